@@ -1,0 +1,41 @@
+# Shared build rules of the Tornquil libraries.
+#
+# tq_library(<name> [LEGACY_GL] [LINKS <targets...>])
+#   A shared library from every source below the calling folder except its tests/ folder.
+#   Headers are included relative to the repository root ("libcommon/presets/ProjectPreset.h").
+#   LEGACY_GL silences the deprecation warnings of Qt's legacy OpenGL classes, which these
+#   libraries use on purpose.
+#
+# tq_tests(<name> [LINKS <targets...>])
+#   One GoogleTest program from tests/*.cpp, run by CTest one test case per process.
+
+function(tq_library name)
+  cmake_parse_arguments(ARG "LEGACY_GL" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/tests/")
+  add_library(${name} SHARED ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  if(ARG_LEGACY_GL)
+    target_compile_options(${name} PUBLIC -Wno-deprecated-declarations)
+  endif()
+endfunction()
+
+function(tq_tests name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  add_executable(${name}_tests ${srcs})
+  target_link_libraries(${name}_tests PRIVATE ${name} tq_testsupport ${ARG_LINKS})
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES
+      TIMEOUT 300
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      ENVIRONMENT "TQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};TQ_BINARY_DIR=${PROJECT_BINARY_DIR};LP_NUM_THREADS=2")
+endfunction()

@@ -1,0 +1,36 @@
+#include "libcommon/core/Singleton.h"
+#include "libcommon/interfaces/AVSync.h"
+#include "libcommon/module/LibCommon.h"
+
+#include <gtest/gtest.h>
+
+TEST(ModuleIdentity, LibCommonReportsNameVersionAndBuild)
+{
+    EXPECT_EQ(LibCommon().moduleVersion(), QString("libcommon 4.0.0.10849 700a81b4"));
+}
+
+namespace {
+class Manager : public Singleton<Manager> {
+};
+}
+
+TEST(SingletonBase, InstanceFollowsLifetime)
+{
+    EXPECT_EQ(Manager::instance(), nullptr);
+    {
+        Manager m;
+        EXPECT_EQ(Manager::instance(), &m);
+    }
+    EXPECT_EQ(Manager::instance(), nullptr);
+}
+
+TEST(AVSyncRecord, ZeroAtConstruction)
+{
+    AVSync s;
+    EXPECT_EQ(s.videoFramesIn, 0u);
+    EXPECT_EQ(s.deckOutputVideo(), 0);
+    EXPECT_EQ(s.avSamples, 0u);
+    s.deckOutputAudio() = -1;
+    AVSync copy = s;
+    EXPECT_EQ(copy.maxVideoQueueLength, -1);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Media fixtures made at test time with the ffmpeg tool, and a scratch folder per test.
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tqtest {
+
+// A fresh temporary folder, removed when the object goes.
+std::unique_ptr<QTemporaryDir> scratchDir();
+
+// Runs a tool with arguments, at most timeoutMs; true when it exited 0. Its output goes to
+// *output when given.
+bool runTool(const QString& program, const QStringList& args, int timeoutMs = 60000,
+             QString* output = nullptr);
+
+// ffmpeg -y <args> (quiet); true on success.
+bool ffmpeg(const QStringList& args, int timeoutMs = 60000);
+// ffprobe's JSON description of a file's streams and format; empty on failure.
+QString ffprobeJson(const QString& path);
+
+// A test pattern with a frame counter and a 1 kHz tone, seconds long, in path's container.
+bool makeTestClip(const QString& path, double seconds, int width = 320, int height = 180,
+                  double fps = 25.0, bool withAudio = true);
+
+} // namespace tqtest
