@@ -1,0 +1,14 @@
+#pragma once
+// The render tick's time stamp: filled by the engine once per tick, handed to every source and
+// output; video frames keep a copy.
+
+#include <QtGlobal>
+
+struct TimeStamp {
+    qint64 frame = 0; // tick counter, 0 at engine start
+    qint64 reserved = 0; // set to 0 at engine start, not otherwise written
+    qint32 phase = 1; // 2 on odd ticks while highRate is set, else 1
+    qint32 deckLinkUpdates = 0; // DeckLink sources that rendered in this tick
+    double frameRate = 0.0; // the project's frame rate
+    bool highRate = false; // frameRate is 50 or more
+};
