@@ -209,6 +209,19 @@ void LogWriter::output(const QString& text)
 
 void LogWriter::write(QtMsgType type, const QString& msg)
 {
+    // A message raised while this thread is writing (the file reporting an error) must not
+    // wait for the mutex this thread holds: it goes to the console only.
+    static thread_local bool writing = false;
+    if (writing) {
+        for (const QString& line : msg.split(QLatin1Char('\n')))
+            output(line);
+        return;
+    }
+    writing = true;
+    struct Reset {
+        ~Reset() { writing = false; }
+    } reset;
+
     const QString header = QDateTime::currentDateTime().toString(Qt::TextDate)
         + QLatin1Char('\t') + QLatin1String(kindWord(type));
     const QStringList lines = msg.split(QLatin1Char('\n'));

@@ -8,9 +8,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -461,6 +463,55 @@ TEST(UtilityKernelText, QuotesAndBackslashesAreEscaped)
         << diagnostics.toStdString();
     ASSERT_TRUE(tqtest::runTool(dir->path() + "/check", {dir->path() + "/printed"}, 30000));
     EXPECT_EQ(readAll(dir->path() + "/printed"), expected);
+}
+
+TEST(UtilityKernelText, LongLinesArriveInPiecesAndThreadsDoNotShareABuffer)
+{
+    auto dir = tqtest::scratchDir();
+    // The first piece holds 1 MiB - 1 bytes and ends in a backslash, the rest follows.
+    const int piece = 1024 * 1024 - 1;
+    QByteArray first(piece - 1, 'x');
+    first += '\\';
+    const QByteArray rest = "\"tail\"";
+    const QByteArray expectedLong = "\n" + first + " \n" + rest + "\n";
+
+    struct Job {
+        QString in, out;
+        QByteArray expected;
+        bool ok = false;
+    };
+    std::vector<Job> jobs(4);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].in = dir->path() + QString("/in%1.cl").arg(i);
+        jobs[i].out = dir->path() + QString("/out%1.h").arg(i);
+        if (i == 0) {
+            ASSERT_TRUE(writeFile(jobs[i].in, first + rest + "\n"));
+            jobs[i].expected = expectedLong;
+        } else {
+            QByteArray text;
+            for (int l = 0; l < 2000; ++l)
+                text += QByteArray("line \"") + QByteArray::number(int(i)) + "\" " + QByteArray::number(l) + "\n";
+            ASSERT_TRUE(writeFile(jobs[i].in, text));
+            QByteArray expected = "\n";
+            const QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
+            for (int l = 0; l < lines.size(); ++l)
+                expected += lines[l] + (l + 1 < lines.size() ? " \n" : "\n");
+            jobs[i].expected = expected;
+        }
+    }
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (Job& job : jobs) {
+        threads.emplace_back(QThread::create([&job] { job.ok = convert("k", job.out, job.in); }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        ASSERT_TRUE(t->wait(60000));
+    for (const Job& job : jobs) {
+        ASSERT_TRUE(job.ok) << job.in.toStdString();
+        QByteArray decoded;
+        ASSERT_TRUE(decodeLiterals(readAll(job.out), &decoded)) << job.out.toStdString();
+        EXPECT_EQ(decoded, job.expected) << job.out.toStdString();
+    }
 }
 
 TEST(UtilityKernelText, UnopenableFilesFail)

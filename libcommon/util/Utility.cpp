@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -27,8 +28,14 @@ QRect Utility::calculateDimensions(const QRect& target, const QSize& source)
 {
     const int W = target.width();
     const int H = target.height();
-    if (source.width() <= 0 || source.height() <= 0 || W <= 0 || H <= 0)
+    if (source.width() <= 0 || source.height() <= 0 || W <= 0 || H <= 0) {
+        // Called per frame by its users: say it once rather than at frame rate.
+        static std::atomic<bool> reported{false};
+        if (!reported.exchange(true))
+            qWarning("Utility::calculateDimensions: cannot fit a %dx%d picture into %dx%d",
+                     source.width(), source.height(), W, H);
         return QRect();
+    }
 
     const double sourceRatio = static_cast<double>(source.width()) / source.height();
     const double targetRatio = static_cast<double>(W) / H;
