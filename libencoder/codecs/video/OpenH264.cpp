@@ -1,0 +1,156 @@
+#include "libencoder/codecs/video/OpenH264.h"
+
+#include "libencoder/core/PresetValues.h"
+
+#include <QDebug>
+#include <cstring>
+
+#include <wels/codec_api.h>
+
+OpenH264::~OpenH264()
+{
+    if (m_encoder) {
+        m_encoder->Uninitialize();
+        WelsDestroySVCEncoder(m_encoder);
+    }
+}
+
+bool OpenH264::initialize(CodecPreset* preset)
+{
+    return preset && configure(settingsFromPreset(*preset));
+}
+
+bool OpenH264::configure(const OutputSettings& settings)
+{
+    m_settings = settings;
+    const VideoSettings& v = settings.video;
+    if (v.width <= 0 || v.height <= 0 || v.frameRate <= 0 || (v.width & 1) || (v.height & 1)) {
+        qDebug() << "OpenH264::openCodec() : unsupported picture" << v.width << "x" << v.height;
+        return false;
+    }
+    return openCodec();
+}
+
+bool OpenH264::openCodec()
+{
+    const VideoSettings& v = m_settings.video;
+    if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) {
+        qDebug("OpenH264::openCodec() : Unable to create encoder");
+        m_encoder = nullptr;
+        return false;
+    }
+    SEncParamExt param;
+    std::memset(&param, 0, sizeof(param));
+    m_encoder->GetDefaultParams(&param);
+    param.iUsageType = CAMERA_VIDEO_REAL_TIME;
+    param.iPicWidth = v.width;
+    param.iPicHeight = v.height;
+    param.iTargetBitrate = v.bitRate * 1000;
+    param.iMaxBitrate = v.bitRate * 1000;
+    param.iRCMode = RC_BITRATE_MODE;
+    param.fMaxFrameRate = float(v.frameRate);
+    param.iTemporalLayerNum = 1;
+    param.iSpatialLayerNum = 1;
+    SSpatialLayerConfig& layer = param.sSpatialLayers[0];
+    layer.iVideoWidth = v.width;
+    layer.iVideoHeight = v.height;
+    layer.fFrameRate = float(v.frameRate);
+    layer.iSpatialBitrate = v.bitRate * 1000;
+    layer.iMaxSpatialBitrate = v.bitRate * 1000;
+    layer.uiProfileIdc = PRO_MAIN;
+    layer.uiLevelIdc = LEVEL_UNKNOWN;
+    layer.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
+    layer.sSliceArgument.uiSliceNum = 1;
+    m_complexity = v.quality != 0 ? HIGH_COMPLEXITY : LOW_COMPLEXITY;
+    param.iComplexityMode = ECOMPLEXITY_MODE(m_complexity);
+    m_intraPeriod = int(v.keyFrame * v.frameRate);
+    param.uiIntraPeriod = unsigned(m_intraPeriod);
+    param.eSpsPpsIdStrategy = CONSTANT_ID;
+    param.bPrefixNalAddingCtrl = false;
+    param.iEntropyCodingModeFlag = 1;
+    param.bEnableFrameSkip = false;
+    param.bEnableLongTermReference = false;
+    param.iLtrMarkPeriod = 30;
+    param.iMultipleThreadIdc = 0;
+    param.iLoopFilterDisableIdc = 0;
+    param.bEnableDenoise = false;
+    param.bEnableBackgroundDetection = true;
+    param.bEnableAdaptiveQuant = true;
+    if (m_encoder->InitializeExt(&param) != 0) {
+        qDebug("OpenH264::openCodec() : Initialize failed");
+        WelsDestroySVCEncoder(m_encoder);
+        m_encoder = nullptr;
+        return false;
+    }
+    int videoFormat = videoFormatI420;
+    m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &videoFormat);
+
+    SFrameBSInfo info;
+    std::memset(&info, 0, sizeof(info));
+    if (m_encoder->EncodeParameterSets(&info) != 0 || info.iLayerNum < 1) {
+        qDebug("OpenH264::openCodec() : parameter sets not available");
+        return false;
+    }
+    const SLayerBSInfo& first = info.sLayerInfo[0];
+    int total = 0;
+    for (int i = 0; i < first.iNalCount; ++i)
+        total += first.pNalLengthInByte[i];
+    if (total > int(sizeof(m_extra))) {
+        qDebug() << "OpenH264::openCodec() : parameter sets of" << total << "bytes do not fit";
+        return false;
+    }
+    std::memcpy(m_extra, first.pBsBuf, size_t(total));
+    m_extraSize = total;
+    return true;
+}
+
+bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char* out, unsigned& outSize,
+                      unsigned& key, long long& pts, long long& dts)
+{
+    if (!m_encoder || !in || !out)
+        return false;
+    const int w = m_settings.video.width, h = m_settings.video.height;
+    const unsigned needed = unsigned(w) * unsigned(h) * 3 / 2;
+    if (inSize < needed) {
+        qDebug() << "OpenH264::encode() : frame of" << inSize << "bytes, expected" << needed;
+        return false;
+    }
+    m_input.assign(in, in + needed);
+    SSourcePicture pic;
+    std::memset(&pic, 0, sizeof(pic));
+    pic.iColorFormat = videoFormatI420;
+    pic.iPicWidth = w;
+    pic.iPicHeight = h;
+    pic.iStride[0] = w;
+    pic.iStride[1] = w / 2;
+    pic.iStride[2] = w / 2;
+    pic.pData[0] = m_input.data();
+    pic.pData[1] = m_input.data() + w * h;
+    pic.pData[2] = m_input.data() + w * h + w * h / 4;
+    pic.uiTimeStamp = 0;
+
+    SFrameBSInfo info;
+    std::memset(&info, 0, sizeof(info));
+    if (m_encoder->EncodeFrame(&pic, &info) != cmResultSuccess) {
+        qDebug("OpenH264::encode() : EncodeFrame failed");
+        return false;
+    }
+    if (info.eFrameType == videoFrameTypeSkip || info.iLayerNum < 1) {
+        qDebug("OpenH264::encode() : frame skipped");
+        return true;
+    }
+    const SLayerBSInfo& layer = info.sLayerInfo[info.iLayerNum - 1];
+    int total = 0;
+    for (int i = 0; i < layer.iNalCount; ++i)
+        total += layer.pNalLengthInByte[i];
+    const unsigned capacity = outputCapacity();
+    if (capacity && unsigned(total) > capacity) {
+        qDebug() << "OpenH264::encode() : packet of" << total << "bytes does not fit";
+        return false;
+    }
+    std::memcpy(out, layer.pBsBuf, size_t(total));
+    outSize = unsigned(total);
+    if (info.eFrameType == videoFrameTypeIDR)
+        key = 1;
+    return true;
+}

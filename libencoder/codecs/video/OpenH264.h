@@ -1,0 +1,39 @@
+#pragma once
+// H.264 through the OpenH264 library: camera real-time usage, bit-rate mode, one spatial layer.
+
+#include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/core/OutputSettings.h"
+
+#include <vector>
+
+class ISVCEncoder;
+
+class OpenH264 : public IVideoCodec {
+public:
+    OpenH264() = default;
+    ~OpenH264() override;
+
+    bool initialize(CodecPreset* preset) override;
+    bool configure(const OutputSettings& settings);
+    // A skipped frame succeeds with outSize 0 (no packet).
+    bool encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char* out, unsigned& outSize,
+                unsigned& key, long long& pts, long long& dts) override;
+    unsigned char* extraData() override { return m_extraSize > 0 ? m_extra : nullptr; }
+    int extraDataSize() override { return m_extraSize; }
+    int supportFormat() override { return 1; }
+
+    // Values handed to the library, for inspection.
+    int intraPeriod() const { return m_intraPeriod; }
+    int complexityMode() const { return m_complexity; }
+
+private:
+    bool openCodec();
+
+    OutputSettings m_settings;
+    unsigned char m_extra[128] = {};
+    int m_extraSize = 0;
+    ISVCEncoder* m_encoder = nullptr;
+    std::vector<unsigned char> m_input;
+    int m_intraPeriod = 0;
+    int m_complexity = 0;
+};

@@ -1,0 +1,119 @@
+#include "libencoder/codecs/video/VPX.h"
+
+#include "libencoder/core/PresetValues.h"
+
+#include <QDebug>
+#include <QThread>
+#include <algorithm>
+#include <cstring>
+
+#include <vpx/vp8cx.h>
+#include <vpx/vpx_encoder.h>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+VPX::VPX() : m_codec(std::make_unique<vpx_codec_ctx>()), m_config(std::make_unique<vpx_codec_enc_cfg>())
+{
+    std::memset(m_codec.get(), 0, sizeof(vpx_codec_ctx));
+    std::memset(m_config.get(), 0, sizeof(vpx_codec_enc_cfg));
+}
+
+VPX::~VPX()
+{
+    if (m_open && vpx_codec_destroy(m_codec.get()) != VPX_CODEC_OK)
+        qDebug("%s: %s\n", "Failed to destroy codec", vpx_codec_error_detail(m_codec.get()));
+}
+
+bool VPX::initialize(CodecPreset* preset)
+{
+    return preset && configure(settingsFromPreset(*preset));
+}
+
+int VPX::maxKeyFrameDistance() const { return int(m_config->kf_max_dist); }
+int VPX::timeBaseNum() const { return m_config->g_timebase.num; }
+int VPX::timeBaseDen() const { return m_config->g_timebase.den; }
+
+bool VPX::configure(const OutputSettings& settings)
+{
+    m_settings = settings;
+    const VideoSettings& v = settings.video;
+    vpx_codec_iface_t* iface = nullptr;
+    if (v.codec == QLatin1String("VP8"))
+        iface = vpx_codec_vp8_cx();
+    else if (v.codec == QLatin1String("VP9"))
+        iface = vpx_codec_vp9_cx();
+    vpx_codec_err_t rc = iface ? vpx_codec_enc_config_default(iface, m_config.get(), 0) : VPX_CODEC_INVALID_PARAM;
+    if (rc != VPX_CODEC_OK) {
+        qDebug("Failed to get config: %s\n", vpx_codec_err_to_string(rc));
+        return false;
+    }
+    if (v.width <= 0 || v.height <= 0 || v.frameRate <= 0)
+        return false;
+    const int threads = QThread::idealThreadCount();
+    qDebug() << "VPX::initialize : threads" << threads;
+    m_config->g_threads = unsigned(std::min(threads, 8));
+    m_config->rc_target_bitrate = unsigned(v.bitRate);
+    m_config->g_w = unsigned(v.width);
+    m_config->g_h = unsigned(v.height);
+    const AVRational rate = av_d2q(v.frameRate, 1001000);
+    m_config->g_timebase.num = rate.den;
+    m_config->g_timebase.den = rate.num;
+    m_config->g_pass = VPX_RC_ONE_PASS;
+    m_config->rc_end_usage = VPX_VBR;
+    m_config->kf_min_dist = 0;
+    m_config->kf_max_dist = unsigned(int(v.keyFrame * v.frameRate));
+    // No look-ahead: a live encoder must give each frame back at once, and frames still held
+    // at the end of a recording would be lost.
+    m_config->g_lag_in_frames = 0;
+    if (vpx_codec_enc_init(m_codec.get(), iface, m_config.get(), 0) != VPX_CODEC_OK) {
+        qDebug("%s: %s\n", "Failed to initialize encoder", vpx_codec_error_detail(m_codec.get()));
+        return false;
+    }
+    m_open = true;
+    // Real-time speed; libvpx's default is far too slow for live HD.
+    vpx_codec_control(m_codec.get(), VP8E_SET_CPUUSED, v.codec == QLatin1String("VP8") ? 10 : 8);
+    return true;
+}
+
+bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char* out, unsigned& outSize,
+                 unsigned& key, long long& pts, long long& dts)
+{
+    if (!m_open || !in || !out)
+        return false;
+    const int w = m_settings.video.width, h = m_settings.video.height;
+    if (inSize < unsigned(w) * unsigned(h) * 3 / 2)
+        return false;
+    vpx_image_t image;
+    if (!vpx_img_wrap(&image, VPX_IMG_FMT_I420, unsigned(w), unsigned(h), 1, in))
+        return false;
+    image.planes[VPX_PLANE_Y] = in;
+    image.planes[VPX_PLANE_U] = in + w * h;
+    image.planes[VPX_PLANE_V] = in + w * h + w * h / 4;
+    image.stride[VPX_PLANE_Y] = w;
+    image.stride[VPX_PLANE_U] = w / 2;
+    image.stride[VPX_PLANE_V] = w / 2;
+    const vpx_codec_err_t rc =
+        vpx_codec_encode(m_codec.get(), &image, m_frameCounter, 1, 0, VPX_DL_REALTIME);
+    ++m_frameCounter;
+    if (rc != VPX_CODEC_OK) {
+        qDebug("%s: %s\n", "Failed to encode frame", vpx_codec_error_detail(m_codec.get()));
+        return false;
+    }
+    const unsigned capacity = outputCapacity() ? outputCapacity() : inSize;
+    vpx_codec_iter_t iter = nullptr;
+    while (const vpx_codec_cx_pkt_t* pkt = vpx_codec_get_cx_data(m_codec.get(), &iter)) {
+        if (pkt->kind != VPX_CODEC_CX_FRAME_PKT)
+            continue;
+        if (outSize + pkt->data.frame.sz > capacity) {
+            qDebug() << "VPX::encode: packet does not fit";
+            return false;
+        }
+        std::memcpy(out + outSize, pkt->data.frame.buf, pkt->data.frame.sz);
+        outSize += unsigned(pkt->data.frame.sz);
+        if (pkt->data.frame.flags & VPX_FRAME_IS_KEY)
+            key = 1;
+    }
+    return true;
+}

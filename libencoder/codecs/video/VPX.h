@@ -1,0 +1,36 @@
+#pragma once
+// VP8 and VP9 through libvpx, one pass, VBR, real-time deadline.
+
+#include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/core/OutputSettings.h"
+
+#include <memory>
+
+struct vpx_codec_ctx;
+struct vpx_codec_enc_cfg;
+
+class VPX : public IVideoCodec {
+public:
+    VPX();
+    ~VPX() override;
+
+    bool initialize(CodecPreset* preset) override;
+    bool configure(const OutputSettings& settings);
+    // No packet for the frame: true with outSize 0; a library error: false.
+    bool encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char* out, unsigned& outSize,
+                unsigned& key, long long& pts, long long& dts) override;
+    unsigned char* extraData() override { return nullptr; }
+    int extraDataSize() override { return 0; }
+    int supportFormat() override { return 1; }
+
+    int maxKeyFrameDistance() const;
+    int timeBaseNum() const;
+    int timeBaseDen() const;
+
+private:
+    OutputSettings m_settings;
+    std::unique_ptr<vpx_codec_ctx> m_codec;
+    std::unique_ptr<vpx_codec_enc_cfg> m_config;
+    bool m_open = false;
+    long long m_frameCounter = 0;
+};
