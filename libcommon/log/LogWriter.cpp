@@ -87,15 +87,18 @@ LogWriter* LogWriter::get()
 
 QString LogWriter::defaultFilePath()
 {
-    const QString program = QCoreApplication::applicationFilePath();
-    if (program.isEmpty())
+    return logFilePathFor(QCoreApplication::applicationFilePath());
+}
+
+QString LogWriter::logFilePathFor(const QString& programPath)
+{
+    if (programPath.isEmpty())
         return QString();
-    QString path = program;
-    path.replace(QStringLiteral(".exe"), QStringLiteral(".log"));
-    // Without an ".exe" to replace the log would be the program itself.
-    if (path == program)
-        path += QStringLiteral(".log");
-    return path;
+    // A Windows program's ".exe" becomes ".log"; elsewhere the log must not be the program
+    // itself, so ".log" is added. Folders on the way are never renamed.
+    if (programPath.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+        return programPath.left(programPath.size() - 4) + QStringLiteral(".log");
+    return programPath + QStringLiteral(".log");
 }
 
 QString LogWriter::userLogsFolder()

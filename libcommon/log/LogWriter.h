@@ -58,8 +58,10 @@ public:
     bool writesToFile() const { return writeToFile; }
     bool writesToConsole() const { return writeToConsole; }
 
-    // "<application file path>.log" (".exe" replaced by ".log" where present).
+    // The log file beside the running program: logFilePathFor(applicationFilePath()).
     static QString defaultFilePath();
+    // "<program>.log"; a program name ending in ".exe" has that replaced by ".log".
+    static QString logFilePathFor(const QString& programPath);
     // The user's own folder for log files.
     static QString userLogsFolder();
 

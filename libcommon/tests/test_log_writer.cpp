@@ -284,6 +284,20 @@ TEST_F(LogWriterTest, DefaultPathIsBesideTheProgramButNotTheProgram)
     EXPECT_NE(log, program);
     EXPECT_EQ(log, program + ".log");
     EXPECT_TRUE(LogWriter::userLogsFolder().endsWith("/Logs"));
+
+    struct Case {
+        const char* program;
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/bin/tornquil", "/usr/bin/tornquil.log"},
+        {"C:/Program Files/Tornquil/tornquil.exe", "C:/Program Files/Tornquil/tornquil.log"},
+        {"/opt/tools.exe.d/tornquil", "/opt/tools.exe.d/tornquil.log"}, // folders stay as they are
+        {"/opt/a.exe/b.exe", "/opt/a.exe/b.log"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogWriter::logFilePathFor(c.program), QString(c.log)) << c.program;
 }
 
 TEST_F(LogWriterTest, ConsoleCopyHasNoHeader)
