@@ -404,6 +404,18 @@ TEST_F(LogWriterTest, MessagesFromManyThreadsStayWhole)
     }
 }
 
+TEST_F(LogWriterTest, FatalMessageIsWrittenThenEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must write to this test's file
+    LogWriter writer;
+    ASSERT_TRUE(writer.init(true, false, path, QString()));
+    EXPECT_DEATH(LogWriter::qtMessageHandler(QtFatalMsg, "cannot go on"), "");
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(parse(lines[0]).kind, "Fatal");
+    EXPECT_EQ(parse(lines[0]).text, "cannot go on");
+}
+
 TEST(UserExceptionRecord, PrintsFourLines)
 {
     try {
