@@ -91,8 +91,8 @@ TEST(AudioResamplerConvert, StereoS16At48kToFloatPlanarAt44k1)
 TEST(AudioResamplerConvert, SampleFormatsAtTheSameRate)
 {
     struct Case {
-        AudioFormat in;
-        std::vector<unsigned char> bytes; // one mono frame... as stereo frames of the input format
+        int in; // an AudioFormat value, or one outside the enumeration
+        std::vector<unsigned char> bytes; // one stereo frame in the input format
         float left, right;
     };
     std::vector<Case> cases;
@@ -120,7 +120,7 @@ TEST(AudioResamplerConvert, SampleFormatsAtTheSameRate)
         short s[2] = {8192, 8192};
         std::vector<unsigned char> b(4);
         std::memcpy(b.data(), s, 4);
-        cases.push_back({static_cast<AudioFormat>(42), b, 0.25f, 0.25f});
+        cases.push_back({42, b, 0.25f, 0.25f});
     }
     for (const Case& c : cases) {
         AudioResampler r(AudioFloat, 48000, LayoutStereo);
@@ -233,4 +233,59 @@ TEST(AudioResamplerConvert, BufferGrowsButNeverShrinksAndDrainReturnsTheTail)
     EXPECT_GT(delay, 0u); // the filter holds samples now
     ASSERT_TRUE(r.resample(out, &frames, &delay, nullptr, 0)); // drain
     EXPECT_GT(frames, 0u);
+}
+
+#include "testsupport/MediaFixtures.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(AudioResamplerReference, MatchesTheFfmpegToolOverASecondOfStereo)
+{
+    auto dir = tqtest::scratchDir();
+    const QString in = dir->filePath("in.s16");
+    const QString ref = dir->filePath("ref.f32");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=997:sample_rate=48000:duration=1", "-af",
+                                "pan=stereo|c0=0.8*c0|c1=-0.5*c0", "-f", "s16le", "-c:a", "pcm_s16le", in}));
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "s16le", "-ar", "48000", "-ac", "2", "-i", in, "-af", "aresample=44100",
+                                "-f", "f32le", "-c:a", "pcm_f32le", ref}));
+    const QByteArray input = readAll(in);
+    const QByteArray expected = readAll(ref);
+    ASSERT_EQ(input.size(), 48000 * 4);
+    ASSERT_GT(expected.size(), 44000 * 8);
+
+    AudioResampler r(AudioFloat, 44100, LayoutStereo);
+    AudioInfo info;
+    ASSERT_TRUE(r.initialize(&info));
+    std::vector<float> ours;
+    auto take = [&](const unsigned char* const* planes, unsigned int frames) {
+        unsigned char* out[8] = {};
+        unsigned int produced = 0;
+        unsigned long long delay = 0;
+        ASSERT_TRUE(r.resample(out, &produced, &delay, planes, frames));
+        const float* f = reinterpret_cast<const float*>(out[0]);
+        ours.insert(ours.end(), f, f + produced * 2);
+    };
+    const unsigned int total = input.size() / 4;
+    for (unsigned int at = 0; at < total; at += 1000) { // blocks that do not divide the rates evenly
+        const unsigned char* planes[1] = {reinterpret_cast<const unsigned char*>(input.constData()) + at * 4};
+        take(planes, std::min(1000u, total - at));
+    }
+    take(nullptr, 0); // drain the filter's tail
+    const float* theirs = reinterpret_cast<const float*>(expected.constData());
+    const size_t n = expected.size() / 4;
+    ASSERT_NEAR(static_cast<double>(ours.size()), static_cast<double>(n), 2.0);
+    float worst = 0.0f;
+    for (size_t i = 0; i < std::min(n, ours.size()); ++i)
+        worst = std::max(worst, std::fabs(ours[i] - theirs[i]));
+    EXPECT_LT(worst, 1e-4f);
 }
