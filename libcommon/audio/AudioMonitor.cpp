@@ -149,7 +149,7 @@ void AudioMonitor::beginBlock()
     }
 }
 
-void AudioMonitor::runBlock(float** buffers, unsigned int frames, unsigned short count)
+void AudioMonitor::runBlock(float** buffers, unsigned int frames, unsigned short count, bool stereoPair)
 {
     const bool ramp = rampPending;
     rampPending = false;
@@ -164,7 +164,11 @@ void AudioMonitor::runBlock(float** buffers, unsigned int frames, unsigned short
         else
             routines->gain(buffer, frames, currentGains[c], &peaks[c]);
     };
-    if (n >= channelCount) {
+    if (stereoPair && channelCount >= 2) {
+        // Interleaved stereo of a wider monitor: left and right are its channels 0 and 1.
+        apply(buffers[0], 0);
+        apply(buffers[1], 1);
+    } else if (n >= channelCount) {
         for (unsigned short k = 0; k < n; ++k)
             apply(buffers[k], k % channelCount);
     } else {
@@ -176,7 +180,7 @@ void AudioMonitor::runBlock(float** buffers, unsigned int frames, unsigned short
 void AudioMonitor::process(float** buffers, unsigned int frames, unsigned short count)
 {
     beginBlock();
-    runBlock(buffers, frames, count);
+    runBlock(buffers, frames, count, false);
 }
 
 void AudioMonitor::ensureScratch(unsigned int bytes)
@@ -204,7 +208,7 @@ void AudioMonitor::convertBlock(const unsigned char* data, unsigned int bytes, u
     routines->split(data, frames, leftBuffer.data(), rightBuffer.data());
     // Left and right go through channels 0 and 1; a mono monitor takes both through its channel.
     float* buffers[2] = {leftBuffer.data(), rightBuffer.data()};
-    runBlock(buffers, frames, 2);
+    runBlock(buffers, frames, 2, true);
     if (out)
         routines->join(leftBuffer.data(), rightBuffer.data(), frames, out);
     for (unsigned short c = 0; c < stereo; ++c)

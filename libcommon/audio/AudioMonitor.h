@@ -41,7 +41,9 @@ public:
     // one per channel) and raises the peaks.
     void process(float** buffers, unsigned int frames, unsigned short count = 0);
     // Interleaved signed 16-bit stereo (4 bytes a frame) processed in place; the block's peaks
-    // become the published levels. A trailing partial frame is left as it is.
+    // become the published levels. A trailing partial frame is left as it is. Left and right go
+    // through channels 0 and 1 (a mono monitor puts both through its one channel; further
+    // channels of a wider monitor are not used).
     void processing(unsigned char* data, unsigned int bytes);
     // As processing(), but the block is only measured and not changed.
     void measure(const unsigned char* data, unsigned int bytes);
@@ -82,7 +84,7 @@ private:
     void beginBlock();
     void computeGains();
     void ensureScratch(unsigned int bytes);
-    void runBlock(float** buffers, unsigned int frames, unsigned short count);
+    void runBlock(float** buffers, unsigned int frames, unsigned short count, bool stereoPair);
     void convertBlock(const unsigned char* data, unsigned int bytes, unsigned char* out);
 
     std::atomic<float> gainValue;

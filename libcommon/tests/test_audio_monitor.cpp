@@ -191,6 +191,30 @@ TEST_P(AudioMonitorRoutines, EverySampleValueRoundTripsAtUnityGain)
     EXPECT_FLOAT_EQ(m->value(1), 1.0f);
 }
 
+TEST_P(AudioMonitorRoutines, SixteenBitStereoOnOtherChannelCounts)
+{
+    struct Case {
+        unsigned short channels;
+        float gain, pan;
+        std::vector<short> out;
+        float level0, level1;
+    } cases[] = {
+        // Mono: both samples through the single channel, whose level is the larger of the two.
+        {1, 0.5f, 0.0f, {5000, 2000}, 0.152593f, 0.0f},
+        // Six channels: left and right through channels 0 and 1 only.
+        {6, 0.5f, 0.0f, {5000, 2000}, 0.152593f, 0.061037f},
+        {6, 1.0f, -1.0f, {14142, 0}, 0.431593f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        auto m = settledMonitor(GetParam(), c.channels, c.gain, c.pan);
+        auto block = stereoBlock({10000, 4000});
+        m->processing(block.data(), 4);
+        EXPECT_EQ(samplesOf(block), c.out) << c.channels;
+        EXPECT_NEAR(m->value(0), c.level0, 1e-5) << c.channels;
+        EXPECT_NEAR(m->value(1), c.level1, 1e-5) << c.channels;
+    }
+}
+
 TEST_P(AudioMonitorRoutines, PartialTrailingFrameIsLeftAlone)
 {
     auto m = settledMonitor(GetParam(), 2, 0.5f, 0.0f);
