@@ -419,3 +419,24 @@ TEST(AudioMonitorScale, ValueToMeterScaleAndBack)
     for (float x = 100.0f; x <= 10000.0f; x += 350.0f)
         EXPECT_NEAR(AudioMonitor::scaleFromValue(AudioMonitor::valueFromScale(x)), x, 0.5f) << x;
 }
+
+TEST(AudioMonitorVector, AutomaticChoiceFollowsTheProcessorAndCanBeForced)
+{
+    const bool sse = SampleRoutines::processorHasSse();
+#if defined(__x86_64__)
+    EXPECT_TRUE(sse); // part of the x86-64 baseline
+#endif
+    struct Case {
+        Routines r;
+        bool vector;
+    } cases[] = {{Routines::Automatic, sse}, {Routines::Scalar, false}, {Routines::Vector, sse}};
+    for (const Case& c : cases) {
+        AudioMonitor::setDefaultRoutines(c.r);
+        AudioMonitor built(2, 1.0f, 0.0f);
+        AudioMonitor::setDefaultRoutines(Routines::Automatic);
+        EXPECT_EQ(built.vectorRoutines(), c.vector);
+        AudioMonitor switched(2, 1.0f, 0.0f);
+        switched.setRoutines(c.r);
+        EXPECT_EQ(switched.vectorRoutines(), c.vector);
+    }
+}
