@@ -1,0 +1,530 @@
+#include "libencoder/core/Encoder.h"
+
+#include "libencoder/codecs/IAudioCodec.h"
+#include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/core/CodecFactory.h"
+#include "libencoder/core/PresetValues.h"
+#include "libencoder/mux/FFMpegMuxer.h"
+#include "libencoder/resample/AVResampler.h"
+
+#include "libcommon/media/TimeStamp.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr int TextureFormat = 27;
+}
+
+Encoder::Encoder() = default;
+
+Encoder::~Encoder()
+{
+    m_status.store(nullptr);
+    m_callback.store(nullptr);
+    stop();
+    m_videoQueue.clear();
+    m_audioQueue.clear();
+    if (m_videoCodec) {
+        m_videoCodec->release();
+        m_videoCodec = nullptr;
+    }
+    m_audioCodec.reset();
+    {
+        QMutexLocker lock(&m_muxerLock);
+        m_muxer.reset();
+    }
+    m_audioResampler.reset();
+    m_videoConverter.reset();
+}
+
+bool Encoder::isHWSupport()
+{
+    return m_videoCodec ? m_videoCodec->isHWSupport() : false;
+}
+
+unsigned Encoder::bytesPerVideoFrame(bool profileAudio) const
+{
+    // bytes of audio per second, divided by the frame rate
+    const double fps = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
+    long long perSecond;
+    if (profileAudio)
+        perSecond = (long long)m_settings.audio.sampleRate * m_settings.audio.channels * m_settings.audio.bitsPerSample / 8;
+    else
+        perSecond = (long long)m_settings.project.audioSampleRate * m_settings.project.audioChannels
+                    * m_settings.project.audioBits / 8;
+    return unsigned(std::max(1.0, double(perSecond) / fps));
+}
+
+bool Encoder::initialize(IEncodingStatus* status, CodecPreset* preset, bool share)
+{
+    if (!preset)
+        return false;
+    m_status.store(status);
+    m_profile = *preset;
+    m_settings = settingsFromPreset(m_profile);
+    m_hasOutput = m_settings.hasOutput();
+    m_shareCodecs = share;
+    m_sync.frameRate = m_settings.video.frameRate;
+
+    if (share && m_settings.video.enabled) {
+        if (auto* list = dynamic_cast<IEncoderList*>(status)) {
+            for (IEncoder* other : list->encoders()) {
+                auto* e = dynamic_cast<Encoder*>(other);
+                if (!e || e == this || !e->m_videoCodec)
+                    continue;
+                if (e->m_settings.video == m_settings.video && e->m_settings.sourceBus == m_settings.sourceBus) {
+                    m_videoCodec = e->m_videoCodec;
+                    m_videoCodec->retain();
+                    m_sharedVideoCodec = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (m_settings.video.enabled && !m_videoCodec) {
+        if (m_settings.video.codec.isEmpty())
+            return false;
+        m_videoCodec = CodecFactory::createVideoCodec(&m_profile);
+        if (!m_videoCodec) {
+            qWarning().noquote() << "Encoder: video codec" << m_settings.video.codec << "could not be opened";
+            return false;
+        }
+    }
+    if (m_settings.audio.enabled) {
+        if (m_settings.audio.codec.isEmpty())
+            return false;
+        m_audioCodec.reset(CodecFactory::createAudioCodec(&m_profile));
+        if (!m_audioCodec) {
+            qWarning().noquote() << "Encoder: audio codec" << m_settings.audio.codec << "could not be opened";
+            return false;
+        }
+    }
+    if (m_videoCodec) {
+        m_videoPacket.buffer.assign(size_t(std::max(1, m_settings.video.width)) * std::max(1, m_settings.video.height) * 4
+                                        + 1024,
+                                    0);
+        if (!m_sharedVideoCodec)
+            m_videoCodec->setOutputCapacity(unsigned(m_videoPacket.buffer.size()));
+    }
+    if (m_audioCodec)
+        m_audioPacket.buffer.assign(size_t(std::max(65536, m_settings.project.audioBlockSize)), 0);
+    if (m_hasOutput && !initMuxer())
+        return false;
+    m_audioResampler = std::make_unique<AVResampler>(0, 0, 0);
+    return true;
+}
+
+bool Encoder::initMuxer()
+{
+    QMutexLocker lock(&m_muxerLock);
+    // Every file gets a fresh name; a transcoding profile keeps its given name for the first
+    // file only, so a split never reopens (and truncates) the same file.
+    if (!m_settings.transcoding || m_muxerMade) {
+        m_profile.local()->outputFile.clear();
+        m_settings.local.currentFile.clear();
+    }
+    m_sync.audioBytesOut = 0;
+    m_sync.audioFramesOut = 0;
+    m_sync.videoFramesOut = 0;
+    m_sync.frameRate = m_settings.video.frameRate;
+    m_muxer.reset();
+    auto muxer = std::make_unique<FFMpegMuxer>();
+    muxer->setVideoSkipCount(unsigned(m_videoPacket.written));
+    if (m_settings.video.enabled && m_videoCodec)
+        muxer->setVideoExtradata(m_videoCodec->extraData(), unsigned(m_videoCodec->extraDataSize()));
+    if (m_settings.audio.enabled && m_audioCodec)
+        muxer->setAudioExtradata(m_audioCodec->extraData(), unsigned(m_audioCodec->extraDataSize()));
+    m_muxerMade = true;
+    if (m_videoCodec) {
+        if (!muxer->initialize(&m_profile))
+            return false;
+        m_settings.local.currentFile = m_profile.local()->outputFile;
+    }
+    m_muxer = std::move(muxer);
+    return true;
+}
+
+QString Encoder::currentFile() const
+{
+    QMutexLocker lock(&m_muxerLock);
+    auto* muxer = dynamic_cast<FFMpegMuxer*>(m_muxer.get());
+    return muxer ? muxer->filePath() : QString();
+}
+
+bool Encoder::checkTimeSplit()
+{
+    QMutexLocker lock(&m_muxerLock);
+    if (!m_muxer || !m_settings.local.enabled || m_settings.local.splitTime == 0 || m_settings.stream.enabled)
+        return false;
+    const double fps = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
+    const long long seconds = std::llround(double(m_muxer->videoFrameCount()) / fps);
+    if ((unsigned long long)seconds >= (unsigned)m_settings.local.splitTime)
+        return initMuxer();
+    return false;
+}
+
+bool Encoder::start()
+{
+    if (m_settings.audio.enabled && !m_audioThread) {
+        m_audioThread = std::make_unique<AudioThread>(this);
+        m_audioThread->start();
+    }
+    if (m_sharedVideoCodec)
+        return true;
+    if (!m_settings.video.enabled || m_videoThread)
+        return false;
+    m_videoThread = std::make_unique<VideoThread>(this);
+    m_videoThread->start();
+    return true;
+}
+
+namespace {
+// Deletes a thread while the owner's pointer still refers to it: the thread's body reads that
+// pointer until it has ended.
+template <typename T>
+void endThread(std::unique_ptr<T>& thread)
+{
+    if (thread) {
+        delete thread.get();
+        (void)thread.release();
+    }
+}
+} // namespace
+
+bool Encoder::stop()
+{
+    m_callback.store(nullptr);
+    endThread(m_videoThread);
+    endThread(m_audioThread);
+    return true;
+}
+
+void Encoder::abortMuxer()
+{
+    if (m_videoCodec && !m_sharedVideoCodec)
+        m_videoCodec->abortEncoding();
+    QMutexLocker lock(&m_muxerLock);
+    if (m_muxer)
+        m_muxer->abort();
+}
+
+void Encoder::trimVideoQueue()
+{
+    if (m_settings.transcoding)
+        return;
+    const int limit = std::max(1, m_settings.project.videoQueueSize);
+    while (m_videoQueue.count() >= limit + 1) {
+        writeVideoOutputDrop();
+        if (m_shareCodecs)
+            for (Encoder* s : siblings())
+                s->writeVideoOutputDrop();
+        delete m_videoQueue.pop();
+    }
+}
+
+void Encoder::enqueueVideo(unsigned char* data, int width, int height, int format)
+{
+    if (!m_settings.video.enabled)
+        return;
+    m_videoQueue.push(new VideoQueue(data, width, height, format, false, nullptr));
+    m_sync.videoFramesIn += 1;
+    // The producer's ring holds only so many frames: drop the oldest here, not only when the
+    // video thread comes round, so no queued reference outlives the ring.
+    trimVideoQueue();
+    if (m_videoThread)
+        m_videoThread->wakeThread();
+    m_videoStarted.store(1);
+}
+
+int Encoder::pacedCopies(double inputTime, unsigned long long framesIn, double profileRate)
+{
+    const long long target = std::llround(inputTime / (1.0 / profileRate));
+    const int n = int(target - (long long)framesIn);
+    if (n < -1)
+        return 0;
+    if (n <= 0)
+        return 1;
+    return n;
+}
+
+int Encoder::synchronizeVideo(int* drop, int* repeat)
+{
+    const double projectRate = m_settings.project.frameRate > 0 ? m_settings.project.frameRate : 25.0;
+    const int copies = pacedCopies(m_sync.inputTime + 1.0 / projectRate, m_sync.videoFramesIn, m_settings.video.frameRate);
+    if (drop && copies == 0)
+        *drop = 1;
+    if (repeat && copies > 1)
+        *repeat = copies - 1;
+    return copies;
+}
+
+void Encoder::enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp)
+{
+    if (!m_settings.video.enabled || m_sharedVideoCodec)
+        return;
+    if (m_videoStarted.load() == 0 && stamp && stamp->phase != 1)
+        return;
+    const double projectRate = m_settings.project.frameRate > 0 ? m_settings.project.frameRate : 25.0;
+    m_sync.inputTime += 1.0 / projectRate;
+    const int copies = pacedCopies(m_sync.inputTime, m_sync.videoFramesIn, m_settings.video.frameRate);
+    for (int i = 0; i < copies; ++i) {
+        m_videoQueue.push(new VideoQueue(data, width, height, format, false, stamp));
+        m_sync.videoFramesIn += 1;
+    }
+    trimVideoQueue();
+    if (m_videoThread)
+        m_videoThread->wakeThread();
+    if (m_videoStarted.load() == 0 && m_videoQueue.count() > 0)
+        m_videoStarted.store(1);
+}
+
+void Encoder::enqueueAudio(unsigned char* data, int size)
+{
+    if (!m_settings.audio.enabled || (!m_videoStarted.load() && !m_sharedVideoCodec) || size <= 0)
+        return;
+    // a block without data is queued as silence (zeros) and encoded like any other
+    m_audioQueue.push(new AudioQueue(data, size));
+    if (!data)
+        m_sync.silentAudioBlocks += 1;
+    m_sync.audioBytesIn += unsigned(size);
+    m_sync.audioFramesIn = m_sync.audioBytesIn / bytesPerVideoFrame(false);
+    if (m_audioThread)
+        m_audioThread->wakeThread();
+}
+
+QVector<Encoder*> Encoder::siblings()
+{
+    QVector<Encoder*> list;
+    auto* owner = dynamic_cast<IEncoderList*>(m_status.load());
+    if (!owner)
+        return list;
+    for (IEncoder* other : owner->encoders()) {
+        auto* e = dynamic_cast<Encoder*>(other);
+        if (!e || e == this || !e->m_videoCodec || e->m_videoCodec != m_videoCodec)
+            continue;
+        if (e->m_settings.video == m_settings.video && e->m_settings.sourceBus == m_settings.sourceBus)
+            list.append(e);
+    }
+    return list;
+}
+
+void Encoder::checkQueue()
+{
+    trimVideoQueue();
+}
+
+void Encoder::videoThread()
+{
+    while (true) {
+        checkQueue();
+        bool processed = false;
+        if (m_videoQueue.count() == 0) {
+            if (m_videoThread->getThreadStatus())
+                break;
+            m_videoThread->waitThread(5);
+        } else if (VideoQueue* entry = m_videoQueue.pop()) {
+            if (entry->data()) {
+                const int format = entry->format();
+                if (format != m_lastInputFormat) {
+                    m_videoConverter.reset();
+                    m_lastInputFormat = format;
+                }
+                const int want = m_videoCodec->supportFormat();
+                const int w = m_settings.video.width, h = m_settings.video.height;
+                bool ok;
+                if (!m_videoConverter
+                    && (format == TextureFormat || (entry->width() == w && entry->height() == h && format == want))) {
+                    const unsigned size = format == TextureFormat
+                                              ? unsigned(entry->size())
+                                              : unsigned(AVResampler::dataSize(w * h, format));
+                    ok = encodeVideo(entry->data(), size, format);
+                } else {
+                    if (!m_videoConverter)
+                        m_videoConverter = std::make_unique<AVResampler>(w, h, want);
+                    ok = m_videoConverter->resampleVideo(entry->data(), entry->width(), entry->height(), format,
+                                                         nullptr, w, h, want, m_settings.video.scaling, false)
+                         && encodeVideo(m_videoConverter->videoData(), unsigned(m_videoConverter->videoDataSize()),
+                                        want);
+                }
+                if (!ok)
+                    if (IEncodingStatus* s = m_status.load())
+                        s->ecodingStatus(this, -1);
+            } else {
+                writeVideoInputDrop();
+                if (m_shareCodecs)
+                    for (Encoder* s : siblings())
+                        s->writeVideoInputDrop();
+            }
+            delete entry;
+            processed = true;
+        }
+        if (processed && m_sync.videoFramesIn > 60 && m_settings.video.enabled && m_settings.audio.enabled) {
+            m_sync.videoQueueLength = m_videoQueue.count();
+            m_sync.audioQueueLength = unsigned(std::max(0, m_audioQueue.count() - m_audioPacket.leadBlocks));
+            m_sync.maxVideoQueueLength = std::max(m_sync.maxVideoQueueLength, m_sync.videoQueueLength);
+            const int d = int(m_sync.audioFramesIn - m_sync.videoFramesIn);
+            m_sync.avDifference = d;
+            m_sync.sumAvDifference += unsigned(std::abs(d));
+            m_sync.avSamples += 1;
+            m_sync.meanAvDifference = m_sync.sumAvDifference / m_sync.avSamples;
+            m_sync.maxAvDifference = std::max<long long>(m_sync.maxAvDifference, d);
+            m_sync.minAvDifference = std::min<long long>(m_sync.minAvDifference, d);
+            const int drops = d > 10 ? d : (d > 4 ? 1 : 0);
+            for (int i = 0; i < drops; ++i) {
+                writeVideoInputDrop();
+                if (m_shareCodecs)
+                    for (Encoder* s : siblings())
+                        s->writeVideoInputDrop();
+            }
+        }
+        if (m_videoThread->getThreadStatus() && m_videoQueue.count() == 0)
+            break;
+    }
+}
+
+bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
+{
+    if (m_sharedVideoCodec)
+        return true;
+    m_videoPacket.size = 0;
+    m_videoPacket.key = 0;
+    m_videoPacket.pts = -1;
+    m_videoPacket.dts = -1;
+    const bool encoded = m_videoCodec->encode(data, size, format, m_videoPacket.buffer.data(), m_videoPacket.size,
+                                              m_videoPacket.key, m_videoPacket.pts, m_videoPacket.dts);
+    if (!encoded || m_videoPacket.size == 0) {
+        // No packet for this frame: before the first packet it is part of the codec's delay.
+        if (m_videoPacket.written == 0) {
+            m_videoPacket.delayFrames += 1;
+            const double perFrame = double(bytesPerVideoFrame(false));
+            m_audioPacket.leadBlocks = int(std::llround(perFrame * double(m_videoPacket.delayFrames) / 4096.0));
+        }
+        return true;
+    }
+    if (IEncodingCallback* cb = m_callback.load())
+        cb->encodedVideo(m_settings.video.codec, m_videoPacket.buffer.data(), int(m_videoPacket.size),
+                         m_settings.video.width, m_settings.video.height, m_videoPacket.key,
+                         m_videoCodec->extraData(), m_videoCodec->extraDataSize());
+    if (m_videoPacket.key)
+        checkTimeSplit();
+    if (!writeVideoMuxer(m_videoPacket.buffer.data(), m_videoPacket.size, m_videoPacket.key, m_videoPacket.pts,
+                         m_videoPacket.dts, unsigned(m_videoPacket.written)))
+        return false;
+    m_videoPacket.written += 1;
+    bool ok = true;
+    if (m_shareCodecs) {
+        for (Encoder* s : siblings()) {
+            if (m_videoPacket.key)
+                s->checkTimeSplit();
+            if (!s->writeVideoMuxer(m_videoPacket.buffer.data(), m_videoPacket.size, m_videoPacket.key,
+                                    m_videoPacket.pts, m_videoPacket.dts, unsigned(m_videoPacket.written))) {
+                ok = false;
+                break;
+            }
+            s->m_videoPacket.written += 1;
+        }
+    }
+    return ok;
+}
+
+bool Encoder::writeVideoMuxer(unsigned char* data, unsigned size, unsigned key, long long pts, long long dts,
+                              unsigned index)
+{
+    QMutexLocker lock(&m_muxerLock);
+    if (!m_hasOutput) {
+        m_sync.videoFramesOut += 1; // an encoder without output only hands packets to its callback
+        return true;
+    }
+    if (!m_muxer)
+        return false;
+    if (!m_muxer->isWriteHeader()) {
+        m_muxer->setVideoExtradata(m_videoCodec->extraData(), unsigned(m_videoCodec->extraDataSize()));
+        if (!m_muxer->writeHeader())
+            return false;
+    }
+    if (!m_muxer->writeVideo(data, size, key, pts, dts))
+        return false;
+    m_sync.videoFramesOut += 1;
+    return true;
+}
+
+void Encoder::writeVideoInputDrop()
+{
+    QMutexLocker lock(&m_muxerLock);
+    const double projectRate = m_settings.project.frameRate > 0 ? m_settings.project.frameRate : 25.0;
+    m_sync.inputTime += 1.0 / projectRate;
+    m_sync.inputDrops += 1;
+    m_sync.videoFramesIn += 1;
+    m_sync.videoFramesOut += 1;
+    if (m_muxer)
+        m_muxer->addNullVideoTimestamp();
+}
+
+void Encoder::writeVideoOutputDrop()
+{
+    QMutexLocker lock(&m_muxerLock);
+    m_sync.outputDrops += 1;
+    m_sync.videoFramesOut += 1;
+    if (m_muxer)
+        m_muxer->addNullVideoTimestamp();
+}
+
+void Encoder::audioThread()
+{
+    while (true) {
+        const bool exiting = m_audioThread->getThreadStatus();
+        const int queued = m_audioQueue.count();
+        const bool due = queued > 0 && queued >= m_audioPacket.leadBlocks
+                         && (m_sync.audioFramesOut < m_sync.videoFramesOut || !m_hasOutput);
+        if (due) {
+            QMutexLocker lock(&m_muxerLock);
+            const bool ready = !m_hasOutput || (m_muxer && m_muxer->isWriteHeader());
+            if (ready) {
+                AudioQueue* block = m_audioQueue.pop();
+                if (block && block->data() && block->size() > 0) {
+                    m_audioResampler->resampleAudio(block->data(), unsigned(block->size()), m_settings.audio.channels,
+                                                    m_settings.project.audioChannels, m_settings.audio.sampleRate,
+                                                    m_settings.project.audioSampleRate, AV_SAMPLE_FMT_S16,
+                                                    AV_SAMPLE_FMT_S16);
+                    const unsigned need = m_audioCodec->needSize();
+                    while (need > 0 && m_audioResampler->requestAudioData(need))
+                        encodeAudio(m_audioResampler->audioData(), need);
+                }
+                delete block;
+            } else if (exiting) {
+                break; // no file to write the tail into
+            }
+        } else {
+            if (exiting)
+                break; // everything due up to the written video is out
+            m_audioThread->waitThread(5);
+        }
+    }
+}
+
+bool Encoder::encodeAudio(unsigned char* data, unsigned size)
+{
+    m_audioPacket.size = 0;
+    if (!m_audioCodec->encode(data, size, m_audioPacket.buffer.data(), m_audioPacket.size) || m_audioPacket.size == 0) {
+        // the codec holds the samples back (start-up delay); they still count as encoded
+        m_sync.audioBytesOut += size;
+        m_sync.audioFramesOut = m_sync.audioBytesOut / bytesPerVideoFrame(true);
+        return false;
+    }
+    if (IEncodingCallback* cb = m_callback.load())
+        cb->encodedAudio(m_audioPacket.buffer.data(), int(m_audioPacket.size), m_audioCodec->extraData(),
+                         m_audioCodec->extraDataSize());
+    if (m_muxer && !m_muxer->writeAudio(m_audioPacket.buffer.data(), m_audioPacket.size)) {
+        // a lost audio packet is a failed output, not a silent gap
+        if (m_audioFailures.fetch_add(1) == 0)
+            if (IEncodingStatus* s = m_status.load())
+                s->ecodingStatus(this, -1);
+        return false;
+    }
+    m_sync.audioBytesOut += size;
+    m_sync.audioFramesOut = m_sync.audioBytesOut / bytesPerVideoFrame(true);
+    return true;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// One output: raw frames and audio blocks in, one recording file (split by time when asked) or
+// one network stream out. A video and an audio thread do the work; callers only queue.
+
+#include "libencoder/core/EncoderThreads.h"
+#include "libencoder/core/IEncoder.h"
+#include "libencoder/core/LockedFifo.h"
+#include "libencoder/core/OutputSettings.h"
+
+#include "libcommon/media/AudioQueue.h"
+#include "libcommon/media/VideoQueue.h"
+#include "libcommon/presets/CodecPreset.h"
+
+#include <QMutex>
+#include <QVector>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class AVResampler;
+class IMuxer;
+
+struct VideoPacketState {
+    unsigned long long written = 0;
+    unsigned size = 0;
+    unsigned key = 0;
+    long long pts = -1;
+    long long dts = -1;
+    std::vector<unsigned char> buffer;
+    unsigned long long delayFrames = 0;
+};
+
+struct AudioPacketState {
+    unsigned size = 0;
+    std::vector<unsigned char> buffer;
+    int leadBlocks = 0;
+};
+
+// Implemented by the encoding facade: the encoders made so far, for codec sharing.
+class IEncoderList {
+public:
+    virtual ~IEncoderList() = default;
+    virtual QVector<IEncoder*> encoders() = 0;
+};
+
+class Encoder : public IEncoder, public IVideoThread, public IAudioThread {
+public:
+    Encoder();
+    ~Encoder() override;
+
+    bool isHWSupport() override;
+    bool initialize(IEncodingStatus* status, CodecPreset* preset, bool share) override;
+    bool checkTimeSplit() override;
+    bool start() override;
+    bool stop() override;
+    bool pause() override { return true; }
+    void abortMuxer() override;
+    void enqueueVideo(unsigned char* data, int width, int height, int format) override;
+    void enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp) override;
+    void enqueueAudio(unsigned char* data, int size) override;
+    void encodingCallback(IEncodingCallback* callback) override { m_callback.store(callback); }
+    CodecPreset* codecPreset() override { return &m_profile; }
+    AVSync* getSyncInfo() override { return &m_sync; }
+    IVideoCodec* videoCodec() override { return m_videoCodec; }
+    IAudioCodec* audioCodec() override { return m_audioCodec.get(); }
+    VideoPacketState* videoPacketState() override { return &m_videoPacket; }
+    AudioPacketState* audioPacketState() override { return &m_audioPacket; }
+
+    virtual bool writeVideoMuxer(unsigned char* data, unsigned size, unsigned key, long long pts, long long dts,
+                                 unsigned index);
+    virtual void writeVideoInputDrop();
+    virtual void writeVideoOutputDrop();
+
+    void videoThread() override;
+    void audioThread() override;
+
+    // Copies of one time-stamped frame for a profile frame rate: inputTime already advanced by
+    // this frame, framesIn the frames queued so far.
+    static int pacedCopies(double inputTime, unsigned long long framesIn, double profileRate);
+    // Steps of the time-stamped enqueue without queueing (diagnostics).
+    int synchronizeVideo(int* drop, int* repeat);
+
+    bool sharesVideoCodec() const { return m_sharedVideoCodec; }
+    int videoQueueCount() const { return m_videoQueue.count(); }
+    int audioQueueCount() const { return m_audioQueue.count(); }
+    const OutputSettings& settings() const { return m_settings; }
+    // The file of the current muxer (empty for streams).
+    QString currentFile() const;
+
+private:
+    bool initMuxer();
+    bool encodeVideo(unsigned char* data, unsigned size, int format);
+    bool encodeAudio(unsigned char* data, unsigned size);
+    void checkQueue();
+    void trimVideoQueue();
+    QVector<Encoder*> siblings();
+    unsigned bytesPerVideoFrame(bool profileAudio) const;
+
+    std::unique_ptr<VideoThread> m_videoThread;
+    std::unique_ptr<AudioThread> m_audioThread;
+    IVideoCodec* m_videoCodec = nullptr;
+    std::unique_ptr<IAudioCodec> m_audioCodec;
+    std::unique_ptr<IMuxer> m_muxer;
+    AVSync m_sync;
+    VideoPacketState m_videoPacket;
+    AudioPacketState m_audioPacket;
+    LockedFifo<AudioQueue> m_audioQueue;
+    LockedFifo<VideoQueue> m_videoQueue;
+    std::unique_ptr<AVResampler> m_audioResampler;
+    std::unique_ptr<AVResampler> m_videoConverter;
+    CodecPreset m_profile;
+    OutputSettings m_settings;
+    mutable QMutex m_muxerLock{QMutex::Recursive};
+    std::atomic<IEncodingCallback*> m_callback{nullptr};
+    std::atomic<IEncodingStatus*> m_status{nullptr};
+    bool m_sharedVideoCodec = false;
+    std::atomic<int> m_videoStarted{0};
+    bool m_shareCodecs = false;
+    int m_lastInputFormat = -1;
+    bool m_hasOutput = true;
+    bool m_muxerMade = false;
+    std::atomic<int> m_audioFailures{0};
+};

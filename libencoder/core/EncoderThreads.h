@@ -1,0 +1,54 @@
+#pragma once
+// The video and audio threads of an output encoder: each runs its body once at the highest
+// normal priority; the body loops until getThreadStatus() turns true.
+
+#include "libencoder/core/IEncoder.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+
+class EncoderThread : public QThread {
+public:
+    ~EncoderThread() override;
+    void wakeThread();
+    void waitThread(unsigned long ms);
+    void sleep(unsigned long ms) { QThread::msleep(ms); }
+    bool getThreadStatus() const { return m_exit.load(); }
+
+protected:
+    void run() override;
+    virtual void body() = 0;
+    // Derived destructors call this first, so the body never runs on a half-destroyed object.
+    void stopAndWait();
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+    std::atomic<bool> m_exit{false};
+};
+
+class VideoThread : public EncoderThread {
+public:
+    explicit VideoThread(IVideoThread* body) : m_body(body) {}
+    ~VideoThread() override { stopAndWait(); }
+
+protected:
+    void body() override { m_body->videoThread(); }
+
+private:
+    IVideoThread* m_body;
+};
+
+class AudioThread : public EncoderThread {
+public:
+    explicit AudioThread(IAudioThread* body) : m_body(body) {}
+    ~AudioThread() override { stopAndWait(); }
+
+protected:
+    void body() override { m_body->audioThread(); }
+
+private:
+    IAudioThread* m_body;
+};

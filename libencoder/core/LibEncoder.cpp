@@ -1,0 +1,461 @@
+#include "libencoder/core/LibEncoder.h"
+
+#include "libencoder/codecs/CodecTables.h"
+#include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/core/FFmpegLog.h"
+#include "libencoder/core/PresetValues.h"
+#include "libencoder/hardware/linux/AppleH264.h"
+#include "libencoder/mux/StreamTarget.h"
+
+#include "libcommon/media/TimeStamp.h"
+#include "libcommon/module/LibCommon.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QWaitCondition>
+#include <algorithm>
+
+#include <soundtouch/SoundTouch.h>
+
+class LibEncoder::Worker : public QThread {
+public:
+    explicit Worker(LibEncoder* owner) : m_owner(owner) {}
+    ~Worker() override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_exit.store(true);
+            m_condition.wakeAll();
+        }
+        wait();
+    }
+    bool isExitThread() const { return m_exit.load(); }
+    void waitThread(unsigned long ms)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_exit.load() && !m_woken)
+            m_condition.wait(&m_mutex, ms);
+        m_woken = false;
+    }
+    void wakeThread()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_woken = true;
+        m_condition.wakeOne();
+    }
+
+protected:
+    void run() override { m_owner->threadCallback(); }
+
+private:
+    LibEncoder* m_owner;
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+    std::atomic<bool> m_exit{false};
+    bool m_woken = false;
+};
+
+LibEncoder::LibEncoder()
+{
+    FFmpegLog::install();
+}
+
+LibEncoder::~LibEncoder()
+{
+    clearQueue();
+    m_encoding.store(0);
+    endWorker();
+    for (CodecPreset* p : m_profiles)
+        delete p;
+    m_profiles.clear();
+    for (IEncoder* e : m_encoders)
+        delete e;
+    m_encoders.clear();
+    for (auto& stage : m_tempo) {
+        if (stage) {
+            stage->flush();
+            stage->clear();
+            delete stage;
+            stage = nullptr;
+        }
+    }
+    qDebug("destroy LibEncoder");
+}
+
+void LibEncoder::addCodecProfile(CodecPreset* preset)
+{
+    if (preset)
+        m_profiles.push_back(preset);
+}
+
+bool LibEncoder::start(int skipFrames)
+{
+    if (m_profiles.empty())
+        return false;
+    const ProjectModel::AudioOutput& audio = *m_project.audioOutput();
+    for (int bus = 0; bus < 3; ++bus) {
+        if (m_tempo[bus])
+            continue;
+        m_tempo[bus] = new soundtouch::SoundTouch;
+        m_tempo[bus]->setChannels(uint(std::max(1, audio.channels)));
+        m_tempo[bus]->setSampleRate(uint(std::max(1, audio.sampleRate)));
+        m_tempo[bus]->setTempoChange(0);
+        m_tempo[bus]->setPitchSemiTones(0);
+        m_receive[bus].assign(size_t(std::max(4096, audio.samplesPerBuffer)), 0);
+    }
+    m_skip.store(skipFrames);
+    if (!m_worker) {
+        m_worker = std::make_unique<Worker>(this);
+        m_worker->start();
+    }
+    return true;
+}
+
+void LibEncoder::stop()
+{
+    m_encoding.store(0);
+    // The worker first hands on what its queues still hold, then the encoders drain theirs:
+    // stopping the encoders first would lose the last frames of every recording.
+    endWorker();
+    for (IEncoder* e : m_encoders)
+        e->stop();
+}
+
+void LibEncoder::endWorker()
+{
+    // the worker reads m_worker until it has ended: delete it before the pointer goes
+    if (m_worker) {
+        delete m_worker.get();
+        (void)m_worker.release();
+    }
+}
+
+void LibEncoder::pause()
+{
+    for (IEncoder* e : m_encoders)
+        e->pause();
+}
+
+void LibEncoder::wakeWorker()
+{
+    if (m_worker)
+        m_worker->wakeThread();
+}
+
+void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp)
+{
+    if (!m_encoding.load() || !frames)
+        return;
+    if (m_skip.load() > 0) {
+        m_skip.fetch_sub(1);
+        return;
+    }
+    for (int bus : m_buses) {
+        if (bus < 0 || bus > 2)
+            continue;
+        if (frames[0][bus])
+            m_videoQueues[bus].push(new VideoQueue(frames[0][bus], sizes ? sizes[bus].width() : 0,
+                                                   sizes ? sizes[bus].height() : 0, formats ? formats[bus] : 0, false,
+                                                   stamp));
+        if (frames[1][bus])
+            m_hardwareQueues[bus].push(new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp));
+    }
+    m_sync.videoFramesIn += 1;
+    wakeWorker();
+}
+
+void LibEncoder::enqueueAudio(unsigned char** blocks, int size)
+{
+    if (!m_encoding.load() || !blocks || size <= 0)
+        return;
+    const int skip = m_skip.load();
+    if (skip >= 1) {
+        qDebug() << "skip LibEncoder::enqueueAudio" << skip;
+        return;
+    }
+    for (int bus : m_buses)
+        if (bus >= 0 && bus <= 2 && blocks[bus])
+            m_audioQueues[bus].push(new AudioQueue(blocks[bus], size));
+    wakeWorker();
+}
+
+void LibEncoder::encodingCallback(IEncodingCallback* callback)
+{
+    for (IEncoder* e : encoders())
+        e->encodingCallback(callback);
+}
+
+QVector<IEncoder*> LibEncoder::encoders()
+{
+    return QVector<IEncoder*>(m_encoders.begin(), m_encoders.end());
+}
+
+CodecPreset* LibEncoder::masterCodecPreset()
+{
+    if (!m_project.videoOutput()->encoderSync || m_profiles.empty())
+        return nullptr;
+    CodecPreset* best = nullptr;
+    int bestSum = -1;
+    for (CodecPreset* p : m_profiles) {
+        const int sum = p->videoCodec()->width + p->videoCodec()->height;
+        if (sum > bestSum) {
+            best = p;
+            bestSum = sum;
+        }
+    }
+    return best;
+}
+
+QSet<int> LibEncoder::requestSources(int hw)
+{
+    QSet<int> buses;
+    if (hw != 0 && hw != 1)
+        return buses;
+    for (IEncoder* e : encoders())
+        if (e->isHWSupport() == (hw == 1))
+            buses.insert(e->codecPreset()->videoSource);
+    return buses;
+}
+
+QSize LibEncoder::requestMaxSize(int bus, const QSize& size, int hw)
+{
+    if (hw != 0)
+        return size;
+    QSize result = size;
+    for (IEncoder* e : encoders()) {
+        CodecPreset* p = e->codecPreset();
+        if (p->videoSource != bus || e->isHWSupport())
+            continue;
+        const int w = p->videoCodec()->width, h = p->videoCodec()->height;
+        if ((long long)w * h > (long long)result.width() * result.height())
+            result = QSize(w, h);
+    }
+    return result;
+}
+
+int LibEncoder::requestMaxFormat(int bus, int format, int hw)
+{
+    if (hw != 0)
+        return format;
+    int result = format;
+    for (IEncoder* e : encoders())
+        if (e->codecPreset()->videoSource == bus && e->videoCodec() && !e->isHWSupport())
+            result = std::max(result, e->videoCodec()->supportFormat());
+    return result;
+}
+
+QMap<int, QString> LibEncoder::availableContainers() { return CodecTables::containers(); }
+QMap<int, QString> LibEncoder::availableVideoCodecs() { return CodecTables::videoCodecs(AppleH264::enableCheck()); }
+QMap<int, QString> LibEncoder::availableAudioCodecs() { return CodecTables::audioCodecs(); }
+int LibEncoder::codecIdFromName(const QString& name) { return CodecTables::codecIdFromName(name); }
+QString LibEncoder::moduleVersion() { return ModuleIdentity::text("libencoder"); }
+
+void LibEncoder::ecodingStatus(IEncoder* encoder, EncoderResult result)
+{
+    (void)encoder;
+    if (result != -1)
+        return;
+    int expected = m_lastResult.load();
+    while (expected != -1) {
+        if (m_lastResult.compare_exchange_weak(expected, -1)) {
+            emit encoderResult(-1);
+            return;
+        }
+    }
+}
+
+LibEncoder::TempoDecision LibEncoder::tempoFor(int d)
+{
+    TempoDecision t;
+    if (d >= 3)
+        t.videoAdjust = d;
+    else if (d == 2)
+        t.tempo = 1.01;
+    else if (d == -2)
+        t.tempo = 0.99;
+    else if (d <= -3)
+        t.silentBlocks = -d;
+    return t;
+}
+
+double LibEncoder::synchronizeAudio()
+{
+    const int d = int(int64_t(m_sync.audioFramesIn) - int64_t(m_sync.videoFramesIn));
+    const TempoDecision t = tempoFor(d);
+    if (t.videoAdjust)
+        m_sync.videoFramesIn += uint64_t(t.videoAdjust);
+    for (int i = 0; i < t.silentBlocks; ++i) {
+        for (IEncoder* e : m_encoders)
+            e->enqueueAudio(nullptr, 4096);
+        m_sync.audioBytesIn += 4096;
+        m_sync.audioFramesIn += 1;
+    }
+    return t.tempo;
+}
+
+bool LibEncoder::initialize(ProjectPreset* settings)
+{
+    if (settings)
+        m_project = *settings;
+    for (CodecPreset* profile : m_profiles) {
+        profile->videoCodec()->encoderSlot = 0;
+        auto* encoder = new Encoder;
+        if (!encoder->initialize(this, profile, true)) {
+            delete encoder;
+            return false;
+        }
+        m_encoders.push_back(encoder);
+        if (!m_buses.contains(profile->videoSource))
+            m_buses.append(profile->videoSource);
+    }
+    std::sort(m_buses.begin(), m_buses.end());
+    return true;
+}
+
+void LibEncoder::clearQueue()
+{
+    for (int bus = 0; bus < 3; ++bus) {
+        m_audioQueues[bus].clear();
+        m_videoQueues[bus].clear();
+        m_hardwareQueues[bus].clear();
+    }
+}
+
+bool LibEncoder::probeStreams()
+{
+    for (IEncoder* e : m_encoders) {
+        CodecPreset* p = e->codecPreset();
+        if (!p->streaming()->enabled)
+            continue;
+        const OutputSettings s = settingsFromPreset(*p);
+        QString host;
+        quint16 port = 0;
+        const QUrl url(s.stream.url);
+        // Only targets reached over TCP at a remote host are probed: SRT and UDP are not TCP,
+        // listeners have no remote host, and a probe would use up a one-shot receiver.
+        if (!StreamTarget::probeTarget(s.stream, &host, &port))
+            continue;
+        QTcpSocket socket;
+        socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+        if (!socket.waitForConnected(m_probeTimeoutMs)) {
+            qWarning().noquote() << "LibEncoder" << url.scheme() << host << port << socket.state();
+            socket.abort();
+            return false;
+        }
+        qDebug().noquote() << url.scheme() << host << port << "Connected...";
+        socket.disconnectFromHost();
+        socket.close();
+    }
+    return true;
+}
+
+void LibEncoder::threadCallback()
+{
+    if (!initialize(m_profiles.empty() ? nullptr : m_profiles.front())) {
+        m_lastResult.store(-1);
+        emit encoderResult(-1);
+        return;
+    }
+    for (IEncoder* e : m_encoders) {
+        if (!e->start()) {
+            m_lastResult.store(-1);
+            emit encoderResult(-1);
+            return;
+        }
+    }
+    if (!probeStreams()) {
+        m_lastResult.store(-1);
+        emit encoderResult(-1);
+        return;
+    }
+    emit encoderResult(0);
+    m_lastResult.store(0);
+    m_encoding.store(1);
+
+    const ProjectModel::AudioOutput& ao = *m_project.audioOutput();
+    const int channels = std::max(1, ao.channels);
+    const int bytesPerSecond = ao.channels * ao.sampleRate * ao.bitsPerSample / 8;
+    const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
+    const int hwMode = m_project.processing()->encoderUsage;
+    CodecPreset* master = masterCodecPreset();
+
+    while (true) {
+        for (int bus : m_buses) {
+            if (bus < 0 || bus > 2)
+                continue;
+            if (hwMode == 1) {
+                if (m_hardwareQueues[bus].count() > 0) {
+                    VideoQueue* f = m_hardwareQueues[bus].pop();
+                    for (IEncoder* e : m_encoders)
+                        if (e->isHWSupport() && e->codecPreset()->videoSource == bus)
+                            e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
+                    delete f;
+                }
+                if (m_videoQueues[bus].count() > 0) {
+                    VideoQueue* f = m_videoQueues[bus].pop();
+                    for (IEncoder* e : m_encoders)
+                        if (!e->isHWSupport() && e->codecPreset()->videoSource == bus)
+                            e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
+                    delete f;
+                }
+            } else if (m_videoQueues[bus].count() > 0) {
+                VideoQueue* f = m_videoQueues[bus].pop();
+                for (IEncoder* e : m_encoders)
+                    e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
+                delete f;
+            }
+        }
+        for (int bus : m_buses) {
+            if (bus < 0 || bus > 2 || m_audioQueues[bus].count() == 0)
+                continue;
+            AudioQueue* block = m_audioQueues[bus].pop();
+            soundtouch::SoundTouch* stage = m_tempo[bus];
+            if (stage && block) {
+                if (master && !*master->transcoding())
+                    stage->setTempo(float(synchronizeAudio()));
+                const int bytes = block->size();
+                const unsigned frames = unsigned(bytes / (2 * channels));
+                // the stage works on float samples
+                std::vector<float>& in = m_floatIn[bus];
+                in.resize(size_t(frames) * channels);
+                const int16_t* samples = reinterpret_cast<const int16_t*>(block->data());
+                for (size_t i = 0; i < in.size(); ++i)
+                    in[i] = samples[i] / 32768.0f;
+                stage->putSamples(in.data(), frames);
+                if (m_receive[bus].size() < size_t(bytes))
+                    m_receive[bus].resize(size_t(bytes)); // blocks may be larger than the project block
+                std::vector<float>& out = m_floatOut[bus];
+                out.resize(size_t(frames) * channels);
+                while (frames > 0 && stage->numSamples() >= frames) {
+                    const unsigned got = stage->receiveSamples(out.data(), frames);
+                    if (got < frames)
+                        break;
+                    int16_t* dst = reinterpret_cast<int16_t*>(m_receive[bus].data());
+                    for (size_t i = 0; i < size_t(frames) * channels; ++i)
+                        dst[i] = int16_t(std::clamp(out[i] * 32768.0f, -32768.0f, 32767.0f));
+                    for (IEncoder* e : m_encoders)
+                        if (e->codecPreset()->videoSource == bus)
+                            e->enqueueAudio(m_receive[bus].data(), bytes);
+                    if (!m_buses.isEmpty() && bus == m_buses.front()) {
+                        m_sync.audioBytesIn += uint64_t(bytes);
+                        const double perFrame = double(bytesPerSecond) / fps;
+                        m_sync.audioFramesIn = perFrame > 0 ? uint64_t(double(m_sync.audioBytesIn) / perFrame) : 0;
+                    }
+                }
+            }
+            delete block;
+        }
+        if (m_worker->isExitThread()) {
+            bool empty = true;
+            for (int bus = 0; bus < 3; ++bus)
+                empty = empty && m_videoQueues[bus].count() == 0 && m_audioQueues[bus].count() == 0;
+            if (empty)
+                break;
+        }
+        m_worker->waitThread(5);
+    }
+    m_encoding.store(0);
+}

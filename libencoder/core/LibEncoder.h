@@ -1,0 +1,115 @@
+#pragma once
+// Entry point of the encoding library for everything that records or streams the engine's
+// output. A caller adds one codec profile per output and starts the facade; a worker thread
+// opens one output encoder per profile, probes the stream hosts and reports with
+// encoderResult(int): 0 when every output runs, -1 on any failure (also later, once). While it
+// runs, the facade takes read-back frames and mixed audio per source bus and feeds the
+// encoders of each bus, keeping audio in step with video through a tempo stage.
+
+#include "libencoder/core/Encoder.h"
+#include "libencoder/core/IEncoder.h"
+#include "libencoder/core/LockedFifo.h"
+
+#include "libcommon/interfaces/AVSync.h"
+#include "libcommon/media/AudioQueue.h"
+#include "libcommon/media/VideoQueue.h"
+#include "libcommon/presets/CodecPreset.h"
+#include "libcommon/presets/ProjectPreset.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QThread>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace soundtouch {
+class SoundTouch;
+}
+struct TimeStamp;
+
+class LibEncoder : public QObject, public IEncodingStatus, public IEncoderList {
+    Q_OBJECT
+public:
+    LibEncoder();
+    ~LibEncoder() override;
+
+    // The facade owns the profile from now on. Profiles are added before start().
+    void addCodecProfile(CodecPreset* preset);
+
+    bool start(int skipFrames);
+    void stop();
+    void pause();
+    bool isEncoding() const { return m_encoding.load() != 0; }
+
+    // frames[0][bus]: the read-back frame of bus 0..2 (or null), frames[1][bus]: the frame of
+    // the hardware input path (a TEXTURE handle) or null.
+    void enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp);
+    // blocks[bus]: one mixed block of size bytes (16-bit interleaved, project format) or null.
+    void enqueueAudio(unsigned char** blocks, int size);
+    void encodingCallback(IEncodingCallback* callback);
+
+    QVector<IEncoder*> encoders() override;
+    CodecPreset* masterCodecPreset();
+    QSet<int> requestSources(int hw);
+    QSize requestMaxSize(int bus, const QSize& size, int hw);
+    int requestMaxFormat(int bus, int format, int hw);
+    AVSync* syncInfo() { return &m_sync; }
+
+    static QMap<int, QString> availableContainers();
+    static QMap<int, QString> availableVideoCodecs();
+    static QMap<int, QString> availableAudioCodecs();
+    static int codecIdFromName(const QString& name);
+    static QString moduleVersion();
+
+    void ecodingStatus(IEncoder* encoder, EncoderResult result) override;
+
+    // What the tempo rule decides for a difference d = audio frames in - video frames in.
+    struct TempoDecision {
+        double tempo = 1.0;
+        int videoAdjust = 0;  // added to the video frame count
+        int silentBlocks = 0; // silent 4096-byte blocks handed to every encoder
+    };
+    static TempoDecision tempoFor(int d);
+    double synchronizeAudio();
+
+    // The stream-host probe's connect time limit (milliseconds); tests shorten it.
+    void setProbeTimeout(int ms) { m_probeTimeoutMs = ms; }
+
+signals:
+    void encoderResult(int code);
+
+private:
+    class Worker;
+    friend class Worker;
+    void threadCallback();
+    bool initialize(ProjectPreset* settings);
+    void clearQueue();
+    bool probeStreams();
+    void wakeWorker();
+    void endWorker();
+
+    std::unique_ptr<Worker> m_worker;
+    std::vector<IEncoder*> m_encoders;
+    std::vector<CodecPreset*> m_profiles;
+    LockedFifo<AudioQueue> m_audioQueues[3];
+    LockedFifo<VideoQueue> m_videoQueues[3];
+    LockedFifo<VideoQueue> m_hardwareQueues[3];
+    soundtouch::SoundTouch* m_tempo[3] = {nullptr, nullptr, nullptr};
+    std::vector<float> m_floatIn[3];
+    std::vector<float> m_floatOut[3];
+    std::vector<unsigned char> m_receive[3];
+    AVSync m_sync;
+    ProjectPreset m_project;
+    std::atomic<int> m_encoding{0};
+    std::atomic<int> m_skip{0};
+    QVector<int> m_buses; // source buses of all profiles, in the order first seen
+    std::atomic<int> m_lastResult{-2};
+    std::atomic<bool> m_resultSent{false};
+    int m_probeTimeoutMs = 1000;
+};

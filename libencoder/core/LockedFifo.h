@@ -1,0 +1,47 @@
+#pragma once
+// A FIFO of owned entries guarded by its own mutex, held for one push, pop or count read.
+
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <deque>
+
+template <typename T>
+class LockedFifo {
+public:
+    ~LockedFifo() { clear(); }
+
+    void push(T* entry)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_items.push_back(entry);
+    }
+    // The oldest entry, now the caller's; null (and a log line) when empty.
+    T* pop()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_items.empty()) {
+            qWarning("SB Queue underflow !");
+            return nullptr;
+        }
+        T* entry = m_items.front();
+        m_items.pop_front();
+        return entry;
+    }
+    int count() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return int(m_items.size());
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        for (T* e : m_items)
+            delete e;
+        m_items.clear();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::deque<T*> m_items;
+};

@@ -1,0 +1,520 @@
+#include "libencoder/mux/FFMpegMuxer.h"
+
+#include "libencoder/codecs/CodecTables.h"
+#include "libencoder/core/FFmpegLog.h"
+#include "libencoder/core/PresetValues.h"
+#include "libencoder/mux/FileWriter.h"
+#include "libencoder/mux/StreamTarget.h"
+
+#include "libcommon/presets/RecordingFileName.h"
+#include "libcommon/presets/SecretMask.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/time.h>
+}
+
+namespace {
+
+std::atomic<int> g_openTimeoutMs{10000};
+std::atomic<int> g_writeTimeoutMs{5000};
+
+long long nowMs()
+{
+    return av_gettime_relative() / 1000;
+}
+
+bool isTransportStream(const QString& formatName)
+{
+    return formatName == QLatin1String("mpegts") || formatName == QLatin1String("hls");
+}
+
+// Codecs the packet-based targets can carry; libavformat cannot tell for these itself.
+bool transportAccepts(const QString& formatName, AVCodecID id)
+{
+    if (isTransportStream(formatName))
+        return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC || id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3
+               || id == AV_CODEC_ID_AC3;
+    if (formatName == QLatin1String("rtsp"))
+        return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC || id == AV_CODEC_ID_VP8 || id == AV_CODEC_ID_VP9
+               || id == AV_CODEC_ID_MJPEG || id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3;
+    return true;
+}
+
+} // namespace
+
+FFMpegMuxer::FFMpegMuxer()
+{
+    FFmpegLog::install();
+}
+
+FFMpegMuxer::~FFMpegMuxer()
+{
+    finish();
+    m_writer.reset();
+    av_packet_free(&m_packet);
+}
+
+void FFMpegMuxer::setNetworkTimeouts(int openMs, int writeMs)
+{
+    g_openTimeoutMs.store(std::max(100, openMs));
+    g_writeTimeoutMs.store(std::max(100, writeMs));
+}
+
+bool FFMpegMuxer::fail(const QString& message, bool warning)
+{
+    m_error = message;
+    if (warning)
+        qWarning().noquote() << message;
+    else
+        qDebug().noquote() << message;
+    return false;
+}
+
+int FFMpegMuxer::interruptCallback(void* opaque)
+{
+    auto* self = static_cast<FFMpegMuxer*>(opaque);
+    if (self->m_abort.load())
+        return 1;
+    const long long deadline = self->m_deadline.load();
+    return deadline > 0 && nowMs() > deadline ? 1 : 0;
+}
+
+void FFMpegMuxer::beginBlocking(int ms)
+{
+    m_deadline.store(nowMs() + ms);
+}
+
+QString FFMpegMuxer::uniqueFilePath(const CodecPreset& preset)
+{
+    const QString folder = preset.local()->path;
+    if (folder.isEmpty()) {
+        qWarning("FFMPEG: no recording folder");
+        return QString();
+    }
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkdir(folder)) {
+        qWarning() << "FFMPEG: cannot create the recording folder";
+        return QString();
+    }
+    const QString name = RecordingFileName::expand(preset, QDateTime::currentDateTime(), true);
+    return RecordingFileName::uniquePath(folder, name, QStringLiteral(" %1"), 998);
+}
+
+int FFMpegMuxer::q_write(void* opaque, unsigned char* buf, int size)
+{
+    auto* writer = static_cast<IWriter*>(opaque);
+    if (!writer || !writer->readyWrite())
+        return -1;
+    const long long written =
+        writer->write(QByteArray::fromRawData(reinterpret_cast<const char*>(buf), size));
+    if (written != size) {
+        qWarning("FFMPEG: short write to the recording file (disk full?)");
+        return AVERROR(EIO);
+    }
+    return size;
+}
+
+int64_t FFMpegMuxer::q_seek(void* opaque, int64_t offset, int whence)
+{
+    auto* writer = static_cast<IWriter*>(opaque);
+    if (!writer)
+        return -1;
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) {
+        const long long size = writer->getSize();
+        return size < 0 ? 0 : size;
+    }
+    if (!writer->seek(offset, whence))
+        return -1;
+    return writer->getPosition();
+}
+
+bool FFMpegMuxer::initialize(CodecPreset* preset)
+{
+    if (!preset || m_opened)
+        return false;
+    m_abort.store(false);
+    m_preset = *preset;
+    m_settings = settingsFromPreset(*preset);
+    m_network = m_settings.stream.enabled;
+    if (!m_network && !m_settings.local.enabled)
+        return fail(QStringLiteral("FFMPEG: the output has neither a file nor a stream target"));
+
+    if (!m_network && m_settings.local.currentFile.isEmpty()) {
+        const QString path = uniqueFilePath(m_preset);
+        if (path.isEmpty())
+            return fail(QStringLiteral("FFMPEG: no free recording file name"));
+        m_settings.local.currentFile = path;
+        storeCurrentFile(*preset, path);
+        storeCurrentFile(m_preset, path);
+    }
+
+    // output format
+    QString formatName;
+    const AVOutputFormat* format = nullptr;
+    const QString container = m_settings.container.toLower();
+    if (m_network) {
+        formatName = StreamTarget::formatName(m_settings.stream);
+        if (!formatName.isEmpty())
+            format = av_guess_format(formatName.toUtf8().constData(), nullptr, nullptr);
+    } else if (container == QLatin1String("m3u8")) {
+        formatName = QStringLiteral("hls");
+        format = av_guess_format("hls", nullptr, nullptr);
+    } else if (container == QLatin1String("m2ts")) {
+        formatName = QStringLiteral("mpegts");
+        format = av_guess_format("mpegts", nullptr, nullptr);
+    } else {
+        format = av_guess_format(nullptr, ("file." + m_settings.container).toUtf8().constData(), nullptr);
+        if (format)
+            formatName = QString::fromLatin1(format->name);
+    }
+    if (!format)
+        return fail(QStringLiteral("FFMPEG: Could not find suitable output format\n"));
+    m_noFile = (format->flags & AVFMT_NOFILE) != 0;
+
+    const AVCodecID videoId = AVCodecID(CodecTables::codecIdFromName(m_settings.video.codec));
+    const AVCodecID audioId = AVCodecID(CodecTables::codecIdFromName(m_settings.audio.codec));
+    const bool withAudio = m_settings.audio.enabled;
+    // Refuse pairs the container cannot hold before anything is written.
+    if (videoId == AV_CODEC_ID_NONE)
+        return fail(QStringLiteral("FFMPEG: no video codec for \"%1\"").arg(m_settings.video.codec));
+    if (avformat_query_codec(format, videoId, FF_COMPLIANCE_NORMAL) == 0 || !transportAccepts(formatName, videoId))
+        return fail(QStringLiteral("FFMPEG: container \"%1\" cannot hold video codec \"%2\"")
+                        .arg(formatName, m_settings.video.codec));
+    if (withAudio
+        && (audioId == AV_CODEC_ID_NONE || avformat_query_codec(format, audioId, FF_COMPLIANCE_NORMAL) == 0
+            || !transportAccepts(formatName, audioId)))
+        return fail(QStringLiteral("FFMPEG: container \"%1\" cannot hold audio codec \"%2\"")
+                        .arg(formatName, m_settings.audio.codec));
+
+    QString target;
+    if (m_network) {
+        QString why;
+        target = StreamTarget::build(m_settings.stream, &why);
+        if (target.isEmpty())
+            return fail(QStringLiteral("FFMPEG: stream target refused: %1").arg(why));
+        m_secrets = StreamTarget::secrets(m_settings.stream);
+        if (!m_settings.stream.username.isEmpty() && m_settings.stream.authorized)
+            m_secrets << m_settings.stream.username;
+        FFmpegLog::registerSecrets(m_secrets);
+    } else {
+        target = m_settings.local.currentFile;
+    }
+
+    const QByteArray url = target.toUtf8();
+    if (avformat_alloc_output_context2(&m_format, format, nullptr, url.constData()) < 0 || !m_format)
+        return fail(QStringLiteral("FFMPEG: avformat_alloc_context error\n"));
+    m_format->interrupt_callback.callback = &FFMpegMuxer::interruptCallback;
+    m_format->interrupt_callback.opaque = this;
+
+    // video stream
+    m_videoStream = avformat_new_stream(m_format, nullptr);
+    if (!m_videoStream)
+        return fail(QStringLiteral("FFMPEG: Could not alloc video stream\n"));
+    m_videoStream->id = 0;
+    AVCodecParameters* vp = m_videoStream->codecpar;
+    vp->codec_type = AVMEDIA_TYPE_VIDEO;
+    vp->codec_id = videoId;
+    vp->bit_rate = int64_t(m_settings.video.bitRate) * 1000;
+    vp->width = m_settings.video.width;
+    vp->height = m_settings.video.height;
+    switch (videoId) {
+    case AV_CODEC_ID_MJPEG: vp->format = AV_PIX_FMT_YUVJ420P; break;
+    case AV_CODEC_ID_QTRLE:
+        vp->format = AV_PIX_FMT_ARGB;
+        vp->bits_per_coded_sample = 32;
+        break;
+    case AV_CODEC_ID_PRORES:
+        vp->format = AV_PIX_FMT_YUV422P10LE;
+        vp->profile = m_settings.video.quality;
+        break;
+    default: vp->format = AV_PIX_FMT_YUV420P; break;
+    }
+    switch (m_settings.video.field) {
+    case 0: vp->field_order = AV_FIELD_PROGRESSIVE; break;
+    case 1: vp->field_order = AV_FIELD_TT; break;
+    case 2: vp->field_order = AV_FIELD_BB; break;
+    default: vp->field_order = AV_FIELD_UNKNOWN; break;
+    }
+    const double f = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
+    const int n = int(std::lround(f));
+    const int d = (f != std::floor(f)) ? 1001 : 1000;
+    m_codecTbNum = d;
+    m_codecTbDen = n * 1000;
+    m_videoStream->avg_frame_rate = AVRational{n * 1000, d};
+    m_videoStream->r_frame_rate = m_videoStream->avg_frame_rate;
+    m_videoStream->time_base = AVRational{d, n * 1000};
+
+    // audio stream
+    if (withAudio) {
+        m_audioStream = avformat_new_stream(m_format, nullptr);
+        if (!m_audioStream)
+            return fail(QStringLiteral("FFMPEG: Could not alloc audio stream\n"), false);
+        m_audioStream->id = 1;
+        AVCodecParameters* ap = m_audioStream->codecpar;
+        const int channels = std::max(1, m_settings.audio.channels);
+        const int rate = std::max(1, m_settings.audio.sampleRate);
+        ap->codec_type = AVMEDIA_TYPE_AUDIO;
+        ap->codec_id = audioId;
+        ap->format = AV_SAMPLE_FMT_S16;
+        av_channel_layout_default(&ap->ch_layout, channels);
+        ap->sample_rate = rate;
+        ap->bit_rate = int64_t(m_settings.audio.bitRate) * 1000;
+        m_audioStream->time_base = AVRational{1, rate};
+        if (audioId == AV_CODEC_ID_MP3) {
+            ap->frame_size = rate >= 32000 ? 1152 : 576;
+        } else if (audioId == AV_CODEC_ID_VORBIS) {
+            ap->frame_size = 64;
+        } else if (audioId == AV_CODEC_ID_PCM_S16LE) {
+            ap->frame_size = 0;
+            ap->bits_per_coded_sample = 16;
+            ap->block_align = 16 * channels / 8;
+            ap->bit_rate = int64_t(rate) * ap->block_align * 8;
+        } else {
+            ap->frame_size = 1024;
+        }
+        m_audioFrameSize = ap->frame_size;
+    }
+
+    // I/O
+    if (m_network) {
+        if (!m_noFile) {
+            AVDictionary* options = nullptr;
+            av_dict_set_int(&options, "rw_timeout", int64_t(g_writeTimeoutMs.load()) * 1000, 0);
+            beginBlocking(g_openTimeoutMs.load());
+            const int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE, &m_format->interrupt_callback,
+                                      &options);
+            av_dict_free(&options);
+            m_deadline.store(0);
+            if (rc < 0) {
+                fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
+                return false;
+            }
+        }
+    } else if (formatName == QLatin1String("hls")) {
+        // the playlist muxer opens its playlist and segment files itself, next to each other
+        FileWriter probe;
+        if (!probe.open(target))
+            return fail(QStringLiteral("FFMPEG: cannot create the playlist file"));
+        m_filePath = target;
+    } else {
+        auto writer = std::make_unique<FileWriter>();
+        if (!writer->open(target))
+            return fail(writer->existed() ? QStringLiteral("FFMPEG: the recording file exists already; not overwritten")
+                                          : QStringLiteral("FFMPEG: cannot create the recording file"));
+        m_writer = std::move(writer);
+        m_filePath = target;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(size_t(m_ioBufferSize)));
+        m_io = avio_alloc_context(buffer, m_ioBufferSize, 1, m_writer.get(), nullptr,
+                                  &FFMpegMuxer::q_write,
+                                  &FFMpegMuxer::q_seek);
+        if (!m_io) {
+            av_free(buffer);
+            return fail(QStringLiteral("FFMPEG: cannot make the file I/O"));
+        }
+        m_format->pb = m_io;
+        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+
+    // stored configuration bytes
+    if (!m_videoExtra.empty()) {
+        vp->extradata = static_cast<uint8_t*>(av_mallocz(m_videoExtra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(vp->extradata, m_videoExtra.data(), m_videoExtra.size());
+        vp->extradata_size = int(m_videoExtra.size());
+    }
+    if (m_audioStream && !m_audioExtra.empty()) {
+        AVCodecParameters* ap = m_audioStream->codecpar;
+        ap->extradata = static_cast<uint8_t*>(av_mallocz(m_audioExtra.size() + 64));
+        std::memcpy(ap->extradata, m_audioExtra.data(), m_audioExtra.size());
+        ap->extradata_size = int(m_audioExtra.size());
+    }
+    m_format->max_delay = 100000;
+    m_packet = av_packet_alloc();
+    m_opened = true;
+    if (!m_videoExtra.empty() && !writeHeader()) {
+        finish();
+        return false;
+    }
+    return true;
+}
+
+bool FFMpegMuxer::writeHeader()
+{
+    if (!m_opened || !m_format)
+        return false;
+    if (m_headerWritten)
+        return true;
+    AVCodecParameters* vp = m_videoStream->codecpar;
+    if (!m_videoExtra.empty() && vp->extradata_size != int(m_videoExtra.size())) {
+        av_freep(&vp->extradata);
+        vp->extradata = static_cast<uint8_t*>(av_mallocz(m_videoExtra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(vp->extradata, m_videoExtra.data(), m_videoExtra.size());
+        vp->extradata_size = int(m_videoExtra.size());
+    }
+    AVDictionary* options = nullptr;
+    const QString name = QString::fromLatin1(m_format->oformat->name);
+    if (m_settings.container.toLower() == QLatin1String("m2ts") && !m_network)
+        av_dict_set(&options, "mpegts_m2ts_mode", "1", 0);
+    if (name == QLatin1String("hls")) {
+        av_dict_set(&options, "hls_list_size", "0", 0);
+        av_dict_set(&options, "hls_time", "2", 0);
+    }
+    if (name == QLatin1String("rtsp")) {
+        av_dict_set(&options, "rtsp_transport", "tcp", 0);
+        av_dict_set_int(&options, "timeout", int64_t(g_openTimeoutMs.load()) * 1000, 0);
+    }
+    if (m_network)
+        beginBlocking(g_openTimeoutMs.load());
+    const int rc = avformat_write_header(m_format, &options);
+    av_dict_free(&options);
+    m_deadline.store(0);
+    if (rc < 0) {
+        qWarning("FFMPEG: avformat_write_header error!\n");
+        m_error = QStringLiteral("FFMPEG: avformat_write_header error!\n");
+        return false;
+    }
+    m_headerWritten = true;
+    return true;
+}
+
+bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, long long pts, long long dts)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_opened || !m_headerWritten || !data || size == 0)
+        return false;
+    av_packet_unref(m_packet);
+    m_packet->data = data;
+    m_packet->size = int(size);
+    m_packet->stream_index = 0;
+    if (key == 1)
+        m_packet->flags |= AV_PKT_FLAG_KEY;
+    long long p, d;
+    if (pts == -1 && dts == -1) {
+        p = d = m_videoCounter;
+    } else {
+        p = pts + m_nullVideo - m_skipCount;
+        d = dts + m_nullVideo - m_skipCount;
+    }
+    const AVRational codecTb{m_codecTbNum, m_codecTbDen};
+    m_packet->pts = av_rescale_q(p, codecTb, m_videoStream->time_base);
+    m_packet->dts = av_rescale_q(d, codecTb, m_videoStream->time_base);
+    m_packet->duration = av_rescale_q(1, codecTb, m_videoStream->time_base);
+    ++m_videoCounter;
+    if (m_network)
+        beginBlocking(g_writeTimeoutMs.load());
+    const int rc = av_interleaved_write_frame(m_format, m_packet);
+    m_deadline.store(0);
+    av_packet_unref(m_packet);
+    if (rc < 0 || (m_format->pb && m_format->pb->error < 0)) {
+        qWarning("FFMPEG: Error while writing video frame\n");
+        return false;
+    }
+    return true;
+}
+
+bool FFMpegMuxer::writeAudio(unsigned char* data, unsigned size)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_opened || !m_headerWritten || !m_audioStream || !data || size == 0)
+        return false;
+    const int rate = m_audioStream->codecpar->sample_rate;
+    const int channels = std::max(1, m_audioStream->codecpar->ch_layout.nb_channels);
+    long long advance = m_audioFrameSize;
+    if (m_audioStream->codecpar->codec_id == AV_CODEC_ID_PCM_S16LE)
+        advance = size / unsigned(2 * channels); // a PCM packet holds exactly its samples
+    else if (advance <= 0)
+        advance = 1024;
+    av_packet_unref(m_packet);
+    m_packet->data = data;
+    m_packet->size = int(size);
+    m_packet->stream_index = 1;
+    m_packet->flags |= AV_PKT_FLAG_KEY;
+    m_packet->pts = m_packet->dts = av_rescale_q(m_audioSamples, AVRational{1, rate}, m_audioStream->time_base);
+    m_packet->duration = av_rescale_q(advance, AVRational{1, rate}, m_audioStream->time_base);
+    m_audioSamples += advance;
+    if (m_network)
+        beginBlocking(g_writeTimeoutMs.load());
+    const int rc = av_interleaved_write_frame(m_format, m_packet);
+    m_deadline.store(0);
+    av_packet_unref(m_packet);
+    if (rc < 0 || (m_format->pb && m_format->pb->error < 0)) {
+        qWarning("FFMPEG: Error while writing video frame\n");
+        return false;
+    }
+    return true;
+}
+
+void FFMpegMuxer::addNullVideoTimestamp()
+{
+    ++m_videoCounter;
+    ++m_nullVideo;
+}
+
+void FFMpegMuxer::addNullAudioTimestamp()
+{
+    long long advance = m_audioFrameSize;
+    if (m_audioStream && m_audioStream->codecpar->codec_id == AV_CODEC_ID_PCM_S16LE)
+        advance = 4096 / (2 * std::max(1, m_audioStream->codecpar->ch_layout.nb_channels)); // one silent block
+    m_audioSamples += advance;
+}
+
+void FFMpegMuxer::setVideoExtradata(unsigned char* data, unsigned size)
+{
+    if (!data || size == 0)
+        return;
+    m_videoExtra.assign(data, data + size);
+    if (m_videoStream && !m_headerWritten) {
+        AVCodecParameters* vp = m_videoStream->codecpar;
+        av_freep(&vp->extradata);
+        vp->extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(vp->extradata, data, size);
+        vp->extradata_size = int(size);
+    }
+}
+
+void FFMpegMuxer::setAudioExtradata(unsigned char* data, unsigned size)
+{
+    if (!data || size == 0)
+        return;
+    m_audioExtra.assign(data, data + size);
+}
+
+void FFMpegMuxer::finish()
+{
+    if (m_format) {
+        if (m_opened && !m_network && m_headerWritten) {
+            if (av_write_trailer(m_format) < 0 || (m_format->pb && m_format->pb->error < 0))
+                qWarning("FFMPEG: the recording file could not be finished");
+        }
+        if (m_io) {
+            avio_flush(m_io);
+            av_freep(&m_io->buffer);
+            avio_context_free(&m_io);
+            m_format->pb = nullptr;
+        } else if (!m_noFile && m_format->pb) {
+            m_deadline.store(nowMs() + g_writeTimeoutMs.load());
+            avio_closep(&m_format->pb);
+            m_deadline.store(0);
+        }
+        avformat_free_context(m_format);
+        m_format = nullptr;
+        m_videoStream = m_audioStream = nullptr;
+    }
+    if (!m_secrets.isEmpty()) {
+        FFmpegLog::unregisterSecrets(m_secrets);
+        m_secrets.clear();
+    }
+    m_opened = false;
+}

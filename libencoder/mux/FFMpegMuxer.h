@@ -1,0 +1,97 @@
+#pragma once
+// Writes the encoded packets of one output into a container: a recording file (through the
+// muxer's own I/O into a FileWriter) or a network target (FFmpeg's protocol I/O, always with
+// an interrupt callback, an abort flag and deadlines, so no open or write can hang).
+
+#include "libencoder/core/OutputSettings.h"
+#include "libencoder/mux/IMuxer.h"
+
+#include "libcommon/presets/CodecPreset.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+struct AVFormatContext;
+struct AVStream;
+struct AVIOContext;
+struct AVPacket;
+class IWriter;
+
+class FFMpegMuxer : public IMuxer {
+public:
+    FFMpegMuxer();
+    ~FFMpegMuxer() override;
+
+    bool initialize(CodecPreset* preset) override;
+    bool isWriteHeader() override { return m_headerWritten; }
+    bool writeHeader() override;
+    bool writeVideo(unsigned char* data, unsigned size, unsigned key, long long pts, long long dts) override;
+    bool writeAudio(unsigned char* data, unsigned size) override;
+    void addNullVideoTimestamp() override;
+    void addNullAudioTimestamp() override;
+    void setVideoExtradata(unsigned char* data, unsigned size) override;
+    void setAudioExtradata(unsigned char* data, unsigned size) override;
+    void setVideoSkipCount(unsigned count) override { m_skipCount = count; }
+    long long videoFrameCount() override { return m_videoCounter; }
+    void abort() override { m_abort.store(true); }
+
+    // Closes the container (trailer for files whose header was written).
+    void finish();
+
+    // The file this muxer writes (empty for network targets).
+    QString filePath() const { return m_filePath; }
+    // Why the last initialize failed, for the caller's log.
+    QString lastError() const { return m_error; }
+
+    // Time limits of network I/O, in milliseconds (open and header; each packet write).
+    static void setNetworkTimeouts(int openMs, int writeMs);
+
+    // A recording name for the preset: its "FileTag" pattern expanded, made unique in "Path"
+    // with " 2", " 3" ... before the extension. Creates the folder (one level) when missing.
+    // Empty when no safe name exists.
+    static QString uniqueFilePath(const CodecPreset& preset);
+
+    // libavformat I/O callbacks of local files; opaque is the IWriter.
+    static int q_write(void* opaque, unsigned char* buf, int size);
+    static int64_t q_seek(void* opaque, int64_t offset, int whence);
+
+private:
+    bool fail(const QString& message, bool warning = true);
+    bool openFile();
+    bool openNetwork();
+    void beginBlocking(int ms);
+    static int interruptCallback(void* opaque);
+
+    CodecPreset m_preset;
+    OutputSettings m_settings;
+    AVFormatContext* m_format = nullptr;
+    AVStream* m_videoStream = nullptr;
+    AVStream* m_audioStream = nullptr;
+    std::unique_ptr<IWriter> m_writer;
+    AVIOContext* m_io = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_ioBufferSize = 32768;
+    long long m_skipCount = 0;
+    long long m_videoCounter = 0;
+    long long m_audioSamples = 0;
+    long long m_nullVideo = 0;
+    std::vector<unsigned char> m_videoExtra;
+    std::vector<unsigned char> m_audioExtra;
+    bool m_opened = false;
+    bool m_headerWritten = false;
+    bool m_network = false;
+    bool m_noFile = false;
+    std::atomic<bool> m_abort{false};
+    std::atomic<long long> m_deadline{0}; // ms since epoch; 0 = none
+    QMutex m_mutex;
+    int m_fieldOrder = 0;
+    int m_codecTbNum = 1, m_codecTbDen = 25;
+    int m_audioFrameSize = 1024;
+    QString m_filePath;
+    QString m_error;
+    QStringList m_secrets;
+};

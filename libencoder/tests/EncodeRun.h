@@ -1,0 +1,37 @@
+#pragma once
+// Drives LibEncoder like the engine does: generated frames and a tone, paced by waiting for the
+// encoders rather than by a clock.
+
+#include "libcommon/presets/CodecPreset.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace enctest {
+
+// A profile: container, codecs, size and rate; recording into folder (or streaming when url is
+// given).
+CodecPreset* makePreset(const QString& container, const QString& videoCodec, const QString& audioCodec, int width,
+                        int height, double fps, const QString& folder);
+
+struct RunResult {
+    int result = -99;          // the first encoderResult
+    QStringList files;         // recording files of the encoders
+    bool timedOut = false;
+    int laterFailures = 0;     // encoderResult(-1) after a 0
+};
+
+// Starts a facade with the presets (owned by it), feeds `frames` frames of the pattern (format
+// `format`, project size = preset 0 size) plus matching audio, stops and destroys the facade.
+// `during` runs after each frame (frame index); returning false stops feeding early.
+RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int format = 1,
+                     const std::function<bool(int)>& during = {}, int probeTimeoutMs = 1000,
+                     int resultTimeoutMs = 20000);
+
+// ffprobe of a file as key=value lines; values by "stream.N.key" / "format.key".
+QMap<QString, QString> probe(const QString& path);
+
+} // namespace enctest
