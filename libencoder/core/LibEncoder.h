@@ -60,6 +60,8 @@ public:
     QSize requestMaxSize(int bus, const QSize& size, int hw);
     int requestMaxFormat(int bus, int format, int hw);
     AVSync* syncInfo() { return &m_sync; }
+    // Frames of a bus still waiting in the facade (not yet handed to its encoders).
+    int queuedVideoFrames(int bus) const { return bus >= 0 && bus < 3 ? m_videoQueues[bus].count() : 0; }
 
     static QMap<int, QString> availableContainers();
     static QMap<int, QString> availableVideoCodecs();

@@ -91,7 +91,7 @@ std::vector<std::vector<uint8_t>> decodeLuma(int codecId, const std::vector<std:
         std::memcpy(ctx->extradata, extra.data(), extra.size());
         ctx->extradata_size = int(extra.size());
     }
-    if (codecId == AV_CODEC_ID_QTRLE) {
+    if (codecId == AV_CODEC_ID_QTRLE || codecId == AV_CODEC_ID_PRORES) {
         ctx->bits_per_coded_sample = 32;
         ctx->width = width;
         ctx->height = height;
@@ -163,6 +163,47 @@ OutputSettings smallProfile(const QString& videoCodec, const QString& audioCodec
     s.audio.sampleRate = 48000;
     s.project.frameRate = fps;
     return s;
+}
+
+} // namespace enctest
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace enctest {
+
+std::vector<std::vector<uint8_t>> decodeFileLuma(const QString& path, int maxFrames, int& width, int& height)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return frames;
+    avformat_find_stream_info(fmt, nullptr);
+    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        avformat_close_input(&fmt);
+        return frames;
+    }
+    std::vector<std::vector<unsigned char>> packets;
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(fmt, pkt) >= 0 && int(packets.size()) < maxFrames + 8) {
+        if (pkt->stream_index == index)
+            packets.emplace_back(pkt->data, pkt->data + pkt->size);
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    AVCodecParameters* par = fmt->streams[index]->codecpar;
+    std::vector<unsigned char> extra(par->extradata, par->extradata + par->extradata_size);
+    width = par->width;
+    height = par->height;
+    const AVCodecID id = par->codec_id;
+    avformat_close_input(&fmt);
+    // the decoder of decodeLuma() takes the container's configuration bytes
+    frames = decodeLuma(id, packets, extra, width, height);
+    if (int(frames.size()) > maxFrames)
+        frames.resize(size_t(maxFrames));
+    return frames;
 }
 
 } // namespace enctest

@@ -31,3 +31,8 @@ OutputSettings smallProfile(const QString& videoCodec, const QString& audioCodec
                             double fps = 25.0);
 
 } // namespace enctest
+
+namespace enctest {
+// Demuxes and decodes the first video stream of a file: luma planes as decodeLuma() gives them.
+std::vector<std::vector<uint8_t>> decodeFileLuma(const QString& path, int maxFrames, int& width, int& height);
+} // namespace enctest

@@ -95,7 +95,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
             QElapsedTimer wait;
             wait.start();
             while (wait.elapsed() < 10000) {
-                bool busy = false;
+                bool busy = encoder->queuedVideoFrames(0) > 0;
                 for (IEncoder* e : encoder->encoders())
                     if (auto* enc = dynamic_cast<Encoder*>(e))
                         busy = busy || enc->videoQueueCount() > 2;
@@ -110,8 +110,11 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
     }
     encoder->stop();
     for (IEncoder* e : encoder->encoders())
-        if (auto* enc = dynamic_cast<Encoder*>(e))
+        if (auto* enc = dynamic_cast<Encoder*>(e)) {
             run.files << enc->currentFile();
+            run.outputDrops += enc->getSyncInfo()->outputDrops;
+            run.inputDrops += enc->getSyncInfo()->inputDrops;
+        }
     encoder.reset();
     run.laterFailures = later.load();
     return run;

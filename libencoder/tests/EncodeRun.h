@@ -22,6 +22,8 @@ struct RunResult {
     QStringList files;         // recording files of the encoders
     bool timedOut = false;
     int laterFailures = 0;     // encoderResult(-1) after a 0
+    int outputDrops = 0;
+    int inputDrops = 0;
 };
 
 // Starts a facade with the presets (owned by it), feeds `frames` frames of the pattern (format
