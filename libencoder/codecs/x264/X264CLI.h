@@ -1,0 +1,76 @@
+#pragma once
+// H.264 through the x264 helper program ("x264encoder" next to the running executable). The
+// adapter starts the helper as its own child, passes the profile on the command line and
+// exchanges each raw NV12 frame and its encoded packet with it through a SharedMem channel.
+//
+// Every wait on the helper has a deadline and ends at once when the helper exits, so a helper
+// that dies or hangs makes encode() fail instead of blocking the encoder's video thread.
+
+#include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/codecs/x264/IHelperProcess.h"
+#include "libencoder/codecs/x264/SharedMem.h"
+#include "libencoder/codecs/x264/X264Packet.h"
+#include "libencoder/core/OutputSettings.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class X264CLI : public QObject, public IVideoCodec {
+    Q_OBJECT
+public:
+    // Without a process object the helper runs as a ChildProcess.
+    explicit X264CLI(std::unique_ptr<IHelperProcess> process = nullptr);
+    ~X264CLI() override;
+
+    bool initialize(CodecPreset* preset) override;
+    bool configure(const OutputSettings& settings);
+    // One round trip: the frame goes to the helper, its header and packet come back. A frame
+    // the encoder holds back succeeds with outSize 0; a broken header, a packet beyond the
+    // output capacity or a helper that stopped answering fails.
+    bool encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char* out, unsigned& outSize,
+                unsigned& key, long long& pts, long long& dts) override;
+    unsigned char* extraData() override { return m_extraSize > 0 ? m_extra : nullptr; }
+    int extraDataSize() override { return m_extraSize; }
+    int supportFormat() override { return 7; }
+    bool isHWSupport() override { return false; }
+    void abortEncoding() override;
+
+    // The helper's command line for a profile and channel key.
+    static QStringList helperArguments(const VideoSettings& video, const QString& key);
+    // $TQ_X264_HELPER when set, else "x264encoder" in the running executable's folder.
+    static QString defaultHelperPath();
+
+    // Settings of the adapter; take effect at the next initialize().
+    void setHelperPath(const QString& path) { m_helperPath = path; }
+    QString helperPath() const { return m_helperPath.isEmpty() ? defaultHelperPath() : m_helperPath; }
+    void setBaseKey(const QString& key) { m_baseKey = key; }
+    void setWaitTimeout(int ms) { m_waitTimeoutMs = ms; }
+    void setSegmentSizeLimit(int bytes) { m_channel.setSizeLimit(bytes); }
+
+    QString channelKey() const { return m_channel.key(); }
+    int channelSize() const { return m_channel.size(); }
+    QStringList arguments() const { return m_arguments; }
+    long long helperPid() const { return m_process->processId(); }
+    bool hasFailed() const { return m_failed; }
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(const QString& why);
+    void takeConfiguration(unsigned char* out, unsigned& outSize);
+
+    OutputSettings m_settings;
+    SharedMem m_channel;
+    unsigned char m_extra[128] = {};
+    int m_extraSize = 0;
+    unsigned char m_header[x264packet::kHeaderSize] = {};
+    std::unique_ptr<IHelperProcess> m_process;
+
+    QString m_helperPath;
+    QString m_baseKey = QStringLiteral("sharedMemory_");
+    int m_waitTimeoutMs = 10000;
+    QStringList m_arguments;
+    bool m_failed = false;
+    QString m_error;
+};

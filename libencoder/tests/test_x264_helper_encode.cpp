@@ -1,0 +1,360 @@
+// The x264 helper program end to end: frames through the adapter and the real helper come back
+// as valid H.264 with the profile's settings; the helper's death, bad settings and an abandoned
+// exchange end cleanly.
+
+#include "CodecTestSupport.h"
+#include "X264HelperTestSupport.h"
+
+#include "libencoder/codecs/x264/SharedMem.h"
+#include "libencoder/codecs/x264/X264CLI.h"
+#include "libencoder/codecs/x264/linux/ChildProcess.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <csignal>
+#include <set>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+struct Encoded {
+    std::vector<std::vector<unsigned char>> packets;
+    std::vector<int> keyFrames; // frame numbers of key packets
+    std::vector<long long> pts;
+    std::vector<unsigned char> extra;
+    int heldBack = 0;
+};
+
+OutputSettings x264Profile(int w, int h, double fps)
+{
+    OutputSettings s = enctest::smallProfile("X264", "AAC", w, h, fps);
+    s.video.keyFrame = 1;
+    s.video.profile = 77;
+    return s;
+}
+
+std::unique_ptr<X264CLI> startCodec(const OutputSettings& s, const QString& key, bool* ok = nullptr)
+{
+    auto codec = std::make_unique<X264CLI>();
+    codec->setHelperPath(x264test::helperProgram());
+    codec->setBaseKey(key);
+    codec->setOutputCapacity(unsigned(s.video.width * s.video.height * 4));
+    const bool started = codec->configure(s);
+    if (ok)
+        *ok = started;
+    return codec;
+}
+
+bool encodeFrames(X264CLI& codec, const OutputSettings& s, int frames, Encoded& e)
+{
+    const int w = s.video.width, h = s.video.height;
+    std::vector<unsigned char> out(size_t(w) * h * 4);
+    for (int f = 0; f < frames; ++f) {
+        auto in = enctest::pattern(w, h, 7, f);
+        unsigned size = 0, key = 0;
+        long long pts = -1, dts = -1;
+        if (!codec.encode(in.data(), unsigned(in.size()), 7, out.data(), size, key, pts, dts))
+            return false;
+        if (size == 0) {
+            ++e.heldBack;
+            continue;
+        }
+        if (key)
+            e.keyFrames.push_back(int(pts));
+        e.pts.push_back(pts);
+        e.packets.emplace_back(out.begin(), out.begin() + size);
+    }
+    if (codec.extraDataSize() > 0)
+        e.extra.assign(codec.extraData(), codec.extraData() + codec.extraDataSize());
+    return true;
+}
+
+// x264's option summary from the version SEI of the first packet.
+std::string encoderOptions(const std::vector<unsigned char>& packet)
+{
+    const std::string text(packet.begin(), packet.end());
+    const size_t at = text.find("options: ");
+    if (at == std::string::npos)
+        return {};
+    const size_t end = text.find('\0', at);
+    return " " + text.substr(at + 9, end == std::string::npos ? std::string::npos : end - at - 9) + " ";
+}
+
+QJsonObject probeAnnexB(const Encoded& e, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(reinterpret_cast<const char*>(e.extra.data()), qint64(e.extra.size()));
+    for (const auto& p : e.packets)
+        f.write(reinterpret_cast<const char*>(p.data()), qint64(p.size()));
+    f.close();
+    QString out;
+    if (!tqtest::runTool("ffprobe", {"-v", "error", "-f", "h264", "-count_frames", "-print_format", "json",
+                                     "-show_streams", path},
+                         30000, &out))
+        return {};
+    const QJsonArray streams = QJsonDocument::fromJson(out.toUtf8()).object().value("streams").toArray();
+    return streams.isEmpty() ? QJsonObject() : streams.at(0).toObject();
+}
+
+bool processGone(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z';
+}
+
+bool waitGone(pid_t pid, int maxMs)
+{
+    for (int waited = 0; waited < maxMs; waited += 50) {
+        if (processGone(pid))
+            return true;
+        usleep(50000);
+    }
+    return processGone(pid);
+}
+
+} // namespace
+
+// NV12 frames in, H.264 out: the parameter sets come out as configuration bytes, the stream
+// decodes back to the pattern, ffprobe sees the size and profile, and nothing is left behind.
+TEST(X264Helper, FramesInValidH264Out)
+{
+    const QString key = x264test::uniqueKey("e2e");
+    const OutputSettings s = x264Profile(320, 180, 25);
+    Encoded e;
+    {
+        bool ok = false;
+        auto codec = startCodec(s, key, &ok);
+        ASSERT_TRUE(ok) << codec->errorString().toStdString();
+        EXPECT_GT(codec->helperPid(), 0);
+        EXPECT_EQ(codec->channelKey(), key);
+        EXPECT_EQ(codec->channelSize(), 512000);
+        EXPECT_EQ(codec->supportFormat(), 7);
+        ASSERT_TRUE(encodeFrames(*codec, s, 30, e));
+    }
+    EXPECT_TRUE(x264test::systemNames(key).isEmpty());
+    EXPECT_EQ(e.heldBack, 0);
+    ASSERT_EQ(e.packets.size(), 30u);
+    ASSERT_GE(e.extra.size(), 8u);
+    EXPECT_LE(e.extra.size(), 128u);
+    const std::vector<unsigned char> spsStart = {0, 0, 0, 1, 0x67};
+    EXPECT_TRUE(std::equal(spsStart.begin(), spsStart.end(), e.extra.begin()));
+    const std::vector<unsigned char> seiStart = {0, 0, 1, 6};
+    EXPECT_TRUE(std::equal(seiStart.begin(), seiStart.end(), e.packets[0].begin()));
+    ASSERT_FALSE(e.keyFrames.empty());
+    EXPECT_EQ(e.keyFrames.front(), 0);
+    for (size_t i = 0; i < e.pts.size(); ++i)
+        EXPECT_EQ(e.pts[i], (long long)i);
+
+    int w = 0, h = 0;
+    const auto luma = enctest::decodeLuma(AV_CODEC_ID_H264, e.packets, e.extra, w, h);
+    ASSERT_EQ(luma.size(), 30u);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 180);
+    for (int f : {0, 15, 29})
+        EXPECT_LT(enctest::lumaError(luma[size_t(f)], w, h, f), 6.0) << "frame " << f;
+
+    auto dir = tqtest::scratchDir();
+    const QJsonObject probe = probeAnnexB(e, dir->filePath("out.h264"));
+    EXPECT_EQ(probe.value("codec_name").toString(), "h264");
+    EXPECT_EQ(probe.value("width").toInt(), 320);
+    EXPECT_EQ(probe.value("height").toInt(), 180);
+    EXPECT_EQ(probe.value("profile").toString(), "Main");
+    EXPECT_EQ(probe.value("nb_read_frames").toString(), "30");
+}
+
+// Preset, tune, profile, bit rate, key-frame interval, frame rate and interlacing reach the
+// encoder: x264 states its settings in the stream, ffprobe reads profile and field order.
+TEST(X264Helper, ParametersReachTheEncoder)
+{
+    struct Case {
+        const char* preset;
+        const char* tune;
+        int profile;
+        int bitRate;
+        int keyFrame;
+        double fps;
+        int field;
+        std::vector<std::string> options;
+        const char* ffprobeProfile;
+        const char* fieldOrder;  // null: not checked
+        const char* frameRate;
+    };
+    const Case cases[] = {
+        {"", "", 77, 800, 1, 25, 0,
+         {"cabac=1", "keyint=25", "bitrate=800", "vbv_maxrate=800", "vbv_bufsize=800", "rc_lookahead=0",
+          "bframes=0", "subme=2"},
+         "Main", "progressive", "25/1"},
+        {"ultrafast", "", 66, 400, 2, 29.97, 0,
+         {"cabac=0", "keyint=60", "bitrate=400", "subme=0", "sliced_threads=1"},
+         "Constrained Baseline", nullptr, "30000/1001"},
+        {"medium", "film", 100, 1500, 1, 50, 0,
+         {"subme=7", "deblock=1:-1:-1", "keyint=50", "bitrate=1500", "8x8dct=1", "bframes=0"},
+         "High", nullptr, "50/1"},
+        {"veryfast", "zerolatency", 77, 1000, 1, 25, 2,
+         {"interlaced=tff", "keyint=25", "bitrate=1000"},
+         "Main", "tt", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + "/" + c.tune + "/" + std::to_string(c.profile));
+        const QString key = x264test::uniqueKey("params");
+        OutputSettings s = x264Profile(320, 180, c.fps);
+        s.video.preset = c.preset;
+        s.video.tune = c.tune;
+        s.video.profile = c.profile;
+        s.video.bitRate = c.bitRate;
+        s.video.keyFrame = c.keyFrame;
+        s.video.field = c.field;
+        bool ok = false;
+        auto codec = startCodec(s, key, &ok);
+        ASSERT_TRUE(ok) << codec->errorString().toStdString();
+        Encoded e;
+        const int frames = 60;
+        ASSERT_TRUE(encodeFrames(*codec, s, frames, e));
+        codec.reset();
+        ASSERT_FALSE(e.packets.empty());
+        const std::string options = encoderOptions(e.packets[0]);
+        for (const std::string& o : c.options)
+            EXPECT_NE(options.find(" " + o + " "), std::string::npos) << o << " not in" << options;
+
+        // Key frames exactly at the interval (the pattern has no scene cut in its first 60 frames).
+        const int interval = int(std::lround(c.keyFrame * c.fps));
+        std::vector<int> expectedKeys;
+        for (int f = 0; f < frames - e.heldBack; f += interval)
+            expectedKeys.push_back(f);
+        EXPECT_EQ(e.keyFrames, expectedKeys);
+
+        auto dir = tqtest::scratchDir();
+        const QJsonObject probe = probeAnnexB(e, dir->filePath("out.h264"));
+        EXPECT_EQ(probe.value("profile").toString(), c.ffprobeProfile);
+        if (c.fieldOrder)
+            EXPECT_EQ(probe.value("field_order").toString(), c.fieldOrder);
+        if (c.frameRate)
+            EXPECT_EQ(probe.value("r_frame_rate").toString(), c.frameRate);
+        EXPECT_TRUE(x264test::systemNames(key).isEmpty());
+    }
+}
+
+// Settings the helper or libx264 refuse end the helper at once: initialize() fails with the
+// helper's exit in its message, nothing hangs and nothing is left.
+TEST(X264Helper, RefusedSettingsFailInitialize)
+{
+    struct Case {
+        const char* name;
+        const char* preset;
+        const char* tune;
+        int profile;
+        int field;
+    };
+    const Case cases[] = {
+        {"unknown preset", "warpspeed", "", 77, 0},
+        {"unknown tune", "", "cartoonish", 77, 0},
+        {"unknown profile", "", "", 12345, 0},
+        {"interlaced baseline", "", "", 66, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = x264test::uniqueKey("refused");
+        OutputSettings s = x264Profile(320, 180, 25);
+        s.video.preset = c.preset;
+        s.video.tune = c.tune;
+        s.video.profile = c.profile;
+        s.video.field = c.field;
+        bool ok = true;
+        auto codec = startCodec(s, key, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(codec->errorString().contains("exited with code 2")) << codec->errorString().toStdString();
+        EXPECT_EQ(codec->helperPid(), 0);
+        EXPECT_TRUE(x264test::systemNames(key).isEmpty());
+    }
+}
+
+// A helper killed in the middle of a recording makes the next encode() fail as soon as the
+// child is seen gone: no deadline is set here, so only that can end the wait.
+TEST(X264Helper, KilledMidStreamFailsPromptly)
+{
+    const QString key = x264test::uniqueKey("killed");
+    const OutputSettings s = x264Profile(320, 180, 25);
+    auto codec = std::make_unique<X264CLI>();
+    codec->setHelperPath(x264test::helperProgram());
+    codec->setBaseKey(key);
+    codec->setWaitTimeout(0);
+    ASSERT_TRUE(codec->configure(s)) << codec->errorString().toStdString();
+    Encoded e;
+    ASSERT_TRUE(encodeFrames(*codec, s, 5, e));
+    const pid_t pid = pid_t(codec->helperPid());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    EXPECT_FALSE(encodeFrames(*codec, s, 1, e));
+    EXPECT_TRUE(codec->hasFailed());
+    EXPECT_TRUE(codec->errorString().contains("signal 9")) << codec->errorString().toStdString();
+    EXPECT_EQ(codec->helperPid(), 0);
+    EXPECT_FALSE(encodeFrames(*codec, s, 1, e));
+    codec.reset();
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(x264test::systemNames(key).isEmpty());
+}
+
+// Deleting the adapter ends its helper; the helper leaves by itself when the program removes
+// the channel or when its parent process dies.
+TEST(X264Helper, HelperNeverOutlivesItsProgram)
+{
+    const OutputSettings s = x264Profile(64, 32, 25);
+    {
+        SCOPED_TRACE("adapter deleted");
+        auto codec = startCodec(s, x264test::uniqueKey("deleted"));
+        const pid_t pid = pid_t(codec->helperPid());
+        ASSERT_GT(pid, 0);
+        codec.reset();
+        EXPECT_TRUE(processGone(pid));
+    }
+    {
+        SCOPED_TRACE("channel removed");
+        auto channel = std::make_unique<SharedMem>();
+        ASSERT_TRUE(channel->initialize(x264test::uniqueKey("removed"), true, 65536));
+        ChildProcess helper;
+        ASSERT_TRUE(helper.start(x264test::helperProgram(), X264CLI::helperArguments(s.video, channel->key())));
+        channel->setLivenessCheck([&helper] { return helper.isRunning(); });
+        ASSERT_TRUE(channel->waitUntilPeerReady());
+        channel.reset();
+        for (int waited = 0; waited < 10000 && helper.isRunning(); waited += 50)
+            usleep(50000);
+        EXPECT_FALSE(helper.isRunning());
+        EXPECT_EQ(helper.errorString(), "exited with code 0");
+    }
+    {
+        SCOPED_TRACE("parent died");
+        SharedMem channel;
+        ASSERT_TRUE(channel.initialize(x264test::uniqueKey("orphaned"), true, 65536));
+        // A shell starts the helper, tells its id and leaves once the helper is ready.
+        QProcess shell;
+        QStringList args{"-c", "\"$@\" & echo $!; read ready", "sh", x264test::helperProgram()};
+        args << X264CLI::helperArguments(s.video, channel.key());
+        shell.start("/bin/sh", args);
+        ASSERT_TRUE(shell.waitForStarted(10000));
+        ASSERT_TRUE(shell.waitForReadyRead(10000));
+        const pid_t pid = pid_t(shell.readLine().trimmed().toLongLong());
+        ASSERT_GT(pid, 0);
+        channel.setLivenessCheck([pid] { return !processGone(pid); });
+        ASSERT_TRUE(channel.waitUntilPeerReady());
+        shell.write("go\n");
+        ASSERT_TRUE(shell.waitForFinished(10000));
+        EXPECT_TRUE(waitGone(pid, 10000));
+    }
+}
