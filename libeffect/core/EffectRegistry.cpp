@@ -1,5 +1,7 @@
 #include "libeffect/core/EffectRegistry.h"
 
+#include "libeffect/core/EffectClassRegistry.h"
+
 #include "libeffect/passes/FillColor.h"
 
 #include <cstring>
@@ -109,22 +111,27 @@ const EffectRegistration kVR[] = {
 
 struct SystemPassRegistration {
     const char* name;
-    EffectFactory create;
+    const char* className;
 };
 
 const SystemPassRegistration kSystemPasses[] = {
-    {"Feather", nullptr},
-    {"DropShadow", nullptr},
-    {"InnerShadow", nullptr},
-    {"FastGaussianBlur", nullptr},
-    {"BobDeinterlace", nullptr},
+    {"Feather", "FastBlur"},
+    {"DropShadow", "DropShadow"},
+    {"InnerShadow", "InnerShadow"},
+    {"FastGaussianBlur", "FastGaussianBlur"},
+    {"BobDeinterlace", "Deinterlace"},
 };
 
+// Entries without a factory of their own take the one their class announced with
+// TQ_EFFECT_CLASS; classes not in the library stay without one.
 template <size_t N>
 void appendTable(QVector<EffectRegistration>& all, const EffectRegistration (&table)[N])
 {
-    for (const EffectRegistration& entry : table)
+    for (EffectRegistration entry : table) {
+        if (!entry.create)
+            entry.create = EffectClassRegistry::find(QString::fromLatin1(entry.className));
         all.append(entry);
+    }
 }
 
 } // namespace
@@ -163,7 +170,7 @@ EffectFactory systemPass(const char* name)
 {
     for (const SystemPassRegistration& entry : kSystemPasses)
         if (std::strcmp(entry.name, name) == 0)
-            return entry.create;
+            return EffectClassRegistry::find(QString::fromLatin1(entry.className));
     return nullptr;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The table of user-selectable effects: category, registered name and the factory that makes
 // the effect, in display order. Entries whose class is not part of the library yet carry no
-// factory and are skipped when the library initialises; an effect family joins the registry
-// by filling in its factories in EffectRegistry.cpp.
+// factory and are skipped when the library initialises; an effect class joins the registry by
+// announcing itself with TQ_EFFECT_CLASS (EffectClassRegistry.h) under the class name the
+// table gives.
 //
 // The system passes that come from effect families (the feather, shadow, fast gaussian blur
 // and bob deinterlace passes) are looked up here by name the same way.
