@@ -1,0 +1,63 @@
+#pragma once
+// The shape shared by the one-pass shader effects: initialize installs the class's fragment
+// program and appends its parameters; render fits the caller's model to the effect's own
+// definition, binds the program, lets the class set its uniforms and draws the layer
+// rectangle through the shader wrapper into the bound frame-buffer.
+
+#include "libeffect/model/BaseEffect.h"
+#include "libeffect/shader/BaseShader.h"
+
+#include <QList>
+#include <QVector2D>
+
+class SinglePassEffect : public BaseShader, public BaseEffect {
+public:
+    SinglePassEffect(LibEffect* library, const QString& category, const QString& name);
+
+    bool initialize() override;
+    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
+                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
+                float progress) override;
+
+    // What a render call hands to the uniform setter.
+    struct Frame {
+        GLFramebufferObject* target;
+        GLFramebufferObject* source;
+        GLFramebufferObject* source2;
+        QRect rect;
+        float time;
+        float progress;
+        // Source size in pixels (the rectangle's size when there is no source).
+        float sourceWidth() const;
+        float sourceHeight() const;
+    };
+
+    // The model to read by position: the given one when its values have the kinds and count
+    // this effect defines, otherwise a copy fitted to the definition (missing values from the
+    // defaults), kept in holder.
+    static const EffectModel& fitted(const EffectModel& model, const EffectModel& definition,
+                                     EffectModel& holder);
+
+protected:
+    virtual QString fragmentSource() const = 0;
+    virtual QString vertexSource() const { return QString(); }
+    // Appends the parameters in their fixed order and sets extent factor and wrap mode.
+    virtual void setUp() {}
+    // Sets the class's uniforms on the bound program.
+    virtual void setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame) = 0;
+    // The draw; by default the layer rectangle with source and source2.
+    virtual void draw(const Frame& frame, const QMatrix4x4& matrix);
+
+    // Parameter definitions; name and comment are the same text.
+    void addNumber(const char* name, double minimum, double maximum, double value);
+    void addSwitch(const char* name, bool checked);
+    void addList(const char* name, const QStringList& items, const QString& selected);
+    void addColour(const char* name, const QColor& colour);
+};
+
+// The aspect, frame size and centre every distortion derives from the source and the rectangle.
+struct RectGeometry {
+    QVector2D aspect;
+    QVector2D centre;
+    static RectGeometry of(float sourceWidth, float sourceHeight, const QRect& rect);
+};
