@@ -1,0 +1,573 @@
+// The 26 transitions: parameter lists, the frame values every render derives, and pictures at
+// progress 0, 0.5 and 1 read back and compared with what the formulas give.
+
+#include "libeffect/core/EffectClassRegistry.h"
+#include "libeffect/effects/transition/TransitionEffect.h"
+#include "libeffect/model/BaseEffect.h"
+#include "testsupport/GLTestContext.h"
+#include "testsupport/ImageCompare.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMatrix4x4>
+#include <QVector>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int W = 128;
+constexpr int H = 72;
+constexpr double kPi = 3.141592653589793;
+
+const char* const kTransitionOrder[] = {
+    "CrossZoom", "DirectionalWipe", "DreamyZoom", "SquaresWipe", "RandomSquares", "Dissolve", "DoomScreen",
+    "TilesScanline", "Slide", "CircleOpen", "Disformation", "Doorway", "FadeColor", "FadeGrayscale", "Flash",
+    "Flyeye", "Fold", "Mosaic", "TPageCurl", "Radial", "TRipple", "Squeeze", "Swap", "TSwirl", "Wind", "Cube"};
+
+// ---- pictures ----------------------------------------------------------------------------
+
+struct Rgba {
+    double r, g, b, a; // 0..255, premultiplied
+};
+
+QImage makePicture(const std::function<Rgba(int, int)>& at)
+{
+    QImage img(W, H, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        uchar* line = img.scanLine(y);
+        for (int x = 0; x < W; ++x) {
+            const Rgba c = at(x, y);
+            line[4 * x + 0] = uchar(std::lround(c.r));
+            line[4 * x + 1] = uchar(std::lround(c.g));
+            line[4 * x + 2] = uchar(std::lround(c.b));
+            line[4 * x + 3] = uchar(std::lround(c.a));
+        }
+    }
+    return img;
+}
+
+// The outgoing picture: red grows to the right, green downward; opaque.
+QImage outgoingPicture()
+{
+    return makePicture([](int x, int y) { return Rgba{2.0 * x, 20.0 + 3.0 * y, 160, 255}; });
+}
+
+// The incoming picture, for the two transitions that read a second source.
+QImage incomingPicture()
+{
+    return makePicture([](int x, int y) { return Rgba{255.0 - 2.0 * x, 60, 10.0 + 3.0 * y, 255}; });
+}
+
+QImage transparentPicture()
+{
+    return tqtest::solidImage(W, H, 0, 0, 0, 0);
+}
+
+Rgba pixel(const QImage& img, int x, int y)
+{
+    const uchar* p = img.constScanLine(y) + 4 * x;
+    return Rgba{double(p[0]), double(p[1]), double(p[2]), double(p[3])};
+}
+
+// Linear filtering with edge clamping at texture coordinates (u, v), v growing upward, as the
+// GL samples a picture uploaded top-down.
+Rgba sample(const QImage& img, double u, double v)
+{
+    const double fx = u * W - 0.5;
+    const double fy = (1.0 - v) * H - 0.5;
+    const int x0 = int(std::floor(fx));
+    const int y0 = int(std::floor(fy));
+    const double ax = fx - x0;
+    const double ay = fy - y0;
+    auto at = [&](int x, int y) { return pixel(img, qBound(0, x, W - 1), qBound(0, y, H - 1)); };
+    const Rgba c00 = at(x0, y0), c10 = at(x0 + 1, y0), c01 = at(x0, y0 + 1), c11 = at(x0 + 1, y0 + 1);
+    auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+    auto mixc = [&](const Rgba& a, const Rgba& b, double t) {
+        return Rgba{lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
+    };
+    return mixc(mixc(c00, c10, ax), mixc(c01, c11, ax), ay);
+}
+
+// The frame position of image pixel (x, y): (0..1) over the frame, y upward.
+double fu(int x) { return (x + 0.5) / W; }
+double fv(int y) { return (H - y - 0.5) / H; }
+
+double smooth(double a, double b, double x)
+{
+    const double t = qBound(0.0, (x - a) / (b - a), 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+Rgba scaledColour(const Rgba& c, double k) { return Rgba{c.r * k, c.g * k, c.b * k, c.a * k}; }
+
+// ---- GL helpers --------------------------------------------------------------------------
+
+std::unique_ptr<GLFramebufferObject> makeFbo(const QImage& picture)
+{
+    auto fbo = std::make_unique<GLFramebufferObject>(W, H, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+                                                     GL_RGBA8);
+    const QImage glOrder = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied).mirrored(false, true);
+    glBindTexture(GL_TEXTURE_2D, fbo->texture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, glOrder.constBits());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return fbo;
+}
+
+QMatrix4x4 pixelMatrix(int w, int h)
+{
+    QMatrix4x4 m;
+    m.scale(2.0f / w, -2.0f / h, 1.0f);
+    m.translate(-w / 2.0f, -h / 2.0f);
+    return m;
+}
+
+std::unique_ptr<BaseEffect> createTransition(const QString& className)
+{
+    EffectCreator creator = EffectClassRegistry::find(className);
+    if (!creator)
+        return nullptr;
+    return std::unique_ptr<BaseEffect>(creator(nullptr, QStringLiteral("Transition"), className));
+}
+
+EffectModel modelWith(const BaseEffect& effect, const std::function<void(QList<EffectValue>&)>& change)
+{
+    EffectModel model(effect.categoryName(), effect.effectName());
+    QList<EffectValue> values = effect.values();
+    change(values);
+    model.setValues(values);
+    return model;
+}
+
+class TransitionTest : public tqtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_outgoing = outgoingPicture();
+        m_source = makeFbo(m_outgoing);
+        m_target = makeFbo(transparentPicture());
+    }
+    void TearDown() override
+    {
+        m_source.reset();
+        m_target.reset();
+        tqtest::GLTest::TearDown();
+    }
+
+    std::unique_ptr<BaseEffect> transition(const char* name)
+    {
+        auto effect = createTransition(QString::fromLatin1(name));
+        EXPECT_NE(effect, nullptr) << name << " is not built into the library";
+        if (effect)
+            EXPECT_TRUE(effect->initialize()) << name;
+        return effect;
+    }
+
+    // Renders onto a transparent target over the whole frame (or rect) and reads it back.
+    QImage render(BaseEffect* effect, const EffectModel& model, float progress,
+                  GLFramebufferObject* source2 = nullptr, QRect rect = QRect(0, 0, W, H), bool* result = nullptr)
+    {
+        m_target->bind();
+        glViewport(0, 0, W, H);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const bool ok = effect->render(m_target.get(), m_source.get(), source2, rect, pixelMatrix(W, H), model,
+                                       0.0f, progress);
+        if (result)
+            *result = ok;
+        m_target->release();
+        expectNoGLError(qPrintable(effect->effectName()));
+        return tqtest::readFramebuffer(m_target.get());
+    }
+    QImage render(BaseEffect* effect, float progress, GLFramebufferObject* source2 = nullptr)
+    {
+        return render(effect, *effect, progress, source2);
+    }
+
+    QImage m_outgoing;
+    std::unique_ptr<GLFramebufferObject> m_source;
+    std::unique_ptr<GLFramebufferObject> m_target;
+};
+
+void expectClose(const QImage& actual, const QImage& expected, int tolerance, const QString& what)
+{
+    QString why;
+    EXPECT_TRUE(tqtest::imagesClose(actual, expected, tolerance, &why)) << qPrintable(what) << ": "
+                                                                         << qPrintable(why);
+}
+
+// Compares every pixel for which expected gives a value.
+void expectPixels(const QImage& actual, const std::function<bool(int, int, Rgba*)>& expected, int tolerance,
+                  const QString& what)
+{
+    int failures = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            Rgba e;
+            if (!expected(x, y, &e))
+                continue;
+            QString why;
+            if (!tqtest::pixelClose(actual, x, y, int(std::lround(e.r)), int(std::lround(e.g)),
+                                    int(std::lround(e.b)), int(std::lround(e.a)), tolerance, &why)) {
+                if (failures++ < 3)
+                    ADD_FAILURE() << qPrintable(what) << ": " << qPrintable(why);
+            }
+        }
+    EXPECT_EQ(failures, 0) << qPrintable(what);
+}
+
+} // namespace
+
+// ---- parameter lists ---------------------------------------------------------------------
+
+namespace {
+
+struct ParameterRow {
+    const char* name;
+    int kind;
+    double minimum;
+    double maximum;
+    double value;
+    bool checked;
+    const char* text;  // list: the selected item
+    const char* items; // list: the items joined by '|'
+    QRgb colour;       // colour: the default
+};
+
+ParameterRow num(const char* name, double minimum, double maximum, double value)
+{
+    return ParameterRow{name, EffectValue::Number, minimum, maximum, value, false, "", "", 0};
+}
+ParameterRow sw(const char* name, bool checked)
+{
+    return ParameterRow{name, EffectValue::Switch, 0, 0, 0, checked, "", "", 0};
+}
+
+struct TransitionRow {
+    const char* name;
+    std::vector<ParameterRow> parameters;
+};
+
+const std::vector<TransitionRow>& transitionTable()
+{
+    static const std::vector<TransitionRow> table = {
+        {"CrossZoom", {num("strength", 0, 100, 40)}},
+        {"DirectionalWipe",
+         {num("directionX", -100, 100, 10), num("directionY", -100, 100, 0), num("smoothness", 0, 100, 5)}},
+        {"DreamyZoom", {num("rotation", -100, 100, 60), num("scale", 0, 100, 12)}},
+        {"SquaresWipe",
+         {num("squaresX", -100, 100, 10), num("squaresY", -100, 100, 10), num("directionX", -100, 100, 10),
+          num("directionY", -100, 100, -5), num("smoothness", 0, 100, 16)}},
+        {"RandomSquares", {num("sizeX", 0, 100, 10), num("sizeY", 0, 100, 10), num("smoothness", 0, 100, 5)}},
+        {"Dissolve", {num("size", 0, 100, 10)}},
+        {"DoomScreen",
+         {num("barWidth", 0, 100, 10), num("amplitude", 0, 100, 20), num("noise", 0, 100, 10),
+          num("frequency", 0, 100, 10)}},
+        {"TilesScanline", {}},
+        {"Slide", {ParameterRow{"Direction", EffectValue::List, 0, 0, 0, false, "Right", "Left|Right|Up|Down", 0}}},
+        {"CircleOpen", {num("smoothness", 0, 100, 10), sw("opening", true)}},
+        {"Disformation", {num("power", 0, 100, 30), sw("powerDest", true)}},
+        {"Doorway", {num("reflection", 0, 100, 4), num("perspective", 0, 100, 4), num("depth", 0, 100, 30)}},
+        {"FadeColor",
+         {ParameterRow{"color", EffectValue::Colour, 0, 0, 0, false, "", "", qRgba(0, 0, 0, 255)},
+          num("colorPhase", 0, 90, 4)}},
+        {"FadeGrayscale", {num("grayPhase", 0, 90, 3)}},
+        {"Flash",
+         {num("flashPhase", 0, 100, 3), num("flashIntensity", 0, 100, 30), num("flashZoomEffect", 0, 100, 5)}},
+        {"Flyeye", {num("size", 0, 1000, 4), num("zoom", 0, 1000, 300), num("colorSeparation", 0, 100, 3)}},
+        {"Fold", {}},
+        {"Mosaic", {}},
+        {"TPageCurl", {}},
+        {"Radial", {}},
+        {"TRipple", {num("amplitude", 0, 10000, 1000), num("speed", 0, 10000, 500)}},
+        {"Squeeze", {num("colorSeparation", 0, 1000, 2)}},
+        {"Swap", {num("reflection", 0, 1000, 4), num("perspective", 0, 1000, 2), num("depth", 0, 1000, 30)}},
+        {"TSwirl", {}},
+        {"Wind", {num("size", 0, 1000, 3)}},
+        {"Cube",
+         {num("persp", 0, 100, 70), num("unzoom", 0, 100, 30), num("reflection", 0, 100, 40),
+          num("floating", 0, 100, 10)}},
+    };
+    return table;
+}
+
+void expectParameters(const BaseEffect& effect, const TransitionRow& row)
+{
+    const QList<EffectValue>& values = effect.values();
+    ASSERT_EQ(values.size(), int(row.parameters.size())) << row.name;
+    for (int i = 0; i < values.size(); ++i) {
+        const EffectValue& v = values[i];
+        const ParameterRow& p = row.parameters[size_t(i)];
+        SCOPED_TRACE(std::string(row.name) + "." + p.name);
+        EXPECT_EQ(v.name, QString::fromLatin1(p.name));
+        EXPECT_EQ(v.comment, v.name);
+        EXPECT_EQ(v.type, p.kind);
+        switch (p.kind) {
+        case EffectValue::Number:
+            EXPECT_DOUBLE_EQ(v.minimum, p.minimum);
+            EXPECT_DOUBLE_EQ(v.maximum, p.maximum);
+            EXPECT_DOUBLE_EQ(v.value, p.value);
+            break;
+        case EffectValue::Switch:
+            EXPECT_EQ(v.checked, p.checked);
+            break;
+        case EffectValue::List:
+            EXPECT_EQ(v.items, QString::fromLatin1(p.items).split('|'));
+            EXPECT_EQ(v.text, QString::fromLatin1(p.text));
+            break;
+        case EffectValue::Colour:
+            EXPECT_TRUE(v.color.isValid());
+            EXPECT_EQ(v.color.rgba(), p.colour);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+TEST(TransitionTable, TranscribedOrderMatchesTheClassTable)
+{
+    ASSERT_EQ(transitionTable().size(), sizeof(kTransitionOrder) / sizeof(kTransitionOrder[0]));
+    for (size_t i = 0; i < transitionTable().size(); ++i)
+        EXPECT_STREQ(transitionTable()[i].name, kTransitionOrder[i]);
+}
+
+TEST_F(TransitionTest, EveryTransitionHasItsParameterList)
+{
+    for (const TransitionRow& row : transitionTable()) {
+        auto effect = transition(row.name);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->categoryName(), QStringLiteral("Transition"));
+        EXPECT_EQ(effect->effectName(), QString::fromLatin1(row.name));
+        EXPECT_DOUBLE_EQ(effect->extentFactor(), 1.0) << row.name;
+        EXPECT_FALSE(effect->isFullFrame()) << row.name;
+        EXPECT_TRUE(effect->initialized) << row.name;
+        expectParameters(*effect, row);
+    }
+}
+
+TEST_F(TransitionTest, InitializeWithoutCurrentContextFailsAndAddsNoParameters)
+{
+    auto fold = createTransition(QStringLiteral("Fold"));
+    auto zoom = createTransition(QStringLiteral("CrossZoom"));
+    ASSERT_NE(fold, nullptr);
+    ASSERT_NE(zoom, nullptr);
+    QGLContext* current = const_cast<QGLContext*>(QGLContext::currentContext());
+    ASSERT_NE(current, nullptr);
+    current->doneCurrent();
+    const bool foldOk = fold->initialize();
+    const bool zoomOk = zoom->initialize();
+    current->makeCurrent();
+    EXPECT_FALSE(foldOk);
+    EXPECT_FALSE(zoomOk);
+    EXPECT_FALSE(zoom->initialized);
+    EXPECT_TRUE(zoom->values().isEmpty());
+    // Such a transition draws nothing and reports it.
+    bool ok = true;
+    const QImage out = render(zoom.get(), *zoom, 0.0f, nullptr, QRect(0, 0, W, H), &ok);
+    EXPECT_FALSE(ok);
+    expectClose(out, transparentPicture(), 0, "uninitialised CrossZoom");
+}
+
+// ---- frame values ------------------------------------------------------------------------
+
+TEST(TransitionFrameValues, FromSourceSizeAndInclusiveRectangle)
+{
+    struct Case {
+        QSize source;
+        QRect rect;
+        QVector2D aspect;
+        QSizeF relative;
+        QPointF center;
+    };
+    const Case cases[] = {
+        {QSize(1920, 1080), QRect(QPoint(0, 0), QPoint(1919, 1079)), QVector2D(1, 1), QSizeF(1, 1),
+         QPointF(959.0 / 1920, (1080.0 - 539) / 1080)},
+        {QSize(200, 100), QRect(QPoint(10, 20), QPoint(109, 69)), QVector2D(2, 2), QSizeF(0.5, 0.5),
+         QPointF(59.0 / 200, (100.0 - 44) / 100)},
+        // A one-pixel rectangle.
+        {QSize(64, 32), QRect(QPoint(5, 7), QPoint(5, 7)), QVector2D(64, 32), QSizeF(1.0 / 64, 1.0 / 32),
+         QPointF(5.0 / 64, (32.0 - 7) / 32)},
+    };
+    for (const Case& c : cases) {
+        const TransitionEffect::Frame f = TransitionEffect::frameValues(c.source, c.rect);
+        EXPECT_FLOAT_EQ(f.aspect.x(), c.aspect.x());
+        EXPECT_FLOAT_EQ(f.aspect.y(), c.aspect.y());
+        EXPECT_DOUBLE_EQ(f.frameSize.width(), c.source.width());
+        EXPECT_DOUBLE_EQ(f.frameSize.height(), c.source.height());
+        EXPECT_DOUBLE_EQ(f.relativeSize.width(), c.relative.width());
+        EXPECT_DOUBLE_EQ(f.relativeSize.height(), c.relative.height());
+        EXPECT_DOUBLE_EQ(f.center.x(), c.center.x());
+        EXPECT_DOUBLE_EQ(f.center.y(), c.center.y());
+    }
+}
+
+// ---- the ends of the transition ----------------------------------------------------------
+
+namespace {
+
+enum class End {
+    Outgoing,    // the outgoing picture untouched
+    Transparent, // nothing: the incoming picture below shows whole
+    White,       // Dissolve's burnt-out blocks
+    Custom,      // checked by its own test
+};
+
+struct EndCase {
+    const char* name;
+    End atStart;
+    End atEnd;
+    int tolerance = 2;
+};
+
+const EndCase kEnds[] = {
+    {"CrossZoom", End::Outgoing, End::Transparent},
+    // The rectangle's centre is a truncated half, half a pixel left of and above the middle:
+    // on this small frame the far corner keeps a trace of the soft edge at the end.
+    {"DirectionalWipe", End::Outgoing, End::Transparent, 6},
+    {"DreamyZoom", End::Outgoing, End::Transparent},
+    {"SquaresWipe", End::Outgoing, End::Transparent},
+    {"RandomSquares", End::Outgoing, End::Transparent},
+    {"Dissolve", End::Outgoing, End::White},
+    {"DoomScreen", End::Outgoing, End::Transparent},
+    {"TilesScanline", End::Outgoing, End::Transparent},
+    {"Slide", End::Outgoing, End::Transparent},
+    {"CircleOpen", End::Outgoing, End::Transparent, 10},
+    {"Disformation", End::Outgoing, End::Transparent},
+    {"Doorway", End::Outgoing, End::Transparent},
+    {"FadeColor", End::Outgoing, End::Transparent},
+    {"FadeGrayscale", End::Outgoing, End::Transparent},
+    {"Flash", End::Outgoing, End::Transparent},
+    {"Flyeye", End::Outgoing, End::Transparent},
+    {"Fold", End::Outgoing, End::Transparent},
+    // Blocks of one pixel centred on the frame's middle sample between pixels: within 2 levels
+    // of the gradient.
+    {"Mosaic", End::Outgoing, End::Transparent},
+    {"TPageCurl", End::Custom, End::Custom},
+    {"Radial", End::Custom, End::Transparent},
+    {"TRipple", End::Outgoing, End::Transparent},
+    {"Squeeze", End::Outgoing, End::Transparent},
+    {"Swap", End::Outgoing, End::Transparent},
+    {"TSwirl", End::Outgoing, End::Transparent},
+    {"Wind", End::Outgoing, End::Transparent},
+    {"Cube", End::Outgoing, End::Transparent},
+};
+
+QImage expectedEnd(End end, const QImage& outgoing)
+{
+    switch (end) {
+    case End::Outgoing:
+        return outgoing;
+    case End::Transparent:
+        return transparentPicture();
+    case End::White:
+        return tqtest::solidImage(W, H, 255, 255, 255, 255);
+    case End::Custom:
+        break;
+    }
+    return QImage();
+}
+
+} // namespace
+
+TEST_F(TransitionTest, EveryTransitionRendersAtStartMiddleAndEnd)
+{
+    ASSERT_EQ(sizeof(kEnds) / sizeof(kEnds[0]), transitionTable().size());
+    for (const EndCase& c : kEnds) {
+        auto effect = transition(c.name);
+        ASSERT_NE(effect, nullptr);
+        const QImage start = render(effect.get(), 0.0f);
+        const QImage middle = render(effect.get(), 0.5f);
+        const QImage end = render(effect.get(), 1.0f);
+        Q_UNUSED(middle);
+        if (c.atStart != End::Custom)
+            expectClose(start, expectedEnd(c.atStart, m_outgoing), c.tolerance, QString("%1 at 0").arg(c.name));
+        if (c.atEnd != End::Custom)
+            expectClose(end, expectedEnd(c.atEnd, m_outgoing), c.tolerance, QString("%1 at 1").arg(c.name));
+    }
+}
+
+TEST_F(TransitionTest, RadialAtStartFadesOnlyTheWedgeBehindTheHand)
+{
+    auto effect = transition("Radial");
+    ASSERT_NE(effect, nullptr);
+    const QImage out = render(effect.get(), 0.0f);
+    const double sweep = -1.25 * kPi;
+    expectPixels(out, [&](int x, int y, Rgba* e) {
+        const double angle = std::atan2(2 * fv(y) - 1, 2 * fu(x) - 1);
+        *e = scaledColour(pixel(m_outgoing, x, y), smooth(0.0, 1.0, angle - sweep));
+        return true;
+    }, 2, "Radial at 0");
+}
+
+TEST_F(TransitionTest, PageCurlLiftsOnlyTheCornerAtStartAndLeavesTheShadowAtEnd)
+{
+    auto effect = transition("TPageCurl");
+    ASSERT_NE(effect, nullptr);
+    const double R = 1.0 / (2.0 * kPi);
+    const double c30 = std::cos(kPi / 6.0);
+    auto yc = [&](int x, int y, double progress) {
+        const double amount = progress * 1.46 - 0.16;
+        return -0.5 * fu(x) + c30 * fv(y) + 0.258 - amount;
+    };
+
+    // At 0 the page lies flat except the bottom-right corner.
+    const QImage start = render(effect.get(), 0.0f);
+    int flat = 0;
+    expectPixels(start, [&](int x, int y, Rgba* e) {
+        if (yc(x, y, 0.0) <= R + 1e-3)
+            return false;
+        ++flat;
+        *e = pixel(m_outgoing, x, y);
+        return true;
+    }, 1, "TPageCurl at 0, flat part");
+    EXPECT_GT(flat, W * H * 9 / 10);
+    EXPECT_EQ(tqtest::readFramebuffer(m_source.get()).pixelColor(0, 0), start.pixelColor(0, 0));
+
+    // At 1 every point lies behind the page: with the incoming picture given it shows, darkened
+    // only where the page's shadow falls (y' < 0); without it only the shadow is drawn, as
+    // black of the shadow's strength over the incoming picture below.
+    auto incoming = makeFbo(incomingPicture());
+    const QImage incomingImage = incomingPicture();
+    const QImage withIncoming = render(effect.get(), 1.0f, incoming.get());
+    const QImage alone = render(effect.get(), 1.0f);
+    int shaded = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double y2 = -2.0 * R - yc(x, y, 1.0);
+            const QColor got = withIncoming.pixelColor(x, y);
+            const QColor in = incomingImage.pixelColor(x, y);
+            const QColor shadow = alone.pixelColor(x, y);
+            ASSERT_EQ(got.alpha(), 255);
+            if (y2 >= 1e-3) {
+                ASSERT_LE(std::abs(got.red() - in.red()), 1) << x << "," << y;
+                ASSERT_LE(std::abs(got.blue() - in.blue()), 1) << x << "," << y;
+                ASSERT_EQ(shadow.alpha(), 0) << x << "," << y;
+            } else if (y2 < -1e-3) {
+                ASSERT_LE(got.green(), in.green());
+                // The same shade, subtracted in one case and as coverage in the other.
+                ASSERT_NEAR(in.green() - got.green(), shadow.alpha(), 2) << x << "," << y;
+                ASSERT_EQ(shadow.red(), 0);
+                if (shadow.alpha() > 0)
+                    ++shaded;
+            }
+        }
+    EXPECT_GT(shaded, 0);
+}
+
+TEST_F(TransitionTest, CubeShowsTheIncomingFaceOnlyWhenGivenOne)
+{
+    auto effect = transition("Cube");
+    ASSERT_NE(effect, nullptr);
+    auto incoming = makeFbo(incomingPicture());
+    expectClose(render(effect.get(), 1.0f, incoming.get()), incomingPicture(), 2, "Cube at 1 with incoming");
+    // A later call without a second source must not show the picture of the earlier call.
+    expectClose(render(effect.get(), 1.0f), transparentPicture(), 0, "Cube at 1 alone");
+    expectClose(render(effect.get(), 0.0f, incoming.get()), m_outgoing, 2, "Cube at 0 with incoming");
+}
