@@ -65,8 +65,9 @@ TEST(EffectValue, ConstructorsSetTheirKindAndDefaults)
         EXPECT_EQ(c.value.displayName, c.value.name);
         EXPECT_EQ(c.value.displayComment, "c");
         EXPECT_EQ(c.value.color.isValid(), c.type == 4);
-        if (c.type != 1)
+        if (c.type != 1) {
             EXPECT_EQ(c.value.maximum, 0.0);
+        }
     }
     EXPECT_EQ(cases[2].value.displayItems, (QStringList{"a", "b"}));
     EXPECT_EQ(cases[2].value.displayText, "b");
