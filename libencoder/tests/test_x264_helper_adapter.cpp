@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -364,4 +365,22 @@ TEST(X264HelperAdapter, UnusableProfileOrMissingProgram)
         EXPECT_EQ(codec.helperPid(), 0);
         EXPECT_TRUE(x264test::systemNames(key).isEmpty());
     }
+}
+
+// The helper is looked for next to the running program unless the environment names another.
+TEST(X264HelperAdapter, HelperLocation)
+{
+    const QByteArray saved = qgetenv("TQ_X264_HELPER");
+    qunsetenv("TQ_X264_HELPER");
+    EXPECT_EQ(X264CLI::defaultHelperPath(), QCoreApplication::applicationDirPath() + "/x264encoder");
+    X264CLI codec;
+    EXPECT_EQ(codec.helperPath(), X264CLI::defaultHelperPath());
+    qputenv("TQ_X264_HELPER", "/opt/with space/x264encoder");
+    EXPECT_EQ(X264CLI::defaultHelperPath(), "/opt/with space/x264encoder");
+    codec.setHelperPath("/elsewhere/x264encoder");
+    EXPECT_EQ(codec.helperPath(), "/elsewhere/x264encoder");
+    if (saved.isEmpty())
+        qunsetenv("TQ_X264_HELPER");
+    else
+        qputenv("TQ_X264_HELPER", saved);
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,8 +47,8 @@ OutputSettings x264Profile(int w, int h, double fps)
 
 std::unique_ptr<X264CLI> startCodec(const OutputSettings& s, const QString& key, bool* ok = nullptr)
 {
+    // The helper is found where the build installs it, next to the running program.
     auto codec = std::make_unique<X264CLI>();
-    codec->setHelperPath(x264test::helperProgram());
     codec->setBaseKey(key);
     codec->setOutputCapacity(unsigned(s.video.width * s.video.height * 4));
     const bool started = codec->configure(s);
@@ -210,6 +211,7 @@ TEST(X264Helper, ParametersReachTheEncoder)
         {"veryfast", "zerolatency", 77, 1000, 1, 25, 2,
          {"interlaced=tff", "keyint=25", "bitrate=1000"},
          "Main", "tt", nullptr},
+        {"superfast", "", 77, 600, 1, 23.976, 0, {"keyint=24", "bitrate=600"}, "Main", "progressive", "24000/1001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.preset) + "/" + c.tune + "/" + std::to_string(c.profile));
@@ -356,5 +358,117 @@ TEST(X264Helper, HelperNeverOutlivesItsProgram)
         shell.write("go\n");
         ASSERT_TRUE(shell.waitForFinished(10000));
         EXPECT_TRUE(waitGone(pid, 10000));
+    }
+}
+
+// The helper refuses a bad command line with exit code 2 and a message naming the problem,
+// before it touches any channel.
+TEST(X264Helper, BadCommandLineRefused)
+{
+    const QStringList good{"--key", "k", "-s", "64x32", "-r", "25", "-b", "500", "-g", "1", "-i", "0",
+                           "--preset", "", "--tune", "", "--profile", "77"};
+    struct Case {
+        const char* option; // replaced value of this option; null: drop the last value
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"-s", "64by32", "bad value for -s"},
+        {"-s", "65x32", "bad value for -s"},
+        {"-s", "0x0", "bad value for -s"},
+        {"-r", "0", "bad value for -r"},
+        {"-r", "fast", "bad value for -r"},
+        {"-b", "-5", "bad value for -b"},
+        {"-g", "-1", "bad value for -g"},
+        {"-i", "2", "bad value for -i"},
+        {"--profile", "88", "bad value for --profile"},
+        {"--key", "", "bad value for --key"},
+        {nullptr, nullptr, "missing value after --profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QStringList args = good;
+        if (c.option)
+            args[args.indexOf(c.option) + 1] = c.value;
+        else
+            args.removeLast();
+        QProcess helper;
+        helper.start(x264test::helperProgram(), args);
+        ASSERT_TRUE(helper.waitForFinished(10000));
+        EXPECT_EQ(helper.exitCode(), 2);
+        EXPECT_TRUE(QString::fromLocal8Bit(helper.readAllStandardError()).contains(c.message));
+    }
+    for (const QStringList& args : {QStringList{"--bogus", "1"}, QStringList{"-s", "64x32", "-r", "25", "-b", "9"}}) {
+        QProcess helper;
+        helper.start(x264test::helperProgram(), args);
+        ASSERT_TRUE(helper.waitForFinished(10000));
+        EXPECT_EQ(helper.exitCode(), 2);
+    }
+    // Well-formed, but the channel does not exist.
+    QProcess helper;
+    QStringList args = good;
+    args[1] = x264test::uniqueKey("nochannel");
+    helper.start(x264test::helperProgram(), args);
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    EXPECT_EQ(helper.exitCode(), 3);
+}
+
+// A helper path with spaces starts as it is: no shell sits between, so nothing is escaped.
+TEST(X264Helper, HelperPathWithSpaces)
+{
+    auto dir = tqtest::scratchDir();
+    QDir(dir->path()).mkpath("with some spaces");
+    const QString program = dir->filePath("with some spaces/x264encoder");
+    ASSERT_TRUE(QFile::copy(x264test::helperProgram(), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const OutputSettings s = x264Profile(64, 32, 25);
+    X264CLI codec;
+    codec.setBaseKey(x264test::uniqueKey("spaces"));
+    codec.setHelperPath(program);
+    ASSERT_TRUE(codec.configure(s)) << codec.errorString().toStdString();
+    Encoded e;
+    ASSERT_TRUE(encodeFrames(codec, s, 3, e));
+    EXPECT_EQ(e.packets.size(), 3u);
+}
+
+// The helper runs as an owned child: its end is seen and reported, a stop kills only a child
+// that still runs, and an id is forgotten once the child is reaped.
+TEST(X264Helper, OwnedChildProcess)
+{
+    struct Case {
+        const char* name;
+        QString program;
+        QStringList args;
+        bool starts;
+        bool stopWhileRunning;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"exits 0", "/bin/true", {}, true, false, "exited with code 0"},
+        {"exits 7", "/bin/sh", {"-c", "exit 7"}, true, false, "exited with code 7"},
+        {"stopped", "/bin/sleep", {"30"}, true, true, "ended by signal 9"},
+        {"missing", "/nonexistent/helper", {}, false, false, "cannot start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess child;
+        ASSERT_EQ(child.start(c.program, c.args), c.starts);
+        if (c.starts) {
+            const pid_t pid = pid_t(child.processId());
+            EXPECT_GT(pid, 0);
+            if (c.stopWhileRunning) {
+                EXPECT_TRUE(child.isRunning());
+                child.stop();
+            } else {
+                for (int waited = 0; waited < 10000 && child.isRunning(); waited += 20)
+                    usleep(20000);
+            }
+            EXPECT_FALSE(child.isRunning());
+            EXPECT_TRUE(processGone(pid));
+        }
+        EXPECT_EQ(child.processId(), 0);
+        EXPECT_TRUE(child.errorString().contains(c.ending)) << child.errorString().toStdString();
+        child.stop(); // nothing left to stop
+        EXPECT_TRUE(child.errorString().contains(c.ending));
     }
 }
