@@ -4,6 +4,7 @@
 #include "libeffect/convert/ColorSpace.h"
 #include "libeffect/convert/Resample.h"
 #include "libeffect/core/EffectRegistry.h"
+#include "libeffect/effects/blur/DropShadow.h"
 #include "libeffect/passes/Blend.h"
 #include "libeffect/passes/FillColor.h"
 #include "libeffect/passes/Flip.h"
@@ -266,11 +267,12 @@ void LibEffect::resample(GLFramebufferObject* target, GLFramebufferObject* sourc
 }
 
 void LibEffect::dropShadow(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                           const QRect& rect, const QRect&, const QMatrix4x4& matrix, const EffectModel& model)
+                           const QRect& rect, const QRect& rect2, const QMatrix4x4& matrix, const EffectModel& model)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_dropShadow)
-        m_dropShadow->render(target, source, source2, rect, matrix, model, 0.0f, 0.0f);
+    // The pass works through its two-rectangle form; its single-rectangle render draws nothing.
+    if (auto* pass = dynamic_cast<DropShadow*>(m_dropShadow))
+        pass->render(target, source, source2, rect, rect2, matrix, model, 0.0f, 0.0f);
     else if (reportOnce("pass:DropShadow"))
         qCritical("LibEffect: the DropShadow pass is not available");
 }

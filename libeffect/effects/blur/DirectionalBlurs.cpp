@@ -1,0 +1,282 @@
+#include "libeffect/effects/blur/DirectionalBlurs.h"
+
+#include "libeffect/core/EffectClassRegistry.h"
+#include "libeffect/effects/support/FittedModel.h"
+
+#include <cmath>
+
+namespace {
+
+const float kPi = 3.1415927f;
+
+const char* const kDirectionalFragment =
+    "uniform lowp sampler2D source;\n"
+    "uniform lowp float qt_Opacity;\n"
+    "uniform highp float len;\n"
+    "uniform highp float samples;\n"
+    "uniform highp float weight;\n"
+    "uniform highp vec2 delta;\n"
+    "varying highp vec2 qt_TexCoord0;\n"
+    "void main()\n"
+    "{\n"
+    "    highp vec2 shift = delta * len / max(1.0, samples - 1.0);\n"
+    "    highp vec2 at = qt_TexCoord0 - shift * max(0.0, samples - 1.0) * 0.5;\n"
+    "    lowp vec4 sum = vec4(0.0);\n"
+    "    for (int i = 0; i < 32; ++i) {\n"
+    "        sum += texture2D(source, at) * weight;\n"
+    "        at += shift;\n"
+    "    }\n"
+    "    gl_FragColor = sum * qt_Opacity;\n"
+    "}\n";
+
+const char* const kRadialFragment =
+    "uniform lowp sampler2D source;\n"
+    "uniform lowp float qt_Opacity;\n"
+    "uniform highp float angleSin;\n"
+    "uniform highp float angleCos;\n"
+    "uniform highp float angleSinStep;\n"
+    "uniform highp float angleCosStep;\n"
+    "uniform highp float weight;\n"
+    "uniform highp vec2 center;\n"
+    "uniform highp vec2 delta;\n"
+    "uniform highp float w;\n"
+    "uniform highp float h;\n"
+    "varying highp vec2 qt_TexCoord0;\n"
+    "highp vec2 turn(highp vec2 d, highp float c, highp float s)\n"
+    "{\n"
+    "    return vec2(d.x * c - d.y * s, d.x * s + d.y * c);\n"
+    "}\n"
+    "void main()\n"
+    "{\n"
+    "    highp vec2 d = vec2(qt_TexCoord0.x * w - w * center.x, qt_TexCoord0.y * h - h * center.y);\n"
+    "    d = turn(d, angleCos, angleSin);\n"
+    "    lowp vec4 sum = vec4(0.0);\n"
+    "    for (int i = 0; i < 32; ++i) {\n"
+    "        sum += texture2D(source, vec2(center.x + d.x * delta.x, center.y + d.y * delta.y)) * weight;\n"
+    "        d = turn(d, angleCosStep, angleSinStep);\n"
+    "    }\n"
+    "    gl_FragColor = sum * qt_Opacity;\n"
+    "}\n";
+
+const char* const kZoomFragment =
+    "uniform lowp sampler2D source;\n"
+    "uniform lowp float qt_Opacity;\n"
+    "uniform highp float len;\n"
+    "uniform highp float samples;\n"
+    "uniform highp float weight;\n"
+    "uniform highp vec2 center;\n"
+    "uniform highp vec2 delta;\n"
+    "varying highp vec2 qt_TexCoord0;\n"
+    "void main()\n"
+    "{\n"
+    "    highp vec2 dir = center - qt_TexCoord0;\n"
+    "    dir = dir / max(1.0, 2.0 * length(dir));\n"
+    "    highp vec2 shift = delta * len * dir * 2.0 / max(1.0, samples - 1.0);\n"
+    "    highp vec2 at = qt_TexCoord0;\n"
+    "    lowp vec4 sum = vec4(0.0);\n"
+    "    for (int i = 0; i < 32; ++i) {\n"
+    "        sum += texture2D(source, at) * weight;\n"
+    "        at += shift;\n"
+    "    }\n"
+    "    gl_FragColor = sum * qt_Opacity;\n"
+    "}\n";
+
+// Alpha-weighted taps along delta with a per-pixel random start; the colour is divided by the
+// averaged alpha again at the end.
+const char* const kTriangleFragment =
+    "uniform lowp sampler2D texture;\n"
+    "uniform highp vec2 delta;\n"
+    "uniform lowp float qt_Opacity;\n"
+    "varying highp vec2 qt_TexCoord0;\n"
+    "void main()\n"
+    "{\n"
+    "    highp float offset = fract(sin(dot(gl_FragCoord.xyz, vec3(12.9898, 78.233, 151.7182))) * 43758.5453);\n"
+    "    highp vec4 sum = vec4(0.0);\n"
+    "    highp float total = 0.0;\n"
+    "    for (int i = -30; i <= 30; ++i) {\n"
+    "        highp float p = (float(i) + offset - 0.5) / 30.0;\n"
+    "        highp float wt = 1.0 - abs(p);\n"
+    "        highp vec4 s = texture2D(texture, qt_TexCoord0 + delta * p);\n"
+    "        s.rgb *= s.a;\n"
+    "        sum += s * wt;\n"
+    "        total += wt;\n"
+    "    }\n"
+    "    highp vec4 c = sum / total;\n"
+    "    c.rgb /= c.a + 0.00001;\n"
+    "    gl_FragColor = c * qt_Opacity;\n"
+    "}\n";
+
+bool usable(const BaseEffect& effect, const BaseShader& shader, GLFramebufferObject* source, const QRect& rect)
+{
+    return effect.initialized && shader.isLinked() && source && source->width() > 0 && source->height() > 0 &&
+           rect.width() > 0 && rect.height() > 0;
+}
+
+} // namespace
+
+QPointF blurCentre(const QRect& rect, const QSize& sourceSize, float horizontalOffset, float verticalOffset)
+{
+    const int w = rect.right() - rect.left() + 1;
+    const int h = rect.bottom() - rect.top() + 1;
+    const float cx = float((rect.left() + rect.right()) / 2) / float(sourceSize.width());
+    const float cy = float(sourceSize.height() - (rect.top() + rect.bottom()) / 2) / float(sourceSize.height());
+    return QPointF(horizontalOffset / float(qMax(1, w)) + cx, verticalOffset / float(qMax(1, h)) + cy);
+}
+
+// ---- DirectionalBlur
+
+DirectionalBlur::DirectionalBlur(LibEffect* library, const QString& category, const QString& name)
+    : BaseEffect(library, category, name)
+{
+}
+
+bool DirectionalBlur::initialize()
+{
+    if (!setFragmentShader(QString::fromLatin1(kDirectionalFragment)))
+        return false;
+    initialized = true;
+    setExtentFactor(1.5);
+    appendValue(EffectValue("Angle", "Angle", -180.0, 180.0, 45.0));
+    appendValue(EffectValue("Length", "Length", 0.0, 64.0, 32.0));
+    return true;
+}
+
+bool DirectionalBlur::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
+                             const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+{
+    if (!usable(*this, *this, source, rect))
+        return false;
+    const EffectModel model = fxsupport::fittedModel(given, *this);
+    const float a = (fxsupport::number(model, 0) + 90.0f) * kPi / 180.0f;
+    program()->bind();
+    program()->setUniformValue("len", fxsupport::number(model, 1));
+    program()->setUniformValue("samples", GLfloat(32.0f));
+    program()->setUniformValue("weight", GLfloat(0.03125f));
+    program()->setUniformValue("delta", QVector2D(std::cos(a) / float(source->width()),
+                                                  std::sin(a) / float(source->height())));
+    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
+    renderEffect(source, source2, drawRect(rect), matrix);
+    return true;
+}
+
+// ---- RadialBlur
+
+RadialBlur::RadialBlur(LibEffect* library, const QString& category, const QString& name)
+    : BaseEffect(library, category, name)
+{
+}
+
+bool RadialBlur::initialize()
+{
+    if (!setFragmentShader(QString::fromLatin1(kRadialFragment)))
+        return false;
+    initialized = true;
+    setExtentFactor(1.5);
+    appendValue(EffectValue("Angle", "Angle", 0.0, 360.0, 15.0));
+    appendValue(EffectValue("Horizontal Offset", "Horizontal Offset", -1000.0, 1000.0, 0.0));
+    appendValue(EffectValue("Vertical Offset", "Vertical Offset", -1000.0, 1000.0, 0.0));
+    return true;
+}
+
+bool RadialBlur::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
+                        const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+{
+    if (!usable(*this, *this, source, rect))
+        return false;
+    const EffectModel model = fxsupport::fittedModel(given, *this);
+    const float angle = fxsupport::number(model, 0);
+    const float half = 0.5f * angle * kPi / 180.0f;
+    const float step = angle * (-kPi) / 180.0f * 0.03125f;
+    const QPointF centre =
+        blurCentre(rect, source->size(), fxsupport::number(model, 1), fxsupport::number(model, 2));
+    const float w = float(rect.right() - rect.left() + 1);
+    const float h = float(rect.bottom() - rect.top() + 1);
+    program()->bind();
+    program()->setUniformValue("angleSin", std::sin(half));
+    program()->setUniformValue("angleCos", std::cos(half));
+    program()->setUniformValue("angleSinStep", std::sin(step));
+    program()->setUniformValue("angleCosStep", std::cos(step));
+    program()->setUniformValue("weight", GLfloat(0.03125f));
+    program()->setUniformValue("center", QVector2D(float(centre.x()), float(centre.y())));
+    program()->setUniformValue("delta", QVector2D(1.0f / w, 1.0f / h));
+    program()->setUniformValue("w", w);
+    program()->setUniformValue("h", h);
+    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
+    renderEffect(source, source2, drawRect(rect), matrix);
+    return true;
+}
+
+// ---- ZoomBlur
+
+ZoomBlur::ZoomBlur(LibEffect* library, const QString& category, const QString& name)
+    : BaseEffect(library, category, name)
+{
+}
+
+bool ZoomBlur::initialize()
+{
+    if (!setFragmentShader(QString::fromLatin1(kZoomFragment)))
+        return false;
+    initialized = true;
+    setExtentFactor(1.5);
+    appendValue(EffectValue("Length", "Length", 0.0, 64.0, 32.0));
+    appendValue(EffectValue("Horizontal Offset", "Horizontal Offset", -1000.0, 1000.0, 0.0));
+    appendValue(EffectValue("Vertical Offset", "Vertical Offset", -1000.0, 1000.0, 0.0));
+    return true;
+}
+
+bool ZoomBlur::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
+                      const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+{
+    if (!usable(*this, *this, source, rect))
+        return false;
+    const EffectModel model = fxsupport::fittedModel(given, *this);
+    const QPointF centre =
+        blurCentre(rect, source->size(), fxsupport::number(model, 1), fxsupport::number(model, 2));
+    const float w = float(rect.right() - rect.left() + 1);
+    const float h = float(rect.bottom() - rect.top() + 1);
+    program()->bind();
+    program()->setUniformValue("len", fxsupport::number(model, 0));
+    program()->setUniformValue("weight", GLfloat(0.03125f));
+    program()->setUniformValue("samples", GLfloat(32.0f));
+    program()->setUniformValue("center", QVector2D(float(centre.x()), float(centre.y())));
+    program()->setUniformValue("delta", QVector2D(1.0f / w, 1.0f / h));
+    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
+    renderEffect(source, source2, drawRect(rect), matrix);
+    return true;
+}
+
+// ---- TriangleBlur
+
+TriangleBlur::TriangleBlur(LibEffect* library, const QString& category, const QString& name)
+    : BaseEffect(library, category, name)
+{
+}
+
+bool TriangleBlur::initialize()
+{
+    if (!setFragmentShader(QString::fromLatin1(kTriangleFragment)))
+        return false;
+    initialized = true;
+    appendValue(EffectValue("radius", "radius", 0.0, 1000.0, 8.0));
+    return true;
+}
+
+bool TriangleBlur::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
+                          const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+{
+    if (!usable(*this, *this, source, rect))
+        return false;
+    const EffectModel model = fxsupport::fittedModel(given, *this);
+    const float r = fxsupport::number(model, 0) / 10.0f;
+    program()->bind();
+    program()->setUniformValue("delta", QVector2D(r / float(source->width()), r / float(source->height())));
+    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
+    renderEffect(source, source2, drawRect(rect), matrix);
+    return true;
+}
+
+TQ_EFFECT_CLASS(DirectionalBlur)
+TQ_EFFECT_CLASS(RadialBlur)
+TQ_EFFECT_CLASS(ZoomBlur)
+TQ_EFFECT_CLASS(TriangleBlur)
