@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
 #include <set>
 #include <unistd.h>
 
@@ -446,9 +447,16 @@ TEST(X264Helper, OwnedChildProcess)
     const Case cases[] = {
         {"exits 0", "/bin/true", {}, true, false, "exited with code 0"},
         {"exits 7", "/bin/sh", {"-c", "exit 7"}, true, false, "exited with code 7"},
+        // Descriptors of the program beyond the standard streams stay behind.
+        {"no inherited files", "/bin/sh", {"-c", "[ ! -e /proc/self/fd/9 ]"}, true, false,
+         "exited with code 0"},
         {"stopped", "/bin/sleep", {"30"}, true, true, "ended by signal 9"},
         {"missing", "/nonexistent/helper", {}, false, false, "cannot start"},
     };
+    // An inheritable descriptor of the program.
+    const int devnull = open("/dev/null", O_RDONLY);
+    ASSERT_GE(devnull, 0);
+    ASSERT_EQ(dup2(devnull, 9), 9);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChildProcess child;
@@ -470,5 +478,34 @@ TEST(X264Helper, OwnedChildProcess)
         EXPECT_TRUE(child.errorString().contains(c.ending)) << child.errorString().toStdString();
         child.stop(); // nothing left to stop
         EXPECT_TRUE(child.errorString().contains(c.ending));
+    }
+    close(9);
+    close(devnull);
+}
+
+// When the system refuses the full segment, the smaller one still carries whole 720p frames:
+// both sides chunk by the segment's final size.
+TEST(X264Helper, SmallerSegmentCarriesWholeFrames)
+{
+    struct Case {
+        int limit;
+        int segment;
+    };
+    for (const Case& c : {Case{0, 512000}, Case{100000, 64000}}) {
+        SCOPED_TRACE(c.limit);
+        const OutputSettings s = x264Profile(1280, 720, 25);
+        auto codec = std::make_unique<X264CLI>();
+        codec->setBaseKey(x264test::uniqueKey("segment"));
+        codec->setSegmentSizeLimit(c.limit);
+        ASSERT_TRUE(codec->configure(s)) << codec->errorString().toStdString();
+        EXPECT_EQ(codec->channelSize(), c.segment);
+        Encoded e;
+        ASSERT_TRUE(encodeFrames(*codec, s, 4, e));
+        ASSERT_EQ(e.packets.size(), 4u);
+        int w = 0, h = 0;
+        const auto luma = enctest::decodeLuma(AV_CODEC_ID_H264, e.packets, e.extra, w, h);
+        ASSERT_EQ(luma.size(), 4u);
+        EXPECT_EQ(w, 1280);
+        EXPECT_LT(enctest::lumaError(luma[3], w, h, 3), 6.0);
     }
 }
