@@ -4,6 +4,8 @@
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/effects/transition/TransitionEffect.h"
 #include "libeffect/model/BaseEffect.h"
+#include "libeffect/core/LibEffect.h"
+#include "libeffect/tests/EffectTestSupport.h"
 #include "testsupport/GLTestContext.h"
 #include "testsupport/ImageCompare.h"
 
@@ -570,4 +572,302 @@ TEST_F(TransitionTest, CubeShowsTheIncomingFaceOnlyWhenGivenOne)
     // A later call without a second source must not show the picture of the earlier call.
     expectClose(render(effect.get(), 1.0f), transparentPicture(), 0, "Cube at 1 alone");
     expectClose(render(effect.get(), 0.0f, incoming.get()), m_outgoing, 2, "Cube at 0 with incoming");
+}
+
+// ---- the registry --------------------------------------------------------------------------
+
+TEST_F(TransitionTest, LibraryRegistersTheTwentySixInOrderWithTheirParameters)
+{
+    auto library = effecttest::makeLibrary(W, H, 0);
+    ASSERT_NE(library, nullptr);
+    QStringList expected;
+    for (const char* name : kTransitionOrder)
+        expected << QString::fromLatin1(name);
+    EXPECT_EQ(library->effectList(QStringLiteral("Transition")), expected);
+    for (const TransitionRow& row : transitionTable()) {
+        BaseEffect* effect = library->findEffect(QString::fromLatin1(row.name));
+        ASSERT_NE(effect, nullptr) << row.name;
+        EXPECT_EQ(effect->categoryName(), QStringLiteral("Transition"));
+        EXPECT_TRUE(effect->initialized) << row.name;
+        expectParameters(*effect, row);
+    }
+}
+
+// ---- behaviour in the middle -------------------------------------------------------------
+
+TEST_F(TransitionTest, SlideMovesTheOutgoingPictureOutInTheChosenDirection)
+{
+    auto effect = transition("Slide");
+    ASSERT_NE(effect, nullptr);
+    struct Case {
+        const char* direction;
+        int dx, dy; // where a pixel of the outgoing picture goes at progress 0.5, in image pixels
+    };
+    const Case cases[] = {
+        {"Right", W / 2, 0}, {"Left", -W / 2, 0}, {"Up", 0, -H / 2}, {"Down", 0, H / 2},
+        // A stored text that is none of the four leaves the picture where it is.
+        {"Sideways", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const EffectModel model = modelWith(*effect, [&](QList<EffectValue>& v) { v[0].text = c.direction; });
+        const QImage out = render(effect.get(), model, 0.5f);
+        expectPixels(out, [&](int x, int y, Rgba* e) {
+            const int sx = x - c.dx;
+            const int sy = y - c.dy;
+            *e = (sx >= 0 && sx < W && sy >= 0 && sy < H) ? pixel(m_outgoing, sx, sy) : Rgba{0, 0, 0, 0};
+            return true;
+        }, 2, QString("Slide %1").arg(c.direction));
+    }
+}
+
+TEST_F(TransitionTest, MiddleFramesMatchTheFormulas)
+{
+    struct Case {
+        const char* name;
+        float progress;
+        std::function<Rgba(const QImage&, int, int)> reference;
+    };
+    const double cp = 0.04; // FadeColor's colour phase
+    const double gp = 0.03; // FadeGrayscale's grey phase
+    const Case cases[] = {
+        // Squeezed toward the right edge, the left part cleared.
+        {"Fold", 0.5f,
+         [](const QImage& img, int x, int y) {
+             const double u = fu(x);
+             return u <= 0.5 ? Rgba{0, 0, 0, 0} : sample(img, (u - 0.5) / 0.5, fv(y));
+         }},
+        // Through opaque black to nothing.
+        {"FadeColor", 0.5f,
+         [&](const QImage& img, int x, int y) {
+             const Rgba c = pixel(img, x, y);
+             const double k = smooth(1.0 - cp, 0.0, 0.5);
+             const Rgba a{c.r * k, c.g * k, c.b * k, 255.0 * (1 - k) + c.a * k};
+             const Rgba b{0, 0, 0, 255.0 * (1.0 - smooth(cp, 1.0, 0.5))};
+             return Rgba{(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2};
+         }},
+        // Grey mixed in, then faded by the progress.
+        {"FadeGrayscale", 0.25f,
+         [&](const QImage& img, int x, int y) {
+             const Rgba c = pixel(img, x, y);
+             const double g = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+             const double k = smooth(1.0 - gp, 0.0, 0.25);
+             const Rgba a{g + (c.r - g) * k, g + (c.g - g) * k, g + (c.b - g) * k, 255.0 + (c.a - 255.0) * k};
+             return scaledColour(a, 0.75);
+         }},
+        // The turn and zoom meet the brightest flash at the middle: all white.
+        {"DreamyZoom", 0.5f, [](const QImage&, int, int) { return Rgba{255, 255, 255, 255}; }},
+        // The weights of the 41 samples are normalised, and the exponential fade is one half.
+        {"CrossZoom", 0.5f, [](const QImage&, int, int) { return Rgba{-1, -1, -1, 127.5}; }},
+        // Swirled and half faded: only the coverage is certain.
+        {"TSwirl", 0.5f, [](const QImage&, int, int) { return Rgba{-1, -1, -1, 127.5}; }},
+    };
+    for (const Case& c : cases) {
+        auto effect = transition(c.name);
+        ASSERT_NE(effect, nullptr);
+        const QImage out = render(effect.get(), c.progress);
+        int failures = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Rgba e = c.reference(m_outgoing, x, y);
+                const Rgba got = pixel(out, x, y);
+                const double want[4] = {e.r, e.g, e.b, e.a};
+                const double have[4] = {got.r, got.g, got.b, got.a};
+                for (int k = 0; k < 4; ++k)
+                    if (want[k] >= 0 && std::abs(want[k] - have[k]) > 2.0 && failures++ < 3)
+                        ADD_FAILURE() << c.name << " at (" << x << "," << y << ") channel " << k << ": " << have[k]
+                                      << " against " << want[k];
+            }
+        EXPECT_EQ(failures, 0) << c.name;
+    }
+}
+
+TEST_F(TransitionTest, TilesFlipAwayOneAfterAnotherFromTheBottomLeft)
+{
+    // 128 x 72 gives 2 x 2 tiles of 64 pixels, counted from the bottom-left along rows: tile i
+    // starts at i / 4 and has gone by (i + 0.5) / 4.
+    auto effect = transition("TilesScanline");
+    ASSERT_NE(effect, nullptr);
+    for (const float progress : {0.1f, 0.2f, 0.3f, 0.55f, 0.8f}) {
+        const QImage out = render(effect.get(), progress);
+        expectPixels(out, [&](int x, int y, Rgba* e) {
+            const double gx = x + 0.5;
+            const double gy = H - y - 0.5;
+            const int tx = int(gx / 64), ty = int(gy / 64);
+            const double ux = std::fmod(gx, 64.0) / 64.0;
+            const double uy = std::fmod(gy, 64.0) / 64.0;
+            const double start = (tx + ty * 2) / 4.0;
+            const double s = qBound(0.0, (progress - start) * 4.0, 0.5);
+            const double f = 1.0 - std::abs(std::cos(s * 3.1415926));
+            // Skip the pixels next to the moving edges, where sampling rounds either way.
+            if (std::abs(ux - f) < 0.02 || std::abs(ux - (1 - f)) < 0.02)
+                return false;
+            if (f > 0.5 || ux < f || ux > 1.0 - f) {
+                *e = Rgba{0, 0, 0, 0};
+                return true;
+            }
+            const double k = 0.5 / (0.5 - f);
+            const double vx = ux < 0.5 ? (ux - f) * k : (ux - 0.5) * k + 0.5;
+            *e = sample(m_outgoing, (tx + vx) * 64.0 / W, (ty + uy) * 64.0 / H);
+            return true;
+        }, 3, QString("TilesScanline at %1").arg(progress));
+    }
+}
+
+TEST_F(TransitionTest, MosaicBlocksAreFiftyPixelsAtTheMiddle)
+{
+    auto effect = transition("Mosaic");
+    ASSERT_NE(effect, nullptr);
+    const QImage out = render(effect.get(), 0.5f);
+    // The middle block is centred on the frame: pixels 39 to 88 across share one colour.
+    const int y = H / 2;
+    for (int x = 39; x <= 88; ++x)
+        EXPECT_EQ(out.pixelColor(x, y), out.pixelColor(64, y)) << x;
+    EXPECT_NE(out.pixelColor(38, y), out.pixelColor(64, y));
+    EXPECT_NE(out.pixelColor(89, y), out.pixelColor(64, y));
+    EXPECT_NEAR(out.pixelColor(64, y).alpha(), 128, 1);
+}
+
+TEST_F(TransitionTest, DissolveLeavesTransparentPixelsAlone)
+{
+    auto effect = transition("Dissolve");
+    ASSERT_NE(effect, nullptr);
+    const QImage half = makePicture([](int x, int y) {
+        return x < W / 2 ? Rgba{0, 0, 0, 0} : Rgba{2.0 * x, 3.0 * y, 100, 255};
+    });
+    m_source = makeFbo(half);
+    for (const float progress : {0.0f, 0.5f, 1.0f}) {
+        const QImage out = render(effect.get(), progress);
+        int white = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const QColor got = out.pixelColor(x, y);
+                if (x < W / 2) {
+                    ASSERT_EQ(got.alpha(), 0) << x << "," << y << " at " << progress;
+                } else if (got == QColor(255, 255, 255, 255)) {
+                    ++white;
+                } else {
+                    ASSERT_EQ(got, half.pixelColor(x, y)) << x << "," << y << " at " << progress;
+                }
+            }
+        const int right = W / 2 * H;
+        if (progress == 0.0f)
+            EXPECT_EQ(white, 0);
+        else if (progress == 1.0f)
+            EXPECT_EQ(white, right);
+        else
+            EXPECT_TRUE(white > right / 4 && white < right * 3 / 4) << white;
+    }
+}
+
+// ---- guarded settings ----------------------------------------------------------------------
+
+TEST_F(TransitionTest, UndefinedSettingsGiveDefinedPictures)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QList<EffectValue>&)> settings;
+        // At these progress values every pixel is the outgoing picture (0) or transparent (1).
+        std::vector<std::pair<float, int>> whole;
+    };
+    const Case cases[] = {
+        // A zero direction: the whole picture is cut at once half-way.
+        {"DirectionalWipe", [](QList<EffectValue>& v) { v[0].value = 0; v[1].value = 0; },
+         {{0.0f, 0}, {0.25f, 0}, {0.75f, 1}, {1.0f, 1}}},
+        {"SquaresWipe", [](QList<EffectValue>& v) { v[2].value = 0; v[3].value = 0; }, {{0.0f, 0}, {1.0f, 1}}},
+        // Smoothness 0: a step per block.
+        {"RandomSquares", [](QList<EffectValue>& v) { v[2].value = 0; }, {{0.0f, 0}, {1.0f, 1}}},
+        // A zero bar width: bars of one pixel.
+        {"DoomScreen", [](QList<EffectValue>& v) { v[0].value = 0; }, {{0.0f, 0}, {1.0f, 1}}},
+        {"Dissolve", [](QList<EffectValue>& v) { v[0].value = 0; }, {{0.0f, 0}}},
+        // (At 1 the column right of the truncated centre's mirror stays: a hard edge has no
+        // soft part to hide the half pixel.)
+        {"Wind", [](QList<EffectValue>& v) { v[0].value = 0; }, {{0.0f, 0}}},
+        {"CircleOpen", [](QList<EffectValue>& v) { v[0].value = 0; }, {{0.0f, 0}}},
+        {"DreamyZoom", [](QList<EffectValue>& v) { v[1].value = 0; }, {{0.0f, 0}, {1.0f, 1}}},
+        {"Flash", [](QList<EffectValue>& v) { v[0].value = 0; }, {{0.0f, 0}, {0.25f, 0}, {0.75f, 1}, {1.0f, 1}}},
+        {"Swap", [](QList<EffectValue>& v) { v[1].value = 100; }, {{0.0f, 0}, {1.0f, 1}}},
+    };
+    for (const Case& c : cases) {
+        auto effect = transition(c.name);
+        ASSERT_NE(effect, nullptr);
+        const EffectModel model = modelWith(*effect, c.settings);
+        for (const auto& w : c.whole) {
+            const QImage out = render(effect.get(), model, w.first);
+            expectClose(out, w.second == 0 ? m_outgoing : transparentPicture(), 2,
+                        QString("%1 guarded at %2").arg(c.name).arg(w.first));
+        }
+        // In between each pixel is one or the other for the step-like cases.
+        if (QString(c.name) == "RandomSquares") {
+            const QImage out = render(effect.get(), model, 0.5f);
+            int gone = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const QColor got = out.pixelColor(x, y);
+                    if (got.alpha() == 0)
+                        ++gone;
+                    else
+                        ASSERT_EQ(got, m_outgoing.pixelColor(x, y)) << x << "," << y;
+                }
+            EXPECT_GT(gone, 0);
+            EXPECT_LT(gone, W * H);
+        }
+    }
+    // A zero bar width draws what a width of one pixel draws.
+    auto doom = transition("DoomScreen");
+    ASSERT_NE(doom, nullptr);
+    const QImage zero = render(doom.get(), modelWith(*doom, [](QList<EffectValue>& v) { v[0].value = 0; }), 0.4f);
+    const QImage one = render(doom.get(), modelWith(*doom, [](QList<EffectValue>& v) { v[0].value = 1; }), 0.4f);
+    expectClose(zero, one, 0, "DoomScreen width 0 against 1");
+}
+
+// ---- models, rectangles and missing sources ------------------------------------------------
+
+TEST_F(TransitionTest, ShortOrMismatchedModelsRenderWithTheDefaults)
+{
+    for (const char* name : {"SquaresWipe", "Slide", "CircleOpen", "FadeColor", "Cube"}) {
+        auto effect = transition(name);
+        ASSERT_NE(effect, nullptr);
+        const QImage reference = render(effect.get(), 0.4f);
+        EffectModel empty(effect->categoryName(), effect->effectName());
+        expectClose(render(effect.get(), empty, 0.4f), reference, 0, QString("%1 empty model").arg(name));
+        // Every value of the wrong kind.
+        const EffectModel wrong = modelWith(*effect, [](QList<EffectValue>& v) {
+            for (EffectValue& value : v)
+                value = value.type == EffectValue::Button ? EffectValue() : EffectValue(value.name, value.name);
+            v.append(EffectValue());
+        });
+        expectClose(render(effect.get(), wrong, 0.4f), reference, 0, QString("%1 wrong kinds").arg(name));
+    }
+}
+
+TEST_F(TransitionTest, DrawsOnlyInsideTheLayerRectangle)
+{
+    // DirectionalWipe works in the rectangle's own texture positions: at 0 the rectangle shows
+    // the outgoing picture, at 1 nothing, and outside it nothing is drawn.
+    auto effect = transition("DirectionalWipe");
+    ASSERT_NE(effect, nullptr);
+    const QRect rect(QPoint(16, 8), QPoint(79, 55));
+    for (const float progress : {0.0f, 1.0f}) {
+        const QImage out = render(effect.get(), *effect, progress, nullptr, rect);
+        expectPixels(out, [&](int x, int y, Rgba* e) {
+            *e = (rect.contains(x, y) && progress == 0.0f) ? pixel(m_outgoing, x, y) : Rgba{0, 0, 0, 0};
+            return true;
+        }, 2, QString("DirectionalWipe in a rectangle at %1").arg(progress));
+    }
+}
+
+TEST_F(TransitionTest, NoSourceOrEmptyRectangleDrawsNothing)
+{
+    auto effect = transition("Fold");
+    ASSERT_NE(effect, nullptr);
+    m_target->bind();
+    glViewport(0, 0, W, H);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_FALSE(effect->render(m_target.get(), nullptr, nullptr, QRect(0, 0, W, H), pixelMatrix(W, H), *effect,
+                                0.0f, 0.5f));
+    EXPECT_FALSE(effect->render(m_target.get(), m_source.get(), nullptr, QRect(), pixelMatrix(W, H), *effect,
+                                0.0f, 0.5f));
+    m_target->release();
+    expectClose(tqtest::readFramebuffer(m_target.get()), transparentPicture(), 0, "nothing drawn");
 }
