@@ -17,7 +17,7 @@ protected:
 
 class SimpleTimer {
 public:
-    enum TimerType { CountDown = 0, CountUp = 1 };
+    enum TimerType : int { CountDown = 0, CountUp = 1 };
 
     SimpleTimer(TimerCallback* callback, SimpleTimer::TimerType type, long long durationMs);
 

@@ -14,7 +14,7 @@ class MonotonicClock;
 class StopWatch : public QTimer {
     Q_OBJECT
 public:
-    enum TimeFormat { DayHourMinSec = 0, HourMinSec = 1 };
+    enum TimeFormat : int { DayHourMinSec = 0, HourMinSec = 1 };
 
     StopWatch(StopWatch::TimeFormat format, QObject* parent = nullptr);
 

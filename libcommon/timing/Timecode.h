@@ -22,7 +22,7 @@
 
 class Timecode {
 public:
-    enum Formats { MM_SS_FF = 0, HH_MM_SS_FF = 1, HH_MM_SS = 2, HH_MM_SS_HH = 3, Frames = 4, Seconds = 5 };
+    enum Formats : int { MM_SS_FF = 0, HH_MM_SS_FF = 1, HH_MM_SS = 2, HH_MM_SS_HH = 3, Frames = 4, Seconds = 5 };
 
     Timecode(Timecode::Formats format, double fps);
     void setFormat(double fps, Timecode::Formats format);
