@@ -6,6 +6,7 @@
 #include "libencoder/codecs/x264/SharedMem.h"
 #include "libencoder/codecs/x264/X264CLI.h"
 #include "libencoder/codecs/x264/X264Packet.h"
+#include "libencoder/codecs/video/OpenH264.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,7 @@ TEST(X264HelperAdapter, HeadersWithoutPacket)
         EXPECT_EQ(t.encode(), c.result);
         EXPECT_EQ(t.size, 0u);
         EXPECT_FALSE(t.codec->hasFailed());
+        EXPECT_FALSE(videoCodecFailed(t.codec.get()));
         ASSERT_TRUE(t.encode());
         EXPECT_EQ(t.packet(), kSlice);
     }
@@ -268,6 +270,8 @@ TEST(X264HelperAdapter, DeadOrHangingHelperFailsEncode)
         if (side.joinable())
             side.join();
         EXPECT_TRUE(t.codec->hasFailed());
+        EXPECT_TRUE(videoCodecFailed(t.codec.get()));
+        EXPECT_FALSE(t.codec->codecError().isEmpty());
         EXPECT_FALSE(t.encode());
         t.codec.reset();
         EXPECT_TRUE(x264test::systemNames(t.key).isEmpty());
@@ -383,4 +387,12 @@ TEST(X264HelperAdapter, HelperLocation)
         qunsetenv("TQ_X264_HELPER");
     else
         qputenv("TQ_X264_HELPER", saved);
+}
+
+// Adapters without the failure interface never count as failed.
+TEST(X264HelperAdapter, FailureQueryOnOtherCodecs)
+{
+    OpenH264 other;
+    EXPECT_FALSE(videoCodecFailed(&other));
+    EXPECT_FALSE(videoCodecFailed(nullptr));
 }

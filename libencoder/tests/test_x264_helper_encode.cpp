@@ -301,11 +301,13 @@ TEST(X264Helper, KilledMidStreamFailsPromptly)
     ASSERT_TRUE(codec->configure(s)) << codec->errorString().toStdString();
     Encoded e;
     ASSERT_TRUE(encodeFrames(*codec, s, 5, e));
+    EXPECT_FALSE(videoCodecFailed(codec.get()));
     const pid_t pid = pid_t(codec->helperPid());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     EXPECT_FALSE(encodeFrames(*codec, s, 1, e));
     EXPECT_TRUE(codec->hasFailed());
+    EXPECT_TRUE(videoCodecFailed(codec.get()));
     EXPECT_TRUE(codec->errorString().contains("signal 9")) << codec->errorString().toStdString();
     EXPECT_EQ(codec->helperPid(), 0);
     EXPECT_FALSE(encodeFrames(*codec, s, 1, e));

@@ -9,6 +9,7 @@
 #include "libencoder/codecs/IVideoCodec.h"
 #include "libencoder/codecs/x264/IHelperProcess.h"
 #include "libencoder/codecs/x264/SharedMem.h"
+#include "libencoder/codecs/x264/VideoCodecFailure.h"
 #include "libencoder/codecs/x264/X264Packet.h"
 #include "libencoder/core/OutputSettings.h"
 
@@ -17,7 +18,7 @@
 
 #include <memory>
 
-class X264CLI : public QObject, public IVideoCodec {
+class X264CLI : public QObject, public IVideoCodec, public IVideoCodecFailure {
     Q_OBJECT
 public:
     // Without a process object the helper runs as a ChildProcess.
@@ -55,6 +56,8 @@ public:
     long long helperPid() const { return m_process->processId(); }
     bool hasFailed() const { return m_failed; }
     QString errorString() const { return m_error; }
+    bool codecFailed() const override { return m_failed; }
+    QString codecError() const override { return m_error; }
 
 private:
     bool fail(const QString& why);
