@@ -2,6 +2,7 @@
 
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/passes/Blend.h"
+#include "libeffect/passes/Feather.h"
 #include "libeffect/passes/FillColor.h"
 #include "libeffect/passes/Flip.h"
 #include "libeffect/passes/Mask.h"
@@ -195,6 +196,8 @@ TEST_F(PassTest, BlendModesMatchTheirFormulas)
         {{0, 0, 0, 0}, {90, 150, 30, 200}},
         {{128, 128, 128, 255}, {40, 200, 100, 255}},
         {{240, 20, 90, 255}, {100, 100, 100, 255}},
+        // Zero and full layer channels: Divide and the burns and dodges at their limits.
+        {{200, 0, 50, 255}, {0, 90, 255, 255}},
     };
     for (int mode = 0; mode <= 27; ++mode) {
         for (const Pair& p : pairs) {
@@ -395,4 +398,23 @@ TEST_F(PassTest, TransformCopiesASourceRectangleToATargetRectangle)
     QString why;
     EXPECT_TRUE(tqtest::pixelClose(out, 5, 9, 0, 0, 255, 255, 1, &why)) << qPrintable(why);
     EXPECT_TRUE(tqtest::pixelClose(out, 25, 9, 0, 0, 0, 0, 0, &why)) << qPrintable(why);
+}
+
+TEST_F(PassTest, UnregisteredFeatherDrawsACentredSpot)
+{
+    Feather feather(nullptr, "System", "Feather");
+    ASSERT_TRUE(feather.initialize());
+    EXPECT_TRUE(feather.values().isEmpty());
+    const QImage out = drawInto([&] { feather.render(target.get(), nullptr, nullptr, full, matrix, feather, 0, 0); });
+    auto smooth = [](double e0, double e1, double x) {
+        const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+        return t * t * (3 - 2 * t);
+    };
+    for (const QPoint& p : {QPoint(16, 9), QPoint(17, 9), QPoint(18, 10), QPoint(20, 9), QPoint(0, 0), QPoint(31, 17)}) {
+        // GL rows run bottom-up; the picture is read top-down.
+        const double u = (p.x() + 0.5) / W, v = (H - 1 - p.y() + 0.5) / H;
+        const int expected = qRound((1.0 - smooth(0.0, 0.15, std::hypot(u - 0.5, v - 0.5))) * 255);
+        QString why;
+        EXPECT_TRUE(tqtest::pixelClose(out, p.x(), p.y(), expected, expected, expected, 255, 2, &why)) << qPrintable(why);
+    }
 }
