@@ -6,6 +6,7 @@
 #include "libencoder/codecs/video/FFmpegVideo.h"
 #include "libencoder/codecs/video/OpenH264.h"
 #include "libencoder/codecs/video/VPX.h"
+#include "libencoder/codecs/x264/X264CLI.h"
 #include "libencoder/hardware/linux/AppleH264.h"
 
 #include "libcommon/presets/CodecPreset.h"
@@ -15,14 +16,6 @@
 
 namespace {
 
-IVideoCodec* helperCodec(CodecPreset* preset)
-{
-    // The x264 helper adapter joins here once it is built.
-    (void)preset;
-    qWarning("Encoder: the x264 helper encoder is not available");
-    return nullptr;
-}
-
 template <typename T>
 IVideoCodec* initialised(CodecPreset* preset)
 {
@@ -31,6 +24,14 @@ IVideoCodec* initialised(CodecPreset* preset)
         codec->release();
         return nullptr;
     }
+    return codec;
+}
+
+IVideoCodec* helperCodec(CodecPreset* preset)
+{
+    IVideoCodec* codec = initialised<X264CLI>(preset);
+    if (!codec)
+        qWarning("Encoder: the x264 helper encoder could not be started");
     return codec;
 }
 

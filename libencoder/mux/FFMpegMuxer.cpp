@@ -494,9 +494,14 @@ void FFMpegMuxer::setAudioExtradata(unsigned char* data, unsigned size)
 void FFMpegMuxer::finish()
 {
     if (m_format) {
-        if (m_opened && !m_network && m_headerWritten) {
+        // Streams get their trailer too, within the write deadline: it sends the last queued
+        // packets and, for RTSP, the TEARDOWN that tells the server the recording ended.
+        if (m_opened && m_headerWritten) {
+            if (m_network)
+                beginBlocking(g_writeTimeoutMs.load());
             if (av_write_trailer(m_format) < 0 || (m_format->pb && m_format->pb->error < 0))
                 qWarning("FFMPEG: the recording file could not be finished");
+            m_deadline.store(0);
         }
         if (m_io) {
             avio_flush(m_io);
