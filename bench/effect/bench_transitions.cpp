@@ -1,0 +1,114 @@
+// Milliseconds per transition at 1280x720 in the middle of the transition (progress 0.5),
+// drawn through the facade as the compositor draws them (no second source), one row each; plus
+// the two transitions that read a second source, given one.
+
+#include "BenchContext.h"
+
+#include "libeffect/core/LibEffect.h"
+
+#include <functional>
+
+namespace {
+
+LibEffect* g_lib = nullptr;
+GLFramebufferObject* g_source = nullptr;
+GLFramebufferObject* g_incoming = nullptr;
+GLFramebufferObject* g_target = nullptr;
+const int W = 1280;
+const int H = 720;
+
+const char* const kTransitions[] = {
+    "CrossZoom", "DirectionalWipe", "DreamyZoom", "SquaresWipe", "RandomSquares", "Dissolve", "DoomScreen",
+    "TilesScanline", "Slide", "CircleOpen", "Disformation", "Doorway", "FadeColor", "FadeGrayscale", "Flash",
+    "Flyeye", "Fold", "Mosaic", "TPageCurl", "Radial", "TRipple", "Squeeze", "Swap", "TSwirl", "Wind", "Cube"};
+
+GLFramebufferObject* makeFbo()
+{
+    return new GLFramebufferObject(W, H, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+}
+
+void paint(GLFramebufferObject* fbo, int seed)
+{
+    QImage img(W, H, QImage::Format_RGBA8888);
+    for (int y = 0; y < H; ++y) {
+        uchar* p = img.scanLine(y);
+        for (int x = 0; x < W; ++x, p += 4) {
+            p[0] = uchar((x * 5 + y * seed) & 255);
+            p[1] = uchar((x ^ (y * seed)) & 255);
+            p[2] = uchar((x * y) >> 7);
+            p[3] = 255;
+        }
+    }
+    const QImage flipped = img.mirrored(false, true);
+    glBindTexture(GL_TEXTURE_2D, fbo->texture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, flipped.constBits());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void runTimed(benchmark::State& state, const std::function<void()>& draw)
+{
+    auto once = [&] {
+        g_target->bind();
+        glViewport(0, 0, W, H);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw();
+        QGLFramebufferObject::bindDefault();
+        glFinish();
+    };
+    once();
+    for (auto _ : state)
+        once();
+}
+
+EffectModel modelOf(const QString& name)
+{
+    BaseEffect* fx = g_lib->findEffect(name);
+    return fx ? fx->effectModel().value<EffectModel>() : EffectModel();
+}
+
+void registerRow(const QString& label, const QString& effectName, bool withIncoming)
+{
+    const QRect all(0, 0, W, H);
+    const QMatrix4x4 matrix = LibEffect::pixelMatrix(W, H);
+    benchmark::RegisterBenchmark(qPrintable(label), [effectName, withIncoming, all, matrix](benchmark::State& state) {
+        if (!g_lib->findEffect(effectName)) {
+            state.SkipWithError("not registered");
+            return;
+        }
+        const EffectModel model = modelOf(effectName);
+        GLFramebufferObject* second = withIncoming ? g_incoming : nullptr;
+        runTimed(state, [&] { g_lib->effect(g_target, g_source, second, all, all, matrix, model, 0.0, 0.5); });
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+bool setup()
+{
+    g_lib = new LibEffect();
+    if (!g_lib->initialize(QSize(W, H), 0))
+        return false;
+    g_source = makeFbo();
+    g_incoming = makeFbo();
+    g_target = makeFbo();
+    paint(g_source, 3);
+    paint(g_incoming, 11);
+    for (const char* name : kTransitions)
+        registerRow(QStringLiteral("Transition/%1").arg(name), QString::fromLatin1(name), false);
+    registerRow(QStringLiteral("Transition/Cube+incoming"), QStringLiteral("Cube"), true);
+    registerRow(QStringLiteral("Transition/TPageCurl+incoming"), QStringLiteral("TPageCurl"), true);
+    return true;
+}
+
+void teardown()
+{
+    delete g_source;
+    delete g_incoming;
+    delete g_target;
+    delete g_lib;
+    g_source = g_incoming = g_target = nullptr;
+    g_lib = nullptr;
+}
+
+} // namespace
+
+TQ_EFFECT_BENCH_MAIN(setup, teardown)
