@@ -1,0 +1,152 @@
+// Milliseconds per effect at 1280x720 for the colour-correction, keying, video, distortion,
+// generator and projection effects: the registered ones by name through the facade, the
+// engine's bob deinterlace in both modes, and the default source chain (brightness/contrast,
+// hue/saturation, levels) as one row.
+
+#include "BenchContext.h"
+
+#include "libeffect/core/LibEffect.h"
+
+#include <functional>
+
+namespace {
+
+LibEffect* g_lib = nullptr;
+GLFramebufferObject* g_source = nullptr;
+GLFramebufferObject* g_target = nullptr;
+GLFramebufferObject* g_between = nullptr;
+const int W = 1280;
+const int H = 720;
+
+const char* const kRegistered[] = {
+    "BrightnessContrast", "Colorize", "Levels",     "HueSaturation", "Exposure", "Sepia Tone", "White Balance",
+    "Isolate",            "Desaturation", "Invert", "Ripple",        "PageCurl", "Shockwave",  "Wobble",
+    "Swirl",              "Mirror",   "Wave",       "Wave2",         "Space",    "WaterTurbulence", "Lazer",
+    "Background",         "Chromakey", "Colorkey",  "Deinterlace",   "DeNoise",  "PlaneToSphere"};
+
+GLFramebufferObject* makeFbo()
+{
+    return new GLFramebufferObject(W, H, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+}
+
+// Detail everywhere, with green areas so the keyer has something to key.
+void paintSource(GLFramebufferObject* fbo)
+{
+    QImage img(W, H, QImage::Format_RGBA8888);
+    for (int y = 0; y < H; ++y) {
+        uchar* p = img.scanLine(y);
+        for (int x = 0; x < W; ++x, p += 4) {
+            const bool green = ((x / 64) + (y / 64)) % 3 == 0;
+            p[0] = green ? uchar(20 + (x & 31)) : uchar((x * 7 + y * 3) & 255);
+            p[1] = green ? uchar(230 + (y & 15)) : uchar((x ^ y) & 255);
+            p[2] = green ? uchar(30) : uchar((x * y) >> 6);
+            p[3] = 255;
+        }
+    }
+    const QImage flipped = img.mirrored(false, true);
+    glBindTexture(GL_TEXTURE_2D, fbo->texture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, flipped.constBits());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void runTimed(benchmark::State& state, const std::function<void()>& draw)
+{
+    auto once = [&] {
+        g_target->bind();
+        glViewport(0, 0, W, H);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw();
+        QGLFramebufferObject::bindDefault();
+        glFinish();
+    };
+    once(); // the first draw builds driver state and the library's pools
+    for (auto _ : state)
+        once();
+}
+
+EffectModel modelOf(const QString& name)
+{
+    BaseEffect* fx = g_lib->findEffect(name);
+    return fx ? fx->effectModel().value<EffectModel>() : EffectModel();
+}
+
+// Registered models with settings that make the effect do its real work (the defaults of
+// "Deinterlace" pass the picture through).
+EffectModel workingModel(const QString& name)
+{
+    EffectModel m = modelOf(name);
+    if (name == QLatin1String("Deinterlace")) {
+        QList<EffectValue> v = m.values();
+        if (v.size() > 1)
+            v[1].value = 2;
+        m.setValues(v);
+    }
+    return m;
+}
+
+void registerAll()
+{
+    const QRect all(0, 0, W, H);
+    const QMatrix4x4 matrix = LibEffect::pixelMatrix(W, H);
+    for (const char* name : kRegistered) {
+        const QString effectName = QString::fromLatin1(name);
+        benchmark::RegisterBenchmark(name, [effectName, all, matrix](benchmark::State& state) {
+            if (!g_lib->findEffect(effectName)) {
+                state.SkipWithError("not registered");
+                return;
+            }
+            const EffectModel model = workingModel(effectName);
+            runTimed(state, [&] { g_lib->effect(g_target, g_source, nullptr, all, all, matrix, model, 1.0, 0.5); });
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    for (int mode : {1, 2}) {
+        const std::string label = "System/BobDeinterlace mode " + std::to_string(mode);
+        benchmark::RegisterBenchmark(label.c_str(), [all, mode](benchmark::State& state) {
+            runTimed(state, [&] { g_lib->deinterlace(g_target, g_source, all, true, mode, 1, false); });
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("Default source chain", [all, matrix](benchmark::State& state) {
+        const EffectModel bc = modelOf("BrightnessContrast");
+        const EffectModel hs = modelOf("HueSaturation");
+        const EffectModel lv = modelOf("Levels");
+        runTimed(state, [&] {
+            g_between->bind();
+            glClear(GL_COLOR_BUFFER_BIT);
+            g_lib->effect(g_between, g_source, nullptr, all, all, matrix, bc, 0, 0);
+            g_target->bind();
+            glClear(GL_COLOR_BUFFER_BIT);
+            g_lib->effect(g_target, g_between, nullptr, all, all, matrix, hs, 0, 0);
+            g_between->bind();
+            glClear(GL_COLOR_BUFFER_BIT);
+            g_lib->effect(g_between, g_target, nullptr, all, all, matrix, lv, 0, 0);
+        });
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+bool setup()
+{
+    g_lib = new LibEffect();
+    if (!g_lib->initialize(QSize(W, H), 0))
+        return false;
+    g_source = makeFbo();
+    g_target = makeFbo();
+    g_between = makeFbo();
+    paintSource(g_source);
+    registerAll();
+    return true;
+}
+
+void teardown()
+{
+    delete g_source;
+    delete g_target;
+    delete g_between;
+    delete g_lib;
+    g_source = g_target = g_between = nullptr;
+    g_lib = nullptr;
+}
+
+} // namespace
+
+TQ_EFFECT_BENCH_MAIN(setup, teardown)
