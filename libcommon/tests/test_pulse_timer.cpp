@@ -1,6 +1,7 @@
 #include "libcommon/tests/FakeTimingClock.h"
 #include "libcommon/timing/PulseTimer.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSemaphore>
@@ -328,4 +329,51 @@ TEST(PulseTimer, ShutdownFromTheTickLeavesAfterThatTick)
     t.timer.start();
     ASSERT_TRUE(t.timer.wait(kBoundMs));
     EXPECT_EQ(t.client.count(), 2);
+}
+
+TEST(PulseTimer, WholeMillisecondPeriodsAndTheWallClockTick)
+{
+    FakeTimingClock clock(kStartMs);
+    TickRecorder client(clock);
+    PulseTimer timer;
+    timer.setClock(&clock);
+    timer.setRealtimeScheduling(false);
+    clock.parkAtMs = kStartMs + 100;
+    ASSERT_TRUE(timer.initialize(&client, 20));
+    timer.start();
+    ASSERT_TRUE(clock.parked.tryAcquire(1, kBoundMs));
+    timer.shutdown();
+    EXPECT_EQ(client.times(), (std::vector<qint64>{20, 40, 60, 80, 100}));
+
+    // The stamp callers put on events is wall-clock time, whatever clock paces the ticks.
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const qint64 tick = timer.getAccurateTick();
+    EXPECT_GE(tick, before);
+    EXPECT_LE(tick, QDateTime::currentMSecsSinceEpoch());
+}
+
+TEST(PulseTimer, ControlsFromOtherThreadsWhileTicking)
+{
+    // Pause, resume and rate changes come from other threads while the loop ticks; the flags
+    // are atomics and every pause is released again.
+    FakeTimer t(166666, -1);
+    t.client.onTick = [](int) { QThread::usleep(20); }; // keeps the free-running fake loop modest
+    t.timer.start();
+    ASSERT_TRUE(t.client.ticked.tryAcquire(1, kBoundMs));
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 2)
+            t.timer.play();
+        else
+            t.timer.pause(true);
+        t.timer.setRateDelta(i % 3 == 0 ? 0 : (i % 3 == 1 ? 10000 : -10000));
+    }
+    t.timer.play();
+    const int before = t.client.count();
+    EXPECT_TRUE(t.client.ticked.tryAcquire(1, kBoundMs)); // still ticking after the last play()
+    t.client.ticked.tryAcquire(t.client.ticked.available());
+    ASSERT_TRUE(t.client.ticked.tryAcquire(1, kBoundMs));
+    EXPECT_GT(t.client.count(), before);
+    t.timer.shutdown();
+    EXPECT_FALSE(t.timer.isTimerRunning());
+    EXPECT_FALSE(t.timer.isPaused());
 }

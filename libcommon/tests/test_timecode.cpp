@@ -123,6 +123,18 @@ TEST(Timecode, RateDecidesDropFrame)
     EXPECT_EQ(t.getFormat(), Timecode::HH_MM_SS_FF);
 }
 
+TEST(Timecode, DropFrameFormsOfTimesAndPlainRates)
+{
+    const Timecode df(Timecode::HH_MM_SS_FF, 29.97);
+    EXPECT_EQ(df.getTimecodeDropFrame(GenTime(1800 / 29.97)), QStringLiteral("00:01:00,02"));
+    EXPECT_EQ(df.getTimecodeDropFrameMM_SS_FF(GenTime(1800 / 29.97)), QStringLiteral("01:00,02"));
+    EXPECT_EQ(df.getTimecodeMM_SS_FF(GenTime(1800 / 29.97)), QStringLiteral("01:00,02"));
+    // At a whole rate there is nothing to drop: the plain texts.
+    const Timecode plain(Timecode::HH_MM_SS_FF, 30.0);
+    EXPECT_EQ(plain.getTimecodeDropFrame(1800), QStringLiteral("00:01:00:00"));
+    EXPECT_EQ(plain.getTimecodeDropFrameMM_SS_FF(1800), QStringLiteral("01:00:00"));
+}
+
 TEST(Timecode, TextsFromFrameCounts)
 {
     struct Case {
