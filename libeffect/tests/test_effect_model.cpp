@@ -269,3 +269,31 @@ TEST(EffectModel, ReconcileFitsStoredModelsToTheDefinition)
     EXPECT_FALSE(withValues({}).matchesDefinition(definition));
     EXPECT_TRUE(definition.matchesDefinition(definition));
 }
+
+// The bytes scene files and project documents hold for one model, frozen: a change here breaks
+// every stored file and needs review.
+TEST(EffectModel, StoredBytesAreFrozen)
+{
+    const QByteArray golden = QByteArray::fromHex(
+        "000000080042006c00750072000000180047006100750073007300690061006e0042006c0075007200000004000000010000000a"
+        "0041006e0067006c00650000000a0041006e0067006c006500000000000000004076800000000000402e00000000000000000000"
+        "00ffffffff00ffff00000000000000000000000200000004004f006e00000004004f006e00000000000000000000000000000000"
+        "00000000000000000100000000ffffffff00ffff00000000000000000000000300000008004d006f0064006500000008004d006f"
+        "006400650000000000000000000000000000000000000000000000000000000002000000020041000000020042000000020042"
+        "00ffff0000000000000000000000040000000800540069006e00740000000800540069006e007400000000000000000000000000"
+        "00000000000000000000000000000000ffffffff0128280a0a14141e1e0000");
+    EffectModel m("Blur", "GaussianBlur");
+    m.setValues({EffectValue("Angle", "Angle", 0, 360, 15), EffectValue("On", "On", true),
+                 EffectValue("Mode", "Mode", QStringList{"A", "B"}, "B"),
+                 EffectValue("Tint", "Tint", QColor(10, 20, 30, 40))});
+    EXPECT_EQ(store(m).toHex(), golden.toHex());
+
+    QByteArray bytes = golden;
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    StreamVersion::apply(in);
+    EffectModel read;
+    in >> read;
+    EXPECT_EQ(in.status(), QDataStream::Ok);
+    EXPECT_TRUE(in.atEnd());
+    expectSameSettings(read.values(), m.values());
+}

@@ -10,8 +10,11 @@
 #include "testsupport/ImageCompare.h"
 
 #include <QFontMetrics>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace effecttest;
@@ -387,4 +390,76 @@ TEST_F(LibEffectTest, SystemPassesReachTheirShaders)
     target->release();
     QString why;
     EXPECT_TRUE(tqtest::pixelClose(tqtest::readFramebuffer(target.get()), 5, 5, 255, 0, 0, 255, 1, &why)) << qPrintable(why);
+}
+
+// Each compositing entry point of the facade reaches its pass.
+TEST_F(LibEffectTest, CompositingEntryPointsForwardToTheirPasses)
+{
+    auto lib = makeLibrary(32, 18);
+    ASSERT_TRUE(lib);
+    auto source = makeFbo(32, 18);
+    auto second = makeFbo(32, 18);
+    auto target = makeFbo(32, 18);
+    QImage left(32, 18, QImage::Format_RGBA8888);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x)
+            left.setPixel(x, y, x < 16 ? qRgba(0, 0, 255, 255) : qRgba(0, 0, 0, 0));
+    fillFbo(source.get(), left);
+    clearFbo(second.get(), 255, 255, 255, 255);
+    const QRect all(0, 0, 32, 18);
+    const QMatrix4x4 matrix = LibEffect::pixelMatrix(32, 18);
+    auto model = [](const QString& name, QList<EffectValue> values) {
+        EffectModel m("System", name);
+        m.setValues(values);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        QPoint at;
+        int expected[4];
+    } cases[] = {
+        {"mask keeps where the mask is opaque",
+         [&] {
+             lib->mask(target.get(), source.get(), second.get(), all, all, matrix,
+                       model("Mask", {EffectValue("alpha", "alpha", true), EffectValue("invert", "invert", false),
+                                      EffectValue("clearColor", "clearColor", true), EffectValue("flipY", "flipY", false),
+                                      EffectValue("opacity", "opacity", 0, 100, 100)}));
+         },
+         QPoint(4, 4), {0, 0, 255, 255}},
+        {"flip mirrors left to right",
+         [&] {
+             lib->flip(target.get(), source.get(), nullptr, all, all, matrix,
+                       model("Flip", {EffectValue("flipX", "flipX", true), EffectValue("flipY", "flipY", false)}));
+         },
+         QPoint(28, 4), {0, 0, 255, 255}},
+        {"offset colours outside the shape",
+         [&] {
+             lib->offset(target.get(), source.get(), nullptr, all, matrix,
+                         model("Offset", {EffectValue("Color", "Color", QColor(255, 0, 0)),
+                                          EffectValue("horizontalOffset", "horizontalOffset", -1000, 1000, 0),
+                                          EffectValue("verticalOffset", "verticalOffset", -1000, 1000, 0),
+                                          EffectValue("opacity", "opacity", 0, 100, 100)}));
+         },
+         QPoint(28, 4), {255, 0, 0, 255}},
+        {"transform copies with a flip",
+         [&] {
+             lib->transform(nullptr, source.get(), nullptr, all, all, matrix, true, false);
+             QOpenGLContext::currentContext()->functions()->glUseProgram(0);
+         },
+         QPoint(28, 4), {0, 0, 255, 255}},
+        {"a model too short for the pass still draws with its defaults",
+         [&] { lib->flip(target.get(), source.get(), nullptr, all, all, matrix, model("Flip", {})); },
+         QPoint(4, 4), {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        clearFbo(target.get(), 0, 0, 0, 0);
+        bindForDraw(target.get());
+        c.draw();
+        target->release();
+        QString why;
+        EXPECT_TRUE(tqtest::pixelClose(tqtest::readFramebuffer(target.get()), c.at.x(), c.at.y(), c.expected[0],
+                                       c.expected[1], c.expected[2], c.expected[3], 1, &why))
+            << c.what << ": " << qPrintable(why);
+    }
 }
