@@ -871,3 +871,84 @@ TEST_F(TransitionTest, NoSourceOrEmptyRectangleDrawsNothing)
     m_target->release();
     expectClose(tqtest::readFramebuffer(m_target.get()), transparentPicture(), 0, "nothing drawn");
 }
+
+namespace {
+
+// A transition whose shader the driver refuses.
+class BrokenTransition : public TransitionEffect {
+public:
+    BrokenTransition()
+        : TransitionEffect(nullptr, QStringLiteral("Transition"), QStringLiteral("Broken"))
+    {
+    }
+
+protected:
+    QString fragmentText() const override { return shaderText("void main() { gl_FragColor = nothing; }\n"); }
+    QList<EffectValue> parameters() const override { return {number("amount", 0, 100, 50)}; }
+    void setUniforms(GLShaderProgram*, const QList<EffectValue>&, const Frame&) override {}
+};
+
+} // namespace
+
+TEST_F(TransitionTest, ARefusedShaderFailsInitializeKeepsTheParametersAndDrawsNothing)
+{
+    BrokenTransition broken;
+    EXPECT_FALSE(broken.initialize());
+    EXPECT_FALSE(broken.initialized);
+    // The stored vocabulary stays, so scenes made with this transition keep their values.
+    ASSERT_EQ(broken.values().size(), 1);
+    EXPECT_EQ(broken.values()[0].name, QStringLiteral("amount"));
+    bool ok = true;
+    const QImage out = render(&broken, broken, 0.5f, nullptr, QRect(0, 0, W, H), &ok);
+    EXPECT_FALSE(ok);
+    expectClose(out, transparentPicture(), 0, "refused shader");
+}
+
+TEST_F(TransitionTest, CircleOpensOntoOrClosesOverTheIncomingPicture)
+{
+    auto effect = transition("CircleOpen");
+    ASSERT_NE(effect, nullptr);
+    const EffectModel closing = modelWith(*effect, [](QList<EffectValue>& v) { v[1].checked = false; });
+    const QPoint middle(W / 2, H / 2);
+    const QPoint corner(1, 1);
+    struct Case {
+        const EffectModel* model;
+        float progress;
+        bool middleShown;
+        bool cornerShown;
+    };
+    const Case cases[] = {
+        {effect.get(), 0.0f, true, true},   {effect.get(), 0.5f, false, true}, {effect.get(), 1.0f, false, false},
+        {&closing, 0.0f, true, true},       {&closing, 0.5f, true, false},     {&closing, 1.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        const QImage out = render(effect.get(), *c.model, c.progress);
+        for (const auto& at : {std::make_pair(middle, c.middleShown), std::make_pair(corner, c.cornerShown)}) {
+            const QColor got = out.pixelColor(at.first);
+            const QColor want = at.second ? m_outgoing.pixelColor(at.first) : QColor(0, 0, 0, 0);
+            EXPECT_EQ(got, want) << (c.model == &closing ? "closing" : "opening") << " at " << c.progress
+                                 << ", pixel " << at.first.x() << "," << at.first.y();
+        }
+    }
+}
+
+TEST_F(TransitionTest, FlashAddsNothingAwayFromTheMiddle)
+{
+    // With the defaults (phase 0.3, intensity 3, zoom 0.5) the flash is added only while
+    // |0.5 - P| < 0.3; the picture is cut between 0.35 and 0.65.
+    auto effect = transition("Flash");
+    ASSERT_NE(effect, nullptr);
+    expectClose(render(effect.get(), 0.15f), m_outgoing, 1, "Flash at 0.15");
+    expectClose(render(effect.get(), 0.85f), transparentPicture(), 1, "Flash at 0.85");
+    // At the middle the picture is half cut and the added light is
+    // intensity x mix(1, 2 x distance to the centre, zoom) of the warm flash colour.
+    const QImage middle = render(effect.get(), 0.5f);
+    expectPixels(middle, [&](int x, int y, Rgba* e) {
+        const double d = std::hypot(fu(x) - 0.5, fv(y) - 0.5);
+        const double i = 3.0 * (1.0 + (2.0 * d - 1.0) * 0.5);
+        const Rgba c = scaledColour(pixel(m_outgoing, x, y), 0.5);
+        auto add = [&](double channel, double flash) { return qMin(255.0, channel + 255.0 * i * flash); };
+        *e = Rgba{add(c.r, 1.0), add(c.g, 0.8), add(c.b, 0.3), add(c.a, 1.0)};
+        return true;
+    }, 2, "Flash at 0.5");
+}
