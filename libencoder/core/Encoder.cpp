@@ -159,11 +159,17 @@ bool Encoder::checkTimeSplit()
     QMutexLocker lock(&m_muxerLock);
     if (!m_muxer || !m_settings.local.enabled || m_settings.local.splitTime == 0 || m_settings.stream.enabled)
         return false;
-    const double fps = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
-    const long long seconds = std::llround(double(m_muxer->videoFrameCount()) / fps);
-    if ((unsigned long long)seconds >= (unsigned)m_settings.local.splitTime)
+    if (splitDue(m_muxer->videoFrameCount(), m_settings.video.frameRate, m_settings.local.splitTime))
         return initMuxer();
     return false;
+}
+
+bool Encoder::splitDue(long long frames, double fps, int splitTime)
+{
+    if (splitTime <= 0 || fps <= 0)
+        return false;
+    const long long seconds = std::llround(double(frames) / fps);
+    return (unsigned long long)seconds >= (unsigned long long)splitTime;
 }
 
 bool Encoder::start()

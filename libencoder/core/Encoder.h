@@ -77,6 +77,9 @@ public:
     // Copies of one time-stamped frame for a profile frame rate: inputTime already advanced by
     // this frame, framesIn the frames queued so far.
     static int pacedCopies(double inputTime, unsigned long long framesIn, double profileRate);
+    // A time split is due at a key frame once the file's frames, in seconds rounded to the
+    // nearest second, reach splitTime.
+    static bool splitDue(long long frames, double fps, int splitTime);
     // Steps of the time-stamped enqueue without queueing (diagnostics).
     int synchronizeVideo(int* drop, int* repeat);
 

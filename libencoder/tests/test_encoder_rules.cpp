@@ -1,0 +1,179 @@
+#include "CodecTestSupport.h"
+#include "EncodeRun.h"
+
+#include "libencoder/core/Encoder.h"
+#include "libencoder/core/LibEncoder.h"
+
+#include "libcommon/media/TimeStamp.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<int> pacing(double project, double profile, int frames)
+{
+    std::vector<int> copies;
+    double inputTime = 0;
+    unsigned long long framesIn = 0;
+    for (int k = 0; k < frames; ++k) {
+        inputTime += 1.0 / project;
+        const int c = Encoder::pacedCopies(inputTime, framesIn, profile);
+        framesIn += unsigned(c);
+        copies.push_back(c);
+    }
+    return copies;
+}
+
+} // namespace
+
+TEST(EncoderRules, PacingTable)
+{
+    struct Case {
+        double project, profile;
+        std::vector<int> copies;
+    };
+    const Case cases[] = {
+        {30, 30, std::vector<int>(20, 1)},
+        {25, 50, std::vector<int>(20, 2)},
+        {50, 25, {1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0}},
+        {25, 30, {1, 1, 2, 1, 1, 1, 1, 2, 1, 1}},
+        {29.97, 29.97, std::vector<int>(20, 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pacing(c.project, c.profile, int(c.copies.size())), c.copies) << c.project << "->" << c.profile;
+    // over a long run the queued count stays within two frames of the profile's clock
+    const auto long50 = pacing(50, 25, 5000);
+    long long queued = 0;
+    for (size_t k = 0; k < long50.size(); ++k) {
+        queued += long50[k];
+        EXPECT_LE(queued - std::llround((k + 1) * 25.0 / 50), 2);
+    }
+}
+
+// The time-stamped enqueue paces, starts only at a phase-1 frame, and bounds its queue at once.
+TEST(EncoderRules, TimeStampedEnqueue)
+{
+    CodecPreset* preset = enctest::makePreset("mp4", "H264", "AAC", 320, 180, 50, QString());
+    preset->videoOutput()->frameRate = 25; // project at 25, profile at 50: each frame twice
+    Encoder encoder;
+    ASSERT_TRUE(encoder.initialize(nullptr, preset, false));
+    delete preset;
+    auto frame = enctest::pattern(320, 180, 1, 0);
+    TimeStamp stamp;
+    stamp.phase = 2;
+    encoder.enqueueVideo(frame.data(), 320, 180, 1, &stamp); // phase 2 first: ignored
+    EXPECT_EQ(encoder.getSyncInfo()->videoFramesIn, 0u);
+    unsigned char silence[4096] = {};
+    encoder.enqueueAudio(silence, 4096); // before the first frame: dropped
+    EXPECT_EQ(encoder.audioQueueCount(), 0);
+    stamp.phase = 1;
+    for (int i = 0; i < 8; ++i)
+        encoder.enqueueVideo(frame.data(), 320, 180, 1, &stamp);
+    EXPECT_EQ(encoder.getSyncInfo()->videoFramesIn, 16u);
+    // the project's output queue size (10) holds: the oldest frames went at once
+    EXPECT_EQ(encoder.videoQueueCount(), 10);
+    EXPECT_EQ(encoder.getSyncInfo()->outputDrops, 6);
+    encoder.enqueueAudio(silence, 4096);
+    EXPECT_EQ(encoder.audioQueueCount(), 1);
+    // a profile with video disabled initialises but does not start
+    CodecPreset* noVideo = enctest::makePreset("mp4", "H264", "AAC", 320, 180, 25, QString());
+    noVideo->videoCodec()->enabled = false;
+    Encoder audioOnly;
+    ASSERT_TRUE(audioOnly.initialize(nullptr, noVideo, false));
+    EXPECT_FALSE(audioOnly.start());
+    audioOnly.stop();
+    delete noVideo;
+}
+
+TEST(EncoderRules, InitializeRefusals)
+{
+    struct Case {
+        const char* video;
+        const char* audio;
+    };
+    const Case cases[] = {{"", "AAC"}, {"h264", "AAC"}, {"H265", "AAC"}, {"H264", "AC3"}, {"H264", "VORBIS"},
+                          {"H264", ""}};
+    for (const Case& c : cases) {
+        CodecPreset* p = enctest::makePreset("mp4", c.video, c.audio, 320, 180, 25, QString());
+        p->audioCodec()->enabled = true;
+        Encoder e;
+        EXPECT_FALSE(e.initialize(nullptr, p, false)) << c.video << " " << c.audio;
+        delete p;
+    }
+}
+
+TEST(EncoderRules, TempoRule)
+{
+    struct Case {
+        int d;
+        double tempo;
+        int videoAdjust;
+        int silent;
+    };
+    const Case cases[] = {{7, 1.0, 7, 0}, {3, 1.0, 3, 0}, {2, 1.01, 0, 0},  {1, 1.0, 0, 0},  {0, 1.0, 0, 0},
+                          {-1, 1.0, 0, 0}, {-2, 0.99, 0, 0}, {-3, 1.0, 0, 3}, {-6, 1.0, 0, 6}};
+    for (const Case& c : cases) {
+        const auto t = LibEncoder::tempoFor(c.d);
+        EXPECT_DOUBLE_EQ(t.tempo, c.tempo) << c.d;
+        EXPECT_EQ(t.videoAdjust, c.videoAdjust) << c.d;
+        EXPECT_EQ(t.silentBlocks, c.silent) << c.d;
+    }
+    // applied to the facade's counters
+    LibEncoder facade;
+    AVSync* sync = facade.syncInfo();
+    sync->audioFramesIn = 10;
+    sync->videoFramesIn = 5;
+    EXPECT_DOUBLE_EQ(facade.synchronizeAudio(), 1.0);
+    EXPECT_EQ(sync->videoFramesIn, 10u); // made equal
+    sync->audioFramesIn = 10;
+    sync->videoFramesIn = 14;
+    sync->audioBytesIn = 0;
+    EXPECT_DOUBLE_EQ(facade.synchronizeAudio(), 1.0);
+    EXPECT_EQ(sync->audioFramesIn, 14u); // four silent blocks
+    EXPECT_EQ(sync->audioBytesIn, 4u * 4096);
+}
+
+TEST(EncoderRules, SplitRule)
+{
+    struct Case {
+        long long frames;
+        double fps;
+        int split;
+        bool due;
+    };
+    const Case cases[] = {{7487, 25, 300, false}, {7488, 25, 300, true}, {7500, 25, 300, true},
+                          {100, 25, 0, false},    {12, 25, 1, false},    {13, 25, 1, true},
+                          {1798, 29.97, 60, true}, {1783, 29.97, 60, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Encoder::splitDue(c.frames, c.fps, c.split), c.due) << c.frames << " " << c.split;
+}
+
+TEST(EncoderRules, FacadeQueries)
+{
+    LibEncoder facade;
+    EXPECT_FALSE(facade.start(2)); // no profile: nothing starts
+    EXPECT_FALSE(facade.isEncoding());
+    EXPECT_EQ(facade.masterCodecPreset(), nullptr);
+    EXPECT_EQ(facade.requestMaxSize(0, QSize(640, 360), 1), QSize(640, 360));
+    EXPECT_EQ(facade.requestMaxFormat(0, 20, 1), 20);
+    EXPECT_TRUE(facade.requestSources(5).isEmpty());
+    CodecPreset* small = enctest::makePreset("mp4", "H264", "AAC", 320, 180, 25, QString());
+    CodecPreset* large = enctest::makePreset("mp4", "H264", "AAC", 640, 360, 25, QString());
+    CodecPreset* tie = enctest::makePreset("mp4", "H264", "AAC", 360, 640, 25, QString());
+    facade.addCodecProfile(small);
+    facade.addCodecProfile(large);
+    facade.addCodecProfile(tie);
+    EXPECT_EQ(facade.masterCodecPreset(), large); // largest width + height, first on ties
+    const auto containers = LibEncoder::availableContainers();
+    EXPECT_EQ(containers.size(), 10);
+    // no hardware encoder on this machine: six codecs, no code 1
+    const auto video = LibEncoder::availableVideoCodecs();
+    EXPECT_EQ(video.size(), 6);
+    EXPECT_FALSE(video.contains(1));
+    EXPECT_EQ(LibEncoder::codecIdFromName("h264"), 0);
+    EXPECT_EQ(LibEncoder::moduleVersion(), "libencoder 4.0.0.10849 700a81b4");
+}
