@@ -221,25 +221,42 @@ TEST_F(KeyingTest, ShrinkAndSoftenRunThroughTheRegisteredEffects)
 {
     auto library = effecttest::makeLibrary(kWidth, kHeight, 0);
     ASSERT_TRUE(library);
+    ASSERT_NE(library->findEffect("Erode"), nullptr);
+    ASSERT_NE(library->findEffect("GaussianBlur"), nullptr);
     auto effect = create("Chromakey", library.get(), "Keying", "Chromakey");
     ASSERT_TRUE(effect);
-    // Left half green (keyed), right half red (kept): the edge moves or softens, the far
-    // sides stay as they are.
+    // Left half green (keyed), right half red (kept).
     QImage in = premultiplied(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             in.setPixelColor(x, y, x < kWidth / 2 ? QColor(0, 255, 0) : QColor(255, 0, 0));
     const EffectModel base = ownModel(effect.get());
+    const int edge = kWidth / 2; // first red column
     const QImage plain = render(effect.get(), in, base);
-    const EffectModel variants[] = {withNumber(base, 5, 100), withNumber(base, 4, 8),
-                                    withNumber(withNumber(base, 5, 100), 4, 8)};
-    for (const EffectModel& m : variants) {
-        const QImage out = render(effect.get(), in, m);
-        EXPECT_NEAR(out.pixelColor(4, 36).alpha(), 0, 2);
-        EXPECT_NEAR(out.pixelColor(kWidth - 5, 36).alpha(), 255, 2);
-        expectNoGLError("shrink or soften");
-    }
-    EXPECT_EQ(plain.pixelColor(kWidth / 2, 36).alpha(), 255);
+    EXPECT_EQ(plain.pixelColor(edge - 1, 36).alpha(), 0);
+    EXPECT_EQ(plain.pixelColor(edge, 36).alpha(), 255);
+
+    // Shrink 100: a 5 x 5 minimum one pixel apart eats two columns into the kept side.
+    const QImage shrunk = render(effect.get(), in, withNumber(base, 5, 100));
+    EXPECT_EQ(shrunk.pixelColor(edge, 36).alpha(), 0);
+    EXPECT_EQ(shrunk.pixelColor(edge + 1, 36).alpha(), 0);
+    EXPECT_EQ(shrunk.pixelColor(edge + 2, 36).alpha(), 255);
+    // Kept pixels keep their (spill-free) colour.
+    EXPECT_EQ(shrunk.pixelColor(edge + 10, 36).red(), 255);
+
+    // Mask blur: the edge softens on both sides; far away nothing changes.
+    const QImage soft = render(effect.get(), in, withNumber(base, 4, 8));
+    EXPECT_GT(soft.pixelColor(edge, 36).alpha(), 0);
+    EXPECT_LT(soft.pixelColor(edge, 36).alpha(), 255);
+    EXPECT_GT(soft.pixelColor(edge - 1, 36).alpha(), 0);
+    EXPECT_NEAR(soft.pixelColor(4, 36).alpha(), 0, 2);
+    EXPECT_NEAR(soft.pixelColor(kWidth - 5, 36).alpha(), 255, 2);
+
+    // Both: the blurred edge sits inside the kept side.
+    const QImage both = render(effect.get(), in, withNumber(withNumber(base, 5, 100), 4, 8));
+    EXPECT_LT(both.pixelColor(edge, 36).alpha(), soft.pixelColor(edge, 36).alpha());
+    EXPECT_NEAR(both.pixelColor(kWidth - 5, 36).alpha(), 255, 2);
+    expectNoGLError("shrink and soften");
 }
 
 TEST_F(KeyingTest, ShortStoredModelRendersWithDefaults)

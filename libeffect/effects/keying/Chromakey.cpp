@@ -2,6 +2,7 @@
 
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/core/LibEffect.h"
+#include "libeffect/effects/stylize/Erode.h"
 
 #include <QtMath>
 #include <cmath>
@@ -284,6 +285,8 @@ bool Chromakey::render(GLFramebufferObject* target, GLFramebufferObject* source,
     bool shrunk = false;
     if (chromakeyErode == 1) {
         if (BaseEffect* shrink = library()->findEffect(QStringLiteral("Erode"))) {
+            if (auto* erosion = dynamic_cast<Erode*>(shrink))
+                erosion->genTexCoordOffsets(unsigned(target->width()), unsigned(target->height()), 1.0f);
             EffectModel shrinkModel;
             shrinkModel.setValues(QList<EffectValue>{v.at(5)});
             second->bind();
