@@ -75,6 +75,37 @@ const std::vector<Row>& table()
         {"FastGaussianBlur", "System", "FastGaussianBlur", {{"threshold", N, 0, 1000, 100}}},
         // Built, never registered.
         {"TriangleBlur", "", "TriangleBlur", {{"radius", N, 0, 1000, 8}}},
+        {"NLMDenoise",
+         "",
+         "NLMDenoise",
+         {{"NoiseLevel", N, 0, 10000, 15},
+          {"LerpCoefficeint", N, 0, 10000, 800},
+          {"WeightThreshold", N, 0, 10000, 30},
+          {"CounterThreshold", N, 0, 10000, 50},
+          {"GaussianSigma", N, 0, 10000, 5000}}},
+        {"KNNDenoise",
+         "",
+         "KNNDenoise",
+         {{"NoiseLevel", N, 0, 10000, 15},
+          {"LerpCoefficeint", N, 0, 10000, 800},
+          {"WeightThreshold", N, 0, 10000, 30},
+          {"CounterThreshold", N, 0, 10000, 50},
+          {"GaussianSigma", N, 0, 10000, 5000}}},
+        {"NLMDenoiseFast", "", "NLMDenoiseFast", {{"sigma", N, 1, 1000, 10}}},
+        {"Bilateral", "", "Bilateral", {{"SIGMA", N, 1, 200, 100}}},
+        {"CannyEdgeDetection",
+         "",
+         "CannyEdgeDetection",
+         {{"weakThreshold", N, 0, 1000, 150}, {"strongThreshold", N, 0, 1000, 75}}},
+        {"SkinSmoothing",
+         "",
+         "SkinSmoothing",
+         {{"smoothDegree", N, 0, 100, 5},
+          {"SIGMA", N, 1, 200, 100},
+          {"weakThreshold", N, 0, 1000, 150},
+          {"strongThreshold", N, 0, 1000, 75}}},
+        {"Curtain", "", "Curtain", {{"amplitude", N, 0, 100, 0.1}}},
+        {"Sketch", "", "Sketch", {}},
     };
     return rows;
 }
@@ -141,11 +172,17 @@ TEST_F(FamilyRegistryTest, ParameterTablesMatchTheStoredDefinitions)
 
 TEST_F(FamilyRegistryTest, RegisteredUnderTheirNamesAndCategories)
 {
+    QStringList registered;
+    for (const Row& row : table())
+        if (QString(row.category) != "" && QString(row.category) != "System")
+            registered << row.name;
     for (const Row& row : table()) {
         const QString category = row.category;
         if (category.isEmpty() || category == "System") {
-            // System passes and unregistered classes are never found by name.
-            EXPECT_EQ(lib->findEffect(row.name), nullptr) << row.name;
+            // System passes and unregistered classes are never found by name (the unregistered
+            // SkinSmoothing class shares its name with the registered HighPassSkinSmoothing).
+            if (!registered.contains(row.name))
+                EXPECT_EQ(lib->findEffect(row.name), nullptr) << row.name;
             continue;
         }
         BaseEffect* fx = lib->findEffect(row.name);
