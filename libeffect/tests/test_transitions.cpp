@@ -654,6 +654,16 @@ TEST_F(TransitionTest, MiddleFramesMatchTheFormulas)
              const Rgba a{g + (c.r - g) * k, g + (c.g - g) * k, g + (c.b - g) * k, 255.0 + (c.a - 255.0) * k};
              return scaledColour(a, 0.75);
          }},
+        // Half-way to the middle: turned by 3 of the 6 degrees, zoomed by 1.1, half lit.
+        {"DreamyZoom", 0.25f,
+         [](const QImage& img, int x, int y) {
+             const double qx = (fu(x) - 0.5) / 1.1, qy = (fv(y) - 0.5) / 1.1;
+             const double angle = std::atan2(qy, qx) + 3.0 * kPi / 180.0;
+             const double dist = std::hypot(qx, qy);
+             const Rgba c = sample(img, std::cos(angle) * dist + 0.5, std::sin(angle) * dist + 0.5);
+             auto lit = [](double v) { return qMin(255.0, v + 127.5); };
+             return Rgba{lit(c.r), lit(c.g), lit(c.b), lit(c.a)};
+         }},
         // The turn and zoom meet the brightest flash at the middle: all white.
         {"DreamyZoom", 0.5f, [](const QImage&, int, int) { return Rgba{255, 255, 255, 255}; }},
         // The weights of the 41 samples are normalised, and the exponential fade is one half.
@@ -951,4 +961,36 @@ TEST_F(TransitionTest, FlashAddsNothingAwayFromTheMiddle)
         *e = Rgba{add(c.r, 1.0), add(c.g, 0.8), add(c.b, 0.3), add(c.a, 1.0)};
         return true;
     }, 2, "Flash at 0.5");
+}
+
+TEST_F(TransitionTest, CrossZoomBlursMostAtTheMiddle)
+{
+    // On a checkerboard the zoom blur at full strength flattens the squares; at the ends the
+    // picture is sharp (and at 1 gone).
+    const QImage board = makePicture([](int x, int y) {
+        const bool on = ((x / 8) + (y / 8)) % 2 == 0;
+        return on ? Rgba{230, 230, 230, 255} : Rgba{20, 20, 20, 255};
+    });
+    m_source = makeFbo(board);
+    auto effect = transition("CrossZoom");
+    ASSERT_NE(effect, nullptr);
+    auto spread = [](const QImage& img) {
+        double sum = 0, sum2 = 0;
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() == 0)
+                    continue;
+                const double v = 255.0 * c.red() / c.alpha();
+                sum += v;
+                sum2 += v * v;
+                ++n;
+            }
+        return n ? std::sqrt(qMax(0.0, sum2 / n - (sum / n) * (sum / n))) : 0.0;
+    };
+    const double sharp = spread(render(effect.get(), 0.0f));
+    const double blurred = spread(render(effect.get(), 0.5f));
+    EXPECT_NEAR(sharp, 105.0, 2.0);
+    EXPECT_LT(blurred, sharp * 0.6);
 }
