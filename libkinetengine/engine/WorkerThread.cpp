@@ -1,0 +1,63 @@
+#include "libkinetengine/engine/WorkerThread.h"
+
+#include <QMutexLocker>
+
+WorkerThread::WorkerThread() : QThread(nullptr) {}
+
+WorkerThread::WorkerThread(IUploadThread* body) : WorkerThread() { m_upload = body; }
+WorkerThread::WorkerThread(IDownloadThread* body) : WorkerThread() { m_download = body; }
+WorkerThread::WorkerThread(IProcessingThread* body) : WorkerThread() { m_processing = body; }
+WorkerThread::WorkerThread(IEncoderThread* body) : WorkerThread() { m_encoder = body; }
+WorkerThread::WorkerThread(IThumbnailThread* body) : WorkerThread() { m_thumbnail = body; }
+WorkerThread::WorkerThread(IDisplayThread* body) : WorkerThread() { m_display = body; }
+WorkerThread::WorkerThread(IVideoDecodingThread* body) : WorkerThread() { m_videoDecoding = body; }
+WorkerThread::WorkerThread(IAudioDecodingThread* body) : WorkerThread() { m_audioDecoding = body; }
+
+WorkerThread::~WorkerThread()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_exitRequested.store(true, std::memory_order_release);
+        m_condition.wakeOne();
+    }
+    wait();
+}
+
+void WorkerThread::run()
+{
+    if (m_upload)
+        m_upload->uploadThread();
+    if (m_download)
+        m_download->downloadThread();
+    if (m_processing)
+        m_processing->processingThread();
+    if (m_encoder)
+        m_encoder->encoderThread();
+    if (m_thumbnail)
+        m_thumbnail->thumbnailThread();
+    if (m_display)
+        m_display->displayThread();
+    if (m_videoDecoding)
+        m_videoDecoding->videoDecodingThread();
+    if (m_audioDecoding)
+        m_audioDecoding->audioDecodingThread();
+}
+
+void WorkerThread::wakeThread()
+{
+    QMutexLocker lock(&m_mutex);
+    m_condition.wakeOne();
+}
+
+void WorkerThread::waitThread(unsigned long ms)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_exitRequested.load(std::memory_order_acquire))
+        return;
+    m_condition.wait(&m_mutex, ms);
+}
+
+void WorkerThread::sleep(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms < 0 ? 0 : ms));
+}

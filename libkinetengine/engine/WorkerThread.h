@@ -1,0 +1,55 @@
+#pragma once
+// A thread that runs one body (see ThreadBodies.h) and gives it a wake/wait pair and an exit
+// flag to pace itself with. The owner starts it with QThread::start(); deleting it asks the
+// body to stop, wakes it and joins it.
+//
+// A wake counts only while the body waits: one given while the body works is lost (the frame
+// loop drops late pulses that way). The exit request is set and read under the mutex, so it
+// is never lost, even when the body was working when the request came.
+
+#include "libkinetengine/engine/ThreadBodies.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class WorkerThread : public QThread {
+public:
+    explicit WorkerThread(IUploadThread* body);
+    explicit WorkerThread(IDownloadThread* body);
+    explicit WorkerThread(IProcessingThread* body);
+    explicit WorkerThread(IEncoderThread* body);
+    explicit WorkerThread(IThumbnailThread* body);
+    explicit WorkerThread(IDisplayThread* body);
+    explicit WorkerThread(IVideoDecodingThread* body);
+    explicit WorkerThread(IAudioDecodingThread* body);
+    ~WorkerThread() override;
+
+    // Wakes the body when it waits; lost otherwise.
+    void wakeThread();
+    // For the body only: returns at once when exit was requested, else waits for a wake for at
+    // most ms milliseconds (ULONG_MAX: no limit).
+    void waitThread(unsigned long ms);
+    bool isExitThread() const { return m_exitRequested.load(std::memory_order_acquire); }
+    void sleep(int ms);
+
+protected:
+    void run() override;
+
+private:
+    WorkerThread();
+
+    IUploadThread* m_upload = nullptr;
+    IDownloadThread* m_download = nullptr;
+    IProcessingThread* m_processing = nullptr;
+    IEncoderThread* m_encoder = nullptr;
+    IThumbnailThread* m_thumbnail = nullptr;
+    IDisplayThread* m_display = nullptr;
+    IVideoDecodingThread* m_videoDecoding = nullptr;
+    IAudioDecodingThread* m_audioDecoding = nullptr;
+    std::atomic<bool> m_exitRequested{false};
+    QMutex m_mutex;
+    QWaitCondition m_condition;
+};
