@@ -2,6 +2,7 @@
 
 #include "libencoder/codecs/IAudioCodec.h"
 #include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/codecs/x264/VideoCodecFailure.h"
 #include "libencoder/core/CodecFactory.h"
 #include "libencoder/core/PresetValues.h"
 #include "libencoder/mux/FFMpegMuxer.h"
@@ -401,6 +402,10 @@ bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
     m_videoPacket.dts = -1;
     const bool encoded = m_videoCodec->encode(data, size, format, m_videoPacket.buffer.data(), m_videoPacket.size,
                                               m_videoPacket.key, m_videoPacket.pts, m_videoPacket.dts);
+    if (!encoded && videoCodecFailed(m_videoCodec)) {
+        qWarning("Encoder: the video codec stopped working");
+        return false; // a broken codec (a helper that died) fails the output
+    }
     if (!encoded || m_videoPacket.size == 0) {
         // No packet for this frame: before the first packet it is part of the codec's delay.
         if (m_videoPacket.written == 0) {

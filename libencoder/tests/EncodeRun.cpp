@@ -43,7 +43,7 @@ CodecPreset* makePreset(const QString& container, const QString& videoCodec, con
 }
 
 RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int format,
-                     const std::function<bool(int)>& during, int probeTimeoutMs, int resultTimeoutMs)
+                     const std::function<bool(int)>& during, int probeTimeoutMs, int resultTimeoutMs, int skipFrames)
 {
     RunResult run;
     const int w = presets.front()->videoOutput()->width;
@@ -62,7 +62,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
                      Qt::DirectConnection);
     for (CodecPreset* p : presets)
         encoder->addCodecProfile(p);
-    if (!encoder->start(0))
+    if (!encoder->start(skipFrames))
         return run;
     QElapsedTimer timer;
     timer.start();
@@ -113,6 +113,9 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
         if (auto* enc = dynamic_cast<Encoder*>(e)) {
             run.files << enc->currentFile();
             run.outputDrops += enc->getSyncInfo()->outputDrops;
+            run.sharedEncoders += enc->sharesVideoCodec() ? 1 : 0;
+            run.framesIn.push_back(enc->getSyncInfo()->videoFramesIn);
+            run.packets.push_back(enc->videoPacketState()->written);
             run.inputDrops += enc->getSyncInfo()->inputDrops;
         }
     encoder.reset();

@@ -24,6 +24,9 @@ struct RunResult {
     int laterFailures = 0;     // encoderResult(-1) after a 0
     int outputDrops = 0;
     int inputDrops = 0;
+    int sharedEncoders = 0;                    // encoders that used a sibling's video codec
+    std::vector<unsigned long long> framesIn;  // per encoder
+    std::vector<unsigned long long> packets;   // video packets written, per encoder
 };
 
 // Starts a facade with the presets (owned by it), feeds `frames` frames of the pattern (format
@@ -31,7 +34,7 @@ struct RunResult {
 // `during` runs after each frame (frame index); returning false stops feeding early.
 RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int format = 1,
                      const std::function<bool(int)>& during = {}, int probeTimeoutMs = 1000,
-                     int resultTimeoutMs = 20000);
+                     int resultTimeoutMs = 20000, int skipFrames = 0);
 
 // ffprobe of a file as key=value lines; values by "stream.N.key" / "format.key".
 QMap<QString, QString> probe(const QString& path);
