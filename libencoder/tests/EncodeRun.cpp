@@ -19,6 +19,15 @@
 
 namespace enctest {
 
+namespace {
+LibEncoder* g_current = nullptr;
+}
+
+LibEncoder* currentEncoder()
+{
+    return g_current;
+}
+
 CodecPreset* makePreset(const QString& container, const QString& videoCodec, const QString& audioCodec, int width,
                         int height, double fps, const QString& folder)
 {
@@ -64,6 +73,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
         encoder->addCodecProfile(p);
     if (!encoder->start(skipFrames))
         return run;
+    g_current = encoder.get();
     QElapsedTimer timer;
     timer.start();
     while (first.load() == -99 && timer.elapsed() < resultTimeoutMs)
@@ -109,6 +119,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
         QThread::msleep(50);
     }
     encoder->stop();
+    g_current = nullptr;
     for (IEncoder* e : encoder->encoders())
         if (auto* enc = dynamic_cast<Encoder*>(e)) {
             run.files << enc->currentFile();

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class LibEncoder;
+
 namespace enctest {
 
 // A profile: container, codecs, size and rate; recording into folder (or streaming when url is
@@ -35,6 +37,9 @@ struct RunResult {
 RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int format = 1,
                      const std::function<bool(int)>& during = {}, int probeTimeoutMs = 1000,
                      int resultTimeoutMs = 20000, int skipFrames = 0);
+
+// The facade runEncoder() is driving (for its `during` callbacks), else null.
+::LibEncoder* currentEncoder();
 
 // ffprobe of a file as key=value lines; values by "stream.N.key" / "format.key".
 QMap<QString, QString> probe(const QString& path);

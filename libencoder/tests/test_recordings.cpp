@@ -235,14 +235,16 @@ TEST(Recordings, HelperKilledMidRecording)
 {
     auto dir = tqtest::scratchDir();
     CodecPreset* p = enctest::makePreset("mp4", "X264", "AAC", 320, 180, 25, dir->path());
-    LibEncoder* seen = nullptr;
-    (void)seen;
     bool killed = false;
     auto r = enctest::runEncoder({p}, 60, 7, [&](int f) {
         if (f == 10 && !killed) {
-            killed = true;
-            QString out;
-            tqtest::runTool("pkill", {"-KILL", "-f", "x264encoder --key"}, 5000, &out);
+            // this encoder's own helper, by its process id
+            auto* enc = dynamic_cast<Encoder*>(enctest::currentEncoder()->encoders().value(0));
+            auto* helper = enc ? dynamic_cast<X264CLI*>(enc->videoCodec()) : nullptr;
+            if (helper && helper->helperPid() > 0) {
+                ::kill(pid_t(helper->helperPid()), SIGKILL);
+                killed = true;
+            }
         }
         return true;
     });
