@@ -234,3 +234,35 @@ TEST_F(BlurShadowTest, ShortOrForeignModelsRenderWithDefaults)
         }
     }
 }
+
+TEST_F(BlurShadowTest, InnerShadowLaysTheColourAlongTheOffsetEdge)
+{
+    InnerShadow inner(lib.get(), "System", "InnerShadow");
+    ASSERT_TRUE(inner.initialize());
+    const QImage picture = solid(200, 200, 200);
+    struct Case {
+        double h, v;
+        QColor colour;
+        QPoint shadowed, clear;
+    } cases[] = {
+        // The offset pass moves the source by value / 1000 of the texture: 50 -> 6.4 pixels.
+        {50, 0, QColor(0, 0, 0), {2, 36}, {12, 36}},
+        {-50, 0, QColor(255, 0, 0), {125, 36}, {115, 36}},
+    };
+    for (const Case& c : cases) {
+        const QImage out = run(inner, picture, modelOf(inner, [&](QList<EffectValue>& v) {
+            v[0].value = c.h;
+            v[1].value = c.v;
+            v[2].value = 0;  // radius: level 0 only
+            v[3].value = 80; // opacity
+            v[4].color = c.colour;
+        }));
+        // shadow alpha 0.8: 80 % of the colour over 20 % of the source.
+        QString why;
+        EXPECT_TRUE(tqtest::pixelClose(out, c.shadowed.x(), c.shadowed.y(), int(0.8 * c.colour.red() + 0.2 * 200 + 0.5),
+                                       int(0.8 * c.colour.green() + 0.2 * 200 + 0.5),
+                                       int(0.8 * c.colour.blue() + 0.2 * 200 + 0.5), 255, 3, &why))
+            << qPrintable(why);
+        EXPECT_TRUE(tqtest::pixelClose(out, c.clear.x(), c.clear.y(), 200, 200, 200, 255, 3, &why)) << qPrintable(why);
+    }
+}
