@@ -280,3 +280,32 @@ TEST_F(FamilyRegistryTest, RegisteredEffectsRenderThroughTheFacadeByName)
     EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(target.get()), solid(90, 120, 150), 2, &why))
         << qPrintable(why);
 }
+
+TEST_F(FamilyRegistryTest, EmptyAndMismatchedStoredModelsRenderLikeTheDefaults)
+{
+    for (const Row& row : table()) {
+        SCOPED_TRACE(row.name);
+        if (QString(row.className) == "DropShadow")
+            continue; // its single-rectangle form draws nothing; covered by the facade test
+        std::unique_ptr<BaseEffect> fx(EffectClassRegistry::find(row.className)(lib.get(), row.category, row.name));
+        ASSERT_TRUE(fx->initialize());
+        // Every value of the wrong kind: numbers where switches are, and the other way round.
+        QList<EffectValue> wrong;
+        for (const EffectValue& v : fx->values())
+            wrong << (v.type == EffectValue::Number ? EffectValue(v.name, v.comment, true)
+                                                    : EffectValue(v.name, v.comment, 0.0, 1.0, 0.5));
+        EffectModel mismatched(row.category, row.name);
+        mismatched.setValues(wrong);
+        // Animated grain differs from render to render; those are only checked for a clean draw.
+        const bool animated = QString(row.className) == "Noise" || QString(row.className) == "OldFilm";
+        const QImage reference = run(*fx, gradient(), modelOf(*fx));
+        for (const EffectModel& m : {EffectModel(row.category, row.name), mismatched}) {
+            const QImage out = run(*fx, gradient(), m);
+            if (!animated) {
+                QString why;
+                EXPECT_TRUE(tqtest::imagesClose(out, reference, 1, &why)) << qPrintable(why);
+            }
+        }
+        expectNoGLError(row.name);
+    }
+}
