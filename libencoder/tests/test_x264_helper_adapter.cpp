@@ -196,6 +196,25 @@ TEST(X264HelperAdapter, ConfigurationFromFirstSeiPacket)
     EXPECT_EQ(t.codec->extraDataSize(), int(config.size()));
 }
 
+// Parameter sets too long for the 128-byte configuration are left in the stream whole rather
+// than cut short.
+TEST(X264HelperAdapter, LongParameterSetsStayInTheStream)
+{
+    std::vector<unsigned char> longSps = kSps;
+    longSps.resize(140, 0x55);
+    const auto first = concat({longSps, kPps, kSei, kIdr});
+    Harness t(replying({{"X264", first, 1}, {"X264", concat({kSps, kPps, kSei, kIdr}), 1}}));
+    ASSERT_TRUE(t.codec->configure(profile()));
+    ASSERT_TRUE(t.encode());
+    EXPECT_EQ(t.packet(), first);
+    EXPECT_EQ(t.codec->extraDataSize(), 0);
+    EXPECT_EQ(t.codec->extraData(), nullptr);
+    // A later packet that fits still gives the configuration.
+    ASSERT_TRUE(t.encode());
+    EXPECT_EQ(t.packet(), concat({kSei, kIdr}));
+    EXPECT_EQ(t.codec->extraDataSize(), int(kSps.size() + kPps.size()));
+}
+
 // Headers without a packet: "NONE" (a frame held back) succeeds, any other magic fails; both
 // leave outSize at 0 and the exchange stays in step for the next frame.
 TEST(X264HelperAdapter, HeadersWithoutPacket)

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <semaphore.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -110,8 +111,14 @@ TEST(X264HelperChannel, TakenKeysGetZeroAppendedAndNamesGo)
         EXPECT_EQ(first.key(), key);
         EXPECT_EQ(second.key(), key + "0");
         EXPECT_EQ(third.key(), key + "00");
-        // segment, lockSrc, lockDst and lock for each
-        EXPECT_EQ(x264test::systemNames(key).size(), 12);
+        // segment, lockSrc, lockDst and lock for each, readable by this user only
+        const QStringList names = x264test::systemNames(key);
+        EXPECT_EQ(names.size(), 12);
+        for (const QString& n : names) {
+            struct stat st;
+            ASSERT_EQ(stat(("/dev/shm/" + n).toLocal8Bit().constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << n.toStdString();
+        }
     }
     EXPECT_TRUE(x264test::systemNames(key).isEmpty()) << x264test::systemNames(key).join(", ").toStdString();
 }
