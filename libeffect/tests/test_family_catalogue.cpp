@@ -3,6 +3,7 @@
 // renders on a small frame without a GL error, and a stored model that is short or of other
 // kinds renders as the defaults do instead of reading past its values.
 
+#include "libeffect/effects/single/SinglePassEffect.h"
 #include "libeffect/tests/FamilyTestSupport.h"
 
 using namespace familytest;
@@ -170,4 +171,40 @@ TEST_F(FamilyCatalogueTest, DefaultSourceChainLeavesThePictureUnchanged)
     }
     QString why;
     EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(from), in, 1, &why)) << why.toStdString();
+}
+
+namespace {
+
+// A one-pass effect whose program cannot compile.
+class BrokenShaderEffect : public SinglePassEffect {
+public:
+    BrokenShaderEffect() : SinglePassEffect(nullptr, "Test", "Broken") {}
+
+protected:
+    QString fragmentSource() const override
+    {
+        return QStringLiteral("#version 120\nuniform sampler2D source;\nvoid main() { gl_FragColor = undefinedThing; }\n");
+    }
+    void setUniforms(GLShaderProgram*, const QList<EffectValue>&, const Frame&) override { ++uniformCalls; }
+
+public:
+    int uniformCalls = 0;
+};
+
+} // namespace
+
+TEST_F(FamilyCatalogueTest, AnEffectWhoseShaderFailsReportsItAndDrawsNothing)
+{
+    effecttest::MessageCapture capture;
+    BrokenShaderEffect effect;
+    EXPECT_FALSE(effect.initialize());
+    EXPECT_FALSE(effect.initialized);
+    EXPECT_GE(capture.count(QtCriticalMsg, "Shader compilation failed"), 1);
+    RenderSetup setup;
+    setup.clear = QColor(10, 20, 30, 255);
+    const QImage out = render(&effect, colourRamp(), EffectModel("Test", "Broken"), setup);
+    EXPECT_EQ(effect.uniformCalls, 0);
+    QString why;
+    EXPECT_TRUE(tqtest::imagesClose(out, tqtest::solidImage(kWidth, kHeight, 10, 20, 30, 255), 0, &why))
+        << why.toStdString();
 }

@@ -25,6 +25,65 @@ QColor waveAt(const QPointF& uv, double time, double opacity)
     return QColor(q(r), q(g), q(b), int(std::lround(opacity * 255)));
 }
 
+double smoothS(double a, double b, double x)
+{
+    const double t = qBound(0.0, (x - a) / (b - a), 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+QColor backgroundAt(int x, int y, double time)
+{
+    // window coordinates: fragment centre, bottom-up
+    const double fx = x + 0.5, fy = (kHeight - 1 - y) + 0.5;
+    const double qx = fx / kWidth, qy = fy / kHeight;
+    const double c = std::hypot(qx - 0.5, qy - 0.5);
+    const double len = std::hypot(3 * qx, 3 * qy);
+    const double r = qBound(0.9, 300 * std::sin(0.045 * fy * (std::sin(1.2 * len + 0.015 * time) / 2) + 0.1 * time), 1.0);
+    const double v = qBound(0.0, smoothS(0.95, 0.3, c), 1.0);
+    auto q = [](double s) { return int(std::lround(qBound(0.0, s, 1.0) * 255)); };
+    return QColor(q(r * v * 64 / 255), q(r * v * 90 / 255), q(r * v * 118 / 255), 255);
+}
+
+QColor waterAt(const QPointF& uv, double time)
+{
+    const double px = 3 * uv.x() - 15, py = 3 * uv.y() - 15;
+    double qx = px, qy = py, c = 1;
+    for (int n = 0; n < 8; ++n) {
+        const double t = time / 5 * (1 - 3.0 / (n + 1));
+        const double nx = px + std::cos(t - qx) + std::sin(t + qy);
+        const double ny = py + std::sin(t - qy) + std::cos(t + qx);
+        qx = nx;
+        qy = ny;
+        const double l = std::hypot(px / (2 * std::sin(qx + t) / 0.05), py / (std::cos(qy + t) / 0.05));
+        c += 1 / std::max(l, 1e-6);
+    }
+    c /= 8;
+    c = 1.5 - std::sqrt(std::pow(c, 3.0));
+    const double c4 = c * c * c * c;
+    auto q = [](double s) { return int(std::lround(qBound(0.0, s, 1.0) * 255)); };
+    return QColor(q(0.3 * c4), q(0.5 * c4), q(0.925 * c4), 255);
+}
+
+QColor wave2At(const QPointF& uv, double time)
+{
+    const double x = uv.x(), y = uv.y(), T = 10 * time;
+    double sum = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const double yy = y + 0.30 * std::sin(2.0 * x + (1.5 * i + j) * 0.2 + 0.050 * T)
+                + 0.300 * std::cos(6.350 * x + (i + j) * 0.2 + 0.050 * T * j)
+                + 0.024 * std::sin(12.35 * x + (i + 4 * j) * 0.8 + 0.034 * T * (8 * j)) + 0.5;
+            sum += 1 - std::pow(qBound(0.0, 5 * std::abs(1 - yy), 1.0), 0.25);
+        }
+    const double k = 0.45 * (std::sin(0.02 * T) + 1);
+    auto mix = [](double a, double b, double t) { return a + (b - a) * t; };
+    const double o[3] = {1.4, 0.8, 0.4}, bl[3] = {0.5, 0.9, 1.3}, g[3] = {0.9, 1.4, 0.4}, r[3] = {1.8, 0.4, 0.3};
+    int out[3];
+    for (int ch = 0; ch < 3; ++ch)
+        out[ch] = int(std::lround(qBound(0.0, sum * mix(mix(o[ch], bl[ch], x), mix(g[ch], r[ch], x), k) * 0.9, 1.0) * 255));
+    return QColor(out[0], out[1], out[2], 255);
+}
+
 bool uniform(const QImage& img)
 {
     const QRgb first = img.pixel(0, 0);
@@ -73,6 +132,47 @@ TEST_F(GeneratorTest, WaveMatchesItsFormula)
                     << why.toStdString();
             }
         }
+    }
+}
+
+TEST_F(GeneratorTest, BackdropWaterAndWave2MatchTheirFormulas)
+{
+    struct Case {
+        const char* className;
+        double time;
+        std::function<QColor(int, int, double)> reference;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"Background", 3.0, [](int x, int y, double t) { return backgroundAt(x, y, t); }, 3},
+        {"Background", 40.0, [](int x, int y, double t) { return backgroundAt(x, y, t); }, 3},
+        {"WaterTurbulence", 2.0, [](int x, int y, double t) { return waterAt(pixelUv(x, y), t); }, 4},
+        {"Wave2", 0.5, [](int x, int y, double t) { return wave2At(pixelUv(x, y), t); }, 3},
+        {"Wave2", 7.0, [](int x, int y, double t) { return wave2At(pixelUv(x, y), t); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.className << " at " << c.time);
+        auto effect = create(c.className);
+        ASSERT_TRUE(effect);
+        RenderSetup setup;
+        setup.time = float(c.time);
+        const QImage out = render(effect.get(), solid(0, 0, 0), ownModel(effect.get()), setup);
+        int off = 0, total = 0;
+        QString first;
+        for (int y = 2; y < kHeight; y += 7)
+            for (int x = 3; x < kWidth; x += 11) {
+                ++total;
+                const QColor e = c.reference(x, y, c.time);
+                QString why;
+                if (!tqtest::pixelClose(out, x, y, e.red(), e.green(), e.blue(), e.alpha(), c.tolerance, &why)) {
+                    ++off;
+                    if (first.isEmpty())
+                        first = why;
+                }
+            }
+        // The banded and caustic patterns are steep in places: a few samples may land on the
+        // other side of an edge in single precision.
+        EXPECT_LE(off, total / 20) << off << " of " << total << ", first: " << first.toStdString();
     }
 }
 
