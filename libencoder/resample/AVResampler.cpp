@@ -1,5 +1,7 @@
 #include "libencoder/resample/AVResampler.h"
 
+#include "libcommon/convert/AudioResampler.h"
+
 #include <QDebug>
 #include <algorithm>
 #include <cstring>
@@ -7,7 +9,6 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -35,7 +36,6 @@ AVResampler::AVResampler(int width, int height, int colourSpace)
 AVResampler::~AVResampler()
 {
     sws_freeContext(m_scaler);
-    swr_free(&m_audioConverter);
     av_free(m_videoBuffer);
     delete[] m_audioBuffer;
 }
@@ -294,47 +294,87 @@ bool AVResampler::resampleAudio(unsigned char* data, unsigned size, int outChann
     return convertAudio(data, size, outChannels, inChannels, outRate, inRate, outFormat, inFormat);
 }
 
+namespace {
+
+// The common converter's sample-format codes for FFmpeg's; -1 for formats it does not take.
+int commonFormat(AVSampleFormat f)
+{
+    switch (f) {
+    case AV_SAMPLE_FMT_U8: return AudioU8;
+    case AV_SAMPLE_FMT_S16: return AudioS16;
+    case AV_SAMPLE_FMT_S32: return AudioS32;
+    case AV_SAMPLE_FMT_FLT: return AudioFloat;
+    case AV_SAMPLE_FMT_U8P: return AudioU8Planar;
+    case AV_SAMPLE_FMT_S16P: return AudioS16Planar;
+    case AV_SAMPLE_FMT_S32P: return AudioS32Planar;
+    case AV_SAMPLE_FMT_FLTP: return AudioFloatPlanar;
+    default: return -1;
+    }
+}
+
+// Channel layout code of a channel count; -1 for counts without one.
+int layoutOf(int channels)
+{
+    switch (channels) {
+    case 1: return LayoutMono;
+    case 2: return LayoutStereo;
+    case 3: return Layout2_1;
+    case 4: return LayoutQuad;
+    case 5: return Layout4_1;
+    case 6: return Layout5_1;
+    case 8: return Layout7_1;
+    default: return -1;
+    }
+}
+
+} // namespace
+
 bool AVResampler::convertAudio(unsigned char* data, unsigned size, int outChannels, int inChannels, int outRate,
                                int inRate, AVSampleFormat outFormat, AVSampleFormat inFormat)
 {
-    if (inChannels <= 0 || outChannels <= 0 || inRate <= 0 || outRate <= 0)
-        return true; // nothing can be made of it; no frames
-    const bool inputChanged = inRate != m_audioInRate || inChannels != m_audioInChannels || inFormat != m_audioInFormat;
+    const int outCode = commonFormat(outFormat), inCode = commonFormat(inFormat);
+    if (inRate <= 0 || outRate <= 0 || outCode < 0 || inCode < 0 || av_sample_fmt_is_planar(outFormat)
+        || layoutOf(inChannels) < 0 || layoutOf(outChannels) < 0)
+        return true; // nothing can be made of it: no frames
     if (!m_audioConverter) {
+        // made on first need for this output; later inputs re-initialise it, the output stays
+        m_audioConverter = std::make_unique<AudioResampler>(AudioFormat(outCode), outRate,
+                                                            ChannelLayout(layoutOf(outChannels)));
         m_audioOutRate = outRate;
         m_audioOutChannels = outChannels;
         m_audioOutFormat = outFormat;
+        m_audioInRate = 0;
     }
-    if (!m_audioConverter || inputChanged) {
-        swr_free(&m_audioConverter);
-        AVChannelLayout inLayout, outLayout;
-        av_channel_layout_default(&inLayout, inChannels);
-        av_channel_layout_default(&outLayout, m_audioOutChannels);
-        int rc = swr_alloc_set_opts2(&m_audioConverter, &outLayout, AVSampleFormat(m_audioOutFormat), m_audioOutRate,
-                                     &inLayout, inFormat, inRate, 0, nullptr);
-        if (rc < 0 || swr_init(m_audioConverter) < 0) {
-            qWarning() << "AudioResampler::initialize Failed to create resampler";
-            swr_free(&m_audioConverter);
-            m_audioInRate = 0;
-            return true;
-        }
+    if (inRate != m_audioInRate || inChannels != m_audioInChannels || inFormat != m_audioInFormat) {
+        AudioInfo info;
+        info.sampleRate = inRate;
+        info.format = inCode;
+        info.layout = layoutOf(inChannels);
         m_audioInRate = inRate;
         m_audioInChannels = inChannels;
         m_audioInFormat = inFormat;
+        if (!m_audioConverter->initialize(&info)) {
+            qWarning() << "AudioResampler::initialize Failed to create resampler";
+            return true;
+        }
     }
+    if (!m_audioConverter->isInitialized())
+        return true;
     const int inBytesPerFrame = av_get_bytes_per_sample(inFormat) * inChannels;
     const int outBytesPerFrame = av_get_bytes_per_sample(AVSampleFormat(m_audioOutFormat)) * m_audioOutChannels;
     if (inBytesPerFrame <= 0 || outBytesPerFrame <= 0)
         return true;
-    const int inFrames = int(size / unsigned(inBytesPerFrame));
-    const int maxOut = swr_get_out_samples(m_audioConverter, inFrames);
-    std::vector<unsigned char> converted(size_t(std::max(maxOut, 0)) * size_t(outBytesPerFrame) + 64);
-    uint8_t* outPlanes[1] = {converted.data()};
-    const uint8_t* inPlanes[1] = {data};
-    const int got = swr_convert(m_audioConverter, outPlanes, maxOut, inPlanes, inFrames);
-    if (got <= 0)
+    const unsigned frames = size / unsigned(inBytesPerFrame);
+    const unsigned char* planes[8] = {data};
+    if (av_sample_fmt_is_planar(inFormat))
+        for (int c = 0; c < inChannels; ++c)
+            planes[c] = data + size_t(c) * (size / unsigned(inChannels));
+    unsigned char* out[8] = {};
+    unsigned outFrames = 0;
+    unsigned long long delay = 0;
+    if (!m_audioConverter->resample(out, &outFrames, &delay, planes, frames) || outFrames == 0 || !out[0])
         return true;
-    return appendAudio(converted.data(), size_t(got) * size_t(outBytesPerFrame));
+    return appendAudio(out[0], size_t(outFrames) * size_t(outBytesPerFrame));
 }
 
 bool AVResampler::requestAudioData(unsigned bytes)

@@ -15,7 +15,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-struct SwrContext;
+class AudioResampler;
 
 struct SwsContext;
 
@@ -70,7 +70,7 @@ private:
     bool appendAudio(const unsigned char* data, size_t size);
 
     SwsContext* m_scaler = nullptr;
-    SwrContext* m_audioConverter = nullptr;
+    std::unique_ptr<AudioResampler> m_audioConverter;
     std::unique_ptr<std::vector<unsigned char>> m_fifo; // unread bytes from m_fifoRead on
     size_t m_fifoRead = 0;
     unsigned char* m_videoBuffer = nullptr;
