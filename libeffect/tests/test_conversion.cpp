@@ -293,13 +293,16 @@ TEST_F(ConversionTest, Packed422MatchesSwscale)
         bool uyvy;
         int selector;
         bool viaBuffer;
+        int w, h;
     } cases[] = {
-        {"UYVY SD", true, 0, false}, {"UYVY HD from a buffer", true, 1, true},
-        {"YUYV SD from a buffer", false, 0, true}, {"YUYV HD", false, 1, false},
+        {"UYVY SD", true, 0, false, 128, 72}, {"UYVY HD from a buffer", true, 1, true, 128, 72},
+        {"YUYV SD from a buffer", false, 0, true, 128, 72}, {"YUYV HD", false, 1, false, 128, 72},
+        // Pair finding at a full HD width, where the texel step is smallest.
+        {"UYVY 1080p", true, 1, true, 1920, 1080}, {"YUYV 1080p", false, 1, false, 1920, 1080},
     };
-    const int w = 128, h = 72;
-    const YuvPicture pic(w, h);
     for (const Case& c : cases) {
+        const int w = c.w, h = c.h;
+        const YuvPicture pic(w, h);
         Bytes data = pic.packed422(c.uyvy);
         const QImage ours = convert(w, h, [&](GLFramebufferObject* t, const QRect& r) {
             if (c.viaBuffer) {
