@@ -7,6 +7,9 @@
 #include "libcommon/media/TimeStamp.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -176,4 +179,75 @@ TEST(EncoderRules, FacadeQueries)
     EXPECT_FALSE(video.contains(1));
     EXPECT_EQ(LibEncoder::codecIdFromName("h264"), 0);
     EXPECT_EQ(LibEncoder::moduleVersion(), "libencoder 4.0.0.10849 700a81b4");
+}
+
+namespace {
+struct CountingCallback : public IEncodingCallback {
+    std::atomic<int> video{0}, audio{0}, keys{0};
+    std::atomic<int> firstKey{-1};
+    QString codec;
+    int extra = 0;
+    void encodedVideo(const QString& c, unsigned char*, int size, int w, int h, unsigned key, unsigned char*,
+                      int extraSize) override
+    {
+        if (video.fetch_add(1) == 0) {
+            firstKey.store(int(key));
+            codec = c;
+            extra = extraSize;
+        }
+        keys += key ? 1 : 0;
+        EXPECT_GT(size, 0);
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 180);
+    }
+    void encodedAudio(unsigned char*, int size, unsigned char*, int) override
+    {
+        EXPECT_GT(size, 0);
+        ++audio;
+    }
+};
+} // namespace
+
+// An encoder without output (the peer bridge's) hands every packet to its callback and
+// reports no failure for the missing file.
+TEST(EncoderRules, EncoderWithoutOutputFeedsItsCallback)
+{
+    struct StatusCount : public IEncodingStatus {
+        std::atomic<int> failures{0};
+        void ecodingStatus(IEncoder*, EncoderResult r) override
+        {
+            if (r == -1)
+                ++failures;
+        }
+    } status;
+    CodecPreset* p = enctest::makePreset("mp4", "H264", "AAC", 320, 180, 25, QString());
+    Encoder encoder;
+    ASSERT_TRUE(encoder.initialize(&status, p, false));
+    delete p;
+    CountingCallback callback;
+    encoder.encodingCallback(&callback);
+    ASSERT_TRUE(encoder.start());
+    std::vector<std::vector<unsigned char>> frames;
+    for (int f = 0; f < 20; ++f)
+        frames.push_back(enctest::pattern(320, 180, 1, f));
+    long long sample = 0;
+    for (int f = 0; f < 20; ++f) {
+        encoder.enqueueVideo(frames[size_t(f)].data(), 320, 180, 1);
+        auto audio = enctest::tone(1920, 48000, sample);
+        sample += 1920;
+        encoder.enqueueAudio(audio.data(), int(audio.size()));
+        QElapsedTimer wait;
+        wait.start();
+        while (encoder.videoQueueCount() > 0 && wait.elapsed() < 5000)
+            QThread::msleep(1);
+    }
+    QThread::msleep(100);
+    encoder.encodingCallback(nullptr);
+    encoder.stop();
+    EXPECT_EQ(callback.video.load(), 20);
+    EXPECT_EQ(callback.firstKey.load(), 1);
+    EXPECT_EQ(callback.codec, "H264");
+    EXPECT_GT(callback.extra, 0);
+    EXPECT_GT(callback.audio.load(), 10);
+    EXPECT_EQ(status.failures.load(), 0);
 }
