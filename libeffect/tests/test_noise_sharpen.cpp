@@ -164,3 +164,16 @@ TEST_F(NoiseSharpenTest, SkinSmoothingOfAFlatColourFollowsItsPasses)
     run(fx, solid(r, g, b), modelOf(fx));
     EXPECT_EQ(fx.toneCurveTexture(), curve);
 }
+
+TEST_F(NoiseSharpenTest, SharpenIgnoresWhatAnEarlierUserLeftInTheScratchBuffer)
+{
+    HighpassSharpen fx(lib.get(), "Sharpen", "HighpassSharpen");
+    ASSERT_TRUE(fx.initialize());
+    // Another effect's picture in scratch buffer 0, then a half-transparent source: the blur is
+    // laid over a cleared buffer, so none of the old picture reaches the result.
+    effecttest::clearFbo(lib->tempFbos()[0], 255, 0, 255, 255);
+    const QImage picture = solid(40, 40, 40, 128);
+    QString why;
+    EXPECT_TRUE(tqtest::imagesClose(run(fx, picture, modelOf(fx)), tqtest::solidImage(W, H, 40, 40, 40, 128), 2, &why))
+        << qPrintable(why);
+}
