@@ -8,6 +8,7 @@
 #include "libencoder/mux/FFMpegMuxer.h"
 #include "libencoder/resample/AVResampler.h"
 
+#include "libcommon/convert/Interlace.h"
 #include "libcommon/media/TimeStamp.h"
 
 #include <QDebug>
@@ -39,6 +40,7 @@ Encoder::~Encoder()
     }
     m_audioResampler.reset();
     m_videoConverter.reset();
+    m_interlacer.reset();
 }
 
 bool Encoder::isHWSupport()
@@ -115,6 +117,7 @@ bool Encoder::initialize(IEncodingStatus* status, CodecPreset* preset, bool shar
     if (m_hasOutput && !initMuxer())
         return false;
     m_audioResampler = std::make_unique<AVResampler>(0, 0, 0);
+    m_interlacer = std::make_unique<Interlace>();
     return true;
 }
 
@@ -277,9 +280,22 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
     const double projectRate = m_settings.project.frameRate > 0 ? m_settings.project.frameRate : 25.0;
     m_sync.inputTime += 1.0 / projectRate;
     const int copies = pacedCopies(m_sync.inputTime, m_sync.videoFramesIn, m_settings.video.frameRate);
-    for (int i = 0; i < copies; ++i) {
-        m_videoQueue.push(new VideoQueue(data, width, height, format, false, stamp));
-        m_sync.videoFramesIn += 1;
+    if (stamp && stamp->highRate && format != TextureFormat && m_settings.video.field != 0 && m_interlacer) {
+        // interlaced output from a high-rate project: pairs of frames woven into one
+        Interlace& weave = *m_interlacer;
+        if (!weave.initialized || weave.width != width || weave.height != height)
+            weave.initialize(m_settings.video.field, EnumType::ColorSpace(format), width, height, false);
+        for (int i = 0; i < copies; ++i) {
+            if (weave.filterFrame(new VideoQueue(data, width, height, format, false, stamp), false)) {
+                m_videoQueue.push(new VideoQueue(weave.buffer, width, height, format, true, stamp));
+                m_sync.videoFramesIn += 1;
+            }
+        }
+    } else {
+        for (int i = 0; i < copies; ++i) {
+            m_videoQueue.push(new VideoQueue(data, width, height, format, false, stamp));
+            m_sync.videoFramesIn += 1;
+        }
     }
     trimVideoQueue();
     if (m_videoThread)

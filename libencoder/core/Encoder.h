@@ -19,6 +19,7 @@
 
 class AVResampler;
 class IMuxer;
+class Interlace;
 
 struct VideoPacketState {
     unsigned long long written = 0;
@@ -111,6 +112,7 @@ private:
     LockedFifo<VideoQueue> m_videoQueue;
     std::unique_ptr<AVResampler> m_audioResampler;
     std::unique_ptr<AVResampler> m_videoConverter;
+    std::unique_ptr<Interlace> m_interlacer;
     CodecPreset m_profile;
     OutputSettings m_settings;
     mutable QMutex m_muxerLock{QMutex::Recursive};

@@ -251,3 +251,31 @@ TEST(EncoderRules, EncoderWithoutOutputFeedsItsCallback)
     EXPECT_GT(callback.audio.load(), 10);
     EXPECT_EQ(status.failures.load(), 0);
 }
+
+// Interlaced output from a 50 frames-per-second project: pairs of frames are woven into one
+// owned frame; the caller's buffers are not referenced.
+TEST(EncoderRules, HighRateInterlacedWeavesPairs)
+{
+    CodecPreset* p = enctest::makePreset("mp4", "H264", "", 64, 36, 25, QString());
+    p->videoOutput()->frameRate = 50;
+    p->videoCodec()->field = 1;
+    Encoder encoder;
+    ASSERT_TRUE(encoder.initialize(nullptr, p, false));
+    delete p;
+    TimeStamp stamp;
+    stamp.highRate = true;
+    int copies = 0;
+    double inputTime = 0;
+    unsigned long long paced = 0;
+    std::vector<unsigned char> frame(64 * 36 * 4, 100);
+    for (int i = 0; i < 8; ++i) {
+        stamp.phase = (i % 2) ? 2 : 1;
+        encoder.enqueueVideo(frame.data(), 64, 36, 20, &stamp);
+        inputTime += 1.0 / 50;
+        const int c = Encoder::pacedCopies(inputTime, paced, 25);
+        paced += unsigned(c);
+        copies += c;
+    }
+    EXPECT_EQ(encoder.getSyncInfo()->videoFramesIn, unsigned(copies / 2));
+    EXPECT_EQ(encoder.videoQueueCount(), copies / 2);
+}
