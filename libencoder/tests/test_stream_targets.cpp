@@ -164,6 +164,31 @@ TEST(StreamTargets, RtspRecordingServer)
     expectStream(out);
 }
 
+// WebM over HTTP: a chunked POST to a listening server; the host probe goes through a
+// forwarder that keeps it away from the one-shot listener.
+TEST(StreamTargets, WebmOverHttp)
+{
+    Timeouts t;
+    auto dir = tqtest::scratchDir();
+    const QString out = dir->path() + "/recv.webm";
+    enctest::Receiver ffmpeg;
+    const quint16 backend = enctest::freeTcpPort();
+    ASSERT_TRUE(ffmpeg.startFfmpeg({"-listen", "1"}, QString("http://127.0.0.1:%1/ingest").arg(backend), out));
+    const quint16 port = enctest::freeTcpPort();
+    enctest::LazyForwarder forwarder(port, backend);
+    ASSERT_TRUE(forwarder.listening());
+    CodecPreset* p = streamPreset(QString("http://127.0.0.1:%1").arg(port), "ingest", 3, "");
+    p->videoCodec()->codec = "VP8";
+    *p->container() = "webm";
+    auto r = enctest::runEncoder({p}, 50);
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.laterFailures, 0);
+    ffmpeg.stop(8000);
+    auto probe = enctest::probe(out);
+    EXPECT_EQ(probe.value("stream.0.codec_name"), "vp8");
+    EXPECT_GE(probe.value("stream.0.nb_read_frames").toInt(), 40);
+}
+
 // A host that refuses, and a receiver that vanishes mid-stream, end in encoderResult(-1)
 // without hanging the caller.
 TEST(StreamTargets, RefusedAndVanishingTargets)
