@@ -70,8 +70,13 @@ bool LibEffect::initialize(const QSize& size, int padding)
     QMutexLocker lock(&m_mutex);
     m_padding = padding;
     m_projectSize = size;
-    initializeGLFunctions(QGLContext::currentContext());
-    if (!QGLShaderProgram::hasOpenGLShaderPrograms()) {
+    const QGLContext* context = QGLContext::currentContext();
+    if (!context) {
+        qCritical("LibEffect::initialize: no current OpenGL context");
+        return false;
+    }
+    initializeGLFunctions(context);
+    if (!QGLShaderProgram::hasOpenGLShaderPrograms(context)) {
         qWarning("not support fragment shader");
         return false;
     }

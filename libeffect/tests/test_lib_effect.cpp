@@ -463,3 +463,18 @@ TEST_F(LibEffectTest, CompositingEntryPointsForwardToTheirPasses)
             << c.what << ": " << qPrintable(why);
     }
 }
+
+// Without a current context there is nothing to build on: a clear failure, not a crash.
+TEST_F(LibEffectTest, InitializeWithoutAContextFailsAndCreatesNothing)
+{
+    LibEffect lib;
+    QGLContext* current = const_cast<QGLContext*>(QGLContext::currentContext());
+    current->doneCurrent();
+    MessageCapture capture;
+    const bool ok = lib.initialize(QSize(64, 36), 0);
+    tqtest::GLTestContext::shared()->makeCurrent();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(capture.count(QtCriticalMsg, "no current OpenGL context"), 1);
+    EXPECT_EQ(lib.findEffect("FillColor"), nullptr);
+    EXPECT_EQ(lib.colorSpace(), nullptr);
+}
