@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <cmath>
@@ -516,6 +517,12 @@ void FFMpegMuxer::finish()
         avformat_free_context(m_format);
         m_format = nullptr;
         m_videoStream = m_audioStream = nullptr;
+    }
+    if (m_opened && !m_headerWritten && !m_filePath.isEmpty()) {
+        // nothing was recorded: leave no empty file behind
+        m_writer.reset();
+        if (QFileInfo(m_filePath).size() == 0)
+            QFile::remove(m_filePath);
     }
     if (!m_secrets.isEmpty()) {
         FFmpegLog::unregisterSecrets(m_secrets);
