@@ -225,8 +225,9 @@ void Encoder::trimVideoQueue()
 {
     if (m_settings.transcoding)
         return;
+    // Queued frames plus the one being encoded stay within the producer's ring depth.
     const int limit = std::max(1, m_settings.project.videoQueueSize);
-    while (m_videoQueue.count() >= limit + 1) {
+    while (m_videoQueue.count() >= limit) {
         writeVideoOutputDrop();
         if (m_shareCodecs)
             for (Encoder* s : siblings())

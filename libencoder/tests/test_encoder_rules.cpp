@@ -77,9 +77,10 @@ TEST(EncoderRules, TimeStampedEnqueue)
     for (int i = 0; i < 8; ++i)
         encoder.enqueueVideo(frame.data(), 320, 180, 1, &stamp);
     EXPECT_EQ(encoder.getSyncInfo()->videoFramesIn, 16u);
-    // the project's output queue size (10) holds: the oldest frames went at once
-    EXPECT_EQ(encoder.videoQueueCount(), 10);
-    EXPECT_EQ(encoder.getSyncInfo()->outputDrops, 6);
+    // with the project's output queue size of 10, at most 9 wait (the tenth is being encoded):
+    // the oldest frames went at once, not only when the video thread came round
+    EXPECT_EQ(encoder.videoQueueCount(), 9);
+    EXPECT_EQ(encoder.getSyncInfo()->outputDrops, 7);
     encoder.enqueueAudio(silence, 4096);
     EXPECT_EQ(encoder.audioQueueCount(), 1);
     // a profile with video disabled initialises but does not start
