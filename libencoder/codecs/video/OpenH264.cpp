@@ -39,6 +39,8 @@ bool OpenH264::openCodec()
         m_encoder = nullptr;
         return false;
     }
+    int traceLevel = WELS_LOG_ERROR; // the library's own notes go nowhere near stdout
+    m_encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &traceLevel);
     SEncParamExt param;
     std::memset(&param, 0, sizeof(param));
     m_encoder->GetDefaultParams(&param);
