@@ -45,6 +45,7 @@ LibEffect::~LibEffect()
     delete m_transform;
     delete m_mask;
     delete m_blend;
+    delete m_blendBackdrop;
     delete m_feather;
     delete m_fillColor;
     delete m_flip;
@@ -216,8 +217,26 @@ void LibEffect::blend(GLFramebufferObject* target, GLFramebufferObject* source, 
                       const QMatrix4x4& matrix, int blendMode, int opacity)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_blend)
-        m_blend->render(target, source, rect, matrix, blendMode, opacity);
+    if (!m_blend || !target || !source)
+        return;
+    // The backdrop is the target's own picture. Sampling a texture while drawing into it is
+    // undefined in GL, so the blend reads a copy of it.
+    if (!m_blendBackdrop || m_blendBackdrop->size() != target->size()) {
+        delete m_blendBackdrop;
+        m_blendBackdrop = new GLFramebufferObject(target->size(), GLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+                                                  GL_RGBA8);
+        if (!m_blendBackdrop->isValid()) {
+            qCritical("LibEffect: no frame-buffer of %dx%d for the blend backdrop; the layer is not blended",
+                      target->width(), target->height());
+            delete m_blendBackdrop;
+            m_blendBackdrop = nullptr;
+            return;
+        }
+    }
+    const QRect whole(QPoint(0, 0), target->size());
+    QGLFramebufferObject::blitFramebuffer(m_blendBackdrop, whole, target, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    target->bind();
+    m_blend->render(m_blendBackdrop, source, rect, matrix, blendMode, opacity);
 }
 
 void LibEffect::effect(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,

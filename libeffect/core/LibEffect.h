@@ -148,6 +148,9 @@ private:
     Transform* m_transform = nullptr;
     Mask* m_mask = nullptr;
     Blend* m_blend = nullptr;
+    // Copy of the blend target's picture: the blend reads its backdrop from here, never from
+    // the frame-buffer it draws into.
+    GLFramebufferObject* m_blendBackdrop = nullptr;
     BaseEffect* m_feather = nullptr;
     FillColor* m_fillColor = nullptr;
     Flip* m_flip = nullptr;

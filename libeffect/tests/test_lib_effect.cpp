@@ -478,3 +478,44 @@ TEST_F(LibEffectTest, InitializeWithoutAContextFailsAndCreatesNothing)
     EXPECT_EQ(lib.findEffect("FillColor"), nullptr);
     EXPECT_EQ(lib.colorSpace(), nullptr);
 }
+
+// The facade's blend takes its backdrop from the target itself; it must read a copy, so the
+// result is the mode's formula over the picture the target held, at every pixel.
+TEST_F(LibEffectTest, BlendReadsItsBackdropFromACopyOfTheTarget)
+{
+    auto lib = makeLibrary(32, 18);
+    ASSERT_TRUE(lib);
+    auto target = makeFbo(32, 18);
+    auto layer = makeFbo(32, 18);
+    QImage backdrop(32, 18, QImage::Format_RGBA8888);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x)
+            backdrop.setPixel(x, y, qRgba(x * 8, 255 - y * 12, 128, 255));
+    fillFbo(target.get(), backdrop);
+    clearFbo(layer.get(), 128, 255, 64, 255);
+
+    bindForDraw(target.get());
+    glDisable(GL_BLEND);
+    lib->blend(target.get(), layer.get(), QRect(0, 0, 32, 18), LibEffect::pixelMatrix(32, 18), 2 /* multiply */, 100);
+    // No texture unit may still hold the target's own texture (a software rasteriser would
+    // hide the feedback loop in the pixels).
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    auto* gl = QOpenGLContext::currentContext()->functions();
+    for (int unit = 0; unit < qMin(units, 8); ++unit) {
+        gl->glActiveTexture(GL_TEXTURE0 + unit);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_NE(GLuint(bound), target->texture()) << "texture unit " << unit;
+    }
+    gl->glActiveTexture(GL_TEXTURE0);
+    target->release();
+
+    const QImage result = tqtest::readFramebuffer(target.get());
+    for (const QPoint p : {QPoint(0, 0), QPoint(5, 3), QPoint(17, 9), QPoint(31, 17)}) {
+        const QColor b = backdrop.pixelColor(p);
+        const int r = b.red() * 128 / 255, g = b.green(), bl = b.blue() * 64 / 255;
+        QString why;
+        EXPECT_TRUE(tqtest::pixelClose(result, p.x(), p.y(), r, g, bl, 255, 2, &why)) << qPrintable(why);
+    }
+}
