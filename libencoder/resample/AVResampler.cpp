@@ -1,6 +1,7 @@
 #include "libencoder/resample/AVResampler.h"
 
 #include "libcommon/convert/AudioResampler.h"
+#include "libcommon/media/VideoQueue.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -36,6 +37,7 @@ AVResampler::AVResampler(int width, int height, int colourSpace)
 AVResampler::~AVResampler()
 {
     sws_freeContext(m_scaler);
+    sws_freeContext(m_scaler2);
     av_free(m_videoBuffer);
     delete[] m_audioBuffer;
 }
@@ -248,6 +250,63 @@ bool AVResampler::resampleVideo_old(unsigned char* data, int width, int height, 
         srcPitch[0] = -srcPitch[0];
     }
     sws_scale(m_scaler, src, srcPitch, 0, height, dst, dstPitch);
+    m_finished = true;
+    return true;
+}
+
+bool AVResampler::resampleVideo2(VideoQueue* frame, int width, int height, int colourSpace, unsigned char* out,
+                                 int outWidth, int outHeight, int outColourSpace, int scaling)
+{
+    if (!frame)
+        return false;
+    const int inFmt = formatFromColorSpace(colourSpace);
+    const int outFmt = formatFromColorSpace(outColourSpace);
+    if (!m_scaler2) {
+        if (inFmt < 0 || outFmt < 0 || width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
+            return false;
+        const int flags = scaling == 2 ? SWS_FAST_BILINEAR : scalingFlags(scaling);
+        m_scaler2 = sws_getContext(width, height, AVPixelFormat(inFmt), outWidth, outHeight, AVPixelFormat(outFmt),
+                                   flags, nullptr, nullptr, nullptr);
+        if (!m_scaler2)
+            return false;
+        m_videoSize = dataSize(outWidth * outHeight, outColourSpace);
+        if (!out && !m_videoBuffer)
+            m_videoBuffer = static_cast<unsigned char*>(av_mallocz(size_t(m_videoSize) + 64));
+    }
+    if (!out)
+        out = m_videoBuffer;
+    if (!out)
+        return false;
+    const uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
+    int srcPitch[4] = {0, 0, 0, 0};
+    switch (colourSpace) {
+    case 1: case 2: case 3: case 4: case 6:
+        for (int p = 0; p < 3; ++p) {
+            src[p] = frame->data(p);
+            srcPitch[p] = frame->pitch(p) > 0 ? frame->pitch(p) : (p == 0 ? width : frame->pitch(0) / 2);
+        }
+        if (colourSpace == 4)
+            for (int p = 1; p < 3; ++p)
+                srcPitch[p] = frame->pitch(p) > 0 ? frame->pitch(p) : frame->pitch(0) / 2;
+        break;
+    case 7:
+        src[0] = frame->data(0);
+        src[1] = frame->data(1);
+        srcPitch[0] = frame->pitch(0) > 0 ? frame->pitch(0) : width;
+        srcPitch[1] = frame->pitch(1) > 0 ? frame->pitch(1) : srcPitch[0];
+        break;
+    default:
+        src[0] = frame->data() ? frame->data() : frame->data(0);
+        srcPitch[0] = frame->pitch(0) > 0 ? frame->pitch(0) : bytesPerLines(width, colourSpace).value(0);
+        break;
+    }
+    if (!src[0] || (colourSpace == 7 && !src[1]))
+        return false;
+    uint8_t* dst[4];
+    int dstPitch[4];
+    if (av_image_fill_arrays(dst, dstPitch, out, AVPixelFormat(outFmt), outWidth, outHeight, 1) < 0)
+        return false;
+    sws_scale(m_scaler2, src, srcPitch, 0, height, dst, dstPitch);
     m_finished = true;
     return true;
 }

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 class AudioResampler;
+class VideoQueue;
 
 struct SwsContext;
 
@@ -34,6 +35,12 @@ public:
     // The older conversion with its own plane layout; flip applies to packed RGB codes only.
     bool resampleVideo_old(unsigned char* data, int width, int height, int colourSpace, unsigned char* out,
                            int outWidth, int outHeight, int outColourSpace, int scaling, bool flip);
+
+    // Converts a queued frame, reading its planes and pitches (planes 0..2 for the three-plane
+    // codes, 0 and 1 for NV12, the packed buffer otherwise). Its scaler is made once, for the
+    // first call's input and output, and kept.
+    bool resampleVideo2(VideoQueue* frame, int width, int height, int colourSpace, unsigned char* out,
+                        int outWidth, int outHeight, int outColourSpace, int scaling);
 
     // FFmpeg pixel format of a shared code, or -1 (AV_PIX_FMT_NONE) when it has none.
     static int formatFromColorSpace(int code);
@@ -84,5 +91,6 @@ private:
     // audio converter input/output the resampler was built for
     int m_audioInRate = 0, m_audioInChannels = 0, m_audioInFormat = -1;
     int m_audioOutRate = 0, m_audioOutChannels = 0, m_audioOutFormat = -1;
+    SwsContext* m_scaler2 = nullptr;
     int m_scalerOutWidth = 0, m_scalerOutHeight = 0, m_scalerOutCode = 0, m_scalerMethod = -1;
 };

@@ -1,5 +1,7 @@
 #include "libencoder/resample/AVResampler.h"
 
+#include "libcommon/media/VideoQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -179,4 +181,29 @@ TEST(AVResampler, AudioRateAndChannelConversion)
         EXPECT_NEAR(perBlock, c.bytesPerBlock, c.bytesPerBlock * 0.02) << c.inRate << "->" << c.outRate;
         EXPECT_EQ(r.audioBufferSize() % unsigned(2 * c.outCh), 0u);
     }
+}
+
+// A queued planar frame (own planes and pitches) converts like the packed path.
+TEST(AVResampler, QueuedFrameConversion)
+{
+    const int w = 64, h = 36;
+    std::vector<unsigned char> y(w * h, 200), u(w * h / 4, 128), v(w * h / 4, 128);
+    VideoQueue planar(y.data(), u.data(), v.data(), w, h, w, 1);
+    AVResampler r(w, h, 1);
+    ASSERT_TRUE(r.resampleVideo2(&planar, w, h, 1, nullptr, w, h, 20, 0));
+    EXPECT_EQ(r.videoDataSize(), w * h * 4);
+    const unsigned char* px = r.videoData();
+    EXPECT_NEAR(px[0], 216, 3); // grey: Y 200 in limited range
+    EXPECT_NEAR(px[1], 216, 3);
+    EXPECT_EQ(px[3], 255);
+    // a packed frame through the same call
+    std::vector<unsigned char> bgra(w * h * 4, 50);
+    VideoQueue packed(bgra.data(), w, h, 20, false, nullptr);
+    AVResampler p(w, h, 20);
+    std::vector<unsigned char> out(w * h * 4);
+    ASSERT_TRUE(p.resampleVideo2(&packed, w, h, 20, out.data(), w, h, 20, 1));
+    EXPECT_EQ(out[0], 50);
+    EXPECT_FALSE(p.resampleVideo2(nullptr, w, h, 20, out.data(), w, h, 20, 1));
+    AVResampler bad(w, h, 5);
+    EXPECT_FALSE(bad.resampleVideo2(&packed, w, h, 5, out.data(), w, h, 20, 1));
 }
