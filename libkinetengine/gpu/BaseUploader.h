@@ -1,0 +1,30 @@
+#pragma once
+// The uploader interface: frames are queued on the producing thread and drawn, oldest first,
+// into one frame-buffer of a source's texture on the processing thread.
+
+#include <QList>
+#include <QPixmap>
+#include <QSize>
+
+class GLTexture;
+class UploadBuffer;
+
+class BaseUploader {
+public:
+    // Where an upload lands; any other value is taken as TextureFbo.
+    enum TextureUsagesFlag { TextureFbo = 1, TempTextureFbo = 2, InterlaceFbo = 3 };
+
+    virtual ~BaseUploader() = default;
+    virtual void setDirectSetting(int width, int height) = 0;
+    virtual UploadBuffer* uploadBuffer() = 0;
+    virtual bool updateTexture(GLTexture* texture, TextureUsagesFlag usage, bool repeatLastFrame,
+                               bool sourcePremultiplied, bool premultiplyOutput, bool flipVertical,
+                               bool redrawOnly) = 0;
+    virtual void setDisplaySize(const QSize& size) = 0;
+    virtual void enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
+                         int sourceHeight, int width, int height) = 0;
+    virtual void clear() = 0;
+    virtual int videoQueueSize() = 0;
+    virtual bool isAlpha() = 0;
+    virtual QPixmap snapshot(const QSize& size) const = 0;
+};

@@ -1,0 +1,162 @@
+#include "libkinetengine/gpu/GLTexture.h"
+
+#include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/gpu/FboFactory.h"
+#include "libkinetengine/gpu/TextureDrawer.h"
+#include "libkinetengine/gpu/TextureManager.h"
+
+#include <QPainter>
+#include <QTransform>
+#include <QtDebug>
+
+#include <algorithm>
+
+GLTexture::GLTexture() = default;
+
+GLTexture::~GLTexture()
+{
+    delete m_fbo;
+    delete m_interlaceFbo;
+}
+
+bool GLTexture::createFbo(int width, int height, void* data, int format, int internalFormat)
+{
+    GLFramebufferObject* fbo = FboFactory::makeFbo(QSize(width, height), "GLTexture::createFbo");
+    if (!fbo)
+        return false;
+    delete m_fbo; // used once per texture; a second call replaces the first picture
+    m_fbo = fbo;
+    const QSize made = fbo->size();
+    m_rect = QRect(QPoint(0, 0), made);
+    if (TextureManager* manager = EngineServices::textureManager())
+        manager->resizeTempTexture(made);
+
+    if (!data) {
+        fbo->bind();
+        glViewport(0, 0, made.width(), made.height());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        fbo->release();
+        return true;
+    }
+    if (made != QSize(width, height)) {
+        qCritical("GLTexture::createFbo: %dx%d pixels do not fit the %dx%d texture; not loaded", width, height,
+                  made.width(), made.height());
+        return true;
+    }
+    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, fbo->texture());
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GLenum(format), GL_UNSIGNED_BYTE, data);
+    if (!wasEnabled)
+        glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    m_enabled = true;
+    return true;
+}
+
+void GLTexture::createInterlaceFbo()
+{
+    if (!m_fbo)
+        return;
+    delete m_interlaceFbo;
+    m_interlaceFbo = FboFactory::makeFbo(m_fbo->size(), "GLTexture::createInterlaceFbo");
+    if (!m_interlaceFbo)
+        return;
+    m_interlaceFbo->bind();
+    glViewport(0, 0, m_fbo->width(), m_fbo->height());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_interlaceFbo->release();
+}
+
+void GLTexture::deleteInterlaceFbo()
+{
+    delete m_interlaceFbo;
+    m_interlaceFbo = nullptr;
+}
+
+int GLTexture::x() const
+{
+    return m_fbo ? (m_fbo->width() - m_rect.width()) / 2 : 0;
+}
+
+int GLTexture::y() const
+{
+    return m_fbo ? (m_fbo->height() - m_rect.height()) / 2 : 0;
+}
+
+GLFramebufferObject* GLTexture::tempTextureFbo(int index) const
+{
+    TextureManager* manager = EngineServices::textureManager();
+    return manager ? manager->tempFbos(index) : nullptr;
+}
+
+double GLTexture::turnScale(const QRect& frame, const QRect& target, int quarterTurns)
+{
+    if (quarterTurns != 1 && quarterTurns != 3)
+        return 1.0;
+    const double w1 = frame.width(), h1 = frame.height();
+    const double along = w1 > h1 ? target.width() : target.height();
+    if (along <= 0.0 || std::min(w1, h1) <= 0.0)
+        return 1.0;
+    return std::min(std::min(w1, h1) / along, std::max(w1, h1) / std::min(w1, h1));
+}
+
+double GLTexture::itemScale(const QRect& frame, const QRect& target, int quarterTurns)
+{
+    if (quarterTurns == 1 || quarterTurns == 3)
+        return turnScale(frame, target, quarterTurns);
+    if (frame.width() > frame.height())
+        return 1.0;
+    if (target.width() <= 0 || target.height() <= 0)
+        return 1.0;
+    return std::min(double(frame.width()) / target.width(), double(frame.height()) / target.height());
+}
+
+void GLTexture::drawTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
+                            bool mirror, int quarterTurns)
+{
+    if (!painter || !m_fbo)
+        return;
+    const double s = turnScale(frame, target, quarterTurns);
+    const int halfW = frame.width() / 2, halfH = frame.height() / 2;
+    const QTransform saved = painter->transform();
+    QTransform t;
+    t.translate(halfW, halfH);
+    t.scale(mirror ? -s : s, s);
+    t.rotate(-90.0 * quarterTurns);
+    t.translate(-halfW, -halfH);
+    painter->setTransform(t, false);
+    TextureDrawer::draw(painter, QRectF(target), m_fbo->texture(), m_fbo->size(), QRectF(source));
+    painter->setTransform(saved, false);
+}
+
+void GLTexture::drawItemTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
+                                bool mirror, int quarterTurns)
+{
+    if (!painter || !m_fbo)
+        return;
+    const double m = painter->transform().m11();
+    const double s = itemScale(frame, target, quarterTurns);
+    const int w2 = target.width(), h2 = target.height();
+    const QTransform saved = painter->transform();
+    QTransform t;
+    t.translate(int(target.left() * m), int(target.top() * m));
+    t.scale(m, m);
+    t.translate(w2 / 2, h2 / 2);
+    t.scale(mirror ? -s : s, -s);
+    t.rotate(-90.0 * quarterTurns);
+    t.translate(-(w2 / 2), -(h2 / 2));
+    painter->setTransform(t, false);
+    TextureDrawer::draw(painter, QRectF(0, 0, w2, h2), m_fbo->texture(), m_fbo->size(), QRectF(source));
+    painter->setTransform(saved, false);
+}
+
+void GLTexture::drawTexture(QPainter* painter, const QRect& target, const QRect& source, bool flip)
+{
+    if (!painter || !m_fbo)
+        return;
+    const QRectF from = flip ? QRectF(0, m_rect.height(), m_rect.width(), -m_rect.height()) : QRectF(source);
+    TextureDrawer::draw(painter, QRectF(target), m_fbo->texture(), m_fbo->size(), from);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What a source owns to get its CPU frames onto the GPU: an OpenGL uploader made for the
+// source's pixel format and colour standard (1 is BT.709). Every operation forwards to it.
+
+#include "libkinetengine/gpu/BaseUploader.h"
+
+class UploadTexture {
+public:
+    UploadTexture(int format, int colorStandard);
+    ~UploadTexture();
+    UploadTexture(const UploadTexture&) = delete;
+    UploadTexture& operator=(const UploadTexture&) = delete;
+
+    void setDirectSetting(int width, int height) { m_uploader->setDirectSetting(width, height); }
+    UploadBuffer* uploadBuffer() { return m_uploader->uploadBuffer(); }
+    bool updateTexture(GLTexture* texture, BaseUploader::TextureUsagesFlag usage, bool repeatLastFrame,
+                       bool sourcePremultiplied, bool premultiplyOutput, bool flipVertical, bool redrawOnly)
+    {
+        return m_uploader->updateTexture(texture, usage, repeatLastFrame, sourcePremultiplied, premultiplyOutput,
+                                         flipVertical, redrawOnly);
+    }
+    void setDisplaySize(const QSize& size) { m_uploader->setDisplaySize(size); }
+    void enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
+                 int sourceHeight, int width, int height)
+    {
+        m_uploader->enqueue(data, size, format, pitches, sourceWidth, sourceHeight, width, height);
+    }
+    void clear() { m_uploader->clear(); }
+    int videoQueueSize() { return m_uploader->videoQueueSize(); }
+    bool isAlpha() { return m_uploader->isAlpha(); }
+    QPixmap snapshot(const QSize& size) const { return m_uploader->snapshot(size); }
+
+    BaseUploader* uploader() const { return m_uploader; }
+
+private:
+    BaseUploader* m_uploader;
+};

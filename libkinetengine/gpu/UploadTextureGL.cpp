@@ -1,0 +1,431 @@
+#include "libkinetengine/gpu/UploadTextureGL.h"
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libcommon/media/CircuitQueue.h"
+#include "libcommon/presets/ProjectPreset.h"
+#include "libeffect/core/LibEffect.h"
+#include "libencoder/resample/AVResampler.h"
+#include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/UploadBuffer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtDebug>
+
+#include <cmath>
+
+using namespace EnumType;
+
+namespace {
+
+// Size of the rectangle drawn last into a temporary frame-buffer, by any uploader (the
+// processing thread's; atomics only so that tests on other threads stay well-defined).
+std::atomic<int> g_lastUploadedWidth{-1};
+std::atomic<int> g_lastUploadedHeight{-1};
+
+int bytesPerPixel(int format)
+{
+    return format == RGB24 ? 3 : 4;
+}
+
+} // namespace
+
+UploadTextureGL::UploadTextureGL(int format, int colorStandard)
+    : m_format(format), m_colorStandard(colorStandard),
+      m_alpha(format == UYVA || format == ARGB || format == BGRA || format == RGBA)
+{
+}
+
+UploadTextureGL::~UploadTextureGL()
+{
+    delete m_ring;
+    delete m_buffers;
+}
+
+void UploadTextureGL::resetLastUploaded()
+{
+    g_lastUploadedWidth = -1;
+    g_lastUploadedHeight = -1;
+}
+
+int UploadTextureGL::frameBytes(int format, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const int wh = width * height;
+    switch (format) {
+    case YUV420P:
+    case YV12:
+    case NV12:
+        return wh * 3 / 2;
+    case YUV422P:
+    case UYVY:
+    case YUYV:
+        return 2 * wh;
+    case UYVA:
+    case RGB24:
+        return 3 * wh;
+    case RGB32:
+    case ARGB:
+    case BGRA:
+    case BGRX:
+    case RGBA:
+    case RGBX:
+        return 4 * wh;
+    default:
+        return 0;
+    }
+}
+
+QSize UploadTextureGL::bestInterlacedResize(int width, int height, int targetWidth, int)
+{
+    int factor = targetWidth > 0 ? int(double(width) / double(targetWidth)) : 0;
+    if (factor % 2 != 0)
+        factor -= 1;
+    if (factor <= 0)
+        factor = 1;
+    int w = width / factor;
+    int h = height / factor;
+    if (w % 2 != 0)
+        w = w - 1 + 2;
+    if (h % 2 != 0)
+        h = h - 1 + 2;
+    return QSize(w, h);
+}
+
+int UploadTextureGL::ringCapacity() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_ring ? m_ring->capacity() : 0;
+}
+
+void UploadTextureGL::setDirectSetting(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    delete m_buffers;
+    m_buffers = new UploadBuffer();
+    m_buffersFilled = false;
+    if (!m_buffers->initialize(width, width, height, m_format)) {
+        delete m_buffers;
+        m_buffers = nullptr;
+    }
+}
+
+void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const QList<int>& pitches,
+                              int sourceWidth, int sourceHeight, int width, int height)
+{
+    Q_UNUSED(pitches)
+    QMutexLocker lock(&m_mutex);
+    if (!data)
+        return;
+    const int tight = frameBytes(format, width, height);
+    if (tight == 0) {
+        qWarning("UploadTextureGL::enqueue: format %d at %dx%d is not queued", format, width, height);
+        return;
+    }
+    const bool scaled = sourceWidth != width || sourceHeight != height;
+    const int sourceTight = scaled ? frameBytes(format, sourceWidth, sourceHeight) : tight;
+    if (sourceTight == 0 || size < sourceTight) {
+        qWarning("UploadTextureGL::enqueue: %d bytes cannot hold a %dx%d frame of format %d", size, sourceWidth,
+                 sourceHeight, format);
+        return;
+    }
+
+    if (!m_ring || width != m_width || height != m_height || format != m_format) {
+        m_width = width;
+        m_height = height;
+        m_format = format;
+        m_frameSize = (!scaled && size != tight) ? size : tight;
+        m_hasFrame = false;
+        m_lastFrame = -1;
+        m_sizeWarned = false;
+        int depth = 2;
+        if (ProjectPreset* preset = EngineServices::projectPreset())
+            depth = preset->processing()->uploadQueueSize;
+        if (depth < 1)
+            depth = 1;
+        delete m_ring;
+        m_ring = new CircuitQueue<unsigned char>();
+        m_ring->allocate(m_frameSize * depth);
+    } else if (!scaled && size != m_frameSize) {
+        if (!m_sizeWarned) {
+            qWarning("UploadTextureGL::enqueue: a %d-byte frame does not match the queued frame size %d; dropped",
+                     size, m_frameSize);
+            m_sizeWarned = true;
+        }
+        return;
+    }
+
+    if (!scaled) {
+        m_ring->append(data, size); // refused whole when the ring is full
+    } else {
+        if (!m_scaler)
+            m_scaler = std::make_unique<AVResampler>(0, 0, 0);
+        if (!m_scaler->resampleVideo(data, sourceWidth, sourceHeight, format, nullptr, width, height, format, 0,
+                                     false)
+            || m_scaler->videoDataSize() < m_frameSize) {
+            qWarning("UploadTextureGL::enqueue: the %dx%d frame could not be scaled to %dx%d", sourceWidth,
+                     sourceHeight, width, height);
+            return;
+        }
+        m_ring->append(m_scaler->videoData(), m_frameSize);
+    }
+    m_hasFrame = true;
+}
+
+void UploadTextureGL::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_ring)
+        m_ring->clear();
+    m_lastFrame = -1;
+}
+
+int UploadTextureGL::videoQueueSize()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_ring || m_frameSize <= 0)
+        return 0;
+    return m_ring->count() / m_frameSize;
+}
+
+void UploadTextureGL::dropFrame()
+{
+    if (!m_ring)
+        return;
+    const int position = m_ring->readPosition();
+    if (m_ring->drop(m_frameSize))
+        m_lastFrame = position;
+}
+
+bool UploadTextureGL::directPath(int format) const
+{
+    ProjectPreset* preset = EngineServices::projectPreset();
+    if (!preset || preset->processing()->uploadUsage == 0)
+        return false;
+    switch (format) {
+    case YUV420P:
+    case YV12:
+    case YUV422P:
+    case NV12:
+    case UYVY:
+    case YUYV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void UploadTextureGL::drawDirect(GLFramebufferObject* target, const QRect& rect, unsigned char* y)
+{
+    LibEffect* fx = EngineServices::libEffect();
+    const int w = m_width, h = m_height, wh = w * h;
+    switch (m_format) {
+    case YUV420P:
+        fx->yuvPlanar_to_rgba(target, rect, y, y + wh, y + wh + wh / 4, w, w, h, YUV420P, m_colorStandard);
+        break;
+    case YV12:
+        fx->yuvPlanar_to_rgba(target, rect, y, y + wh + wh / 4, y + wh, w, w, h, YV12, m_colorStandard);
+        break;
+    case YUV422P:
+        fx->yuvPlanar_to_rgba(target, rect, y, y + wh, y + wh + wh / 2, w, w, h, YUV422P, m_colorStandard);
+        break;
+    case NV12:
+        fx->nv12_to_rgba(target, rect, y, y + wh, w, w, h, NV12, m_colorStandard);
+        break;
+    case UYVY:
+        fx->uyvy_to_rgba(target, rect, y, 2 * w, w, h, UYVY, m_colorStandard);
+        break;
+    case YUYV:
+        fx->yuyv_to_rgba(target, rect, y, 2 * w, w, h, YUYV, m_colorStandard);
+        break;
+    default:
+        break;
+    }
+}
+
+void UploadTextureGL::copyToBuffers(unsigned char* y)
+{
+    const int wh = m_width * m_height;
+    switch (m_format) {
+    case YUV420P:
+    case YV12:
+        m_buffers->uploadBuffer(y, y + wh, y + wh + wh / 4);
+        break;
+    case YUV422P:
+        m_buffers->uploadBuffer(y, y + wh, y + wh + wh / 2);
+        break;
+    case NV12:
+        m_buffers->uploadBuffer(y, y + wh);
+        break;
+    default:
+        m_buffers->uploadBuffer(y);
+        break;
+    }
+    m_buffersFilled = true;
+}
+
+void UploadTextureGL::drawBuffers(GLFramebufferObject* target, const QRect& rect, bool sourcePremultiplied,
+                                  bool premultiplyOutput, bool flipVertical)
+{
+    LibEffect* fx = EngineServices::libEffect();
+    UploadBuffer* b = m_buffers;
+    const int w = m_width, h = m_height;
+    switch (m_format) {
+    case YUV420P:
+        fx->yuvPlanar_to_rgba(target, rect, b->bufferY(), b->bufferCb(), b->bufferCr(), w, w, h, YUV420P,
+                              m_colorStandard);
+        break;
+    case YV12:
+        fx->yuvPlanar_to_rgba(target, rect, b->bufferY(), b->bufferCr(), b->bufferCb(), w, w, h, YV12,
+                              m_colorStandard);
+        break;
+    case YUV422P:
+        fx->yuvPlanar_to_rgba(target, rect, b->bufferY(), b->bufferCb(), b->bufferCr(), w, w, h, YUV422P,
+                              m_colorStandard);
+        break;
+    case NV12:
+        fx->nv12_to_rgba(target, rect, b->bufferY(), b->bufferCbCr(), w, w, h, NV12, m_colorStandard);
+        break;
+    case UYVY:
+        fx->uyvy_to_rgba(target, rect, b->bufferYCbCr(), 2 * w, w, h, UYVY, m_colorStandard);
+        break;
+    case YUYV:
+        fx->yuyv_to_rgba(target, rect, b->bufferYCbCr(), 2 * w, w, h, YUYV, m_colorStandard);
+        break;
+    case UYVA:
+        fx->uyva_to_rgba(target, rect, b->bufferYCbCr(), 2 * w, w, h, UYVA, m_colorStandard);
+        break;
+    default:
+        // Packed RGB: the row length handed on is in bytes.
+        fx->bgra_to_rgba(target, rect, b->bufferRgb(), w * bytesPerPixel(m_format), w, h, m_format,
+                         m_colorStandard, sourcePremultiplied, premultiplyOutput, flipVertical);
+        break;
+    }
+}
+
+bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage, bool repeatLastFrame,
+                                    bool sourcePremultiplied, bool premultiplyOutput, bool flipVertical,
+                                    bool redrawOnly)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!redrawOnly && (!m_ring || !m_hasFrame))
+        return false;
+    if (!texture) {
+        dropFrame();
+        return false;
+    }
+    LibEffect* fx = EngineServices::libEffect();
+    if (!fx) {
+        qWarning("UploadTextureGL::updateTexture: no effect library to convert with");
+        return false;
+    }
+
+    GLFramebufferObject* target = nullptr;
+    if (usage == TempTextureFbo)
+        target = texture->tempTextureFbo(0);
+    else if (usage == InterlaceFbo)
+        target = texture->interlaceFbo();
+    else
+        target = texture->textureFbo();
+    if (!target) {
+        qWarning("UploadTextureGL::updateTexture: the texture has no frame-buffer for usage %d", int(usage));
+        return false;
+    }
+    const QRect rect = texture->rect();
+    texture->setUploadedRect(rect);
+
+    if (usage == TempTextureFbo) {
+        const int w = rect.right() - rect.left() + 1;
+        const int h = rect.bottom() - rect.top() + 1;
+        const bool changed = w != g_lastUploadedWidth.load() || h != g_lastUploadedHeight.load();
+        if (changed) {
+            g_lastUploadedWidth = w;
+            g_lastUploadedHeight = h;
+        }
+        if (changed || m_alpha) {
+            target->bind();
+            glViewport(0, 0, target->width(), target->height());
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            target->release();
+        }
+    }
+
+    unsigned char* source = nullptr;
+    bool fullFrame = true;
+    if (!redrawOnly) {
+        QMutexLocker ringLock(m_ring->mutex());
+        const int readable = m_ring->contiguous();
+        if (readable < m_frameSize && !repeatLastFrame)
+            return false;
+        fullFrame = readable >= m_frameSize;
+        source = m_ring->readPointer();
+    }
+
+    if (directPath(m_format)) {
+        if (!redrawOnly) {
+            unsigned char* frame = source;
+            if (!fullFrame) // repeat: the frame drawn last, when one was
+                frame = m_lastFrame >= 0 ? m_ring->readPointer() - m_ring->readPosition() + m_lastFrame : nullptr;
+            if (frame)
+                drawDirect(target, rect, frame);
+            dropFrame();
+        }
+        return fullFrame;
+    }
+
+    bool fresh = false;
+    if (!m_buffers || m_buffers->width() != m_width || m_buffers->height() != m_height
+        || m_buffers->format() != m_format) {
+        delete m_buffers;
+        m_buffers = new UploadBuffer();
+        m_buffersFilled = false;
+        fresh = true;
+        if (!m_buffers->initialize(m_width, m_width, m_height, m_format)) {
+            delete m_buffers;
+            m_buffers = nullptr;
+            if (ProjectPreset* preset = EngineServices::projectPreset())
+                preset->processing()->uploadUsage = 1;
+            qInfo("Upload usages change.");
+            return false;
+        }
+    }
+    Q_UNUSED(fresh)
+    if (source && (!repeatLastFrame || fullFrame))
+        copyToBuffers(source);
+    if (m_buffersFilled)
+        drawBuffers(target, rect, sourcePremultiplied, premultiplyOutput, flipVertical);
+    if (!redrawOnly)
+        dropFrame();
+    return fullFrame;
+}
+
+QPixmap UploadTextureGL::snapshot(const QSize& size) const
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_ring && m_frameSize > 0 && !size.isEmpty()) {
+            QMutexLocker ringLock(m_ring->mutex());
+            if (m_ring->contiguous() >= m_frameSize) {
+                AVResampler scaler(0, 0, 0);
+                if (!scaler.resampleVideo(m_ring->readPointer(), m_width, m_height, m_format, image.bits(),
+                                          size.width(), size.height(), RGB32, 3, false))
+                    image.fill(Qt::black);
+            }
+        }
+    }
+    QPixmap pixmap(size);
+    pixmap.fill(QColor(0, 0, 0, 0));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(image));
+    painter.drawRoundedRect(QRectF(0, 0, size.width(), size.height()), 5, 5, Qt::AbsoluteSize);
+    painter.end();
+    return pixmap;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The OpenGL uploader. Frames are queued whole in a byte ring (scaled by point sampling when
+// queued at another size) holding the project's input queue depth of frames; a frame that
+// does not fit is dropped, the ring never grows. Drawing converts the oldest frame to RGBA
+// with the effect library's conversion passes, from pixel-unpack buffers or, when the project
+// asks for direct uploads, from memory. Packed RGB and UYVA frames always go through the
+// pixel-unpack buffers: the memory passes cannot draw them as the buffer passes do.
+//
+// Frames are taken as tightly packed. Once the ring is built for a size and format, frames of
+// that size and format must keep the ring's frame size: others are refused (logged once), so
+// the ring never loses frame alignment. A frame shorter than its pixels need is refused.
+
+#include "libkinetengine/gpu/BaseUploader.h"
+
+#include <QMutex>
+#include <QSize>
+
+#include <atomic>
+#include <memory>
+
+class AVResampler;
+class GLFramebufferObject;
+template <typename T>
+class CircuitQueue;
+
+class UploadTextureGL : public BaseUploader {
+public:
+    UploadTextureGL(int format, int colorStandard);
+    ~UploadTextureGL() override;
+    UploadTextureGL(const UploadTextureGL&) = delete;
+    UploadTextureGL& operator=(const UploadTextureGL&) = delete;
+
+    void setDirectSetting(int width, int height) override;
+    UploadBuffer* uploadBuffer() override { return m_buffers; }
+    bool updateTexture(GLTexture* texture, TextureUsagesFlag usage, bool repeatLastFrame, bool sourcePremultiplied,
+                       bool premultiplyOutput, bool flipVertical, bool redrawOnly) override;
+    void setDisplaySize(const QSize& size) override { m_displaySize = size; }
+    void enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
+                 int sourceHeight, int width, int height) override;
+    void clear() override;
+    int videoQueueSize() override;
+    bool isAlpha() override { return m_alpha; }
+    QPixmap snapshot(const QSize& size) const override;
+
+    // Halves the frame by an even factor (at least 1) towards targetWidth; odd results are
+    // raised to the next even number.
+    static QSize bestInterlacedResize(int width, int height, int targetWidth, int targetHeight);
+    // Bytes of one tightly packed frame; 0 for a format the uploader does not queue.
+    static int frameBytes(int format, int width, int height);
+
+    int frameSize() const { return m_frameSize; }
+    int ringCapacity() const;
+    QSize displaySize() const { return m_displaySize; }
+    // Forgets which rectangle size was drawn last into a temporary frame-buffer.
+    static void resetLastUploaded();
+
+private:
+    bool directPath(int format) const;
+    void dropFrame();
+    void drawDirect(GLFramebufferObject* target, const QRect& rect, unsigned char* y);
+    void drawBuffers(GLFramebufferObject* target, const QRect& rect, bool sourcePremultiplied, bool premultiplyOutput,
+                     bool flipVertical);
+    void copyToBuffers(unsigned char* y);
+
+    CircuitQueue<unsigned char>* m_ring = nullptr;
+    UploadBuffer* m_buffers = nullptr;
+    int m_frameSize = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_format = 0;
+    int m_colorStandard = 1;
+    QSize m_displaySize{-1, -1};
+    mutable QMutex m_mutex;
+    bool m_alpha = false;
+    bool m_hasFrame = false;
+    bool m_buffersFilled = false; // the pixel-unpack buffers hold a frame
+    int m_lastFrame = -1; // ring position of the frame drawn last, -1 when none
+    bool m_sizeWarned = false;
+    std::unique_ptr<AVResampler> m_scaler;
+};

@@ -1,0 +1,399 @@
+#include "EngineGpuSupport.h"
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/engine/WorkerThread.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/gpu/UploadBuffer.h"
+#include "libkinetengine/gpu/UploadTexture.h"
+#include "libkinetengine/gpu/UploadTextureGL.h"
+#include "testsupport/ImageCompare.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <gtest/gtest.h>
+
+using namespace EnumType;
+using enginetest::EngineGpuTest;
+using enginetest::Frame;
+using enginetest::makeFrame;
+
+namespace {
+
+const int kAllFormats[] = {YUV420P, YUV422P, YV12, NV12, UYVY, YUYV, UYVA, RGB24, RGB32, ARGB, BGRA, BGRX, RGBA, RGBX};
+const QSize kSizes[] = {{16, 8}, {64, 36}, {32, 18}};
+
+QString describe(int format, const QSize& size, int usage)
+{
+    return QString("format %1 at %2x%3, upload usage %4").arg(format).arg(size.width()).arg(size.height()).arg(usage);
+}
+
+void enqueueFrame(UploadTexture& up, const Frame& f, int format, int w, int h)
+{
+    up.enqueue(const_cast<unsigned char*>(f.bytes.data()), int(f.bytes.size()), format, {}, w, h, w, h);
+}
+
+bool draw(UploadTexture& up, GLTexture& texture, bool repeat = false)
+{
+    return up.updateTexture(&texture, BaseUploader::TextureFbo, repeat, false, false, false, false);
+}
+
+void fill(GLFramebufferObject* fbo, float r, float g, float b, float a)
+{
+    fbo->bind();
+    glViewport(0, 0, fbo->width(), fbo->height());
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    fbo->release();
+}
+
+} // namespace
+
+class FrameUpload : public EngineGpuTest {};
+
+TEST_F(FrameUpload, EveryFormatMatchesTheCpuReferenceOnBothPaths)
+{
+    for (int usage : {0, 1}) {
+        preset.processing()->uploadUsage = usage;
+        for (int format : kAllFormats) {
+            for (const QSize& size : kSizes) {
+                const int w = size.width(), h = size.height();
+                GLTexture texture;
+                ASSERT_TRUE(texture.createFbo(w, h, nullptr, GL_RGBA, GL_RGBA));
+                UploadTexture up(format, 1);
+                const Frame f = makeFrame(format, w, h, 1, format + w);
+                enqueueFrame(up, f, format, w, h);
+                ASSERT_EQ(up.videoQueueSize(), 1) << describe(format, size, usage).toStdString();
+                ASSERT_TRUE(draw(up, texture)) << describe(format, size, usage).toStdString();
+                EXPECT_EQ(up.videoQueueSize(), 0);
+                QString why;
+                EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), f.expected, 3, &why))
+                    << describe(format, size, usage).toStdString() << ": " << why.toStdString();
+            }
+        }
+    }
+    expectNoGLError("uploads");
+}
+
+TEST_F(FrameUpload, DirectAndBufferedPathsGiveTheSamePicture)
+{
+    for (int format : kAllFormats) {
+        QImage pictures[2];
+        for (int usage : {0, 1}) {
+            preset.processing()->uploadUsage = usage;
+            GLTexture texture;
+            ASSERT_TRUE(texture.createFbo(32, 18, nullptr, GL_RGBA, GL_RGBA));
+            UploadTexture up(format, 0);
+            const Frame f = makeFrame(format, 32, 18, 0, 3);
+            enqueueFrame(up, f, format, 32, 18);
+            ASSERT_TRUE(draw(up, texture)) << format;
+            pictures[usage] = tqtest::readFramebuffer(texture.textureFbo());
+        }
+        QString why;
+        EXPECT_TRUE(tqtest::imagesClose(pictures[0], pictures[1], 1, &why)) << format << ": " << why.toStdString();
+    }
+}
+
+TEST_F(FrameUpload, RingHoldsTheQueueDepthAndDropsFramesBeyondIt)
+{
+    struct Case {
+        int depth;
+        int format;
+    } cases[] = {{2, YUV420P}, {3, UYVY}, {1, BGRA}};
+    for (const Case& c : cases) {
+        preset.processing()->uploadQueueSize = c.depth;
+        UploadTexture up(c.format, 1);
+        GLTexture texture;
+        ASSERT_TRUE(texture.createFbo(16, 8, nullptr, GL_RGBA, GL_RGBA));
+        std::vector<Frame> frames;
+        for (int i = 0; i < c.depth + 2; ++i) {
+            frames.push_back(makeFrame(c.format, 16, 8, 1, 10 + i));
+            enqueueFrame(up, frames.back(), c.format, 16, 8);
+        }
+        auto* gl = static_cast<UploadTextureGL*>(up.uploader());
+        EXPECT_EQ(gl->ringCapacity(), UploadTextureGL::frameBytes(c.format, 16, 8) * c.depth);
+        EXPECT_EQ(up.videoQueueSize(), c.depth) << "frames beyond the depth are dropped";
+        // The kept frames come out oldest first; the dropped ones never appear.
+        for (int i = 0; i < c.depth; ++i) {
+            ASSERT_TRUE(draw(up, texture));
+            EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), frames[i].expected, 3))
+                << "depth " << c.depth << " frame " << i;
+        }
+        EXPECT_FALSE(draw(up, texture)) << "the ring is empty";
+        EXPECT_EQ(up.videoQueueSize(), 0);
+    }
+}
+
+TEST_F(FrameUpload, FrameOfAnotherByteSizeIsNotAppendedWhole)
+{
+    for (int usage : {0, 1}) {
+        preset.processing()->uploadUsage = usage;
+        UploadTexture up(NV12, 1);
+        GLTexture texture;
+        ASSERT_TRUE(texture.createFbo(16, 8, nullptr, GL_RGBA, GL_RGBA));
+        const Frame a = makeFrame(NV12, 16, 8, 1, 1);
+        const Frame b = makeFrame(NV12, 16, 8, 1, 2);
+        enqueueFrame(up, a, NV12, 16, 8);
+        std::vector<unsigned char> longer(a.bytes.size() + 40, 99);
+        std::vector<unsigned char> shorter(a.bytes.size() - 40, 99);
+        enginetest::Messages log;
+        up.enqueue(longer.data(), int(longer.size()), NV12, {}, 16, 8, 16, 8);
+        up.enqueue(shorter.data(), int(shorter.size()), NV12, {}, 16, 8, 16, 8);
+        up.enqueue(longer.data(), int(longer.size()), NV12, {}, 16, 8, 16, 8);
+        EXPECT_EQ(up.videoQueueSize(), 1) << "mismatched frames must not enter the ring";
+        EXPECT_GE(log.count(QtWarningMsg, "UploadTextureGL::enqueue"), 1);
+        enqueueFrame(up, b, NV12, 16, 8);
+        EXPECT_EQ(up.videoQueueSize(), 2);
+        // Both good frames come out intact: the ring kept its frame alignment.
+        ASSERT_TRUE(draw(up, texture));
+        EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), a.expected, 3)) << usage;
+        ASSERT_TRUE(draw(up, texture));
+        EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), b.expected, 3)) << usage;
+    }
+}
+
+TEST_F(FrameUpload, FramesTooShortOrOfUnqueuedFormatsLeaveTheUploaderAlone)
+{
+    UploadTexture up(YUV420P, 1);
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(16, 8, nullptr, GL_RGBA, GL_RGBA));
+    EXPECT_FALSE(draw(up, texture)) << "nothing queued yet";
+    std::vector<unsigned char> bytes(16 * 8 * 4, 128);
+    struct Case {
+        int format;
+        int size;
+        bool nullData;
+    } cases[] = {{YUVJ420P, 192, false}, {NONE, 192, false}, {YUVA444P, 384, false}, {MJPG, 512, false},
+                 {V210, 512, false},     {YUV420P, 191, false}, {YUV420P, 192, true}, {BGRA, 16 * 8 * 4 - 1, false}};
+    for (const Case& c : cases) {
+        up.enqueue(c.nullData ? nullptr : bytes.data(), c.size, c.format, {}, 16, 8, 16, 8);
+        EXPECT_EQ(up.videoQueueSize(), 0) << c.format << " " << c.size;
+        EXPECT_FALSE(draw(up, texture));
+    }
+    // A padded first frame (rows with extra bytes) sets the frame size.
+    up.enqueue(bytes.data(), 200, YUV420P, {}, 16, 8, 16, 8);
+    EXPECT_EQ(static_cast<UploadTextureGL*>(up.uploader())->frameSize(), 200);
+    EXPECT_EQ(up.videoQueueSize(), 1);
+}
+
+TEST_F(FrameUpload, NullTextureDropsOneFrameAndRepeatRedrawsTheLast)
+{
+    for (int usage : {0, 1}) {
+        preset.processing()->uploadUsage = usage;
+        UploadTexture up(YUYV, 1);
+        GLTexture texture;
+        ASSERT_TRUE(texture.createFbo(16, 8, nullptr, GL_RGBA, GL_RGBA));
+        const Frame a = makeFrame(YUYV, 16, 8, 1, 4);
+        const Frame b = makeFrame(YUYV, 16, 8, 1, 5);
+        enqueueFrame(up, a, YUYV, 16, 8);
+        enqueueFrame(up, b, YUYV, 16, 8);
+        EXPECT_FALSE(up.updateTexture(nullptr, BaseUploader::TextureFbo, false, false, false, false, false));
+        EXPECT_EQ(up.videoQueueSize(), 1);
+        ASSERT_TRUE(draw(up, texture));
+        EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), b.expected, 3));
+
+        fill(texture.textureFbo(), 1, 0, 0, 1);
+        EXPECT_FALSE(draw(up, texture, true)) << "no whole frame queued";
+        EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), b.expected, 3))
+            << "the last frame is drawn again, usage " << usage;
+        EXPECT_FALSE(draw(up, texture, false));
+    }
+}
+
+TEST_F(FrameUpload, ScaledFramesAreQueuedAtTheTargetSize)
+{
+    UploadTexture up(UYVY, 1);
+    std::vector<unsigned char> source(64 * 36 * 2);
+    for (size_t i = 0; i < source.size(); i += 4) {
+        source[i] = 90, source[i + 1] = 81, source[i + 2] = 240, source[i + 3] = 81; // red
+    }
+    up.enqueue(source.data(), int(source.size()), UYVY, {}, 64, 36, 32, 18);
+    auto* gl = static_cast<UploadTextureGL*>(up.uploader());
+    EXPECT_EQ(gl->frameSize(), 32 * 18 * 2);
+    EXPECT_EQ(up.videoQueueSize(), 1);
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(32, 18, nullptr, GL_RGBA, GL_RGBA));
+    ASSERT_TRUE(draw(up, texture));
+    int rgb[3];
+    enginetest::yuvToRgb(81, 90, 240, true, rgb);
+    EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()),
+                                    tqtest::solidImage(32, 18, rgb[0], rgb[1], rgb[2], 255), 3));
+    // A scaled frame whose source bytes are too few is refused.
+    up.enqueue(source.data(), 100, UYVY, {}, 64, 36, 32, 18);
+    EXPECT_EQ(up.videoQueueSize(), 0);
+}
+
+TEST_F(FrameUpload, TemporaryTargetIsClearedWhenTheDrawnSizeChangesOrTheFormatHasAlpha)
+{
+    GLTexture canvas, big, small;
+    ASSERT_TRUE(canvas.createFbo(64, 36, nullptr, GL_RGBA, GL_RGBA)); // grows the temporary pair
+    ASSERT_TRUE(big.createFbo(32, 18, nullptr, GL_RGBA, GL_RGBA));
+    ASSERT_TRUE(small.createFbo(16, 8, nullptr, GL_RGBA, GL_RGBA));
+    GLFramebufferObject* temp = textures->tempFbos(0);
+    ASSERT_NE(temp, nullptr);
+    struct Case {
+        GLTexture* texture;
+        int format;
+        bool cleared;
+    } cases[] = {{&big, NV12, true}, {&small, NV12, true}, {&small, NV12, false}, {&small, BGRA, true},
+                 {&big, NV12, true}};
+    for (const Case& c : cases) {
+        UploadTexture up(c.format, 1);
+        const int w = c.texture->width(), h = c.texture->height();
+        const Frame f = makeFrame(c.format, w, h, 1, 7);
+        enqueueFrame(up, f, c.format, w, h);
+        fill(temp, 0, 0, 1, 1);
+        ASSERT_TRUE(up.updateTexture(c.texture, BaseUploader::TempTextureFbo, false, false, false, false, false));
+        const QImage read = tqtest::readFramebuffer(temp);
+        // A pixel outside the drawn rectangle (bottom-left origin) shows whether it was cleared.
+        const int outsideY = read.height() - 1 - h;
+        ASSERT_GE(outsideY, 0);
+        if (c.cleared)
+            EXPECT_TRUE(tqtest::pixelClose(read, 0, outsideY, 0, 0, 0, 0, 0)) << c.format << " " << w;
+        else
+            EXPECT_TRUE(tqtest::pixelClose(read, 0, outsideY, 0, 0, 255, 255, 0)) << c.format << " " << w;
+        EXPECT_EQ(c.texture->uploadedRect(), c.texture->rect());
+    }
+}
+
+TEST_F(FrameUpload, SnapshotShowsBlackBeforeAnyFrameAndTheQueuedFrameAfter)
+{
+    UploadTexture up(BGRA, 1);
+    const QPixmap before = up.snapshot(QSize(32, 18));
+    QImage image = before.toImage().convertToFormat(QImage::Format_RGBA8888);
+    EXPECT_TRUE(tqtest::pixelClose(image, 16, 9, 0, 0, 0, 255, 0));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "rounded corners are transparent";
+
+    std::vector<unsigned char> red(64 * 36 * 4);
+    for (size_t i = 0; i < red.size(); i += 4)
+        red[i] = 0, red[i + 1] = 0, red[i + 2] = 255, red[i + 3] = 255;
+    up.enqueue(red.data(), int(red.size()), BGRA, {}, 64, 36, 64, 36);
+    image = up.snapshot(QSize(32, 18)).toImage().convertToFormat(QImage::Format_RGBA8888);
+    EXPECT_TRUE(tqtest::pixelClose(image, 16, 9, 255, 0, 0, 255, 2));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(up.videoQueueSize(), 1) << "a snapshot does not consume the frame";
+}
+
+TEST_F(FrameUpload, UploadBufferLayoutsPerFormat)
+{
+    struct Case {
+        int format;
+        int sizes[6]; // Rgb, YCbCr, CbCr, Y, Cb, Cr for 16x8
+    } cases[] = {
+        {YUV420P, {0, 0, 0, 128, 32, 32}}, {YV12, {0, 0, 0, 128, 32, 32}}, {YUV422P, {0, 0, 0, 128, 64, 64}},
+        {YUVA444P, {0, 0, 0, 128, 128, 128}}, {NV12, {0, 0, 64, 128, 0, 0}}, {UYVY, {0, 256, 0, 0, 0, 0}},
+        {YUYV, {0, 256, 0, 0, 0, 0}}, {UYVA, {0, 384, 0, 0, 0, 0}}, {RGB24, {384, 0, 0, 0, 0, 0}},
+        {RGBX, {512, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        UploadBuffer buffers;
+        ASSERT_TRUE(buffers.initialize(16, 16, 8, c.format)) << c.format;
+        GLBuffer* slots6[6] = {buffers.bufferRgb(), buffers.bufferYCbCr(), buffers.bufferCbCr(),
+                               buffers.bufferY(),   buffers.bufferCb(),    buffers.bufferCr()};
+        for (int i = 0; i < 6; ++i) {
+            if (c.sizes[i] == 0) {
+                EXPECT_EQ(slots6[i], nullptr) << c.format << " slot " << i;
+            } else {
+                ASSERT_NE(slots6[i], nullptr) << c.format << " slot " << i;
+                slots6[i]->bind();
+                EXPECT_EQ(slots6[i]->size(), c.sizes[i]) << c.format << " slot " << i;
+                slots6[i]->release();
+            }
+        }
+    }
+    for (int refused : {NONE, YUVJ420P, NV21, V210, MJPG, TEXTURE}) {
+        UploadBuffer buffers;
+        EXPECT_FALSE(buffers.initialize(16, 16, 8, refused)) << refused;
+    }
+    UploadTexture unqueued(YUVJ420P, 1);
+    unqueued.setDirectSetting(16, 8);
+    EXPECT_EQ(unqueued.uploadBuffer(), nullptr);
+    UploadTexture queued(NV12, 1);
+    queued.setDirectSetting(16, 8);
+    ASSERT_NE(queued.uploadBuffer(), nullptr);
+    EXPECT_EQ(queued.uploadBuffer()->width(), 16);
+}
+
+TEST(FrameUploadSizes, FrameBytesAlphaAndInterlacedResize)
+{
+    struct Bytes {
+        int format, width, height, bytes;
+    } bytes[] = {{YUV420P, 1920, 1080, 3110400}, {NV12, 16, 8, 192},  {UYVY, 640, 360, 460800},
+                 {UYVA, 16, 8, 384},             {RGB24, 16, 8, 384}, {RGBA, 16, 8, 512},
+                 {YUVJ420P, 16, 8, 0},           {YUV420P, 0, 8, 0}};
+    for (const Bytes& b : bytes)
+        EXPECT_EQ(UploadTextureGL::frameBytes(b.format, b.width, b.height), b.bytes) << b.format;
+
+    for (int format : kAllFormats) {
+        UploadTexture up(format, 1);
+        EXPECT_EQ(up.isAlpha(), format == UYVA || format == ARGB || format == BGRA || format == RGBA) << format;
+        EXPECT_EQ(up.videoQueueSize(), 0);
+    }
+
+    struct Resize {
+        int width, height, target;
+        QSize expected;
+    } resizes[] = {{1920, 1080, 640, {960, 540}}, {1920, 1080, 1280, {1920, 1080}}, {720, 486, 240, {360, 244}},
+                   {1920, 1080, 0, {1920, 1080}}, {1920, 1080, 400, {480, 270}}};
+    for (const Resize& r : resizes)
+        EXPECT_EQ(UploadTextureGL::bestInterlacedResize(r.width, r.height, r.target, 0), r.expected) << r.target;
+}
+
+// The processing thread draws with its own context, which shares objects with the test's.
+TEST_F(FrameUpload, UploadOnAWorkerThreadWithASharedContext)
+{
+    QOpenGLContext* shareWith = QOpenGLContext::currentContext();
+    ASSERT_NE(shareWith, nullptr);
+    QOffscreenSurface surface;
+    surface.setFormat(shareWith->format());
+    surface.create();
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(shareWith->format());
+    context->setShareContext(shareWith);
+    ASSERT_TRUE(context->create());
+
+    UploadTexture up(NV12, 1);
+    const Frame f = makeFrame(NV12, 32, 18, 1, 9);
+    enqueueFrame(up, f, NV12, 32, 18); // queued on this (producing) thread
+
+    struct Body : IProcessingThread {
+        QOpenGLContext* context = nullptr;
+        QOffscreenSurface* surface = nullptr;
+        UploadTexture* up = nullptr;
+        bool current = false, drawn = false;
+        QImage picture;
+        void processingThread() override
+        {
+            current = context->makeCurrent(surface);
+            if (!current) {
+                context->moveToThread(home);
+                return;
+            }
+            {
+                GLTexture texture;
+                if (texture.createFbo(32, 18, nullptr, GL_RGBA, GL_RGBA)) {
+                    drawn = up->updateTexture(&texture, BaseUploader::TextureFbo, false, false, false, false, false);
+                    picture = tqtest::readFramebuffer(texture.textureFbo());
+                }
+            }
+            context->doneCurrent();
+            context->moveToThread(home);
+        }
+        QThread* home = nullptr;
+    } body;
+    body.context = context.get();
+    body.surface = &surface;
+    body.up = &up;
+    body.home = QThread::currentThread();
+    {
+        WorkerThread thread(&body);
+        context->moveToThread(&thread);
+        thread.start();
+        ASSERT_TRUE(thread.wait(30000));
+    }
+    ASSERT_TRUE(body.current);
+    EXPECT_TRUE(body.drawn);
+    QString why;
+    EXPECT_TRUE(tqtest::imagesClose(body.picture, f.expected, 3, &why)) << why.toStdString();
+    tqtest::GLTestContext::shared()->makeCurrent();
+}

@@ -1,0 +1,242 @@
+#include "EngineGpuSupport.h"
+
+#include "libcommon/media/CircuitQueue.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/GLVertexBuffer.h"
+#include "libkinetengine/gpu/TextureDrawer.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/gpu/Utils.h"
+#include "testsupport/ImageCompare.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using enginetest::EngineGpuTest;
+
+namespace {
+
+// A 16x8 texture whose top-down picture has a red left half over green and a blue right half.
+std::vector<unsigned char> quadrants(int w, int h)
+{
+    std::vector<unsigned char> rgba(size_t(w * h * 4));
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &rgba[size_t((row * w + x) * 4)];
+            // GL row 0 first: rows below h/2 are the bottom of the frame-buffer.
+            const bool left = x < w / 2, bottom = row < h / 2;
+            p[0] = left && !bottom ? 255 : 0;
+            p[1] = left && bottom ? 255 : 0;
+            p[2] = left ? 0 : 255;
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+QImage paint(GLTexture& texture, const std::function<void(QPainter&)>& body, int w, int h)
+{
+    GLFramebufferObject target(w, h);
+    {
+        QPainter painter(&target);
+        painter.fillRect(QRect(0, 0, w, h), Qt::black);
+        body(painter);
+    }
+    return tqtest::readFramebuffer(&target);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+void expectAt(const QImage& image, int x, int y, Rgb c, const char* what)
+{
+    QString why;
+    EXPECT_TRUE(tqtest::pixelClose(image, x, y, c.r, c.g, c.b, 255, 8, &why)) << what << ": " << why.toStdString();
+}
+
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+} // namespace
+
+class GLTextureTest : public EngineGpuTest {};
+
+TEST_F(GLTextureTest, CreatedTextureHasItsRectangleAndValidFlag)
+{
+    GLTexture empty;
+    EXPECT_EQ(empty.rect(), QRect());
+    EXPECT_EQ(empty.textureFbo(), nullptr);
+    EXPECT_FALSE(empty.enableTexture());
+    EXPECT_EQ(empty.uploadedRect(), QRect());
+
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(192, 108, nullptr, GL_RGBA, GL_RGBA));
+    EXPECT_EQ(texture.rect(), QRect(0, 0, 192, 108));
+    EXPECT_EQ(texture.rect().right(), 191);
+    EXPECT_EQ(texture.width(), 192);
+    EXPECT_EQ(texture.height(), 108);
+    EXPECT_EQ(texture.x(), 0);
+    EXPECT_EQ(texture.y(), 0);
+    EXPECT_FALSE(texture.enableTexture()) << "a texture without data is not valid yet";
+    EXPECT_EQ(texture.tempTextureFbo(0), textures->tempFbos(0));
+    EXPECT_EQ(texture.tempTextureFbo(5), textures->tempFbos(1));
+
+    const std::vector<unsigned char> pixels = quadrants(16, 8);
+    GLTexture loaded;
+    ASSERT_TRUE(loaded.createFbo(16, 8, const_cast<unsigned char*>(pixels.data()), GL_RGBA, GL_RGBA));
+    EXPECT_TRUE(loaded.enableTexture());
+    const QImage read = tqtest::readFramebuffer(loaded.textureFbo());
+    expectAt(read, 2, 1, kRed, "top left");
+    expectAt(read, 2, 6, kGreen, "bottom left");
+    expectAt(read, 12, 4, kBlue, "right");
+
+    loaded.createInterlaceFbo();
+    ASSERT_NE(loaded.interlaceFbo(), nullptr);
+    EXPECT_EQ(loaded.interlaceFbo()->size(), QSize(16, 8));
+    loaded.deleteInterlaceFbo();
+    EXPECT_EQ(loaded.interlaceFbo(), nullptr);
+    expectNoGLError("textures");
+}
+
+TEST(GLTextureScale, TurnAndItemScales)
+{
+    struct Case {
+        QRect frame, target;
+        int turns;
+        double turn, item;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1, 0.5625, 0.5625},
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 2, 1.0, 1.0},
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 3, 0.5625, 0.5625},
+        {{0, 0, 1080, 1920}, {0, 0, 540, 960}, 0, 1.0, 2.0},
+        {{0, 0, 1080, 1920}, {0, 0, 1080, 1920}, 1, 1080.0 / 1920.0, 1080.0 / 1920.0},
+        {{0, 0, 1280, 720}, {0, 0, 640, 360}, 0, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(GLTexture::turnScale(c.frame, c.target, c.turns), c.turn) << c.turns;
+        EXPECT_DOUBLE_EQ(GLTexture::itemScale(c.frame, c.target, c.turns), c.item) << c.turns;
+    }
+}
+
+TEST_F(GLTextureTest, DrawingMirrorsTurnsAndFlips)
+{
+    const std::vector<unsigned char> pixels = quadrants(16, 8);
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(16, 8, const_cast<unsigned char*>(pixels.data()), GL_RGBA, GL_RGBA));
+    const QRect whole(0, 0, 16, 8);
+    struct Case {
+        const char* what;
+        std::function<void(QPainter&)> draw;
+        Rgb topLeft, bottomLeft, right;
+    } cases[] = {
+        // Unflipped, the texture's first rows (its bottom) are drawn at the top.
+        {"plain", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, false); }, kGreen, kRed, kBlue},
+        {"flip", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, true); }, kRed, kGreen, kBlue},
+        {"no turn", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, whole, false, 0); }, kGreen, kRed, kBlue},
+        {"half turn", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, whole, false, 2); }, kBlue, kBlue,
+         kRed},
+        {"item", [&](QPainter& p) { texture.drawItemTexture(&p, whole, whole, whole, false, 0); }, kRed, kGreen,
+         kBlue},
+    };
+    for (const Case& c : cases) {
+        const QImage read = paint(texture, c.draw, 16, 8);
+        expectAt(read, 2, 1, c.topLeft, c.what);
+        expectAt(read, 2, 6, c.bottomLeft, c.what);
+        expectAt(read, 13, 1, c.right, c.what);
+    }
+    // The mirror swaps the halves.
+    const QImage mirrored = paint(texture, [&](QPainter& p) { texture.drawTexture(&p, whole, whole, whole, true, 0); },
+                                  16, 8);
+    expectAt(mirrored, 2, 1, kBlue, "mirror left");
+    expectAt(mirrored, 13, 1, kGreen, "mirror right top");
+    expectAt(mirrored, 13, 6, kRed, "mirror right bottom");
+    // The painter's transform is restored after a turned draw.
+    GLFramebufferObject target(16, 8);
+    QPainter painter(&target);
+    painter.translate(3, 2);
+    const QTransform before = painter.transform();
+    texture.drawTexture(&painter, whole, whole, whole, true, 1);
+    EXPECT_EQ(painter.transform(), before);
+    painter.end();
+}
+
+TEST_F(GLTextureTest, DrawerRefusesPaintersThatAreNotOpenGL)
+{
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(8, 8, nullptr, GL_RGBA, GL_RGBA));
+    QImage raster(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&raster);
+    EXPECT_FALSE(TextureDrawer::draw(&painter, QRectF(0, 0, 8, 8), texture.textureFbo()->texture(), QSize(8, 8),
+                                     QRectF(0, 0, 8, 8)));
+    painter.end();
+    EXPECT_FALSE(TextureDrawer::draw(nullptr, QRectF(0, 0, 8, 8), 1, QSize(8, 8), QRectF(0, 0, 8, 8)));
+}
+
+TEST(GLVertexBufferTest, SetsFourVerticesAndMakesTheFlippedQuad)
+{
+    GLVertexBuffer buffer;
+    EXPECT_TRUE(buffer.setAt(3, 1, 2, 3, 4, 5));
+    EXPECT_FALSE(buffer.setAt(4, 9, 9, 9, 9, 9));
+    EXPECT_FALSE(buffer.setAt(-1, 9, 9, 9, 9, 9));
+    EXPECT_FLOAT_EQ(buffer.at(3).x, 1);
+    EXPECT_FLOAT_EQ(buffer.at(3).t, 5);
+    buffer.createQuadVertexBuffer();
+    const float expected[4][5] = {{0, 0, -1, 1, 0}, {0, 1, -1, -1, 0}, {1, 1, 1, -1, 0}, {1, 0, 1, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const GLVertexBuffer::Vertex& v = buffer.at(i);
+        const float got[5] = {v.s, v.t, v.x, v.y, v.z};
+        for (int k = 0; k < 5; ++k)
+            EXPECT_FLOAT_EQ(got[k], expected[i][k]) << i << "/" << k;
+    }
+}
+
+TEST(UtilsTest, CalculateDimensionsFitsAndRoundsUpToFour)
+{
+    struct Case {
+        QSize box;
+        int width, height;
+        int w, h;
+    } cases[] = {{{320, 180}, 1440, 1080, 240, 180}, {{322, 181}, 1000, 1000, 184, 184},
+                 {{320, 180}, 1920, 1080, 320, 180}, {{320, 180}, 3840, 1080, 320, 92},
+                 {{320, 180}, 0, 1080, 0, 0}};
+    for (const Case& c : cases) {
+        int w = -1, h = -1;
+        Utils::calculateDimensions(c.box, c.width, c.height, w, h);
+        EXPECT_EQ(w, c.w) << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.h) << c.width << "x" << c.height;
+    }
+}
+
+TEST(CircuitQueueTest, AppendsWholeBlocksWrapsAndDrops)
+{
+    CircuitQueue<unsigned char> ring;
+    const unsigned char abc[] = {1, 2, 3, 4, 5, 6};
+    EXPECT_FALSE(ring.append(abc, 1)) << "no storage yet";
+    EXPECT_EQ(ring.readPointer(), nullptr);
+    ring.allocate(8);
+    struct Step {
+        int append; // bytes appended (negative: drop that many)
+        bool ok;
+        int count, read, write, contiguous;
+    } steps[] = {
+        {3, true, 3, 0, 3, 3},  {3, true, 6, 0, 6, 6},   {3, false, 6, 0, 6, 6}, {-4, true, 2, 4, 6, 2},
+        {4, true, 6, 4, 2, 4},  {-7, false, 6, 4, 2, 4}, {2, true, 8, 4, 4, 4},  {-4, true, 4, 0, 4, 4},
+        {-4, true, 0, 4, 4, 0},
+    };
+    for (const Step& s : steps) {
+        const bool ok = s.append >= 0 ? ring.append(abc, s.append) : ring.drop(-s.append);
+        EXPECT_EQ(ok, s.ok) << s.append;
+        EXPECT_EQ(ring.count(), s.count) << s.append;
+        EXPECT_EQ(ring.readPosition(), s.read) << s.append;
+        EXPECT_EQ(ring.writePosition(), s.write) << s.append;
+        EXPECT_EQ(ring.contiguous(), s.contiguous) << s.append;
+    }
+    ring.clear();
+    EXPECT_EQ(ring.count(), 0);
+    EXPECT_EQ(ring.readPosition(), 0);
+    EXPECT_TRUE(ring.append(nullptr, 5)) << "a null block advances without copying";
+    EXPECT_EQ(ring.writePosition(), 5);
+    EXPECT_TRUE(ring.append(abc, 3));
+    EXPECT_EQ(ring.readPointer()[5], 1);
+    EXPECT_EQ(ring.readPointer()[7], 3);
+}
