@@ -393,7 +393,7 @@ bool FFMpegMuxer::writeHeader()
 bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, long long pts, long long dts)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_opened || !m_headerWritten || !data || size == 0)
+    if (!m_opened || !m_headerWritten || m_broken || !data || size == 0)
         return false;
     av_packet_unref(m_packet);
     m_packet->data = data;
@@ -420,6 +420,7 @@ bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, l
     av_packet_unref(m_packet);
     if (rc < 0 || (m_format->pb && m_format->pb->error < 0)) {
         qWarning("FFMPEG: Error while writing video frame\n");
+        m_broken = true;
         return false;
     }
     return true;
@@ -428,7 +429,7 @@ bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, l
 bool FFMpegMuxer::writeAudio(unsigned char* data, unsigned size)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_opened || !m_headerWritten || !m_audioStream || !data || size == 0)
+    if (!m_opened || !m_headerWritten || m_broken || !m_audioStream || !data || size == 0)
         return false;
     const int rate = m_audioStream->codecpar->sample_rate;
     const int channels = std::max(1, m_audioStream->codecpar->ch_layout.nb_channels);
@@ -452,6 +453,7 @@ bool FFMpegMuxer::writeAudio(unsigned char* data, unsigned size)
     av_packet_unref(m_packet);
     if (rc < 0 || (m_format->pb && m_format->pb->error < 0)) {
         qWarning("FFMPEG: Error while writing video frame\n");
+        m_broken = true;
         return false;
     }
     return true;
@@ -497,7 +499,7 @@ void FFMpegMuxer::finish()
     if (m_format) {
         // Streams get their trailer too, within the write deadline: it sends the last queued
         // packets and, for RTSP, the TEARDOWN that tells the server the recording ended.
-        if (m_opened && m_headerWritten) {
+        if (m_opened && m_headerWritten && !m_broken) {
             if (m_network)
                 beginBlocking(g_writeTimeoutMs.load());
             if (av_write_trailer(m_format) < 0 || (m_format->pb && m_format->pb->error < 0))

@@ -85,6 +85,7 @@ private:
     bool m_headerWritten = false;
     bool m_network = false;
     bool m_noFile = false;
+    bool m_broken = false; // a write failed: the target is gone, nothing more is sent
     std::atomic<bool> m_abort{false};
     std::atomic<long long> m_deadline{0}; // ms since epoch; 0 = none
     QMutex m_mutex;

@@ -21,6 +21,12 @@ namespace enctest {
 
 namespace {
 LibEncoder* g_current = nullptr;
+std::atomic<int>* g_later = nullptr;
+}
+
+int currentLaterFailures()
+{
+    return g_later ? g_later->load() : 0;
 }
 
 LibEncoder* currentEncoder()
@@ -74,6 +80,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
     if (!encoder->start(skipFrames))
         return run;
     g_current = encoder.get();
+    g_later = &later;
     QElapsedTimer timer;
     timer.start();
     while (first.load() == -99 && timer.elapsed() < resultTimeoutMs)
@@ -120,6 +127,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
     }
     encoder->stop();
     g_current = nullptr;
+    g_later = nullptr;
     for (IEncoder* e : encoder->encoders())
         if (auto* enc = dynamic_cast<Encoder*>(e)) {
             run.files << enc->currentFile();

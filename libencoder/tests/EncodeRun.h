@@ -40,6 +40,8 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
 
 // The facade runEncoder() is driving (for its `during` callbacks), else null.
 ::LibEncoder* currentEncoder();
+// encoderResult(-1) signals after the first result, so far, of the current run.
+int currentLaterFailures();
 
 // ffprobe of a file as key=value lines; values by "stream.N.key" / "format.key".
 QMap<QString, QString> probe(const QString& path);

@@ -261,3 +261,44 @@ UdpDump::~UdpDump()
 }
 
 } // namespace enctest
+
+namespace enctest {
+
+StalledTcpServer::StalledTcpServer(quint16 port)
+{
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1, small = 4096;
+    setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    setsockopt(m_listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) < 0 || ::listen(m_listenFd, 1) < 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        return;
+    }
+    m_thread = std::thread([this] {
+        while (!m_stop.load() && m_client.load() < 0) {
+            pollfd p{m_listenFd, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0)
+                m_client.store(::accept(m_listenFd, nullptr, nullptr));
+        }
+        while (!m_stop.load())
+            QThread::msleep(20); // holds the connection, reads nothing
+    });
+}
+
+StalledTcpServer::~StalledTcpServer()
+{
+    m_stop.store(true);
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_client.load() >= 0)
+        ::close(m_client.load());
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
+}
+
+} // namespace enctest

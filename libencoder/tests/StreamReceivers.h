@@ -73,3 +73,20 @@ private:
     std::thread m_thread;
 };
 } // namespace enctest
+
+namespace enctest {
+// A TCP server on 127.0.0.1:port that accepts one connection and never reads from it: a
+// receiver that stalls without going away.
+class StalledTcpServer {
+public:
+    explicit StalledTcpServer(quint16 port);
+    ~StalledTcpServer();
+    bool listening() const { return m_listenFd >= 0; }
+
+private:
+    int m_listenFd = -1;
+    std::atomic<int> m_client{-1};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+} // namespace enctest

@@ -227,6 +227,21 @@ TEST(StreamTargets, RefusedAndVanishingTargets)
     }
 }
 
+// A receiver that keeps the connection but stops reading: the write deadline ends the stall,
+// the output fails once, and stop returns.
+TEST(StreamTargets, StalledReceiverDoesNotBlockStop)
+{
+    Timeouts t;
+    const quint16 port = enctest::freeTcpPort();
+    enctest::StalledTcpServer server(port);
+    ASSERT_TRUE(server.listening());
+    CodecPreset* p = streamPreset(QString("tcp://127.0.0.1:%1").arg(port), QString(), 0);
+    p->videoCodec()->bitRate = 8000;
+    auto r = enctest::runEncoder({p}, 3000, 1, [](int) { return enctest::currentLaterFailures() == 0; });
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.laterFailures, 1);
+}
+
 TEST(StreamTargets, TargetStrings)
 {
     struct Case {
