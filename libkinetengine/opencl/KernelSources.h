@@ -1,0 +1,11 @@
+#pragma once
+// Kernel sources built into the library, for callers that name no kernel file.
+
+namespace OpenCL {
+
+// BGRA_To_YUVPlane and BGRA_From_YUVPlane only; the latter writes B, G, R, 255.
+const char* builtInColorSpaceSource();
+// NearestNeighbor and Bilinear, the first two resample slots.
+const char* builtInResampleSource();
+
+} // namespace OpenCL
