@@ -397,3 +397,45 @@ TEST_F(FrameUpload, UploadOnAWorkerThreadWithASharedContext)
     EXPECT_TRUE(tqtest::imagesClose(body.picture, f.expected, 3, &why)) << why.toStdString();
     tqtest::GLTestContext::shared()->makeCurrent();
 }
+
+TEST_F(FrameUpload, RgbFlagsPremultiplyAndFlipOnBothPaths)
+{
+    const int w = 16, h = 8;
+    std::vector<unsigned char> bgra(size_t(w * h * 4));
+    auto colour = [](int x, int row, int c) { return c == 0 ? 200 : c == 1 ? (x * 13) % 256 : c == 2 ? row * 30 : 128; };
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &bgra[size_t((row * w + x) * 4)];
+            p[0] = (unsigned char)colour(x, row, 2), p[1] = (unsigned char)colour(x, row, 1);
+            p[2] = (unsigned char)colour(x, row, 0), p[3] = (unsigned char)colour(x, row, 3);
+        }
+    struct Case {
+        bool sourcePremultiplied, premultiplyOutput, flip;
+    } cases[] = {{false, false, false}, {false, true, false}, {true, true, false}, {false, false, true}};
+    for (int usage : {0, 1}) {
+        preset.processing()->uploadUsage = usage;
+        for (const Case& c : cases) {
+            UploadTexture up(BGRA, 1);
+            GLTexture texture;
+            ASSERT_TRUE(texture.createFbo(w, h, nullptr, GL_RGBA, GL_RGBA));
+            up.enqueue(bgra.data(), int(bgra.size()), BGRA, {}, w, h, w, h);
+            ASSERT_TRUE(up.updateTexture(&texture, BaseUploader::TextureFbo, false, c.sourcePremultiplied,
+                                         c.premultiplyOutput, c.flip, false));
+            QImage expected(w, h, QImage::Format_RGBA8888);
+            for (int row = 0; row < h; ++row)
+                for (int x = 0; x < w; ++x) {
+                    int r = colour(x, row, 0), g = colour(x, row, 1), b = colour(x, row, 2), a = colour(x, row, 3);
+                    if (!c.premultiplyOutput) {
+                        a = 255;
+                    } else if (!c.sourcePremultiplied) {
+                        r = r * a / 255, g = g * a / 255, b = b * a / 255;
+                    }
+                    expected.setPixelColor(x, c.flip ? row : h - 1 - row, QColor(r, g, b, a));
+                }
+            QString why;
+            EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), expected, 2, &why))
+                << "usage " << usage << " flags " << c.sourcePremultiplied << c.premultiplyOutput << c.flip << ": "
+                << why.toStdString();
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "EngineGpuSupport.h"
 
 #include "libcommon/media/CircuitQueue.h"
+#include "libkinetengine/gpu/GLSprite.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/GLVertexBuffer.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
@@ -239,4 +240,96 @@ TEST(CircuitQueueTest, AppendsWholeBlocksWrapsAndDrops)
     EXPECT_TRUE(ring.append(abc, 3));
     EXPECT_EQ(ring.readPointer()[5], 1);
     EXPECT_EQ(ring.readPointer()[7], 3);
+}
+
+TEST(GLSpriteFit, FitsThePictureToTheViewAndClearsBitOne)
+{
+    struct Case {
+        int width, height, viewWidth, viewHeight, w, h;
+    } cases[] = {{1920, 1080, 1920, 1080, 1920, 1080}, {16, 16, 16, 16, 16, 16}, {4, 3, 16, 9, 12, 9},
+                 {16, 9, 10, 10, 10, 4}, {1, 1, 7, 7, 5, 7}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        GLSprite::fitToView(c.width, c.height, c.viewWidth, c.viewHeight, w, h);
+        EXPECT_EQ(w, c.w) << c.width << "x" << c.height << " in " << c.viewWidth << "x" << c.viewHeight;
+        EXPECT_EQ(h, c.h) << c.width << "x" << c.height << " in " << c.viewWidth << "x" << c.viewHeight;
+    }
+}
+
+TEST_F(GLTextureTest, SpriteDrawsBlendedAndOptionallyFlipped)
+{
+    // GL rows 0..7 red, 8..15 blue.
+    std::vector<unsigned char> halves(16 * 16 * 4);
+    for (int row = 0; row < 16; ++row)
+        for (int x = 0; x < 16; ++x) {
+            unsigned char* p = &halves[size_t((row * 16 + x) * 4)];
+            p[0] = row < 8 ? 255 : 0, p[1] = 0, p[2] = row < 8 ? 0 : 255, p[3] = 255;
+        }
+    GLTexture picture;
+    ASSERT_TRUE(picture.createFbo(16, 16, halves.data(), GL_RGBA, GL_RGBA));
+    struct Case {
+        bool premultiplied, flipY;
+        float alpha;
+        int top, bottom; // red and blue levels expected at the top and bottom rows
+        int a; // over opaque black: straight blending also blends alpha
+    } cases[] = {{false, false, 1.0f, 255, 255, 255}, {true, false, 1.0f, 255, 255, 255},
+                 {false, true, 1.0f, 255, 255, 255},  {false, false, 0.5f, 128, 128, 191},
+                 {true, false, 0.5f, 128, 128, 255}};
+    for (const Case& c : cases) {
+        GLFramebufferObject target(16, 16);
+        target.bind();
+        glViewport(0, 0, 16, 16);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, 0.5, 10);
+        GLSprite sprite;
+        sprite.Render(int(picture.textureFbo()->texture()), 16, 16, 0, 0, 0, 16, 16, 0.5f, c.alpha, 0, 0, 0, 0, 0,
+                      c.premultiplied, c.flipY);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        target.release();
+        const QImage read = tqtest::readFramebuffer(&target);
+        // Unflipped, the texture's first rows (red) are drawn at the top.
+        const bool redOnTop = !c.flipY;
+        QString why;
+        EXPECT_TRUE(tqtest::pixelClose(read, 8, 2, redOnTop ? c.top : 0, 0, redOnTop ? 0 : c.bottom, c.a, 3, &why))
+            << c.premultiplied << c.flipY << c.alpha << " " << why.toStdString();
+        EXPECT_TRUE(tqtest::pixelClose(read, 8, 13, redOnTop ? 0 : c.top, 0, redOnTop ? c.bottom : 0, c.a, 3, &why))
+            << c.premultiplied << c.flipY << c.alpha << " " << why.toStdString();
+    }
+    expectNoGLError("sprites");
+}
+
+TEST_F(GLTextureTest, SpriteSecondFormPlacesThePictureAtItsSize)
+{
+    std::vector<unsigned char> green(8 * 8 * 4);
+    for (size_t i = 0; i < green.size(); i += 4)
+        green[i] = 0, green[i + 1] = 255, green[i + 2] = 0, green[i + 3] = 255;
+    GLTexture picture;
+    ASSERT_TRUE(picture.createFbo(8, 8, green.data(), GL_RGBA, GL_RGBA));
+    GLFramebufferObject target(16, 16);
+    target.bind();
+    glViewport(0, 0, 16, 16);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 16, 0, 16, 0.5, 10); // one projection unit per pixel
+    GLSprite sprite;
+    sprite.Render(int(picture.textureFbo()->texture()), 8, 8, 0, 0, 0, 0.5f, 1.0f, 0, 0, 0, 0, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    target.release();
+    const QImage read = tqtest::readFramebuffer(&target);
+    // The 8x8 picture's centre lands at (8, 8): it covers pixels 4..11 in both directions.
+    EXPECT_TRUE(tqtest::pixelClose(read, 8, 8, 0, 255, 0, 255, 2));
+    EXPECT_TRUE(tqtest::pixelClose(read, 1, 1, 0, 0, 0, 255, 0));
+    EXPECT_TRUE(tqtest::pixelClose(read, 14, 14, 0, 0, 0, 255, 0));
+    expectNoGLError("sprite");
 }
