@@ -88,10 +88,11 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
     run.result = first.load();
     if (run.result == -99)
         run.timedOut = true;
+    // a ring of buffers deeper than every queue on the way; it outlives stop(), which still
+    // encodes the frames queued by reference
+    const int ring = 48;
+    std::vector<std::vector<unsigned char>> buffers(ring);
     if (run.result == 0) {
-        // a ring of buffers deeper than every queue on the way
-        const int ring = 48;
-        std::vector<std::vector<unsigned char>> buffers(ring);
         const int samplesPerFrame = int(48000 / fps);
         long long sample = 0;
         for (int f = 0; f < frames; ++f) {
