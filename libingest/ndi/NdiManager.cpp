@@ -2,9 +2,16 @@
 
 #include <QtDebug>
 
-NdiManager::NdiManager() = default;
+NdiManager::NdiManager()
+{
+    s_instance.store(this, std::memory_order_release);
+}
 
-NdiManager::~NdiManager() = default;
+NdiManager::~NdiManager()
+{
+    NdiManager* self = this;
+    s_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
 
 bool NdiManager::initialize()
 {
