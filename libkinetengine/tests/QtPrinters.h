@@ -1,6 +1,7 @@
 #pragma once
 // Readable Qt values in test failure messages.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -16,5 +17,9 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
     for (int i = 0; i < l.size(); ++i)
         *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
     *os << '}';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << '"' << b.toStdString() << '"';
 }
 QT_END_NAMESPACE
