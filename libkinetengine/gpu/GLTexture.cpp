@@ -33,7 +33,6 @@ bool GLTexture::createFbo(int width, int height, void* data, int format, int int
 
     if (!data) {
         fbo->bind();
-        glViewport(0, 0, made.width(), made.height());
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         fbo->release();
         return true;
@@ -65,7 +64,6 @@ void GLTexture::createInterlaceFbo()
     if (!m_interlaceFbo)
         return;
     m_interlaceFbo->bind();
-    glViewport(0, 0, m_fbo->width(), m_fbo->height());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_interlaceFbo->release();
 }

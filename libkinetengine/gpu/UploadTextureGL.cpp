@@ -347,7 +347,6 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
         }
         if (changed || m_alpha) {
             target->bind();
-            glViewport(0, 0, target->width(), target->height());
             glClearColor(0, 0, 0, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             target->release();

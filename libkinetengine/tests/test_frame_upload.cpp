@@ -57,18 +57,22 @@ TEST_F(FrameUpload, EveryFormatMatchesTheCpuReferenceOnBothPaths)
         preset.processing()->uploadUsage = usage;
         for (int format : kAllFormats) {
             for (const QSize& size : kSizes) {
-                const int w = size.width(), h = size.height();
-                GLTexture texture;
-                ASSERT_TRUE(texture.createFbo(w, h, nullptr, GL_RGBA, GL_RGBA));
-                UploadTexture up(format, 1);
-                const Frame f = makeFrame(format, w, h, 1, format + w);
-                enqueueFrame(up, f, format, w, h);
-                ASSERT_EQ(up.videoQueueSize(), 1) << describe(format, size, usage).toStdString();
-                ASSERT_TRUE(draw(up, texture)) << describe(format, size, usage).toStdString();
-                EXPECT_EQ(up.videoQueueSize(), 0);
-                QString why;
-                EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), f.expected, 3, &why))
-                    << describe(format, size, usage).toStdString() << ": " << why.toStdString();
+                // Colour standard 1 picks BT.709 for NV12 and packed 4:2:2, anything else BT.601.
+                for (int standard : {1, 0}) {
+                    const int w = size.width(), h = size.height();
+                    GLTexture texture;
+                    ASSERT_TRUE(texture.createFbo(w, h, nullptr, GL_RGBA, GL_RGBA));
+                    UploadTexture up(format, standard);
+                    const Frame f = makeFrame(format, w, h, standard, format + w);
+                    enqueueFrame(up, f, format, w, h);
+                    ASSERT_EQ(up.videoQueueSize(), 1) << describe(format, size, usage).toStdString();
+                    ASSERT_TRUE(draw(up, texture)) << describe(format, size, usage).toStdString();
+                    EXPECT_EQ(up.videoQueueSize(), 0);
+                    QString why;
+                    EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), f.expected, 3, &why))
+                        << describe(format, size, usage).toStdString() << " standard " << standard << ": "
+                        << why.toStdString();
+                }
             }
         }
     }
