@@ -30,7 +30,7 @@ public:
     // given; null before the first enqueue). Valid until the next enqueue().
     unsigned char* dequeue();
 
-    int slots() const { return m_ring.count(); }
+    int ringSlots() const { return m_ring.count(); }
     int silentSize() const { return m_silentSize; }
 
 private:

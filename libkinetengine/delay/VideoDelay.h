@@ -28,7 +28,7 @@ public:
     // The oldest frame once the ring is full, else null. Valid until the next enqueue().
     unsigned char* dequeue();
 
-    int slots() const { return m_ring.count(); }
+    int ringSlots() const { return m_ring.count(); }
 
 private:
     std::atomic<double> m_delay{0.0};

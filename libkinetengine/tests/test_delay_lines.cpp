@@ -64,7 +64,7 @@ TEST(DelayLines, VideoLagsBySlotsMinusOne)
                 EXPECT_EQ(out[63], k - (c.slots - 1));
             }
         }
-        EXPECT_EQ(line.slots(), c.slots);
+        EXPECT_EQ(line.ringSlots(), c.slots);
     }
 }
 
@@ -170,5 +170,5 @@ TEST(DelayLines, AudioBlockSizeChangeRemakesSilenceAndRing)
     EXPECT_EQ(out[8191], 0);
     line.enqueue(48000, big.data(), 8192);
     EXPECT_EQ(line.dequeue()[8191], 5);
-    EXPECT_EQ(line.slots(), 2);
+    EXPECT_EQ(line.ringSlots(), 2);
 }

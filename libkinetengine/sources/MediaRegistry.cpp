@@ -1,0 +1,332 @@
+#include "libkinetengine/sources/MediaRegistry.h"
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/sources/Media.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGLContext>
+#include <QMutexLocker>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+// How each kind's source is made. A kind whose class has not arrived yet has no maker, and
+// the factory makes nothing for it, as for a kind that is not listed. Add a class as
+//     {EnumType::MediaStream | EnumType::MediaAudioFile, &make<Movie>},
+// The kinds are tried in this order.
+template <class T>
+Media* make(MediaPreset& preset)
+{
+    return new T(preset);
+}
+
+struct KindClass {
+    int kinds;
+    Media* (*create)(MediaPreset&);
+};
+
+const KindClass kKindClasses[] = {
+    {EnumType::MediaCapture | EnumType::MediaDeckLink | EnumType::MediaAja, nullptr}, // device capture
+    {EnumType::MediaAudioInput, nullptr}, // audio capture
+    {EnumType::MediaStream | EnumType::MediaAudioFile, nullptr}, // movie
+    {EnumType::MediaImage, nullptr}, // image
+    {EnumType::MediaRemote, nullptr}, // remote stream
+    {EnumType::MediaNdi, nullptr}, // NDI input
+    {EnumType::MediaBrowser, nullptr}, // web page
+    {EnumType::MediaWebrtc, nullptr}, // peer stream
+    {EnumType::MediaDisplayCapture, nullptr}, // display capture
+    {EnumType::MediaChat, nullptr}, // chat
+    {EnumType::MediaTicker, nullptr}, // scrolling text
+};
+
+bool sameText(const QString& existing, const QString& requested)
+{
+    return !existing.isEmpty() && existing == requested;
+}
+
+// Stream addresses carry credentials and tokens: logs get neither.
+QString loggable(const QString& path)
+{
+    const QUrl url(path);
+    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1)
+        return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+    return path;
+}
+
+bool onMainThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+MediaRegistry::MediaRegistry(QMutex* canvasMutex, QMutex* downloadMutex)
+    : m_canvasMutex(canvasMutex ? canvasMutex : &m_ownCanvasMutex)
+    , m_downloadMutex(downloadMutex ? downloadMutex : &m_ownDownloadMutex)
+{
+}
+
+MediaRegistry::~MediaRegistry()
+{
+    // Sources still listed belong to the engine's shutdown; deletions that were waiting for
+    // the user-interface thread are done now.
+    destroyPending();
+}
+
+void MediaRegistry::setCreator(int kind, Creator creator)
+{
+    if (creator)
+        m_creators.insert(kind, std::move(creator));
+    else
+        m_creators.remove(kind);
+}
+
+MediaRegistry::Creator MediaRegistry::creatorFor(int kind) const
+{
+    const auto custom = m_creators.constFind(kind);
+    if (custom != m_creators.constEnd())
+        return custom.value();
+    if (kind <= 0)
+        return Creator();
+    for (const KindClass& entry : kKindClasses) {
+        if (entry.kinds & kind)
+            return entry.create ? Creator(entry.create) : Creator();
+    }
+    return Creator();
+}
+
+bool MediaRegistry::sameInput(Media* existing, const MediaPreset& preset)
+{
+    MediaPreset* have = existing ? existing->mediaPreset() : nullptr;
+    if (!have)
+        return false;
+    switch (have->mediaInfo()->kind) {
+    case EnumType::MediaDeckLink:
+        return sameText(have->videoDevice()->name, preset.videoDevice()->name) &&
+               have->videoDevice()->deviceIndex == preset.videoDevice()->deviceIndex;
+    case EnumType::MediaCapture:
+    case EnumType::MediaAja:
+        return sameText(have->videoDevice()->name, preset.videoDevice()->name);
+    case EnumType::MediaStream:
+    case EnumType::MediaImage:
+    case EnumType::MediaBrowser:
+    case EnumType::MediaChat:
+        return sameText(have->mediaInfo()->id, preset.mediaInfo()->id);
+    case EnumType::MediaDisplayCapture:
+        return sameText(have->screenCaptureInfo()->screenId, preset.screenCaptureInfo()->screenId);
+    case EnumType::MediaWindowCapture:
+    case EnumType::MediaGameCapture:
+        return sameText(have->screenCaptureInfo()->windowName, preset.screenCaptureInfo()->windowName);
+    case EnumType::MediaNdi:
+        return sameText(have->mediaInfo()->source, preset.mediaInfo()->source) &&
+               sameText(have->mediaInfo()->ndiUrl, preset.mediaInfo()->ndiUrl) &&
+               have->mediaInfo()->lowBandwidth == preset.mediaInfo()->lowBandwidth &&
+               have->mediaInfo()->audioOnly == preset.mediaInfo()->audioOnly;
+    default:
+        return false;
+    }
+}
+
+Media* MediaRegistry::createMedia(InitializeCallback* owner, MediaPreset& preset, bool reuse)
+{
+    destroyPending();
+    if (reuse) {
+        if (Media* shared = referenceMedia(owner, preset))
+            return shared;
+    }
+    const Creator create = creatorFor(preset.mediaInfo()->kind);
+    if (!create)
+        return nullptr;
+    Media* media = create(preset);
+    if (!media)
+        return nullptr;
+    if (!media->loadMedia(true)) {
+        delete media;
+        qWarning() << "loadMedia Failed :" << loggable(preset.mediaInfo()->id);
+        return nullptr;
+    }
+    QMutexLocker canvas(m_canvasMutex);
+    media->addRef(owner);
+    QMutexLocker lists(&m_listMutex);
+    m_mediaList.append(media);
+    return media;
+}
+
+Media* MediaRegistry::referenceMedia(InitializeCallback* owner, MediaPreset& preset)
+{
+    Media* result = nullptr;
+    if (preset.mediaInfo()->kind == EnumType::MediaDelayMonitor) {
+        result = m_outputDelay;
+    } else {
+        for (Media* media : mediaList()) {
+            if (sameInput(media, preset)) {
+                result = media;
+                break;
+            }
+        }
+    }
+    if (result)
+        result->addRef(owner);
+    return result;
+}
+
+void MediaRegistry::deleteMedia(InitializeCallback* owner, Media* media)
+{
+    if (!media)
+        return;
+    media->removeRef(owner);
+    if (media->refCount() > 0)
+        return;
+    {
+        QMutexLocker canvas(m_canvasMutex);
+        QMutexLocker lists(&m_listMutex);
+        m_mediaList.removeAll(media);
+        m_inputMediaList.removeAll(media);
+    }
+    if (media == m_outputDelay)
+        return; // the engine keeps its output-delay source
+    {
+        // Wait for the audio block in progress, which may still be using the source.
+        QMutexLocker audio(&m_audioMutex);
+    }
+    if (onMainThread()) {
+        destroy(media);
+        return;
+    }
+    // The source's GL objects belong to the user-interface thread's shared context.
+    {
+        QMutexLocker pending(&m_pendingMutex);
+        m_pending.append(media);
+    }
+    QMetaObject::invokeMethod(&m_guard, [this] { destroyPending(); }, Qt::QueuedConnection);
+}
+
+void MediaRegistry::destroy(Media* media)
+{
+    const bool context = m_sharedContext != nullptr;
+    if (context)
+        m_sharedContext->makeCurrent();
+    delete media;
+    if (context)
+        m_sharedContext->doneCurrent();
+}
+
+void MediaRegistry::destroyPending()
+{
+    if (!onMainThread())
+        return;
+    QList<Media*> due;
+    {
+        QMutexLocker pending(&m_pendingMutex);
+        due.swap(m_pending);
+    }
+    for (Media* media : due)
+        destroy(media);
+}
+
+int MediaRegistry::pendingDeletions() const
+{
+    QMutexLocker pending(&m_pendingMutex);
+    return m_pending.size();
+}
+
+void MediaRegistry::addMedia(Media* media)
+{
+    if (!media)
+        return;
+    QMutexLocker canvas(m_canvasMutex);
+    QMutexLocker lists(&m_listMutex);
+    m_mediaList.append(media);
+}
+
+void MediaRegistry::setInputMediaList(const QList<Media*>& list)
+{
+    QMutexLocker audio(&m_audioMutex);
+    QMutexLocker lists(&m_listMutex);
+    m_inputMediaList = list;
+}
+
+Media* MediaRegistry::findMedia(const QString& videoDeviceName)
+{
+    for (Media* media : mediaList()) {
+        MediaPreset* preset = media->mediaPreset();
+        if (preset && preset->videoDevice()->name == videoDeviceName)
+            return media;
+    }
+    return nullptr;
+}
+
+Media* MediaRegistry::findMedia(int layoutType, int layoutIndex)
+{
+    if (layoutType == -1 || layoutIndex == -1)
+        return nullptr;
+    for (Media* media : mediaList()) {
+        if (media->layoutType() == layoutType && media->layoutIndex() == layoutIndex)
+            return media;
+    }
+    return nullptr;
+}
+
+void MediaRegistry::addVideoRender(IVideoRender* render)
+{
+    QMutexLocker canvas(m_canvasMutex);
+    QMutexLocker download(m_downloadMutex);
+    QMutexLocker lists(&m_listMutex);
+    m_videoRenders.append(render);
+}
+
+void MediaRegistry::removeVideoRender(IVideoRender* render)
+{
+    QMutexLocker canvas(m_canvasMutex);
+    QMutexLocker download(m_downloadMutex);
+    QMutexLocker lists(&m_listMutex);
+    m_videoRenders.removeAll(render);
+}
+
+void MediaRegistry::addAudioRender(IAudioRender* render)
+{
+    QMutexLocker lists(&m_listMutex);
+    m_audioRenders.append(render);
+}
+
+void MediaRegistry::removeAudioRender(IAudioRender* render)
+{
+    QMutexLocker audio(&m_audioMutex);
+    QMutexLocker lists(&m_listMutex);
+    m_audioRenders.removeOne(render);
+}
+
+void MediaRegistry::removeAllRender()
+{
+    QMutexLocker audio(&m_audioMutex);
+    QMutexLocker lists(&m_listMutex);
+    m_videoRenders.clear();
+    m_audioRenders.clear();
+}
+
+QList<Media*> MediaRegistry::mediaList() const
+{
+    QMutexLocker lists(&m_listMutex);
+    return m_mediaList;
+}
+
+QList<Media*> MediaRegistry::inputMediaList() const
+{
+    QMutexLocker lists(&m_listMutex);
+    return m_inputMediaList;
+}
+
+QList<IVideoRender*> MediaRegistry::videoRenders() const
+{
+    QMutexLocker lists(&m_listMutex);
+    return m_videoRenders;
+}
+
+QList<IAudioRender*> MediaRegistry::audioRenders() const
+{
+    QMutexLocker lists(&m_listMutex);
+    return m_audioRenders;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The engine's list of live sources and the one place where sources are made, shared and
+// destroyed. Users call createMedia with an owner token and the source's settings and give
+// the token back with deleteMedia; a live input that is open already is shared, and a source
+// is destroyed with its last owner. Also keeps the sources whose audio goes to the device
+// outputs, the registered video and audio renders, and finds sources by device name or slot.
+//
+// Threads: the making, sharing and deleting operations run on the user-interface thread. The
+// frame loop walks the source list under the canvas-change mutex, which list changes take.
+// The audio thread holds audioMutex() for each mixer block while it uses the lists' sources:
+// a source, an input list or an audio render is let go only after the block in progress has
+// finished, so an audio block never touches a deleted source.
+
+#include "libcommon/presets/MediaPreset.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class IAudioRender;
+class IVideoRender;
+class InitializeCallback;
+class Media;
+class QGLContext;
+
+class MediaRegistry {
+public:
+    using Creator = std::function<Media*(MediaPreset&)>;
+
+    // canvasMutex and downloadMutex are the engine's (the canvas-change mutex must be
+    // recursive); null makes the registry use mutexes of its own.
+    explicit MediaRegistry(QMutex* canvasMutex = nullptr, QMutex* downloadMutex = nullptr);
+    ~MediaRegistry();
+    MediaRegistry(const MediaRegistry&) = delete;
+    MediaRegistry& operator=(const MediaRegistry&) = delete;
+
+    // A source owned (also) by owner, or null. With reuse an open source of the same input is
+    // shared first.
+    Media* createMedia(InitializeCallback* owner, MediaPreset& preset, bool reuse);
+    Media* referenceMedia(InitializeCallback* owner, MediaPreset& preset);
+    // Gives owner's reference back; the last one removes the source from the list and
+    // deletes it (on the user-interface thread with the shared GL context current).
+    void deleteMedia(InitializeCallback* owner, Media* media);
+    // Registers a source its user made, loaded and referenced itself.
+    void addMedia(Media* media);
+    void setInputMediaList(const QList<Media*>& list);
+
+    Media* findMedia(const QString& videoDeviceName);
+    Media* findMedia(int layoutType, int layoutIndex);
+
+    void addVideoRender(IVideoRender* render);
+    void removeVideoRender(IVideoRender* render);
+    void addAudioRender(IAudioRender* render);
+    void removeAudioRender(IAudioRender* render);
+    void removeAllRender();
+
+    // Copies of the lists, safe to walk while the user-interface thread changes them.
+    QList<Media*> mediaList() const;
+    QList<Media*> inputMediaList() const;
+    QList<IVideoRender*> videoRenders() const;
+    QList<IAudioRender*> audioRenders() const;
+
+    // Held by the audio thread for each mixer block.
+    QMutex* audioMutex() { return &m_audioMutex; }
+    QMutex* canvasMutex() const { return m_canvasMutex; }
+
+    // The engine's output-delay source, shared for presets of that kind.
+    void setOutputDelay(Media* outputDelay) { m_outputDelay = outputDelay; }
+    Media* outputDelay() const { return m_outputDelay; }
+    // The context made current while a source is deleted on the user-interface thread.
+    void setSharedContext(QGLContext* context) { m_sharedContext = context; }
+
+    // Replaces how sources of one kind are made (an empty function restores the built-in
+    // table's entry). Used as source kinds arrive, and by tests.
+    void setCreator(int kind, Creator creator);
+    // True when an existing source is the same input as preset (the rule looks at the
+    // existing source's kind only).
+    static bool sameInput(Media* existing, const MediaPreset& preset);
+    // Deletions that were asked for off the user-interface thread and wait for it.
+    int pendingDeletions() const;
+
+private:
+    Creator creatorFor(int kind) const;
+    void destroy(Media* media);
+    void destroyPending();
+
+    QMutex m_ownCanvasMutex{QMutex::Recursive};
+    QMutex m_ownDownloadMutex;
+    QMutex* m_canvasMutex;
+    QMutex* m_downloadMutex;
+    QMutex m_audioMutex;
+    mutable QMutex m_listMutex; // guards the four lists against readers taking copies
+    QList<Media*> m_mediaList;
+    QList<Media*> m_inputMediaList;
+    QList<IVideoRender*> m_videoRenders;
+    QList<IAudioRender*> m_audioRenders;
+    QMap<int, Creator> m_creators;
+    Media* m_outputDelay = nullptr;
+    QGLContext* m_sharedContext = nullptr;
+    mutable QMutex m_pendingMutex;
+    QList<Media*> m_pending;
+    QObject m_guard; // queued deletions are dropped with the registry
+};
