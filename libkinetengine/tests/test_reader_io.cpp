@@ -145,7 +145,32 @@ TEST(ReaderIOContext, DemuxerReadsAFileThroughFileAndHttpReaders)
     QVector<int> viaHttp;
     ASSERT_TRUE(demuxThrough(&httpReader, &viaHttp));
     EXPECT_EQ(viaHttp, expected);
-    EXPECT_GT(server.requestCount(), 1);  // the index at the end was reached by a range
+}
+
+TEST(ReaderIOContext, IndexAtTheEndIsReachedByRangeRequests)
+{
+    auto dir = tqtest::scratchDir();
+    const QString clip = dir->filePath("big.mp4");
+    // All-intra frames: the media data is far larger than one read buffer, and the index
+    // (written last) lies beyond it.
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2",
+                                "-c:v", "libx264", "-g", "1", "-crf", "8", "-pix_fmt",
+                                "yuv420p", clip}));
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 4 * 65536);
+    tqtest::LocalHttpServer server(
+        [&bytes](const tqtest::HttpRequest& r) { return tqtest::rangeReply(r, bytes); });
+    HttpReader reader;
+    ASSERT_TRUE(reader.open(server.url("/big.mp4")));
+    QVector<int> packets;
+    ASSERT_TRUE(demuxThrough(&reader, &packets));
+    ASSERT_EQ(packets.size(), 1);
+    EXPECT_EQ(packets[0], 50);
+    EXPECT_GT(server.requestCount(), 1);
+    for (const auto& request : server.requests().mid(1))
+        EXPECT_TRUE(request.headers.value("range").startsWith("bytes="));
 }
 
 TEST(ReaderIOContext, CallbacksMapToTheReader)
