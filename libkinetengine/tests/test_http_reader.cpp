@@ -117,8 +117,9 @@ TEST(HttpReader, StatusAndSizeOfTheResponse)
         EXPECT_EQ(reader.getSize(), c.size);
         EXPECT_EQ(reader.canSeek(), c.canSeek);
         EXPECT_EQ(reader.read(6), c.firstBytes);
-        if (!c.open)
+        if (!c.open) {
             EXPECT_TRUE(reader.readHeader().isEmpty());
+        }
     }
 }
 
@@ -154,8 +155,9 @@ TEST(HttpReader, ReadsPeeksAndSeeksByRanges)
         SCOPED_TRACE(s.offset);
         EXPECT_EQ(reader.seek(s.offset, s.whence), s.ok);
         EXPECT_EQ(reader.getPosition(), s.position);
-        if (s.ok)
+        if (s.ok) {
             EXPECT_EQ(reader.peek(5), all.mid(int(s.position), 5));
+        }
     }
     EXPECT_EQ(reader.read(100), all.mid(4995));
     EXPECT_TRUE(reader.atEnd());

@@ -64,8 +64,9 @@ TEST(AssParser, ReadsTheEventSection)
                 SCOPED_TRACE(c.time);
                 assparser::Dialog got;
                 EXPECT_EQ(parser.get(c.time, &got), c.found);
-                if (c.found)
+                if (c.found) {
                     EXPECT_EQ(got.texts.value(0), c.firstLine);
+                }
                 if (c.time == 5000) {
                     EXPECT_EQ(got.layer, 2);
                     EXPECT_EQ(got.name, "Bob");
@@ -75,8 +76,9 @@ TEST(AssParser, ReadsTheEventSection)
                     EXPECT_EQ(got.effect, "Fade");
                     EXPECT_EQ(got.texts, QStringList({"Top", "line"}));
                 }
-                if (c.time == 8500)
+                if (c.time == 8500) {
                     EXPECT_EQ(got.layer, 0);
+                }
             }
         }
     }
@@ -131,8 +133,9 @@ TEST(AssParser, TimeStamps)
         SCOPED_TRACE(c.text);
         SubtitleTime t;
         EXPECT_EQ(assparser::getTimeItem(c.text, &t), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(t.toMilliseconds(), c.ms);
+        }
     }
 }
 

@@ -69,8 +69,9 @@ TEST(SrtParser, LookupBoundaries)
         SCOPED_TRACE(c.time);
         srtparser::Item item;
         EXPECT_EQ(parser.get(c.time, &item), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(item.start.toMilliseconds(), c.start);
+        }
     }
 }
 
@@ -92,8 +93,9 @@ TEST(SrtParser, TimeStamps)
         SCOPED_TRACE(c.text);
         SubtitleTime t;
         EXPECT_EQ(srtparser::parseTime(c.text, &t), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(t.toMilliseconds(), c.ms);
+        }
     }
 }
 
@@ -119,8 +121,9 @@ TEST(SrtParser, Timelines)
         SCOPED_TRACE(c.line);
         srtparser::Item item;
         EXPECT_EQ(srtparser::parseTimeline(c.line, &item), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(item.rect, c.rect);
+        }
     }
 }
 
