@@ -251,6 +251,9 @@ TEST(MjpegEncoder, BadInputIsRefused)
     // the encoder goes on with a proper destination
     std::vector<Packet> rest = encodeAll(enc, {pic});
     EXPECT_GE(rest.size(), 1u);
+    // once drained, no more frames are taken
+    size = unsigned(dest.size());
+    EXPECT_FALSE(enc.encode(pic.data(), unsigned(pic.size()), dest.data(), size, flags, pts, dts));
 }
 
 TEST(MjpegEncoder, DestructionWithHeldFramesAndReinitialisation)

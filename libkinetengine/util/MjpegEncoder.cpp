@@ -175,8 +175,12 @@ bool MjpegEncoder::receive(unsigned char* destination, unsigned& destinationSize
 bool MjpegEncoder::encode(const unsigned char* source, unsigned sourceSize, unsigned char* destination,
                           unsigned& destinationSize, unsigned& flags, qint64& pts, qint64& dts)
 {
-    if (!codecContext || !frame || flushing) {
+    if (!codecContext || !frame) {
         qWarning() << "MjpegEncoder: encode without an open encoder";
+        return false;
+    }
+    if (flushing) {
+        qWarning() << "MjpegEncoder: encode after the stream was drained";
         return false;
     }
     const int w = codecContext->width, h = codecContext->height;
