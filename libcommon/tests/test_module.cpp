@@ -12,6 +12,16 @@ TEST(ModuleIdentity, LibCommonReportsNameVersionAndBuild)
 namespace {
 class Manager : public Singleton<Manager> {
 };
+// Managers are usually polymorphic and derive from other bases first.
+class Named {
+public:
+    virtual ~Named() = default;
+    int id = 7;
+};
+class PolymorphicManager : public Named, public Singleton<PolymorphicManager> {
+public:
+    virtual int kind() const { return 1; }
+};
 }
 
 TEST(SingletonBase, InstanceFollowsLifetime)
@@ -22,6 +32,13 @@ TEST(SingletonBase, InstanceFollowsLifetime)
         EXPECT_EQ(Manager::instance(), &m);
     }
     EXPECT_EQ(Manager::instance(), nullptr);
+    {
+        auto* m = new PolymorphicManager;
+        EXPECT_EQ(PolymorphicManager::instance(), m);
+        EXPECT_EQ(PolymorphicManager::instance()->id, 7);
+        delete m;
+    }
+    EXPECT_EQ(PolymorphicManager::instance(), nullptr);
 }
 
 TEST(AVSyncRecord, ZeroAtConstruction)
