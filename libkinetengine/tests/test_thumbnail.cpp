@@ -1,5 +1,9 @@
 #include "libkinetengine/util/Thumbnail.h"
 
+#include "testsupport/MediaFixtures.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -167,6 +171,42 @@ TEST(Thumbnail, KeepsItsOwnCopyAndIsRemade)
 
     Thumbnail empty(0, 0, nullptr, 0);
     EXPECT_EQ(empty.getData(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A frame of the ffmpeg tool's test pattern against the tool's own scaling of it.
+TEST(Thumbnail, MatchesTheToolsScalingOfAGeneratedFrame)
+{
+    auto dir = tqtest::scratchDir();
+    const QString source = dir->filePath("frame.yuv");
+    const QString expected = dir->filePath("thumb.rgb");
+    const QString pattern = "testsrc2=size=320x180:rate=25";
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", pattern, "-frames:v", "1", "-pix_fmt", "yuv420p", "-f", "rawvideo", source}));
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", pattern, "-frames:v", "1", "-vf", "scale=160:92:flags=bilinear",
+                                "-pix_fmt", "rgb24", "-f", "rawvideo", expected}));
+    QFile in(source), ref(expected);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ref.open(QIODevice::ReadOnly));
+    QByteArray yuv = in.readAll();
+    const QByteArray want = ref.readAll();
+    ASSERT_EQ(yuv.size(), 320 * 180 * 3 / 2);
+    ASSERT_EQ(want.size(), 160 * 92 * 3);
+
+    auto* base = reinterpret_cast<const uint8_t*>(yuv.constData());
+    const uint8_t* planes[4] = {base, base + 320 * 180, base + 320 * 180 * 5 / 4, nullptr};
+    const int lines[4] = {320, 160, 160, 0};
+    Thumbnail t;
+    ASSERT_TRUE(t.createThumbnail(planes, lines, 320, 180, AV_PIX_FMT_YUV420P, QSize(160, 120), AV_PIX_FMT_RGB24, SWS_BILINEAR));
+    ASSERT_EQ(t.getWidth(), 160);
+    ASSERT_EQ(t.getHeight(), 92);
+    ASSERT_EQ(t.getSize(), want.size());
+    double sum = 0.0;
+    for (int k = 0; k < want.size(); ++k)
+        sum += std::abs(int(t.getData()[k]) - int(uchar(want[k])));
+    EXPECT_LT(sum / want.size(), 4.0);
 }
 
 } // namespace
