@@ -91,6 +91,24 @@ TEST_F(OpenCLDownload, ConvertsFramesInOrder)
     }
 }
 
+// Frame sizes of the encoders, 960x540 among them (a height that is no multiple of 8).
+TEST_F(OpenCLDownload, ConvertsCommonSizes)
+{
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{960, 540}, Case{48, 2}, Case{8, 8}, Case{320, 180}}) {
+        DownloadCL download;
+        ASSERT_TRUE(download.initializeHost(c.w, c.h, DownloadCL::NV12)) << c.w << "x" << c.h;
+        EXPECT_EQ(download.frameSize(), c.w * c.h + c.w * c.h / 2);
+        const Bytes rgba = frameRgba(c.w, c.h, uint32_t(c.w * 7 + c.h));
+        ASSERT_TRUE(download.enqueueHost(rgba.data(), QSize(c.w, c.h)));
+        unsigned char* p = nextFrame(download);
+        ASSERT_NE(p, nullptr) << c.w << "x" << c.h;
+        EXPECT_TRUE(Bytes(p, p + download.frameSize()) == nv12Of(rgba, c.w, c.h)) << c.w << "x" << c.h;
+    }
+}
+
 // Only NV12 comes out of OpenCL; a caller asking for another format gets a refusal (and uses the
 // OpenGL read-back) rather than NV12 bytes under the other format's name.
 TEST_F(OpenCLDownload, RefusesFormatsOtherThanNv12)
