@@ -1,0 +1,154 @@
+#include "libkinetengine/audio/linux/AudioRenderSDL.h"
+
+#include <QDebug>
+#include <QSettings>
+
+namespace {
+
+// The capture-card driver's audio endpoints, never offered as speakers.
+const char* const kExcludedDevices[] = {"AJA NTV2", "AJA Device"};
+
+bool sameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b)
+{
+    return a.freq == b.freq && a.format == b.format && a.channels == b.channels && a.samples == b.samples;
+}
+
+} // namespace
+
+AudioRenderSDL::AudioRenderSDL() = default;
+
+AudioRenderSDL::~AudioRenderSDL()
+{
+    closeDevice();
+    if (m_sdlStarted)
+        SDL_Quit();
+}
+
+void AudioRenderSDL::closeDevice()
+{
+    if (m_device != 0) {
+        SDL_CloseAudioDevice(m_device);
+        m_device = 0;
+    }
+}
+
+QStringList AudioRenderSDL::offeredDevices(const QStringList& all)
+{
+    QStringList out;
+    for (const QString& name : all) {
+        bool excluded = false;
+        for (const char* skip : kExcludedDevices)
+            excluded = excluded || name == QLatin1String(skip);
+        if (!excluded)
+            out.append(name);
+    }
+    return out;
+}
+
+SDL_AudioFormat AudioRenderSDL::formatForBits(int bitsPerSample)
+{
+    if (bitsPerSample == 8)
+        return AUDIO_S8;
+    if (bitsPerSample == 16)
+        return AUDIO_S16LSB;
+    return AUDIO_S16MSB;
+}
+
+int AudioRenderSDL::blockBytes() const
+{
+    if (m_device == 0)
+        return 0;
+    return int(m_obtained.samples) * int(m_obtained.channels) * int(SDL_AUDIO_BITSIZE(m_obtained.format) / 8);
+}
+
+bool AudioRenderSDL::initialize(int channels, int sampleRate, int bitsPerSample, Callback callback, void* userData)
+{
+    if (channels <= 0 || channels > 255 || sampleRate <= 0 || !callback) {
+        qWarning() << "AudioRender::initialize: refused format, channels" << channels << "rate" << sampleRate;
+        return false;
+    }
+    if (!m_sdlStarted) {
+        if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+            qWarning() << "Could not initializeialize SDL Audio Error" << SDL_GetError();
+            return false;
+        }
+        m_sdlStarted = true;
+    }
+    // SDL picks its driver itself (SDL_AUDIODRIVER when set, else the first that works).
+    qInfo() << "AudioRender::CurrentAudioDriver" << SDL_GetCurrentAudioDriver();
+
+    QString name;
+    QSettings settings;
+    if (settings.contains(QStringLiteral("audioOutputDevice")))
+        name = settings.value(QStringLiteral("audioOutputDevice")).toString();
+
+    QStringList all;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* deviceName = SDL_GetAudioDeviceName(i, 0);
+        if (deviceName)
+            all.append(QString::fromLocal8Bit(deviceName));
+    }
+    m_deviceNames = offeredDevices(all);
+
+    SDL_AudioSpec desired{};
+    desired.freq = sampleRate;
+    desired.format = formatForBits(bitsPerSample);
+    desired.channels = Uint8(channels);
+    desired.silence = 0;
+    desired.samples = kSamplesPerBlock;
+    desired.callback = callback;
+    desired.userdata = userData;
+    if (!deviceOpen(name, &desired))
+        return false;
+    SDL_PauseAudioDevice(m_device, 1);
+    return true;
+}
+
+bool AudioRenderSDL::deviceOpen(const QString& name, SDL_AudioSpec* desired)
+{
+    if (m_device != 0) {
+        if (name == m_currentDevice)
+            return false;
+        closeDevice();
+    }
+    SDL_AudioSpec wanted = desired ? *desired : m_obtained;
+    if (!wanted.callback || wanted.freq <= 0 || wanted.channels == 0 || wanted.samples == 0) {
+        qWarning() << "Failed to open audio: no format to open with";
+        return false;
+    }
+    SDL_AudioSpec obtained{};
+    const QByteArray local = name.toLocal8Bit();
+    const char* deviceName = m_deviceNames.contains(name) ? local.constData() : nullptr;
+    // No changes allowed: SDL converts rate, layout and block size for the hardware, so the
+    // callback always sees the block the engine's buffers are made for.
+    const SDL_AudioDeviceID id = m_open(deviceName, 0, &wanted, &obtained, 0);
+    if (id == 0) {
+        qWarning() << "Failed to open audio:" << SDL_GetError();
+        return false;
+    }
+    if (!sameFormat(obtained, wanted)) {
+        qWarning() << "We didn't get Float32 audio format." << "asked" << wanted.freq << "Hz" << wanted.channels
+                   << "channels" << wanted.samples << "frames format" << wanted.format << ", got" << obtained.freq << "Hz"
+                   << obtained.channels << "channels" << obtained.samples << "frames format" << obtained.format;
+        SDL_CloseAudioDevice(id);
+        return false;
+    }
+    obtained.callback = wanted.callback;
+    obtained.userdata = wanted.userdata;
+    m_obtained = obtained;
+    m_device = id;
+    m_currentDevice = name;
+    return true;
+}
+
+int AudioRenderSDL::play()
+{
+    if (m_device == 0)
+        return -1;
+    const SDL_AudioStatus status = SDL_GetAudioDeviceStatus(m_device);
+    if (status == SDL_AUDIO_PLAYING)
+        return int(status);
+    SDL_PauseAudioDevice(m_device, 0);
+    return 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The computer's audio output through SDL2. It owns the output device whose callback drives the
+// engine's audio mixer: the device is opened paused by initialize() and runs from play().
+//
+// The device is opened without allowing SDL to change anything: when the hardware runs at
+// another rate, channel count or block size, SDL converts, so every callback gets exactly the
+// block size, rate and layout that were asked for. A device that still hands back another
+// format is closed and refused; the engine's fixed-size audio buffers never see a larger block.
+//
+// Threads: every operation on the user-interface thread; the callback on SDL's audio thread from
+// the first play() until the device is closed.
+
+#include <QString>
+#include <QStringList>
+
+#include <SDL.h>
+
+class AudioRenderSDL {
+public:
+    using Callback = void (*)(void* userData, unsigned char* stream, int size);
+    // The call that opens a device (SDL_OpenAudioDevice's signature); replaceable for tests.
+    using OpenFunction = SDL_AudioDeviceID (*)(const char* name, int capture, const SDL_AudioSpec* desired,
+                                               SDL_AudioSpec* obtained, int allowedChanges);
+
+    // Sample frames asked for per callback.
+    static constexpr int kSamplesPerBlock = 1024;
+
+    AudioRenderSDL();
+    ~AudioRenderSDL();
+    AudioRenderSDL(const AudioRenderSDL&) = delete;
+    AudioRenderSDL& operator=(const AudioRenderSDL&) = delete;
+
+    // Starts SDL's audio, lists the devices and opens the one stored under "audioOutputDevice"
+    // (or the default output), paused. True when the device is open.
+    bool initialize(int channels, int sampleRate, int bitsPerSample, Callback callback, void* userData);
+    // (Re)opens the output on the named device; desired null reuses the format of the last open.
+    // False when the named device is the one already open. The new device is left paused.
+    bool deviceOpen(const QString& name, SDL_AudioSpec* desired);
+    SDL_AudioSpec* getAudioSpec() { return &m_obtained; }
+    // Starts the callbacks; returns SDL's global status when it already plays, else 0.
+    int play();
+
+    const QStringList& deviceNames() const { return m_deviceNames; }
+    const QString& currentDevice() const { return m_currentDevice; }
+    SDL_AudioDeviceID device() const { return m_device; }
+    // Bytes of one callback block of the open device (0 when none is open).
+    int blockBytes() const;
+
+    // The names of all output devices that are offered to the operator, in the given order: the
+    // capture-card driver's own endpoints are left out (exact names).
+    static QStringList offeredDevices(const QStringList& all);
+    // SDL's sample format for a bit depth: 8 -> AUDIO_S8, 16 -> AUDIO_S16LSB, else AUDIO_S16MSB.
+    static SDL_AudioFormat formatForBits(int bitsPerSample);
+
+    void setOpenFunction(OpenFunction open) { m_open = open ? open : SDL_OpenAudioDevice; }
+
+private:
+    void closeDevice();
+
+    SDL_AudioSpec m_obtained{};
+    SDL_AudioDeviceID m_device = 0;
+    QStringList m_deviceNames;
+    QString m_currentDevice;
+    bool m_sdlStarted = false;
+    OpenFunction m_open = SDL_OpenAudioDevice;
+};

@@ -1,0 +1,358 @@
+// The SDL audio output on SDL's dummy driver (device behaviour) and disk driver (what would be
+// played, written to a file that the tests read back). No real device is touched.
+
+#include "libcommon/audio/AudioMonitor.h"
+#include "libkinetengine/audio/AudioMixer.h"
+#include "libkinetengine/audio/linux/AudioRenderSDL.h"
+#include "libkinetengine/tests/AudioMixFakes.h"
+#include "libkinetengine/tests/ToneSource.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using tqtest::OneSourceBus;
+using tqtest::scaled;
+using tqtest::ToneSource;
+
+namespace {
+
+// Application settings of the test in a folder of its own, restored afterwards.
+class IsolatedSettings {
+public:
+    IsolatedSettings()
+        : m_dir(tqtest::scratchDir()), m_org(QCoreApplication::organizationName()),
+          m_app(QCoreApplication::applicationName())
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
+        QCoreApplication::setOrganizationName(QStringLiteral("TornquilAudioTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("audio-output"));
+        QSettings().clear();
+    }
+    ~IsolatedSettings()
+    {
+        QSettings().clear();
+        QCoreApplication::setOrganizationName(m_org);
+        QCoreApplication::setApplicationName(m_app);
+    }
+    QString path() const { return m_dir->path(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_org;
+    QString m_app;
+};
+
+void useDummyDriver()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void useDiskDriver(const QString& file)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.toLocal8Bit().constData(), 1);
+}
+
+struct CallbackLog {
+    std::mutex mutex;
+    std::vector<int> sizes;
+    static void callback(void* user, unsigned char* stream, int size)
+    {
+        auto* log = static_cast<CallbackLog*>(user);
+        std::memset(stream, 0, size_t(size));
+        std::lock_guard<std::mutex> guard(log->mutex);
+        log->sizes.push_back(size);
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return sizes.size();
+    }
+};
+
+// Waits (bounded) until the file holds at least bytes.
+bool waitForFile(const QString& path, qint64 bytes)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (QFileInfo(path).size() >= bytes)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::vector<int16_t> readSamples(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return tqtest::samplesOf(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+}
+
+// What the last open was asked for, and a device that grants another format than asked.
+struct OpenSpy {
+    static int allowedChanges;
+    static SDL_AudioSpec granted; // fields that are non-zero replace what SDL reports
+    static SDL_AudioDeviceID lastId;
+    static SDL_AudioDeviceID open(const char* name, int capture, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained,
+                                  int allowed)
+    {
+        allowedChanges = allowed;
+        lastId = SDL_OpenAudioDevice(name, capture, desired, obtained, allowed);
+        if (lastId != 0) {
+            if (granted.freq)
+                obtained->freq = granted.freq;
+            if (granted.channels)
+                obtained->channels = granted.channels;
+            if (granted.samples)
+                obtained->samples = granted.samples;
+            if (granted.format)
+                obtained->format = granted.format;
+        }
+        return lastId;
+    }
+};
+int OpenSpy::allowedChanges = -1;
+SDL_AudioSpec OpenSpy::granted{};
+SDL_AudioDeviceID OpenSpy::lastId = 0;
+
+} // namespace
+
+TEST(AudioRenderSDL, BitsPerSampleChooseTheSampleFormat)
+{
+    const std::pair<int, SDL_AudioFormat> cases[] = {
+        {16, AUDIO_S16LSB}, {8, AUDIO_S8}, {24, AUDIO_S16MSB}, {32, AUDIO_S16MSB}, {0, AUDIO_S16MSB}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AudioRenderSDL::formatForBits(c.first), c.second) << c.first << " bits";
+}
+
+TEST(AudioRenderSDL, CaptureCardEndpointsAreNeverOffered)
+{
+    const QStringList all{"Built-in Output", "AJA NTV2", "aja ntv2", "AJA Device", "AJA Device 2", "AJA device",
+                          "HDMI"};
+    EXPECT_EQ(AudioRenderSDL::offeredDevices(all),
+              (QStringList{"Built-in Output", "aja ntv2", "AJA Device 2", "AJA device", "HDMI"}));
+    EXPECT_TRUE(AudioRenderSDL::offeredDevices({}).isEmpty());
+}
+
+TEST(AudioRenderSDL, OpensPausedWithTheAskedFormatAndPlaysOnRequest)
+{
+    IsolatedSettings settings;
+    useDummyDriver();
+    CallbackLog log;
+    AudioRenderSDL render;
+    render.setOpenFunction(&OpenSpy::open);
+    OpenSpy::granted = SDL_AudioSpec{};
+    ASSERT_TRUE(render.initialize(2, 48000, 16, &CallbackLog::callback, &log));
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_EQ(OpenSpy::allowedChanges, 0) << "SDL must convert, not change the format";
+    const SDL_AudioSpec* spec = render.getAudioSpec();
+    EXPECT_EQ(spec->freq, 48000);
+    EXPECT_EQ(spec->channels, 2);
+    EXPECT_EQ(spec->samples, 1024);
+    EXPECT_EQ(spec->format, AUDIO_S16LSB);
+    EXPECT_EQ(render.blockBytes(), 4096);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(render.device()), SDL_AUDIO_PAUSED);
+
+    EXPECT_EQ(render.play(), 0);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(render.device()), SDL_AUDIO_PLAYING);
+    EXPECT_EQ(render.play(), int(SDL_AUDIO_PLAYING));
+    for (int i = 0; i < 500 && log.count() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(log.count(), 3u);
+    std::lock_guard<std::mutex> guard(log.mutex);
+    for (int size : log.sizes)
+        EXPECT_EQ(size, 4096);
+}
+
+TEST(AudioRenderSDL, StoredDeviceThatIsGoneOpensTheDefaultUnderItsName)
+{
+    IsolatedSettings settings;
+    QSettings().setValue(QStringLiteral("audioOutputDevice"), QStringLiteral("Speakers That Left"));
+    useDummyDriver();
+    CallbackLog log;
+    AudioRenderSDL render;
+    ASSERT_TRUE(render.initialize(2, 48000, 16, &CallbackLog::callback, &log));
+    EXPECT_EQ(render.currentDevice(), QStringLiteral("Speakers That Left"));
+    EXPECT_FALSE(render.deviceNames().contains(QStringLiteral("Speakers That Left")));
+
+    // The open device again: refused, nothing changes.
+    const SDL_AudioDeviceID first = render.device();
+    EXPECT_EQ(render.play(), 0);
+    EXPECT_FALSE(render.deviceOpen(QStringLiteral("Speakers That Left"), nullptr));
+    EXPECT_EQ(render.device(), first);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(first), SDL_AUDIO_PLAYING);
+
+    // Another name: the old device closes, the new one opens paused with the same format.
+    EXPECT_TRUE(render.deviceOpen(QStringLiteral("Other Speakers"), nullptr));
+    EXPECT_NE(render.device(), 0u); // SDL may hand out the closed device's id again
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(render.device()), SDL_AUDIO_PAUSED);
+    EXPECT_EQ(render.currentDevice(), QStringLiteral("Other Speakers"));
+    EXPECT_EQ(render.blockBytes(), 4096);
+    EXPECT_EQ(render.play(), 0);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(render.device()), SDL_AUDIO_PLAYING);
+}
+
+TEST(AudioRenderSDL, RefusesBadArgumentsAndReopenWithoutFormat)
+{
+    IsolatedSettings settings;
+    useDummyDriver();
+    CallbackLog log;
+    AudioRenderSDL render;
+    EXPECT_FALSE(render.initialize(0, 48000, 16, &CallbackLog::callback, &log));
+    EXPECT_FALSE(render.initialize(2, 0, 16, &CallbackLog::callback, &log));
+    EXPECT_FALSE(render.initialize(2, 48000, 16, nullptr, &log));
+    EXPECT_FALSE(render.deviceOpen(QStringLiteral("x"), nullptr)) << "nothing opened before, no format to reuse";
+    EXPECT_EQ(render.device(), 0u);
+    EXPECT_EQ(render.play(), -1);
+}
+
+// A device that grants another block size, rate or channel count than asked would overflow the
+// engine's fixed-size audio buffers or feed wrong-rate sound to the encoders: it is closed and
+// refused.
+TEST(AudioRenderSDL, DeviceGrantingAnotherFormatIsClosedAndRefused)
+{
+    struct Case {
+        const char* name;
+        SDL_AudioSpec granted;
+    };
+    SDL_AudioSpec samples{}, rate{}, mono{}, format{};
+    samples.samples = 2048;
+    rate.freq = 44100;
+    mono.channels = 1;
+    format.format = AUDIO_F32LSB;
+    const Case cases[] = {{"2048-frame blocks", samples}, {"44.1 kHz", rate}, {"mono", mono}, {"float", format}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsolatedSettings settings;
+        useDummyDriver();
+        CallbackLog log;
+        AudioRenderSDL render;
+        render.setOpenFunction(&OpenSpy::open);
+        OpenSpy::granted = c.granted;
+        EXPECT_FALSE(render.initialize(2, 48000, 16, &CallbackLog::callback, &log));
+        EXPECT_EQ(render.device(), 0u);
+        ASSERT_NE(OpenSpy::lastId, 0u);
+        EXPECT_EQ(SDL_GetAudioDeviceStatus(OpenSpy::lastId), SDL_AUDIO_STOPPED) << "the refused device is closed";
+        EXPECT_EQ(render.blockBytes(), 0);
+        EXPECT_EQ(log.count(), 0u);
+    }
+    OpenSpy::granted = SDL_AudioSpec{};
+}
+
+// Whatever rate and layout are asked, every callback gets exactly one block of them, and the disk
+// driver's file is a whole number of such blocks.
+TEST(AudioRenderSDL, CallbacksGetExactlyTheAskedBlock)
+{
+    struct Case {
+        int channels;
+        int rate;
+        int block;
+    };
+    const Case cases[] = {{2, 48000, 4096}, {1, 44100, 2048}, {6, 48000, 12288}, {2, 22050, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate);
+        IsolatedSettings settings;
+        const QString file = settings.path() + QStringLiteral("/out.raw");
+        useDiskDriver(file);
+        CallbackLog log;
+        {
+            AudioRenderSDL render;
+            ASSERT_TRUE(render.initialize(c.channels, c.rate, 16, &CallbackLog::callback, &log));
+            EXPECT_EQ(render.blockBytes(), c.block);
+            render.play();
+            ASSERT_TRUE(waitForFile(file, 3 * c.block));
+        }
+        std::lock_guard<std::mutex> guard(log.mutex);
+        ASSERT_FALSE(log.sizes.empty());
+        for (int size : log.sizes)
+            EXPECT_EQ(size, c.block);
+        EXPECT_EQ(QFileInfo(file).size() % c.block, 0);
+    }
+}
+
+// The mixer on the disk driver: what the speakers would play, read back from the file.
+TEST(AudioRenderSDL, MixerOnTheDiskDriverPlaysTheHeadphoneMixes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ToneSource&, OneSourceBus&, AudioMixer&, AudioMonitor& pgm, AudioMonitor& pvw)> setUp;
+        std::function<int16_t(int16_t)> expected; // speaker sample for a tone sample
+    };
+    const Case cases[] = {
+        {"program headphone at unity",
+         [](ToneSource& t, OneSourceBus& b, AudioMixer&, AudioMonitor& pgm, AudioMonitor&) {
+             b.program = &t;
+             pgm.setEenableHeadphone(true);
+         },
+         [](int16_t s) { return scaled(s, 100); }},
+        {"program faded to half",
+         [](ToneSource& t, OneSourceBus& b, AudioMixer& m, AudioMonitor& pgm, AudioMonitor&) {
+             b.program = &t;
+             m.setProgramOpacity(0.5);
+             pgm.setEenableHeadphone(true);
+         },
+         [](int16_t s) { return scaled(scaled(s, 64), 100); }},
+        {"forced source, no bus",
+         [](ToneSource& t, OneSourceBus&, AudioMixer&, AudioMonitor& pgm, AudioMonitor&) {
+             t.audioMonitor()->setEnableForcePgm(true);
+             pgm.setEenableHeadphone(true);
+         },
+         [](int16_t s) { return scaled(s, 100); }},
+        {"preview headphone",
+         [](ToneSource& t, OneSourceBus& b, AudioMixer&, AudioMonitor&, AudioMonitor& pvw) {
+             b.preview = &t;
+             pvw.setEenableHeadphone(true);
+         },
+         [](int16_t s) { return scaled(s, 100); }},
+        {"program without headphone is not heard",
+         [](ToneSource& t, OneSourceBus& b, AudioMixer&, AudioMonitor&, AudioMonitor&) { b.program = &t; },
+         [](int16_t) { return int16_t(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsolatedSettings settings;
+        const QString file = settings.path() + QStringLiteral("/speakers.raw");
+        useDiskDriver(file);
+        ToneSource tone(20000, 440.0);
+        tone.onHeadphones();
+        OneSourceBus bus;
+        AudioMonitor programMonitor(2, 1.0f, 0.0f);
+        AudioMonitor previewMonitor(2, 1.0f, 0.0f);
+        AudioMixer mixer;
+        mixer.setSources({&tone});
+        mixer.setBuses({&bus});
+        mixer.setMonitors(&previewMonitor, &programMonitor);
+        c.setUp(tone, bus, mixer, programMonitor, previewMonitor);
+        mixer.setInitialized(true);
+        mixer.setFrameMixed(true);
+        const int blocks = 6;
+        {
+            AudioRenderSDL render;
+            ASSERT_TRUE(render.initialize(2, 48000, 16, &AudioMixer::callback, &mixer));
+            EXPECT_EQ(render.play(), 0);
+            ASSERT_TRUE(waitForFile(file, blocks * 4096));
+        } // device closed: no more callbacks
+        const std::vector<int16_t> played = readSamples(file);
+        ASSERT_GE(played.size(), size_t(blocks * 2048));
+        for (int i = 0; i < blocks * 1024; ++i) {
+            const int16_t want = c.expected(tone.sampleAt(i));
+            ASSERT_EQ(played[size_t(2 * i)], want) << "frame " << i;
+            ASSERT_EQ(played[size_t(2 * i + 1)], want) << "frame " << i;
+        }
+    }
+}
