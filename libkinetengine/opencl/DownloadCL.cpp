@@ -194,9 +194,11 @@ void DownloadCL::threadCallback()
         kernel.setRoundedGlobalWorkSize(s + s / 2, h);
         kernel.setArg(0, source), kernel.setArg(1, output), kernel.setArg(2, h), kernel.setArg(3, w);
         kernel.setArg(4, static_cast<unsigned int>(s));
+        // The run's own status: the context's last error may come from a hand-over on another thread.
         QCLEvent done = kernel.run();
-        if (done.isNull() || context->lastError() != CL_SUCCESS) {
-            qWarning("OpenCL::kernel : %s", qPrintable(QCLContext::errorName(context->lastError())));
+        const int status = done.isNull() ? context->lastError() : done.waitForFinished();
+        if (done.isNull() || status != CL_SUCCESS) {
+            qWarning("OpenCL::kernel : %s", qPrintable(QCLContext::errorName(status)));
             failed.store(true);
             kernel.releaseEvent();
             return;

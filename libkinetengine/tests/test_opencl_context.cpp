@@ -2,6 +2,7 @@
 // the refusals (no GL context, no device), the context without OpenCL/OpenGL sharing and the
 // owners that give OpenCL up without it.
 
+#include "libkinetengine/opencl/DownloadCL.h"
 #include "libkinetengine/opencl/OpenCLFilter.h"
 #include "libkinetengine/opencl/QCLContextGL.h"
 #include "libkinetengine/opencl/UploadCL.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -193,9 +195,35 @@ TEST_F(OpenCLGLContext, OwnersRefuseWithoutSharing)
         const char* name;
         std::function<bool()> initialize;
     };
+    // After the refusal every conversion does nothing (and nothing crashes).
+    GLFramebufferObject target(64, 32);
+    std::vector<unsigned char> bytes(64 * 32 * 4, 128);
     const Owner owners[] = {
-        {"OpenCLFilter", [] { OpenCL::OpenCLFilter f; return f.initialize(64, 32); }},
-        {"UploadCL", [] { UploadCL u(64, 32); return u.initialize(nullptr); }},
+        {"OpenCLFilter",
+         [&] {
+             OpenCL::OpenCLFilter f;
+             const bool ok = f.initialize(64, 32);
+             EXPECT_EQ(f.rgbaToYuv420(&target), nullptr);
+             EXPECT_EQ(f.rgbaToYuv420(static_cast<GLBuffer*>(nullptr)), nullptr);
+             f.yuv420pToRgba(&target, bytes.data(), bytes.data(), bytes.data(), 64, 64, 32);
+             EXPECT_EQ(f.hostRgbaToYuv420(bytes.data()), nullptr);
+             return ok;
+         }},
+        {"UploadCL",
+         [&] {
+             UploadCL u(64, 32);
+             const bool ok = u.initialize(nullptr);
+             EXPECT_FALSE(u.uyvy_to_rgba(&target, QRect(0, 0, 64, 32), bytes.data(), 128, 64, 32, 11, 1));
+             return ok;
+         }},
+        {"DownloadCL",
+         [&] {
+             DownloadCL d;
+             const bool ok = d.initialize(64, 32, 7);
+             EXPECT_FALSE(d.enqueue(&target, QSize(64, 32), 7));
+             EXPECT_EQ(d.data(), nullptr);
+             return ok;
+         }},
     };
     for (const Owner& o : owners) {
         cltest::LogCapture log;
