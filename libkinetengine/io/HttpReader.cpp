@@ -129,7 +129,8 @@ bool HttpReader::conn(unsigned char redirectsLeft, unsigned long offset)
 
     QByteArray requestBytes;
     requestBytes += "GET " + target + " HTTP/1.1\r\n";
-    requestBytes += "Host: " + parsed.host(QUrl::EncodeUnicode).toUtf8();
+    const QByteArray hostName = parsed.host(QUrl::EncodeUnicode).toUtf8();
+    requestBytes += "Host: " + (hostName.contains(':') ? "[" + hostName + "]" : hostName);
     if (port != 80)
         requestBytes += ":" + QByteArray::number(port);
     requestBytes += "\r\n";
@@ -170,7 +171,8 @@ bool HttpReader::conn(unsigned char redirectsLeft, unsigned long offset)
         return fail("server refuses byte ranges:");
 
     const bool isRedirect = statusCode >= 300 && statusCode < 400;
-    const int at = header.indexOf("Location: ");
+    // Header names are matched without regard to case, as HTTP defines them.
+    const int at = lower.indexOf("location: ");
     if (isRedirect && redirectsLeft != 0 && at >= 0) {
         const int from = at + int(strlen("Location: "));
         const int end = header.indexOf('\n', from);
@@ -195,7 +197,7 @@ bool HttpReader::conn(unsigned char redirectsLeft, unsigned long offset)
         return false;
     }
 
-    const int lengthAt = header.indexOf("Content-Length: ");
+    const int lengthAt = lower.indexOf("content-length: ");
     if (lengthAt < 0) {
         size = -1;
     } else if (size < 1) {

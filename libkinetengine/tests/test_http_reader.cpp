@@ -37,6 +37,13 @@ HttpReply route(const HttpRequest& r)
             return tqtest::httpReply(206, content().mid(10), {}, false);
         return tqtest::httpReply(200, content());
     }
+    if (path == "/lower-case") {
+        return HttpReply{"HTTP/1.1 200 OK\r\ncontent-length: 4\r\naccept-ranges: bytes\r\n\r\nbody",
+                         false};
+    }
+    if (path == "/lower-redirect")
+        return HttpReply{"HTTP/1.1 301 Moved\r\nlocation: /lower-case\r\ncontent-length: 0\r\n\r\n",
+                         false};
     if (path == "/missing")
         return tqtest::httpReply(404, "not found page");
     if (path == "/broken")
@@ -104,6 +111,8 @@ TEST(HttpReader, StatusAndSizeOfTheResponse)
     } cases[] = {
         {"/file.bin", true, 5000, true, "abcdef"},
         {"/nolength", true, -1, false, "stream"},
+        {"/lower-case", true, 4, true, "body"},
+        {"/lower-redirect", true, 4, true, "body"},
         {"/noranges", true, 5000, false, "abcdef"},
         {"/missing", false, 0, false, ""},
         {"/broken", false, 0, false, ""},
