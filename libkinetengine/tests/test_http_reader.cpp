@@ -189,6 +189,7 @@ TEST(HttpReader, RangeAnswersThatAreNotPartialFail)
     LocalHttpServer server(route);
     HttpReader reader;
     ASSERT_TRUE(reader.open(server.url("/ignores-range")));
+    EXPECT_TRUE(reader.canSeek());  // no Accept-Ranges header: the size alone allows seeking
     EXPECT_FALSE(reader.seek(100, 0));  // 200 to a Range request would restart the body
     EXPECT_EQ(reader.getSize(), 0);
     EXPECT_EQ(reader.getPosition(), 0);

@@ -189,15 +189,22 @@ TEST(RemotePlayLists, EntriesResolveAgainstTheListUrlAndLocalPathsAreRefused)
     EXPECT_TRUE(tqtest::LogCapture::all().contains("refused"));
 }
 
-TEST(RemotePlayLists, FailedDownloadsGiveNothing)
+TEST(RemotePlayLists, FailedDownloadsGiveNothingAndLogNoSecrets)
 {
     LocalHttpServer server(remoteRoute);
+    tqtest::LogCapture log;
+    const QString url =
+        QString("http://viewer:s3cret@127.0.0.1:%1/nothing.m3u?token=t0k").arg(server.port());
     M3UParser parser;
-    EXPECT_FALSE(parser.open(server.url("/nothing.m3u")));
+    EXPECT_FALSE(parser.open(url));
     EXPECT_FALSE(parser.isSuccess());
     QStringList loaded;
     parser.getLoadedPlayList(&loaded);
-    EXPECT_TRUE(loaded.contains(server.url("/nothing.m3u")));
+    EXPECT_TRUE(loaded.contains(url));
+    const QString text = tqtest::LogCapture::all();
+    EXPECT_TRUE(text.contains("download failed")) << text.toStdString();
+    EXPECT_FALSE(text.contains("s3cret")) << text.toStdString();
+    EXPECT_FALSE(text.contains("t0k")) << text.toStdString();
 }
 
 } // namespace
