@@ -106,13 +106,17 @@ TEST(Recordings, FileNamesStayInTheFolderAndNeverOverwrite)
         {"plain", "plain.mp4"},
     };
     for (const Case& c : cases) {
-        auto sub = tqtest::scratchDir();
-        CodecPreset* p = enctest::makePreset("mp4", "H264", "", 320, 180, 25, sub->path());
+        // the recording folder sits inside a scratch folder of its own, so the check of the
+        // parent sees only what this recording could have written there
+        auto outer = tqtest::scratchDir();
+        const QString folder = outer->path() + "/rec";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        CodecPreset* p = enctest::makePreset("mp4", "H264", "", 320, 180, 25, folder);
         p->local()->fileTag = c.tag;
         auto r = enctest::runEncoder({p}, 3);
         ASSERT_EQ(r.result, 0) << c.tag;
-        EXPECT_EQ(filesIn(sub->path()), QStringList(c.name)) << c.tag;
-        EXPECT_TRUE(QDir(sub->path() + "/..").entryList({"*.mp4"}, QDir::Files).isEmpty());
+        EXPECT_EQ(filesIn(folder), QStringList(c.name)) << c.tag;
+        EXPECT_TRUE(QDir(outer->path()).entryList({"*.mp4"}, QDir::Files).isEmpty());
     }
     {
         // a tag that tries to leave the folder gives one plain file inside it
