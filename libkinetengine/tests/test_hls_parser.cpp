@@ -40,6 +40,8 @@ HttpReply route(const HttpRequest& r)
                                       "#EXTINF:-1,Local\nfile:///srv/private.mp4\n"
                                       "#EXTINF:-1,Udp\nudp://239.1.1.1:1234\n"
                                       "#EXTINF:-1,\nno-title.m3u8\n");
+    if (r.target == "/news/master.m3u8")
+        return tqtest::httpReply(200, kMaster);
     if (r.target == "/redirected.m3u8")
         return tqtest::redirectReply("/live/master.m3u8?token=abc");
     return tqtest::httpReply(404, "missing");
@@ -98,6 +100,13 @@ TEST(HlsParser, RemoteChannelListResolvesEntries)
     EXPECT_EQ(parser.titles[0].url, server.url("/news/master.m3u8"));
     EXPECT_EQ(parser.titles[1].title, "Udp");
     EXPECT_EQ(parser.titles[1].url, "udp://239.1.1.1:1234");
+
+    // The chosen channel's list is read by a second parser; its best variant comes first.
+    HLSParser channel;
+    ASSERT_TRUE(channel.parser(parser.titles[0].url));
+    ASSERT_EQ(channel.streams.size(), 3);
+    EXPECT_EQ(channel.streams[0].url, "http://cdn.example/high.m3u8?token=1");
+    EXPECT_EQ(channel.streams[2].url, server.url("/news/low/index.m3u8"));
 }
 
 TEST(HlsParser, LocalListsAndModes)
