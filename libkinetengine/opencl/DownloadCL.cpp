@@ -7,7 +7,10 @@
 
 #include <QtGlobal>
 
-DownloadCL::DownloadCL() = default;
+DownloadCL::DownloadCL()
+{
+    m_format = NV12;
+}
 
 DownloadCL::~DownloadCL()
 {
@@ -62,8 +65,8 @@ bool DownloadCL::setUp(int w, int h, int fmt, bool requireSharing)
         qWarning("DownloadCL::initialize: refused size %dx%d (width a multiple of 8, height even)", w, h);
         return false;
     }
-    frameWidth = initialWidth = w;
-    frameHeight = initialHeight = h;
+    m_width = initialWidth = w;
+    m_height = initialHeight = h;
     context = new QCLContextGL();
     const bool created = requireSharing ? context->create(QCLPlatform())
                                         : context->createOn(QCLDevice::devices(CL_DEVICE_TYPE_DEFAULT), QString());
@@ -87,9 +90,9 @@ bool DownloadCL::setUp(int w, int h, int fmt, bool requireSharing)
         qWarning("Resample : %s", qPrintable(QCLContext::errorName(context->lastError())));
         return false;
     }
-    bytes = w * h + (w * h) / 2;
+    m_frameSize = w * h + (w * h) / 2;
     stride = w >> 2;
-    output = context->createBufferHost(nullptr, size_t(bytes), QCLMemoryObject::WriteOnly);
+    output = context->createBufferHost(nullptr, size_t(m_frameSize), QCLMemoryObject::WriteOnly);
     source = context->createBufferDevice(size_t(4) * w * h, QCLMemoryObject::ReadOnly);
     if (output.isNull() || source.isNull()) {
         qWarning("DownloadCL::initialize: %s", qPrintable(QCLContext::errorName(context->lastError())));
@@ -109,7 +112,7 @@ bool DownloadCL::setUp(int w, int h, int fmt, bool requireSharing)
             return false;
     }
     ring = new CircuitQueue<unsigned char>();
-    ring->allocate(bytes * queueFrames());
+    ring->allocate(m_frameSize * queueFrames());
     thread = new ThreadCallback(this);
     thread->start(QThread::TimeCriticalPriority);
     return true;
@@ -127,14 +130,14 @@ bool DownloadCL::acceptSize(const QSize& size)
                  size.height());
         return false;
     }
-    if (size != QSize(frameWidth, frameHeight)) {
+    if (size != QSize(m_width, m_height)) {
         QMutexLocker lock(&mutex);
-        frameWidth = size.width();
-        frameHeight = size.height();
-        bytes = frameWidth * frameHeight + (frameWidth * frameHeight) / 2;
-        stride = frameWidth >> 2;
+        m_width = size.width();
+        m_height = size.height();
+        m_frameSize = m_width * m_height + (m_width * m_height) / 2;
+        stride = m_width >> 2;
         auto* fresh = new CircuitQueue<unsigned char>();
-        fresh->allocate(bytes * queueFrames());
+        fresh->allocate(m_frameSize * queueFrames());
         delete ring;
         ring = fresh;
     }
@@ -188,7 +191,7 @@ void DownloadCL::threadCallback()
             if (stopping)
                 return;
             pending = false;
-            w = frameWidth, h = frameHeight, s = stride, n = bytes;
+            w = m_width, h = m_height, s = stride, n = m_frameSize;
         }
         kernel.setLocalWorkSize(16, 16);
         kernel.setRoundedGlobalWorkSize(s + s / 2, h);
@@ -206,7 +209,7 @@ void DownloadCL::threadCallback()
         void* mapped = output.map(0, size_t(n), CL_MAP_READ);
         if (mapped) {
             QMutexLocker lock(&mutex);
-            if (n == bytes) // a size change while converting makes this frame stale
+            if (n == m_frameSize) // a size change while converting makes this frame stale
                 ring->append(static_cast<const unsigned char*>(mapped), n);
         }
         output.unmap(mapped);
@@ -217,9 +220,9 @@ void DownloadCL::threadCallback()
 unsigned char* DownloadCL::data()
 {
     QMutexLocker lock(&mutex);
-    if (!ring || ring->contiguous() < bytes || ring->count() < bytes)
+    if (!ring || ring->contiguous() < m_frameSize || ring->count() < m_frameSize)
         return nullptr;
     unsigned char* p = ring->readPointer();
-    ring->drop(bytes);
+    ring->drop(m_frameSize);
     return p;
 }

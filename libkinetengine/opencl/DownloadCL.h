@@ -10,6 +10,7 @@
 
 #include "libcommon/media/CircuitQueue.h"
 #include "libcommon/threads/IThreadCallback.h"
+#include "libkinetengine/gpu/BaseDownloader.h"
 #include "libkinetengine/opencl/QCLContextGL.h"
 
 #include <QMutex>
@@ -20,24 +21,20 @@
 class GLFramebufferObject;
 class ThreadCallback;
 
-class DownloadCL : public IThreadCallback {
+class DownloadCL : public BaseDownloader, public IThreadCallback {
 public:
     static constexpr int NV12 = 7;
 
     DownloadCL();
-    virtual ~DownloadCL();
+    ~DownloadCL() override;
     DownloadCL(const DownloadCL&) = delete;
     DownloadCL& operator=(const DownloadCL&) = delete;
 
     // Needs a current OpenGL context and OpenCL/OpenGL sharing.
-    virtual bool initialize(int width, int height, int format);
+    bool initialize(int width, int height, int format) override;
     // Copies `framebuffer` (a GLFramebufferObject*) and wakes the conversion thread.
-    virtual bool enqueue(void* framebuffer, const QSize& size, int format);
-    virtual unsigned char* data();
-    virtual int width() const { return frameWidth; }
-    virtual int height() const { return frameHeight; }
-    virtual int format() const { return NV12; }
-    int frameSize() const { return bytes; }
+    bool enqueue(void* framebuffer, const QSize& size, int format) override;
+    unsigned char* data() override;
 
     // The same conversion on frames in client memory, without OpenGL: the set-up and the
     // hand-over of one frame of size.width() x size.height() RGBA pixels.
@@ -55,9 +52,6 @@ private:
     bool acceptSize(const QSize& size);
     void wake();
 
-    int frameWidth = 0;
-    int frameHeight = 0;
-    int bytes = 0;
     int initialWidth = 0;
     int initialHeight = 0;
     GLFramebufferObject* share = nullptr;

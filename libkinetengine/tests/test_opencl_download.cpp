@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -186,6 +187,27 @@ TEST_F(OpenCLDownload, NothingIsHandedOutBeforeInitialisation)
     EXPECT_FALSE(download.enqueueHost(rgba.data(), QSize(32, 8)));
     EXPECT_FALSE(download.enqueue(nullptr, QSize(32, 8), 7));
     EXPECT_EQ(download.data(), nullptr);
+}
+
+// The read-back manager holds it behind the read-back interface.
+TEST_F(OpenCLDownload, WorksBehindTheReadBackInterface)
+{
+    std::unique_ptr<BaseDownloader> refused = std::make_unique<DownloadCL>();
+    EXPECT_FALSE(refused->initialize(32, 8, 11)); // UYVY: refused before any OpenCL set-up
+    EXPECT_EQ(refused->format(), 7);
+    EXPECT_EQ(refused->data(), nullptr);
+
+    auto download = std::make_unique<DownloadCL>();
+    ASSERT_TRUE(download->initializeHost(32, 8, DownloadCL::NV12));
+    const Bytes rgba = frameRgba(32, 8, 11);
+    ASSERT_TRUE(download->enqueueHost(rgba.data(), QSize(32, 8)));
+    std::unique_ptr<BaseDownloader> base = std::move(download);
+    EXPECT_EQ(base->width(), 32);
+    EXPECT_EQ(base->height(), 8);
+    EXPECT_EQ(base->frameSize(), 384);
+    unsigned char* p = nextFrame(static_cast<DownloadCL&>(*base));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(Bytes(p, p + base->frameSize()) == nv12Of(rgba, 32, 8));
 }
 
 class OpenCLDownloadGL : public tqtest::GLTest {};

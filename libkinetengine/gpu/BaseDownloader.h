@@ -1,0 +1,27 @@
+#pragma once
+// The read-back interface: the engine's finished RGBA frame buffer is packed into the delivery
+// pixel format (PixelFormat codes: 7 NV12, 11 UYVY, 13 UYVA, 20 BGRA) on the processing
+// thread, and the packed bytes are handed out, oldest first, on the download thread.
+
+#include <QSize>
+
+class BaseDownloader {
+public:
+    virtual ~BaseDownloader() = default;
+    virtual bool initialize(int width, int height, int format) = 0;
+    // `framebuffer` is the engine's GLFramebufferObject holding the finished frame.
+    virtual bool enqueue(void* framebuffer, const QSize& size, int format) = 0;
+    // The bytes of one packed frame, or null when none is ready.
+    virtual unsigned char* data() = 0;
+    virtual int width() const { return m_width; }
+    virtual int height() const { return m_height; }
+    virtual int format() const { return m_format; }
+    // Bytes of one packed frame.
+    int frameSize() const { return m_frameSize; }
+
+protected:
+    int m_width = 0;
+    int m_height = 0;
+    int m_frameSize = 0;
+    int m_format = 0;
+};
