@@ -7,6 +7,7 @@
 #include "libkinetengine/tests/OpenCLTestSupport.h"
 #include "testsupport/GLTestContext.h"
 
+#include "libcommon/gl/GLWrappers.h"
 #include "libcommon/presets/ProjectPreset.h"
 
 #include <QElapsedTimer>
@@ -228,6 +229,53 @@ TEST_F(OpenCLDownloadGL, GivesUpWithoutSharing)
     EXPECT_TRUE(log.contains("OpenCL::supportsObjectSharing : false")) << qPrintable(log.joined());
     EXPECT_TRUE(log.contains("Using Device :"));
     EXPECT_EQ(download.data(), nullptr);
+}
+
+// GL frame -> client memory -> OpenCL NV12: colour bars drawn with GL come back with the levels
+// of the conversion formulas, bar by bar.
+TEST_F(OpenCLDownloadGL, ColourBarsFromAGLFrame)
+{
+    CL_SKIP_WITHOUT_PLATFORM();
+    const int w = 64, h = 16, bar = w / 8;
+    GLFramebufferObject fbo(w, h);
+    ASSERT_TRUE(fbo.isValid());
+    struct Bar {
+        int r, g, b;
+        int y, cb, cr; // from the integer formulas of the conversion
+    };
+    const Bar bars[] = {{255, 255, 255, 235, 128, 128}, {255, 255, 0, 219, 16, 137}, {0, 255, 255, 188, 153, 16},
+                        {0, 255, 0, 172, 42, 26},       {255, 0, 255, 78, 213, 229}, {255, 0, 0, 62, 102, 239},
+                        {0, 0, 255, 31, 239, 118},      {0, 0, 0, 16, 128, 128}};
+    fbo.bind();
+    glViewport(0, 0, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    for (int i = 0; i < 8; ++i) {
+        glScissor(i * bar, 0, bar, h);
+        glClearColor(bars[i].r / 255.f, bars[i].g / 255.f, bars[i].b / 255.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    Bytes rgba(size_t(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    fbo.release();
+    expectNoGLError("colour bars");
+
+    DownloadCL download;
+    ASSERT_TRUE(download.initializeHost(w, h, DownloadCL::NV12));
+    ASSERT_TRUE(download.enqueueHost(rgba.data(), QSize(w, h)));
+    unsigned char* p = nextFrame(download);
+    ASSERT_NE(p, nullptr);
+    const size_t chroma = size_t(w) * h;
+    for (int i = 0; i < 8; ++i) {
+        for (int row : {0, h - 1}) {
+            const int x = i * bar + bar / 2;
+            EXPECT_NEAR(p[size_t(row) * w + x], bars[i].y, 1) << "bar " << i << " row " << row;
+            const size_t c = chroma + size_t(row / 2) * w + (x & ~1);
+            EXPECT_NEAR(p[c], bars[i].cb, 1) << "bar " << i;
+            EXPECT_NEAR(p[c + 1], bars[i].cr, 1) << "bar " << i;
+        }
+    }
 }
 
 } // namespace

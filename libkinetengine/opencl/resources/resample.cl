@@ -1,6 +1,6 @@
 // Plane scaling: a single-channel 8-bit image sampled into a byte plane. Each work item writes
 // four bytes of one destination row at x = 4 * global id 0; the destination width and pitch
-// are multiples of four.
+// are multiples of four. Samples are rounded to the nearest level.
 
 __constant sampler_t linearSampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_LINEAR;
 __constant sampler_t nearestSampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
