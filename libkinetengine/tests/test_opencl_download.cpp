@@ -99,10 +99,13 @@ TEST_F(OpenCLDownload, ConvertsCommonSizes)
     struct Case {
         int w, h;
     };
-    for (const Case& c : {Case{960, 540}, Case{48, 2}, Case{8, 8}, Case{320, 180}}) {
+    for (const Case& c : {Case{1920, 1080}, Case{960, 540}, Case{48, 2}, Case{8, 8}, Case{320, 180}}) {
         DownloadCL download;
         ASSERT_TRUE(download.initializeHost(c.w, c.h, DownloadCL::NV12)) << c.w << "x" << c.h;
         EXPECT_EQ(download.frameSize(), c.w * c.h + c.w * c.h / 2);
+        if (c.w == 1920) {
+            EXPECT_EQ(download.frameSize(), 3110400);
+        }
         const Bytes rgba = frameRgba(c.w, c.h, uint32_t(c.w * 7 + c.h));
         ASSERT_TRUE(download.enqueueHost(rgba.data(), QSize(c.w, c.h)));
         unsigned char* p = nextFrame(download);
