@@ -117,6 +117,9 @@ bool LibEffect::initialize(const QSize& size, int padding)
             qCritical("initialize failed: %s/%s", qPrintable(e->categoryName()), qPrintable(e->effectName()));
         }
     }
+    // Building the programs leaves the last one bound; whoever draws next on this context
+    // (fixed-function drawing included) must find none.
+    glUseProgram(0);
     return true;
 }
 

@@ -120,6 +120,15 @@ TEST_F(LibEffectTest, LookupsByCategoryAndName)
     EXPECT_EQ(model.values()[1].value, 100.0);
 }
 
+TEST_F(LibEffectTest, InitializeLeavesNoProgramBound)
+{
+    auto lib = makeLibrary(32, 18);
+    ASSERT_TRUE(lib);
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+}
+
 TEST_F(LibEffectTest, IdentityAndDefaults)
 {
     LibEffect lib;
