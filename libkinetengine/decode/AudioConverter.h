@@ -1,0 +1,47 @@
+#pragma once
+// Converts decoded audio frames into the engine's interleaved signed 16-bit stereo (or the
+// channel count asked for) at the rate asked for, into a buffer of a fixed capacity.
+//
+// A frame that converts to more than the room given is converted in parts: what does not fit
+// stays in the converter and comes out by the next calls (pending() tells how much), so no
+// sample is written past the buffer and none is lost.
+
+#include <cstdint>
+
+struct AVChannelLayout;
+struct AVFrame;
+struct SwrContext;
+
+class AudioConverter {
+public:
+    AudioConverter() = default;
+    ~AudioConverter();
+    AudioConverter(const AudioConverter&) = delete;
+    AudioConverter& operator=(const AudioConverter&) = delete;
+
+    // Sets the converter up for frames like this one; false (with a log line) when FFmpeg's
+    // resampler refuses the set-up. Called again when the input's channels, rate or format
+    // change.
+    bool setUp(const AVFrame* like, int outChannels, int outRate);
+    // The same from the input's description (layout null or empty: stereo).
+    bool setUp(const AVChannelLayout* layout, int rate, int format, int outChannels, int outRate);
+    bool isReady() const { return m_context != nullptr; }
+    // True when frames like this one need a new set-up.
+    bool needsSetUp(const AVFrame* frame) const;
+
+    // Converts frame (null: only what is pending) into out, writing at most capacity bytes.
+    // Returns the bytes written, or -1 when the conversion failed.
+    int convert(const AVFrame* frame, unsigned char* out, int capacity);
+    // Samples per channel still held for the next call.
+    int pending() const;
+
+    int bytesPerSample() const { return 2 * m_outChannels; }
+
+private:
+    SwrContext* m_context = nullptr;
+    int m_inChannels = 0;
+    int m_inRate = 0;
+    int m_inFormat = -1;
+    int m_outChannels = 2;
+    int m_outRate = 48000;
+};

@@ -1,0 +1,553 @@
+#include "libkinetengine/demux/Demuxer.h"
+
+#include "libcommon/presets/SecretMask.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QUrl>
+#include <QtDebug>
+
+#include <algorithm>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+namespace {
+
+double seconds(int64_t value, AVRational base)
+{
+    return static_cast<double>(value) * base.num / base.den;
+}
+
+QString ffmpegError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
+
+} // namespace
+
+Demuxer::Demuxer() = default;
+
+Demuxer::~Demuxer()
+{
+    m_stopped = true;
+    m_exiting = true;
+    {
+        QMutexLocker lock(&m_packetMutex);
+        m_packetCondition.wakeAll();
+    }
+    {
+        QMutexLocker lock(&m_fullMutex);
+        m_fullCondition.wakeAll();
+    }
+    wait();
+    emptyLists();
+    destroy();
+}
+
+bool Demuxer::isNetworkUrl(const QString& url)
+{
+    const QString scheme = QUrl(url).scheme();
+    if (scheme.contains(QLatin1String("mms")) || scheme.contains(QLatin1String("rtmp"))
+        || scheme.contains(QLatin1String("rtsp")) || scheme.contains(QLatin1String("http")))
+        return true;
+    return scheme == QLatin1String("tcp") || scheme == QLatin1String("udp")
+        || scheme == QLatin1String("srt");
+}
+
+int Demuxer::interruptCallback(void* opaque)
+{
+    return static_cast<Demuxer*>(opaque)->m_stopped ? 1 : 0;
+}
+
+bool Demuxer::open(const QString& url, bool withVideo, bool withAudio, const QString& rtspTransport)
+{
+    m_withVideo = withVideo;
+    m_withAudio = withAudio;
+    const QString shown = SecretMask::url(url);
+    if (m_formatContext) {
+        qWarning().noquote() << "Demuxer: an input is open already, refusing" << shown;
+        return false;
+    }
+
+    AVDictionary* options = nullptr;
+    QByteArray target;
+    if (isNetworkUrl(url)) {
+        m_packetLimit = 1000;
+        m_formatContext = avformat_alloc_context();
+        if (!m_formatContext)
+            return false;
+        m_formatContext->interrupt_callback.callback = &Demuxer::interruptCallback;
+        m_formatContext->interrupt_callback.opaque = this;
+        m_formatContext->flags |= AVFMT_FLAG_NONBLOCK;
+        m_timeoutStamp = static_cast<unsigned>(QDateTime::currentSecsSinceEpoch());
+        if (QUrl(url).scheme() == QLatin1String("rtsp"))
+            av_dict_set(&options, "rtsp_transport", rtspTransport.toLocal8Bit().constData(), 0);
+        target = url.toLocal8Bit();
+    } else {
+        // A local file, by its path only: FFmpeg is kept to its file protocol so that a
+        // name never reaches another protocol or a device.
+        const QFileInfo info(url);
+        if (url.isEmpty() || !info.isFile() || !info.isReadable()) {
+            qWarning().noquote() << "Demuxer: no readable file" << shown;
+            return false;
+        }
+        m_formatContext = avformat_alloc_context();
+        if (!m_formatContext)
+            return false;
+        m_formatContext->interrupt_callback.callback = &Demuxer::interruptCallback;
+        m_formatContext->interrupt_callback.opaque = this;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        target = QByteArray("file:") + QFile::encodeName(info.absoluteFilePath());
+    }
+
+    const int result = avformat_open_input(&m_formatContext, target.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        // FFmpeg freed the context and cleared the pointer.
+        m_formatContext = nullptr;
+        qWarning().noquote() << "Demuxer: cannot open" << shown << ":" << ffmpegError(result);
+        return false;
+    }
+    if (isNetworkUrl(url))
+        m_liveStream = true;
+    return finishOpen(shown);
+}
+
+bool Demuxer::finishOpen(const QString& shownUrl)
+{
+    m_formatContext->flags |= AVFMT_FLAG_GENPTS;
+    const int result = avformat_find_stream_info(m_formatContext, nullptr);
+    if (result < 0) {
+        qWarning().noquote() << "Demuxer: no stream information in" << shownUrl << ":"
+                             << ffmpegError(result);
+        return false;
+    }
+    m_sizeUnknown = !m_formatContext->pb || avio_size(m_formatContext->pb) <= 0;
+    loadStreams();
+    m_startTime = 0.0;
+    if (m_formatContext->start_time != AV_NOPTS_VALUE && m_formatContext->start_time > 0)
+        m_startTime = static_cast<double>(m_formatContext->start_time) / AV_TIME_BASE;
+    if (m_formatContext->pb)
+        m_formatContext->pb->eof_reached = 0;
+    return true;
+}
+
+void Demuxer::loadStreams()
+{
+    m_streamList.clear();
+    if (!m_formatContext)
+        return;
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        AVStream* stream = m_formatContext->streams[i];
+        m_streamList.append(stream);
+        const int index = static_cast<int>(i);
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (m_videoStream == -1 && type == AVMEDIA_TYPE_VIDEO)
+            m_videoStream = index;
+        else if (m_audioStream == -1 && type == AVMEDIA_TYPE_AUDIO)
+            m_audioStream = index;
+        else if (m_subtitleStream == -1 && type == AVMEDIA_TYPE_SUBTITLE)
+            m_subtitleStream = index;
+    }
+}
+
+bool Demuxer::read(QByteArray& data, int& streamIndex, double& pts, double& duration)
+{
+    if (m_stopped || !m_formatContext)
+        return false;
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return false;
+    const int result = av_read_frame(m_formatContext, packet);
+    if (result == AVERROR(EAGAIN)) {
+        av_packet_free(&packet);
+        return true;
+    }
+    if (result < 0) {
+        av_packet_free(&packet);
+        return false;
+    }
+    streamIndex = packet->stream_index;
+    if (streamIndex >= m_streamList.size())
+        loadStreams();
+    if (streamIndex >= m_streamList.size() || streamIndex < 0) {
+        av_packet_free(&packet);
+        return false;
+    }
+    const AVStream* stream = m_streamList.at(streamIndex);
+    data = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
+
+    // The presentation time, or the decoding time when it is unknown. Presentation times
+    // pass through the decoder's reordering with their pictures, so a stream with
+    // B-pictures gets each picture's own time; negative times are kept.
+    int64_t stamp = packet->pts;
+    if (stamp == AV_NOPTS_VALUE)
+        stamp = packet->dts;
+    if (stamp == AV_NOPTS_VALUE)
+        stamp = 0;
+    pts = seconds(stamp, stream->time_base);
+    if (pts != 0.0)
+        pts -= m_startTime;
+
+    duration = packet->duration > 0 ? seconds(packet->duration, stream->time_base) : 0.0;
+    av_packet_free(&packet);
+    return true;
+}
+
+bool Demuxer::listsFull(int videoCount, int audioCount) const
+{
+    const bool video = videoInUse();
+    const bool audio = audioInUse();
+    if (video && audio)
+        return videoCount >= m_packetLimit && audioCount >= m_packetLimit;
+    if (video)
+        return videoCount >= m_packetLimit;
+    return audioCount >= m_packetLimit;
+}
+
+void Demuxer::emptyLists()
+{
+    clearAudioBuffer();
+    clearVideoBuffer();
+    clearSubtitlesBuffer();
+}
+
+void Demuxer::run()
+{
+    while (!m_exiting) {
+        const double request = m_seekRequest;
+        if (request >= 0.0) {
+            if (!m_sizeUnknown && m_formatContext) {
+                const int64_t target = static_cast<int64_t>((request + m_startTime) * 1000000.0);
+                if (av_seek_frame(m_formatContext, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+                    emptyLists();
+                    if (m_callback)
+                        m_callback->seekingCallback();
+                    m_position = request;
+                    m_lastSeekRequest = -1.0;
+                }
+            }
+            m_seekRequest = -1.0;
+        }
+        if (m_exiting)
+            break;
+
+        if (m_paused && !m_pauseSeeking) {
+            wakeAllEmptyBuffer();
+            QThread::msleep(10);
+            continue;
+        }
+        if (m_pauseSeeking)
+            wakeAllEmptyBuffer();
+
+        const int videoCount = getVideoPacketSize();
+        const int audioCount = getAudioPacketSize();
+        if (listsFull(videoCount, audioCount)) {
+            // Consumers take a packet, then wake us under the full mutex: checking again
+            // under it loses no wake-up.
+            QMutexLocker lock(&m_fullMutex);
+            if (!m_exiting && m_seekRequest < 0.0
+                && listsFull(getVideoPacketSize(), getAudioPacketSize()))
+                m_fullCondition.wait(&m_fullMutex);
+            continue;
+        }
+
+        PacketData packet;
+        int streamIndex = -1;
+        const bool ok = read(packet.data, streamIndex, packet.pts, packet.duration);
+        if (m_stopped)
+            break;
+        if (ok) {
+            if (streamIndex < 0)
+                continue;
+            if (streamIndex == m_audioStream && audioInUse()) {
+                QMutexLocker lock(&m_audioMutex);
+                m_audioPackets.append(packet);
+            } else if (streamIndex == m_videoStream && videoInUse()) {
+                m_lastVideoPts = packet.pts;
+                QMutexLocker lock(&m_videoMutex);
+                m_videoPackets.append(packet);
+            } else if (streamIndex == m_subtitleStream) {
+                QMutexLocker lock(&m_subtitleMutex);
+                m_subtitlePackets.append(packet);
+                while (m_subtitlePackets.size() > m_packetLimit)
+                    m_subtitlePackets.removeFirst();
+            }
+            wakeAllEmptyBuffer();
+            continue;
+        }
+
+        if (videoCount != 0 && audioCount != 0) {
+            QMutexLocker lock(&m_fullMutex);
+            if (!m_exiting && m_seekRequest < 0.0 && getVideoPacketSize() != 0
+                && getAudioPacketSize() != 0)
+                m_fullCondition.wait(&m_fullMutex);
+            continue;
+        }
+        bool ended = false;
+        if (m_withVideo && m_withAudio)
+            ended = videoCount == 0 && audioCount == 0;
+        else if (m_withVideo)
+            ended = videoCount == 0;
+        else if (m_withAudio)
+            ended = audioCount == 0;
+        if (ended && m_callback)
+            m_callback->endOfFileCallback();
+        wakeAllEmptyBuffer();
+        QThread::msleep(10);
+    }
+}
+
+void Demuxer::seek(double seconds)
+{
+    if (!isRunning())
+        return;
+    if (m_paused)
+        m_pauseSeeking = true;
+    if (seconds == m_lastSeekRequest)
+        return;
+    m_seekRequest = seconds;
+    m_lastSeekRequest = seconds;
+    QMutexLocker lock(&m_fullMutex);
+    m_fullCondition.wakeAll();
+}
+
+bool Demuxer::seek(double seconds, bool backward)
+{
+    if (m_sizeUnknown || !m_formatContext)
+        return false;
+    const int64_t target = static_cast<int64_t>((seconds + m_startTime) * 1000000.0);
+    return av_seek_frame(m_formatContext, -1, target, backward ? AVSEEK_FLAG_BACKWARD : 0) >= 0;
+}
+
+void Demuxer::pause()
+{
+    if (m_formatContext && m_liveStream)
+        av_read_pause(m_formatContext);
+    m_paused = true;
+}
+
+void Demuxer::resume()
+{
+    m_paused = false;
+    if (m_formatContext && m_liveStream)
+        av_read_play(m_formatContext);
+}
+
+void Demuxer::abort()
+{
+    if (m_formatContext) {
+        if (m_formatContext->pb)
+            m_formatContext->pb->eof_reached = 1;
+        else
+            av_read_pause(m_formatContext);
+    }
+    m_stopped = true;
+}
+
+void Demuxer::stop()
+{
+    m_stopped = true;
+    m_exiting = true;
+}
+
+PacketData Demuxer::getVideoPacket()
+{
+    QMutexLocker lock(&m_videoMutex);
+    return m_videoPackets.isEmpty() ? PacketData() : m_videoPackets.takeFirst();
+}
+
+PacketData Demuxer::getAudioPacket()
+{
+    QMutexLocker lock(&m_audioMutex);
+    return m_audioPackets.isEmpty() ? PacketData() : m_audioPackets.takeFirst();
+}
+
+PacketData Demuxer::getSubtitlePacket()
+{
+    QMutexLocker lock(&m_subtitleMutex);
+    return m_subtitlePackets.isEmpty() ? PacketData() : m_subtitlePackets.takeFirst();
+}
+
+PacketData Demuxer::getSubtitlePacketHead()
+{
+    QMutexLocker lock(&m_subtitleMutex);
+    return m_subtitlePackets.isEmpty() ? PacketData() : m_subtitlePackets.first();
+}
+
+int Demuxer::getVideoPacketSize() const
+{
+    QMutexLocker lock(&m_videoMutex);
+    return m_videoPackets.size();
+}
+
+int Demuxer::getAudioPacketSize() const
+{
+    QMutexLocker lock(&m_audioMutex);
+    return m_audioPackets.size();
+}
+
+int Demuxer::getSubtitlePacketSize() const
+{
+    QMutexLocker lock(&m_subtitleMutex);
+    return m_subtitlePackets.size();
+}
+
+void Demuxer::clearAudioBuffer()
+{
+    QMutexLocker lock(&m_audioMutex);
+    m_audioPackets.clear();
+}
+
+void Demuxer::clearVideoBuffer()
+{
+    QMutexLocker lock(&m_videoMutex);
+    m_videoPackets.clear();
+}
+
+void Demuxer::clearSubtitlesBuffer()
+{
+    QMutexLocker lock(&m_subtitleMutex);
+    m_subtitlePackets.clear();
+}
+
+void Demuxer::wakeAllFullBuffer()
+{
+    QMutexLocker lock(&m_fullMutex);
+    m_fullCondition.wakeAll();
+}
+
+void Demuxer::wakeAllEmptyBuffer()
+{
+    QMutexLocker lock(&m_packetMutex);
+    m_packetCondition.wakeAll();
+}
+
+void Demuxer::waitFullBuffer()
+{
+    QMutexLocker lock(&m_fullMutex);
+    m_fullCondition.wait(&m_fullMutex);
+}
+
+void Demuxer::waitEmptyBuffer()
+{
+    QMutexLocker lock(&m_packetMutex);
+    m_packetCondition.wait(&m_packetMutex);
+}
+
+void Demuxer::updatePosition(double seconds)
+{
+    m_position = seconds;
+    m_lastSeekRequest = -1.0;
+}
+
+double Demuxer::getCurrentPosition() const
+{
+    if (!isRunning())
+        return 0.0;
+    return std::min(getDuration(), m_position.load());
+}
+
+double Demuxer::getDuration() const
+{
+    if (m_sizeUnknown || !m_formatContext || m_formatContext->duration == AV_NOPTS_VALUE)
+        return -1.0;
+    return static_cast<double>(m_formatContext->duration) / AV_TIME_BASE;
+}
+
+int Demuxer::bitrate() const
+{
+    return m_formatContext ? static_cast<int>(m_formatContext->bit_rate / 1000) : 0;
+}
+
+QString Demuxer::name() const
+{
+    return m_formatContext && m_formatContext->iformat
+        ? QString::fromLatin1(m_formatContext->iformat->name)
+        : QString();
+}
+
+AVStream* Demuxer::getStream(int index) const
+{
+    return index >= 0 && index < m_streamList.size() ? m_streamList.at(index) : nullptr;
+}
+
+QList<StreamInfo> Demuxer::getStreamInfoList() const
+{
+    QList<StreamInfo> list;
+    for (AVStream* stream : m_streamList)
+        list.append(getStreamInfo(stream));
+    return list;
+}
+
+StreamInfo Demuxer::getStreamInfo(AVStream* stream) const
+{
+    StreamInfo info;
+    if (!stream)
+        return info;
+    const AVCodecParameters* par = stream->codecpar;
+    info.stream = stream;
+    info.mediaType = par->codec_type;
+    if (const AVCodec* codec = avcodec_find_decoder(par->codec_id))
+        info.codecName = codec->name;
+    info.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
+    info.bitRate = static_cast<int>(par->bit_rate / 1000);
+    info.aspect = 1.0;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+        info.channels = static_cast<unsigned char>(par->ch_layout.nb_channels & 0xff);
+        info.sampleRate = par->sample_rate;
+    }
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO) {
+        AVRational sar = stream->sample_aspect_ratio.num != 0 ? stream->sample_aspect_ratio
+                                                              : par->sample_aspect_ratio;
+        double ratio = sar.num != 0 && sar.den != 0 ? av_q2d(sar) : 1.0;
+        if (ratio <= 0.0)
+            ratio = 1.0;
+        info.width = par->width;
+        info.height = par->height;
+        info.aspect = par->width > 0 && par->height > 0
+            ? static_cast<double>(par->width) / par->height * ratio
+            : ratio;
+        if (stream->r_frame_rate.den != 0)
+            info.frameRate = av_q2d(stream->r_frame_rate);
+    }
+    if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+        info.subtitleHeader = par->extradata;
+        info.subtitleHeaderSize = par->extradata_size;
+    }
+    return info;
+}
+
+QList<ChapterInfo> Demuxer::getChapters() const
+{
+    QList<ChapterInfo> list;
+    if (!m_formatContext)
+        return list;
+    for (unsigned i = 0; i < m_formatContext->nb_chapters; ++i) {
+        const AVChapter* chapter = m_formatContext->chapters[i];
+        ChapterInfo info;
+        info.start = seconds(chapter->start, chapter->time_base);
+        info.end = seconds(chapter->end, chapter->time_base);
+        if (const AVDictionaryEntry* entry =
+                av_dict_get(chapter->metadata, "title", nullptr, AV_DICT_IGNORE_SUFFIX))
+            info.title = entry->value;
+        list.append(info);
+    }
+    return list;
+}
+
+void Demuxer::destroy()
+{
+    if (m_formatContext)
+        avformat_close_input(&m_formatContext);
+    m_formatContext = nullptr;
+    m_streamList.clear();
+}

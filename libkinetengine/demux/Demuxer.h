@@ -1,0 +1,147 @@
+#pragma once
+// Opens one media input with FFmpeg's format library and splits it into packets on a thread
+// of its own, keeping the audio, video and subtitle lists filled up to a bound. Seeks that the
+// player requests are carried out on that thread; IDemuxerCallback hears when a seek was
+// performed and when the input ran out.
+//
+// Only the streams the player decodes are queued: a file opened without audio keeps no audio
+// packets, and the subtitle list is bounded like the others (oldest packets dropped) and
+// locked. Log lines show URLs with their credentials and secret query values masked.
+
+#include "libkinetengine/demux/IDemuxerCallback.h"
+#include "libkinetengine/demux/PacketData.h"
+
+#include <QList>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+struct AVFormatContext;
+struct AVStream;
+
+class Demuxer : public QThread {
+public:
+    Demuxer();
+    ~Demuxer() override;
+
+    Demuxer(const Demuxer&) = delete;
+    Demuxer& operator=(const Demuxer&) = delete;
+
+    // A URL that is opened with FFmpeg's network protocols: a scheme containing "mms",
+    // "rtmp", "rtsp" or "http", or one of "tcp", "udp", "srt". Everything else is a file.
+    static bool isNetworkUrl(const QString& url);
+
+    void initializeDemuxerCallback(IDemuxerCallback* callback) { m_callback = callback; }
+
+    // Opens the input; the owner starts the thread afterwards. False (with a log line) when
+    // the input cannot be opened or its streams cannot be read.
+    bool open(const QString& url, bool withVideo, bool withAudio,
+              const QString& rtspTransport = QString());
+
+    // Posts a seek request to the thread; a repeated request for the same second is ignored.
+    void seek(double seconds);
+    // Seeks at once on the caller's thread; the lists are not emptied.
+    bool seek(double seconds, bool backward);
+
+    void pause();
+    void resume();
+    void abort();
+    void stop();
+
+    PacketData getVideoPacket();
+    PacketData getAudioPacket();
+    PacketData getSubtitlePacket();     // empty when the list is empty
+    PacketData getSubtitlePacketHead(); // without removing it; empty when the list is empty
+    int getVideoPacketSize() const;
+    int getAudioPacketSize() const;
+    int getSubtitlePacketSize() const;
+    void clearAudioBuffer();
+    void clearVideoBuffer();
+    void clearSubtitlesBuffer();
+
+    void wakeAllFullBuffer();
+    void wakeAllEmptyBuffer();
+    void waitFullBuffer();
+    void waitEmptyBuffer();
+
+    void pauseSeeking(bool on) { m_pauseSeeking = on; }
+    bool isPauseSeeking() const { return m_pauseSeeking; }
+
+    void updatePosition(double seconds);
+    double getCurrentPosition() const;
+    double getDuration() const;
+    int bitrate() const;
+    QString name() const;
+    QString title() const { return QString(); }
+
+    int streamCount() const { return m_streamList.size(); }
+    AVStream* getStream(int index) const;
+    QList<AVStream*> streams() const { return m_streamList; }
+    QList<StreamInfo> getStreamInfoList() const;
+    StreamInfo getStreamInfo(AVStream* stream) const;
+    QList<ChapterInfo> getChapters() const;
+
+    int audioStream() const { return m_audioStream; }
+    int videoStream() const { return m_videoStream; }
+    int subtitleStream() const { return m_subtitleStream; }
+    int packetLimit() const { return m_packetLimit; }
+    double startTime() const { return m_startTime; }
+    bool isLiveStream() const { return m_liveStream; }
+    double lastVideoPts() const { return m_lastVideoPts; }
+    unsigned timeoutStamp() const { return m_timeoutStamp; }
+
+    void loadStreams();
+    // Reads one packet. True with streamIndex left alone when the input had nothing yet.
+    bool read(QByteArray& data, int& streamIndex, double& pts, double& duration);
+    void destroy();
+
+protected:
+    void run() override;
+
+private:
+    static int interruptCallback(void* opaque);
+    bool finishOpen(const QString& shownUrl);
+    bool listsFull(int videoCount, int audioCount) const;
+    bool videoInUse() const { return m_videoStream >= 0 && m_withVideo; }
+    bool audioInUse() const { return m_audioStream >= 0 && m_withAudio; }
+    void emptyLists();
+
+    QList<AVStream*> m_streamList;
+    AVFormatContext* m_formatContext = nullptr;
+    bool m_sizeUnknown = false;
+    std::atomic<bool> m_stopped{false};
+    double m_startTime = 0.0;
+    IDemuxerCallback* m_callback = nullptr;
+
+    QWaitCondition m_fullCondition;
+    QMutex m_fullMutex;
+    QWaitCondition m_packetCondition;
+    QMutex m_packetMutex;
+
+    QList<PacketData> m_audioPackets;
+    QList<PacketData> m_videoPackets;
+    QList<PacketData> m_subtitlePackets;
+    mutable QRecursiveMutex m_audioMutex;
+    mutable QRecursiveMutex m_videoMutex;
+    mutable QMutex m_subtitleMutex;
+
+    std::atomic<bool> m_paused{false};
+    std::atomic<double> m_seekRequest{-1.0};
+    std::atomic<double> m_lastSeekRequest{-1.0};
+    std::atomic<double> m_position{0.0};
+    int m_audioStream = -1;
+    int m_videoStream = -1;
+    int m_subtitleStream = -1;
+    int m_packetLimit = 15;
+    std::atomic<bool> m_exiting{false};
+    std::atomic<bool> m_pauseSeeking{false};
+    std::atomic<double> m_lastVideoPts{0.0};
+    bool m_liveStream = false;
+    unsigned m_timeoutStamp = 0;
+    bool m_withVideo = false;
+    bool m_withAudio = false;
+};

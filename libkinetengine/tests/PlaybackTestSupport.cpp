@@ -1,0 +1,137 @@
+#include "PlaybackTestSupport.h"
+
+#include "testsupport/MediaFixtures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace playtest {
+
+bool makeClip(const QString& path, double seconds, bool video, bool audio,
+              const QStringList& extra, int width, int height, double fps)
+{
+    QStringList args;
+    if (video)
+        args << "-f" << "lavfi" << "-i"
+             << QString("testsrc2=size=%1x%2:rate=%3:duration=%4")
+                    .arg(width).arg(height).arg(fps).arg(seconds);
+    if (audio)
+        args << "-f" << "lavfi" << "-i"
+             << QString("sine=frequency=1000:sample_rate=48000:duration=%1").arg(seconds);
+    if (video && !extra.contains("-pix_fmt"))
+        args << "-pix_fmt" << "yuv420p";
+    args << extra << path;
+    return tqtest::ffmpeg(args);
+}
+
+DemuxedInput drain(Demuxer& demuxer, CallbackCounter& counter, bool video, bool audio,
+                   int timeoutMs)
+{
+    DemuxedInput result;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        bool took = false;
+        if (video) {
+            PacketData p = demuxer.getVideoPacket();
+            if (!p.isEmpty()) {
+                result.video.append(p);
+                took = true;
+            }
+        }
+        if (audio) {
+            PacketData p = demuxer.getAudioPacket();
+            if (!p.isEmpty()) {
+                result.audio.append(p);
+                took = true;
+            }
+        }
+        if (took) {
+            demuxer.wakeAllFullBuffer();
+            continue;
+        }
+        if (counter.ends > 0) {
+            result.finished = true;
+            break;
+        }
+        QThread::msleep(2);
+    }
+    result.ends = counter.ends;
+    return result;
+}
+
+QByteArray referenceLuma(const QString& path, int n, int width, int height, const QString& pixelFormat)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("ref.gray");
+    if (!tqtest::ffmpeg({"-i", path, "-vf", QString("select=eq(n\\,%1)").arg(n), "-frames:v", "1",
+                         "-f", "rawvideo", "-pix_fmt", pixelFormat, out}))
+        return QByteArray();
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    return bytes.size() >= width * height ? bytes.left(width * height) : QByteArray();
+}
+
+double meanDifference(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return 255.0;
+    double sum = 0.0;
+    for (int i = 0; i < a.size(); ++i)
+        sum += std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]));
+    return sum / a.size();
+}
+
+namespace {
+
+QMutex captureMutex;
+QStringList captured;
+QtMessageHandler previousHandler = nullptr;
+
+void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        QMutexLocker lock(&captureMutex);
+        captured.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&captureMutex);
+    captured.clear();
+    previousHandler = qInstallMessageHandler(captureHandler);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+QStringList LogCapture::messages() const
+{
+    QMutexLocker lock(&captureMutex);
+    return captured;
+}
+
+bool LogCapture::contains(const QString& text) const
+{
+    for (const QString& m : messages())
+        if (m.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace playtest

@@ -1,0 +1,514 @@
+#include "PlaybackTestSupport.h"
+
+#include "libcommon/media/VideoQueue.h"
+#include "libkinetengine/decode/AudioConverter.h"
+#include "libkinetengine/decode/Decoder.h"
+#include "libkinetengine/decode/DecoderRules.h"
+#include "libkinetengine/decode/FrameHandover.h"
+#include "libkinetengine/demux/Demuxer.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+using playtest::CallbackCounter;
+
+namespace {
+
+// One opened input with its decoders; packets taken straight from the format library.
+struct Opened {
+    Demuxer demuxer;
+    std::unique_ptr<Decoder> video;
+    std::unique_ptr<Decoder> audio;
+
+    bool open(const QString& path, EnumType::DecoderUsage usage = EnumType::DecoderSoftware,
+              HardwareDevice::Factory factory = HardwareDevice::defaultFactory())
+    {
+        if (!demuxer.open(path, true, true))
+            return false;
+        if (AVStream* s = demuxer.getStream(demuxer.videoStream())) {
+            video = std::make_unique<Decoder>(nullptr, usage, factory);
+            video->setThreadCount(4);
+            if (!video->open(s, false))
+                return false;
+        }
+        if (AVStream* s = demuxer.getStream(demuxer.audioStream())) {
+            audio = std::make_unique<Decoder>(nullptr, EnumType::DecoderSoftware);
+            if (!audio->open(s, false))
+                return false;
+        }
+        return true;
+    }
+};
+
+struct Picture {
+    double pts;
+    QByteArray luma;
+};
+
+QByteArray lumaOf(const AVFrame* frame)
+{
+    QByteArray luma;
+    if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P)
+        return luma;
+    for (int y = 0; y < frame->height; ++y)
+        luma.append(reinterpret_cast<const char*>(frame->data[0] + y * frame->linesize[0]),
+                    frame->width);
+    return luma;
+}
+
+// Decodes every video packet read until the end (and what the codec holds back).
+QList<Picture> decodeAllVideo(Opened& in, bool keepLuma = false)
+{
+    QList<Picture> pictures;
+    auto take = [&](const QByteArray& bytes, double pts, double duration) {
+        bool interlaced = true;
+        if (in.video->decode(bytes, pts, duration, nullptr, nullptr, nullptr, &interlaced, false) == 1) {
+            EXPECT_FALSE(interlaced);
+            QByteArray luma;
+            if (keepLuma) {
+                luma = lumaOf(in.video->getFrame());
+                ConvertedPicture converted;
+                if (luma.isEmpty() && in.video->convertColorSpace(converted, false)
+                    && converted.format == AV_PIX_FMT_YUV420P)
+                    luma = QByteArray(reinterpret_cast<const char*>(converted.data[0]),
+                                      converted.width * converted.height);
+            }
+            pictures.append({pts, luma});
+            return true;
+        }
+        return false;
+    };
+    QByteArray data;
+    int index = -1;
+    double pts = 0, duration = 0;
+    while (in.demuxer.read(data, index, pts, duration)) {
+        if (index == in.demuxer.videoStream())
+            take(data, pts, duration);
+        index = -1;
+    }
+    while (take(QByteArray(), 0.0, 0.0)) {
+    }
+    return pictures;
+}
+
+struct DecodeCase {
+    const char* name;
+    QStringList extra;
+    int pictures;
+};
+
+class DecodeContainers : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeContainers, EveryPictureOnceInOrderMatchingTheTool)
+{
+    const DecodeCase c = GetParam();
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath(c.name);
+    ASSERT_TRUE(playtest::makeClip(path, 2.0, true, false, c.extra));
+    Opened in;
+    ASSERT_TRUE(in.open(path));
+    EXPECT_FALSE(in.video->codecName().isEmpty());
+    const QList<Picture> pictures = decodeAllVideo(in, true);
+    ASSERT_EQ(pictures.size(), c.pictures);
+    for (int i = 0; i < pictures.size(); ++i) {
+        if (c.pictures > 1)
+            EXPECT_NEAR(pictures[i].pts, i / 25.0, 0.002) << i;
+    }
+    for (int n : {0, c.pictures / 2, c.pictures - 1}) {
+        const bool fullRange = c.extra.contains("yuvj420p");
+        const QByteArray reference =
+            playtest::referenceLuma(path, n, 320, 180, fullRange ? "yuvj420p" : "yuv420p");
+        ASSERT_FALSE(reference.isEmpty());
+        EXPECT_LT(playtest::meanDifference(pictures[n].luma, reference), 1.0) << "picture " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeContainers,
+                         ::testing::Values(DecodeCase{"clip.mp4", {}, 50},
+                                           DecodeCase{"clip.mkv", {}, 50},
+                                           DecodeCase{"clip.mov", {}, 50},
+                                           DecodeCase{"clip.ts", {}, 50},
+                                           DecodeCase{"still.png", {"-frames:v", "1", "-pix_fmt", "rgb24"}, 1},
+                                           DecodeCase{"still.jpg", {"-frames:v", "1", "-pix_fmt", "yuvj420p"}, 1}),
+                         [](const ::testing::TestParamInfo<DecodeCase>& info) {
+                             return QString(info.param.name).replace('.', '_').toStdString();
+                         });
+
+TEST(Decoder, SeekThenDecodeUpToTheTargetShowsThatFrame)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("seek.mp4");
+    ASSERT_TRUE(playtest::makeClip(path, 4.0, true, false, {"-g", "25"}));
+    Opened in;
+    ASSERT_TRUE(in.open(path));
+    for (int target : {60, 37, 99, 0, 25, 1}) {
+        ASSERT_TRUE(in.demuxer.seek(target / 25.0, true));
+        bool flush = true;
+        QByteArray shown;
+        double shownPts = -1;
+        QByteArray data;
+        int index = -1;
+        double pts = 0, duration = 0;
+        auto offer = [&](const QByteArray& bytes, double p, double d) {
+            if (in.video->decode(bytes, p, d, nullptr, nullptr, &flush, nullptr, false) == 1
+                && p >= target / 25.0 - 0.001 && shown.isEmpty()) {
+                shown = lumaOf(in.video->getFrame());
+                shownPts = p;
+            }
+        };
+        while (shown.isEmpty() && in.demuxer.read(data, index, pts, duration)) {
+            if (index == in.demuxer.videoStream())
+                offer(data, pts, duration);
+            index = -1;
+        }
+        for (int i = 0; i < 20 && shown.isEmpty(); ++i)
+            offer(QByteArray(), 0.0, 0.0);
+        ASSERT_FALSE(shown.isEmpty()) << target;
+        EXPECT_NEAR(shownPts, target / 25.0, 0.002);
+        EXPECT_LT(playtest::meanDifference(shown, playtest::referenceLuma(path, target, 320, 180)), 1.0)
+            << "frame " << target;
+    }
+}
+
+TEST(Decoder, AudioOfEveryPacketAndTheClock)
+{
+    const struct {
+        const char* name;
+        QStringList extra;
+        int minSamples, maxSamples;
+    } cases[] = {
+        {"tone.wav", {}, 96000, 96000},
+        {"tone.mp3", {}, 96000, 98500},
+        {"tone.m4a", {"-c:a", "aac"}, 96000, 98500},
+        {"tone.mkv", {"-c:a", "flac"}, 96000, 96000},
+    };
+    for (const auto& c : cases) {
+        auto dir = tqtest::scratchDir();
+        const QString path = dir->filePath(c.name);
+        ASSERT_TRUE(playtest::makeClip(path, 2.0, false, true, c.extra));
+        Demuxer demuxer;
+        ASSERT_TRUE(demuxer.open(path, false, true));
+        Decoder decoder(nullptr, EnumType::DecoderSoftware);
+        ASSERT_TRUE(decoder.open(demuxer.getStream(demuxer.audioStream()), false));
+        EXPECT_EQ(decoder.getFrame(), decoder.getFrame()); // the audio frame
+        int samples = 0;
+        QByteArray data;
+        int index = -1;
+        double pts = 0, duration = 0;
+        double lastClock = 0.0;
+        while (demuxer.read(data, index, pts, duration)) {
+            int bytes = 0;
+            const int used = decoder.decode(data, pts, duration, nullptr, &bytes, nullptr, nullptr, false);
+            EXPECT_EQ(used, data.size()) << c.name;
+            if (bytes > 0) {
+                const AVFrame* frame = decoder.getFrame();
+                samples += frame->nb_samples;
+                EXPECT_NEAR(decoder.clock(), pts + double(frame->nb_samples) / 48000, 1e-9);
+                EXPECT_GE(decoder.clock(), lastClock);
+                lastClock = decoder.clock();
+                EXPECT_EQ(bytes, frame->nb_samples * frame->ch_layout.nb_channels
+                                     * av_get_bytes_per_sample(AVSampleFormat(frame->format)));
+            }
+        }
+        int bytes = 0;
+        double drainPts = 0;
+        while (decoder.decode(QByteArray(), drainPts, 0, nullptr, &bytes, nullptr, nullptr, false) > 0 && bytes > 0) {
+            samples += decoder.getFrame()->nb_samples;
+            bytes = 0;
+        }
+        EXPECT_GE(samples, c.minSamples) << c.name;
+        EXPECT_LE(samples, c.maxSamples) << c.name;
+        EXPECT_NEAR(lastClock, 2.0, 0.1) << c.name;
+    }
+}
+
+TEST(Decoder, ClockCarriesPacketsWithoutTimes)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("tone.m4a");
+    ASSERT_TRUE(playtest::makeClip(path, 1.0, false, true, {"-c:a", "aac"}));
+    Demuxer demuxer;
+    ASSERT_TRUE(demuxer.open(path, false, true));
+    Decoder decoder(nullptr, EnumType::DecoderSoftware);
+    ASSERT_TRUE(decoder.open(demuxer.getStream(demuxer.audioStream()), false));
+    QByteArray data;
+    int index = -1;
+    double pts = 0, duration = 0;
+    int decoded = 0;
+    while (decoded < 5 && demuxer.read(data, index, pts, duration)) {
+        double none = 0.0; // taken from the clock
+        int bytes = 0;
+        const double before = decoder.clock();
+        decoder.decode(data, none, 0, nullptr, &bytes, nullptr, nullptr, false);
+        if (bytes == 0)
+            continue;
+        EXPECT_DOUBLE_EQ(none, before);
+        EXPECT_NEAR(decoder.clock() - before, 1024.0 / 48000.0, 1e-9);
+        ++decoded;
+    }
+    EXPECT_EQ(decoded, 5);
+    bool flush = true;
+    double p = 0;
+    int bytes = 0;
+    decoder.decode(QByteArray(), p, 0, nullptr, &bytes, &flush, nullptr, false);
+    EXPECT_FALSE(flush);
+    EXPECT_EQ(decoder.clock(), 0.0);
+}
+
+TEST(Decoder, StreamsThatCannotOpen)
+{
+    AVFormatContext* context = avformat_alloc_context();
+    ASSERT_NE(context, nullptr);
+    const struct {
+        AVMediaType type;
+        AVCodecID codec;
+        int width, height;
+        bool opens;
+        bool rawText;
+    } cases[] = {
+        {AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_H264, 0, 180, false, false},
+        {AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_H264, 320, 0, false, false},
+        {AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_NONE, 320, 180, false, false},
+        {AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_H264, 320, 180, true, false},
+        {AVMEDIA_TYPE_SUBTITLE, AV_CODEC_ID_TEXT, 0, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        AVStream* stream = avformat_new_stream(context, nullptr);
+        stream->time_base = {1, 25};
+        stream->codecpar->codec_type = c.type;
+        stream->codecpar->codec_id = c.codec;
+        stream->codecpar->width = c.width;
+        stream->codecpar->height = c.height;
+        stream->codecpar->format = AV_PIX_FMT_YUV420P;
+        Decoder decoder(nullptr, EnumType::DecoderSoftware);
+        EXPECT_EQ(decoder.open(stream, false), c.opens) << c.codec << " " << c.width;
+        EXPECT_EQ(decoder.isRawText(), c.rawText);
+    }
+    Decoder decoder(nullptr, EnumType::DecoderSoftware);
+    EXPECT_FALSE(decoder.open(nullptr, false));
+    ConvertedPicture picture;
+    EXPECT_FALSE(decoder.convertColorSpace(picture, false));
+    EXPECT_EQ(decoder.videoFormat(), 0);
+    avformat_free_context(context);
+}
+
+TEST(DecoderRules, Tables)
+{
+    const struct {
+        AVPixelFormat source, target;
+    } formats[] = {
+        {AV_PIX_FMT_ARGB, AV_PIX_FMT_BGRA},        {AV_PIX_FMT_RGBA, AV_PIX_FMT_BGRA},
+        {AV_PIX_FMT_ABGR, AV_PIX_FMT_BGRA},        {AV_PIX_FMT_BGRA, AV_PIX_FMT_BGRA},
+        {AV_PIX_FMT_YUVA420P, AV_PIX_FMT_BGRA},    {AV_PIX_FMT_YUVA444P10LE, AV_PIX_FMT_BGRA},
+        {AV_PIX_FMT_YUVA444P12LE, AV_PIX_FMT_BGRA}, {AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUV422P},
+        {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV420P},  {AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P},
+        {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P},
+    };
+    for (const auto& f : formats)
+        EXPECT_EQ(DecoderRules::conversionTarget(f.source), f.target) << f.source;
+
+    const int threads[][2] = {{32, 16}, {16, 16}, {8, 8}, {1, 1}, {0, 1}, {-1, 1}};
+    for (const auto& t : threads)
+        EXPECT_EQ(DecoderRules::threadCount(t[0]), t[1]) << t[0];
+
+    EXPECT_EQ(DecoderRules::requestedSampleFormat(AV_SAMPLE_FMT_S16P), AV_SAMPLE_FMT_S16);
+    EXPECT_EQ(DecoderRules::requestedSampleFormat(AV_SAMPLE_FMT_FLTP), AV_SAMPLE_FMT_FLT);
+    EXPECT_EQ(DecoderRules::requestedSampleFormat(AV_SAMPLE_FMT_S32P), AV_SAMPLE_FMT_NONE);
+
+    const struct {
+        bool interlaced, top;
+        AVFieldOrder order;
+        int result;
+    } fields[] = {
+        {true, true, AV_FIELD_UNKNOWN, 1}, {true, false, AV_FIELD_TT, 2},
+        {false, false, AV_FIELD_TT, 1},    {false, false, AV_FIELD_TB, 1},
+        {false, false, AV_FIELD_BB, 2},    {false, false, AV_FIELD_BT, 2},
+        {false, true, AV_FIELD_PROGRESSIVE, 0},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(DecoderRules::fieldOrder(f.interlaced, f.top, f.order), f.result);
+
+    EXPECT_TRUE(Decoder::isSupportHWCodecID(AV_CODEC_ID_H264));
+    EXPECT_FALSE(Decoder::isSupportHWCodecID(AV_CODEC_ID_HEVC));
+}
+
+TEST(Decoder, HardwareUsageWithoutADeviceDecodesInSoftware)
+{
+    auto dir = tqtest::scratchDir();
+    const QString h264 = dir->filePath("clip.mp4");
+    const QString mjpeg = dir->filePath("clip.mkv");
+    ASSERT_TRUE(playtest::makeClip(h264, 1.0, true, false));
+    ASSERT_TRUE(playtest::makeClip(mjpeg, 1.0, true, false, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}));
+    const struct {
+        QString path;
+        EnumType::DecoderUsage usage;
+        int asked;
+    } cases[] = {
+        {h264, EnumType::DecoderVideoToolbox, 1},
+        {h264, EnumType::DecoderSoftware, 0},
+        {mjpeg, EnumType::DecoderVideoToolbox, 0},
+    };
+    for (const auto& c : cases) {
+        int asked = 0;
+        HardwareDevice::Factory none = [&asked](AVBufferRef**, AVHWDeviceType type) {
+            ++asked;
+            EXPECT_EQ(type, AV_HWDEVICE_TYPE_VAAPI);
+            return AVERROR(ENODEV);
+        };
+        playtest::LogCapture log;
+        Opened in;
+        ASSERT_TRUE(in.open(c.path, c.usage, none));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_FALSE(in.video->isHardwareDecoding());
+        EXPECT_EQ(log.contains("decoding H.264 in software"), c.asked == 1);
+        EXPECT_EQ(decodeAllVideo(in).size(), 25);
+    }
+    // This machine's own device maker: no device here, so the same software path.
+    Opened in;
+    ASSERT_TRUE(in.open(h264, EnumType::DecoderVideoToolbox));
+    if (!in.video->isHardwareDecoding())
+        EXPECT_EQ(decodeAllVideo(in).size(), 25);
+}
+
+// A decoded YUV420P picture whose chroma rows are padded is converted, not passed through.
+TEST(FrameHandover, PlanarPicturesPassThroughOnlyWithUnpaddedPitches)
+{
+    const struct {
+        int linesize[4];
+        int width;
+        bool packed;
+    } pitches[] = {
+        {{320, 160, 160, 0}, 320, true},  {{1440, 736, 736, 0}, 1440, false},
+        {{1440, 720, 736, 0}, 1440, false}, {{352, 176, 176, 0}, 350, false},
+        {{321, 161, 161, 0}, 321, true},
+    };
+    for (const auto& p : pitches)
+        EXPECT_EQ(FrameHandover::isPackedYuv420(p.linesize, p.width), p.packed) << p.width;
+
+    auto dir = tqtest::scratchDir();
+    const struct {
+        const char* name;
+        int width, height;
+        QStringList extra;
+        int format;
+    } cases[] = {
+        {"wide.mp4", 1440, 32, {}, EnumType::YUV420P},
+        {"small.mp4", 320, 180, {}, EnumType::YUV420P},
+        {"alpha.mov", 160, 90, {"-c:v", "qtrle", "-pix_fmt", "argb"}, EnumType::BGRA},
+        {"full.mkv", 160, 90, {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p"}, EnumType::YUV422P},
+        {"444.mkv", 160, 90, {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}, EnumType::YUV420P},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir->filePath(c.name);
+        ASSERT_TRUE(playtest::makeClip(path, 0.2, true, false, c.extra, c.width, c.height));
+        Opened in;
+        ASSERT_TRUE(in.open(path));
+        ASSERT_FALSE(decodeAllVideo(in).isEmpty());
+        const AVFrame* frame = in.video->getFrame();
+        ConvertedPicture picture;
+        VideoQueue queue;
+        ASSERT_TRUE(FrameHandover::toVideoQueue(*in.video, picture, c.width, c.height, queue)) << c.name;
+        EXPECT_EQ(queue.format(), c.format) << c.name;
+        EXPECT_EQ(queue.width(), c.width);
+        EXPECT_EQ(queue.height(), c.height);
+        if (c.format == EnumType::BGRA) {
+            EXPECT_EQ(queue.pitch(0), c.width * 4);
+            EXPECT_EQ(queue.size(), c.width * 4 * c.height);
+            continue;
+        }
+        const int chromaRows = c.format == EnumType::YUV422P ? c.height : c.height / 2;
+        EXPECT_EQ(queue.pitch(0), c.width) << c.name;
+        EXPECT_EQ(queue.pitch(1), c.width / 2) << c.name;
+        EXPECT_EQ(queue.pitch(2), c.width / 2) << c.name;
+        EXPECT_EQ(queue.size(1), chromaRows * c.width / 2);
+        if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ422P) {
+            // Whether passed through or converted, the rows carry the decoded chroma.
+            for (int y = 0; y < chromaRows; ++y)
+                ASSERT_EQ(std::memcmp(queue.data(1) + y * queue.pitch(1),
+                                      frame->data[1] + y * frame->linesize[1], c.width / 2), 0)
+                    << c.name << " row " << y;
+            if (frame->format == AV_PIX_FMT_YUV420P)
+                EXPECT_EQ(queue.data(0) == frame->data[0],
+                          FrameHandover::isPackedYuv420(frame->linesize, frame->width)) << c.name;
+        }
+    }
+}
+
+AVFrame* pcmFrame(int samples, int rate, int channels)
+{
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_SAMPLE_FMT_S16;
+    frame->sample_rate = rate;
+    frame->nb_samples = samples;
+    av_channel_layout_default(&frame->ch_layout, channels);
+    EXPECT_EQ(av_frame_get_buffer(frame, 0), 0);
+    auto* s = reinterpret_cast<int16_t*>(frame->data[0]);
+    for (int i = 0; i < samples * channels; ++i)
+        s[i] = static_cast<int16_t>(i / channels % 30000);
+    return frame;
+}
+
+// A frame larger than the room given comes out in parts; nothing past the room, nothing lost.
+TEST(AudioConverter, LargeFramesConvertInPartsWithinTheRoom)
+{
+    const struct {
+        int samples, rate, channels, capacity;
+    } cases[] = {
+        {96000, 48000, 2, 288000}, // two seconds of PCM against the player's buffer
+        {96000, 48000, 2, 4096},
+        {10000, 48000, 2, 1001},   // room that is no whole sample
+        {88200, 44100, 1, 288000}, // resampled and made stereo
+    };
+    for (const auto& c : cases) {
+        AudioConverter converter;
+        AVFrame* frame = pcmFrame(c.samples, c.rate, c.channels);
+        ASSERT_TRUE(converter.setUp(frame, 2, 48000));
+        EXPECT_FALSE(converter.needsSetUp(frame));
+        std::vector<unsigned char> out(static_cast<size_t>(c.capacity) + 64, 0xEE);
+        int total = converter.convert(frame, out.data(), c.capacity);
+        ASSERT_GE(total, 0);
+        EXPECT_LE(total, c.capacity);
+        EXPECT_EQ(total % 4, 0);
+        for (size_t i = static_cast<size_t>(c.capacity); i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xEE) << "written past the room";
+        if (c.rate == 48000 && c.channels == 2)
+            for (int i = 0; i < total / 4; ++i)
+                ASSERT_EQ(reinterpret_cast<int16_t*>(out.data())[2 * i], i % 30000);
+        for (int round = 0; round < 1000 && converter.pending() > 0; ++round) {
+            const int more = converter.convert(nullptr, out.data(), c.capacity);
+            ASSERT_GE(more, 0);
+            ASSERT_LE(more, c.capacity);
+            if (more == 0)
+                break;
+            total += more;
+        }
+        const int expected = static_cast<int>(int64_t(c.samples) * 48000 / c.rate) * 4;
+        EXPECT_NEAR(total, expected, 48 * 4) << c.samples << "@" << c.rate;
+        av_frame_free(&frame);
+    }
+}
+
+TEST(AudioConverter, RefusesBadSetUps)
+{
+    AudioConverter converter;
+    AVFrame* frame = pcmFrame(16, 48000, 2);
+    EXPECT_FALSE(converter.setUp(static_cast<const AVFrame*>(nullptr), 2, 48000));
+    EXPECT_FALSE(converter.setUp(frame, 0, 48000));
+    EXPECT_FALSE(converter.setUp(frame, 2, 0));
+    EXPECT_FALSE(converter.isReady());
+    unsigned char out[64];
+    EXPECT_EQ(converter.convert(frame, out, sizeof out), -1);
+    EXPECT_TRUE(converter.needsSetUp(frame));
+    av_frame_free(&frame);
+}
+
+} // namespace
