@@ -4,7 +4,11 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/audio/AudioMixer.h"
+#include "libkinetengine/audio/EngineAudioTargets.h"
 #include "libkinetengine/audio/IAudioRender.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libingest/output/DeviceOutputManager.h"
+#include "librtcpeer/peer/WebrtcManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/tests/AudioMixFakes.h"
@@ -560,4 +564,43 @@ TEST(AudioMixer, RegistrySourcesAreMixedAndDeletedBetweenBlocks)
     audio.join();
     EXPECT_TRUE(registry.mediaList().isEmpty());
     EXPECT_EQ(registry.pendingDeletions(), 0);
+}
+
+// The engine's consumers as they are with nothing configured: none takes audio, absent ones are
+// skipped, and the speakers still play.
+TEST(AudioMixer, IdleAndAbsentEngineConsumersAreSkipped)
+{
+    DeviceOutputManager devices;
+    LibEncoder recording;
+    WebrtcManager peer;
+    struct Case {
+        const char* name;
+        bool withConsumers;
+    };
+    for (const Case& c : {Case{"absent", false}, Case{"idle", true}}) {
+        SCOPED_TRACE(c.name);
+        EngineAudioTargets targets;
+        if (c.withConsumers) {
+            targets.setDeviceOutputs(&devices);
+            targets.setRecording(&recording);
+            targets.setStreaming(&recording);
+            targets.setPeer(&peer);
+        }
+        EXPECT_FALSE(targets.deviceOutputsWantAudio());
+        EXPECT_FALSE(targets.recordingActive());
+        EXPECT_FALSE(targets.streamingActive());
+        EXPECT_FALSE(targets.peerActive());
+        EXPECT_FALSE(targets.hasOutputDelay());
+
+        MixerRig rig;
+        ToneSource tone(kConstant, 0.0);
+        tone.onHeadphones();
+        OneSourceBus bus;
+        bus.program = &tone;
+        rig.mixer.setSources({&tone});
+        rig.mixer.setBuses({&bus});
+        rig.mixer.setTargets(&targets);
+        rig.programMonitor.setEenableHeadphone(true);
+        EXPECT_TRUE(allEqual(rig.run(2), scaled(kConstant, 100)));
+    }
 }

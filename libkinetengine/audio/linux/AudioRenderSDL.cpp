@@ -20,8 +20,10 @@ AudioRenderSDL::AudioRenderSDL() = default;
 AudioRenderSDL::~AudioRenderSDL()
 {
     closeDevice();
+    // Only the audio part this object started: SDL counts its users, so another output (or
+    // another SDL user in the process) keeps running.
     if (m_sdlStarted)
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioRenderSDL::closeDevice()
@@ -68,7 +70,7 @@ bool AudioRenderSDL::initialize(int channels, int sampleRate, int bitsPerSample,
         return false;
     }
     if (!m_sdlStarted) {
-        if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             qWarning() << "Could not initializeialize SDL Audio Error" << SDL_GetError();
             return false;
         }

@@ -1,0 +1,49 @@
+#include "libkinetengine/audio/EngineAudioTargets.h"
+
+#include "libencoder/core/LibEncoder.h"
+#include "libingest/output/DeviceOutputManager.h"
+#include "librtcpeer/peer/WebrtcManager.h"
+
+bool EngineAudioTargets::deviceOutputsWantAudio()
+{
+    return m_devices && m_devices->isInitialize() && m_devices->needData();
+}
+
+void EngineAudioTargets::enqueueDeviceAudio(const QList<AudioOutputData>& list, int size)
+{
+    if (m_devices)
+        m_devices->enqueueAudio(list, size);
+}
+
+bool EngineAudioTargets::recordingActive()
+{
+    return m_recording && m_recording->isEncoding();
+}
+
+void EngineAudioTargets::enqueueRecordingAudio(unsigned char** blocks, int size)
+{
+    if (m_recording)
+        m_recording->enqueueAudio(blocks, size);
+}
+
+bool EngineAudioTargets::streamingActive()
+{
+    return m_streaming && m_streaming->isEncoding();
+}
+
+void EngineAudioTargets::enqueueStreamingAudio(unsigned char** blocks, int size)
+{
+    if (m_streaming)
+        m_streaming->enqueueAudio(blocks, size);
+}
+
+bool EngineAudioTargets::peerActive()
+{
+    return m_peer && m_peer->isInitialize();
+}
+
+void EngineAudioTargets::enqueuePeerAudio(unsigned char* buffer, int size)
+{
+    if (m_peer)
+        m_peer->enqueueAudio(buffer, size);
+}
