@@ -1,6 +1,8 @@
 #include "libkinetengine/tests/GeneratedSource.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/UploadTexture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +25,7 @@ GeneratedSource::GeneratedSource(MediaPreset& preset, SourceCounters* counters, 
 
 GeneratedSource::~GeneratedSource()
 {
+    delete m_uploader;
     if (m_counters) {
         m_counters->alive.fetch_sub(1);
         m_counters->destroyed.fetch_add(1);
@@ -69,6 +72,30 @@ void GeneratedSource::decodeAudio(int size)
         out[i] = v;
         out[i + 1] = v;
     }
+}
+
+bool GeneratedSource::decodeVideo(const TimeStamp*)
+{
+    if (!enableVideo())
+        return false;
+    if (!m_texture || m_texture->width() != m_width || m_texture->height() != m_height) {
+        delete m_texture;
+        m_texture = new GLTexture();
+        if (!m_texture->createFbo(m_width, m_height, nullptr, GL_RGBA, GL_RGBA)) {
+            delete m_texture;
+            m_texture = nullptr;
+            return false;
+        }
+        m_texture->setEnableTexture(true);
+        for (InitializeCallback* owner : ownersCopy())
+            owner->textureCreated(this);
+    }
+    if (!m_uploader)
+        m_uploader = new UploadTexture(EnumType::BGRA, 1);
+    std::vector<unsigned char> pixels = frame();
+    m_uploader->enqueue(pixels.data(), static_cast<int>(pixels.size()), EnumType::BGRA, {m_width * 4}, m_width,
+                        m_height, m_width, m_height);
+    return m_uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, false, false, false, false, false);
 }
 
 void GeneratedSource::barColor(int x, int width, unsigned char bgra[4])

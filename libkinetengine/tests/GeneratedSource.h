@@ -10,6 +10,8 @@
 #include <atomic>
 #include <vector>
 
+class UploadTexture;
+
 namespace tqtest {
 
 struct SourceCounters {
@@ -27,6 +29,9 @@ public:
     bool loadMedia(bool load) override;
     MediaPreset* mediaPreset() override { return &m_preset; }
     void decodeAudio(int size) override;
+    // Processing thread, engine context current: makes the texture on first use and leaves
+    // the bars in temporary frame-buffer 0 through the BGRA upload, as a decoding source does.
+    bool decodeVideo(const TimeStamp* stamp) override;
     int width() override { return m_width; }
     int height() override { return m_height; }
     double fps() override { return 25.0; }
@@ -54,6 +59,7 @@ private:
     int m_width = 64;
     int m_height = 36;
     long long m_sample = 0;
+    UploadTexture* m_uploader = nullptr;
 };
 
 } // namespace tqtest

@@ -105,3 +105,34 @@ TEST_F(MediaEffects, NoTextureOrNoEffectLibraryLeavesTheBufferAlone)
     source.applyEffect();
     EXPECT_TRUE(tqtest::pixelClose(tqtest::readFramebuffer(t0), 5, 5, 10, 20, 30, 255, 2));
 }
+
+TEST_F(MediaEffects, GeneratedSourceLeavesItsBarsInTemporaryBufferZero)
+{
+    struct Owner : InitializeCallback {
+        void initializeCallback() override {}
+        void textureCreated(Media*) override { ++created; }
+        void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+        void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+        int layoutType() override { return 3; }
+        int layoutIndex() override { return 0; }
+        int created = 0;
+    } owner;
+    MediaPreset preset;
+    GeneratedSource source(preset);
+    source.addRef(&owner);
+    ASSERT_TRUE(source.loadMedia(true));
+    source.setSize(64, 36);
+    ASSERT_TRUE(source.decodeVideo(nullptr));
+    ASSERT_NE(source.texture(), nullptr);
+    EXPECT_EQ(owner.created, 1);
+    const QImage out = tqtest::readFramebuffer(textures->tempFbos(0));
+    for (int bar = 0; bar < 8; ++bar) {
+        const int x = bar * 8 + 4;
+        unsigned char bgra[4];
+        GeneratedSource::barColor(x, 64, bgra);
+        EXPECT_TRUE(tqtest::pixelClose(out, x, 18, bgra[2], bgra[1], bgra[0], 255, 3)) << "bar " << bar;
+    }
+    EXPECT_TRUE(source.decodeVideo(nullptr));
+    EXPECT_EQ(owner.created, 1) << "the texture is made once";
+    source.removeRef(&owner);
+}
