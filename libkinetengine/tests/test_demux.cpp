@@ -368,3 +368,103 @@ TEST(Demuxer, ReorderedStreamsCarryPresentationTimes)
 }
 
 } // namespace
+
+#include <QProcess>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A transport stream pushed over UDP by the ffmpeg tool on this machine: a live input.
+TEST(Demuxer, LiveUdpInputHasNoDurationAndIgnoresSeeks)
+{
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        port = probe.localPort();
+    }
+    QProcess pusher;
+    pusher.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                            "testsrc2=size=160x90:rate=25:duration=6", "-c:v", "mpeg2video", "-g", "5",
+                            "-f", "mpegts", QString("udp://127.0.0.1:%1?pkt_size=1316").arg(port)});
+    ASSERT_TRUE(pusher.waitForStarted(10000));
+
+    CallbackCounter counter;
+    {
+        Demuxer demuxer;
+        demuxer.initializeDemuxerCallback(&counter);
+        // Should the pushed stream never arrive, the open is abandoned rather than waited on.
+        std::atomic<bool> opened{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 1500 && !opened; ++i)
+                QThread::msleep(10);
+            if (!opened)
+                demuxer.abort();
+        });
+        const bool ok = demuxer.open(QString("udp://127.0.0.1:%1").arg(port), true, false);
+        opened = true;
+        watchdog.join();
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(demuxer.isLiveStream());
+        EXPECT_EQ(demuxer.packetLimit(), 1000);
+        EXPECT_GT(demuxer.timeoutStamp(), 0u);
+        EXPECT_EQ(demuxer.getDuration(), -1.0);
+        EXPECT_FALSE(demuxer.seek(1.0, true));
+        demuxer.start();
+        int packets = 0;
+        for (int i = 0; i < 3000 && packets < 10; ++i) {
+            if (!demuxer.getVideoPacket().isEmpty())
+                ++packets;
+            else
+                QThread::msleep(2);
+        }
+        EXPECT_EQ(packets, 10);
+        EXPECT_EQ(demuxer.getCurrentPosition(), -1.0);
+        demuxer.seek(0.5);
+        QThread::msleep(50);
+        EXPECT_EQ(counter.seeks.load(), 0);
+        demuxer.stop(); // the destructor ends the thread
+    }
+    pusher.kill();
+    pusher.waitForFinished(5000);
+}
+
+TEST(Demuxer, PauseStopsReadingAndResumeGoesOn)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("clip.mkv");
+    ASSERT_TRUE(playtest::makeClip(path, 2.0, true, false));
+    CallbackCounter counter;
+    Demuxer demuxer;
+    demuxer.initializeDemuxerCallback(&counter);
+    ASSERT_TRUE(demuxer.open(path, true, false));
+    demuxer.pause();
+    demuxer.start();
+    QThread::msleep(100);
+    EXPECT_EQ(demuxer.getVideoPacketSize(), 0);
+    EXPECT_TRUE(demuxer.isRunning());
+    demuxer.resume();
+    const playtest::DemuxedInput input = playtest::drain(demuxer, counter, true, false);
+    EXPECT_TRUE(input.finished);
+    EXPECT_EQ(input.video.size(), 50);
+    // A seek revives an input that has ended.
+    const int seeks = counter.seeks;
+    demuxer.seek(1.0);
+    for (int i = 0; i < 2000 && counter.seeks == seeks; ++i)
+        QThread::msleep(2);
+    EXPECT_EQ(counter.seeks.load(), seeks + 1);
+    demuxer.updatePosition(1.0);
+    PacketData first;
+    for (int i = 0; i < 2000 && first.isEmpty(); ++i) {
+        first = demuxer.getVideoPacket();
+        if (first.isEmpty())
+            QThread::msleep(2);
+    }
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LE(first.pts, 1.0);
+}
+
+} // namespace
