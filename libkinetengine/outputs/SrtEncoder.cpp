@@ -82,8 +82,11 @@ void SrtEncoder::threadCallback()
                 m_thread->sleep(m_retryMs);
                 continue;
             }
+            // A loss reported while the encoder starts must not be covered by the running flag.
+            const int lostBefore = m_lost.load(std::memory_order_acquire);
             encoder->start();
-            m_running.store(true, std::memory_order_release);
+            if (m_lost.load(std::memory_order_acquire) == lostBefore)
+                m_running.store(true, std::memory_order_release);
         }
         // A wake given while this thread is not waiting is lost, so the wait is bounded and
         // the running flag is checked again after each one.
@@ -94,6 +97,7 @@ void SrtEncoder::threadCallback()
 void SrtEncoder::ecodingStatus(IEncoder* encoder, EncoderResult result)
 {
     if (result == -1) {
+        m_lost.fetch_add(1, std::memory_order_acq_rel);
         m_running.store(false, std::memory_order_release);
         if (m_thread)
             m_thread->wakeThread();

@@ -46,6 +46,7 @@ private:
     IEncoder* m_encoder = nullptr;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_attempts{0};
+    std::atomic<int> m_lost{0}; // status -1 reports so far
     CodecPreset* m_preset = nullptr;
     int m_retryMs = 1000;
 };

@@ -18,6 +18,8 @@ struct EncoderScript {
     std::atomic<int> made{0};
     std::atomic<int> alive{0};
     std::atomic<int> aborted{0};
+    // How many encoders report a lost far end (-1) from inside start(), before it returns.
+    std::atomic<int> loseOnStart{0};
 };
 
 class RecordingEncoder : public IEncoder {
@@ -37,7 +39,12 @@ public:
         return m_script.initializeOk.load();
     }
     bool checkTimeSplit() override { return false; }
-    bool start() override { return m_script.startOk.load(); }
+    bool start() override
+    {
+        if (m_status && m_script.loseOnStart.fetch_sub(1) > 0)
+            m_status->ecodingStatus(this, -1);
+        return m_script.startOk.load();
+    }
     bool stop() override { return true; }
     bool pause() override { return true; }
     void abortMuxer() override { m_script.aborted.fetch_add(1); }

@@ -223,3 +223,14 @@ TEST_F(SourceOutputs, SrtRetriesAnEncoderThatCannotBePrepared)
     EXPECT_EQ(script.alive.load(), 0);
     EXPECT_GE(script.aborted.load(), 1) << "the destructor unblocks the encoder's connection first";
 }
+
+TEST_F(SourceOutputs, SrtLossReportedWhileStartingIsNotLost)
+{
+    script.loseOnStart = 1;
+    CodecPreset preset = withUrl("srt://127.0.0.1:9");
+    SrtEncoder srt;
+    srt.setRetryMs(5);
+    ASSERT_TRUE(srt.startOutput(&preset));
+    ASSERT_TRUE(eventually([&] { return srt.attempts() == 2 && srt.isRunning(); }));
+    EXPECT_EQ(script.alive.load(), 1);
+}
