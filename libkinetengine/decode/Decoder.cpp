@@ -373,6 +373,86 @@ bool Decoder::convertColorSpace(ConvertedPicture& picture, bool rebuild)
     return true;
 }
 
+bool Decoder::decodeSubtitle(const QByteArray& bytes, double start, double& end,
+                             SubtitleRecord& out)
+{
+    if (!m_stream || m_stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE)
+        return false;
+    if (bytes.isEmpty())
+        return true;
+    if (m_rawText) {
+        QString text = QString::fromLocal8Bit(bytes.constData(), qstrnlen(bytes.constData(), bytes.size()));
+        text.remove(QLatin1Char('\r'));
+        text.remove(QLatin1Char('\n'));
+        end += start;
+        SubtitleLine line;
+        line.text = text;
+        out.lines.append(line);
+        return true;
+    }
+    if (!m_codecContext)
+        return false;
+    AVPacket* packet = av_packet_alloc();
+    if (!packet || av_new_packet(packet, bytes.size()) < 0) {
+        av_packet_free(&packet);
+        return false;
+    }
+    std::memcpy(packet->data, bytes.constData(), static_cast<size_t>(bytes.size()));
+    packet->pts = std::llround(start / av_q2d(m_stream->time_base));
+    // Text decoders take the display time from the packet's duration.
+    if (end > 0.0)
+        packet->duration = std::llround(end / av_q2d(m_stream->time_base));
+    AVSubtitle subtitle;
+    std::memset(&subtitle, 0, sizeof subtitle);
+    int got = 0;
+    const int used = avcodec_decode_subtitle2(m_codecContext, &subtitle, &got, packet);
+    av_packet_free(&packet);
+    if (used <= 0 || !got)
+        return true;
+    bool result = true;
+    for (unsigned i = 0; i < subtitle.num_rects; ++i) {
+        const AVSubtitleRect* rect = subtitle.rects[i];
+        out.type = rect->type;
+        end = start + (static_cast<double>(subtitle.end_display_time) - subtitle.start_display_time) / 1000.0;
+        switch (rect->type) {
+        case SUBTITLE_ASS:
+            if (rect->ass)
+                SubtitleText::parseAssEvent(QString::fromUtf8(rect->ass), out.lines);
+            break;
+        case SUBTITLE_TEXT:
+            if (rect->text) {
+                QString text = QString::fromLocal8Bit(rect->text);
+                text.remove(QLatin1Char('\r'));
+                for (const QString& part : text.split(QLatin1Char('\n'))) {
+                    SubtitleLine line;
+                    line.text = part;
+                    out.lines.append(line);
+                }
+            }
+            break;
+        case SUBTITLE_BITMAP: {
+            SubtitleImage image;
+            image.rect = QRect(rect->x, rect->y, rect->w, rect->h);
+            image.pixels.resize(rect->w * rect->h * 4);
+            const auto* palette = reinterpret_cast<const uint32_t*>(rect->data[1]);
+            auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
+            for (int y = 0; y < rect->h; ++y)
+                for (int x = 0; x < rect->w; ++x) {
+                    const int index = rect->data[0][y * rect->linesize[0] + x];
+                    pixels[y * rect->w + x] = index < rect->nb_colors && palette ? palette[index] : 0;
+                }
+            out.images.append(image);
+            break;
+        }
+        default:
+            result = false;
+            break;
+        }
+    }
+    avsubtitle_free(&subtitle);
+    return result;
+}
+
 AVFrame* Decoder::getFrame() const
 {
     if (m_videoFrame)

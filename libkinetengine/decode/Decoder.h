@@ -10,6 +10,7 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/decode/ConvertedPicture.h"
+#include "libkinetengine/decode/SubtitleRecord.h"
 #include "libkinetengine/decode/linux/HardwareDevice.h"
 
 #include <QByteArray>
@@ -50,6 +51,12 @@ public:
     // target format). The converter and the picture follow a picture whose size or format
     // changed; rebuild forces a new converter. False without a converter.
     bool convertColorSpace(ConvertedPicture& picture, bool rebuild);
+
+    // Decodes one packet of an embedded subtitle stream into out (appending). start: the
+    // packet's time in seconds; end: the packet's duration in, the time the subtitle ends
+    // out. False for a stream that
+    // is not a subtitle stream and for rectangles of an unknown type; true for an empty packet.
+    bool decodeSubtitle(const QByteArray& packet, double start, double& end, SubtitleRecord& out);
 
     AVFrame* getFrame() const;
     AVStream* getStream() const { return m_stream; }

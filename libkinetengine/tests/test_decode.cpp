@@ -8,6 +8,7 @@
 #include "libkinetengine/demux/Demuxer.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -509,6 +510,118 @@ TEST(AudioConverter, RefusesBadSetUps)
     EXPECT_EQ(converter.convert(frame, out, sizeof out), -1);
     EXPECT_TRUE(converter.needsSetUp(frame));
     av_frame_free(&frame);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SubtitleText, AssEventsGiveLinesAndMargins)
+{
+    const struct {
+        const char* event;
+        bool ok;
+        QStringList lines;
+        int offsetX, marginY;
+    } cases[] = {
+        {"0,0,Default,,20,10,30,,First line\\NSecond, with comma", true,
+         {"First line", "Second, with comma"}, 10, 30},
+        {"3,0,Default,,0,0,0,,{\\i1}tilted{\\i0} text", true, {"tilted text"}, 0, 0},
+        {"1,0,Default,,x,5,y,,hard\\hspace", true, {"hard space"}, -5, 0},
+        {"0,0,Default,,0,0,0", false, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        QVector<SubtitleLine> lines;
+        EXPECT_EQ(SubtitleText::parseAssEvent(c.event, lines), c.ok) << c.event;
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.event;
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text, c.lines[i]);
+            EXPECT_EQ(lines[i].offsetX, c.offsetX);
+            EXPECT_EQ(lines[i].marginY, c.marginY);
+        }
+    }
+}
+
+TEST(Decoder, EmbeddedSubtitlePackets)
+{
+    auto dir = tqtest::scratchDir();
+    const QString srt = dir->filePath("two.srt");
+    {
+        QFile file(srt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,500 --> 00:00:01,250\nHello\nthere\n\n"
+                   "2\n00:00:01,500 --> 00:00:01,900\n<i>Second</i>\n\n");
+    }
+    for (const char* name : {"subs.mkv", "subs.mp4"}) {
+        const QString path = dir->filePath(name);
+        const QString codec = QString(name).endsWith("mp4") ? "mov_text" : "srt";
+        ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2",
+                                    "-i", srt, "-map", "0", "-map", "1", "-pix_fmt", "yuv420p",
+                                    "-c:s", codec, path}));
+        Demuxer demuxer;
+        ASSERT_TRUE(demuxer.open(path, true, false));
+        ASSERT_GE(demuxer.subtitleStream(), 0);
+        Decoder decoder(nullptr, EnumType::DecoderSoftware);
+        ASSERT_TRUE(decoder.open(demuxer.getStream(demuxer.subtitleStream()), false));
+        SubtitleRecord record;
+        QList<double> starts, ends;
+        QByteArray data;
+        int index = -1;
+        double pts = 0, duration = 0;
+        while (demuxer.read(data, index, pts, duration)) {
+            if (index == demuxer.subtitleStream()) {
+                double end = duration;
+                const int before = record.lines.size();
+                EXPECT_TRUE(decoder.decodeSubtitle(data, pts, end, record));
+                if (record.lines.size() > before) {
+                    starts.append(pts);
+                    ends.append(end);
+                }
+            }
+            index = -1;
+        }
+        ASSERT_EQ(record.lines.size(), 3) << name;
+        EXPECT_EQ(record.type, 3) << name;
+        EXPECT_EQ(record.lines[0].text, "Hello");
+        EXPECT_EQ(record.lines[1].text, "there");
+        EXPECT_EQ(record.lines[2].text, "Second");
+        ASSERT_EQ(starts.size(), 2);
+        EXPECT_NEAR(starts[0], 0.5, 0.01);
+        EXPECT_NEAR(ends[0], 1.25, 0.01);
+        EXPECT_NEAR(ends[1], 1.9, 0.01);
+        double end = 0;
+        EXPECT_TRUE(decoder.decodeSubtitle(QByteArray(), 0.0, end, record));
+    }
+}
+
+TEST(Decoder, PlainTextSubtitlesAndNonSubtitleStreams)
+{
+    AVFormatContext* context = avformat_alloc_context();
+    AVStream* text = avformat_new_stream(context, nullptr);
+    text->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
+    text->codecpar->codec_id = AV_CODEC_ID_TEXT;
+    text->time_base = {1, 1000};
+    Decoder decoder(nullptr, EnumType::DecoderSoftware);
+    ASSERT_TRUE(decoder.open(text, false));
+    ASSERT_TRUE(decoder.isRawText());
+    SubtitleRecord record;
+    double end = 1.5; // the packet's duration
+    ASSERT_TRUE(decoder.decodeSubtitle(QByteArray("Hello\r\nworld"), 2.0, end, record));
+    ASSERT_EQ(record.lines.size(), 1);
+    EXPECT_EQ(record.lines[0].text, "Helloworld");
+    EXPECT_DOUBLE_EQ(end, 3.5);
+
+    AVStream* video = avformat_new_stream(context, nullptr);
+    video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    video->codecpar->codec_id = AV_CODEC_ID_MJPEG;
+    video->codecpar->width = 16;
+    video->codecpar->height = 16;
+    video->codecpar->format = AV_PIX_FMT_YUVJ420P;
+    Decoder videoDecoder(nullptr, EnumType::DecoderSoftware);
+    ASSERT_TRUE(videoDecoder.open(video, false));
+    EXPECT_FALSE(videoDecoder.decodeSubtitle(QByteArray("x"), 0.0, end, record));
+    EXPECT_EQ(record.lines.size(), 1);
+    avformat_free_context(context);
 }
 
 } // namespace
