@@ -1,0 +1,276 @@
+// The engine's processing and download thread bodies: one frame per pulse.
+
+#include "libkinetengine/engine/KinetEngine.h"
+
+#include "libcommon/timing/RenderAnalysis.h"
+#include "libkinetengine/engine/EngineContext.h"
+#include "libkinetengine/engine/IVideoRender.h"
+#include "libkinetengine/engine/WorkerThread.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/sources/Media.h"
+
+#include <QGLFramebufferObject>
+#include <QPainter>
+
+#include <climits>
+
+namespace {
+constexpr int kDeckLinkKind = 4;
+constexpr int kAudioFileKind = 256;
+constexpr int kGraphicsSceneKind = 512;
+constexpr int kScrollingTextKind = 32768;
+constexpr int kPlaying = 2;
+
+void blitColour(GLFramebufferObject* target, GLFramebufferObject* source, const QRect& rect)
+{
+    if (target && source)
+        QGLFramebufferObject::blitFramebuffer(target, rect, source, rect, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+} // namespace
+
+void KinetEngine::processingThread()
+{
+    WorkerThread* thread = m_processingThread;
+    if (!m_processingContext->makeCurrent()) {
+        qCritical() << "processingThread: the processing context cannot be made current";
+        return;
+    }
+    thread->waitThread(ULONG_MAX);
+    while (!thread->isExitThread()) {
+        m_canvasChangeMutex.lock();
+        if (m_initialized.load() != 0)
+            renderFrame();
+        // A pending canvas change is applied here once the canvas-change side exists; it is
+        // dropped meanwhile so the flag cannot stay set.
+        m_canvasChanging.store(0);
+        m_canvasChangeMutex.unlock();
+        thread->waitThread(ULONG_MAX);
+    }
+    m_processingContext->doneCurrent();
+}
+
+void KinetEngine::renderFrame()
+{
+    m_renderAnalysis->startTimer(0);
+    m_frameStamp.frame += 1;
+    m_frameStamp.phase = !m_frameStamp.highRate ? 1 : ((m_frameStamp.frame & 1) ? 1 : 2);
+    m_frameStamp.deckLinkUpdates = 0;
+
+    updateInputs();
+
+    for (Media* media : mediaList()) {
+        MediaPreset* preset = media->mediaPreset();
+        if (preset && preset->mediaInfo()->kind == kGraphicsSceneKind)
+            media->decodeVideo(&m_frameStamp);
+    }
+
+    // The output delay advances here once it exists.
+
+    if (studioMode.load())
+        renderStudioBus();
+    else
+        renderMixBuses();
+
+    for (IVideoRender* render : videoRenders())
+        render->mixing();
+
+    requestReadbacks();
+    glFlush();
+    m_framesRendered.fetch_add(1);
+    if (m_downloadThread)
+        m_downloadThread->wakeThread();
+    m_renderAnalysis->stopTimer(0);
+    m_renderAnalysis->elapsedTimer(0);
+}
+
+void KinetEngine::updateInputs()
+{
+    for (Media* media : mediaList()) {
+        MediaPreset* preset = media->mediaPreset();
+        if (!preset || !media->enableVideo())
+            continue;
+        const int kind = preset->mediaInfo()->kind;
+        if (kind == kAudioFileKind || kind == kGraphicsSceneKind)
+            continue;
+        const bool always = preset->mediaInfo()->live;
+        bool decoded = false;
+        if (media->playState() == kPlaying || always) {
+            decoded = media->decodeVideo(&m_frameStamp);
+        } else if (m_frameStamp.phase == 1 && (preset->updateRequest()[0] > 0 || preset->updateRequest()[1] > 0)) {
+            decoded = media->decodeVideo(&m_frameStamp);
+        }
+        if (!decoded && !always)
+            continue;
+        media->applyEffect();
+        if (!decoded)
+            continue;
+        GLTexture* texture = media->texture();
+        if (texture && texture->textureFbo() && kind != kScrollingTextKind) {
+            GLFramebufferObject* temp = texture->tempTextureFbo(0);
+            GLFramebufferObject* target = texture->textureFbo();
+            if (temp) {
+                const int w = target->width();
+                const int h = target->height();
+                QGLFramebufferObject::blitFramebuffer(target, QRect(0, 0, w, h), temp,
+                                                      QRect(0, temp->height() - h, w, h), GL_COLOR_BUFFER_BIT,
+                                                      GL_NEAREST);
+            }
+        }
+        if (kind == kDeckLinkKind)
+            m_frameStamp.deckLinkUpdates += 1;
+    }
+}
+
+void KinetEngine::renderMixBuses()
+{
+    TextureManager* textures = m_textureManager;
+    GLFramebufferObject* t = textures->tempFbos(0);
+    GLFramebufferObject* f[TextureManager::MixCount];
+    for (int i = 0; i < TextureManager::MixCount; ++i)
+        f[i] = textures->fbos(i);
+    if (!t || !f[0] || !f[1] || !f[2] || !f[4])
+        return;
+    const QRect r(QPoint(0, 0), f[4]->size());
+    const QList<GfxTransition*> buses = transitions();
+    const int n = buses.size();
+
+    t->bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    t->release();
+
+    blitColour(f[4], t, r);
+    {
+        QPainter painter(f[4]);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (n > 0)
+            buses.at(0)->preview(&painter);
+        for (int i = n - 1; i >= 1; --i)
+            buses.at(i)->preview(&painter);
+    }
+    blitColour(f[2], f[4], r);
+
+    blitColour(f[1], t, r);
+    double opacity;
+    {
+        QMutexLocker lock(&m_fadeMutex);
+        opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate);
+    }
+    m_programOpacity.store(opacity);
+    {
+        QPainter painter(f[1]);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setOpacity(opacity);
+        if (n > 0) {
+            buses.at(0)->processing();
+            buses.at(0)->program(&painter);
+        }
+    }
+    blitColour(f[0], f[1], r);
+    {
+        QPainter painter(f[0]);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setOpacity(opacity);
+        for (int i = n - 1; i >= 1; --i) {
+            buses.at(i)->processing();
+            buses.at(i)->program(&painter);
+        }
+    }
+    GLFramebufferObject* sources[3] = {f[0], f[1], f[2]};
+    serveSnapshots(sources, 3);
+    m_frameMixed.store(1);
+}
+
+void KinetEngine::renderStudioBus()
+{
+    GLFramebufferObject* t = m_textureManager->tempFbos(0);
+    GLFramebufferObject* f0 = m_textureManager->fbos(0);
+    if (!t || !f0)
+        return;
+    const QRect r(QPoint(0, 0), t->size());
+    t->bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    t->release();
+    blitColour(f0, t, r);
+    const QList<GfxTransition*> buses = transitions();
+    {
+        QPainter painter(f0);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (!buses.isEmpty()) {
+            buses.at(0)->processing();
+            buses.at(0)->program(&painter);
+        }
+    }
+    GLFramebufferObject* sources[1] = {f0};
+    serveSnapshots(sources, 1);
+    m_frameMixed.store(1);
+}
+
+void KinetEngine::serveSnapshots(GLFramebufferObject* const* sources, int count)
+{
+    const QList<Snapshot> requests = m_snapshotRequests;
+    m_snapshotRequests.clear();
+    for (const Snapshot& request : requests) {
+        GLFramebufferObject* source = request.type >= 0 && request.type < count ? sources[request.type] : nullptr;
+        if (request.size.width() > 0 && request.size.height() > 0) {
+            GLFramebufferObject scaled(request.size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+            if (!scaled.isValid()) {
+                qWarning() << "grab: no frame-buffer of" << request.size;
+                continue;
+            }
+            if (source) {
+                QGLFramebufferObject::blitFramebuffer(&scaled, QRect(QPoint(0, 0), request.size), source,
+                                                      QRect(QPoint(0, 0), source->size()), GL_COLOR_BUFFER_BIT,
+                                                      GL_LINEAR);
+            } else {
+                // A type without a mix picture of its own gives an empty picture, never stale memory.
+                scaled.bind();
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                scaled.release();
+            }
+            emit grabChanged(request, scaled.toImage());
+        } else if (source) {
+            emit grabChanged(request, source->toImage());
+        }
+    }
+}
+
+void KinetEngine::requestReadbacks()
+{
+    // The read-back managers are asked for the mix pictures here once they exist; until then
+    // no frame leaves the GPU.
+}
+
+void KinetEngine::downloadThread()
+{
+    WorkerThread* thread = m_downloadThread;
+    if (!m_downloadContext->makeCurrent()) {
+        qCritical() << "downloadThread: the download context cannot be made current";
+        return;
+    }
+    thread->waitThread(ULONG_MAX);
+    while (!thread->isExitThread()) {
+        {
+            QMutexLocker lock(&m_downloadMutex);
+            dispatchFrames();
+        }
+        thread->waitThread(ULONG_MAX);
+    }
+    m_downloadContext->doneCurrent();
+}
+
+void KinetEngine::dispatchFrames()
+{
+    // Read-back frames go to the output delay, device outputs, encoders and peer bridge here
+    // once the read-back side exists; nothing is handed out before. Views always hear that the
+    // frame is finished.
+    m_renderAnalysis->startTimer(2);
+    for (IVideoRender* render : videoRenders())
+        render->mixingFinished();
+    m_renderAnalysis->stopTimer(2);
+    m_renderAnalysis->elapsedTimer(2);
+}

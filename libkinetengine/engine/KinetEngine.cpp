@@ -1,0 +1,469 @@
+#include "libkinetengine/engine/KinetEngine.h"
+
+#include "libcommon/audio/AudioMonitor.h"
+#include "libcommon/module/LibCommon.h"
+#include "libcommon/timing/PulseTimer.h"
+#include "libcommon/timing/RenderAnalysis.h"
+#include "libeffect/core/LibEffect.h"
+#include "libingest/ndi/NdiManager.h"
+#include "libkinetengine/engine/EngineContext.h"
+#include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/engine/IVideoRender.h"
+#include "libkinetengine/engine/WorkerThread.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/sources/MediaRegistry.h"
+#include "librtcpeer/peer/WebrtcManager.h"
+#include "libwebview/browser/CefManager.h"
+
+#include <QDebug>
+#include <QGLWidget>
+#include <QOpenGLContext>
+#include <QTimer>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include <climits>
+
+std::atomic<KinetEngine*> KinetEngine::m_instance{nullptr};
+
+namespace {
+const int kSnapshotTypeId = qRegisterMetaType<Snapshot>("Snapshot");
+
+QSurfaceFormat surfaceFormatOf(const QGLFormat& format)
+{
+    QSurfaceFormat surface = QGLFormat::toSurfaceFormat(format);
+    surface.setProfile(QSurfaceFormat::CompatibilityProfile);
+    return surface;
+}
+} // namespace
+
+KinetEngine::KinetEngine(QObject* parent) : QObject(parent)
+{
+    Q_UNUSED(kSnapshotTypeId);
+    m_registry = std::make_unique<MediaRegistry>(&m_canvasChangeMutex, &m_downloadMutex);
+    m_instance.store(this);
+    m_previewMonitor = new AudioMonitor(2, 1.0f, 0.0f);
+    m_programMonitor = new AudioMonitor(2, 1.0f, 0.0f);
+}
+
+QString KinetEngine::moduleVersion()
+{
+    return ModuleIdentity::text("libkinetengine");
+}
+
+void KinetEngine::doneCurrentProcessing()
+{
+    if (m_processingContext)
+        m_processingContext->doneCurrent();
+}
+
+bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGLWidget& widget,
+                             const OperationMode& slotCounts)
+{
+    m_glFormat = format;
+    m_sharedWidget = &widget;
+    const QGLContext* widgetContext = widget.context();
+    QOpenGLContext* share = widgetContext ? widgetContext->contextHandle() : nullptr;
+    if (!share) {
+        qCritical() << "OpenGL context initialization failed.";
+        return false;
+    }
+    const QSurfaceFormat surface = surfaceFormatOf(format);
+    m_sharedContext = new EngineContext;
+    m_processingContext = new EngineContext;
+    m_downloadContext = new EngineContext;
+    if (!m_sharedContext->create(surface, share) || !m_processingContext->create(surface, share) ||
+        !m_downloadContext->create(surface, share) || !m_processingContext->makeCurrent()) {
+        qCritical() << "OpenGL context initialization failed.";
+        return false;
+    }
+    m_registry->setSharedContext(const_cast<QGLContext*>(widgetContext));
+
+    const char* vendorText = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const char* rendererText = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const QString vendor = QString::fromUtf8(vendorText ? vendorText : "");
+    const QString renderer = QString::fromUtf8(rendererText ? rendererText : "");
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    qInfo().noquote() << "VENDOR :" << vendor << "RENDERER =" << renderer << "Max Texture Size :" << maxTexture;
+
+    ProjectModel::DeviceInfo* device = preset.deviceInfo();
+    device->gpuVendor = EngineRules::vendorClass(vendor, device->gpuVendor);
+    device->vendor = vendor;
+    device->renderer = renderer;
+    device->maxTextureSize = maxTexture;
+    m_projectPreset = preset;
+
+    GLint maxSamples = 4;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    m_projectPreset.deviceInfo()->maxSamples = maxSamples;
+    preset.deviceInfo()->maxSamples = maxSamples;
+    m_samples = EngineRules::sampleCount(maxSamples, m_projectPreset.processing()->multiSamples);
+    qDebug() << "maxMultiSamples" << maxSamples;
+    EngineServices::setProjectPreset(&m_projectPreset);
+
+    const int width = m_projectPreset.videoOutput()->width;
+    const int height = m_projectPreset.videoOutput()->height;
+    const int kind = m_projectPreset.projectInfo()->mode;
+    m_effectLevel = EngineRules::effectLevel(kind, device->gpuVendor);
+    m_libEffect = new LibEffect;
+    if (!m_libEffect->initialize(QSize(width, height), m_effectLevel)) {
+        qCritical() << "LibEffect initialization failed.";
+        doneCurrentProcessing();
+        return false;
+    }
+    EngineServices::setLibEffect(m_libEffect);
+
+    m_textureManager = new TextureManager(m_samples);
+    if (!m_textureManager->initialize(width, height)) {
+        qCritical() << "TextureManager initialization failed.";
+        doneCurrentProcessing();
+        return false;
+    }
+    EngineServices::setTextureManager(m_textureManager);
+    if (kind == 0 && !m_textureManager->createTextures(slotCounts, width, height)) {
+        qCritical() << "TextureManager createTextures failed.";
+        doneCurrentProcessing();
+        return false;
+    }
+    // The mix clears its buffers from temporary frame-buffer 0, so it covers the canvas.
+    m_textureManager->resizeTempTexture(QSize(width, height));
+
+    // Read-back managers are made here once the read-back side exists.
+
+    m_renderAnalysis = new RenderAnalysis;
+    m_renderAnalysis->fps().start();
+
+    const double rate = m_projectPreset.videoOutput()->frameRate;
+    m_pulsePeriod = EngineRules::pulsePeriod(rate);
+    m_pulseTimer = new PulseTimer;
+    if (m_pulseClock)
+        m_pulseTimer->setClock(m_pulseClock);
+    m_pulseTimer->initialize2(this, m_pulsePeriod);
+
+    {
+        QMutexLocker lock(&m_transitionsMutex);
+        const int keyers = m_projectPreset.processing()->meCount;
+        for (int i = 0; i <= keyers; ++i) {
+            auto* bus = new GfxTransition(i);
+            bus->setFrameRate(rate);
+            connect(bus, &GfxTransition::transitionState, this, &KinetEngine::transitionState);
+            m_transitions.append(bus);
+        }
+    }
+    doneCurrentProcessing();
+
+    // The audio output joins here with the audio mixer.
+
+    m_cefManager = new CefManager;
+    if (!m_cefManager->initialize()) {
+        qCritical() << "CefManager initialization failed.";
+        return false;
+    }
+    m_ndiManager = new NdiManager;
+    m_ndiManager->initialize();
+    m_webrtcManager = new WebrtcManager;
+
+    m_frameStamp.frameRate = rate;
+    m_frameStamp.highRate = EngineRules::isHighFrameRate(rate);
+    m_frameStamp.phase = 1;
+    avformat_network_init();
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+}
+
+void KinetEngine::setPulseClock(const MonotonicClock* clock)
+{
+    m_pulseClock = clock;
+    if (m_pulseTimer && !m_pulseTimer->isRunning())
+        m_pulseTimer->setClock(clock);
+}
+
+void KinetEngine::startRender()
+{
+    if (!m_pulseTimer || m_pulseTimer->isRunning() || m_processingThread)
+        return;
+    m_processingThread = new WorkerThread(static_cast<IProcessingThread*>(this));
+    m_processingContext->moveToThread(m_processingThread);
+    m_processingThread->start(QThread::InheritPriority);
+    m_downloadThread = new WorkerThread(static_cast<IDownloadThread*>(this));
+    m_downloadContext->moveToThread(m_downloadThread);
+    m_downloadThread->start(QThread::InheritPriority);
+    if (!m_manualPulse)
+        QTimer::singleShot(500, this, &KinetEngine::startPulse);
+}
+
+void KinetEngine::startPulse()
+{
+    if (m_pulseTimer && !m_pulseTimer->isRunning())
+        m_pulseTimer->start(QThread::InheritPriority);
+}
+
+int KinetEngine::startAudio()
+{
+    // No audio output is made yet: nothing plays.
+    return -1;
+}
+
+void KinetEngine::timerCallback()
+{
+    if (m_renderAnalysis)
+        m_renderAnalysis->fps().newFrame();
+    if (m_processingThread)
+        m_processingThread->wakeThread();
+}
+
+void KinetEngine::setInitialize(int state)
+{
+    {
+        QMutexLocker lock(&m_fadeMutex);
+        m_fade = EngineRules::Fade();
+        m_programOpacity.store(1.0);
+    }
+    m_frameMixed.store(0);
+    m_initialized.store(state);
+    m_canvasChangeMutex.lock();
+    m_canvasChangeMutex.unlock();
+}
+
+void KinetEngine::outputVideoQueueSizeChange(int size)
+{
+    m_projectPreset.processing()->outputVideoQueueSize = EngineRules::clampOutputQueueSize(size);
+}
+
+KinetEngine::~KinetEngine()
+{
+    qDebug() << "destroy Start KinetEngine";
+    removeAllRender();
+    // The audio output, device outputs and encoders are stopped here once they exist; the
+    // threads below are joined before anything they use is deleted.
+
+    qDebug() << "destroy Start Thread";
+    delete m_pulseTimer;
+    m_pulseTimer = nullptr;
+    qDebug() << "destroy pulseTimer";
+    delete m_processingThread;
+    m_processingThread = nullptr;
+    qDebug() << "destroy processingThread";
+    delete m_downloadThread;
+    m_downloadThread = nullptr;
+    qDebug() << "destroy downloadThread";
+    qDebug() << "destroy End Thread";
+
+    {
+        QMutexLocker lock(&m_transitionsMutex);
+        for (GfxTransition* bus : m_transitions) {
+            disconnect(bus, &GfxTransition::transitionState, this, &KinetEngine::transitionState);
+            delete bus;
+        }
+        m_transitions.clear();
+    }
+
+    // The contexts moved to the joined threads; the shared one is made current here.
+    const bool current = m_sharedContext && m_sharedContext->makeCurrent();
+    EngineServices::setTextureManager(nullptr);
+    delete m_textureManager;
+    m_textureManager = nullptr;
+    EngineServices::setLibEffect(nullptr);
+    delete m_libEffect;
+    m_libEffect = nullptr;
+    if (current)
+        m_sharedContext->doneCurrent();
+    EngineServices::setProjectPreset(nullptr);
+
+    delete m_renderAnalysis;
+    m_renderAnalysis = nullptr;
+    delete m_sharedContext;
+    delete m_processingContext;
+    delete m_downloadContext;
+    m_sharedContext = m_processingContext = m_downloadContext = nullptr;
+    delete m_previewMonitor;
+    delete m_programMonitor;
+    m_previewMonitor = m_programMonitor = nullptr;
+
+    delete m_cefManager;
+    delete m_ndiManager;
+    delete m_webrtcManager;
+    m_cefManager = nullptr;
+    m_ndiManager = nullptr;
+    m_webrtcManager = nullptr;
+
+    KinetEngine* self = this;
+    m_instance.compare_exchange_strong(self, nullptr);
+    qDebug() << "destroy End KinetEngine";
+}
+
+QOpenGLContext* KinetEngine::offscreenContext() const
+{
+    return m_processingContext ? m_processingContext->context() : nullptr;
+}
+
+QOpenGLContext* KinetEngine::sharedContext() const
+{
+    return m_sharedContext ? m_sharedContext->context() : nullptr;
+}
+
+QOpenGLContext* KinetEngine::downloadContext() const
+{
+    return m_downloadContext ? m_downloadContext->context() : nullptr;
+}
+
+// Sources and renders -------------------------------------------------------------------------
+
+Media* KinetEngine::createMedia(InitializeCallback* owner, MediaPreset& preset, bool reuse)
+{
+    return m_registry->createMedia(owner, preset, reuse);
+}
+
+void KinetEngine::deleteMedia(InitializeCallback* owner, Media* media)
+{
+    m_registry->deleteMedia(owner, media);
+}
+
+void KinetEngine::addMedia(Media* media)
+{
+    m_registry->addMedia(media);
+}
+
+QList<Media*> KinetEngine::mediaList() const
+{
+    return m_registry->mediaList();
+}
+
+void KinetEngine::addVideoRender(IVideoRender* render)
+{
+    m_registry->addVideoRender(render);
+}
+
+void KinetEngine::removeVideoRender(IVideoRender* render)
+{
+    m_registry->removeVideoRender(render);
+}
+
+void KinetEngine::addAudioRender(IAudioRender* render)
+{
+    m_registry->addAudioRender(render);
+}
+
+void KinetEngine::removeAudioRender(IAudioRender* render)
+{
+    m_registry->removeAudioRender(render);
+}
+
+void KinetEngine::removeAllRender()
+{
+    m_registry->removeAllRender();
+}
+
+QList<IVideoRender*> KinetEngine::videoRenders() const
+{
+    return m_registry->videoRenders();
+}
+
+// Buses -----------------------------------------------------------------------------------------
+
+QList<GfxTransition*> KinetEngine::transitions() const
+{
+    QMutexLocker lock(&m_transitionsMutex);
+    return m_transitions;
+}
+
+GfxTransition* KinetEngine::transition(int bus) const
+{
+    const QList<GfxTransition*> list = transitions();
+    return bus >= 0 && bus < list.size() ? list.at(bus) : nullptr;
+}
+
+void KinetEngine::setPreview(int bus, Media* media, bool visible)
+{
+    if (GfxTransition* t = transition(bus))
+        t->setPreview(media, visible);
+}
+
+void KinetEngine::setProgram(int bus, Media* media)
+{
+    if (GfxTransition* t = transition(bus))
+        t->setProgram(media);
+}
+
+bool KinetEngine::containsPreview(int bus, Media* media) const
+{
+    GfxTransition* t = transition(bus);
+    return t && t->previewMedia() == media;
+}
+
+bool KinetEngine::containsProgram(int bus, Media* media) const
+{
+    GfxTransition* t = transition(bus);
+    return t && t->programMedia() == media;
+}
+
+bool KinetEngine::containsPreview(Media* media) const
+{
+    for (GfxTransition* t : transitions()) {
+        if (t->previewMedia() == media)
+            return true;
+    }
+    return false;
+}
+
+bool KinetEngine::containsProgram(Media* media) const
+{
+    for (GfxTransition* t : transitions()) {
+        if (t->programMedia() == media)
+            return true;
+    }
+    return false;
+}
+
+void KinetEngine::startProgram(int bus, bool cut)
+{
+    if (GfxTransition* t = transition(bus))
+        t->startTransition(cut);
+}
+
+void KinetEngine::seekingTransition(bool finish, int bus, double seconds, int percent)
+{
+    if (GfxTransition* t = transition(bus))
+        t->seeking(finish, seconds, percent);
+}
+
+void KinetEngine::seekingTransitionClear(int bus)
+{
+    if (GfxTransition* t = transition(bus))
+        t->seekingClear();
+}
+
+void KinetEngine::clearTransition()
+{
+    for (GfxTransition* t : transitions())
+        t->setTransition(nullptr);
+}
+
+void KinetEngine::fadeToBlack(bool toBlack, double seconds)
+{
+    QMutexLocker lock(&m_fadeMutex);
+    EngineRules::fadeToBlack(m_fade, toBlack, seconds, m_projectPreset.videoOutput()->frameRate);
+}
+
+bool KinetEngine::isFading() const
+{
+    QMutexLocker lock(&m_fadeMutex);
+    return m_fade.fading;
+}
+
+int KinetEngine::fadeFrames() const
+{
+    QMutexLocker lock(&m_fadeMutex);
+    return m_fade.frames;
+}
+
+void KinetEngine::snapshots(const QList<Snapshot>& requests)
+{
+    QMutexLocker lock(&m_canvasChangeMutex);
+    m_snapshotRequests.append(requests);
+}

@@ -1,0 +1,213 @@
+#pragma once
+// The real-time engine: three OpenGL contexts of one share group (the shared one for the
+// user-interface thread, the processing one for the frame loop, the download one for the
+// read-back side), the effect library, the texture manager, the pulse timer, the mix buses,
+// the source registry and the neighbour managers. Each pulse renders one frame on the
+// processing thread: sources update their textures, the buses are composed into the program,
+// clean-program and preview mix frame-buffers, grab requests are served, views copy what they
+// need, and the download thread is woken.
+//
+// One instance at a time (instance()). Construction, initialize, startRender, setInitialize and
+// destruction run on the user-interface thread.
+
+#include "libcommon/presets/ProjectPreset.h"
+#include "libcommon/media/TimeStamp.h"
+#include "libcommon/timing/IPulseTimerCallBack.h"
+#include "libkinetengine/engine/EngineRules.h"
+#include "libkinetengine/engine/Snapshot.h"
+#include "libkinetengine/engine/ThreadBodies.h"
+#include "libkinetengine/gpu/OperationMode.h"
+
+#include <QGLFormat>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+class AudioMonitor;
+class CefManager;
+class EngineContext;
+class GfxTransition;
+class IAudioRender;
+class IVideoRender;
+class InitializeCallback;
+class LibEffect;
+class Media;
+class MediaPreset;
+class MediaRegistry;
+class MonotonicClock;
+class NdiManager;
+class PulseTimer;
+class QGLContext;
+class QGLWidget;
+class QOpenGLContext;
+class QPainter;
+class RenderAnalysis;
+class TextureManager;
+class WebrtcManager;
+class WorkerThread;
+class GLFramebufferObject;
+
+class KinetEngine : public QObject, public IPulseTimerCallBack, public IProcessingThread, public IDownloadThread {
+    Q_OBJECT
+public:
+    explicit KinetEngine(QObject* parent = nullptr);
+    ~KinetEngine() override;
+
+    static KinetEngine* instance() { return m_instance.load(); }
+    static QString moduleVersion();
+
+    // Makes the contexts (sharing with widget's), reads the GPU facts into preset and the
+    // engine's copy, and makes the effect library, textures, pulse timer and buses. slots are
+    // the input-slot counts per texture kind of the live layout. False (logged critical) on
+    // the first step that fails; whatever was made is freed by the destructor.
+    bool initialize(ProjectPreset& preset, const QGLFormat& format, QGLWidget& widget,
+                    const OperationMode& slotCounts = OperationMode());
+
+    // Starts the processing and download threads (once) and the pulse half a second later,
+    // unless the pulse is driven by hand (setManualPulse).
+    void startRender();
+    // A host that drives the frame clock itself (timerCallback()) turns the timed start off.
+    void setManualPulse(bool manual) { m_manualPulse = manual; }
+    // Clock of the pulse timer; set before the pulse starts.
+    void setPulseClock(const MonotonicClock* clock);
+    int startAudio();
+
+    // The pulse tick: wakes the processing thread; lost while a frame is still rendering.
+    void timerCallback() override;
+    void processingThread() override;
+    void downloadThread() override;
+
+    // Resets the fade, stores the running state and returns once no frame is in progress.
+    void setInitialize(int state);
+    int isInitialize() const { return m_initialized.load(); }
+    int isCanvasChinging() const { return m_canvasChanging.load(); }
+    void outputVideoQueueSizeChange(int size);
+
+    // Sources (through the registry).
+    Media* createMedia(InitializeCallback* owner, MediaPreset& preset, bool reuse = true);
+    void deleteMedia(InitializeCallback* owner, Media* media);
+    void addMedia(Media* media);
+    QList<Media*> mediaList() const;
+    void addVideoRender(IVideoRender* render);
+    void removeVideoRender(IVideoRender* render);
+    void addAudioRender(IAudioRender* render);
+    void removeAudioRender(IAudioRender* render);
+    void removeAllRender();
+    MediaRegistry* registry() const { return m_registry.get(); }
+
+    // Buses; an index outside the list does nothing.
+    QList<GfxTransition*> transitions() const;
+    GfxTransition* transition(int bus) const;
+    void setPreview(int bus, Media* media, bool visible);
+    void setProgram(int bus, Media* media);
+    bool containsPreview(int bus, Media* media) const;
+    bool containsProgram(int bus, Media* media) const;
+    bool containsPreview(Media* media) const;
+    bool containsProgram(Media* media) const;
+    void startProgram(int bus, bool cut);
+    void seekingTransition(bool finish, int bus, double seconds, int percent);
+    void seekingTransitionClear(int bus);
+    void clearTransition();
+    void fadeToBlack(bool toBlack, double seconds);
+    double programOpacity() const { return m_programOpacity.load(); }
+    bool isFading() const;
+    int fadeFrames() const;
+
+    // Grab requests, served by the next mixed frame.
+    void snapshots(const QList<Snapshot>& requests);
+
+    ProjectPreset* projectPreset() { return &m_projectPreset; }
+    QOpenGLContext* offscreenContext() const;
+    QOpenGLContext* sharedContext() const;
+    QOpenGLContext* downloadContext() const;
+    TextureManager* textureManager() const { return m_textureManager; }
+    RenderAnalysis* renderAnalysis() const { return m_renderAnalysis; }
+    QMutex* canvasChangeMutex() { return &m_canvasChangeMutex; }
+    QMutex* downloadMutex() { return &m_downloadMutex; }
+    LibEffect* libEffect() const { return m_libEffect; }
+    AudioMonitor* previewMonitor() const { return m_previewMonitor; }
+    AudioMonitor* programMonitor() const { return m_programMonitor; }
+    const QGLFormat& glFormat() const { return m_glFormat; }
+    QGLWidget* sharedWidget() const { return m_sharedWidget; }
+    PulseTimer* pulseTimer() const { return m_pulseTimer; }
+    unsigned int pulsePeriod() const { return m_pulsePeriod; }
+    int samples() const { return m_samples; }
+    int effectLevel() const { return m_effectLevel; }
+    const TimeStamp& frameStamp() const { return m_frameStamp; }
+    qint64 framesRendered() const { return m_framesRendered.load(); }
+    bool isFrameMixed() const { return m_frameMixed.load() != 0; }
+    bool hasProcessingThread() const { return m_processingThread != nullptr; }
+    bool hasDownloadThread() const { return m_downloadThread != nullptr; }
+
+    // Written by the program: true renders bus 0 only.
+    std::atomic<bool> studioMode{false};
+
+public slots:
+    void startPulse();
+
+signals:
+    void recordingResult(int result);
+    void streamingResult(int result);
+    void transitionState(int bus, int state, bool immediate, qreal seconds);
+    void grabChanged(Snapshot snapshot, QImage image);
+
+private:
+    void renderFrame();
+    void updateInputs();
+    void renderMixBuses();
+    void renderStudioBus();
+    void serveSnapshots(GLFramebufferObject* const* sources, int count);
+    // The frame's hand-over to the read-back side (none yet: no read-back managers exist).
+    void requestReadbacks();
+    void dispatchFrames();
+    QList<IVideoRender*> videoRenders() const;
+    void doneCurrentProcessing();
+
+    static std::atomic<KinetEngine*> m_instance;
+
+    PulseTimer* m_pulseTimer = nullptr;
+    WorkerThread* m_processingThread = nullptr;
+    WorkerThread* m_downloadThread = nullptr;
+    EngineContext* m_processingContext = nullptr;
+    EngineContext* m_downloadContext = nullptr;
+    EngineContext* m_sharedContext = nullptr;
+    QMutex m_canvasChangeMutex{QMutex::Recursive};
+    mutable QMutex m_transitionsMutex{QMutex::Recursive};
+    QMutex m_downloadMutex{QMutex::Recursive};
+    TextureManager* m_textureManager = nullptr;
+    ProjectPreset m_projectPreset;
+    QList<GfxTransition*> m_transitions;
+    std::unique_ptr<MediaRegistry> m_registry;
+    LibEffect* m_libEffect = nullptr;
+    QGLFormat m_glFormat;
+    QGLWidget* m_sharedWidget = nullptr;
+    RenderAnalysis* m_renderAnalysis = nullptr;
+    AudioMonitor* m_previewMonitor = nullptr;
+    AudioMonitor* m_programMonitor = nullptr;
+
+    // Fade state: written by the user-interface thread (fadeToBlack, setInitialize) and the
+    // frame loop under m_fadeMutex; the opacity is read by the audio side without a lock.
+    mutable QMutex m_fadeMutex;
+    EngineRules::Fade m_fade;
+    std::atomic<double> m_programOpacity{1.0};
+
+    std::atomic<int> m_initialized{0};
+    std::atomic<int> m_frameMixed{0};
+    std::atomic<int> m_canvasChanging{0};
+    std::atomic<qint64> m_framesRendered{0};
+    QList<Snapshot> m_snapshotRequests;
+    CefManager* m_cefManager = nullptr;
+    NdiManager* m_ndiManager = nullptr;
+    TimeStamp m_frameStamp;
+    WebrtcManager* m_webrtcManager = nullptr;
+
+    unsigned int m_pulsePeriod = 0;
+    int m_samples = 0;
+    int m_effectLevel = 0;
+    bool m_manualPulse = false;
+    const MonotonicClock* m_pulseClock = nullptr;
+};

@@ -1,0 +1,368 @@
+#include "libkinetengine/mix/GfxTransition.h"
+
+#include "libcommon/util/Utility.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/mix/CrossFade.h"
+#include "libkinetengine/mix/ITransition.h"
+#include "libkinetengine/sources/Media.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kGraphicsSceneKind = 512;
+} // namespace
+
+GfxTransition::GfxTransition(int index) : QObject(nullptr), m_busIndex(index) {}
+
+GfxTransition::~GfxTransition() = default;
+
+bool GfxTransition::setTransition(ITransition* transition)
+{
+    if (!transition)
+        m_seekingActive.store(0);
+    ITransition* current = m_transition.load();
+    if (current && current->playState() == ITransition::Playing)
+        return false;
+    m_transition.store(transition);
+    m_needsVirtualUpdate.store(true);
+    return true;
+}
+
+Media* GfxTransition::previewMedia()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_preview;
+}
+
+Media* GfxTransition::programMedia()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_program;
+}
+
+void GfxTransition::setPreview(Media* media, bool visible)
+{
+    m_previewVisible.store(visible && media != nullptr);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_preview = media;
+    }
+    if (m_transition.load())
+        updateVirtualTexture();
+}
+
+void GfxTransition::setProgram(Media* media)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_program = media;
+    }
+    if (m_transition.load())
+        updateVirtualTexture();
+}
+
+void GfxTransition::updateVirtualTexture()
+{
+    QMutexLocker lock(&m_mutex);
+    virtualTextureUpdate();
+}
+
+void GfxTransition::virtualTextureUpdate()
+{
+    ITransition* effect = m_transition.load();
+    if (!effect)
+        return;
+    if (isKeyer()) {
+        effect->setVirtualTexture(1, m_program);
+        effect->setVirtualTexture(0, nullptr);
+    } else {
+        effect->setVirtualTexture(0, m_program);
+    }
+    effect->setVirtualTexture(1, m_preview);
+    m_needsVirtualUpdate.store(false);
+}
+
+void GfxTransition::reset()
+{
+    QMutexLocker lock(&m_mutex);
+    m_preview = nullptr;
+    m_program = nullptr;
+}
+
+void GfxTransition::swapLocked(bool backwards)
+{
+    Media* p = m_preview;
+    Media* q = m_program;
+    m_program = p;
+    if (!p)
+        m_preview = nullptr;
+    else if (q)
+        m_preview = q;
+    else
+        m_preview = p;
+    if (isKeyer() && backwards) {
+        m_preview = nullptr;
+        m_program = nullptr;
+    } else if (m_preview) {
+        m_preview->setVolume(128);
+    }
+    m_needsVirtualUpdate.store(true);
+}
+
+void GfxTransition::startTransition(bool cut)
+{
+    QMutexLocker lock(&m_mutex);
+    m_seekingActive.store(0);
+    if (!m_preview && !m_program) {
+        m_state.store(Idle);
+        emit transitionState(m_busIndex, Idle, false, 0.0);
+        return;
+    }
+    ITransition* effect = m_transition.load();
+    if (effect) {
+        if (effect->playState() == ITransition::Playing)
+            return;
+        if (!cut) {
+            m_startPending.store(1);
+            return;
+        }
+    }
+    if (m_preview)
+        m_preview->setVolume(128);
+    m_state.store(TakeRunning);
+    emit transitionState(m_busIndex, TakeRunning, true, 0.0);
+    if (!isKeyer()) {
+        Media* p = m_preview;
+        Media* q = m_program;
+        m_program = p;
+        m_preview = !p ? nullptr : (q ? q : p);
+        m_needsVirtualUpdate.store(true);
+    } else {
+        if (m_program) {
+            m_program = nullptr;
+            m_preview = nullptr;
+        } else {
+            m_program = m_preview;
+        }
+        m_previewVisible.store(false);
+        m_needsVirtualUpdate.store(true);
+    }
+    m_state.store(Idle);
+    emit transitionState(m_busIndex, Idle, true, 0.0);
+}
+
+void GfxTransition::startTransitionProcessing()
+{
+    ITransition* effect = m_transition.load();
+    if (!effect)
+        return;
+    QMutexLocker lock(&m_mutex);
+    if (isKeyer() && m_preview)
+        m_preview->setVolume(0);
+    virtualTextureUpdate();
+    if (!m_preview && !m_program)
+        return;
+    const int e = effect->endFrame();
+    const int c = effect->currentFrame();
+    if (c == 0 || c == e)
+        effect->setTimeScale(m_timeScale.load());
+    const bool reverse = isKeyer() && m_preview && m_program;
+    effect->start(reverse);
+    m_state.store(TakeRunning);
+}
+
+void GfxTransition::setCrossFade(Media* outgoing, Media* incoming, ITransition* effect)
+{
+    const int e = effect->endFrame();
+    const int c = effect->currentFrame();
+    if (e < c)
+        return;
+    const CrossFadeVolumes v = crossFadeVolumes(e, c);
+    if (outgoing)
+        outgoing->setVolume(v.outgoing);
+    if (incoming)
+        incoming->setVolume(v.incoming);
+}
+
+void GfxTransition::processing()
+{
+    ITransition* effect = m_transition.load();
+    if (m_seekingActive.load()) {
+        if (effect)
+            effect->decodeVideo();
+        return;
+    }
+    if (m_startPending.load()) {
+        startTransitionProcessing();
+        m_startPending.store(0);
+    }
+    if (!effect || m_state.load() != TakeRunning)
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        setCrossFade(m_program, m_preview, effect);
+    }
+    const int play = effect->playState();
+    if (play == ITransition::Playing) {
+        effect->decodeVideo();
+        const int e = effect->endFrame();
+        const int c = effect->currentFrame();
+        const double rate = m_frameRate.load();
+        const double frames = effect->reverse() ? double(e - c) : double(c);
+        emit transitionState(m_busIndex, TakeRunning, false, rate > 0.0 ? frames / rate : 0.0);
+    } else if (play == ITransition::Stopped) {
+        if (isKeyer())
+            m_previewVisible.store(false);
+        effect->stop();
+        const bool r = effect->reverse();
+        {
+            QMutexLocker lock(&m_mutex);
+            swapLocked(r);
+        }
+        effect->resetFrame();
+        m_state.store(Idle);
+        emit transitionState(m_busIndex, Idle, false, 0.0);
+    }
+}
+
+void GfxTransition::finishTransition(bool reversed)
+{
+    QMutexLocker lock(&m_mutex);
+    swapLocked(reversed);
+}
+
+void GfxTransition::seeking(bool finish, double seconds, int percent)
+{
+    ITransition* effect = m_transition.load();
+    if (!effect)
+        return;
+    if (finish) {
+        if (isKeyer())
+            m_previewVisible.store(false);
+        m_seekingActive.store(0);
+        {
+            QMutexLocker lock(&m_mutex);
+            swapLocked(seconds == 0.0);
+        }
+        effect->resetFrame();
+        m_state.store(Idle);
+        emit transitionState(m_busIndex, Idle, false, 0.0);
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    if (m_needsVirtualUpdate.load()) {
+        virtualTextureUpdate();
+        if (m_preview || m_program) {
+            effect->setTimeScale(m_timeScale.load());
+            m_state.store(TakeRunning);
+        }
+    }
+    const bool differentSources =
+        !m_preview || !m_program || m_preview->mediaPreset() != m_program->mediaPreset();
+    if (isKeyer() || differentSources)
+        setCrossFade(m_program, m_preview, effect);
+    if (percent == 100) {
+        if (isKeyer())
+            m_previewVisible.store(false);
+        if (m_preview)
+            m_preview->setVolume(128);
+        m_state.store(Idle);
+        effect->seeking(seconds, 100);
+    } else {
+        effect->seeking(seconds, percent);
+    }
+    m_seekingActive.store(1);
+}
+
+void GfxTransition::seekingClear()
+{
+    m_seekingActive.store(0);
+    m_state.store(Idle);
+}
+
+void GfxTransition::emitState(int state, bool flag, double value)
+{
+    emit transitionState(m_busIndex, state, flag, value);
+}
+
+void GfxTransition::preview(QPainter* painter)
+{
+    if (isKeyer() && !m_previewVisible.load())
+        return;
+    Media* media = previewMedia();
+    render(painter, media);
+}
+
+void GfxTransition::program(QPainter* painter)
+{
+    ITransition* effect = m_transition.load();
+    if (effect && (effect->playState() == ITransition::Playing || m_seekingActive.load()) &&
+        (isKeyer() || effect->currentFrame() > 0)) {
+        render(painter, effect->media());
+        return;
+    }
+    render(painter, programMedia());
+}
+
+void GfxTransition::render(QPainter* painter, Media* media)
+{
+    if (!painter || !media)
+        return;
+    MediaPreset* preset = media->mediaPreset();
+    GLTexture* texture = media->texture();
+    if (!preset || !texture || !texture->enableTexture())
+        return;
+    const QRect source = preset->mediaInfo()->kind == kGraphicsSceneKind ? texture->rect() : media->renderCropRect();
+    if (source.isEmpty())
+        return;
+    const QRect window = painter->window();
+    const QRect fitted = Utility::calculateDimensions(window, source.size());
+    texture->drawTexture(painter, window, fitted, source, media->flip(), media->rotate());
+}
+
+bool GfxTransition::qualifies(Media* media, int mode) const
+{
+    if (!media || !media->audioBuffer())
+        return false;
+    if (mode == 0)
+        return media->enableAudioMixing();
+    if (mode == 1)
+        return media->enableAudioMixing() && media->enableAudioHeadphone();
+    return false;
+}
+
+MediaPreset* GfxTransition::previewMixingAudio(unsigned char* buffer, int size, int mode)
+{
+    if (!m_transition.load() || (mode != 0 && mode != 1))
+        return nullptr;
+    QMutexLocker lock(&m_mutex);
+    Media* p = m_preview;
+    if (!p || !p->audioBuffer())
+        return nullptr;
+    const bool wanted = mode == 0 ? p->enableAudioMixing() : p->enableAudioHeadphone();
+    if (!wanted)
+        return nullptr;
+    mixAudioS16(buffer, p->audioBuffer(), size, 128);
+    return p->mediaPreset();
+}
+
+MediaPreset* GfxTransition::programMixingAudio(unsigned char* buffer, int size, int mode)
+{
+    if (mode != 0 && mode != 1)
+        return nullptr;
+    ITransition* effect = m_transition.load();
+    QMutexLocker lock(&m_mutex);
+    const bool seeking = m_seekingActive.load() != 0;
+    if (effect && (effect->playState() == ITransition::Playing || seeking)) {
+        if (qualifies(m_preview, mode) && (m_state.load() == TakeRunning || (seeking && !m_program)))
+            mixAudioS16(buffer, m_preview->audioBuffer(), size, m_preview->volume());
+        if (qualifies(m_program, mode))
+            mixAudioS16(buffer, m_program->audioBuffer(), size, m_program->volume());
+        return nullptr;
+    }
+    if (qualifies(m_program, mode)) {
+        mixAudioS16(buffer, m_program->audioBuffer(), size, m_program->volume());
+        return m_program->mediaPreset();
+    }
+    return nullptr;
+}

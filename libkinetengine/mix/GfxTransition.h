@@ -1,0 +1,98 @@
+#pragma once
+// One layer of the switcher: a preview and a program source, taken to program by a cut or
+// through a transition effect that plays over several frames or follows the T-bar, with the
+// two sources' audio levels cross-faded during the take. Bus 0 is the background; buses 1..n
+// are downstream keyers, whose preview holds the armed key and whose program holds it while
+// it is on air.
+//
+// Threads: the take, seek and set operations run on the user-interface thread; processing()
+// and the painting operations on the processing thread under the engine's canvas-change mutex;
+// the audio operations on the audio thread. The bus mutex guards the two sources and the swap
+// of a take; the state, flags and levels read across threads are atomics.
+
+#include <QMutex>
+#include <QObject>
+#include <QRect>
+
+#include <atomic>
+
+class ITransition;
+class Media;
+class MediaPreset;
+class QPainter;
+
+class GfxTransition : public QObject {
+    Q_OBJECT
+public:
+    // Bus states.
+    enum { TakeRunning = 0, Idle = 2 };
+
+    explicit GfxTransition(int index);
+    ~GfxTransition() override;
+
+    // Refused (false) while the current effect plays; null removes the effect (cuts only).
+    bool setTransition(ITransition* transition);
+    ITransition* transition() const { return m_transition.load(); }
+    int busIndex() const { return m_busIndex; }
+    bool isKeyer() const { return m_busIndex != 0; }
+
+    Media* previewMedia();
+    Media* programMedia();
+    int state() const { return m_state.load(); }
+    bool isSeekingActive() const { return m_seekingActive.load() != 0; }
+    bool isStartPending() const { return m_startPending.load() != 0; }
+    bool isPreviewVisible() const { return m_previewVisible.load(); }
+
+    void setPreview(Media* media, bool visible);
+    void setProgram(Media* media);
+    void updateVirtualTexture();
+    void reset();
+
+    // A take: at once when cut is true or no effect is set, else the effect starts at the
+    // next frame.
+    void startTransition(bool cut);
+    void startTransitionProcessing();
+    // Once per frame on the processing thread.
+    void processing();
+    // The end-of-take swap at once (no state change, no signal).
+    void finishTransition(bool reversed);
+    // T-bar: positions the effect by hand; finish ends the take (backwards at 0.0 seconds).
+    void seeking(bool finish, double seconds, int percent);
+    void seekingClear();
+    void emitState(int state, bool flag, double value);
+
+    void preview(QPainter* painter);
+    void program(QPainter* painter);
+    void render(QPainter* painter, Media* media);
+
+    void setTimeScale(double scale) { m_timeScale.store(scale); }
+    double timeScale() const { return m_timeScale.load(); }
+    // The project frame rate the take's seconds are counted in.
+    void setFrameRate(double rate) { m_frameRate.store(rate); }
+
+    // Audio thread: mode 0 main mix, 1 headphone mix, anything else mixes nothing.
+    MediaPreset* previewMixingAudio(unsigned char* buffer, int size, int mode);
+    MediaPreset* programMixingAudio(unsigned char* buffer, int size, int mode);
+
+signals:
+    void transitionState(int bus, int state, bool immediate, qreal seconds);
+
+private:
+    void virtualTextureUpdate(); // sources under m_mutex or owned by the caller
+    void swapLocked(bool backwards);
+    void setCrossFade(Media* outgoing, Media* incoming, ITransition* effect);
+    bool qualifies(Media* media, int mode) const;
+
+    std::atomic<ITransition*> m_transition{nullptr};
+    const int m_busIndex;
+    Media* m_preview = nullptr;
+    Media* m_program = nullptr;
+    std::atomic<double> m_timeScale{1.0};
+    std::atomic<int> m_state{Idle};
+    std::atomic<int> m_seekingActive{0};
+    std::atomic<bool> m_needsVirtualUpdate{true};
+    std::atomic<bool> m_previewVisible{false};
+    QMutex m_mutex;
+    std::atomic<int> m_startPending{0};
+    std::atomic<double> m_frameRate{25.0};
+};

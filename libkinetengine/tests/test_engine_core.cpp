@@ -1,0 +1,490 @@
+// The engine object on this machine's GL: start-up facts, shutdown order, and frames driven
+// by hand through the processing and download threads, read back from the mix frame-buffers.
+
+#include "libcommon/presets/ProjectPreset.h"
+#include "libcommon/timing/PulseTimer.h"
+#include "libkinetengine/engine/EngineRules.h"
+#include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/SourceCallbacks.h"
+#include "libkinetengine/tests/EngineTestSupport.h"
+#include "libkinetengine/tests/LogCapture.h"
+#include "testsupport/GLTestContext.h"
+#include "testsupport/ImageCompare.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using enginetest::FakeTransition;
+using enginetest::ReadBackView;
+using enginetest::SolidSource;
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 180;
+constexpr int kTestKind = 128;
+
+class Owner : public InitializeCallback {
+public:
+    void initializeCallback() override {}
+    void textureCreated(Media*) override {}
+    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    int layoutType() override { return 0; }
+    int layoutIndex() override { return 0; }
+};
+
+ProjectPreset smallProject(double rate = 25.0)
+{
+    ProjectPreset preset;
+    preset.videoOutput()->width = kW;
+    preset.videoOutput()->height = kH;
+    preset.videoOutput()->frameRate = rate;
+    preset.processing()->meCount = 4;
+    preset.processing()->multiSamples = 4;
+    return preset;
+}
+
+// Red, green and blue of one pixel of a read-back picture (top-down).
+QColor pixel(const QImage& image, int x, int y)
+{
+    return image.isNull() ? QColor() : QColor(image.pixel(x, y));
+}
+
+bool near(const QColor& c, int r, int g, int b, int tolerance = 3)
+{
+    return std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance &&
+           std::abs(c.blue() - b) <= tolerance;
+}
+
+std::string text(const QColor& c)
+{
+    return QString("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
+}
+
+class EngineTest : public tqtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        widget = tqtest::GLTestContext::shared()->widget();
+        preset = smallProject();
+        engine = std::make_unique<KinetEngine>();
+        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
+        tqtest::GLTestContext::shared()->makeCurrent();
+        engine->registry()->setCreator(kTestKind, [this](MediaPreset& p) -> Media* {
+            return new SolidSource(p, nextColour, nextW, nextH);
+        });
+        engine->setManualPulse(true);
+        engine->addVideoRender(&view);
+        engine->startRender();
+        engine->setInitialize(1);
+    }
+
+    void TearDown() override
+    {
+        if (engine) {
+            engine->setInitialize(0);
+            for (auto& owned : sources)
+                engine->deleteMedia(&owner, owned);
+            engine.reset();
+        }
+        tqtest::GLTest::TearDown();
+    }
+
+    SolidSource* addSource(const QColor& colour, int w, int h)
+    {
+        nextColour = colour;
+        nextW = w;
+        nextH = h;
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kTestKind;
+        p.mediaInfo()->url = QString("solid-%1").arg(sources.size());
+        Media* media = engine->createMedia(&owner, p, false);
+        EXPECT_NE(media, nullptr);
+        sources.push_back(media);
+        return static_cast<SolidSource*>(media);
+    }
+
+    // One pulse by hand: the frame is rendered, read back by the view and its download pass done.
+    bool tick()
+    {
+        const qint64 before = engine->framesRendered();
+        const int finished = view.finished();
+        QElapsedTimer clock;
+        clock.start();
+        while (engine->framesRendered() == before) {
+            engine->timerCallback(); // a wake given before the thread waits is lost: retry
+            for (int i = 0; i < 100 && engine->framesRendered() == before; ++i)
+                QThread::msleep(5);
+            if (clock.elapsed() > 10000)
+                return false;
+        }
+        return view.waitFinished(finished + 1);
+    }
+
+    QGLWidget* widget = nullptr;
+    ProjectPreset preset;
+    std::unique_ptr<KinetEngine> engine;
+    ReadBackView view;
+    Owner owner;
+    std::vector<Media*> sources;
+    QColor nextColour = Qt::red;
+    int nextW = kW;
+    int nextH = kH;
+};
+
+} // namespace
+
+TEST(EngineRulesTest, VendorClassesAndEffectLevels)
+{
+    struct Case {
+        const char* vendor;
+        int previous, expected, level;
+    } cases[] = {
+        {"ATI Technologies Inc.", 0, 1, 10}, {"NVIDIA Corporation", 2, 0, 0}, {"Intel", 0, 2, 0},
+        {"AMD ... Intel", 0, 1, 10},         {"amd", 5, 5, 0},               {"Mesa/X.org", 7, 7, 0},
+    };
+    for (const Case& c : cases) {
+        const int vendor = EngineRules::vendorClass(QString::fromLatin1(c.vendor), c.previous);
+        EXPECT_EQ(vendor, c.expected) << c.vendor;
+        EXPECT_EQ(EngineRules::effectLevel(0, vendor), c.level) << c.vendor;
+        EXPECT_EQ(EngineRules::effectLevel(1, vendor), 100) << "studio engine, " << c.vendor;
+    }
+}
+
+TEST(EngineRulesTest, PulsePeriodsSamplesAndQueueSizes)
+{
+    struct Rate {
+        double fps;
+        unsigned int period;
+        bool high;
+    } rates[] = {{25, 400000, false}, {29.97, 333667, false}, {50, 200000, true},
+                 {59.94, 166833, true}, {60, 166666, true},   {0, 0, false}};
+    for (const Rate& r : rates) {
+        EXPECT_EQ(EngineRules::pulsePeriod(r.fps), r.period) << r.fps;
+        EXPECT_EQ(EngineRules::isHighFrameRate(r.fps), r.high) << r.fps;
+    }
+    EXPECT_EQ(EngineRules::sampleCount(8, 4), 4);
+    EXPECT_EQ(EngineRules::sampleCount(4, 8), 4);
+    EXPECT_EQ(EngineRules::sampleCount(8, 0), 0);
+    const int queues[][2] = {{1, 3}, {3, 3}, {10, 10}, {30, 30}, {100, 30}, {-5, 3}};
+    for (const auto& q : queues)
+        EXPECT_EQ(EngineRules::clampOutputQueueSize(q[0]), q[1]) << q[0];
+}
+
+TEST(EngineRulesTest, FadeCountsDownAndTurnsRoundSmoothly)
+{
+    EngineRules::Fade fade;
+    fade.seconds = 1.0;
+    fade.toBlack = true;
+    fade.frames = 25;
+    for (int i = 0; i < 30; ++i) {
+        const double opacity = EngineRules::fadeStep(fade, 25.0);
+        EXPECT_NEAR(opacity, i < 25 ? (25 - i) / 25.0 : 0.0, 1e-12) << i;
+    }
+    EXPECT_FALSE(fade.fading);
+
+    EngineRules::Fade turn;
+    EngineRules::fadeToBlack(turn, true, 2.0, 25.0);
+    EXPECT_EQ(turn.frames, 50);
+    for (int i = 0; i < 25; ++i)
+        EngineRules::fadeStep(turn, 25.0);
+    EngineRules::fadeToBlack(turn, false, 2.0, 25.0);
+    EXPECT_EQ(turn.frames, 25) << "a moving fade keeps its counter";
+    EngineRules::fadeStep(turn, 25.0);
+    EXPECT_EQ(turn.frames, 26) << "and counts back up";
+
+    // Fade-in after a reset: 0/50, 1/50, ... 50/50.
+    EngineRules::Fade in;
+    for (int i = 0; i <= 52; ++i)
+        EXPECT_NEAR(EngineRules::fadeStep(in, 25.0), std::min(i, 50) / 50.0, 1e-12) << i;
+}
+
+TEST_F(EngineTest, InitializesContextsBusesAndClockOnThisGpu)
+{
+    EXPECT_EQ(KinetEngine::instance(), engine.get());
+    QOpenGLContext* contexts[] = {engine->sharedContext(), engine->offscreenContext(), engine->downloadContext()};
+    for (QOpenGLContext* c : contexts) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(QOpenGLContext::areSharing(c, widget->context()->contextHandle()));
+    }
+    EXPECT_NE(contexts[0], contexts[1]);
+    EXPECT_NE(contexts[1], contexts[2]);
+    EXPECT_NE(engine->offscreenContext()->thread(), QThread::currentThread()) << "moved to the processing thread";
+    EXPECT_NE(engine->downloadContext()->thread(), QThread::currentThread()) << "moved to the download thread";
+
+    const ProjectModel::DeviceInfo* device = preset.deviceInfo();
+    EXPECT_FALSE(device->vendor.isEmpty());
+    EXPECT_FALSE(device->renderer.isEmpty());
+    EXPECT_GT(device->maxTextureSize, 0);
+    EXPECT_EQ(device->gpuVendor, EngineRules::vendorClass(device->vendor, 0));
+    EXPECT_EQ(engine->projectPreset()->deviceInfo()->vendor, device->vendor);
+    EXPECT_GT(engine->projectPreset()->deviceInfo()->maxSamples, 0);
+    EXPECT_EQ(engine->samples(), std::min(engine->projectPreset()->deviceInfo()->maxSamples, 4));
+    EXPECT_EQ(engine->pulsePeriod(), 400000u);
+    EXPECT_FALSE(engine->frameStamp().highRate);
+    EXPECT_DOUBLE_EQ(engine->frameStamp().frameRate, 25.0);
+
+    const QList<GfxTransition*> buses = engine->transitions();
+    ASSERT_EQ(buses.size(), 5);
+    for (int i = 0; i < buses.size(); ++i)
+        EXPECT_EQ(buses.at(i)->busIndex(), i);
+    EXPECT_EQ(engine->transition(5), nullptr);
+    EXPECT_EQ(engine->transition(-1), nullptr);
+    engine->startProgram(9, true); // outside the list: nothing happens
+
+    EXPECT_EQ(EngineServices::textureManager(), engine->textureManager());
+    EXPECT_EQ(EngineServices::libEffect(), engine->libEffect());
+    ASSERT_NE(engine->textureManager()->tempFbos(0), nullptr);
+    EXPECT_GE(engine->textureManager()->tempFbos(0)->width(), kW) << "the clear source covers the canvas";
+    EXPECT_TRUE(engine->hasProcessingThread());
+    engine->startRender(); // a second start makes nothing new
+    EXPECT_FALSE(engine->pulseTimer()->isRunning()) << "the pulse is driven by hand here";
+    EXPECT_EQ(KinetEngine::moduleVersion(), QString("libkinetengine 4.0.0.10849 700a81b4"));
+    engine->outputVideoQueueSizeChange(1);
+    EXPECT_EQ(engine->projectPreset()->processing()->outputVideoQueueSize, 3);
+    engine->outputVideoQueueSizeChange(100);
+    EXPECT_EQ(engine->projectPreset()->processing()->outputVideoQueueSize, 30);
+}
+
+TEST_F(EngineTest, HighFrameRateProjectsPulseFaster)
+{
+    engine->setInitialize(0);
+    engine.reset();
+    tqtest::GLTestContext::shared()->makeCurrent();
+    ProjectPreset fast = smallProject(59.94);
+    KinetEngine other;
+    ASSERT_TRUE(other.initialize(fast, widget->format(), *widget));
+    EXPECT_EQ(other.pulsePeriod(), 166833u);
+    EXPECT_TRUE(other.frameStamp().highRate);
+}
+
+TEST_F(EngineTest, ShutsDownInOrderWithDestroyPairs)
+{
+    tqtest::LogCapture log;
+    engine.reset();
+    EXPECT_EQ(KinetEngine::instance(), nullptr);
+    EXPECT_EQ(EngineServices::textureManager(), nullptr);
+    const QString all = tqtest::LogCapture::all();
+    const char* order[] = {"destroy Start KinetEngine", "destroy Start Thread",      "destroy pulseTimer",
+                           "destroy processingThread",  "destroy downloadThread",    "destroy End Thread",
+                           "destroy End KinetEngine"};
+    int at = -1;
+    for (const char* line : order) {
+        const int found = all.indexOf(QLatin1String(line));
+        EXPECT_GT(found, at) << line << " in order";
+        at = std::max(at, found);
+    }
+}
+
+TEST(EngineStartup, EngineWithoutInitializeShutsDownCleanly)
+{
+    tqtest::LogCapture log;
+    {
+        KinetEngine engine;
+        engine.startRender(); // not initialised: nothing starts
+        EXPECT_FALSE(engine.hasProcessingThread());
+        engine.setInitialize(0);
+    }
+    const QString all = tqtest::LogCapture::all();
+    EXPECT_TRUE(all.contains("destroy Start KinetEngine"));
+    EXPECT_TRUE(all.contains("destroy End Thread"));
+    EXPECT_TRUE(all.contains("destroy End KinetEngine"));
+}
+
+TEST_F(EngineTest, CutPutsTheSourceOnProgramAndPreviewShowsTheOther)
+{
+    SolidSource* red = addSource(QColor(255, 0, 0), kW, kH);
+    SolidSource* blue = addSource(QColor(0, 0, 255), kW, kH);
+    engine->setPreview(0, red, true);
+    engine->setProgram(0, blue);
+    engine->fadeToBlack(false, 0.04); // one frame of fade-in
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(near(pixel(view.image(0), kW / 2, kH / 2), 0, 0, 255)) << text(pixel(view.image(0), kW / 2, kH / 2));
+    EXPECT_TRUE(near(pixel(view.image(2), kW / 2, kH / 2), 255, 0, 0));
+
+    engine->startProgram(0, true);
+    EXPECT_TRUE(engine->containsProgram(0, red));
+    EXPECT_TRUE(engine->containsPreview(blue));
+    ASSERT_TRUE(tick());
+    const QImage program = view.image(0);
+    ASSERT_EQ(program.size(), QSize(kW, kH));
+    EXPECT_TRUE(tqtest::imagesClose(program, tqtest::solidImage(kW, kH, 255, 0, 0, 255), 3));
+    EXPECT_TRUE(tqtest::imagesClose(view.image(1), tqtest::solidImage(kW, kH, 255, 0, 0, 255), 3));
+    EXPECT_TRUE(tqtest::imagesClose(view.image(2), tqtest::solidImage(kW, kH, 0, 0, 255, 255), 3));
+    EXPECT_GE(red->decodes(), 3);
+    EXPECT_TRUE(engine->isFrameMixed());
+}
+
+TEST_F(EngineTest, ProgramFadesInFromBlackAfterStart)
+{
+    SolidSource* white = addSource(QColor(255, 255, 255), kW, kH);
+    engine->setProgram(0, white);
+    engine->setInitialize(1); // counter 0, 2.0 s: 50 frames at 25 fps
+    for (int frame = 0; frame < 4; ++frame) {
+        ASSERT_TRUE(tick());
+        const int expected = int(std::lround(255.0 * frame / 50.0));
+        const QColor c = pixel(view.image(1), 10, 10);
+        EXPECT_NEAR(c.red(), expected, 3) << "frame " << frame;
+        EXPECT_NEAR(engine->programOpacity(), frame / 50.0, 1e-9);
+    }
+    EXPECT_TRUE(engine->isFading());
+}
+
+TEST_F(EngineTest, FadeToBlackFadesProgramsButNotThePreview)
+{
+    SolidSource* white = addSource(QColor(255, 255, 255), kW, kH);
+    SolidSource* green = addSource(QColor(0, 255, 0), kW, kH);
+    engine->setProgram(0, white);
+    engine->setPreview(0, green, true);
+    engine->fadeToBlack(false, 0.04);
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    engine->fadeToBlack(true, 0.2); // 5 frames
+    EXPECT_EQ(engine->fadeFrames(), 5);
+    for (int frame = 0; frame < 7; ++frame) {
+        ASSERT_TRUE(tick());
+        const int expected = frame < 5 ? int(std::lround(255.0 * (5 - frame) / 5.0)) : 0;
+        EXPECT_NEAR(pixel(view.image(0), 20, 20).red(), expected, 3) << "program, frame " << frame;
+        EXPECT_NEAR(pixel(view.image(1), 20, 20).red(), expected, 3) << "clean program, frame " << frame;
+        EXPECT_TRUE(near(pixel(view.image(2), 20, 20), 0, 255, 0)) << "preview, frame " << frame;
+    }
+    EXPECT_FALSE(engine->isFading());
+}
+
+TEST_F(EngineTest, KeyersCompositeOverTheBackgroundInOrder)
+{
+    // Background red over the whole canvas; keyer 2 blue, square; keyer 1 green, narrow: both
+    // are fitted to the canvas height and centred, keyer 1 on top.
+    SolidSource* red = addSource(QColor(255, 0, 0), kW, kH);
+    SolidSource* blue = addSource(QColor(0, 0, 255), 180, 180);
+    SolidSource* green = addSource(QColor(0, 255, 0), 60, 180);
+    engine->setProgram(0, red);
+    engine->setPreview(2, blue, true);
+    engine->startProgram(2, true);
+    engine->setPreview(1, green, true);
+    engine->startProgram(1, true);
+    ASSERT_EQ(engine->transition(1)->programMedia(), green);
+    engine->fadeToBlack(false, 0.04);
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    const QImage program = view.image(0);
+    struct Probe {
+        int x;
+        int r, g, b;
+    } probes[] = {{10, 255, 0, 0}, {100, 0, 0, 255}, {kW / 2, 0, 255, 0}, {220, 0, 0, 255}, {310, 255, 0, 0}};
+    for (const Probe& p : probes) {
+        const QColor c = pixel(program, p.x, kH / 2);
+        EXPECT_TRUE(near(c, p.r, p.g, p.b)) << "x " << p.x << " " << text(c);
+    }
+    EXPECT_TRUE(tqtest::imagesClose(view.image(1), tqtest::solidImage(kW, kH, 255, 0, 0, 255), 3))
+        << "the clean program has no keyers";
+
+    // Arming keyer 3 with a visible preview puts it on the preview only.
+    SolidSource* armed = addSource(QColor(255, 255, 0), 60, 180);
+    engine->setPreview(3, armed, true);
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(near(pixel(view.image(2), kW / 2, kH / 2), 255, 255, 0));
+    EXPECT_TRUE(near(pixel(view.image(0), kW / 2, kH / 2), 0, 255, 0));
+}
+
+TEST_F(EngineTest, AutoTransitionReportsItsStatesThroughTheEngine)
+{
+    SolidSource* a = addSource(QColor(255, 0, 0), kW, kH);
+    SolidSource* b = addSource(QColor(0, 0, 255), kW, kH);
+    FakeTransition effect(3);
+    effect.setMedia(a); // the effect's picture: the incoming source
+    ASSERT_TRUE(engine->transition(0)->setTransition(&effect));
+    engine->setPreview(0, a, true);
+    engine->setProgram(0, b);
+    engine->fadeToBlack(false, 0.04);
+    auto spy = enginetest::recordStates(engine.get(), Qt::AutoConnection);
+    engine->startProgram(0, false);
+    std::vector<std::pair<int, int>> volumes;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(tick());
+        volumes.push_back({b->volume(), a->volume()});
+    }
+    QCoreApplication::processEvents(); // the relay is queued from the processing thread
+    ASSERT_EQ(spy->size(), 4u);
+    const double seconds[] = {1 / 25.0, 2 / 25.0, 3 / 25.0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ((*spy)[i].state, 0) << i;
+        EXPECT_NEAR((*spy)[i].seconds, seconds[i], 1e-9) << i;
+    }
+    EXPECT_EQ((*spy)[3].state, 2);
+    EXPECT_EQ(engine->transition(0)->programMedia(), a);
+    EXPECT_EQ(volumes[0], std::make_pair(128, 0));
+    EXPECT_EQ(volumes[1], std::make_pair(85, 42));
+    EXPECT_TRUE(near(pixel(view.image(0), 5, 5), 255, 0, 0));
+    engine->clearTransition();
+    EXPECT_EQ(engine->transition(0)->transition(), nullptr);
+}
+
+TEST_F(EngineTest, GrabRequestsAreServedOnceAtTheirSize)
+{
+    SolidSource* red = addSource(QColor(255, 0, 0), kW, kH);
+    engine->setProgram(0, red);
+    engine->fadeToBlack(false, 0.04);
+    ASSERT_TRUE(tick());
+    QMutex mutex;
+    QList<QPair<Snapshot, QImage>> grabs;
+    QObject::connect(
+        engine.get(), &KinetEngine::grabChanged, engine.get(),
+        [&](Snapshot s, QImage image) {
+            QMutexLocker lock(&mutex);
+            grabs.append({s, image});
+        },
+        Qt::DirectConnection);
+    Snapshot clean;
+    clean.type = Snapshot::CleanProgram;
+    Snapshot scaled = clean;
+    scaled.size = QSize(64, 36);
+    scaled.fileTag = "tag";
+    Snapshot none;
+    none.type = Snapshot::CleanPreview;
+    engine->snapshots({clean, scaled, none});
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    QMutexLocker lock(&mutex);
+    ASSERT_EQ(grabs.size(), 2) << "each request once; clean preview without a size gives nothing";
+    EXPECT_EQ(grabs[0].second.size(), QSize(kW, kH));
+    EXPECT_EQ(grabs[1].second.size(), QSize(64, 36));
+    EXPECT_EQ(grabs[1].first.fileTag, QString("tag"));
+    EXPECT_TRUE(near(QColor(grabs[1].second.pixel(32, 18)), 255, 0, 0));
+}
+
+TEST_F(EngineTest, StoppedEngineRendersNothingAndPausedSourcesKeepTheirTexture)
+{
+    SolidSource* paused = addSource(QColor(255, 0, 0), kW, kH);
+    paused->setPlaying(false);
+    engine->setProgram(0, paused);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(paused->decodes(), 0) << "paused without an update request";
+    paused->mediaPreset()->updateRequest()[0] = 1;
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(paused->decodes(), 1);
+
+    engine->setInitialize(0);
+    const int mixings = view.mixings();
+    const int decodes = paused->decodes();
+    for (int i = 0; i < 3; ++i)
+        engine->timerCallback();
+    QThread::msleep(100);
+    EXPECT_EQ(view.mixings(), mixings);
+    EXPECT_EQ(paused->decodes(), decodes);
+}

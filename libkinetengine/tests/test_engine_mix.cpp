@@ -1,0 +1,292 @@
+// Mix buses without a GPU: cuts on the background and keyer buses, effect takes with their
+// signal sequence and audio cross-fade, the T-bar, and the buses' audio mixing.
+
+#include "libkinetengine/mix/CrossFade.h"
+#include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/tests/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using enginetest::FakeTransition;
+using enginetest::SolidSource;
+
+namespace {
+
+std::unique_ptr<SolidSource> makeSource()
+{
+    MediaPreset preset;
+    preset.mediaInfo()->kind = 128;
+    auto source = std::make_unique<SolidSource>(preset, Qt::red, 32, 18);
+    source->loadMedia(true);
+    return source;
+}
+
+
+} // namespace
+
+TEST(EngineMixCrossFade, VolumesFollowTheEffectAndZeroLengthEffectsArrive)
+{
+    struct Case {
+        int end, current, outgoing, incoming;
+    } cases[] = {
+        {25, 10, 76, 51}, {25, 0, 128, 0}, {25, 25, 0, 128}, {5, 1, 102, 25},
+        // An effect without frames has arrived at once (no division by zero, no NaN).
+        {0, 0, 0, 128}, {-3, 0, 0, 128},
+    };
+    for (const Case& c : cases) {
+        const CrossFadeVolumes v = crossFadeVolumes(c.end, c.current);
+        EXPECT_EQ(v.outgoing, c.outgoing) << c.end << "/" << c.current;
+        EXPECT_EQ(v.incoming, c.incoming) << c.end << "/" << c.current;
+    }
+}
+
+TEST(EngineMixCrossFade, MixingAddsAtVolumeAndClips)
+{
+    struct Case {
+        short dst, src;
+        int volume;
+        short expected;
+    } cases[] = {{100, 200, 128, 300}, {100, 200, 64, 200}, {30000, 10000, 128, 32767},
+                 {-30000, -10000, 128, -32768}, {5, 1000, 0, 5}};
+    for (const Case& c : cases) {
+        short d = c.dst;
+        short s = c.src;
+        mixAudioS16(reinterpret_cast<unsigned char*>(&d), reinterpret_cast<unsigned char*>(&s), 2, c.volume);
+        EXPECT_EQ(d, c.expected) << c.dst << "+" << c.src << "@" << c.volume;
+    }
+}
+
+TEST(EngineMixBus, CutsOnBackgroundAndKeyerBuses)
+{
+    auto a = makeSource();
+    auto b = makeSource();
+    struct Case {
+        const char* name;
+        int bus;
+        Media* preview;
+        Media* program;
+        Media* previewAfter;
+        Media* programAfter;
+    } cases[] = {
+        {"background swap", 0, a.get(), b.get(), b.get(), a.get()},
+        {"background empty program", 0, a.get(), nullptr, a.get(), a.get()},
+        {"background empty preview", 0, nullptr, b.get(), nullptr, nullptr},
+        {"keyer on", 1, a.get(), nullptr, a.get(), a.get()},
+        {"keyer off", 1, a.get(), a.get(), nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        GfxTransition bus(c.bus);
+        auto spy = enginetest::recordStates(&bus);
+        bus.setPreview(c.preview, true);
+        bus.setProgram(c.program);
+        bus.startTransition(true);
+        EXPECT_EQ(bus.previewMedia(), c.previewAfter) << c.name;
+        EXPECT_EQ(bus.programMedia(), c.programAfter) << c.name;
+        EXPECT_EQ(bus.state(), GfxTransition::Idle) << c.name;
+        const auto& seen = *spy;
+        ASSERT_EQ(seen.size(), 2u) << c.name;
+        EXPECT_EQ(seen[0].state, 0);
+        EXPECT_TRUE(seen[0].immediate);
+        EXPECT_EQ(seen[1].state, 2);
+        EXPECT_TRUE(seen[1].immediate);
+        EXPECT_EQ(seen[1].bus, c.bus);
+        if (c.bus != 0)
+            EXPECT_FALSE(bus.isPreviewVisible()) << c.name;
+    }
+}
+
+TEST(EngineMixBus, TakeOnAnEmptyBusReportsIdleAndChangesNothing)
+{
+    GfxTransition bus(2);
+    auto spy = enginetest::recordStates(&bus);
+    bus.startTransition(false);
+    const auto& seen = *spy;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].bus, 2);
+    EXPECT_EQ(seen[0].state, 2);
+    EXPECT_FALSE(seen[0].immediate);
+    EXPECT_EQ(bus.programMedia(), nullptr);
+}
+
+TEST(EngineMixBus, AutoTransitionRunsFrameByFrameWithCrossFade)
+{
+    auto a = makeSource();
+    auto b = makeSource();
+    FakeTransition effect(5);
+    GfxTransition bus(0);
+    bus.setFrameRate(25.0);
+    ASSERT_TRUE(bus.setTransition(&effect));
+    bus.setPreview(a.get(), true);
+    bus.setProgram(b.get());
+    EXPECT_EQ(effect.slot[0], b.get()) << "outgoing program in slot 0";
+    EXPECT_EQ(effect.slot[1], a.get()) << "incoming preview in slot 1";
+    auto spy = enginetest::recordStates(&bus);
+
+    bus.startTransition(false);
+    EXPECT_TRUE(bus.isStartPending());
+    EXPECT_EQ(bus.state(), GfxTransition::Idle) << "nothing changes before the next frame";
+    EXPECT_EQ(spy->size(), 0u);
+
+    // Volumes before each frame's effect step: (outgoing, incoming).
+    const int expectedVolumes[][2] = {{128, 0}, {102, 25}, {76, 51}, {51, 76}, {25, 102}};
+    for (int frame = 0; frame < 5; ++frame) {
+        bus.processing();
+        EXPECT_EQ(bus.state(), GfxTransition::TakeRunning) << frame;
+        EXPECT_EQ(b->volume(), expectedVolumes[frame][0]) << frame;
+        EXPECT_EQ(a->volume(), expectedVolumes[frame][1]) << frame;
+        if (frame < 4)
+            ASSERT_FALSE(bus.setTransition(nullptr)) << "refused while the effect plays";
+    }
+    bus.processing(); // the effect has ended: swap
+    EXPECT_EQ(bus.state(), GfxTransition::Idle);
+    EXPECT_EQ(bus.programMedia(), a.get());
+    EXPECT_EQ(bus.previewMedia(), b.get());
+    EXPECT_EQ(b->volume(), 128) << "the new preview is back at full level";
+    EXPECT_EQ(effect.currentFrame(), 0) << "reset for the next take";
+    EXPECT_EQ(effect.starts, 1);
+    EXPECT_FALSE(effect.reverse());
+
+    const auto& seen = *spy;
+    ASSERT_EQ(seen.size(), 6u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(seen[i].state, 0) << i;
+        EXPECT_FALSE(seen[i].immediate) << i;
+        EXPECT_NEAR(seen[i].seconds, (i + 1) / 25.0, 1e-9) << i;
+    }
+    EXPECT_EQ(seen[5].state, 2);
+    EXPECT_DOUBLE_EQ(seen[5].seconds, 0.0);
+    EXPECT_TRUE(bus.setTransition(nullptr)) << "accepted once idle";
+}
+
+TEST(EngineMixBus, ZeroLengthEffectTakesWithoutNaNLevels)
+{
+    auto a = makeSource();
+    auto b = makeSource();
+    FakeTransition effect(0);
+    GfxTransition bus(0);
+    bus.setTransition(&effect);
+    bus.setPreview(a.get(), true);
+    bus.setProgram(b.get());
+    bus.startTransition(false);
+    bus.processing(); // levels final at once, the effect ends in the same frame
+    EXPECT_EQ(a->volume(), 128);
+    EXPECT_EQ(bus.programMedia(), a.get());
+    EXPECT_EQ(bus.state(), GfxTransition::Idle);
+}
+
+TEST(EngineMixBus, OnAirKeyerEffectRunsBackwardsAndEmptiesTheBus)
+{
+    auto k = makeSource();
+    FakeTransition effect(3);
+    GfxTransition bus(1);
+    bus.setPreview(k.get(), true);
+    bus.startTransition(true); // key on
+    ASSERT_EQ(bus.programMedia(), k.get());
+    bus.setTransition(&effect);
+    bus.startTransition(false);
+    bus.processing();
+    EXPECT_EQ(effect.slot[0], nullptr) << "keyer slot 0 stays transparent";
+    EXPECT_EQ(effect.slot[1], k.get());
+    EXPECT_TRUE(effect.reverse()) << "taking an on-air key off plays backwards";
+    for (int i = 0; i < 5 && bus.state() == GfxTransition::TakeRunning; ++i)
+        bus.processing();
+    EXPECT_EQ(bus.state(), GfxTransition::Idle);
+    EXPECT_EQ(bus.programMedia(), nullptr);
+    EXPECT_EQ(bus.previewMedia(), nullptr);
+}
+
+TEST(EngineMixBus, TBarSeeksThenFinishes)
+{
+    auto a = makeSource();
+    auto b = makeSource();
+    FakeTransition effect(10);
+    GfxTransition bus(0);
+    bus.setPreview(a.get(), true);
+    bus.setProgram(b.get());
+    bus.setTransition(&effect); // the sources reach the effect at the first manual position
+    auto spy = enginetest::recordStates(&bus);
+
+    bus.seeking(false, 0.2, 50);
+    EXPECT_EQ(effect.slot[0], b.get());
+    EXPECT_EQ(bus.state(), GfxTransition::TakeRunning);
+    EXPECT_TRUE(bus.isSeekingActive());
+    EXPECT_EQ(effect.lastPercent, 50);
+    const int decodes = effect.decodes;
+    bus.processing();
+    EXPECT_EQ(effect.decodes, decodes + 1) << "the frame renders the manual position";
+
+    bus.seeking(false, 0.3, 70); // levels from the position before this move (5 of 10)
+    EXPECT_EQ(b->volume(), 64);
+    EXPECT_EQ(a->volume(), 64);
+
+    bus.seeking(false, 0.4, 100);
+    EXPECT_EQ(bus.state(), GfxTransition::Idle);
+    EXPECT_EQ(a->volume(), 128);
+    bus.seeking(true, 0.4, 100);
+    EXPECT_FALSE(bus.isSeekingActive());
+    EXPECT_EQ(bus.programMedia(), a.get());
+    EXPECT_EQ(bus.previewMedia(), b.get());
+    const auto& seen = *spy;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].state, 2);
+    EXPECT_FALSE(seen[0].immediate);
+
+    // Finishing at 0.0 seconds on a keyer bus takes the key off.
+    auto k = makeSource();
+    GfxTransition keyer(3);
+    keyer.setPreview(k.get(), true);
+    keyer.setProgram(k.get());
+    keyer.setTransition(&effect);
+    keyer.seeking(false, 0.1, 10);
+    keyer.seeking(true, 0.0, 0);
+    EXPECT_EQ(keyer.programMedia(), nullptr);
+    EXPECT_EQ(keyer.previewMedia(), nullptr);
+
+    // An abandoned manual take: cleared, nothing swapped.
+    GfxTransition other(0);
+    other.setPreview(a.get(), true);
+    other.setProgram(b.get());
+    other.setTransition(&effect);
+    other.seeking(false, 0.1, 20);
+    other.seekingClear();
+    EXPECT_EQ(other.state(), GfxTransition::Idle);
+    EXPECT_EQ(other.programMedia(), b.get());
+}
+
+TEST(EngineMixBus, ProgramAudioMixesAtOwnLevelAndReportsThePresetOutsideATake)
+{
+    auto a = makeSource();
+    auto b = makeSource();
+    const int size = 64;
+    for (SolidSource* s : {a.get(), b.get()}) {
+        auto* samples = reinterpret_cast<short*>(s->audioBuffer());
+        for (int i = 0; i < size / 2; ++i)
+            samples[i] = 1000;
+    }
+    GfxTransition bus(0);
+    bus.setPreview(a.get(), true);
+    bus.setProgram(b.get());
+    b->setVolume(64);
+    std::vector<short> out(size / 2, 0);
+    MediaPreset* reported = bus.programMixingAudio(reinterpret_cast<unsigned char*>(out.data()), size, 0);
+    EXPECT_EQ(reported, b->mediaPreset());
+    EXPECT_EQ(out[0], 500);
+    EXPECT_EQ(bus.previewMixingAudio(reinterpret_cast<unsigned char*>(out.data()), size, 0), nullptr)
+        << "the preview is mixed only with an effect set";
+    EXPECT_EQ(bus.programMixingAudio(reinterpret_cast<unsigned char*>(out.data()), size, 7), nullptr);
+    EXPECT_EQ(out[0], 500) << "an unknown mode mixes nothing";
+
+    // During a take both sources sound at their cross-fade levels and no preset is reported.
+    FakeTransition effect(4);
+    bus.setTransition(&effect);
+    bus.startTransition(false);
+    bus.processing();
+    bus.processing(); // frame 1 of 4: outgoing 96, incoming 32
+    std::fill(out.begin(), out.end(), 0);
+    EXPECT_EQ(bus.programMixingAudio(reinterpret_cast<unsigned char*>(out.data()), size, 0), nullptr);
+    EXPECT_EQ(out[0], 1000 * 96 / 128 + 1000 * 32 / 128);
+}
