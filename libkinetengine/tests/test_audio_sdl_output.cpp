@@ -27,6 +27,14 @@ using tqtest::OneSourceBus;
 using tqtest::scaled;
 using tqtest::ToneSource;
 
+// SDL 2.26 opens a D-Bus connection when a subsystem starts and, by design, never shuts libdbus's
+// global state down (another user in the process may still need it): the leak checker of the
+// sanitizer build must not count that one-time allocation inside libdbus.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // Application settings of the test in a folder of its own, restored afterwards.

@@ -22,8 +22,12 @@ AudioRenderSDL::~AudioRenderSDL()
     closeDevice();
     // Only the audio part this object started: SDL counts its users, so another output (or
     // another SDL user in the process) keeps running.
-    if (m_sdlStarted)
+    if (m_sdlStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The last SDL user also releases what SDL set up for itself (its D-Bus connection).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+    }
 }
 
 void AudioRenderSDL::closeDevice()
