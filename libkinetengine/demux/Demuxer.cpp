@@ -1,6 +1,8 @@
 #include "libkinetengine/demux/Demuxer.h"
 
 #include "libcommon/presets/SecretMask.h"
+#include "libkinetengine/io/FileReader.h"
+#include "libkinetengine/io/ReaderIOContext.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -92,27 +94,41 @@ bool Demuxer::open(const QString& url, bool withVideo, bool withAudio, const QSt
             av_dict_set(&options, "rtsp_transport", rtspTransport.toLocal8Bit().constData(), 0);
         target = url.toLocal8Bit();
     } else {
-        // A local file, by its path only: FFmpeg is kept to its file protocol so that a
-        // name never reaches another protocol or a device.
+        // A local file, read by a FileReader behind a custom input. Only regular files: a
+        // FIFO or a device would block the thread or never end.
         const QFileInfo info(url);
         if (url.isEmpty() || !info.isFile() || !info.isReadable()) {
             qWarning().noquote() << "Demuxer: no readable file" << shown;
             return false;
         }
-        m_formatContext = avformat_alloc_context();
-        if (!m_formatContext)
+        auto* reader = new FileReader;
+        if (!reader->open(url)) {
+            delete reader;
+            qWarning().noquote() << "Demuxer: cannot open" << shown;
             return false;
+        }
+        m_reader = reader;
+        m_formatContext = avformat_alloc_context();
+        m_ioContext = m_formatContext ? ReaderIOContext::create(m_reader, 4096) : nullptr;
+        if (!m_ioContext) {
+            qWarning().noquote() << "Demuxer: no input context for" << shown;
+            return false;
+        }
+        if (m_reader->getSize() < 0)
+            m_ioContext->seekable = 0;
+        m_formatContext->pb = m_ioContext;
+        m_formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
         m_formatContext->interrupt_callback.callback = &Demuxer::interruptCallback;
         m_formatContext->interrupt_callback.opaque = this;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        target = QByteArray("file:") + QFile::encodeName(info.absoluteFilePath());
+        target = QByteArray();
     }
 
     const int result = avformat_open_input(&m_formatContext, target.constData(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
-        // FFmpeg freed the context and cleared the pointer.
+        // FFmpeg freed the context and cleared the pointer; the custom input is ours.
         m_formatContext = nullptr;
+        ReaderIOContext::destroy(&m_ioContext);
         qWarning().noquote() << "Demuxer: cannot open" << shown << ":" << ffmpegError(result);
         return false;
     }
@@ -137,6 +153,8 @@ bool Demuxer::finishOpen(const QString& shownUrl)
         m_startTime = static_cast<double>(m_formatContext->start_time) / AV_TIME_BASE;
     if (m_formatContext->pb)
         m_formatContext->pb->eof_reached = 0;
+    if (m_reader)
+        m_reader->socketMoveToThread(this);
     return true;
 }
 
@@ -344,6 +362,8 @@ void Demuxer::resume()
 
 void Demuxer::abort()
 {
+    if (m_reader)
+        m_reader->abort();
     if (m_formatContext) {
         if (m_formatContext->pb)
             m_formatContext->pb->eof_reached = 1;
@@ -546,8 +566,15 @@ QList<ChapterInfo> Demuxer::getChapters() const
 
 void Demuxer::destroy()
 {
-    if (m_formatContext)
+    // The reader outlives the thread: FFmpeg's input still points at it until it is closed.
+    if (m_formatContext) {
+        if (m_ioContext)
+            m_formatContext->pb = nullptr;
         avformat_close_input(&m_formatContext);
+    }
     m_formatContext = nullptr;
+    ReaderIOContext::destroy(&m_ioContext);
+    delete m_reader;
+    m_reader = nullptr;
     m_streamList.clear();
 }

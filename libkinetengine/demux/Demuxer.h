@@ -1,5 +1,6 @@
 #pragma once
-// Opens one media input with FFmpeg's format library and splits it into packets on a thread
+// Opens one media input with FFmpeg's format library (local files through a FileReader
+// behind a custom input, network URLs with FFmpeg's own protocols) and splits it into packets on a thread
 // of its own, keeping the audio, video and subtitle lists filled up to a bound. Seeks that the
 // player requests are carried out on that thread; IDemuxerCallback hears when a seek was
 // performed and when the input ran out.
@@ -21,7 +22,9 @@
 #include <atomic>
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVStream;
+class Reader;
 
 class Demuxer : public QThread {
 public:
@@ -112,6 +115,8 @@ private:
 
     QList<AVStream*> m_streamList;
     AVFormatContext* m_formatContext = nullptr;
+    Reader* m_reader = nullptr;       // owned; the local file behind the custom input
+    AVIOContext* m_ioContext = nullptr; // owned; the custom input over m_reader
     bool m_sizeUnknown = false;
     std::atomic<bool> m_stopped{false};
     double m_startTime = 0.0;

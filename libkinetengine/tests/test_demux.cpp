@@ -4,6 +4,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QFile>
+#include <sys/stat.h>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -127,7 +128,11 @@ TEST(Demuxer, InputsThatCannotOpenGiveFalseWithALogLine)
     noise.write(QByteArray(4096, '\x5a'));
     noise.close();
 
+    const QString fifo = dir->filePath("pipe.ts");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
     const QString cases[] = {
+        fifo,                             // would block the thread for ever
         dir->filePath("missing.mp4"),
         QStringLiteral("file://") + clip, // a file URL is not a path
         dir->path(),                      // a folder
