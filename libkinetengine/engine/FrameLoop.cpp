@@ -3,6 +3,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 
 #include "libcommon/timing/RenderAnalysis.h"
+#include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/engine/EngineContext.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/WorkerThread.h"
@@ -159,6 +160,8 @@ void KinetEngine::renderMixBuses()
         opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate);
     }
     m_programOpacity.store(opacity);
+    if (m_audioMixer)
+        m_audioMixer->setProgramOpacity(opacity);
     {
         QPainter painter(f[1]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -180,7 +183,7 @@ void KinetEngine::renderMixBuses()
     }
     GLFramebufferObject* sources[3] = {f[0], f[1], f[2]};
     serveSnapshots(sources, 3);
-    m_frameMixed.store(1);
+    markMixed();
 }
 
 void KinetEngine::renderStudioBus()
@@ -206,7 +209,16 @@ void KinetEngine::renderStudioBus()
     }
     GLFramebufferObject* sources[1] = {f0};
     serveSnapshots(sources, 1);
+    markMixed();
+}
+
+void KinetEngine::markMixed()
+{
     m_frameMixed.store(1);
+    if (m_audioMixer) {
+        m_audioMixer->setStudioMode(studioMode.load());
+        m_audioMixer->setFrameMixed(true);
+    }
 }
 
 void KinetEngine::serveSnapshots(GLFramebufferObject* const* sources, int count)

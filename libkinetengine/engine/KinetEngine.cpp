@@ -5,12 +5,16 @@
 #include "libcommon/timing/PulseTimer.h"
 #include "libcommon/timing/RenderAnalysis.h"
 #include "libeffect/core/LibEffect.h"
+#include "libkinetengine/audio/AudioMixer.h"
+#include "libkinetengine/audio/EngineAudioTargets.h"
+#include "libkinetengine/audio/linux/AudioRenderSDL.h"
 #include "libingest/ndi/NdiManager.h"
 #include "libkinetengine/engine/EngineContext.h"
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/WorkerThread.h"
 #include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/mix/BusAudio.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "librtcpeer/peer/WebrtcManager.h"
@@ -157,7 +161,27 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     }
     doneCurrentProcessing();
 
-    // The audio output joins here with the audio mixer.
+    m_audioTargets = new EngineAudioTargets;
+    m_audioMixer = new AudioMixer;
+    m_audioMixer->setRegistry(m_registry.get());
+    m_audioMixer->setChannels(m_projectPreset.audioOutput()->channels);
+    m_audioMixer->setMonitors(m_previewMonitor, m_programMonitor);
+    m_audioMixer->setTargets(m_audioTargets);
+    m_audioMixer->setAnalysis(m_renderAnalysis);
+    {
+        QList<IAudioMixBus*> buses;
+        for (GfxTransition* bus : transitions()) {
+            auto* audio = new BusAudio(bus);
+            m_busAudio.append(audio);
+            buses.append(audio);
+        }
+        m_audioMixer->setBuses(buses);
+    }
+    m_audioOutput = new AudioRenderSDL;
+    const ProjectModel::AudioOutput* audio = m_projectPreset.audioOutput();
+    if (!m_audioOutput->initialize(audio->channels, audio->sampleRate, audio->bitsPerSample,
+                                   &KinetEngine::audioMixerCallback, this))
+        qCritical() << "AudioRenderSDL initialization failed.";
 
     m_cefManager = new CefManager;
     if (!m_cefManager->initialize()) {
@@ -167,6 +191,10 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     m_ndiManager = new NdiManager;
     m_ndiManager->initialize();
     m_webrtcManager = new WebrtcManager;
+    {
+        auto lock = m_audioMixer->lock();
+        m_audioTargets->setPeer(m_webrtcManager);
+    }
 
     m_frameStamp.frameRate = rate;
     m_frameStamp.highRate = EngineRules::isHighFrameRate(rate);
@@ -205,8 +233,19 @@ void KinetEngine::startPulse()
 
 int KinetEngine::startAudio()
 {
-    // No audio output is made yet: nothing plays.
-    return -1;
+    return m_audioOutput ? m_audioOutput->play() : -1;
+}
+
+void KinetEngine::audioMixerCallback(void* userData, unsigned char* stream, int size)
+{
+    auto* engine = static_cast<KinetEngine*>(userData);
+    if (engine && engine->m_audioMixer)
+        engine->m_audioMixer->mix(stream, size);
+}
+
+QStringList KinetEngine::audioDevices() const
+{
+    return m_audioOutput ? m_audioOutput->deviceNames() : QStringList();
 }
 
 void KinetEngine::timerCallback()
@@ -226,6 +265,11 @@ void KinetEngine::setInitialize(int state)
     }
     m_frameMixed.store(0);
     m_initialized.store(state);
+    if (m_audioMixer) {
+        m_audioMixer->setProgramOpacity(1.0);
+        m_audioMixer->setFrameMixed(false);
+        m_audioMixer->setInitialized(state != 0);
+    }
     m_canvasChangeMutex.lock();
     m_canvasChangeMutex.unlock();
 }
@@ -239,8 +283,11 @@ KinetEngine::~KinetEngine()
 {
     qDebug() << "destroy Start KinetEngine";
     removeAllRender();
-    // The audio output, device outputs and encoders are stopped here once they exist; the
-    // threads below are joined before anything they use is deleted.
+    // Closing the audio output ends its callbacks before anything they use goes. Device outputs
+    // and encoders are stopped here once they exist; the threads below are joined before
+    // anything they use is deleted.
+    delete m_audioOutput;
+    m_audioOutput = nullptr;
 
     qDebug() << "destroy Start Thread";
     delete m_pulseTimer;
@@ -262,6 +309,12 @@ KinetEngine::~KinetEngine()
         }
         m_transitions.clear();
     }
+    delete m_audioMixer;
+    m_audioMixer = nullptr;
+    qDeleteAll(m_busAudio);
+    m_busAudio.clear();
+    delete m_audioTargets;
+    m_audioTargets = nullptr;
 
     // The contexts moved to the joined threads; the shared one is made current here.
     const bool current = m_sharedContext && m_sharedContext->makeCurrent();

@@ -23,11 +23,16 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
 
+class AudioMixer;
 class AudioMonitor;
+class AudioRenderSDL;
+class BusAudio;
+class EngineAudioTargets;
 class CefManager;
 class EngineContext;
 class GfxTransition;
@@ -74,7 +79,10 @@ public:
     void setManualPulse(bool manual) { m_manualPulse = manual; }
     // Clock of the pulse timer; set before the pulse starts.
     void setPulseClock(const MonotonicClock* clock);
+    // Starts the audio output's callbacks; -1 without an audio output.
     int startAudio();
+    // The audio output's callback: userData is the engine; runs the audio mixer for one block.
+    static void audioMixerCallback(void* userData, unsigned char* stream, int size);
 
     // The pulse tick: wakes the processing thread; lost while a frame is still rendering.
     void timerCallback() override;
@@ -130,6 +138,9 @@ public:
     QMutex* downloadMutex() { return &m_downloadMutex; }
     LibEffect* libEffect() const { return m_libEffect; }
     AudioMonitor* previewMonitor() const { return m_previewMonitor; }
+    AudioMixer* audioMixer() const { return m_audioMixer; }
+    AudioRenderSDL* audioOutput() const { return m_audioOutput; }
+    QStringList audioDevices() const;
     AudioMonitor* programMonitor() const { return m_programMonitor; }
     const QGLFormat& glFormat() const { return m_glFormat; }
     QGLWidget* sharedWidget() const { return m_sharedWidget; }
@@ -161,6 +172,7 @@ private:
     void renderMixBuses();
     void renderStudioBus();
     void serveSnapshots(GLFramebufferObject* const* sources, int count);
+    void markMixed();
     // The frame's hand-over to the read-back side (none yet: no read-back managers exist).
     void requestReadbacks();
     void dispatchFrames();
@@ -188,6 +200,10 @@ private:
     RenderAnalysis* m_renderAnalysis = nullptr;
     AudioMonitor* m_previewMonitor = nullptr;
     AudioMonitor* m_programMonitor = nullptr;
+    AudioRenderSDL* m_audioOutput = nullptr;
+    AudioMixer* m_audioMixer = nullptr;
+    EngineAudioTargets* m_audioTargets = nullptr;
+    QList<BusAudio*> m_busAudio;
 
     // Fade state: written by the user-interface thread (fadeToBlack, setInitialize) and the
     // frame loop under m_fadeMutex; the opacity is read by the audio side without a lock.

@@ -3,6 +3,7 @@
 
 #include "libcommon/presets/ProjectPreset.h"
 #include "libcommon/timing/PulseTimer.h"
+#include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 using enginetest::FakeTransition;
@@ -79,6 +81,7 @@ protected:
         tqtest::GLTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        setenv("SDL_AUDIODRIVER", "dummy", 1); // an output paced like a device, without sound
         widget = tqtest::GLTestContext::shared()->widget();
         preset = smallProject();
         engine = std::make_unique<KinetEngine>();
@@ -487,4 +490,57 @@ TEST_F(EngineTest, StoppedEngineRendersNothingAndPausedSourcesKeepTheirTexture)
     QThread::msleep(100);
     EXPECT_EQ(view.mixings(), mixings);
     EXPECT_EQ(paused->decodes(), decodes);
+}
+
+TEST_F(EngineTest, ProgramAudioFollowsTheCutAndTheFade)
+{
+    SolidSource* a = addSource(QColor(255, 0, 0), kW, kH);
+    SolidSource* b = addSource(QColor(0, 0, 255), kW, kH);
+    engine->setPreview(0, a, true);
+    engine->setProgram(0, b);
+    b->setVolume(64);
+    engine->fadeToBlack(false, 0.04);
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    ASSERT_NE(engine->audioMixer(), nullptr);
+    const int size = 4096;
+    std::vector<unsigned char> block(size);
+
+    struct Step {
+        const char* name;
+        bool cut;
+        int expectedVolume; // level of a's tone in the program mix
+    } steps[] = {{"before the cut: only b, at half level", false, -1}, {"after the cut: a at full level", true, 128}};
+    for (const Step& step : steps) {
+        if (step.cut) {
+            engine->startProgram(0, true);
+            ASSERT_TRUE(tick());
+        }
+        const long long aBefore = a->samplesMade();
+        const long long bBefore = b->samplesMade();
+        KinetEngine::audioMixerCallback(engine.get(), block.data(), size);
+        auto lock = engine->audioMixer()->lock();
+        // The clean program: bus 0's program sound before the program monitor's gain.
+        const auto* program = reinterpret_cast<const short*>(engine->audioMixer()->cleanBuffer());
+        for (int n = 1; n < 8; ++n) {
+            int expected = 0;
+            if (step.expectedVolume > 0)
+                expected = tqtest::GeneratedSource::toneSample(aBefore + n) * step.expectedVolume / 128;
+            else
+                expected = tqtest::GeneratedSource::toneSample(bBefore + n) * 64 / 128;
+            EXPECT_NEAR(program[2 * n], expected, 1) << step.name << ", sample " << n;
+        }
+    }
+
+    engine->fadeToBlack(true, 0.04); // one frame to black
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    EXPECT_DOUBLE_EQ(engine->programOpacity(), 0.0);
+    KinetEngine::audioMixerCallback(engine.get(), block.data(), size);
+    auto lock = engine->audioMixer()->lock();
+    const auto* program = reinterpret_cast<const short*>(engine->audioMixer()->programBuffer());
+    int loudest = 0;
+    for (int i = 0; i < size / 2; ++i)
+        loudest = std::max(loudest, std::abs(int(program[i])));
+    EXPECT_EQ(loudest, 0) << "the faded program is silent";
 }
