@@ -2,7 +2,24 @@
 
 #include "libencoder/core/LibEncoder.h"
 #include "libingest/output/DeviceOutputManager.h"
+#include "libkinetengine/sources/OutputDelay.h"
 #include "librtcpeer/peer/WebrtcManager.h"
+
+bool EngineAudioTargets::outputDelayEnabled()
+{
+    return m_delay && m_delay->isEnabled();
+}
+
+void EngineAudioTargets::enqueueAudioDelay(unsigned char* buffer, int size)
+{
+    if (m_delay)
+        m_delay->enqueueAudioDelay(buffer, size);
+}
+
+unsigned char* EngineAudioTargets::outputDelayAudio()
+{
+    return m_delay ? m_delay->audioBuffer() : nullptr;
+}
 
 bool EngineAudioTargets::deviceOutputsWantAudio()
 {

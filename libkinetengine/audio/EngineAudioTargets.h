@@ -1,8 +1,7 @@
 #pragma once
-// The audio mixer's consumers as the engine holds them: the device-output manager, the
-// recording and streaming encoders and the peer bridge, each possibly absent (null). The
-// program's output delay is reached through the virtual hooks, which an engine with an output
-// delay overrides; by default there is none.
+// The audio mixer's consumers as the engine holds them: the program's output delay, the
+// device-output manager, the recording and streaming encoders and the peer bridge, each possibly
+// absent (null).
 //
 // Threads: the pointers are set on the user-interface thread while the mixer's lock() is held
 // (a consumer is swapped out under that lock before it is deleted); the queries run on the audio
@@ -12,19 +11,21 @@
 
 class DeviceOutputManager;
 class LibEncoder;
+class OutputDelay;
 class WebrtcManager;
 
 class EngineAudioTargets : public AudioMixTargets {
 public:
+    void setOutputDelay(OutputDelay* delay) { m_delay = delay; }
     void setDeviceOutputs(DeviceOutputManager* manager) { m_devices = manager; }
     void setRecording(LibEncoder* encoder) { m_recording = encoder; }
     void setStreaming(LibEncoder* encoder) { m_streaming = encoder; }
     void setPeer(WebrtcManager* peer) { m_peer = peer; }
 
-    bool hasOutputDelay() override { return false; }
-    bool outputDelayEnabled() override { return false; }
-    void enqueueAudioDelay(unsigned char*, int) override {}
-    unsigned char* outputDelayAudio() override { return nullptr; }
+    bool hasOutputDelay() override { return m_delay != nullptr; }
+    bool outputDelayEnabled() override;
+    void enqueueAudioDelay(unsigned char* buffer, int size) override;
+    unsigned char* outputDelayAudio() override;
 
     bool deviceOutputsWantAudio() override;
     void enqueueDeviceAudio(const QList<AudioOutputData>& list, int size) override;
@@ -36,6 +37,7 @@ public:
     void enqueuePeerAudio(unsigned char* buffer, int size) override;
 
 private:
+    OutputDelay* m_delay = nullptr;
     DeviceOutputManager* m_devices = nullptr;
     LibEncoder* m_recording = nullptr;
     LibEncoder* m_streaming = nullptr;

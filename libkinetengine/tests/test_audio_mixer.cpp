@@ -10,6 +10,7 @@
 #include "libingest/output/DeviceOutputManager.h"
 #include "librtcpeer/peer/WebrtcManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/OutputDelay.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/tests/AudioMixFakes.h"
 #include "libkinetengine/tests/ToneSource.h"
@@ -603,4 +604,53 @@ TEST(AudioMixer, IdleAndAbsentEngineConsumersAreSkipped)
         rig.programMonitor.setEenableHeadphone(true);
         EXPECT_TRUE(allEqual(rig.run(2), scaled(kConstant, 100)));
     }
+}
+
+namespace {
+
+// The engine's consumers with the recording encoder replaced by a recorder of its blocks.
+class RecordedEngineTargets : public EngineAudioTargets {
+public:
+    bool recordingActive() override { return true; }
+    void enqueueRecordingAudio(unsigned char** blocks, int size) override
+    {
+        program.push_back(tqtest::samplesOf(blocks[0], size));
+        clean.push_back(tqtest::samplesOf(blocks[1], size));
+    }
+    std::vector<std::vector<int16_t>> program;
+    std::vector<std::vector<int16_t>> clean;
+};
+
+} // namespace
+
+// With the output delay on, the encoders get the program as it was some blocks ago (silence while
+// the delay fills); switched off they get the live program again.
+TEST(AudioMixer, OutputDelayHoldsTheProgramBackForTheEncoders)
+{
+    MediaPreset preset;
+    OutputDelay delay(preset);
+    ASSERT_TRUE(delay.trySetDuration(0.1)) << delay.lastError().toStdString();
+    const int lag = OutputDelay::audioBlocks(kBlock, 0.1);
+    ASSERT_GT(lag, 0);
+
+    MixerRig rig;
+    RecordedEngineTargets targets;
+    targets.setOutputDelay(&delay);
+    ToneSource tone(15000, 330.0);
+    OneSourceBus bus;
+    bus.program = &tone;
+    rig.mixer.setSources({&tone});
+    rig.mixer.setBuses({&bus});
+    rig.mixer.setTargets(&targets);
+    const int blocks = lag + 8;
+    rig.run(blocks);
+    ASSERT_EQ(int(targets.program.size()), blocks);
+    for (int n = 0; n < lag; ++n)
+        EXPECT_TRUE(allEqual(targets.program[size_t(n)], 0)) << "block " << n << " while the delay fills";
+    for (int n = lag + 2; n < blocks; ++n)
+        EXPECT_EQ(targets.program[size_t(n)], targets.clean[size_t(n - lag)]) << "block " << n;
+
+    ASSERT_TRUE(delay.trySetDuration(0.0));
+    rig.run(2);
+    EXPECT_EQ(targets.program.back(), targets.clean.back()) << "no delay: the live program";
 }
