@@ -625,3 +625,47 @@ TEST(Decoder, PlainTextSubtitlesAndNonSubtitleStreams)
 }
 
 } // namespace
+
+namespace {
+
+// Interlaced pictures report their field order for the deinterlacing upload.
+TEST(Decoder, InterlacedPicturesReportTheirFieldOrder)
+{
+    auto dir = tqtest::scratchDir();
+    const struct {
+        const char* name;
+        QStringList extra;
+        bool interlaced;
+        int fieldOrder;
+    } cases[] = {
+        {"tff.ts", {"-vf", "interlace=scan=tff", "-flags", "+ilme+ildct", "-c:v", "libx264", "-x264opts", "tff=1"}, true, 1},
+        {"bff.ts", {"-vf", "interlace=scan=bff", "-flags", "+ilme+ildct", "-c:v", "libx264", "-x264opts", "bff=1"}, true, 2},
+        {"progressive.ts", {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir->filePath(c.name);
+        ASSERT_TRUE(playtest::makeClip(path, 0.4, true, false, c.extra, 320, 180, 50));
+        Demuxer demuxer;
+        ASSERT_TRUE(demuxer.open(path, true, false));
+        Decoder decoder(nullptr, EnumType::DecoderSoftware);
+        decoder.setThreadCount(2);
+        ASSERT_TRUE(decoder.open(demuxer.getStream(demuxer.videoStream()), false));
+        QByteArray data;
+        int index = -1;
+        double pts = 0, duration = 0;
+        int pictures = 0;
+        while (demuxer.read(data, index, pts, duration)) {
+            bool interlaced = !c.interlaced;
+            if (index == demuxer.videoStream()
+                && decoder.decode(data, pts, duration, nullptr, nullptr, nullptr, &interlaced, false) == 1) {
+                ++pictures;
+                EXPECT_EQ(interlaced, c.interlaced) << c.name;
+                EXPECT_EQ(decoder.fieldOrder(), c.fieldOrder) << c.name;
+            }
+            index = -1;
+        }
+        EXPECT_GT(pictures, 5) << c.name;
+    }
+}
+
+} // namespace
