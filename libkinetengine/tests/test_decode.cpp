@@ -669,3 +669,76 @@ TEST(Decoder, InterlacedPicturesReportTheirFieldOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A packet that holds two coded frames comes out as one frame with the samples of both.
+TEST(Decoder, SeveralFramesOfOnePacketComeOutTogether)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("tone.mp3");
+    ASSERT_TRUE(playtest::makeClip(path, 1.0, false, true));
+    Demuxer demuxer;
+    ASSERT_TRUE(demuxer.open(path, false, true));
+    QList<PacketData> packets;
+    PacketData p;
+    int index = -1;
+    while (packets.size() < 6 && demuxer.read(p.data, index, p.pts, p.duration)) {
+        if (index == demuxer.audioStream())
+            packets.append(p);
+        index = -1;
+    }
+    ASSERT_EQ(packets.size(), 6);
+    Decoder decoder(nullptr, EnumType::DecoderSoftware);
+    ASSERT_TRUE(decoder.open(demuxer.getStream(demuxer.audioStream()), false));
+    int samples = 0;
+    for (int i = 0; i < 4; ++i) { // four packets alone
+        double pts = packets[i].pts;
+        int bytes = 0;
+        decoder.decode(packets[i].data, pts, 0, nullptr, &bytes, nullptr, nullptr, false);
+        if (bytes > 0)
+            samples = decoder.getFrame()->nb_samples;
+    }
+    ASSERT_EQ(samples, 1152);
+    const QByteArray joined = packets[4].data + packets[5].data;
+    double pts = packets[4].pts;
+    int bytes = 0;
+    EXPECT_EQ(decoder.decode(joined, pts, 0, nullptr, &bytes, nullptr, nullptr, false), joined.size());
+    EXPECT_EQ(decoder.getFrame()->nb_samples, 2 * 1152);
+    EXPECT_EQ(bytes, 2 * 1152 * decoder.getFrame()->ch_layout.nb_channels
+                         * av_get_bytes_per_sample(AVSampleFormat(decoder.getFrame()->format)));
+    EXPECT_NEAR(decoder.clock(), pts + 2 * 1152 / 48000.0, 1e-9);
+}
+
+// Fast decoding (up to a seek target) skips the pictures nothing refers to.
+TEST(Decoder, FastDecodingSkipsUnreferencedPictures)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("bframes.mp4");
+    ASSERT_TRUE(playtest::makeClip(path, 2.0, true, false, {"-bf", "2", "-x264opts", "b-pyramid=none"}));
+    int counts[2] = {0, 0};
+    for (int fast = 0; fast < 2; ++fast) {
+        Demuxer demuxer;
+        ASSERT_TRUE(demuxer.open(path, true, false));
+        Decoder decoder(nullptr, EnumType::DecoderSoftware);
+        decoder.setThreadCount(1);
+        ASSERT_TRUE(decoder.open(demuxer.getStream(demuxer.videoStream()), false));
+        QByteArray data;
+        int index = -1;
+        double pts = 0, duration = 0;
+        while (demuxer.read(data, index, pts, duration)) {
+            if (index == demuxer.videoStream()
+                && decoder.decode(data, pts, duration, nullptr, nullptr, nullptr, nullptr, fast == 1) == 1)
+                ++counts[fast];
+            index = -1;
+        }
+        double p = 0;
+        while (decoder.decode(QByteArray(), p, 0, nullptr, nullptr, nullptr, nullptr, fast == 1) == 1)
+            ++counts[fast];
+    }
+    EXPECT_EQ(counts[0], 50);
+    EXPECT_LT(counts[1], 40);
+    EXPECT_GT(counts[1], 10);
+}
+
+} // namespace
