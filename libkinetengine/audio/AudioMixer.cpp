@@ -146,15 +146,12 @@ void AudioMixer::mix(unsigned char* stream, int size)
     std::memset(stream, 0, size_t(size));
     if (!m_initialized.load(std::memory_order_acquire) || !m_frameMixed.load(std::memory_order_acquire))
         return;
-    // The registry lets a removed source go only once the block in progress has ended.
-    MediaRegistry* registry = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        registry = m_registry;
-    }
-    QMutexLocker audioBlock(registry ? registry->audioMutex() : nullptr);
+    // Lock order: the mixer's own lock, then the registry's audio mutex (the registry lets a
+    // removed source go only once the block in progress has ended).
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (registry && registry == m_registry) {
+    MediaRegistry* registry = m_registry;
+    QMutexLocker audioBlock(registry ? registry->audioMutex() : nullptr);
+    if (registry) {
         m_media = registry->mediaList();
         m_inputs = registry->inputMediaList();
         m_renders = registry->audioRenders();

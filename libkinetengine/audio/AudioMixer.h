@@ -16,7 +16,9 @@
 // mutex for each block and copies its source, input and audio-render lists under it; the registry
 // deletes a source only after the block in progress. Without one the lists are set through the
 // setters, which wait for a block in progress to end; hold lock() while deleting a source, bus or
-// render that was on a list so the audio thread never sees it half-gone.
+// render that was on a list so the audio thread never sees it half-gone. Lock order: lock()
+// before the registry's audio mutex (holding lock() while the registry deletes a source is fine;
+// taking lock() while holding the registry's audio mutex is not).
 // initialized, frameMixed and programOpacity are atomics written by the frame loop.
 
 #include <QList>

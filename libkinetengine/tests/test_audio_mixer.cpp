@@ -559,7 +559,13 @@ TEST(AudioMixer, RegistrySourcesAreMixedAndDeletedBetweenBlocks)
         tone->addRef(&owner);
         registry.addMedia(tone);
         std::this_thread::yield();
-        registry.deleteMedia(&owner, tone);
+        if (round % 2 == 0) {
+            registry.deleteMedia(&owner, tone);
+        } else {
+            // As the engine does when it swaps a consumer out: the mixer's lock first.
+            auto guard = rig.mixer.lock();
+            registry.deleteMedia(&owner, tone);
+        }
     }
     stop.store(true);
     audio.join();
