@@ -136,6 +136,17 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     }
     // The mix clears its buffers from temporary frame-buffer 0, so it covers the canvas.
     m_textureManager->resizeTempTexture(QSize(width, height));
+    // Views and grabs may read the mix buffers before the first frame: they start black, never
+    // with whatever the driver left in new memory.
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < TextureManager::MixCount; ++i) {
+        if (GLFramebufferObject* fbo = m_textureManager->fbos(i)) {
+            fbo->bind();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            fbo->release();
+        }
+    }
+    glFinish();
 
     // Read-back managers are made here once the read-back side exists.
 

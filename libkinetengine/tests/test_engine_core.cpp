@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <memory>
 
 using enginetest::FakeTransition;
@@ -543,4 +544,66 @@ TEST_F(EngineTest, ProgramAudioFollowsTheCutAndTheFade)
     for (int i = 0; i < size / 2; ++i)
         loudest = std::max(loudest, std::abs(int(program[i])));
     EXPECT_EQ(loudest, 0) << "the faded program is silent";
+}
+
+TEST_F(EngineTest, MixBuffersAreBlackBeforeTheFirstFrame)
+{
+    tqtest::GLTestContext::shared()->makeCurrent();
+    for (int i = 0; i < TextureManager::MixCount; ++i) {
+        GLFramebufferObject* fbo = engine->textureManager()->fbos(i);
+        ASSERT_NE(fbo, nullptr) << i;
+        const QImage image = fbo->toImage();
+        ASSERT_EQ(image.size(), QSize(kW, kH)) << i;
+        EXPECT_TRUE(tqtest::imagesClose(image, tqtest::solidImage(kW, kH, 0, 0, 0, 0), 0)) << "mix buffer " << i;
+    }
+}
+
+TEST_F(EngineTest, EffectChainsOfEveryLengthKeepThePicture)
+{
+    // The default colour effects at their neutral settings leave the picture as it is, whether
+    // the chain ends in the first or the second temporary buffer.
+    SolidSource* source = addSource(QColor(200, 100, 50), kW, kH);
+    ASSERT_GE(source->effectModels().size(), 3);
+    engine->setProgram(0, source);
+    engine->fadeToBlack(false, 0.04);
+    for (int enabled = 0; enabled <= 3; ++enabled) {
+        {
+            QMutexLocker lock(engine->canvasChangeMutex());
+            for (int i = 0; i < source->effectModels().size(); ++i)
+                source->effectModels()[i].setEnabled(i < enabled);
+        }
+        ASSERT_TRUE(tick());
+        ASSERT_TRUE(tick());
+        const QColor c = pixel(view.image(1), kW / 2, kH / 2);
+        EXPECT_TRUE(near(c, 200, 100, 50, 4)) << enabled << " effects: " << text(c);
+    }
+}
+
+TEST_F(EngineTest, UserInterfaceChangesWhileFramesRender)
+{
+    SolidSource* a = addSource(QColor(255, 0, 0), kW, kH);
+    SolidSource* b = addSource(QColor(0, 0, 255), kW, kH);
+    engine->setPreview(0, a, true);
+    engine->setProgram(0, b);
+    std::atomic<bool> stop{false};
+    std::thread pulse([&] {
+        while (!stop.load()) {
+            engine->timerCallback();
+            QThread::msleep(2);
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        engine->startProgram(0, true);
+        engine->fadeToBlack(i % 2 == 0, 0.1);
+        engine->setPreview(1, i % 3 ? a : nullptr, true);
+        QThread::msleep(3);
+    }
+    stop = true;
+    pulse.join();
+    engine->setInitialize(1);
+    const qint64 rendered = engine->framesRendered();
+    EXPECT_GT(rendered, 0);
+    Media* program = engine->transition(0)->programMedia();
+    EXPECT_TRUE(program == a || program == b);
+    EXPECT_EQ(engine->transition(0)->state(), GfxTransition::Idle);
 }
