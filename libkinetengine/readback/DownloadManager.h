@@ -1,0 +1,74 @@
+#pragma once
+// Turns requests to read back a mix frame buffer into a slot (processing thread, end of frame)
+// and the later collection of that slot's frame (download thread) into calls on one read-back
+// object per slot. OpenCL or OpenGL is chosen once, at initialize().
+//
+// OpenCL reads back NV12 only: a manager of another pixel format uses the OpenGL read-back
+// whatever the usage asks, so it never hands out NV12 under another format's name. A manager of
+// NV12 whose OpenCL read-back cannot be set up (no OpenCL, or no OpenCL/OpenGL sharing) logs
+// "Not Support OpenCL", uses OpenGL and writes that usage back into the engine's project
+// settings, so later rebuilds go straight to OpenGL.
+
+#include "libcommon/gl/GLWrappers.h"
+
+#include <QList>
+#include <QOpenGLExtraFunctions>
+#include <QSize>
+#include <atomic>
+#include <memory>
+
+class AVResampler;
+class BaseDownloader;
+
+class DownloadManager : protected QOpenGLExtraFunctions {
+public:
+    DownloadManager();
+    virtual ~DownloadManager();
+    DownloadManager(const DownloadManager&) = delete;
+    DownloadManager& operator=(const DownloadManager&) = delete;
+
+    // usage: EnumType::DownloadUsage (0 OpenCL, 1 OpenGL; any other value makes no read-back
+    // objects). Needs the processing context current. Always true.
+    bool initialize(int usage, int slotCount, int width, int height, int format);
+    // Starts a read-back of `framebuffer` into `slot` (processing thread). Requests with an
+    // empty size, format 0 or a slot out of range are dropped. A size larger than the manager's
+    // in both directions is fitted into the frame buffer with its aspect ratio kept.
+    void enqueue(GLFramebufferObject* framebuffer, int slot, const QSize& size, int format);
+    // The requested frame of `slot` (download thread), or null when none was requested or it is
+    // not ready; size and format are set from the read-back object when the slot was requested.
+    unsigned char* download(int slot, QSize& size, int& format);
+
+    // The read-back kind in use after initialize().
+    int downloadUsage() const { return usage; }
+    int slotCount() const { return m_slotCount; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // The read-back object of a slot (null when none).
+    BaseDownloader* downloader(int slot) const;
+    int downloaderCount() const { return downloaders.size(); }
+    bool isPending(int slot) const;
+
+    // The size a request of `requested` is read back at from a frame buffer of `framebuffer`
+    // in a manager of managerSize.
+    static QSize targetSize(const QSize& managerSize, const QSize& framebuffer, const QSize& requested);
+
+protected:
+    // The OpenCL read-back of one slot, not yet initialised (tests substitute their own).
+    virtual BaseDownloader* createOpenCLDownloader();
+    virtual BaseDownloader* createOpenGLDownloader();
+
+private:
+    void clear();
+    bool makeOpenCL(int format);
+
+    QList<BaseDownloader*> downloaders;
+    QList<AVResampler*> resamplers;
+    int m_width = 0;
+    int m_height = 0;
+    int m_slotCount = 0;
+    int usage = 1;
+    // One flag per slot, made before any thread uses the manager: set by enqueue, cleared by
+    // download.
+    std::unique_ptr<std::atomic<bool>[]> pending;
+    int pendingCount = 0;
+};

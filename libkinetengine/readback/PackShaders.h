@@ -1,0 +1,19 @@
+#pragma once
+// GLSL 1.20 sources of the read-back packers. Each fragment shader reads the finished RGBA
+// frame from the sampler "image", converts it with "colorMatrix" (RGB to YCbCr, video range,
+// clamped to 0..1) and writes four packed bytes per output pixel.
+
+namespace PackShaders {
+
+// Passes the quad's corners (already in clip space) and its texture coordinates through, so
+// the caller's matrices do not matter.
+extern const char* const vertex;
+// NV12: the luma plane, then the interleaved Cb/Cr plane, in rows of the frame's width.
+// The product of "colorMatrix" holds luma second and Cb, Cr first and third.
+extern const char* const nv12;
+// UYVY: one output pixel per two source pixels: mean Cb, Y0, mean Cr, Y1.
+extern const char* const uyvy;
+// UYVA: the UYVY picture in the first rows, then the alpha plane, two source rows per row.
+extern const char* const uyva;
+
+} // namespace PackShaders

@@ -1,0 +1,33 @@
+#pragma once
+// Byte layouts of the packed read-back formats (pixel-format codes 7 NV12, 11 UYVY, 13 UYVA,
+// 20 BGRA): the bytes of one frame, the size of the frame-buffer the packers draw into, and the
+// bytes that reading that frame-buffer back produces. Pure functions, any thread.
+
+#include <QSize>
+
+namespace ReadbackLayout {
+
+constexpr int NV12 = 7;
+constexpr int UYVY = 11;
+constexpr int UYVA = 13;
+constexpr int BGRA = 20;
+
+// True for the four formats above.
+bool isPacked(int format);
+// The format actually packed for a requested one: itself when packed, UYVY for YUV422P (3),
+// NV12 for anything else.
+int packedFormat(int format);
+// Bytes of one frame of width x height in a packed format; 0 for another format or a bad size.
+int frameSize(int width, int height, int format);
+// The packing target (RGBA8, four bytes per pixel) for a frame; an invalid size when none.
+QSize targetSize(int width, int height, int format);
+// Bytes of one read of the whole packing target; at least frameSize. The NV12 target is cut to
+// whole rows of the frame's width, so for heights that are no multiple of 8 it holds more
+// bytes than one frame.
+int targetBytes(int width, int height, int format);
+// Whether the packer of that format can lay out a frame of this size: NV12 and UYVA need a
+// width that is a multiple of 4 and an even height, UYVY an even width; every size above 0 for
+// BGRA.
+bool sizeSupported(int width, int height, int format);
+
+} // namespace ReadbackLayout

@@ -1,0 +1,415 @@
+// OpenGL read-back: packed byte layouts of known pictures drawn with GL (NV12, UYVY, UYVA,
+// BGRA at BT.709 video range), frame sizes whose NV12 packing target holds more than one frame,
+// format and size changes, the ring of handed-out frames and refused input.
+
+#include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/readback/DownloadGL.h"
+#include "libkinetengine/readback/QGLSync.h"
+#include "libkinetengine/readback/ReadbackLayout.h"
+#include "libkinetengine/tests/LogCapture.h"
+#include "libkinetengine/tests/ReadbackTestSupport.h"
+#include "testsupport/GLTestContext.h"
+
+#include "libcommon/presets/ProjectPreset.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <memory>
+
+using rbtest::Bytes;
+using rbtest::Mix;
+
+namespace {
+
+const char* formatLabel(int format)
+{
+    switch (format) {
+    case 7:
+        return "NV12";
+    case 11:
+        return "UYVY";
+    case 13:
+        return "UYVA";
+    case 20:
+        return "BGRA";
+    default:
+        return "other";
+    }
+}
+
+} // namespace
+
+TEST(ReadbackLayout, SizesOfEachFormat)
+{
+    struct Case {
+        int w, h, format;
+        QSize target;
+        int frame;
+        int targetBytes;
+    };
+    const Case cases[] = {
+        {1920, 1080, 7, QSize(1920, 405), 3110400, 3110400},
+        {1280, 720, 11, QSize(640, 720), 1843200, 1843200},
+        {1920, 1080, 13, QSize(960, 1620), 6220800, 6220800},
+        {1920, 1080, 20, QSize(1920, 1080), 8294400, 8294400},
+        // Heights that are no multiple of 8: the NV12 target holds more than one frame.
+        {960, 540, 7, QSize(960, 203), 777600, 779520},
+        {1600, 900, 7, QSize(1600, 338), 2160000, 2163200},
+        {64, 18, 7, QSize(64, 7), 1728, 1792},
+        {64, 16, 7, QSize(64, 6), 1536, 1536},
+        {30, 7, 20, QSize(30, 7), 840, 840},
+        {0, 16, 7, QSize(), 0, 0},
+        {64, -2, 11, QSize(), 0, 0},
+        {64, 16, 12, QSize(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " format " << c.format);
+        EXPECT_EQ(ReadbackLayout::targetSize(c.w, c.h, c.format), c.target);
+        EXPECT_EQ(ReadbackLayout::frameSize(c.w, c.h, c.format), c.frame);
+        EXPECT_EQ(ReadbackLayout::targetBytes(c.w, c.h, c.format), c.targetBytes);
+    }
+}
+
+TEST(ReadbackLayout, FormatsAndSizesThePackersTake)
+{
+    struct FormatCase {
+        int requested, packed;
+    };
+    for (const FormatCase& c : {FormatCase{7, 7}, FormatCase{11, 11}, FormatCase{13, 13}, FormatCase{20, 20},
+                                FormatCase{3, 11}, FormatCase{12, 7}, FormatCase{0, 7}, FormatCase{1, 7},
+                                FormatCase{-5, 7}, FormatCase{99, 7}})
+        EXPECT_EQ(ReadbackLayout::packedFormat(c.requested), c.packed) << c.requested;
+
+    struct SizeCase {
+        int w, h, format;
+        bool ok;
+    };
+    const SizeCase sizes[] = {{64, 16, 7, true},  {960, 540, 7, true}, {62, 16, 7, false}, {64, 15, 7, false},
+                              {30, 7, 11, true},  {31, 8, 11, false},  {64, 16, 13, true}, {66, 16, 13, false},
+                              {64, 9, 13, false}, {31, 7, 20, true},   {0, 8, 20, false},  {64, 16, 3, false},
+                              {100000, 100000, 20, false}};
+    for (const SizeCase& c : sizes)
+        EXPECT_EQ(ReadbackLayout::sizeSupported(c.w, c.h, c.format), c.ok) << c.w << "x" << c.h << " " << c.format;
+}
+
+TEST(ReadbackLayout, PackMatrixIsTheVideoRangeInverse)
+{
+    const QMatrix4x4 m = DownloadGL::packMatrix();
+    struct Row {
+        int row;
+        float r, g, b, offset;
+    };
+    const Row rows[] = {{0, 0.182508f, 0.614399f, 0.061917f, 16.f / 255},
+                        {1, -0.100601f, -0.338665f, 0.439266f, 128.f / 255},
+                        {2, 0.440581f, -0.400246f, -0.040335f, 128.f / 255}};
+    for (const Row& r : rows) {
+        EXPECT_NEAR(m(r.row, 0), r.r, 1e-4) << r.row;
+        EXPECT_NEAR(m(r.row, 1), r.g, 1e-4) << r.row;
+        EXPECT_NEAR(m(r.row, 2), r.b, 1e-4) << r.row;
+        EXPECT_NEAR(m(r.row, 3), r.offset, 1e-4) << r.row;
+    }
+}
+
+class ReadbackGL : public tqtest::GLTest {
+protected:
+    void TearDown() override
+    {
+        EngineServices::setProjectPreset(nullptr);
+        tqtest::GLTest::TearDown();
+    }
+    // Packs the frame-buffer and hands out its frame.
+    static unsigned char* readBack(DownloadGL& download, GLFramebufferObject& fbo, int format)
+    {
+        if (!download.enqueue(&fbo, fbo.size(), format))
+            return nullptr;
+        return download.data();
+    }
+};
+
+TEST_F(ReadbackGL, ByteLayoutsOfKnownMixes)
+{
+    struct Case {
+        int format, w, h;
+        Mix mix;
+    };
+    const Case cases[] = {
+        {7, 64, 16, Mix::White},   {7, 64, 16, Mix::Black},   {7, 64, 16, Mix::Bars},  {7, 64, 16, Mix::Cells},
+        {7, 64, 18, Mix::Cells},   {7, 960, 540, Mix::Bars},  {11, 64, 16, Mix::White}, {11, 64, 16, Mix::Black},
+        {11, 64, 16, Mix::Bars},   {11, 30, 10, Mix::Cells},  {11, 960, 540, Mix::Bars}, {13, 64, 16, Mix::Bars},
+        {13, 32, 6, Mix::Cells},   {13, 64, 16, Mix::White},  {20, 64, 16, Mix::Cells}, {20, 30, 7, Mix::Bars},
+        {20, 64, 16, Mix::Black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << formatLabel(c.format) << " " << c.w << "x" << c.h << " "
+                                        << rbtest::mixName(c.mix));
+        GLFramebufferObject fbo(c.w, c.h);
+        ASSERT_TRUE(fbo.isValid());
+        rbtest::drawMix(fbo, c.mix);
+        DownloadGL download;
+        ASSERT_TRUE(download.initialize(c.w, c.h, c.format));
+        unsigned char* frame = readBack(download, fbo, c.format);
+        expectNoGLError("read-back");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(download.format(), c.format);
+        EXPECT_EQ(download.width(), c.w);
+        EXPECT_EQ(download.height(), c.h);
+        const Bytes want = rbtest::expectedBytes(c.mix, c.w, c.h, c.format);
+        ASSERT_EQ(download.frameSize(), int(want.size()));
+        // Y/Cb/Cr within one level; BGRA and alpha exactly.
+        const int tolerance = c.format == 20 ? 0 : 1;
+        EXPECT_EQ(rbtest::compareBytes(frame, want, tolerance), "");
+        if (c.format == 13) {
+            const size_t alpha = size_t(2 * c.w * c.h);
+            EXPECT_EQ(rbtest::compareBytes(frame + alpha, Bytes(want.begin() + alpha, want.end()), 0), "");
+        }
+    }
+}
+
+// White is Y 235 and black Y 16, both with neutral chroma, at the layout's offsets.
+TEST_F(ReadbackGL, WhiteAndBlackLevels)
+{
+    struct Case {
+        int format;
+        Mix mix;
+        int luma;
+    };
+    const Case cases[] = {{7, Mix::White, 235}, {7, Mix::Black, 16}, {11, Mix::White, 235},
+                          {11, Mix::Black, 16}, {13, Mix::White, 235}, {13, Mix::Black, 16}};
+    const int w = 32, h = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << formatLabel(c.format) << " " << rbtest::mixName(c.mix));
+        GLFramebufferObject fbo(w, h);
+        rbtest::drawMix(fbo, c.mix);
+        DownloadGL download;
+        ASSERT_TRUE(download.initialize(w, h, c.format));
+        const unsigned char* p = readBack(download, fbo, c.format);
+        ASSERT_NE(p, nullptr);
+        if (c.format == 7) {
+            EXPECT_EQ(p[0], c.luma);
+            EXPECT_EQ(p[w * h - 1], c.luma);
+            EXPECT_EQ(p[w * h], 128);     // Cb of the first 2x2 block
+            EXPECT_EQ(p[w * h + 1], 128); // its Cr
+        } else {
+            EXPECT_EQ(p[0], 128);
+            EXPECT_EQ(p[1], c.luma);
+            EXPECT_EQ(p[2], 128);
+            EXPECT_EQ(p[3], c.luma);
+        }
+        if (c.format == 13)
+            EXPECT_EQ(p[2 * w * h], 255); // opaque alpha plane
+    }
+}
+
+// The NV12 packing target of these heights holds more bytes than one frame. Every frame must
+// read back as itself, never as the frame before it.
+TEST_F(ReadbackGL, Nv12AtHeightsThatAreNoMultipleOfEight)
+{
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{64, 18}, Case{64, 10}, Case{960, 540}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        GLFramebufferObject fbo(c.w, c.h);
+        DownloadGL download;
+        ASSERT_TRUE(download.initialize(c.w, c.h, 7));
+        for (Mix mix : {Mix::White, Mix::Black, Mix::Bars, Mix::White}) {
+            rbtest::drawMix(fbo, mix);
+            const unsigned char* frame = readBack(download, fbo, 7);
+            expectNoGLError("NV12 read-back");
+            EXPECT_EQ(rbtest::compareBytes(frame, rbtest::expectedBytes(mix, c.w, c.h, 7), 1), "")
+                << rbtest::mixName(mix);
+        }
+    }
+}
+
+TEST_F(ReadbackGL, FormatAndSizeChangesRebuildAndLog)
+{
+    const int w = 32, h = 8;
+    GLFramebufferObject fbo(w, h);
+    rbtest::drawMix(fbo, Mix::Bars);
+    GLFramebufferObject small(16, 4);
+    rbtest::drawMix(small, Mix::Bars);
+    DownloadGL download;
+    ASSERT_TRUE(download.initialize(w, h, 7));
+
+    struct Step {
+        GLFramebufferObject* fbo;
+        int requested;
+        int packed;
+        const char* log; // expected information line, or null for none
+    };
+    const Step steps[] = {
+        {&fbo, 7, 7, nullptr},
+        {&fbo, 3, 11, "format changed : old(NV12) new(UYVY)"},
+        {&fbo, 12, 7, "format changed : old(UYVY) new(NV12)"},
+        {&fbo, 13, 13, "format changed : old(NV12) new(UYVA)"},
+        {&fbo, 20, 20, "format changed : old(UYVA) new(BGRA)"},
+        {&small, 20, 20, "size changed : old(32x8) new(16x4)"},
+        {&fbo, 7, 7, "size changed : old(16x4) new(32x8)"},
+        {&fbo, 7, 7, nullptr},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "format " << s.requested << " at " << s.fbo->width());
+        tqtest::LogCapture log;
+        ASSERT_TRUE(download.enqueue(s.fbo, s.fbo->size(), s.requested));
+        const QString lines = tqtest::LogCapture::all();
+        if (s.log)
+            EXPECT_TRUE(lines.contains(s.log)) << qPrintable(lines);
+        else
+            EXPECT_FALSE(lines.contains("changed")) << qPrintable(lines);
+        EXPECT_EQ(download.format(), s.packed);
+        EXPECT_EQ(download.frameSize(), ReadbackLayout::frameSize(s.fbo->width(), s.fbo->height(), s.packed));
+        const unsigned char* frame = download.data();
+        EXPECT_EQ(rbtest::compareBytes(frame, rbtest::expectedBytes(Mix::Bars, s.fbo->width(), s.fbo->height(), s.packed),
+                                       s.packed == 20 ? 0 : 1),
+                  "");
+    }
+}
+
+// A frame packed at another size than its frame-buffer is scaled into that size.
+TEST_F(ReadbackGL, PacksAtTheRequestedSize)
+{
+    GLFramebufferObject fbo(64, 16);
+    rbtest::drawMix(fbo, Mix::Bars);
+    DownloadGL download;
+    ASSERT_TRUE(download.initialize(64, 16, 11));
+    ASSERT_TRUE(download.enqueue(&fbo, QSize(32, 8), 11));
+    EXPECT_EQ(download.targetSize(), QSize(16, 8));
+    EXPECT_EQ(rbtest::compareBytes(download.data(), rbtest::expectedBytes(Mix::Bars, 32, 8, 11), 1), "");
+}
+
+TEST_F(ReadbackGL, RingHandsOutFramesInTurn)
+{
+    ProjectPreset preset;
+    preset.processing()->outputVideoQueueSize = 3;
+    EngineServices::setProjectPreset(&preset);
+    const int w = 32, h = 8;
+    GLFramebufferObject fbo(w, h);
+    DownloadGL download;
+    ASSERT_TRUE(download.initialize(w, h, 11));
+    EXPECT_EQ(download.data(), nullptr); // nothing read yet
+
+    rbtest::drawMix(fbo, Mix::White);
+    ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
+    unsigned char* first = download.data();
+    unsigned char* again = download.data(); // the same transfer, from the next ring slot
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(first, again);
+    EXPECT_EQ(Bytes(first, first + download.frameSize()), Bytes(again, again + download.frameSize()));
+
+    rbtest::drawMix(fbo, Mix::Black);
+    ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
+    unsigned char* third = download.data();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third[1], 16);
+    // Three frames: the white one is still intact, then the ring wraps onto it.
+    EXPECT_EQ(first[1], 235);
+    unsigned char* fourth = download.data();
+    EXPECT_EQ(fourth, first);
+    EXPECT_EQ(fourth[1], 16);
+}
+
+// A frame handed out before a size change stays readable while its receivers use it.
+TEST_F(ReadbackGL, FrameHandedOutBeforeARebuildStaysReadable)
+{
+    GLFramebufferObject fbo(32, 8);
+    rbtest::drawMix(fbo, Mix::White);
+    GLFramebufferObject other(16, 8);
+    rbtest::drawMix(other, Mix::Black);
+    DownloadGL download;
+    ASSERT_TRUE(download.initialize(32, 8, 7));
+    ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 7));
+    const unsigned char* frame = download.data();
+    ASSERT_NE(frame, nullptr);
+    const Bytes before(frame, frame + 32 * 8 * 3 / 2);
+    ASSERT_TRUE(download.enqueue(&other, other.size(), 20)); // rebuilds the ring
+    EXPECT_EQ(Bytes(frame, frame + before.size()), before);
+    EXPECT_EQ(rbtest::compareBytes(download.data(), rbtest::expectedBytes(Mix::Black, 16, 8, 20), 0), "");
+}
+
+TEST_F(ReadbackGL, RefusesWhatItCannotPack)
+{
+    GLFramebufferObject fbo(32, 8);
+    rbtest::drawMix(fbo, Mix::White);
+    {
+        DownloadGL uninitialised;
+        tqtest::LogCapture log;
+        EXPECT_FALSE(uninitialised.enqueue(&fbo, fbo.size(), 7));
+        EXPECT_TRUE(tqtest::LogCapture::all().contains("not initialised"));
+        EXPECT_EQ(uninitialised.data(), nullptr);
+    }
+    struct Case {
+        const char* what;
+        bool nullFbo;
+        QSize size;
+        int format;
+    };
+    const Case cases[] = {
+        {"no frame buffer", true, QSize(32, 8), 7},
+        {"empty size", false, QSize(0, 8), 7},
+        {"negative size", false, QSize(32, -8), 11},
+        {"NV12 width no multiple of 4", false, QSize(30, 8), 7},
+        {"NV12 odd height", false, QSize(32, 7), 7},
+        {"UYVY odd width", false, QSize(31, 8), 11},
+        {"UYVA odd height", false, QSize(32, 7), 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DownloadGL download;
+        ASSERT_TRUE(download.initialize(32, 8, c.format));
+        tqtest::LogCapture log;
+        EXPECT_FALSE(download.enqueue(c.nullFbo ? nullptr : &fbo, c.size, c.format));
+        EXPECT_TRUE(tqtest::LogCapture::all().contains("DownloadGL::enqueue")) << qPrintable(tqtest::LogCapture::all());
+        EXPECT_EQ(download.data(), nullptr);
+        // A refused frame leaves the downloader usable.
+        ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), c.format));
+        EXPECT_NE(download.data(), nullptr);
+    }
+}
+
+// The caller's blending, scissor and viewport do not leak into the packing pass, and come back.
+TEST_F(ReadbackGL, KeepsTheCallersState)
+{
+    GLFramebufferObject fbo(32, 8);
+    rbtest::drawMix(fbo, Mix::Bars);
+    DownloadGL download;
+    ASSERT_TRUE(download.initialize(32, 8, 7));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glViewport(1, 2, 3, 4);
+    ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 7));
+    EXPECT_EQ(rbtest::compareBytes(download.data(), rbtest::expectedBytes(Mix::Bars, 32, 8, 7), 1), "");
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::vector<GLint>(viewport, viewport + 4)), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    expectNoGLError("state");
+}
+
+TEST_F(ReadbackGL, FenceWaitsForIssuedCommands)
+{
+    QGLSync fence;
+    EXPECT_EQ(fence.getSync(), nullptr);
+    fence.wait(); // no fence: returns at once
+    EXPECT_EQ(fence.timeouts(), 0);
+    fence.init();
+    ASSERT_NE(fence.getSync(), nullptr);
+    fence.setStepNanoseconds(1000);
+    fence.wait();
+    GLint status = 0;
+    QOpenGLContext::currentContext()->extraFunctions()->glGetSynciv(fence.getSync(), GL_SYNC_STATUS, 1, nullptr, &status);
+    EXPECT_EQ(status, GL_SIGNALED);
+    fence.init(); // replaces the fence
+    fence.enqueueWait();
+    EXPECT_EQ(fence.getSync(), nullptr);
+    fence.init();
+    fence.cleanup();
+    EXPECT_EQ(fence.getSync(), nullptr);
+    expectNoGLError("fence");
+}
