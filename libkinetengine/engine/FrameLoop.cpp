@@ -11,6 +11,7 @@
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/OutputDelay.h"
 
 #include <QGLFramebufferObject>
 #include <QPainter>
@@ -67,7 +68,8 @@ void KinetEngine::renderFrame()
             media->decodeVideo(&m_frameStamp);
     }
 
-    // The output delay advances here once it exists.
+    if (m_outputDelay)
+        m_outputDelay->updateVideo();
 
     if (studioMode.load())
         renderStudioBus();

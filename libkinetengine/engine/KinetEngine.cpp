@@ -17,6 +17,7 @@
 #include "libkinetengine/mix/BusAudio.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/OutputDelay.h"
 #include "librtcpeer/peer/WebrtcManager.h"
 #include "libwebview/browser/CefManager.h"
 
@@ -36,6 +37,26 @@ std::atomic<KinetEngine*> KinetEngine::m_instance{nullptr};
 
 namespace {
 const int kSnapshotTypeId = qRegisterMetaType<Snapshot>("Snapshot");
+
+constexpr int kOutputDelayKind = 262144;
+
+// The audio mixer's consumers with the engine's output delay: the program's sound is delayed
+// with its picture.
+class DelayedAudioTargets : public EngineAudioTargets {
+public:
+    void setOutputDelay(OutputDelay* delay) { m_delay = delay; }
+    bool hasOutputDelay() override { return m_delay != nullptr; }
+    bool outputDelayEnabled() override { return m_delay && m_delay->isEnabled(); }
+    void enqueueAudioDelay(unsigned char* buffer, int size) override
+    {
+        if (m_delay)
+            m_delay->enqueueAudioDelay(buffer, size);
+    }
+    unsigned char* outputDelayAudio() override { return m_delay ? m_delay->audioBuffer() : nullptr; }
+
+private:
+    OutputDelay* m_delay = nullptr;
+};
 
 QSurfaceFormat surfaceFormatOf(const QGLFormat& format)
 {
@@ -172,7 +193,7 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     }
     doneCurrentProcessing();
 
-    m_audioTargets = new EngineAudioTargets;
+    m_audioTargets = new DelayedAudioTargets;
     m_audioMixer = new AudioMixer;
     m_audioMixer->setRegistry(m_registry.get());
     m_audioMixer->setChannels(m_projectPreset.audioOutput()->channels);
@@ -201,6 +222,20 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     }
     m_ndiManager = new NdiManager;
     m_ndiManager->initialize();
+    MediaPreset delayPreset;
+    delayPreset.mediaInfo()->kind = kOutputDelayKind;
+    delayPreset.mediaInfo()->live = true;
+    delayPreset.mediaInfo()->duration = 0.0;
+    m_outputDelay = new OutputDelay(delayPreset);
+    m_outputDelay->setRegistry(m_registry.get());
+    m_outputDelay->loadMedia(false);
+    m_outputDelay->addRef(nullptr);
+    m_registry->setOutputDelay(m_outputDelay);
+    {
+        auto lock = m_audioMixer->lock();
+        static_cast<DelayedAudioTargets*>(m_audioTargets)->setOutputDelay(m_outputDelay);
+    }
+
     m_webrtcManager = new WebrtcManager;
     {
         auto lock = m_audioMixer->lock();
@@ -329,6 +364,10 @@ KinetEngine::~KinetEngine()
 
     // The contexts moved to the joined threads; the shared one is made current here.
     const bool current = m_sharedContext && m_sharedContext->makeCurrent();
+    if (m_registry)
+        m_registry->setOutputDelay(nullptr);
+    delete m_outputDelay;
+    m_outputDelay = nullptr;
     EngineServices::setTextureManager(nullptr);
     delete m_textureManager;
     m_textureManager = nullptr;

@@ -45,6 +45,7 @@ class MediaPreset;
 class MediaRegistry;
 class MonotonicClock;
 class NdiManager;
+class OutputDelay;
 class PulseTimer;
 class QGLContext;
 class QGLWidget;
@@ -145,6 +146,7 @@ public:
     const QGLFormat& glFormat() const { return m_glFormat; }
     QGLWidget* sharedWidget() const { return m_sharedWidget; }
     PulseTimer* pulseTimer() const { return m_pulseTimer; }
+    OutputDelay* outputDelay() const { return m_outputDelay; }
     unsigned int pulsePeriod() const { return m_pulsePeriod; }
     int samples() const { return m_samples; }
     int effectLevel() const { return m_effectLevel; }
@@ -219,6 +221,7 @@ private:
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;
     TimeStamp m_frameStamp;
+    OutputDelay* m_outputDelay = nullptr;
     WebrtcManager* m_webrtcManager = nullptr;
 
     unsigned int m_pulsePeriod = 0;

@@ -10,6 +10,8 @@
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/OutputDelay.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "libkinetengine/tests/LogCapture.h"
@@ -606,4 +608,26 @@ TEST_F(EngineTest, UserInterfaceChangesWhileFramesRender)
     Media* program = engine->transition(0)->programMedia();
     EXPECT_TRUE(program == a || program == b);
     EXPECT_EQ(engine->transition(0)->state(), GfxTransition::Idle);
+}
+
+TEST_F(EngineTest, OutputDelayWithoutDelayFollowsTheProgram)
+{
+    OutputDelay* delay = engine->outputDelay();
+    ASSERT_NE(delay, nullptr);
+    EXPECT_EQ(delay->mediaInfo()->kind, 262144);
+    EXPECT_TRUE(delay->mediaInfo()->live);
+    EXPECT_FALSE(delay->isEnabled());
+    EXPECT_EQ(delay->refCount(), 1);
+    EXPECT_EQ(engine->registry()->outputDelay(), delay);
+    EXPECT_FALSE(engine->mediaList().contains(delay)) << "it is advanced by the frame loop, not decoded";
+
+    SolidSource* red = addSource(QColor(255, 0, 0), kW, kH);
+    engine->setProgram(0, red);
+    engine->fadeToBlack(false, 0.04);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(tick());
+    ASSERT_NE(delay->texture(), nullptr);
+    tqtest::GLTestContext::shared()->makeCurrent();
+    const QImage picture = delay->texture()->textureFbo()->toImage();
+    EXPECT_TRUE(near(pixel(picture, kW / 2, kH / 2), 255, 0, 0)) << text(pixel(picture, kW / 2, kH / 2));
 }
