@@ -12,7 +12,9 @@
 
 #include "libcommon/presets/ProjectPreset.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QThread>
 #include <QOpenGLExtraFunctions>
 #include <memory>
 
@@ -412,4 +414,45 @@ TEST_F(ReadbackGL, FenceWaitsForIssuedCommands)
     fence.cleanup();
     EXPECT_EQ(fence.getSync(), nullptr);
     expectNoGLError("fence");
+}
+
+// The engine packs on its processing thread and collects on its download thread, each with its
+// own context of one share group.
+TEST_F(ReadbackGL, CollectsOnAnotherThreadWithASharedContext)
+{
+    QOpenGLContext* mine = QOpenGLContext::currentContext();
+    ASSERT_NE(mine, nullptr);
+    QOffscreenSurface surface;
+    surface.setFormat(mine->format());
+    surface.create();
+    QOpenGLContext download;
+    download.setFormat(mine->format());
+    download.setShareContext(mine);
+    ASSERT_TRUE(download.create());
+
+    const int w = 64, h = 18;
+    GLFramebufferObject fbo(w, h);
+    DownloadGL reader;
+    ASSERT_TRUE(reader.initialize(w, h, 7));
+    for (Mix mix : {Mix::Bars, Mix::White, Mix::Cells}) {
+        SCOPED_TRACE(rbtest::mixName(mix));
+        rbtest::drawMix(fbo, mix);
+        ASSERT_TRUE(reader.enqueue(&fbo, fbo.size(), 7));
+        Bytes got;
+        QThread* testThread = QThread::currentThread();
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            if (download.makeCurrent(&surface)) {
+                if (const unsigned char* p = reader.data())
+                    got.assign(p, p + reader.frameSize());
+                download.doneCurrent();
+            }
+            download.moveToThread(testThread);
+        }));
+        download.moveToThread(thread.get());
+        thread->start();
+        ASSERT_TRUE(thread->wait(20000));
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(rbtest::compareBytes(got.data(), rbtest::expectedBytes(mix, w, h, 7), 1), "");
+    }
+    tqtest::GLTestContext::shared()->makeCurrent();
 }
