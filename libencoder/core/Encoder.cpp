@@ -178,6 +178,10 @@ bool Encoder::splitDue(long long frames, double fps, int splitTime)
 
 bool Encoder::start()
 {
+    {
+        QMutexLocker lock(&m_enqueueLock);
+        m_stopped = false;
+    }
     if (m_settings.audio.enabled && !m_audioThread) {
         m_audioThread = std::make_unique<AudioThread>(this);
         m_audioThread->start();
@@ -206,9 +210,22 @@ void endThread(std::unique_ptr<T>& thread)
 
 bool Encoder::stop()
 {
+    {
+        // from here on the enqueue calls refuse frames: nothing new can reach the queue
+        QMutexLocker lock(&m_enqueueLock);
+        m_stopped = true;
+    }
     m_callback.store(nullptr);
     endThread(m_videoThread);
     endThread(m_audioThread);
+    // Queued frames are references into the producer's ring, which the producer frees or
+    // reuses once the output has stopped: keep none of them. The video thread has drained its
+    // queue; what is left was never going to be encoded (a sharing encoder has no video
+    // thread), and the weave's held half of a pair is let go as well.
+    QMutexLocker lock(&m_enqueueLock);
+    m_videoQueue.clear();
+    if (m_interlacer)
+        m_interlacer = std::make_unique<Interlace>();
     return true;
 }
 
@@ -238,7 +255,9 @@ void Encoder::trimVideoQueue()
 
 void Encoder::enqueueVideo(unsigned char* data, int width, int height, int format)
 {
-    if (!m_settings.video.enabled)
+    QMutexLocker lock(&m_enqueueLock);
+    // a sharing encoder's frames are encoded by the codec's owner, never from its own queue
+    if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped)
         return;
     m_videoQueue.push(new VideoQueue(data, width, height, format, false, nullptr));
     m_sync.videoFramesIn += 1;
@@ -274,7 +293,8 @@ int Encoder::synchronizeVideo(int* drop, int* repeat)
 
 void Encoder::enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp)
 {
-    if (!m_settings.video.enabled || m_sharedVideoCodec)
+    QMutexLocker lock(&m_enqueueLock);
+    if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped)
         return;
     if (m_videoStarted.load() == 0 && stamp && stamp->phase != 1)
         return;

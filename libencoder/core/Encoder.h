@@ -116,6 +116,10 @@ private:
     CodecPreset m_profile;
     OutputSettings m_settings;
     mutable QMutex m_muxerLock{QMutex::Recursive};
+    // Held by the enqueue calls while they check m_stopped and queue, and by stop() while it
+    // raises it: once stop() has raised it, no caller can still be queueing a frame.
+    QMutex m_enqueueLock;
+    bool m_stopped = false;
     std::atomic<IEncodingCallback*> m_callback{nullptr};
     std::atomic<IEncodingStatus*> m_status{nullptr};
     bool m_sharedVideoCodec = false;

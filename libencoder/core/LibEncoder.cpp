@@ -65,8 +65,8 @@ LibEncoder::LibEncoder()
 
 LibEncoder::~LibEncoder()
 {
+    lowerEncodingFlag(true);
     clearQueue();
-    m_encoding.store(0);
     endWorker();
     for (CodecPreset* p : m_profiles)
         delete p;
@@ -116,12 +116,23 @@ bool LibEncoder::start(int skipFrames)
 
 void LibEncoder::stop()
 {
-    m_encoding.store(0);
+    lowerEncodingFlag(true);
     // The worker first hands on what its queues still hold, then the encoders drain theirs:
     // stopping the encoders first would lose the last frames of every recording.
     endWorker();
     for (IEncoder* e : m_encoders)
         e->stop();
+    // Frames are references into the producer's ring, which it frees or reuses after this
+    // returns: none may stay behind (the worker does not wait for the hardware queues).
+    clearQueue();
+}
+
+void LibEncoder::lowerEncodingFlag(bool stopping)
+{
+    QMutexLocker lock(&m_enqueueLock);
+    m_encoding.store(0);
+    if (stopping)
+        m_stopRequested = true;
 }
 
 void LibEncoder::endWorker()
@@ -147,6 +158,7 @@ void LibEncoder::wakeWorker()
 
 void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp)
 {
+    QMutexLocker lock(&m_enqueueLock);
     if (!m_encoding.load() || !frames)
         return;
     if (m_skip.load() > 0) {
@@ -169,6 +181,7 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
 
 void LibEncoder::enqueueAudio(unsigned char** blocks, int size)
 {
+    QMutexLocker lock(&m_enqueueLock);
     if (!m_encoding.load() || !blocks || size <= 0)
         return;
     const int skip = m_skip.load();
@@ -373,7 +386,12 @@ void LibEncoder::threadCallback()
     }
     emit encoderResult(0);
     m_lastResult.store(0);
-    m_encoding.store(1);
+    {
+        // a stop() that came while the outputs were opening has lowered the flag for good
+        QMutexLocker lock(&m_enqueueLock);
+        if (!m_stopRequested)
+            m_encoding.store(1);
+    }
 
     const ProjectModel::AudioOutput& ao = *m_project.audioOutput();
     const int channels = std::max(1, ao.channels);
@@ -457,5 +475,5 @@ void LibEncoder::threadCallback()
         }
         m_worker->waitThread(5);
     }
-    m_encoding.store(0);
+    lowerEncodingFlag(false);
 }

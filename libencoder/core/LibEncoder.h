@@ -17,6 +17,7 @@
 #include "libcommon/presets/ProjectPreset.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QSize>
@@ -92,6 +93,8 @@ private:
     void threadCallback();
     bool initialize(ProjectPreset* settings);
     void clearQueue();
+    // stopping: also keeps the worker from raising the flag once its outputs are open
+    void lowerEncodingFlag(bool stopping);
     bool probeStreams();
     void wakeWorker();
     void endWorker();
@@ -109,6 +112,11 @@ private:
     AVSync m_sync;
     ProjectPreset m_project;
     std::atomic<int> m_encoding{0};
+    // Held by the enqueue calls while they check the encoding flag, queue and wake the worker,
+    // and wherever the flag is raised or lowered: once stop() has lowered it no caller is still
+    // queueing a frame or touching the worker.
+    QMutex m_enqueueLock;
+    bool m_stopRequested = false; // guarded by m_enqueueLock
     std::atomic<int> m_skip{0};
     QVector<int> m_buses; // source buses of all profiles, in the order first seen
     std::atomic<int> m_lastResult{-2};

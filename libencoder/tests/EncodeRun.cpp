@@ -88,8 +88,8 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
     run.result = first.load();
     if (run.result == -99)
         run.timedOut = true;
-    // a ring of buffers deeper than every queue on the way; it outlives stop(), which still
-    // encodes the frames queued by reference
+    // a ring of buffers deeper than every queue on the way; stop() still encodes the frames
+    // queued by reference, and then, as in the engine, the ring goes at once
     const int ring = 48;
     std::vector<std::vector<unsigned char>> buffers(ring);
     if (run.result == 0) {
@@ -127,6 +127,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
         QThread::msleep(50);
     }
     encoder->stop();
+    std::vector<std::vector<unsigned char>>().swap(buffers);
     g_current = nullptr;
     g_later = nullptr;
     for (IEncoder* e : encoder->encoders())
