@@ -3,6 +3,7 @@
 // format and size changes, the ring of handed-out frames and refused input.
 
 #include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/readback/DownloadBuffer.h"
 #include "libkinetengine/readback/DownloadGL.h"
 #include "libkinetengine/readback/QGLSync.h"
 #include "libkinetengine/readback/ReadbackLayout.h"
@@ -455,4 +456,42 @@ TEST_F(ReadbackGL, CollectsOnAnotherThreadWithASharedContext)
         EXPECT_EQ(rbtest::compareBytes(got.data(), rbtest::expectedBytes(mix, w, h, 7), 1), "");
     }
     tqtest::GLTestContext::shared()->makeCurrent();
+}
+
+TEST_F(ReadbackGL, PackBufferSizesAndBgrReads)
+{
+    struct Case {
+        int w, h, format, minimum;
+        int size;
+        bool bgr; // room for a BGR read of the whole frame
+    };
+    const Case cases[] = {{32, 8, 20, 0, 1024, true}, {32, 8, 7, 0, 384, false}, {64, 18, 7, 1792, 1792, false},
+                          {32, 8, 11, 0, 512, false}, {32, 8, 13, 0, 768, true}};
+    GLFramebufferObject fbo(32, 8);
+    rbtest::drawMix(fbo, Mix::Bars);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " format " << c.format);
+        DownloadBuffer buffer;
+        ASSERT_TRUE(buffer.initialize(c.w, c.h, c.format, c.minimum));
+        EXPECT_EQ(buffer.size(), c.size);
+        ASSERT_NE(buffer.currentBuffer(), nullptr);
+        tqtest::LogCapture log;
+        EXPECT_EQ(buffer.fboToPbo(&fbo), c.bgr);
+        if (!c.bgr)
+            continue;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer.map());
+        ASSERT_NE(p, nullptr);
+        for (int x = 0; x < 32; ++x) {
+            const rbtest::Rgba want = rbtest::mixColour(Mix::Bars, x, 0, 32);
+            EXPECT_EQ((Bytes{p[3 * x], p[3 * x + 1], p[3 * x + 2]}),
+                      (Bytes{uchar(want.b), uchar(want.g), uchar(want.r)}))
+                << x;
+        }
+        buffer.unmap();
+    }
+    DownloadBuffer refused;
+    EXPECT_FALSE(refused.initialize(0, 8, 7));
+    EXPECT_FALSE(refused.initialize(32, 8, 12));
+    EXPECT_EQ(refused.map(), nullptr);
+    expectNoGLError("pack buffers");
 }
