@@ -44,26 +44,32 @@ vec2 rowAndColumn(float offset)
     return vec2(row, floor(column));
 }
 
+// Luma of the pixel at a byte offset of the luma plane.
+float lumaAt(float offset)
+{
+    vec2 rc = rowAndColumn(offset);
+    return ycc(vec2((rc.y + 0.5) * width_i, (rc.x + 0.5) * height_i)).y;
+}
+
+// Cb, Cr of the chroma pair at a byte offset of the chroma plane, sampled at the corner shared
+// by its 2x2 block, so that a filtered sample gives the block's mean.
+vec2 chromaAt(float offset)
+{
+    vec2 kc = rowAndColumn(offset);
+    return ycc(vec2((kc.y + 1.0) * width_i, (kc.x + 0.5) * height_d2_i)).xz;
+}
+
 void main()
 {
     float r = floor(v_uv.y * input_height);
     float b = floor((r + v_uv.x) * width) * 4.0 + 0.2;
+    // Each byte is placed on its own, so a group of four may run on into the next row (widths
+    // that are no multiple of 4).
     if (b < u_plane_offset) {
-        vec2 rc = rowAndColumn(b);
-        float y = (rc.x + 0.5) * height_i;
-        float c = rc.y;
-        gl_FragColor = vec4(ycc(vec2((c + 0.5) * width_i, y)).y,
-                            ycc(vec2((c + 1.5) * width_i, y)).y,
-                            ycc(vec2((c + 2.5) * width_i, y)).y,
-                            ycc(vec2((c + 3.5) * width_i, y)).y);
+        gl_FragColor = vec4(lumaAt(b), lumaAt(b + 1.0), lumaAt(b + 2.0), lumaAt(b + 3.0));
     } else {
-        vec2 kc = rowAndColumn(b - u_plane_offset);
-        // The corner shared by the 2x2 block: a filtered sample gives the block's mean.
-        float y = (kc.x + 0.5) * height_d2_i;
-        float c = kc.y;
-        vec4 first = ycc(vec2((c + 1.0) * width_i, y));
-        vec4 second = ycc(vec2((c + 3.0) * width_i, y));
-        gl_FragColor = vec4(first.x, first.z, second.x, second.z);
+        float n = b - u_plane_offset;
+        gl_FragColor = vec4(chromaAt(n), chromaAt(n + 2.0));
     }
 }
 )";

@@ -77,6 +77,7 @@ bool sizeSupported(int width, int height, int format)
         return false;
     switch (format) {
     case NV12:
+        return width % 2 == 0 && height % 2 == 0;
     case UYVA:
         return width % 4 == 0 && height % 2 == 0;
     case UYVY:

@@ -25,9 +25,9 @@ QSize targetSize(int width, int height, int format);
 // whole rows of the frame's width, so for heights that are no multiple of 8 it holds more
 // bytes than one frame.
 int targetBytes(int width, int height, int format);
-// Whether the packer of that format can lay out a frame of this size: NV12 and UYVA need a
-// width that is a multiple of 4 and an even height, UYVY an even width; every size above 0 for
-// BGRA.
+// Whether the packer of that format can lay out a frame of this size: NV12 needs an even width
+// and height, UYVA a width that is a multiple of 4 and an even height, UYVY an even width;
+// every size above 0 for BGRA.
 bool sizeSupported(int width, int height, int format);
 
 } // namespace ReadbackLayout

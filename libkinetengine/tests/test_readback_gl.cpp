@@ -87,7 +87,7 @@ TEST(ReadbackLayout, FormatsAndSizesThePackersTake)
         int w, h, format;
         bool ok;
     };
-    const SizeCase sizes[] = {{64, 16, 7, true},  {960, 540, 7, true}, {62, 16, 7, false}, {64, 15, 7, false},
+    const SizeCase sizes[] = {{64, 16, 7, true},  {960, 540, 7, true}, {62, 16, 7, true}, {61, 16, 7, false}, {854, 480, 7, true}, {64, 15, 7, false},
                               {30, 7, 11, true},  {31, 8, 11, false},  {64, 16, 13, true}, {66, 16, 13, false},
                               {64, 9, 13, false}, {31, 7, 20, true},   {0, 8, 20, false},  {64, 16, 3, false},
                               {100000, 100000, 20, false}};
@@ -137,7 +137,7 @@ TEST_F(ReadbackGL, ByteLayoutsOfKnownMixes)
     };
     const Case cases[] = {
         {7, 64, 16, Mix::White},   {7, 64, 16, Mix::Black},   {7, 64, 16, Mix::Bars},  {7, 64, 16, Mix::Cells},
-        {7, 64, 18, Mix::Cells},   {7, 960, 540, Mix::Bars},  {11, 64, 16, Mix::White}, {11, 64, 16, Mix::Black},
+        {7, 64, 18, Mix::Cells},   {7, 960, 540, Mix::Bars},  {7, 30, 10, Mix::Cells}, {7, 18, 6, Mix::Bars},  {11, 64, 16, Mix::White}, {11, 64, 16, Mix::Black},
         {11, 64, 16, Mix::Bars},   {11, 30, 10, Mix::Cells},  {11, 960, 540, Mix::Bars}, {13, 64, 16, Mix::Bars},
         {13, 32, 6, Mix::Cells},   {13, 64, 16, Mix::White},  {20, 64, 16, Mix::Cells}, {20, 30, 7, Mix::Bars},
         {20, 64, 16, Mix::Black},
@@ -352,7 +352,7 @@ TEST_F(ReadbackGL, RefusesWhatItCannotPack)
         {"no frame buffer", true, QSize(32, 8), 7},
         {"empty size", false, QSize(0, 8), 7},
         {"negative size", false, QSize(32, -8), 11},
-        {"NV12 width no multiple of 4", false, QSize(30, 8), 7},
+        {"NV12 odd width", false, QSize(31, 8), 7},
         {"NV12 odd height", false, QSize(32, 7), 7},
         {"UYVY odd width", false, QSize(31, 8), 11},
         {"UYVA odd height", false, QSize(32, 7), 13},
