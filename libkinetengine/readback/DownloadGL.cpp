@@ -170,6 +170,9 @@ bool DownloadGL::createResource()
 
 bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
 {
+    QMutexLocker lock(&resourceMutex);
+    // Until this frame is read, data() has nothing new to hand out.
+    transferStarted = false;
     auto* source = static_cast<GLFramebufferObject*>(framebuffer);
     if (!initialised || !source || !QGLContext::currentContext()) {
         qWarning("DownloadGL::enqueue: %s", !initialised ? "not initialised" : !source ? "no frame buffer" : "no current GL context");
@@ -182,7 +185,6 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
         return false;
     }
 
-    QMutexLocker lock(&resourceMutex);
     const bool sizeChanged = size != QSize(m_width, m_height);
     const bool formatChanged = fmt != m_format;
     if (sizeChanged)

@@ -6,7 +6,8 @@
 // The pack buffer holds the whole packing target, so frames whose packing target is larger
 // than one frame (NV12 at heights that are no multiple of 8) read back like any other; only
 // frameSize() bytes of it are handed out. A frame is handed out only after a read of it was
-// started, and never from a pack buffer that could not be mapped.
+// started: after a refused enqueue() or from a pack buffer that cannot be mapped data() gives
+// null, never the previous frame again.
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/media/CircuitQueue.h"

@@ -361,10 +361,17 @@ TEST_F(ReadbackGL, RefusesWhatItCannotPack)
         SCOPED_TRACE(c.what);
         DownloadGL download;
         ASSERT_TRUE(download.initialize(32, 8, c.format));
-        tqtest::LogCapture log;
-        EXPECT_FALSE(download.enqueue(c.nullFbo ? nullptr : &fbo, c.size, c.format));
-        EXPECT_TRUE(tqtest::LogCapture::all().contains("DownloadGL::enqueue")) << qPrintable(tqtest::LogCapture::all());
-        EXPECT_EQ(download.data(), nullptr);
+        for (bool afterAFrame : {false, true}) {
+            if (afterAFrame) {
+                ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), c.format));
+                ASSERT_NE(download.data(), nullptr);
+            }
+            tqtest::LogCapture log;
+            EXPECT_FALSE(download.enqueue(c.nullFbo ? nullptr : &fbo, c.size, c.format));
+            EXPECT_TRUE(tqtest::LogCapture::all().contains("DownloadGL::enqueue")) << qPrintable(tqtest::LogCapture::all());
+            // Nothing new was read: the frame before is not handed out again.
+            EXPECT_EQ(download.data(), nullptr) << afterAFrame;
+        }
         // A refused frame leaves the downloader usable.
         ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), c.format));
         EXPECT_NE(download.data(), nullptr);
