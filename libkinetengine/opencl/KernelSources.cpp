@@ -1,5 +1,9 @@
 #include "libkinetengine/opencl/KernelSources.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QtGlobal>
+
 namespace OpenCL {
 
 const char* builtInColorSpaceSource()
@@ -45,43 +49,16 @@ __kernel void BGRA_From_YUVPlane(__global const uchar4* srcY, __global const uch
 
 const char* builtInResampleSource()
 {
-    return R"CLC(
-__constant sampler_t linearSampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_LINEAR;
-__constant sampler_t nearestSampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
-
-static uchar4 sampleFour(__read_only image2d_t src, sampler_t sampler, int x, int y, int srcWidth, int srcHeight,
-                         int dstWidth, int dstHeight)
-{
-    const float sy = (float)y * (float)srcHeight / (float)dstHeight;
-    const float sx = (float)srcWidth / (float)dstWidth;
-    float4 v;
-    v.s0 = read_imagef(src, sampler, (float2)((float)(x + 0) * sx, sy)).x;
-    v.s1 = read_imagef(src, sampler, (float2)((float)(x + 1) * sx, sy)).x;
-    v.s2 = read_imagef(src, sampler, (float2)((float)(x + 2) * sx, sy)).x;
-    v.s3 = read_imagef(src, sampler, (float2)((float)(x + 3) * sx, sy)).x;
-    return convert_uchar4_sat_rte(v * 255.0f);
-}
-
-__kernel void NearestNeighbor(__read_only image2d_t src, int srcWidth, int srcHeight, __global uchar4* dst,
-                              int dstPitch, int dstWidth, int dstHeight)
-{
-    const int x = get_global_id(0) * 4;
-    const int y = get_global_id(1);
-    if (x >= dstWidth || y >= dstHeight)
-        return;
-    dst[(y * dstPitch + x) / 4] = sampleFour(src, nearestSampler, x, y, srcWidth, srcHeight, dstWidth, dstHeight);
-}
-
-__kernel void Bilinear(__read_only image2d_t src, int srcWidth, int srcHeight, __global uchar4* dst, int dstPitch,
-                       int dstWidth, int dstHeight)
-{
-    const int x = get_global_id(0) * 4;
-    const int y = get_global_id(1);
-    if (x >= dstWidth || y >= dstHeight)
-        return;
-    dst[(y * dstPitch + x) / 4] = sampleFour(src, linearSampler, x, y, srcWidth, srcHeight, dstWidth, dstHeight);
-}
-)CLC";
+    // The resample kernels ship as a resource already; built-in callers get the same text.
+    static const QByteArray source = [] {
+        QFile file(QStringLiteral(":/resources/resample.cl"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning("Resample : built-in kernel source missing");
+            return QByteArray();
+        }
+        return file.readAll();
+    }();
+    return source.constData();
 }
 
 } // namespace OpenCL
