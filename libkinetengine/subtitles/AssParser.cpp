@@ -1,5 +1,7 @@
 #include "libkinetengine/subtitles/AssParser.h"
 
+#include "libkinetengine/subtitles/SubtitleLookup.h"
+
 #include <QMutexLocker>
 #include <QRegularExpression>
 
@@ -46,23 +48,7 @@ void assparser::parse(QFile& file)
 bool assparser::get(int timeMs, Dialog* dialog)
 {
     QMutexLocker lock(&mutex);
-    const int n = dialogs.size();
-    if (n == 0)
-        return false;
-    const int remembered = current;
-    for (int tries = 0; tries < n; ++tries) {
-        if (current < 0 || current >= n)
-            current = 0;
-        const Dialog& candidate = dialogs[current];
-        if (candidate.start.toMilliseconds() <= timeMs && timeMs <= candidate.end.toMilliseconds()) {
-            if (dialog)
-                *dialog = candidate;
-            return true;
-        }
-        current = (current + 1) % n;
-    }
-    current = remembered;
-    return false;
+    return subtitles::findShown(dialogs, &current, timeMs, dialog);
 }
 
 bool assparser::isExist()

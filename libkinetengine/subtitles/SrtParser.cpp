@@ -1,5 +1,7 @@
 #include "libkinetengine/subtitles/SrtParser.h"
 
+#include "libkinetengine/subtitles/SubtitleLookup.h"
+
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -52,23 +54,7 @@ void srtparser::parse(QFile& file)
 bool srtparser::get(int timeMs, Item* item)
 {
     QMutexLocker lock(&mutex);
-    const int n = items.size();
-    if (n == 0)
-        return false;
-    const int remembered = current;
-    for (int tries = 0; tries < n; ++tries) {
-        if (current < 0 || current >= n)
-            current = 0;
-        const Item& candidate = items[current];
-        if (candidate.start.toMilliseconds() <= timeMs && timeMs <= candidate.end.toMilliseconds()) {
-            if (item)
-                *item = candidate;
-            return true;
-        }
-        current = (current + 1) % n;
-    }
-    current = remembered;
-    return false;
+    return subtitles::findShown(items, &current, timeMs, item);
 }
 
 bool srtparser::isExist()
