@@ -4,33 +4,6 @@
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/effects/support/FittedModel.h"
 
-namespace {
-
-const char* const kMixFragment =
-    "uniform lowp sampler2D source1;\n"
-    "uniform lowp sampler2D source2;\n"
-    "uniform lowp sampler2D source3;\n"
-    "uniform lowp sampler2D source4;\n"
-    "uniform lowp sampler2D source5;\n"
-    "uniform lowp float weight1;\n"
-    "uniform lowp float weight2;\n"
-    "uniform lowp float weight3;\n"
-    "uniform lowp float weight4;\n"
-    "uniform lowp float weight5;\n"
-    "uniform lowp float qt_Opacity;\n"
-    "varying highp vec2 qt_TexCoord0;\n"
-    "void main()\n"
-    "{\n"
-    "    lowp vec4 sum = texture2D(source1, qt_TexCoord0) * weight1\n"
-    "                  + texture2D(source2, qt_TexCoord0) * weight2\n"
-    "                  + texture2D(source3, qt_TexCoord0) * weight3\n"
-    "                  + texture2D(source4, qt_TexCoord0) * weight4\n"
-    "                  + texture2D(source5, qt_TexCoord0) * weight5;\n"
-    "    gl_FragColor = sum * qt_Opacity;\n"
-    "}\n";
-
-} // namespace
-
 FastBlur::FastBlur(LibEffect* library, const QString& category, const QString& name)
     : BaseEffect(library, category, name)
 {
@@ -40,7 +13,7 @@ FastBlur::~FastBlur() = default;
 
 bool FastBlur::initialize()
 {
-    if (!m_pyramid.initialize() || !setFragmentShader(QString::fromLatin1(kMixFragment)))
+    if (!m_pyramid.initialize() || !setFragmentShader(QString::fromLatin1(PyramidBlur::mixFragment())))
         return false;
     initialized = true;
     setExtentFactor(1.5);
@@ -60,35 +33,18 @@ bool FastBlur::render(GLFramebufferObject* target, GLFramebufferObject* source, 
     if (levels.size() < PyramidBlur::LevelCount)
         return false;
 
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-
+    const SavedViewport savedViewport;
     m_pyramid.setRadius(fxsupport::number(model, 0));
     const float opacity = fxsupport::number(model, 1) / 100.0f;
-    m_pyramid.createRenderRect(rect);
-    m_pyramid.calculateWeights();
-    m_pyramid.fillLevel0(levels[0], source, rect);
-    m_pyramid.reduce(levels);
+    m_pyramid.blurSource(levels, source, rect);
 
     QVector<GLFramebufferObject*> textures;
     QVector<float> weights;
     m_pyramid.mixInputs(levels, &textures, &weights);
 
-    target->bind();
-    setViewportForRect(rect, target->height());
-    program()->bind();
-    program()->setUniformValue("weight1", weights[0]);
-    program()->setUniformValue("weight2", weights[1]);
-    program()->setUniformValue("weight3", weights[2]);
-    program()->setUniformValue("weight4", weights[3]);
-    program()->setUniformValue("weight5", weights[4]);
+    PyramidBlur::beginMix(this, target, rect, weights);
     program()->setUniformValue("qt_Opacity", opacity);
-    wholeTexture = true;
-    const QRectF canvas(0, 0, levels[0]->width(), levels[0]->height());
-    renderEffect(textures, canvas, canvas, PyramidBlur::mixMatrix(rect));
-    wholeTexture = false;
-    program()->release();
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    PyramidBlur::drawMix(this, textures, levels[0], PyramidBlur::mixMatrix(rect));
     return true;
 }
 

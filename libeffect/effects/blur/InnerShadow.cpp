@@ -73,9 +73,7 @@ bool InnerShadow::render(GLFramebufferObject* target, GLFramebufferObject* sourc
     if (levels.size() < PyramidBlur::LevelCount)
         return false;
 
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-
+    const SavedViewport savedViewport;
     m_pyramid.setRadius(fxsupport::number(model, Radius));
     m_pyramid.createRenderRect(rect);
     m_pyramid.calculateWeights();
@@ -98,25 +96,13 @@ bool InnerShadow::render(GLFramebufferObject* target, GLFramebufferObject* sourc
     textures.append(source);
     textures += levelTextures;
 
-    target->bind();
-    setViewportForRect(rect, target->height());
-    program()->bind();
-    program()->setUniformValue("weight1", weights[0]);
-    program()->setUniformValue("weight2", weights[1]);
-    program()->setUniformValue("weight3", weights[2]);
-    program()->setUniformValue("weight4", weights[3]);
-    program()->setUniformValue("weight5", weights[4]);
+    PyramidBlur::beginMix(this, target, rect, weights);
     program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
     const QColor c = v[Color].color.isValid() ? v[Color].color : QColor(0, 0, 0, 255);
     program()->setUniformValue("color", QVector4D(float(c.redF()), float(c.greenF()), float(c.blueF()),
                                                   float(c.alphaF())));
     program()->setUniformValue("spread", GLfloat(1.0f));
-    wholeTexture = true;
-    const QRectF canvas(0, 0, levels[0]->width(), levels[0]->height());
-    renderEffect(textures, canvas, canvas, PyramidBlur::mixMatrix(rect));
-    wholeTexture = false;
-    program()->release();
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    PyramidBlur::drawMix(this, textures, levels[0], PyramidBlur::mixMatrix(rect));
     return true;
 }
 

@@ -215,3 +215,71 @@ QMatrix4x4 PyramidBlur::mixMatrix(const QRect& rect, float shiftX, float shiftY)
     m.translate(shiftX, shiftY);
     return m;
 }
+
+const char* PyramidBlur::mixFragment()
+{
+    return "uniform lowp sampler2D source1;\n"
+           "uniform lowp sampler2D source2;\n"
+           "uniform lowp sampler2D source3;\n"
+           "uniform lowp sampler2D source4;\n"
+           "uniform lowp sampler2D source5;\n"
+           "uniform lowp float weight1;\n"
+           "uniform lowp float weight2;\n"
+           "uniform lowp float weight3;\n"
+           "uniform lowp float weight4;\n"
+           "uniform lowp float weight5;\n"
+           "uniform lowp float qt_Opacity;\n"
+           "varying highp vec2 qt_TexCoord0;\n"
+           "void main()\n"
+           "{\n"
+           "    lowp vec4 sum = texture2D(source1, qt_TexCoord0) * weight1\n"
+           "                  + texture2D(source2, qt_TexCoord0) * weight2\n"
+           "                  + texture2D(source3, qt_TexCoord0) * weight3\n"
+           "                  + texture2D(source4, qt_TexCoord0) * weight4\n"
+           "                  + texture2D(source5, qt_TexCoord0) * weight5;\n"
+           "    gl_FragColor = sum * qt_Opacity;\n"
+           "}\n";
+}
+
+void PyramidBlur::blurSource(const QList<GLFramebufferObject*>& levels, GLFramebufferObject* source,
+                             const QRect& rect)
+{
+    createRenderRect(rect);
+    calculateWeights();
+    fillLevel0(levels[0], source, rect);
+    reduce(levels);
+}
+
+void PyramidBlur::beginMix(BaseShader* mixer, GLFramebufferObject* target, const QRect& rect,
+                           const QVector<float>& weights)
+{
+    target->bind();
+    setViewportForRect(rect, target->height());
+    GLShaderProgram* program = mixer->program();
+    program->bind();
+    program->setUniformValue("weight1", weights[0]);
+    program->setUniformValue("weight2", weights[1]);
+    program->setUniformValue("weight3", weights[2]);
+    program->setUniformValue("weight4", weights[3]);
+    program->setUniformValue("weight5", weights[4]);
+}
+
+void PyramidBlur::drawMix(BaseShader* mixer, const QVector<GLFramebufferObject*>& textures,
+                          GLFramebufferObject* level0, const QMatrix4x4& matrix)
+{
+    mixer->wholeTexture = true;
+    const QRectF canvas(0, 0, level0->width(), level0->height());
+    mixer->renderEffect(textures, canvas, canvas, matrix);
+    mixer->wholeTexture = false;
+    mixer->program()->release();
+}
+
+SavedViewport::SavedViewport()
+{
+    glGetIntegerv(GL_VIEWPORT, m_viewport);
+}
+
+SavedViewport::~SavedViewport()
+{
+    glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+}

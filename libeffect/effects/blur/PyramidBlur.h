@@ -49,6 +49,20 @@ public:
     // by (shiftX, shiftY) canvas pixels.
     static QMatrix4x4 mixMatrix(const QRect& rect, float shiftX = 0.0f, float shiftY = 0.0f);
 
+    // The plain mixing fragment (FastBlur, DropShadow): the weighted sum of the samplers source1
+    // to source5 times qt_Opacity.
+    static const char* mixFragment();
+    // Everything before the mix when level 0 is the source region: rectangles, weights, level 0
+    // and the reductions.
+    void blurSource(const QList<GLFramebufferObject*>& levels, GLFramebufferObject* source, const QRect& rect);
+    // Binds target with the viewport of rect, then the mixer's program with weight1 to weight5
+    // set; the caller sets its own uniforms next and draws with drawMix.
+    static void beginMix(BaseShader* mixer, GLFramebufferObject* target, const QRect& rect,
+                         const QVector<float>& weights);
+    // Maps the whole textures over the level-0 canvas with matrix and releases the program.
+    static void drawMix(BaseShader* mixer, const QVector<GLFramebufferObject*>& textures,
+                        GLFramebufferObject* level0, const QMatrix4x4& matrix);
+
     double radius = 0.0;
     double blurLevel = 0.0;
     double levelWeights[LevelCount] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -61,3 +75,15 @@ private:
 
 // Sets the viewport for the inclusive rectangle rect on a frame-buffer of height fboHeight.
 void setViewportForRect(const QRect& rect, int fboHeight);
+
+// Keeps the viewport of its construction and sets it back when it goes.
+class SavedViewport {
+public:
+    SavedViewport();
+    ~SavedViewport();
+    SavedViewport(const SavedViewport&) = delete;
+    SavedViewport& operator=(const SavedViewport&) = delete;
+
+private:
+    GLint m_viewport[4];
+};
