@@ -4,6 +4,7 @@
 // hue/saturation, levels) as one row.
 
 #include "BenchContext.h"
+#include "BenchFrames.h"
 
 #include "libeffect/core/LibEffect.h"
 
@@ -26,49 +27,29 @@ const char* const kRegistered[] = {
 
 GLFramebufferObject* makeFbo()
 {
-    return new GLFramebufferObject(W, H, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    return effectbench::makeFbo(W, H);
 }
 
 // Detail everywhere, with green areas so the keyer has something to key.
 void paintSource(GLFramebufferObject* fbo)
 {
-    QImage img(W, H, QImage::Format_RGBA8888);
-    for (int y = 0; y < H; ++y) {
-        uchar* p = img.scanLine(y);
-        for (int x = 0; x < W; ++x, p += 4) {
-            const bool green = ((x / 64) + (y / 64)) % 3 == 0;
-            p[0] = green ? uchar(20 + (x & 31)) : uchar((x * 7 + y * 3) & 255);
-            p[1] = green ? uchar(230 + (y & 15)) : uchar((x ^ y) & 255);
-            p[2] = green ? uchar(30) : uchar((x * y) >> 6);
-            p[3] = 255;
-        }
-    }
-    const QImage flipped = img.mirrored(false, true);
-    glBindTexture(GL_TEXTURE_2D, fbo->texture());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, flipped.constBits());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    effectbench::paintFbo(fbo, [](int x, int y, uchar* p) {
+        const bool green = ((x / 64) + (y / 64)) % 3 == 0;
+        p[0] = green ? uchar(20 + (x & 31)) : uchar((x * 7 + y * 3) & 255);
+        p[1] = green ? uchar(230 + (y & 15)) : uchar((x ^ y) & 255);
+        p[2] = green ? uchar(30) : uchar((x * y) >> 6);
+        p[3] = 255;
+    });
 }
 
 void runTimed(benchmark::State& state, const std::function<void()>& draw)
 {
-    auto once = [&] {
-        g_target->bind();
-        glViewport(0, 0, W, H);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        draw();
-        QGLFramebufferObject::bindDefault();
-        glFinish();
-    };
-    once(); // the first draw builds driver state and the library's pools
-    for (auto _ : state)
-        once();
+    effectbench::runTimed(state, g_target, draw);
 }
 
 EffectModel modelOf(const QString& name)
 {
-    BaseEffect* fx = g_lib->findEffect(name);
-    return fx ? fx->effectModel().value<EffectModel>() : EffectModel();
+    return effectbench::modelOf(g_lib, name);
 }
 
 // Registered models with settings that make the effect do its real work (the defaults of

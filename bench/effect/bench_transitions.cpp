@@ -3,6 +3,7 @@
 // the two transitions that read a second source, given one.
 
 #include "BenchContext.h"
+#include "BenchFrames.h"
 
 #include "libeffect/core/LibEffect.h"
 
@@ -24,47 +25,27 @@ const char* const kTransitions[] = {
 
 GLFramebufferObject* makeFbo()
 {
-    return new GLFramebufferObject(W, H, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    return effectbench::makeFbo(W, H);
 }
 
 void paint(GLFramebufferObject* fbo, int seed)
 {
-    QImage img(W, H, QImage::Format_RGBA8888);
-    for (int y = 0; y < H; ++y) {
-        uchar* p = img.scanLine(y);
-        for (int x = 0; x < W; ++x, p += 4) {
-            p[0] = uchar((x * 5 + y * seed) & 255);
-            p[1] = uchar((x ^ (y * seed)) & 255);
-            p[2] = uchar((x * y) >> 7);
-            p[3] = 255;
-        }
-    }
-    const QImage flipped = img.mirrored(false, true);
-    glBindTexture(GL_TEXTURE_2D, fbo->texture());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, flipped.constBits());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    effectbench::paintFbo(fbo, [seed](int x, int y, uchar* p) {
+        p[0] = uchar((x * 5 + y * seed) & 255);
+        p[1] = uchar((x ^ (y * seed)) & 255);
+        p[2] = uchar((x * y) >> 7);
+        p[3] = 255;
+    });
 }
 
 void runTimed(benchmark::State& state, const std::function<void()>& draw)
 {
-    auto once = [&] {
-        g_target->bind();
-        glViewport(0, 0, W, H);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        draw();
-        QGLFramebufferObject::bindDefault();
-        glFinish();
-    };
-    once();
-    for (auto _ : state)
-        once();
+    effectbench::runTimed(state, g_target, draw);
 }
 
 EffectModel modelOf(const QString& name)
 {
-    BaseEffect* fx = g_lib->findEffect(name);
-    return fx ? fx->effectModel().value<EffectModel>() : EffectModel();
+    return effectbench::modelOf(g_lib, name);
 }
 
 void registerRow(const QString& label, const QString& effectName, bool withIncoming)
