@@ -6,6 +6,9 @@
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/gpu/UploadTexture.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -462,5 +465,43 @@ TEST(DeinterlaceField, CopiesTheFirstPlaneOfFrames)
         }
         av_frame_free(&src);
         av_frame_free(&dst);
+    }
+}
+
+TEST(DeinterlaceField, MatchesTheFfmpegToolsFieldSplit)
+{
+    auto dir = tqtest::scratchDir();
+    const QString picture = dir->filePath("frame.yuv");
+    const QStringList source = {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25", "-frames:v", "1"};
+    ASSERT_TRUE(tqtest::ffmpeg(source + QStringList{"-pix_fmt", "yuv420p", "-f", "rawvideo", picture}));
+    struct Case {
+        EnumType::FieldOrder order;
+        const char* field;
+    };
+    const Case cases[] = {{EnumType::FieldOrderTopFirst, "top"}, {EnumType::FieldOrderBottomFirst, "bottom"}};
+    QFile in(picture);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray frame = in.readAll();
+    ASSERT_EQ(frame.size(), 64 * 36 * 3 / 2);
+    for (const Case& c : cases) {
+        const QString reference = dir->filePath(QString("%1.yuv").arg(c.field));
+        ASSERT_TRUE(tqtest::ffmpeg(source + QStringList{"-vf", QString("field=%1").arg(c.field), "-pix_fmt", "yuv420p",
+                                                        "-f", "rawvideo", reference}));
+        QFile ref(reference);
+        ASSERT_TRUE(ref.open(QIODevice::ReadOnly));
+        const QByteArray want = ref.readAll();
+        ASSERT_EQ(want.size(), 64 * 18 * 3 / 2) << c.field;
+        std::vector<unsigned char> out(size_t(frame.size()), 0);
+        ASSERT_TRUE(Deinterlace::copyPictureField(out.data(), reinterpret_cast<const unsigned char*>(frame.constData()),
+                                                  {64, 32, 32}, EnumType::YUV420P, 36, c.order));
+        // The field keeps the picture's plane layout; the tool's output is packed at field size.
+        const struct {
+            qint64 at;
+            qint64 refAt;
+            int bytes;
+        } planes[] = {{0, 0, 64 * 18}, {64 * 36, 64 * 18, 32 * 9}, {64 * 36 + 64 * 36 / 4, 64 * 18 + 32 * 9, 32 * 9}};
+        for (const auto& p : planes)
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()) + p.at, p.bytes), want.mid(p.refAt, p.bytes))
+                << c.field << " plane at " << p.at;
     }
 }

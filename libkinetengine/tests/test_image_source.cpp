@@ -70,6 +70,27 @@ bool makeAnimation(const QString& path)
                            "-frames:v", "3", path});
 }
 
+// Rewrites the delay (centiseconds) of one frame's graphic control block.
+bool setGifDelay(const QString& path, int frame, int centiseconds)
+{
+    QFile gif(path);
+    if (!gif.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = gif.readAll();
+    int seen = 0;
+    for (int i = 0; i + 5 < bytes.size(); ++i) {
+        if (bytes[i] == '\x21' && bytes[i + 1] == '\xf9' && bytes[i + 2] == '\x04') {
+            if (seen++ == frame) {
+                bytes[i + 4] = char(centiseconds & 0xff);
+                bytes[i + 5] = char(centiseconds >> 8);
+                gif.seek(0);
+                return gif.write(bytes) == bytes.size();
+            }
+        }
+    }
+    return false;
+}
+
 TimeStamp tick(double rate = 25.0)
 {
     TimeStamp s;
@@ -291,56 +312,71 @@ TEST_F(ImageSource, ClockRunsForTheDisplayDurationThenStops)
 
 TEST_F(ImageSource, AnimationStepsThroughItsFramesWithTheirDelays)
 {
-    const QString path = file("anim.gif");
-    ASSERT_TRUE(makeAnimation(path));
-    MediaPreset preset = imagePreset(path);
-    Image image(preset);
+    struct Case {
+        const char* name;
+        int secondDelay; // centiseconds written into the second frame; -1 leaves ffmpeg's 10
+        QStringList cycle; // one cycle of the thread's shows and pauses
+    };
+    const Case cases[] = {
+        {"three frames of 100 ms", -1,
+         {"show 0", "sleep 100", "show 1", "sleep 100", "show 2", "sleep 100", "sleep 10"}},
+        // Each frame keeps its own delay.
+        {"a longer second frame", 25,
+         {"show 0", "sleep 100", "show 1", "sleep 250", "show 2", "sleep 100", "sleep 10"}},
+    };
+    for (const Case& c : cases) {
+        const QString path = file(QString("anim%1.gif").arg(c.secondDelay));
+        ASSERT_TRUE(makeAnimation(path));
+        if (c.secondDelay >= 0) {
+            ASSERT_TRUE(setGifDelay(path, 1, c.secondDelay));
+        }
+        MediaPreset preset = imagePreset(path);
+        Image image(preset);
 
-    // The thread's shows and pauses, in order; the pauses take 1 ms instead of their length.
-    QMutex mutex;
-    QStringList events;
-    std::atomic<int> shows{0};
-    image.setSleeper([&](int ms) {
+        // The thread's shows and pauses, in order; the pauses take 1 ms instead of their length.
+        QMutex mutex;
+        QStringList events;
+        std::atomic<int> shows{0};
+        image.setSleeper([&](int ms) {
+            {
+                QMutexLocker lock(&mutex);
+                events << QString("sleep %1").arg(ms);
+            }
+            QThread::msleep(1);
+        });
+        image.setFrameShownHook([&](int index) {
+            QMutexLocker lock(&mutex);
+            events << QString("show %1").arg(index);
+            ++shows;
+        });
+        ASSERT_TRUE(image.loadMedia(true));
+        image.waitForLoad();
+        ASSERT_TRUE(image.isLoaded());
+
+        // The first picture is there before the thread runs.
+        const TimeStamp s = tick();
+        ASSERT_TRUE(image.decodeVideo(&s));
+        EXPECT_TRUE(near(upper(shown()), 255, 0, 0, 8)) << upper(shown()).name().toStdString();
+
+        for (int wait = 0; wait < 5000 && shows.load() < 7; ++wait)
+            QThread::msleep(1);
+        ASSERT_GE(shows.load(), 7) << c.name;
+        EXPECT_EQ(image.frameCount(), 3);
+        // After reading the remaining frames the thread pauses, then cycles.
+        const QStringList expected = QStringList{"sleep 10"} + c.cycle + c.cycle;
+        QStringList seen;
         {
             QMutexLocker lock(&mutex);
-            events << QString("sleep %1").arg(ms);
+            seen = events.mid(0, expected.size());
         }
-        QThread::msleep(1);
-    });
-    image.setFrameShownHook([&](int index) {
-        QMutexLocker lock(&mutex);
-        events << QString("show %1").arg(index);
-        ++shows;
-    });
-    ASSERT_TRUE(image.loadMedia(true));
-    image.waitForLoad();
-    ASSERT_TRUE(image.isLoaded());
+        EXPECT_EQ(seen, expected) << c.name << ": " << seen.join(", ").toStdString();
 
-    // The first picture is there before the thread runs.
-    const TimeStamp s = tick();
-    ASSERT_TRUE(image.decodeVideo(&s));
-    EXPECT_TRUE(near(upper(shown()), 255, 0, 0, 8)) << upper(shown()).name().toStdString();
-
-    for (int wait = 0; wait < 5000 && shows.load() < 7; ++wait)
-        QThread::msleep(1);
-    ASSERT_GE(shows.load(), 7);
-    EXPECT_EQ(image.frameCount(), 3);
-    QStringList seen;
-    {
-        QMutexLocker lock(&mutex);
-        seen = events.mid(0, 15);
+        // Each shown frame asks for a draw; the last queued picture is one of the three colours.
+        EXPECT_TRUE(image.decodeVideo(&s));
+        const QColor now = upper(shown());
+        EXPECT_TRUE(near(now, 255, 0, 0, 8) || near(now, 0, 255, 0, 8) || near(now, 0, 0, 255, 8))
+            << now.name().toStdString();
+        EXPECT_EQ(image.mediaPreset()->mediaInfo()->width, 32);
+        EXPECT_EQ(image.mediaPreset()->mediaInfo()->height, 18);
     }
-    const QStringList expected = {"sleep 10", // after reading the remaining frames
-                                  "show 0",   "sleep 100", "show 1", "sleep 100", "show 2", "sleep 100",
-                                  "sleep 10", // the index past the last frame
-                                  "show 0",   "sleep 100", "show 1", "sleep 100", "show 2", "sleep 100", "sleep 10"};
-    EXPECT_EQ(seen, expected) << seen.join(", ").toStdString();
-
-    // Each shown frame asks for a draw; the last queued picture is one of the three colours.
-    EXPECT_TRUE(image.decodeVideo(&s));
-    const QColor now = upper(shown());
-    EXPECT_TRUE(near(now, 255, 0, 0, 8) || near(now, 0, 255, 0, 8) || near(now, 0, 0, 255, 8))
-        << now.name().toStdString();
-    EXPECT_EQ(image.mediaPreset()->mediaInfo()->width, 32);
-    EXPECT_EQ(image.mediaPreset()->mediaInfo()->height, 18);
 }
