@@ -2,6 +2,7 @@
 
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/core/LibEffect.h"
+#include "libeffect/effects/support/ClipQuadPass.h"
 #include "libeffect/effects/support/FittedModel.h"
 
 namespace {
@@ -49,14 +50,8 @@ bool FastGaussianBlur::initialize()
 {
     if (!QGLContext::currentContext())
         return false;
-    if (!m_blurProgram)
-        m_blurProgram = new GLShaderProgram(static_cast<QObject*>(nullptr));
-    m_blurProgram->removeAllShaders();
-    if (!m_blurProgram->addShaderFromSourceCode(QGLShader::Fragment, QString::fromLatin1(kBlurFragment)) ||
-        !m_blurProgram->link()) {
-        qCritical("FastGaussianBlur: blur program failed: %s", qPrintable(m_blurProgram->log()));
+    if (!fxsupport::buildFragmentProgram(m_blurProgram, kBlurFragment, "FastGaussianBlur: blur program"))
         return false;
-    }
     // The final copies onto the target go through the shader wrapper.
     if (!setFragmentShader(QString::fromLatin1(kCopyFragment)))
         return false;
@@ -82,63 +77,33 @@ bool FastGaussianBlur::render(GLFramebufferObject* target, GLFramebufferObject* 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
 
-    // Immediate-mode quads in clip space: keep the fixed-function matrices out of the way.
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    // Each pass replaces its cleared target.
-    glDisable(GL_BLEND);
-    m_blurProgram->bind();
-    m_blurProgram->setUniformValue("source", 0);
-    m_blurProgram->setUniformValue("iResolution", QVector2D(float(source->width()), float(source->height())));
-    for (int i = 0; i < 8; ++i) {
-        const int n = 7 - i;
-        GLFramebufferObject* passTarget = (i % 2 == 0) ? a : b;
-        GLFramebufferObject* passSource = (i == 0) ? source : ((i % 2 == 0) ? b : a);
-        passTarget->bind();
-        glViewport(0, 0, passTarget->width(), passTarget->height());
-        glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, passSource->texture());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        m_blurProgram->setUniformValue("flip", false);
-        const float step = float(n) * s;
-        m_blurProgram->setUniformValue("direction",
-                                       (i % 2 == 0) ? QVector2D(step, 0.0f) : QVector2D(0.0f, step));
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-1.0f, -1.0f, 1.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(1.0f, -1.0f, 1.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(1.0f, 1.0f, 1.0f);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-1.0f, 1.0f, 1.0f);
-        glEnd();
-        passTarget->release();
+    {
+        // Immediate-mode quads in clip space: keep the fixed-function matrices out of the way.
+        const fxsupport::IdentityMatrices identity;
+        // Each pass replaces its cleared target.
+        glDisable(GL_BLEND);
+        m_blurProgram->bind();
+        m_blurProgram->setUniformValue("source", 0);
+        m_blurProgram->setUniformValue("iResolution", QVector2D(float(source->width()), float(source->height())));
+        for (int i = 0; i < 8; ++i) {
+            const int n = 7 - i;
+            GLFramebufferObject* passTarget = (i % 2 == 0) ? a : b;
+            GLFramebufferObject* passSource = (i == 0) ? source : ((i % 2 == 0) ? b : a);
+            passTarget->bind();
+            glViewport(0, 0, passTarget->width(), passTarget->height());
+            fxsupport::bindLinearTexture(*this, 0, passSource->texture());
+            m_blurProgram->setUniformValue("flip", false);
+            const float step = float(n) * s;
+            m_blurProgram->setUniformValue("direction",
+                                           (i % 2 == 0) ? QVector2D(step, 0.0f) : QVector2D(0.0f, step));
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            fxsupport::drawClipQuad();
+            passTarget->release();
+        }
+        m_blurProgram->release();
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
-    m_blurProgram->release();
-    glBindTexture(GL_TEXTURE_2D, 0);
-
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 
     // The source region, then the blurred region over it, at the same place on the target (which
     // stays bound afterwards, as the caller had it).

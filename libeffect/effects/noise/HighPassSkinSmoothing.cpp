@@ -2,6 +2,7 @@
 
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/core/LibEffect.h"
+#include "libeffect/effects/support/ClipQuadPass.h"
 #include "libeffect/effects/support/FittedModel.h"
 
 namespace {
@@ -89,14 +90,7 @@ const char* const kMixtureFragment =
 
 bool build(GLShaderProgram*& program, const char* fragment)
 {
-    if (!program)
-        program = new GLShaderProgram(static_cast<QObject*>(nullptr));
-    program->removeAllShaders();
-    if (!program->addShaderFromSourceCode(QGLShader::Fragment, QString::fromLatin1(fragment)) || !program->link()) {
-        qCritical("HighPassSkinSmoothing: program failed: %s", qPrintable(program->log()));
-        return false;
-    }
-    return true;
+    return fxsupport::buildFragmentProgram(program, fragment, "HighPassSkinSmoothing: program");
 }
 
 } // namespace
@@ -169,26 +163,11 @@ void HighPassSkinSmoothing::pass(GLShaderProgram* program, GLFramebufferObject* 
     int unit = 0;
     for (const Input& in : inputs) {
         program->setUniformValue(in.sampler, unit);
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, in.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        fxsupport::bindLinearTexture(*this, unit, in.texture);
         ++unit;
     }
     glActiveTexture(GL_TEXTURE0);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-1.0f, -1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(1.0f, -1.0f, 1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(1.0f, 1.0f, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-1.0f, 1.0f, 1.0f);
-    glEnd();
+    fxsupport::drawClipQuad();
     program->release();
     target->release();
 }
@@ -208,60 +187,47 @@ bool HighPassSkinSmoothing::render(GLFramebufferObject* target, GLFramebufferObj
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    {
+        const fxsupport::IdentityMatrices identity;
 
-    // 1. Exposure: source -> E (0).
-    m_exposure->bind();
-    m_exposure->setUniformValue("exposure", fxsupport::number(model, 0) / 100.0f - 2.0f);
-    pass(m_exposure, f0, {{"inputImageTexture", source->texture()}});
-    // 2. Green-blue overlay: E -> O (1).
-    pass(m_greenBlueOverlay, f1, {{"inputImageTexture", f0->texture()}});
-    // 3. Blur: O -> B (0); the blur works in scratch 2 and 3.
-    EffectModel blurModel{QString(), QString()};
-    blurModel.setValues({EffectValue("Radius", "Radius", 0.0, 1000.0, 50.0)});
-    f0->bind();
-    glViewport(0, 0, f0->width(), f0->height());
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    library()->fastGaussianBlur(f0, f1, nullptr, QRect(0, 0, f0->width(), f0->height()), matrix, blurModel);
-    f0->release();
-    // 4. High pass: (O, B) -> P (2).
-    pass(m_highPass, f2, {{"inputImageTexture", f1->texture()}, {"inputImageTexture2", f0->texture()}});
-    // 5. Mask: P -> M (1).
-    pass(m_hardLight, f1, {{"inputImageTexture", f2->texture()}});
-    // 6. The tone curve, once.
-    if (!m_toneCurveTexture)
-        createToneCurve();
-    // 7. Tone curve: source -> C (0).
-    pass(m_toneCurve, f0, {{"inputImageTexture", source->texture()}, {"toneCurveTexture", m_toneCurveTexture}});
-    // 8. Mixture: (source, C) -> X (2).
-    m_mixture->bind();
-    m_mixture->setUniformValue("mixturePercent", GLfloat(0.7f));
-    pass(m_mixture, f2, {{"inputImageTexture", source->texture()}, {"inputImageTexture2", f0->texture()}});
-    // 9. Composite: (source, X, M) -> target.
-    pass(m_composite, target,
-         {{"inputImageTexture", source->texture()}, {"inputImageTexture2", f2->texture()},
-          {"inputImageTexture3", f1->texture()}});
+        // 1. Exposure: source -> E (0).
+        m_exposure->bind();
+        m_exposure->setUniformValue("exposure", fxsupport::number(model, 0) / 100.0f - 2.0f);
+        pass(m_exposure, f0, {{"inputImageTexture", source->texture()}});
+        // 2. Green-blue overlay: E -> O (1).
+        pass(m_greenBlueOverlay, f1, {{"inputImageTexture", f0->texture()}});
+        // 3. Blur: O -> B (0); the blur works in scratch 2 and 3.
+        EffectModel blurModel{QString(), QString()};
+        blurModel.setValues({EffectValue("Radius", "Radius", 0.0, 1000.0, 50.0)});
+        f0->bind();
+        glViewport(0, 0, f0->width(), f0->height());
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        library()->fastGaussianBlur(f0, f1, nullptr, QRect(0, 0, f0->width(), f0->height()), matrix, blurModel);
+        f0->release();
+        // 4. High pass: (O, B) -> P (2).
+        pass(m_highPass, f2, {{"inputImageTexture", f1->texture()}, {"inputImageTexture2", f0->texture()}});
+        // 5. Mask: P -> M (1).
+        pass(m_hardLight, f1, {{"inputImageTexture", f2->texture()}});
+        // 6. The tone curve, once.
+        if (!m_toneCurveTexture)
+            createToneCurve();
+        // 7. Tone curve: source -> C (0).
+        pass(m_toneCurve, f0, {{"inputImageTexture", source->texture()}, {"toneCurveTexture", m_toneCurveTexture}});
+        // 8. Mixture: (source, C) -> X (2).
+        m_mixture->bind();
+        m_mixture->setUniformValue("mixturePercent", GLfloat(0.7f));
+        pass(m_mixture, f2, {{"inputImageTexture", source->texture()}, {"inputImageTexture2", f0->texture()}});
+        // 9. Composite: (source, X, M) -> target.
+        pass(m_composite, target,
+             {{"inputImageTexture", source->texture()}, {"inputImageTexture2", f2->texture()},
+              {"inputImageTexture3", f1->texture()}});
 
-    for (int unit = 2; unit >= 0; --unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        for (int unit = 2; unit >= 0; --unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
     }
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

@@ -3,6 +3,7 @@
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/effects/noise/Denoisers.h"
+#include "libeffect/effects/support/ClipQuadPass.h"
 #include "libeffect/effects/support/FittedModel.h"
 
 namespace {
@@ -28,20 +29,6 @@ const char* const kSkinFragment =
     "    gl_FragColor = c;\n"
     "}\n";
 
-void drawFullQuad()
-{
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-1.0f, -1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(1.0f, -1.0f, 1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(1.0f, 1.0f, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-1.0f, 1.0f, 1.0f);
-    glEnd();
-}
-
 } // namespace
 
 SkinSmoothing::SkinSmoothing(LibEffect* library, const QString& category, const QString& name)
@@ -59,14 +46,8 @@ bool SkinSmoothing::initialize()
     if (!QGLContext::currentContext())
         return false;
     initializeGLFunctions(QGLContext::currentContext());
-    if (!m_program)
-        m_program = new GLShaderProgram(static_cast<QObject*>(nullptr));
-    m_program->removeAllShaders();
-    if (!m_program->addShaderFromSourceCode(QGLShader::Fragment, QString::fromLatin1(kSkinFragment)) ||
-        !m_program->link()) {
-        qCritical("SkinSmoothing: program failed: %s", qPrintable(m_program->log()));
+    if (!fxsupport::buildFragmentProgram(m_program, kSkinFragment, "SkinSmoothing: program"))
         return false;
-    }
     m_bilateral = std::make_unique<Bilateral>(library(), QString(), QStringLiteral("Bilateral"));
     m_edges = std::make_unique<CannyEdgeDetection>(library(), QString(), QStringLiteral("CannyEdgeDetection"));
     if (!m_bilateral->initialize() || !m_edges->initialize())
@@ -114,48 +95,27 @@ bool SkinSmoothing::render(GLFramebufferObject* target, GLFramebufferObject* sou
     m_edges->render(edges, source, nullptr, whole, matrix, edgeModel, time, progress);
     edges->release();
 
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    target->bind();
-    glViewport(0, 0, target->width(), target->height());
-    glDisable(GL_BLEND);
-    m_program->bind();
-    m_program->setUniformValue("smoothDegree", fxsupport::number(model, 0) / 10.0f);
-    const GLuint textures[3] = {smoothed->texture(), edges->texture(), source->texture()};
-    const char* const samplers[3] = {"inputImageTexture", "inputImageTexture2", "inputImageTexture3"};
-    for (int unit = 0; unit < 3; ++unit) {
-        m_program->setUniformValue(samplers[unit], unit);
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, textures[unit]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    {
+        const fxsupport::IdentityMatrices identity;
+        target->bind();
+        glViewport(0, 0, target->width(), target->height());
+        glDisable(GL_BLEND);
+        m_program->bind();
+        m_program->setUniformValue("smoothDegree", fxsupport::number(model, 0) / 10.0f);
+        const GLuint textures[3] = {smoothed->texture(), edges->texture(), source->texture()};
+        const char* const samplers[3] = {"inputImageTexture", "inputImageTexture2", "inputImageTexture3"};
+        for (int unit = 0; unit < 3; ++unit) {
+            m_program->setUniformValue(samplers[unit], unit);
+            fxsupport::bindLinearTexture(*this, unit, textures[unit]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        fxsupport::drawClipQuad();
+        m_program->release();
+        for (int unit = 2; unit >= 0; --unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
     }
-    glActiveTexture(GL_TEXTURE0);
-    drawFullQuad();
-    m_program->release();
-    for (int unit = 2; unit >= 0; --unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
