@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
+#include <QUrl>
 #include <csignal>
 
 namespace enctest {
@@ -103,8 +104,40 @@ bool Receiver::startFfmpeg(const QStringList& inputOptions, const QString& input
     m_process->start("ffmpeg", args);
     if (!m_process->waitForStarted(5000))
         return false;
+    // A listening receiver is ready only once its socket listens; on a loaded machine that can
+    // take far longer than the process start. Wait for it rather than for a fixed time.
+    const QUrl url(input);
+    if ((input.contains("listen") || inputOptions.join(QChar(' ')).contains("listen")) && url.port() > 0) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!tcpPortListens(quint16(url.port())) && clock.elapsed() < 15000 && running())
+            QThread::msleep(20);
+        return running() && tcpPortListens(quint16(url.port()));
+    }
     QThread::msleep(300);
     return running();
+}
+
+bool Receiver::tcpPortListens(quint16 port)
+{
+    // /proc/net/tcp: "sl local_address rem_address st ...", addresses as HEXIP:HEXPORT, state 0A
+    // is LISTEN.
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (int i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines[i].simplified().split(' ');
+            if (fields.size() < 4 || fields[3] != "0A")
+                continue;
+            const int colon = fields[1].lastIndexOf(':');
+            bool ok = false;
+            if (colon >= 0 && fields[1].mid(colon + 1).toUInt(&ok, 16) == port && ok)
+                return true;
+        }
+    }
+    return false;
 }
 
 void Receiver::stop(int graceMs)

@@ -25,6 +25,8 @@ public:
     bool startSrtListener(quint16 port, const QString& outFile);
     // ffmpeg reading input (a URL) with its own options, copying into outFile.
     bool startFfmpeg(const QStringList& inputOptions, const QString& input, const QString& outFile);
+    // True while some socket listens on the TCP port of this machine.
+    static bool tcpPortListens(quint16 port);
     // Waits up to graceMs for the receiver to end by itself, then SIGTERM, then SIGKILL.
     void stop(int graceMs = 0);
     // Ends the receiver at once (a receiver that vanishes mid-stream).
