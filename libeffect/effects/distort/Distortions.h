@@ -5,19 +5,7 @@
 
 #include "libeffect/effects/single/SinglePassEffect.h"
 
-#define TQ_DISTORTION(Class)                                                                                 \
-    class Class : public SinglePassEffect {                                                                  \
-    public:                                                                                                  \
-        Class(LibEffect* library, const QString& category, const QString& name)                             \
-            : SinglePassEffect(library, category, name)                                                      \
-        {                                                                                                    \
-        }                                                                                                    \
-                                                                                                             \
-    protected:                                                                                               \
-        QString fragmentSource() const override;                                                             \
-        void setUp() override;                                                                               \
-        void setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame) override; \
-    };
+#define TQ_DISTORTION(Class) TQ_SINGLE_PASS_EFFECT(Class)
 
 TQ_DISTORTION(Ripple)
 TQ_DISTORTION(Shockwave)

@@ -5,20 +5,8 @@
 
 #include "libeffect/effects/single/SinglePassEffect.h"
 
-#define TQ_GENERATOR(Class)                                                                                  \
-    class Class : public SinglePassEffect {                                                                  \
-    public:                                                                                                  \
-        Class(LibEffect* library, const QString& category, const QString& name)                             \
-            : SinglePassEffect(library, category, name)                                                      \
-        {                                                                                                    \
-        }                                                                                                    \
-                                                                                                             \
-    protected:                                                                                               \
-        QString fragmentSource() const override;                                                             \
-        void setUp() override;                                                                               \
-        void setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame) override; \
-        void draw(const Frame& frame, const QMatrix4x4& matrix) override;                                    \
-    };
+#define TQ_GENERATOR(Class) \
+    TQ_SINGLE_PASS_EFFECT_MEMBERS(Class, void draw(const Frame& frame, const QMatrix4x4& matrix) override;)
 
 TQ_GENERATOR(Wave)
 TQ_GENERATOR(Wave2)

@@ -55,6 +55,24 @@ protected:
     void addColour(const char* name, const QColor& colour);
 };
 
+// Declares a one-pass effect class that supplies its fragment text, its parameters and its
+// uniforms; further members (after the protected ones, with their own access) may follow.
+#define TQ_SINGLE_PASS_EFFECT_MEMBERS(Class, ...)                                                            \
+    class Class : public SinglePassEffect {                                                                  \
+    public:                                                                                                  \
+        Class(LibEffect* library, const QString& category, const QString& name)                             \
+            : SinglePassEffect(library, category, name)                                                      \
+        {                                                                                                    \
+        }                                                                                                    \
+                                                                                                             \
+    protected:                                                                                               \
+        QString fragmentSource() const override;                                                             \
+        void setUp() override;                                                                               \
+        void setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame) override; \
+        __VA_ARGS__                                                                                          \
+    };
+#define TQ_SINGLE_PASS_EFFECT(Class) TQ_SINGLE_PASS_EFFECT_MEMBERS(Class, )
+
 // The aspect, frame size and centre every distortion derives from the source and the rectangle.
 struct RectGeometry {
     QVector2D aspect;

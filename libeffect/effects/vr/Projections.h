@@ -6,20 +6,8 @@
 
 #include "libeffect/effects/single/SinglePassEffect.h"
 
-#define TQ_PROJECTION(Class, FullFrame)                                                                      \
-    class Class : public SinglePassEffect {                                                                  \
-    public:                                                                                                  \
-        Class(LibEffect* library, const QString& category, const QString& name)                             \
-            : SinglePassEffect(library, category, name)                                                      \
-        {                                                                                                    \
-        }                                                                                                    \
-        bool isFullFrame() override { return FullFrame; }                                                    \
-                                                                                                             \
-    protected:                                                                                               \
-        QString fragmentSource() const override;                                                             \
-        void setUp() override;                                                                               \
-        void setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame) override; \
-    };
+#define TQ_PROJECTION(Class, FullFrame) \
+    TQ_SINGLE_PASS_EFFECT_MEMBERS(Class, public: bool isFullFrame() override { return FullFrame; })
 
 TQ_PROJECTION(PlaneToSphere, true)
 TQ_PROJECTION(PlaneToSphere_old, false)
