@@ -7,16 +7,7 @@
 
 bool assparser::open(const QString& path)
 {
-    {
-        QMutexLocker lock(&mutex);
-        dialogs.clear();
-        current = 0;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    parse(file);
-    return true;
+    return subtitles::openAndParse(*this, path);
 }
 
 void assparser::close()

@@ -1,5 +1,7 @@
 #include "libkinetengine/subtitles/SamiParser.h"
 
+#include "libkinetengine/subtitles/SubtitleLookup.h"
+
 #include <QMap>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -9,16 +11,7 @@
 
 bool SAMIParser::open(const QString& path)
 {
-    {
-        QMutexLocker lock(&mutex);
-        current = 0;
-        syncs.clear();
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    parse(file);
-    return true;
+    return subtitles::openAndParse(*this, path);
 }
 
 void SAMIParser::close()

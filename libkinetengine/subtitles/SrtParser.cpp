@@ -8,16 +8,7 @@
 
 bool srtparser::open(const QString& path)
 {
-    {
-        QMutexLocker lock(&mutex);
-        items.clear();
-        current = 0;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    parse(file);
-    return true;
+    return subtitles::openAndParse(*this, path);
 }
 
 void srtparser::close()

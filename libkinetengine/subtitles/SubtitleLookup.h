@@ -1,13 +1,28 @@
 #pragma once
-// The timed-entry lookup shared by the parsers whose entries carry a start and an inclusive end:
-// the search starts at the entry found last and goes round the list once.
+// What the subtitle file parsers share: opening a file, and the lookup of the parsers whose
+// entries carry a start and an inclusive end.
 
+#include <QFile>
+#include <QString>
 #include <QVector>
 
 namespace subtitles {
 
-// Copies the entry on screen at timeMs into *out (when given) and leaves *current on it; when no
-// entry is on screen, *current keeps its value and the result is false.
+// A parser's open: what it held goes (close), then the whole file at path is parsed; false when
+// the file cannot be read.
+template <class Parser>
+bool openAndParse(Parser& parser, const QString& path)
+{
+    parser.close();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    parser.parse(file);
+    return true;
+}
+
+// The search starts at the entry found last and goes round the list once. Copies the entry on
+// screen at timeMs into *out (when given) and leaves *current on it; when no entry is on screen, *current keeps its value and the result is false.
 template <class Entry>
 bool findShown(const QVector<Entry>& entries, int* current, int timeMs, Entry* out)
 {
