@@ -13,11 +13,30 @@ QVector2D resolutionOf(const SinglePassEffect::Frame& frame)
 
 } // namespace
 
-#define TQ_GENERATOR_DRAW(Class)                                                                             \
-    void Class::draw(const Frame& frame, const QMatrix4x4& matrix)                                           \
-    {                                                                                                        \
-        renderEffect(nullptr, nullptr, drawRect(frame.rect), matrix);                                        \
-    }
+ClockGenerator::ClockGenerator(LibEffect* library, const QString& category, const QString& name,
+                               bool usesResolution)
+    : SinglePassEffect(library, category, name)
+    , m_usesResolution(usesResolution)
+{
+}
+
+void ClockGenerator::setUp()
+{
+    addNumber("Opacity", 0, 100, 100);
+}
+
+void ClockGenerator::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame& frame)
+{
+    p->setUniformValue("qt_Opacity", float(v.at(0).value / 100.0));
+    if (m_usesResolution)
+        p->setUniformValue("resolution", resolutionOf(frame));
+    p->setUniformValue("time", frame.time);
+}
+
+void ClockGenerator::draw(const Frame& frame, const QMatrix4x4& matrix)
+{
+    renderEffect(nullptr, nullptr, drawRect(frame.rect), matrix);
+}
 
 // ---------------------------------------------------------------- Wave
 
@@ -44,19 +63,6 @@ void main()
 }
 )");
 }
-
-void Wave::setUp()
-{
-    addNumber("Opacity", 0, 100, 100);
-}
-
-void Wave::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame& frame)
-{
-    p->setUniformValue("qt_Opacity", float(v.at(0).value / 100.0));
-    p->setUniformValue("time", frame.time);
-}
-
-TQ_GENERATOR_DRAW(Wave)
 
 // ---------------------------------------------------------------- Wave2
 
@@ -91,19 +97,6 @@ void main()
 }
 )");
 }
-
-void Wave2::setUp()
-{
-    addNumber("Opacity", 0, 100, 100);
-}
-
-void Wave2::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame& frame)
-{
-    p->setUniformValue("qt_Opacity", float(v.at(0).value / 100.0));
-    p->setUniformValue("time", frame.time);
-}
-
-TQ_GENERATOR_DRAW(Wave2)
 
 // ---------------------------------------------------------------- Space
 
@@ -161,20 +154,6 @@ void main()
 )");
 }
 
-void Space::setUp()
-{
-    addNumber("Opacity", 0, 100, 100);
-}
-
-void Space::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame& frame)
-{
-    p->setUniformValue("qt_Opacity", float(v.at(0).value / 100.0));
-    p->setUniformValue("resolution", resolutionOf(frame));
-    p->setUniformValue("time", frame.time);
-}
-
-TQ_GENERATOR_DRAW(Space)
-
 // ---------------------------------------------------------------- WaterTurbulence
 
 QString WaterTurbulence::fragmentSource() const
@@ -203,19 +182,6 @@ void main()
 )");
 }
 
-void WaterTurbulence::setUp()
-{
-    addNumber("Opacity", 0, 100, 100);
-}
-
-void WaterTurbulence::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame& frame)
-{
-    p->setUniformValue("qt_Opacity", float(v.at(0).value / 100.0));
-    p->setUniformValue("time", frame.time);
-}
-
-TQ_GENERATOR_DRAW(WaterTurbulence)
-
 // ---------------------------------------------------------------- Lazer
 
 QString Lazer::fragmentSource() const
@@ -237,19 +203,6 @@ void main()
 }
 )");
 }
-
-void Lazer::setUp()
-{
-    addNumber("Opacity", 0, 100, 100);
-}
-
-void Lazer::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame& frame)
-{
-    p->setUniformValue("qt_Opacity", float(v.at(0).value / 100.0));
-    p->setUniformValue("time", frame.time);
-}
-
-TQ_GENERATOR_DRAW(Lazer)
 
 // ---------------------------------------------------------------- Background
 
@@ -276,20 +229,6 @@ void main()
 }
 )");
 }
-
-void Background::setUp()
-{
-    addNumber("Opacity", 0, 100, 100);
-}
-
-void Background::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame& frame)
-{
-    p->setUniformValue("qt_Opacity", float(v.at(0).value / 100.0));
-    p->setUniformValue("resolution", resolutionOf(frame));
-    p->setUniformValue("time", frame.time);
-}
-
-TQ_GENERATOR_DRAW(Background)
 
 // ---------------------------------------------------------------- StarNest
 

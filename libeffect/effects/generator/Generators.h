@@ -8,12 +8,40 @@
 #define TQ_GENERATOR(Class) \
     TQ_SINGLE_PASS_EFFECT_MEMBERS(Class, void draw(const Frame& frame, const QMatrix4x4& matrix) override;)
 
-TQ_GENERATOR(Wave)
-TQ_GENERATOR(Wave2)
-TQ_GENERATOR(Space)
-TQ_GENERATOR(WaterTurbulence)
-TQ_GENERATOR(Lazer)
-TQ_GENERATOR(Background)
+// The generators run by the clock alone: one "Opacity" parameter (0..100, 100) for qt_Opacity,
+// the render's time as "time" and, for those that work in window coordinates, the pixel size
+// as "resolution"; each draws the layer rectangle without a source.
+class ClockGenerator : public SinglePassEffect {
+public:
+    ClockGenerator(LibEffect* library, const QString& category, const QString& name, bool usesResolution);
+
+protected:
+    void setUp() override;
+    void setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame) override;
+    void draw(const Frame& frame, const QMatrix4x4& matrix) override;
+
+private:
+    bool m_usesResolution;
+};
+
+#define TQ_CLOCK_GENERATOR(Class, UsesResolution)                                                            \
+    class Class : public ClockGenerator {                                                                    \
+    public:                                                                                                  \
+        Class(LibEffect* library, const QString& category, const QString& name)                             \
+            : ClockGenerator(library, category, name, UsesResolution)                                        \
+        {                                                                                                    \
+        }                                                                                                    \
+                                                                                                             \
+    protected:                                                                                               \
+        QString fragmentSource() const override;                                                             \
+    };
+
+TQ_CLOCK_GENERATOR(Wave, false)
+TQ_CLOCK_GENERATOR(Wave2, false)
+TQ_CLOCK_GENERATOR(Space, true)
+TQ_CLOCK_GENERATOR(WaterTurbulence, false)
+TQ_CLOCK_GENERATOR(Lazer, false)
+TQ_CLOCK_GENERATOR(Background, true)
 TQ_GENERATOR(StarNest)
 
 // A gradient picture (source) masked by the alpha of a second picture (source2), through a
