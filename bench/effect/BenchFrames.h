@@ -7,6 +7,7 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <string>
 
 namespace effectbench {
 
@@ -55,6 +56,37 @@ inline void runTimed(benchmark::State& state, GLFramebufferObject* target, const
     once();
     for (auto _ : state)
         once();
+}
+
+// What a row of a registered effect draws with: the effect renders source (and source2, when
+// given) over the whole target through the facade at the given time and progress.
+struct EffectRowFrames {
+    LibEffect* lib;
+    GLFramebufferObject* target;
+    GLFramebufferObject* source;
+    GLFramebufferObject* source2;
+    float time;
+    float progress;
+};
+
+// Registers a millisecond row named label for the registered effect effectName with the model
+// that modelFor gives, skipped with an error when the library has no such effect.
+inline void registerEffectRow(const std::string& label, const QString& effectName, const EffectRowFrames& frames,
+                              const std::function<EffectModel(const QString&)>& modelFor)
+{
+    benchmark::RegisterBenchmark(label.c_str(), [effectName, frames, modelFor](benchmark::State& state) {
+        if (!frames.lib->findEffect(effectName)) {
+            state.SkipWithError("not registered");
+            return;
+        }
+        const EffectModel model = modelFor(effectName);
+        const QRect all(0, 0, frames.target->width(), frames.target->height());
+        const QMatrix4x4 matrix = LibEffect::pixelMatrix(all.width(), all.height());
+        runTimed(state, frames.target, [&] {
+            frames.lib->effect(frames.target, frames.source, frames.source2, all, all, matrix, model, frames.time,
+                               frames.progress);
+        });
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 } // namespace effectbench

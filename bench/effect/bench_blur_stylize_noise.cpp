@@ -59,17 +59,9 @@ void registerAll()
 {
     const QRect all(0, 0, W, H);
     const QMatrix4x4 matrix = LibEffect::pixelMatrix(W, H);
-    for (const char* name : kRegistered) {
-        const QString effectName = QString::fromLatin1(name);
-        benchmark::RegisterBenchmark(name, [effectName, all, matrix](benchmark::State& state) {
-            if (!g_lib->findEffect(effectName)) {
-                state.SkipWithError("not registered");
-                return;
-            }
-            const EffectModel model = modelOf(effectName);
-            runTimed(state, [&] { g_lib->effect(g_target, g_source, nullptr, all, all, matrix, model, 0.0, 0.0); });
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
-    }
+    const effectbench::EffectRowFrames frames{g_lib, g_target, g_source, nullptr, 0.0f, 0.0f};
+    for (const char* name : kRegistered)
+        effectbench::registerEffectRow(name, QString::fromLatin1(name), frames, modelOf);
     benchmark::RegisterBenchmark("System/Feather", [all, matrix](benchmark::State& state) {
         const EffectModel m = systemModel("Feather", {EffectValue("radius", "radius", 0, 64, 16),
                                                       EffectValue("opacity", "opacity", 0, 100, 100)});

@@ -70,17 +70,9 @@ void registerAll()
 {
     const QRect all(0, 0, W, H);
     const QMatrix4x4 matrix = LibEffect::pixelMatrix(W, H);
-    for (const char* name : kRegistered) {
-        const QString effectName = QString::fromLatin1(name);
-        benchmark::RegisterBenchmark(name, [effectName, all, matrix](benchmark::State& state) {
-            if (!g_lib->findEffect(effectName)) {
-                state.SkipWithError("not registered");
-                return;
-            }
-            const EffectModel model = workingModel(effectName);
-            runTimed(state, [&] { g_lib->effect(g_target, g_source, nullptr, all, all, matrix, model, 1.0, 0.5); });
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
-    }
+    const effectbench::EffectRowFrames frames{g_lib, g_target, g_source, nullptr, 1.0f, 0.5f};
+    for (const char* name : kRegistered)
+        effectbench::registerEffectRow(name, QString::fromLatin1(name), frames, workingModel);
     for (int mode : {1, 2}) {
         const std::string label = "System/BobDeinterlace mode " + std::to_string(mode);
         benchmark::RegisterBenchmark(label.c_str(), [all, mode](benchmark::State& state) {

@@ -7,8 +7,6 @@
 
 #include "libeffect/core/LibEffect.h"
 
-#include <functional>
-
 namespace {
 
 LibEffect* g_lib = nullptr;
@@ -38,11 +36,6 @@ void paint(GLFramebufferObject* fbo, int seed)
     });
 }
 
-void runTimed(benchmark::State& state, const std::function<void()>& draw)
-{
-    effectbench::runTimed(state, g_target, draw);
-}
-
 EffectModel modelOf(const QString& name)
 {
     return effectbench::modelOf(g_lib, name);
@@ -50,17 +43,9 @@ EffectModel modelOf(const QString& name)
 
 void registerRow(const QString& label, const QString& effectName, bool withIncoming)
 {
-    const QRect all(0, 0, W, H);
-    const QMatrix4x4 matrix = LibEffect::pixelMatrix(W, H);
-    benchmark::RegisterBenchmark(qPrintable(label), [effectName, withIncoming, all, matrix](benchmark::State& state) {
-        if (!g_lib->findEffect(effectName)) {
-            state.SkipWithError("not registered");
-            return;
-        }
-        const EffectModel model = modelOf(effectName);
-        GLFramebufferObject* second = withIncoming ? g_incoming : nullptr;
-        runTimed(state, [&] { g_lib->effect(g_target, g_source, second, all, all, matrix, model, 0.0, 0.5); });
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    const effectbench::EffectRowFrames frames{g_lib, g_target, g_source, withIncoming ? g_incoming : nullptr,
+                                              0.0f, 0.5f};
+    effectbench::registerEffectRow(label.toStdString(), effectName, frames, modelOf);
 }
 
 bool setup()
