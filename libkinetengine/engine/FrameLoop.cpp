@@ -13,6 +13,7 @@
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/OutputDelay.h"
 
+#include <QCoreApplication>
 #include <QGLFramebufferObject>
 #include <QPainter>
 
@@ -51,6 +52,8 @@ void KinetEngine::processingThread()
         thread->waitThread(ULONG_MAX);
     }
     m_processingContext->doneCurrent();
+    // Back to the user-interface thread, which frees the GPU objects at shutdown.
+    m_processingContext->moveToThread(QCoreApplication::instance()->thread());
 }
 
 void KinetEngine::renderFrame()
@@ -275,6 +278,7 @@ void KinetEngine::downloadThread()
         thread->waitThread(ULONG_MAX);
     }
     m_downloadContext->doneCurrent();
+    m_downloadContext->moveToThread(QCoreApplication::instance()->thread());
 }
 
 void KinetEngine::dispatchFrames()

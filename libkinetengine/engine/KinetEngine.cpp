@@ -24,6 +24,7 @@
 #include <QDebug>
 #include <QGLWidget>
 #include <QOpenGLContext>
+#include <QThread>
 #include <QTimer>
 
 extern "C" {
@@ -362,8 +363,13 @@ KinetEngine::~KinetEngine()
     delete m_audioTargets;
     m_audioTargets = nullptr;
 
-    // The contexts moved to the joined threads; the shared one is made current here.
-    const bool current = m_sharedContext && m_sharedContext->makeCurrent();
+    // The joined threads handed their contexts back. The GPU objects go with the processing
+    // context current, which made them (the shared one when the frame loop never ran).
+    EngineContext* cleanup = m_processingContext && m_processingContext->context() &&
+                                     m_processingContext->context()->thread() == QThread::currentThread()
+                                 ? m_processingContext
+                                 : m_sharedContext;
+    const bool current = cleanup && cleanup->makeCurrent();
     if (m_registry)
         m_registry->setOutputDelay(nullptr);
     delete m_outputDelay;
@@ -375,7 +381,7 @@ KinetEngine::~KinetEngine()
     delete m_libEffect;
     m_libEffect = nullptr;
     if (current)
-        m_sharedContext->doneCurrent();
+        cleanup->doneCurrent();
     EngineServices::setProjectPreset(nullptr);
 
     delete m_renderAnalysis;

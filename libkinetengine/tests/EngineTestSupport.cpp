@@ -20,6 +20,11 @@ SolidSource::SolidSource(MediaPreset& preset, const QColor& colour, int width, i
 bool SolidSource::decodeVideo(const TimeStamp*)
 {
     m_decodes.fetch_add(1);
+    if (m_release.exchange(false)) {
+        delete m_texture;
+        m_texture = nullptr;
+        m_produce = false;
+    }
     if (!m_produce)
         return false;
     if (!m_texture) {

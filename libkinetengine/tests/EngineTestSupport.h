@@ -32,12 +32,16 @@ public:
     // Decode results (false: the source reports no new picture).
     void setDecodeResult(bool produced) { m_produce = produced; }
     int decodes() const { return m_decodes.load(); }
+    // Frees the texture at the next decode, on the processing thread whose context made its
+    // frame-buffer (frame-buffer objects are not shared between contexts).
+    void releaseTextureAtNextFrame() { m_release = true; }
 
 private:
+    std::atomic<bool> m_release{false};
     QColor m_colour;
     int m_w;
     int m_h;
-    bool m_produce = true;
+    std::atomic<bool> m_produce{true};
     std::atomic<int> m_decodes{0};
 };
 

@@ -102,6 +102,15 @@ protected:
     void TearDown() override
     {
         if (engine) {
+            if (!sources.empty()) {
+                for (Media* owned : sources) {
+                    auto* solid = static_cast<SolidSource*>(owned);
+                    solid->setAlways(true);
+                    solid->releaseTextureAtNextFrame();
+                }
+                engine->setInitialize(1);
+                tick();
+            }
             engine->setInitialize(0);
             for (auto& owned : sources)
                 engine->deleteMedia(&owner, owned);
