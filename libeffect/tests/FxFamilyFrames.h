@@ -11,11 +11,31 @@
 #include <QRect>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace fxframes {
 
 constexpr int W = 128;
 constexpr int H = 72;
+
+// A GL test with an initialised W x H library, made before each test and gone after it.
+class LibraryTest : public tqtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (IsSkipped())
+            return;
+        lib = effecttest::makeLibrary(W, H, 0);
+        ASSERT_TRUE(lib);
+    }
+    void TearDown() override
+    {
+        lib.reset();
+        tqtest::GLTest::TearDown();
+    }
+    std::unique_ptr<LibEffect> lib;
+};
 
 inline QImage solid(int r, int g, int b, int a = 255, int w = W, int h = H)
 {

@@ -13,21 +13,8 @@ using namespace fxframes;
 
 namespace {
 
-class BlurShadowTest : public tqtest::GLTest {
+class BlurShadowTest : public LibraryTest {
 protected:
-    void SetUp() override
-    {
-        tqtest::GLTest::SetUp();
-        if (IsSkipped())
-            return;
-        lib = effecttest::makeLibrary(W, H, 0);
-        ASSERT_TRUE(lib);
-    }
-    void TearDown() override
-    {
-        lib.reset();
-        tqtest::GLTest::TearDown();
-    }
     template <typename T>
     T* make(const char* category, const char* name)
     {
@@ -35,7 +22,6 @@ protected:
         EXPECT_TRUE(lib->registerEffect(fx));
         return fx;
     }
-    std::unique_ptr<LibEffect> lib;
 };
 
 } // namespace

@@ -116,23 +116,7 @@ double extentOf(const char* className)
     return (c == "FastBlur" || c == "DirectionalBlur" || c == "RadialBlur" || c == "ZoomBlur") ? 1.5 : 1.0;
 }
 
-class FamilyRegistryTest : public tqtest::GLTest {
-protected:
-    void SetUp() override
-    {
-        tqtest::GLTest::SetUp();
-        if (IsSkipped())
-            return;
-        lib = effecttest::makeLibrary(W, H, 0);
-        ASSERT_TRUE(lib);
-    }
-    void TearDown() override
-    {
-        lib.reset();
-        tqtest::GLTest::TearDown();
-    }
-    std::unique_ptr<LibEffect> lib;
-};
+class FamilyRegistryTest : public LibraryTest {};
 
 } // namespace
 

@@ -9,23 +9,7 @@ using namespace fxframes;
 
 namespace {
 
-class DirectionalBlurTest : public tqtest::GLTest {
-protected:
-    void SetUp() override
-    {
-        tqtest::GLTest::SetUp();
-        if (IsSkipped())
-            return;
-        lib = effecttest::makeLibrary(W, H, 0);
-        ASSERT_TRUE(lib);
-    }
-    void TearDown() override
-    {
-        lib.reset();
-        tqtest::GLTest::TearDown();
-    }
-    std::unique_ptr<LibEffect> lib;
-};
+class DirectionalBlurTest : public LibraryTest {};
 
 } // namespace
 

@@ -12,22 +12,15 @@ using namespace fxframes;
 
 namespace {
 
-class NoiseSharpenTest : public tqtest::GLTest {
+class NoiseSharpenTest : public LibraryTest {
 protected:
     void SetUp() override
     {
-        tqtest::GLTest::SetUp();
-        if (IsSkipped())
+        LibraryTest::SetUp();
+        if (IsSkipped() || !lib)
             return;
-        lib = effecttest::makeLibrary(W, H, 0);
-        ASSERT_TRUE(lib);
         if (!lib->findEffect("GaussianBlur"))
             ASSERT_TRUE(lib->registerEffect(new FastBlur(lib.get(), "Blur", "GaussianBlur")));
-    }
-    void TearDown() override
-    {
-        lib.reset();
-        tqtest::GLTest::TearDown();
     }
     GLint boundFramebuffer()
     {
@@ -35,7 +28,6 @@ protected:
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &id);
         return id;
     }
-    std::unique_ptr<LibEffect> lib;
 };
 
 } // namespace

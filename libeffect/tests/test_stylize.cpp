@@ -11,23 +11,7 @@ using namespace fxframes;
 
 namespace {
 
-class StylizeTest : public tqtest::GLTest {
-protected:
-    void SetUp() override
-    {
-        tqtest::GLTest::SetUp();
-        if (IsSkipped())
-            return;
-        lib = effecttest::makeLibrary(W, H, 0);
-        ASSERT_TRUE(lib);
-    }
-    void TearDown() override
-    {
-        lib.reset();
-        tqtest::GLTest::TearDown();
-    }
-    std::unique_ptr<LibEffect> lib;
-};
+class StylizeTest : public LibraryTest {};
 
 double smoothStep(double e0, double e1, double x)
 {

@@ -13,23 +13,7 @@ using namespace fxframes;
 
 namespace {
 
-class UnregisteredFilterTest : public tqtest::GLTest {
-protected:
-    void SetUp() override
-    {
-        tqtest::GLTest::SetUp();
-        if (IsSkipped())
-            return;
-        lib = effecttest::makeLibrary(W, H, 0);
-        ASSERT_TRUE(lib);
-    }
-    void TearDown() override
-    {
-        lib.reset();
-        tqtest::GLTest::TearDown();
-    }
-    std::unique_ptr<LibEffect> lib;
-};
+class UnregisteredFilterTest : public LibraryTest {};
 
 QImage noisyFlat(int level, quint32 seed = 7)
 {
