@@ -640,3 +640,74 @@ TEST_F(EngineTest, OutputDelayWithoutDelayFollowsTheProgram)
     const QImage picture = delay->texture()->textureFbo()->toImage();
     EXPECT_TRUE(near(pixel(picture, kW / 2, kH / 2), 255, 0, 0)) << text(pixel(picture, kW / 2, kH / 2));
 }
+
+TEST_F(EngineTest, InputsPassKeepsTexturesOfSourcesWithoutANewPicture)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool always;
+        bool produce; // what decodeVideo reports after the first picture
+        bool blitted; // the second colour reaches the texture
+    } cases[] = {
+        {"playing source with a new picture", kTestKind, false, true, true},
+        {"always-update source without a new picture keeps its texture", kTestKind, true, false, false},
+        {"scrolling text draws its texture itself", 32768, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SolidSource* source = addSource(QColor(255, 0, 0), kW, kH);
+        source->setAlways(c.always);
+        engine->setProgram(0, source);
+        engine->fadeToBlack(false, 0.04);
+        ASSERT_TRUE(tick());
+        ASSERT_TRUE(tick());
+        {
+            QMutexLocker lock(engine->canvasChangeMutex());
+            source->mediaPreset()->mediaInfo()->kind = c.kind;
+            source->setColour(QColor(0, 255, 0));
+            source->setDecodeResult(c.produce);
+        }
+        const int before = source->decodes();
+        ASSERT_TRUE(tick());
+        EXPECT_EQ(source->decodes(), before + 1) << c.name;
+        const QColor shown = pixel(view.image(1), kW / 2, kH / 2);
+        if (c.blitted)
+            EXPECT_TRUE(near(shown, 0, 255, 0)) << c.name << " " << text(shown);
+        else
+            EXPECT_TRUE(near(shown, 255, 0, 0)) << c.name << " " << text(shown);
+        QMutexLocker lock(engine->canvasChangeMutex());
+        source->mediaPreset()->mediaInfo()->kind = kTestKind;
+        source->setDecodeResult(true);
+    }
+}
+
+TEST_F(EngineTest, StudioModeRendersTheBackgroundProgramOnly)
+{
+    SolidSource* red = addSource(QColor(255, 0, 0), kW, kH);
+    SolidSource* green = addSource(QColor(0, 255, 0), 60, 180);
+    engine->setProgram(0, red);
+    engine->setProgram(1, green);
+    engine->setPreview(0, green, true);
+    engine->studioMode = true;
+    engine->setInitialize(1); // the studio picture is not faded: full red from the first frame
+    QMutex mutex;
+    QList<int> grabbed;
+    QObject::connect(
+        engine.get(), &KinetEngine::grabChanged, engine.get(),
+        [&](Snapshot s, QImage) {
+            QMutexLocker lock(&mutex);
+            grabbed.append(s.type);
+        },
+        Qt::DirectConnection);
+    Snapshot program;
+    Snapshot preview;
+    preview.type = Snapshot::Preview;
+    engine->snapshots({program, preview});
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(tqtest::imagesClose(view.image(0), tqtest::solidImage(kW, kH, 255, 0, 0, 255), 3))
+        << "bus 0 only, no keyer, no fade";
+    EXPECT_TRUE(tqtest::imagesClose(view.image(2), tqtest::solidImage(kW, kH, 0, 0, 0, 0), 0))
+        << "the preview buffer is not touched";
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(grabbed, QList<int>{0}) << "studio grabs serve the program only";
+}
