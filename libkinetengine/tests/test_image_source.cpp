@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/gpu/FboFactory.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -174,6 +175,29 @@ TEST_F(ImageSource, StillPicturesDrawOnceAfterTheLoad)
         image.removeRef(&owner);
     }
     expectNoGLError("still");
+}
+
+TEST_F(ImageSource, PictureBeyondTheGpuLimitKeepsOneTexture)
+{
+    const QString path = file("large.png");
+    ASSERT_TRUE(makeTwoTone(path));
+    FboFactory::setMaxTextureSizeLimit(32);
+    MediaPreset preset = imagePreset(path);
+    Image image(preset);
+    Owner owner;
+    image.addRef(&owner);
+    ASSERT_TRUE(image.loadMedia(true));
+    image.waitForLoad();
+    const TimeStamp s = tick();
+    EXPECT_TRUE(image.decodeVideo(&s));
+    ASSERT_NE(image.texture(), nullptr);
+    EXPECT_LE(image.texture()->width(), 32);
+    GLTexture* first = image.texture();
+    for (int frame = 0; frame < 3; ++frame)
+        image.decodeVideo(&s);
+    EXPECT_EQ(image.texture(), first) << "the scaled-down texture is kept";
+    EXPECT_EQ(owner.textures.load(), 1);
+    image.removeRef(&owner);
 }
 
 TEST_F(ImageSource, FilesThatCannotBeReadGiveAClearError)

@@ -141,9 +141,12 @@ bool Image::decodeVideo(const TimeStamp* stamp)
         w = mediaInfo()->width;
         h = mediaInfo()->height;
     }
-    if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
+    // Compared with the size asked for: a picture beyond the GPU's limit gets a smaller
+    // texture, which must not be made again on every frame.
+    if (!m_texture || m_textureRequest != QSize(w, h)) {
         delete m_texture;
         m_texture = new GLTexture();
+        m_textureRequest = QSize(w, h);
         if (!m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA)) {
             delete m_texture;
             m_texture = nullptr;

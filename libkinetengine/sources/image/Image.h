@@ -89,6 +89,7 @@ private:
     UploadTexture* uploader = nullptr;
 
     bool m_animated = false;
+    QSize m_textureRequest; // the size the texture was made for (a GPU limit may have made it smaller)
     bool m_loadRunning = false; // guarded by m_loadMutex
     QMutex m_loadMutex;
     QWaitCondition m_loadDone;
