@@ -92,6 +92,14 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
 {
     m_glFormat = format;
     m_sharedWidget = &widget;
+    const ProjectModel::VideoOutput* canvas = preset.videoOutput();
+    if (canvas->width <= 0 || canvas->height <= 0 || !(canvas->frameRate > 0.0)) {
+        qCritical().noquote() << QString("Project canvas %1x%2 at %3 fps: initialization failed.")
+                                     .arg(canvas->width)
+                                     .arg(canvas->height)
+                                     .arg(canvas->frameRate);
+        return false;
+    }
     const QGLContext* widgetContext = widget.context();
     QOpenGLContext* share = widgetContext ? widgetContext->contextHandle() : nullptr;
     if (!share) {

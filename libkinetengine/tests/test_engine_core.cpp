@@ -711,3 +711,31 @@ TEST_F(EngineTest, StudioModeRendersTheBackgroundProgramOnly)
     QMutexLocker lock(&mutex);
     EXPECT_EQ(grabbed, QList<int>{0}) << "studio grabs serve the program only";
 }
+
+TEST_F(EngineTest, RefusesProjectsWithoutCanvasOrRateAndShutsDownWhatExists)
+{
+    engine->setInitialize(0);
+    engine.reset();
+    tqtest::GLTestContext::shared()->makeCurrent();
+    struct Case {
+        int width, height;
+        double rate;
+    } cases[] = {{0, 180, 25.0}, {320, 0, 25.0}, {320, 180, 0.0}, {-4, 180, 25.0}};
+    for (const Case& c : cases) {
+        tqtest::LogCapture log;
+        {
+            ProjectPreset bad = smallProject(c.rate);
+            bad.videoOutput()->width = c.width;
+            bad.videoOutput()->height = c.height;
+            KinetEngine refused;
+            EXPECT_FALSE(refused.initialize(bad, widget->format(), *widget)) << c.width << "x" << c.height;
+            refused.startRender();
+            EXPECT_FALSE(refused.hasProcessingThread());
+            EXPECT_EQ(refused.textureManager(), nullptr);
+        }
+        const QString all = tqtest::LogCapture::all();
+        EXPECT_TRUE(all.contains("initialization failed.")) << c.width << "x" << c.height << "@" << c.rate;
+        EXPECT_TRUE(all.contains("destroy End Thread"));
+        EXPECT_TRUE(all.contains("destroy End KinetEngine"));
+    }
+}
