@@ -7,7 +7,7 @@
 #include <QtMath>
 
 DropShadow::DropShadow(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+    : PyramidBlurEffect(library, category, name)
 {
 }
 
@@ -15,9 +15,8 @@ DropShadow::~DropShadow() = default;
 
 bool DropShadow::initialize()
 {
-    if (!m_pyramid.initialize() || !setFragmentShader(QString::fromLatin1(PyramidBlur::mixFragment())))
+    if (!initializePyramid(PyramidBlur::mixFragment()))
         return false;
-    initialized = true;
     appendValue(EffectValue("radius", "radius", 0.0, 64.0, 16.0));
     appendValue(EffectValue("opacity", "opacity", 0.0, 100.0, 100.0));
     appendValue(EffectValue("distance", "distance", 0.0, 100.0, 10.0));
@@ -42,13 +41,11 @@ bool DropShadow::render(GLFramebufferObject* target, GLFramebufferObject* source
                         const QRect& rect, const QRect&, const QMatrix4x4&, const EffectModel& given, float,
                         float)
 {
-    if (!initialized || !isLinked() || !target || !source || !library() || rect.width() <= 0 ||
-        rect.height() <= 0)
+    const QList<GLFramebufferObject*>* ready = renderLevels(target, source, rect);
+    if (!ready)
         return false;
+    const QList<GLFramebufferObject*>& levels = *ready;
     const EffectModel model = fxsupport::fittedModel(given, *this);
-    const QList<GLFramebufferObject*>& levels = library()->blurFbos();
-    if (levels.size() < PyramidBlur::LevelCount)
-        return false;
 
     const SavedViewport savedViewport;
     m_pyramid.setRadius(fxsupport::number(model, 0));

@@ -5,11 +5,9 @@
 // Parameters: "radius" (0..64, 16), "opacity" (0..100, 100), "distance" (0..100, 10),
 // "angle" (-360..360, 45).
 
-#include "libeffect/effects/blur/PyramidBlur.h"
-#include "libeffect/model/BaseEffect.h"
-#include "libeffect/shader/BaseShader.h"
+#include "libeffect/effects/blur/PyramidBlurEffect.h"
 
-class DropShadow : public BaseShader, public BaseEffect {
+class DropShadow : public PyramidBlurEffect {
 public:
     DropShadow(LibEffect* library, const QString& category, const QString& name);
     ~DropShadow() override;
@@ -24,14 +22,7 @@ public:
                 const QRect& rect, const QRect& rect2, const QMatrix4x4& matrix, const EffectModel& model,
                 float time, float progress);
 
-    void createRenderRect(const QRect& rect) { m_pyramid.createRenderRect(rect); }
-    void calculateWeights() { m_pyramid.calculateWeights(); }
-    double weight(double v) const { return PyramidBlur::weight(v); }
-    const PyramidBlur& pyramid() const { return m_pyramid; }
 
     // The shadow's shift (dx, dy) in pixels, y downwards, before scaling to the target.
     static QPointF shadowShift(double distance, double angleDegrees);
-
-private:
-    PyramidBlur m_pyramid;
 };

@@ -5,7 +5,7 @@
 #include "libeffect/effects/support/FittedModel.h"
 
 FastBlur::FastBlur(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+    : PyramidBlurEffect(library, category, name)
 {
 }
 
@@ -13,9 +13,8 @@ FastBlur::~FastBlur() = default;
 
 bool FastBlur::initialize()
 {
-    if (!m_pyramid.initialize() || !setFragmentShader(QString::fromLatin1(PyramidBlur::mixFragment())))
+    if (!initializePyramid(PyramidBlur::mixFragment()))
         return false;
-    initialized = true;
     setExtentFactor(1.5);
     appendValue(EffectValue("radius", "radius", 0.0, 64.0, 16.0));
     appendValue(EffectValue("opacity", "opacity", 0.0, 100.0, 100.0));
@@ -25,13 +24,11 @@ bool FastBlur::initialize()
 bool FastBlur::render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject*,
                       const QRect& rect, const QMatrix4x4&, const EffectModel& given, float, float)
 {
-    if (!initialized || !isLinked() || !target || !source || !library() || rect.width() <= 0 ||
-        rect.height() <= 0)
+    const QList<GLFramebufferObject*>* ready = renderLevels(target, source, rect);
+    if (!ready)
         return false;
+    const QList<GLFramebufferObject*>& levels = *ready;
     const EffectModel model = fxsupport::fittedModel(given, *this);
-    const QList<GLFramebufferObject*>& levels = library()->blurFbos();
-    if (levels.size() < PyramidBlur::LevelCount)
-        return false;
 
     const SavedViewport savedViewport;
     m_pyramid.setRadius(fxsupport::number(model, 0));

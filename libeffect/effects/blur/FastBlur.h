@@ -2,11 +2,9 @@
 // Pyramid blur: the registered "GaussianBlur" and the compositor's "Feather" pass.
 // Parameters: "radius" (0..64, 16), "opacity" (0..100, 100).
 
-#include "libeffect/effects/blur/PyramidBlur.h"
-#include "libeffect/model/BaseEffect.h"
-#include "libeffect/shader/BaseShader.h"
+#include "libeffect/effects/blur/PyramidBlurEffect.h"
 
-class FastBlur : public BaseShader, public BaseEffect {
+class FastBlur : public PyramidBlurEffect {
 public:
     FastBlur(LibEffect* library, const QString& category, const QString& name);
     ~FastBlur() override;
@@ -16,12 +14,4 @@ public:
     bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
                 const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
                 float progress) override;
-
-    void createRenderRect(const QRect& rect) { m_pyramid.createRenderRect(rect); }
-    void calculateWeights() { m_pyramid.calculateWeights(); }
-    double weight(double v) const { return PyramidBlur::weight(v); }
-    const PyramidBlur& pyramid() const { return m_pyramid; }
-
-private:
-    PyramidBlur m_pyramid;
 };

@@ -43,7 +43,7 @@ enum { HorizontalOffset, VerticalOffset, Radius, Opacity, Color };
 } // namespace
 
 InnerShadow::InnerShadow(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+    : PyramidBlurEffect(library, category, name)
 {
 }
 
@@ -51,9 +51,8 @@ InnerShadow::~InnerShadow() = default;
 
 bool InnerShadow::initialize()
 {
-    if (!m_pyramid.initialize() || !setFragmentShader(QString::fromLatin1(kMixFragment)))
+    if (!initializePyramid(kMixFragment))
         return false;
-    initialized = true;
     appendValue(EffectValue("horizontalOffset", "horizontalOffset", -100.0, 100.0, 0.0));
     appendValue(EffectValue("verticalOffset", "verticalOffset", -100.0, 100.0, 0.0));
     appendValue(EffectValue("radius", "radius", 0.0, 64.0, 16.0));
@@ -65,13 +64,11 @@ bool InnerShadow::initialize()
 bool InnerShadow::render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject*,
                          const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
 {
-    if (!initialized || !isLinked() || !target || !source || !library() || rect.width() <= 0 ||
-        rect.height() <= 0)
+    const QList<GLFramebufferObject*>* ready = renderLevels(target, source, rect);
+    if (!ready)
         return false;
+    const QList<GLFramebufferObject*>& levels = *ready;
     const EffectModel model = fxsupport::fittedModel(given, *this);
-    const QList<GLFramebufferObject*>& levels = library()->blurFbos();
-    if (levels.size() < PyramidBlur::LevelCount)
-        return false;
 
     const SavedViewport savedViewport;
     m_pyramid.setRadius(fxsupport::number(model, Radius));

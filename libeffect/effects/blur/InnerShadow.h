@@ -4,11 +4,9 @@
 // Parameters: "horizontalOffset" (-100..100, 0), "verticalOffset" (-100..100, 0),
 // "radius" (0..64, 16), "opacity" (0..100, 80), "Color" (opaque black).
 
-#include "libeffect/effects/blur/PyramidBlur.h"
-#include "libeffect/model/BaseEffect.h"
-#include "libeffect/shader/BaseShader.h"
+#include "libeffect/effects/blur/PyramidBlurEffect.h"
 
-class InnerShadow : public BaseShader, public BaseEffect {
+class InnerShadow : public PyramidBlurEffect {
 public:
     InnerShadow(LibEffect* library, const QString& category, const QString& name);
     ~InnerShadow() override;
@@ -17,12 +15,4 @@ public:
     bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
                 const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
                 float progress) override;
-
-    void createRenderRect(const QRect& rect) { m_pyramid.createRenderRect(rect); }
-    void calculateWeights() { m_pyramid.calculateWeights(); }
-    double weight(double v) const { return PyramidBlur::weight(v); }
-    const PyramidBlur& pyramid() const { return m_pyramid; }
-
-private:
-    PyramidBlur m_pyramid;
 };
