@@ -3,6 +3,7 @@
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/effects/support/FittedModel.h"
+#include "libeffect/passes/PassUniforms.h"
 
 namespace {
 
@@ -96,8 +97,7 @@ bool InnerShadow::render(GLFramebufferObject* target, GLFramebufferObject* sourc
     PyramidBlur::beginMix(this, target, rect, weights);
     program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
     const QColor c = v[Color].color.isValid() ? v[Color].color : QColor(0, 0, 0, 255);
-    program()->setUniformValue("color", QVector4D(float(c.redF()), float(c.greenF()), float(c.blueF()),
-                                                  float(c.alphaF())));
+    program()->setUniformValue("color", PassUniforms::colour(c));
     program()->setUniformValue("spread", GLfloat(1.0f));
     PyramidBlur::drawMix(this, textures, levels[0], PyramidBlur::mixMatrix(rect));
     return true;

@@ -1,9 +1,9 @@
 #include "libeffect/effects/color/ColorCorrection.h"
 
 #include "libeffect/core/EffectClassRegistry.h"
+#include "libeffect/passes/PassUniforms.h"
 
 #include <QVector3D>
-#include <QVector4D>
 #include <QtMath>
 
 namespace {
@@ -21,11 +21,6 @@ QString withHelpers(const char* body)
 double valueAt(const QList<EffectValue>& values, int i)
 {
     return values.at(i).value;
-}
-
-QVector4D colourVector(const QColor& c)
-{
-    return QVector4D(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()));
 }
 
 } // namespace
@@ -95,7 +90,7 @@ void Colorize::setUp()
 void Colorize::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame&)
 {
     p->setUniformValue("qt_Opacity", 1.0f);
-    p->setUniformValue("color", colourVector(v.at(0).color));
+    p->setUniformValue("color", PassUniforms::colour(v.at(0).color));
     p->setUniformValue("strength", float(valueAt(v, 1) / 100.0));
 }
 

@@ -1,8 +1,7 @@
 #include "libeffect/effects/keying/ColorKeyer.h"
 
 #include "libeffect/core/EffectClassRegistry.h"
-
-#include <QVector4D>
+#include "libeffect/passes/PassUniforms.h"
 
 ColorKeyer::ColorKeyer(LibEffect* library, const QString& category, const QString& name)
     : SinglePassEffect(library, category, name)
@@ -36,7 +35,7 @@ void ColorKeyer::setUp()
 void ColorKeyer::setUniforms(GLShaderProgram* p, const QList<EffectValue>& v, const Frame&)
 {
     const QColor& c = v.at(0).color;
-    p->setUniformValue("keyColor", QVector4D(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())));
+    p->setUniformValue("keyColor", PassUniforms::colour(c));
     p->setUniformValue("strength", float(v.at(1).value / 200.0));
     p->setUniformValue("qt_Opacity", 1.0f);
 }

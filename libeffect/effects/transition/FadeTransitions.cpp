@@ -1,9 +1,9 @@
 #include "libeffect/effects/transition/FadeTransitions.h"
 
 #include "libeffect/core/EffectClassRegistry.h"
+#include "libeffect/passes/PassUniforms.h"
 
 #include <QColor>
-#include <QVector4D>
 
 namespace {
 
@@ -87,7 +87,7 @@ QList<EffectValue> FadeColor::parameters() const
 void FadeColor::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
     const QColor c = values.at(0).color.isValid() ? values.at(0).color : QColor(0, 0, 0, 255);
-    program->setUniformValue("color", QVector4D(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())));
+    program->setUniformValue("color", PassUniforms::colour(c));
     program->setUniformValue("colorPhase", scaled(values, 1, 100));
     program->setUniformValue("resolution", frame.frameSize);
 }
