@@ -739,3 +739,38 @@ TEST_F(EngineTest, RefusesProjectsWithoutCanvasOrRateAndShutsDownWhatExists)
         EXPECT_TRUE(all.contains("destroy End KinetEngine"));
     }
 }
+
+TEST_F(EngineTest, PausedSourcesWithAnUpdateRequestDecodeOnPhaseOneFrames)
+{
+    struct Case {
+        double rate;
+        int decodesIn4Frames;
+    } cases[] = {{25.0, 4}, {50.0, 2}};
+    for (const Case& c : cases) {
+        engine->setInitialize(0);
+        for (Media* owned : sources)
+            engine->deleteMedia(&owner, owned);
+        sources.clear();
+        engine.reset();
+        tqtest::GLTestContext::shared()->makeCurrent();
+        preset = smallProject(c.rate);
+        engine = std::make_unique<KinetEngine>();
+        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
+        tqtest::GLTestContext::shared()->makeCurrent();
+        engine->registry()->setCreator(kTestKind, [this](MediaPreset& p) -> Media* {
+            return new SolidSource(p, nextColour, nextW, nextH);
+        });
+        engine->setManualPulse(true);
+        engine->addVideoRender(&view);
+        engine->startRender();
+        engine->setInitialize(1);
+
+        SolidSource* paused = addSource(QColor(255, 0, 0), kW, kH);
+        paused->setPlaying(false);
+        paused->mediaPreset()->updateRequest()[1] = 1;
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(tick());
+        EXPECT_EQ(paused->decodes(), c.decodesIn4Frames) << c.rate << " fps";
+        EXPECT_EQ(engine->frameStamp().phase, c.rate >= 50.0 ? 2 : 1) << "after an even frame";
+    }
+}
