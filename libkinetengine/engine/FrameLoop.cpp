@@ -45,9 +45,10 @@ void KinetEngine::processingThread()
         m_canvasChangeMutex.lock();
         if (m_initialized.load() != 0)
             renderFrame();
-        // A pending canvas change is applied here once the canvas-change side exists; it is
-        // dropped meanwhile so the flag cannot stay set.
-        m_canvasChanging.store(0);
+        // A pending canvas change is applied between two frames; one that fails keeps the old
+        // canvas and frames go on.
+        if (m_canvasChanging.load() != 0)
+            canvasChange();
         m_canvasChangeMutex.unlock();
         thread->waitThread(ULONG_MAX);
     }
@@ -256,12 +257,6 @@ void KinetEngine::serveSnapshots(GLFramebufferObject* const* sources, int count)
     }
 }
 
-void KinetEngine::requestReadbacks()
-{
-    // The read-back managers are asked for the mix pictures here once they exist; until then
-    // no frame leaves the GPU.
-}
-
 void KinetEngine::downloadThread()
 {
     WorkerThread* thread = m_downloadThread;
@@ -279,16 +274,4 @@ void KinetEngine::downloadThread()
     }
     m_downloadContext->doneCurrent();
     m_downloadContext->moveToThread(QCoreApplication::instance()->thread());
-}
-
-void KinetEngine::dispatchFrames()
-{
-    // Read-back frames go to the output delay, device outputs, encoders and peer bridge here
-    // once the read-back side exists; nothing is handed out before. Views always hear that the
-    // frame is finished.
-    m_renderAnalysis->startTimer(2);
-    for (IVideoRender* render : videoRenders())
-        render->mixingFinished();
-    m_renderAnalysis->stopTimer(2);
-    m_renderAnalysis->elapsedTimer(2);
 }

@@ -11,6 +11,7 @@
 // destruction run on the user-interface thread.
 
 #include "libcommon/presets/ProjectPreset.h"
+#include "libingest/output/OutputInfo.h"
 #include "libcommon/media/TimeStamp.h"
 #include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetengine/engine/EngineRules.h"
@@ -34,6 +35,10 @@ class AudioRenderSDL;
 class BusAudio;
 class EngineAudioTargets;
 class CefManager;
+class CodecPreset;
+class DeviceOutputManager;
+class DownloadManager;
+class LibEncoder;
 class EngineContext;
 class GfxTransition;
 class IAudioRender;
@@ -129,6 +134,27 @@ public:
     // Grab requests, served by the next mixed frame.
     void snapshots(const QList<Snapshot>& requests);
 
+    // Canvas change: the request copies preset and marks the change pending (wait: returns once
+    // no frame is in progress); the frame loop applies it at the end of its next pass. A rebuild
+    // that fails keeps the old canvas, its managers and settings, logs critical, emits
+    // canvasChangeFailed() and frames go on.
+    bool canvasChange(const ProjectPreset& preset, bool wait);
+    bool canvasChange();
+    int canvasChangeFailures() const { return m_canvasChangeFailures.load(); }
+
+    // What runs outside the engine.
+    bool isRecording() const;
+    bool isStreaming() const;
+    bool isExternal() const;
+    bool isWebrtcStream() const;
+    bool isOutputDelay() const;
+    LibEncoder* libEncoder() const { return m_recordingEncoder; }
+    LibEncoder* streamingEncoder() const { return m_streamingEncoder; }
+    DeviceOutputManager* deviceOutputs() const { return m_deviceOutputs; }
+    // The read-back managers: entry 0 NV12 for the encoders and peer bridge, entry 1 UYVY for
+    // the device outputs and the output delay.
+    QList<DownloadManager*> downloadManagers() const { return m_downloadManagers; }
+
     ProjectPreset* projectPreset() { return &m_projectPreset; }
     QOpenGLContext* offscreenContext() const;
     QOpenGLContext* sharedContext() const;
@@ -161,12 +187,21 @@ public:
 
 public slots:
     void startPulse();
+    bool startOutput(const QList<OutputInfo>& outputInfos);
+    bool stopOutput();
+    void addRecordingProfile(CodecPreset* codecPreset);
+    bool startRecording();
+    bool stopRecording();
+    void addStreamingProfile(CodecPreset* codecPreset);
+    bool startStreaming();
+    bool stopStreaming();
 
 signals:
     void recordingResult(int result);
     void streamingResult(int result);
     void transitionState(int bus, int state, bool immediate, qreal seconds);
     void grabChanged(Snapshot snapshot, QImage image);
+    void canvasChangeFailed();
 
 private:
     void renderFrame();
@@ -180,6 +215,12 @@ private:
     void dispatchFrames();
     QList<IVideoRender*> videoRenders() const;
     void doneCurrentProcessing();
+    // Two new read-back managers (NV12, UYVY) for the engine preset's canvas; empty on failure.
+    QList<DownloadManager*> makeDownloadManagers();
+    // Takes an encoder or the device outputs out of use (under the frame, download and audio
+    // locks) and deletes it; used by the stops and the destructor.
+    void releaseEncoder(LibEncoder*& encoder, bool recording);
+    void releaseDeviceOutputs();
 
     static std::atomic<KinetEngine*> m_instance;
 
@@ -229,4 +270,13 @@ private:
     int m_effectLevel = 0;
     bool m_manualPulse = false;
     const MonotonicClock* m_pulseClock = nullptr;
+
+    QList<DownloadManager*> m_downloadManagers;
+    DeviceOutputManager* m_deviceOutputs = nullptr;
+    LibEncoder* m_recordingEncoder = nullptr;
+    LibEncoder* m_streamingEncoder = nullptr;
+    // The settings before a pending canvas change, put back when its rebuild fails.
+    ProjectPreset m_canvasPrevious;
+    OperationMode m_slotCounts; // input-slot counts of initialize, used again by every rebuild
+    std::atomic<int> m_canvasChangeFailures{0};
 };

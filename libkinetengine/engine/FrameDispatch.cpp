@@ -1,0 +1,168 @@
+#include "libkinetengine/engine/FrameDispatch.h"
+
+#include "libcommon/interfaces/AVSync.h"
+#include "libencoder/core/LibEncoder.h"
+
+namespace dispatch {
+
+bool LibEncoderSink::isEncoding() { return m_encoder && m_encoder->isEncoding(); }
+
+QSize LibEncoderSink::requestMaxSize(int slot, const QSize& size)
+{
+    return m_encoder ? m_encoder->requestMaxSize(slot, size, 0) : size;
+}
+
+int LibEncoderSink::requestMaxFormat(int slot, int format)
+{
+    return m_encoder ? m_encoder->requestMaxFormat(slot, format, 0) : format;
+}
+
+QSet<int> LibEncoderSink::requestSources(int hardware)
+{
+    return m_encoder ? m_encoder->requestSources(hardware) : QSet<int>();
+}
+
+void LibEncoderSink::enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp* stamp)
+{
+    if (m_encoder)
+        m_encoder->enqueueVideo(table, sizes, formats, stamp);
+}
+
+const AVSync* LibEncoderSink::firstSync()
+{
+    if (!m_encoder)
+        return nullptr;
+    const QVector<IEncoder*> list = m_encoder->encoders();
+    return list.isEmpty() || !list.first() ? nullptr : list.first()->getSyncInfo();
+}
+
+namespace {
+
+constexpr int kUsages[3] = {kProgramUsage, kCleanUsage, kPreviewUsage};
+
+bool encoding(EncoderSink* sink) { return sink && sink->isEncoding(); }
+
+} // namespace
+
+void requestReadbacks(FrameConsumers& consumers, FrameReaders& readers, const QSize& projectSize)
+{
+    const bool delay = consumers.delayEnabled();
+    if (delay) {
+        readers.enqueue(1, 0, projectSize, kUYVY);
+        readers.enqueue(1, 3, projectSize, kUYVY);
+    }
+    if (consumers.devicesRunning()) {
+        for (int s = delay ? 1 : 0; s < 3; ++s)
+            readers.enqueue(1, s, consumers.deviceMaxSize(kUsages[s]), consumers.deviceMaxFormat(kUsages[s]));
+    }
+    EncoderSink* recording = consumers.recording();
+    EncoderSink* streaming = consumers.streaming();
+    const bool recordingOn = encoding(recording);
+    const bool streamingOn = encoding(streaming);
+    const bool peer = consumers.peerRunning();
+    if (!recordingOn && !streamingOn && !peer)
+        return;
+    for (int s = delay ? 1 : 0; s < 3; ++s) {
+        QSize size(-1, -1);
+        int format = 0;
+        if (recordingOn) {
+            size = recording->requestMaxSize(s, size);
+            format = recording->requestMaxFormat(s, format);
+            readers.enqueue(0, s, size, format);
+        }
+        if (streamingOn) {
+            size = streaming->requestMaxSize(s, size);
+            format = streaming->requestMaxFormat(s, format);
+            readers.enqueue(0, s, size, format);
+        }
+        // The peer bridge takes the program at project size; its request supersedes the others.
+        if (s == 0 && peer)
+            readers.enqueue(0, 0, projectSize, kNV12);
+    }
+}
+
+void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSize& projectSize, TimeStamp* stamp)
+{
+    const bool devices = consumers.devicesRunning();
+    const bool delay = consumers.delayEnabled();
+    EncoderSink* recording = consumers.recording();
+    EncoderSink* streaming = consumers.streaming();
+    const bool recordingOn = encoding(recording);
+    const bool streamingOn = encoding(streaming);
+    const bool peer = consumers.peerRunning();
+    if (!devices && !delay && !recordingOn && !streamingOn && !peer)
+        return;
+
+    unsigned char* delayed = nullptr;
+    if (delay) {
+        QSize size = projectSize;
+        int format = kUYVY;
+        unsigned char* program = readers.download(1, 0, size, format);
+        consumers.enqueueDelay(program, size, format);
+        QSize delayedSize = projectSize;
+        int delayedFormat = kUYVY;
+        delayed = readers.download(1, 3, delayedSize, delayedFormat);
+        // A delayed frame of any other shape would be handed out under the wrong size.
+        if (delayed && (delayedSize != projectSize || delayedFormat != kUYVY))
+            delayed = nullptr;
+    }
+
+    if (devices) {
+        QList<VideoOutputData> list;
+        for (int s = 0; s < 3; ++s) {
+            VideoOutputData entry;
+            entry.usage = kUsages[s];
+            entry.index = -1;
+            if (s == 0 && delayed) {
+                entry.data = delayed;
+                entry.size = projectSize;
+                entry.format = kUYVY;
+            } else {
+                entry.data = readers.download(1, s, entry.size, entry.format);
+            }
+            if (entry.data)
+                list.append(entry);
+        }
+        if (!list.isEmpty())
+            consumers.enqueueDevices(list, stamp);
+    }
+
+    if (!recordingOn && !streamingOn && !peer)
+        return;
+    unsigned char* frames[3] = {nullptr, nullptr, nullptr};
+    QSize sizes[3];
+    int formats[3] = {0, 0, 0};
+    bool any = false;
+    for (int s = 0; s < 3; ++s) {
+        if (s == 0 && delayed) {
+            frames[s] = delayed;
+            sizes[s] = projectSize;
+            formats[s] = kUYVY;
+        } else {
+            frames[s] = readers.download(0, s, sizes[s], formats[s]);
+        }
+        any = any || frames[s];
+    }
+    if (!any)
+        return;
+
+    auto feed = [&](EncoderSink* sink, bool takeSync) {
+        unsigned char* table[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
+        for (int k : sink->requestSources(0))
+            if (k >= 0 && k < 3)
+                table[0][k] = frames[k];
+        // Hardware encoders take textures, which this path does not hand out: row 1 stays null.
+        sink->enqueueVideo(table, sizes, formats, stamp);
+        if (takeSync)
+            if (const AVSync* sync = sink->firstSync())
+                consumers.setEncodingSync(*sync);
+    };
+    if (recordingOn)
+        feed(recording, true);
+    if (streamingOn)
+        feed(streaming, !recordingOn);
+    if (peer && frames[0])
+        consumers.enqueuePeer(frames[0], sizes[0].width(), sizes[0].height(), formats[0]);
+}
+
+} // namespace dispatch
