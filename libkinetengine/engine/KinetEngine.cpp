@@ -16,6 +16,7 @@
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/BusAudio.h"
 #include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/readback/DownloadManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/OutputDelay.h"
 #include "librtcpeer/peer/WebrtcManager.h"
@@ -143,6 +144,7 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     const int width = m_projectPreset.videoOutput()->width;
     const int height = m_projectPreset.videoOutput()->height;
     const int kind = m_projectPreset.projectInfo()->mode;
+    m_slotCounts = slotCounts;
     m_effectLevel = EngineRules::effectLevel(kind, device->gpuVendor);
     m_libEffect = new LibEffect;
     if (!m_libEffect->initialize(QSize(width, height), m_effectLevel)) {
@@ -178,7 +180,11 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     }
     glFinish();
 
-    // Read-back managers are made here once the read-back side exists.
+    m_downloadManagers = makeDownloadManagers();
+    if (m_downloadManagers.isEmpty()) {
+        doneCurrentProcessing();
+        return false;
+    }
 
     m_renderAnalysis = new RenderAnalysis;
     m_renderAnalysis->fps().start();
@@ -355,6 +361,11 @@ KinetEngine::~KinetEngine()
     m_downloadThread = nullptr;
     qDebug() << "destroy downloadThread";
     qDebug() << "destroy End Thread";
+    // No frame or audio block runs any more: the outside consumers go now (an encoder stops as
+    // it is deleted).
+    releaseEncoder(m_recordingEncoder, true);
+    releaseEncoder(m_streamingEncoder, false);
+    releaseDeviceOutputs();
 
     {
         QMutexLocker lock(&m_transitionsMutex);
@@ -382,6 +393,8 @@ KinetEngine::~KinetEngine()
         m_registry->setOutputDelay(nullptr);
     delete m_outputDelay;
     m_outputDelay = nullptr;
+    qDeleteAll(m_downloadManagers);
+    m_downloadManagers.clear();
     EngineServices::setTextureManager(nullptr);
     delete m_textureManager;
     m_textureManager = nullptr;
