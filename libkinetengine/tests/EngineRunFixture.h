@@ -1,0 +1,147 @@
+#pragma once
+// A running engine on a small canvas with its frames driven by hand: solid-colour sources made
+// through the registry, a view that reads the mix frame-buffers back, and tick() for one frame
+// through both the processing and the download thread.
+
+#include "libcommon/presets/ProjectPreset.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/SourceCallbacks.h"
+#include "libkinetengine/tests/EngineTestSupport.h"
+#include "testsupport/GLTestContext.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace enginetest {
+
+class NullOwner : public InitializeCallback {
+public:
+    void initializeCallback() override {}
+    void textureCreated(Media*) override {}
+    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    int layoutType() override { return 0; }
+    int layoutIndex() override { return 0; }
+};
+
+inline ProjectPreset runProject(int width, int height, double rate)
+{
+    ProjectPreset preset;
+    preset.videoOutput()->width = width;
+    preset.videoOutput()->height = height;
+    preset.videoOutput()->frameRate = rate;
+    preset.processing()->meCount = 1;
+    preset.processing()->multiSamples = 4;
+    preset.processing()->downloadUsage = 1; // OpenGL read-back
+    return preset;
+}
+
+// Polls cond, handling queued events, until it holds or timeoutMs passes.
+inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class EngineRunTest : public tqtest::GLTest {
+protected:
+    static constexpr int kKind = 128;
+    static constexpr int kW = 320;
+    static constexpr int kH = 180;
+
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
+        preset = runProject(kW, kH, 25.0);
+        engine = std::make_unique<KinetEngine>();
+        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
+        tqtest::GLTestContext::shared()->makeCurrent();
+        engine->registry()->setCreator(kKind, [this](MediaPreset& p) -> Media* {
+            return new SolidSource(p, nextColour, kW, kH);
+        });
+        engine->setManualPulse(true);
+        engine->addVideoRender(&view);
+        engine->startRender();
+        engine->setInitialize(1);
+    }
+
+    void TearDown() override
+    {
+        if (engine) {
+            if (!sources.empty()) {
+                for (Media* owned : sources) {
+                    auto* solid = static_cast<SolidSource*>(owned);
+                    solid->setAlways(true);
+                    solid->releaseTextureAtNextFrame();
+                }
+                engine->setInitialize(1);
+                tick();
+            }
+            engine->setInitialize(0);
+            for (Media* owned : sources)
+                engine->deleteMedia(&owner, owned);
+            engine.reset();
+        }
+        tqtest::GLTest::TearDown();
+    }
+
+    // A solid source cut to program with the fade already done.
+    SolidSource* programSource(const QColor& colour)
+    {
+        nextColour = colour;
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kKind;
+        p.mediaInfo()->url = QString("solid-%1").arg(sources.size());
+        Media* media = engine->createMedia(&owner, p, false);
+        EXPECT_NE(media, nullptr);
+        sources.push_back(media);
+        engine->setProgram(0, media);
+        engine->fadeToBlack(false, 0.04);
+        return static_cast<SolidSource*>(media);
+    }
+
+    // One frame by hand, rendered and dispatched.
+    bool tick()
+    {
+        const qint64 before = engine->framesRendered();
+        const int finished = view.finished();
+        QElapsedTimer clock;
+        clock.start();
+        while (engine->framesRendered() == before) {
+            engine->timerCallback(); // a wake given before the thread waits is lost: retry
+            for (int i = 0; i < 100 && engine->framesRendered() == before; ++i)
+                QThread::msleep(2);
+            if (clock.elapsed() > 10000)
+                return false;
+        }
+        return view.waitFinished(finished + 1);
+    }
+
+    ProjectPreset preset;
+    std::unique_ptr<KinetEngine> engine;
+    ReadBackView view;
+    NullOwner owner;
+    std::vector<Media*> sources;
+    QColor nextColour = Qt::red;
+};
+
+} // namespace enginetest

@@ -1,0 +1,185 @@
+// Recording, streaming and device-output control through the engine, and a recording of the
+// program end to end: the file is checked with ffprobe and decoded back to the source's colour.
+
+#include "libcommon/presets/CodecPreset.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/readback/DownloadManager.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <thread>
+
+using enginetest::EngineRunTest;
+using enginetest::waitFor;
+
+namespace {
+
+CodecPreset* recordingPreset(const QString& folder, int width, int height)
+{
+    auto* p = new CodecPreset;
+    *p->container() = "mp4";
+    p->videoCodec()->codec = "H264";
+    p->videoCodec()->width = width;
+    p->videoCodec()->height = height;
+    p->videoCodec()->frameRate = 25.0;
+    p->videoCodec()->bitRate = 2000;
+    p->audioCodec()->enabled = false;
+    p->videoOutput()->frameRate = 25.0;
+    p->videoOutput()->width = width;
+    p->videoOutput()->height = height;
+    p->local()->enabled = true;
+    p->local()->path = folder;
+    p->local()->fileTag = "rec %C";
+    p->presetName = "Engine";
+    return p;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    QStringList out;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files))
+        out << info.absoluteFilePath();
+    return out;
+}
+
+class EngineOutputs : public EngineRunTest {};
+
+} // namespace
+
+TEST_F(EngineOutputs, ControlsAnswerByWhatExists)
+{
+    // No device backend in this build: an output list is refused and nothing is kept.
+    EXPECT_FALSE(engine->startOutput({}));
+    OutputInfo info;
+    info.usage = 10;
+    EXPECT_FALSE(engine->startOutput({info}));
+    EXPECT_EQ(engine->deviceOutputs(), nullptr);
+    EXPECT_FALSE(engine->isExternal());
+    EXPECT_FALSE(engine->stopOutput());
+
+    struct Case {
+        const char* name;
+        std::function<void(CodecPreset*)> add;
+        std::function<bool()> start, stop, running;
+        std::function<LibEncoder*()> encoder;
+    } cases[] = {
+        {"recording", [&](CodecPreset* p) { engine->addRecordingProfile(p); }, [&] { return engine->startRecording(); },
+         [&] { return engine->stopRecording(); }, [&] { return engine->isRecording(); },
+         [&] { return engine->libEncoder(); }},
+        {"streaming", [&](CodecPreset* p) { engine->addStreamingProfile(p); }, [&] { return engine->startStreaming(); },
+         [&] { return engine->stopStreaming(); }, [&] { return engine->isStreaming(); },
+         [&] { return engine->streamingEncoder(); }},
+    };
+    auto dir = tqtest::scratchDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.start()) << "no profile yet";
+        EXPECT_FALSE(c.stop()) << "nothing runs";
+        c.add(nullptr); // ignored
+        EXPECT_EQ(c.encoder(), nullptr);
+        c.add(recordingPreset(dir->path(), 160, 90));
+        ASSERT_NE(c.encoder(), nullptr);
+        EXPECT_FALSE(c.running()) << "made, not started";
+        ASSERT_TRUE(c.start());
+        EXPECT_TRUE(waitFor(c.running));
+        EXPECT_TRUE(c.stop());
+        EXPECT_EQ(c.encoder(), nullptr);
+        EXPECT_FALSE(c.running());
+        EXPECT_FALSE(c.start()) << "profiles go with the stopped encoder";
+    }
+    EXPECT_FALSE(engine->isOutputDelay());
+    EXPECT_FALSE(engine->isWebrtcStream());
+}
+
+TEST_F(EngineOutputs, RecordsTheProgramToAFile)
+{
+    auto dir = tqtest::scratchDir();
+    programSource(QColor(255, 0, 0));
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+
+    std::atomic<int> result{-99};
+    QObject::connect(engine.get(), &KinetEngine::recordingResult, engine.get(), [&](int code) { result = code; },
+                     Qt::DirectConnection);
+    engine->addRecordingProfile(recordingPreset(dir->path(), kW, kH));
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
+    EXPECT_TRUE(waitFor([&] { return result.load() == 0; })) << result.load();
+
+    const int frames = 30;
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_TRUE(tick());
+        // Let the encoder keep up, so no frame is dropped for want of time.
+        waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
+    }
+    // Only the program was read back for the recording, at the profile's size and in NV12.
+    DownloadManager* nv12 = engine->downloadManagers().value(0);
+    ASSERT_NE(nv12, nullptr);
+    EXPECT_EQ(nv12->width(), kW);
+    ASSERT_TRUE(engine->stopRecording());
+
+    const QStringList files = filesIn(dir->path());
+    ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+    const QJsonObject probe = QJsonDocument::fromJson(tqtest::ffprobeJson(files[0]).toUtf8()).object();
+    const QJsonArray streams = probe.value("streams").toArray();
+    ASSERT_EQ(streams.size(), 1);
+    const QJsonObject video = streams.at(0).toObject();
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    EXPECT_EQ(video.value("width").toInt(), kW);
+    EXPECT_EQ(video.value("height").toInt(), kH);
+    // Two frames are skipped at the start; a few may be lost at the edges of the run.
+    const int written = video.value("nb_frames").toString().toInt();
+    EXPECT_GE(written, frames - 8);
+    EXPECT_LE(written, frames);
+
+    const QString raw = dir->path() + "/frame.rgb";
+    // The read-back converts with the BT.709 matrix in limited range (the file does not say so).
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", files[0], "-vf", "select=eq(n\\,10),scale=in_color_matrix=bt709:in_range=tv",
+                                "-frames:v", "1", "-f", "rawvideo",
+                                "-pix_fmt", "rgb24", raw}));
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), kW * kH * 3);
+    for (const QPoint& at : {QPoint(kW / 2, kH / 2), QPoint(4, 4), QPoint(kW - 5, kH - 5)}) {
+        const int i = (at.y() * kW + at.x()) * 3;
+        EXPECT_NEAR(quint8(bytes[i]), 255, 12) << at.x() << "," << at.y();
+        EXPECT_NEAR(quint8(bytes[i + 1]), 0, 12);
+        EXPECT_NEAR(quint8(bytes[i + 2]), 0, 12);
+    }
+}
+
+TEST_F(EngineOutputs, StoppingWhileFramesFlowNeverDeletesAnEncoderInUse)
+{
+    auto dir = tqtest::scratchDir();
+    programSource(QColor(0, 0, 255));
+    std::atomic<bool> run{true};
+    std::thread pulse([&] {
+        while (run.load()) {
+            engine->timerCallback();
+            QThread::msleep(3);
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        engine->addRecordingProfile(recordingPreset(dir->path(), 160, 90));
+        engine->addStreamingProfile(recordingPreset(dir->path(), 160, 90));
+        ASSERT_TRUE(engine->startRecording());
+        ASSERT_TRUE(engine->startStreaming());
+        waitFor([&] { return engine->isRecording() && engine->isStreaming(); });
+        const qint64 frames = engine->framesRendered();
+        waitFor([&] { return engine->framesRendered() > frames + 5; });
+        EXPECT_TRUE(engine->stopRecording());
+        EXPECT_TRUE(engine->stopStreaming());
+    }
+    const qint64 frames = engine->framesRendered();
+    EXPECT_TRUE(waitFor([&] { return engine->framesRendered() > frames + 3; })) << "frames go on";
+    run = false;
+    pulse.join();
+}
