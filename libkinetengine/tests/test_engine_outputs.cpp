@@ -182,4 +182,9 @@ TEST_F(EngineOutputs, StoppingWhileFramesFlowNeverDeletesAnEncoderInUse)
     EXPECT_TRUE(waitFor([&] { return engine->framesRendered() > frames + 3; })) << "frames go on";
     run = false;
     pulse.join();
+    // Left running: the engine's shutdown deletes it only after its threads have ended.
+    engine->addRecordingProfile(recordingPreset(dir->path(), 160, 90));
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
+    ASSERT_TRUE(tick());
 }
