@@ -12,6 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <atomic>
 #include <thread>
@@ -48,6 +51,58 @@ QStringList filesIn(const QString& folder)
         out << info.absoluteFilePath();
     return out;
 }
+
+// nginx with the RTMP module on 127.0.0.1, recording what is published to "live" into
+// folder/rec/<key>.flv; stopped when the object goes.
+class RtmpReceiver {
+public:
+    ~RtmpReceiver()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    bool start(const QString& folder)
+    {
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0))
+                return false;
+            port = probe.serverPort();
+        }
+        QDir().mkpath(folder + "/rec");
+        QDir().mkpath(folder + "/logs");
+        QFile conf(folder + "/nginx.conf");
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
+                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+                           "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
+                           "events { worker_connections 64; }\n"
+                           "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
+                           "  application live { live on; record all; record_path %1/rec; record_unique off; } } }\n")
+                       .arg(folder)
+                       .arg(port)
+                       .toUtf8());
+        conf.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start("nginx", {"-p", folder, "-c", conf.fileName()});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        return waitFor([&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            return socket.waitForConnected(200);
+        });
+    }
+    quint16 port = 0;
+
+private:
+    QProcess m_process;
+};
 
 class EngineOutputs : public EngineRunTest {};
 
@@ -187,4 +242,57 @@ TEST_F(EngineOutputs, StoppingWhileFramesFlowNeverDeletesAnEncoderInUse)
     ASSERT_TRUE(engine->startRecording());
     ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
     ASSERT_TRUE(tick());
+}
+
+TEST_F(EngineOutputs, StreamsTheProgramToALocalRtmpServer)
+{
+    auto dir = tqtest::scratchDir();
+    RtmpReceiver receiver;
+    ASSERT_TRUE(receiver.start(dir->path()));
+    programSource(QColor(0, 255, 0));
+    ASSERT_TRUE(tick());
+
+    CodecPreset* profile = recordingPreset(QString(), kW, kH);
+    *profile->container() = "flv";
+    profile->local()->enabled = false;
+    profile->streaming()->enabled = true;
+    profile->streaming()->url = QString("rtmp://127.0.0.1:%1/live").arg(receiver.port);
+    profile->streaming()->key = "engine";
+    std::atomic<int> result{-99};
+    QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
+                     Qt::DirectConnection);
+    engine->addStreamingProfile(profile);
+    ASSERT_TRUE(engine->startStreaming());
+    ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
+    ASSERT_EQ(result.load(), 0);
+    ASSERT_TRUE(waitFor([&] { return engine->isStreaming(); }));
+    EXPECT_FALSE(engine->isRecording());
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(tick());
+        waitFor([&] { return engine->streamingEncoder()->queuedVideoFrames(0) == 0; }, 5000);
+    }
+    ASSERT_TRUE(engine->stopStreaming());
+
+    const QString file = dir->path() + "/rec/engine.flv";
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000));
+    QThread::msleep(300); // nginx closes the recording once the publisher has gone
+    const QJsonObject probe = QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object();
+    const QJsonArray streams = probe.value("streams").toArray();
+    ASSERT_GE(streams.size(), 1) << tqtest::ffprobeJson(file).toStdString();
+    const QJsonObject video = streams.at(0).toObject();
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    EXPECT_EQ(video.value("width").toInt(), kW);
+    EXPECT_EQ(video.value("height").toInt(), kH);
+
+    const QString raw = dir->path() + "/frame.rgb";
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", file, "-vf", "select=eq(n\\,20),scale=in_color_matrix=bt709:in_range=tv",
+                                "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+    QFile picture(raw);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = picture.readAll();
+    ASSERT_EQ(bytes.size(), kW * kH * 3);
+    const int i = (kH / 2 * kW + kW / 2) * 3;
+    EXPECT_NEAR(quint8(bytes[i]), 0, 12);
+    EXPECT_NEAR(quint8(bytes[i + 1]), 255, 12);
+    EXPECT_NEAR(quint8(bytes[i + 2]), 0, 12);
 }
