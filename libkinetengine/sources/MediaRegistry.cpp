@@ -3,6 +3,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/image/Image.h"
+#include "libkinetengine/sources/movie/Movie.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,7 +32,7 @@ struct KindClass {
 const KindClass kKindClasses[] = {
     {EnumType::MediaCapture | EnumType::MediaDeckLink | EnumType::MediaAja, nullptr}, // device capture
     {EnumType::MediaAudioInput, nullptr}, // audio capture
-    {EnumType::MediaStream | EnumType::MediaAudioFile, nullptr}, // movie
+    {EnumType::MediaStream | EnumType::MediaAudioFile, &make<Movie>}, // movie
     {EnumType::MediaImage, &make<Image>}, // image
     {EnumType::MediaRemote, nullptr}, // remote stream
     {EnumType::MediaNdi, nullptr}, // NDI input

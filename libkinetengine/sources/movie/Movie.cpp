@@ -1,0 +1,647 @@
+#include "libkinetengine/sources/movie/Movie.h"
+
+#include "libcommon/audio/AudioMonitor.h"
+#include "libcommon/constants/SharedConstants.h"
+#include "libcommon/media/VideoQueue.h"
+#include "libcommon/presets/SecretMask.h"
+#include "libcommon/threads/ThreadCallback.h"
+#include "libkinetengine/decode/Decoder.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/UploadTexture.h"
+#include "libkinetengine/player/MpegDecoder.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QThread>
+#include <QUrl>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+qint64 steadyMs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+// Bytes of a frame's planes copied back to back; 0 for formats handed over without a copy.
+int frameBytes(const VideoQueue& queue)
+{
+    switch (queue.format()) {
+    case EnumType::YUV420P:
+    case EnumType::YUV422P:
+        return queue.size(0) + queue.size(1) + queue.size(2);
+    case EnumType::NV12:
+        return queue.size(0) + queue.size(1);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+Movie::Movie(MediaPreset& preset)
+    : MediaPreset(preset)
+{
+    m_typeName = typeNameOfKind(mediaInfo()->kind);
+}
+
+Movie::~Movie()
+{
+    stop();
+    QMutexLocker lock(&seekMutex);
+    seekQueue.clear();
+}
+
+qint64 Movie::now() const
+{
+    return m_clock ? m_clock() : steadyMs();
+}
+
+MpegDecoder* Movie::openPlayer(const QString& url, int usage)
+{
+    ++m_openAttempts;
+    auto* player = new MpegDecoder(this);
+    const bool video = mediaInfo()->kind != EnumType::MediaAudioFile;
+    if (!player->open(url, static_cast<EnumType::DecoderUsage>(usage), video, true, mediaInfo()->transport,
+                      false, true)) {
+        qWarning().noquote() << "Open Error :" << SecretMask::url(url);
+        delete player;
+        return nullptr;
+    }
+    return player;
+}
+
+bool Movie::loadMedia(bool rebuild)
+{
+    rebuildTexture = rebuild;
+    const bool audioFile = mediaInfo()->kind == EnumType::MediaAudioFile;
+    const int usage = audioFile ? 0 : processing()->decoderUsage;
+    if (!m_audioBuffer)
+        m_audioBuffer = static_cast<unsigned char*>(std::calloc(kAudioBytes, 1));
+    if (!audioScratch)
+        audioScratch = static_cast<unsigned char*>(std::calloc(kAudioBytes, 1));
+    live = mediaInfo()->live;
+    if (live)
+        return true;
+    MpegDecoder* player = openPlayer(mediaInfo()->url, usage);
+    if (!player)
+        return false;
+    decoder = player;
+    setDuration(player->getDuration());
+    if (audioFile) {
+        player->pause();
+        ready = 1;
+        notifyOwners();
+    }
+    return true;
+}
+
+void Movie::notifyOwners()
+{
+    for (InitializeCallback* owner : ownersCopy())
+        owner->initializeCallback();
+}
+
+void Movie::createThread()
+{
+    if (mediaInfo()->kind != EnumType::MediaStream || thread)
+        return;
+    if (!live && !decoder.load())
+        return;
+    m_threadStart = now();
+    thread = new ThreadCallback(this);
+    thread->start(QThread::InheritPriority);
+    // No wait here: the decoding thread tells the owners when the first picture is there.
+}
+
+void Movie::becomeReady()
+{
+    {
+        QMutexLocker lock(&stateMutex);
+        updateRequest()[0] = 1;
+        ready = 1;
+    }
+    notifyOwners();
+}
+
+bool Movie::openLive()
+{
+    QString url = mediaInfo()->url;
+    const QString suffix = url.mid(url.lastIndexOf('.') + 1).toLower();
+    if (suffix == QLatin1String("m3u") || suffix == QLatin1String("m3u8")) {
+        HLSParser parser;
+        if (parser.parser(url)) {
+            m_playList = parser.titles;
+            m_hlsStreams = parser.streams;
+            int& chosen = mediaInfo()->bandwidth;
+            if (!m_hlsStreams.isEmpty()) {
+                if (chosen < 0)
+                    chosen = 0;
+                url = m_hlsStreams.at(std::min(chosen, int(m_hlsStreams.size()) - 1)).url;
+            }
+        }
+        qDebug().noquote() << "HLS New Url" << SecretMask::url(url);
+    }
+    lastFrameTime = now();
+    MpegDecoder* player = openPlayer(url, 0);
+    if (!player)
+        return false;
+    player->play();
+    QMutexLocker lock(&stateMutex);
+    decoder = player;
+    return true;
+}
+
+int Movie::reconnectTimeoutMs() const
+{
+    const QString scheme = QUrl(mediaInfo()->url).scheme().toLower();
+    if (scheme.contains(QLatin1String("srt")))
+        return 1000;
+    return processing()->streamTimeout > 0 ? processing()->streamTimeout : 10000;
+}
+
+void Movie::reconnectCheck()
+{
+    if (!live)
+        return;
+    const bool timedOut = now() - lastFrameTime.load() > reconnectTimeoutMs();
+    if (!timedOut && !entryChanged && !variantChanged)
+        return;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    reconnecting = 1;
+    clearAfterReopen = true;
+    MpegDecoder* old = nullptr;
+    {
+        QMutexLocker lock(&stateMutex);
+        old = decoder.exchange(nullptr);
+    }
+    if (old) {
+        old->stop();
+        delete old;
+    }
+    entryChanged = false;
+    if (variantChanged && !m_hlsStreams.isEmpty()) {
+        const int chosen = std::clamp(mediaInfo()->bandwidth, 0, int(m_hlsStreams.size()) - 1);
+        variantChanged = false;
+        lastFrameTime = now();
+        MpegDecoder* player = openPlayer(m_hlsStreams.at(chosen).url, 0);
+        if (player) {
+            player->play();
+            decoder = player;
+        }
+    } else {
+        variantChanged = false;
+        openLive();
+    }
+    lastFrameTime = now();
+    reconnecting = 0;
+    qDebug() << "reOpen" << elapsed.elapsed();
+}
+
+void Movie::threadCallback()
+{
+    ThreadCallback* self = thread;
+    if (live) {
+        self->sleep(100);
+        openLive(); // a failure is retried by the reconnect check
+    }
+    if (MpegDecoder* player = decoder.load())
+        player->play();
+    while (!self->isExitThread()) {
+        while (!ready && !self->isExitThread()) {
+            if (!decoding(-1)) {
+                if (!live && now() - m_threadStart > kFirstFrameWaitMs) {
+                    // No picture yet: owners go on without one rather than wait for ever.
+                    becomeReady();
+                    break;
+                }
+                self->sleep(decoder.load() ? 1 : 10);
+            }
+        }
+        if (self->isExitThread())
+            break;
+        const bool seekRan = runSeekStep();
+        MpegDecoder* player = decoder.load();
+        const bool playing = player && player->getStatus() == EnumType::Playing;
+        if (playing || (live && !seekRan)) {
+            {
+                QMutexLocker lock(&frameMutex);
+                frameCondition.wait(&frameMutex, 100);
+            }
+            decoding(-1);
+        } else if (!seekRan) {
+            self->sleep(1);
+        }
+    }
+}
+
+int Movie::pendingSeekFrames() const
+{
+    QMutexLocker lock(&seekMutex);
+    return seekQueue.size();
+}
+
+bool Movie::runSeekStep()
+{
+    int frame = -1;
+    {
+        QMutexLocker lock(&seekMutex);
+        if (seekQueue.isEmpty())
+            return false;
+        frame = seekQueue.last();
+        seekQueue.clear();
+    }
+    if (decoding(frame))
+        updateRequest()[0] = 3;
+    return true;
+}
+
+bool Movie::decoding(int frame)
+{
+    QMutexLocker lock(&decodeMutex);
+    MpegDecoder* player = decoder.load();
+    bool got = false;
+    if (player) {
+        VideoQueue queue;
+        int ms = 0;
+        const double rate = videoOutput()->frameRate > 0.0 ? videoOutput()->frameRate : 25.0;
+        got = frame < 0 ? player->decodeVideo(rate, &queue, ms)
+                        : player->decodeVideo(frame, rate, &queue, ms, false);
+        if (got) {
+            for (IDecodedCallback* callback : decodedCallbacksCopy())
+                callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player->getWidth(),
+                                          player->getHeight());
+            if (frame < 0)
+                reportPosition(player->getCurrentPosition());
+            if (uploader && (queue.width() != mediaInfo()->width || queue.height() != mediaInfo()->height))
+                sizeChanged(queue);
+            if (uploader)
+                handOver(queue, true);
+            if (!ready)
+                firstFrame(queue);
+            lastFrameTime = now();
+        }
+    }
+    if (live)
+        reconnectCheck();
+    return got;
+}
+
+void Movie::reportPosition(double position)
+{
+    MpegDecoder* player = decoder.load();
+    if (!player)
+        return;
+    const QList<IPlayStatusCallback*> callbacks = player->playStatusCallbacks();
+    if (callbacks.isEmpty())
+        return;
+    const double rounded = static_cast<float>(std::floor(position * 10.0 + 0.5) / 10.0);
+    if (rounded == lastPosition.load())
+        return;
+    lastPosition = rounded;
+    for (IPlayStatusCallback* callback : callbacks)
+        callback->positionCallback(position, false);
+}
+
+void Movie::sizeChanged(VideoQueue& queue)
+{
+    MpegDecoder* player = decoder.load();
+    if (player && player->videoDecoder()) {
+        m_fieldOrder = player->videoDecoder()->fieldOrder();
+        if (processing()->deinterlaceUsage == 0 && player->videoDecoder()->fieldOrder() != 0)
+            mediaInfo()->deinterlace = 2;
+    }
+    colorSpace()[0] = queue.format();
+    mediaInfo()->width = queue.width();
+    mediaInfo()->height = queue.height();
+    setBoundingRect(0, 0, queue.width(), queue.height());
+    std::free(frameBuffer);
+    frameBufferSize = frameBytes(queue);
+    frameBuffer = frameBufferSize > 0 ? static_cast<unsigned char*>(std::malloc(size_t(frameBufferSize))) : nullptr;
+    notifyOwners();
+}
+
+void Movie::handOver(VideoQueue& queue, bool)
+{
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    QList<int> pitches;
+    const int format = queue.format();
+    if ((format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12) && queue.data(0)) {
+        const int planes = format == EnumType::NV12 ? 2 : 3;
+        size = frameBytes(queue);
+        if (!frameBuffer || size > frameBufferSize) {
+            std::free(frameBuffer);
+            frameBuffer = static_cast<unsigned char*>(std::malloc(size_t(size)));
+            frameBufferSize = frameBuffer ? size : 0;
+            if (!frameBuffer)
+                return;
+        }
+        int offset = 0;
+        for (int plane = 0; plane < planes; ++plane) {
+            std::memcpy(frameBuffer + offset, queue.data(plane), size_t(queue.size(plane)));
+            offset += queue.size(plane);
+            pitches << queue.pitch(plane);
+        }
+        bytes = frameBuffer;
+    } else if (format == EnumType::BGRA && queue.data()) {
+        bytes = queue.data();
+        size = queue.size();
+        pitches << queue.pitch(0);
+    } else {
+        return;
+    }
+    uploader->enqueue(bytes, size, format, pitches, queue.width(), queue.height(), queue.width(), queue.height());
+    if (m_outputManager && isOutput(EnumType::MediaStream))
+        enqueueVideoData(bytes, size, queue.width(), queue.height(), format);
+}
+
+void Movie::firstFrame(VideoQueue& queue)
+{
+    MpegDecoder* player = decoder.load();
+    mediaInfo()->width = player->getWidth();
+    mediaInfo()->height = player->getHeight();
+    setBoundingRect(0, 0, player->getWidth(), player->getHeight());
+    m_audioDelay.setDelay(double(mediaInfo()->audioDelay));
+    const int format = queue.format();
+    const bool planar = (format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12)
+                        && queue.data(0);
+    if (planar || (format == EnumType::BGRA && queue.data())) {
+        colorSpace()[0] = format;
+        if (!uploader) {
+            uploader = new UploadTexture(colorSpace()[0], colorSpace()[1]);
+            if (player->getDisplaySize() != QSize(player->getWidth(), player->getHeight()))
+                uploader->setDisplaySize(player->getDisplaySize());
+        }
+        if (positionMark()[0] <= 0.0)
+            handOver(queue, false);
+    }
+    if (player->videoDecoder()) {
+        m_fieldOrder = player->videoDecoder()->fieldOrder();
+        if (processing()->deinterlaceUsage == 0 && player->videoDecoder()->fieldOrder() != 0)
+            mediaInfo()->deinterlace = 2;
+    }
+    if (!live)
+        player->pause();
+    becomeReady();
+}
+
+bool Movie::decodeVideo(const TimeStamp*)
+{
+    QMutexLocker lock(&stateMutex);
+    if (clearAfterReopen && m_texture) {
+        GLFramebufferObject* fbo = m_texture->tempTextureFbo(0);
+        if (fbo && QOpenGLContext::currentContext()) {
+            fbo->bind();
+            QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+            gl->glClearColor(0.f, 0.f, 0.f, 0.f);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            fbo->release();
+        }
+        clearAfterReopen = false;
+        return true;
+    }
+    if (!ready)
+        return false;
+    const int w = mediaInfo()->width;
+    const int h = mediaInfo()->height;
+    if (w <= 0 || h <= 0)
+        return false;
+    if (rebuildTexture || !m_texture || m_texture->width() != w || m_texture->height() != h) {
+        delete m_texture;
+        m_texture = new GLTexture();
+        m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA);
+        m_texture->setEnableTexture(true);
+        rebuildTexture = false;
+        for (InitializeCallback* owner : ownersCopy())
+            owner->textureCreated(this);
+    }
+    bool result = false;
+    if (uploader)
+        result = uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, false, false, false, false);
+    int* requests = updateRequest();
+    if (requests[0] > 0)
+        --requests[0];
+    if (requests[1] > 0) {
+        --requests[1];
+        result = true;
+    }
+    {
+        QMutexLocker wake(&frameMutex);
+        frameCondition.wakeAll();
+    }
+    return result;
+}
+
+bool Movie::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool)
+{
+    MpegDecoder* player = decoder.load();
+    if (!queue || !player || !player->decodeVideo(frame, fps, queue, ms, false))
+        return false;
+    for (IDecodedCallback* callback : decodedCallbacksCopy())
+        callback->decodedCallback(0, queue->data(0), nullptr, nullptr, nullptr, player->getWidth(),
+                                  player->getHeight());
+    return true;
+}
+
+void Movie::decodeAudio(int length)
+{
+    QMutexLocker lock(&stateMutex);
+    MpegDecoder* player = decoder.load();
+    if (!ready || !player || reconnecting || !m_audioBuffer || !audioScratch)
+        return;
+    length = std::clamp(length, 0, kAudioBytes);
+    player->decodeAudio(audioScratch, length, audioOutput()->channels, audioOutput()->sampleRate,
+                        audioOutput()->bitsPerSample);
+    std::memcpy(m_audioBuffer, audioScratch, size_t(length));
+    if (mediaInfo()->kind == EnumType::MediaAudioFile)
+        reportPosition(player->getCurrentPosition());
+    if (AudioMonitor* monitor = m_audioMonitor.load())
+        monitor->processing(m_audioBuffer, unsigned(length));
+    if (m_outputManager && isOutput(EnumType::MediaStream))
+        enqueueAudioData(m_audioBuffer, length);
+}
+
+void Movie::play(bool)
+{
+    if (MpegDecoder* player = decoder.load())
+        player->play();
+}
+
+void Movie::pause()
+{
+    if (live)
+        return;
+    if (MpegDecoder* player = decoder.load())
+        player->pause();
+    if (m_audioBuffer)
+        std::memset(m_audioBuffer, 0, kAudioBytes);
+}
+
+void Movie::stop()
+{
+    qDebug("destroy Start Movie");
+    if (MpegDecoder* player = decoder.load())
+        player->stop();
+    // Joined without the state lock: the decoding thread takes it when it becomes ready.
+    {
+        QMutexLocker wake(&frameMutex);
+        frameCondition.wakeAll();
+    }
+    delete thread; // sets the exit flag, wakes and joins the decoding thread
+    thread = nullptr;
+    QMutexLocker lock(&stateMutex);
+    ready = 0;
+    delete uploader;
+    uploader = nullptr;
+    std::free(frameBuffer);
+    frameBuffer = nullptr;
+    frameBufferSize = 0;
+    std::free(audioScratch);
+    audioScratch = nullptr;
+    delete decoder.exchange(nullptr);
+    qDebug("destroy End Movie");
+}
+
+void Movie::setSeekTime(double seconds)
+{
+    if (live)
+        return;
+    if (MpegDecoder* player = decoder.load())
+        player->seek(seconds);
+}
+
+void Movie::setSeekFrame(int frame, bool cancel, bool clear)
+{
+    MpegDecoder* player = decoder.load();
+    if (live || !player)
+        return;
+    if (cancel && player->isDecoding())
+        player->cancel();
+    if (clear && uploader)
+        uploader->clear();
+    QMutexLocker lock(&seekMutex);
+    seekQueue.append(frame);
+}
+
+void Movie::setMarkIn(double seconds)
+{
+    if (live)
+        return;
+    if (MpegDecoder* player = decoder.load())
+        player->markIn(seconds);
+    positionMark()[0] = seconds;
+}
+
+void Movie::setMarkOut(double seconds)
+{
+    if (live)
+        return;
+    if (MpegDecoder* player = decoder.load())
+        player->markOut(seconds);
+    positionMark()[1] = seconds;
+}
+
+int Movie::volume() const
+{
+    MpegDecoder* player = decoder.load();
+    return player ? player->getVolume() : 0;
+}
+
+void Movie::setVolume(int value)
+{
+    if (MpegDecoder* player = decoder.load())
+        player->volume(value);
+}
+
+double Movie::duration() const
+{
+    MpegDecoder* player = decoder.load();
+    return player ? player->getDuration() : 0.0;
+}
+
+int Movie::playState() const
+{
+    MpegDecoder* player = decoder.load();
+    return player ? int(player->getStatus()) : 0;
+}
+
+bool Movie::enableVideo() const
+{
+    if (live)
+        return true;
+    MpegDecoder* player = decoder.load();
+    return player && player->isEnableVideo();
+}
+
+bool Movie::enableAudio() const
+{
+    MpegDecoder* player = decoder.load();
+    return player && player->isEnableAudio();
+}
+
+unsigned char* Movie::audioBuffer()
+{
+    if (!ready) {
+        if (m_audioBuffer)
+            std::memset(m_audioBuffer, 0, kAudioBytes);
+        if (audioScratch)
+            std::memset(audioScratch, 0, kAudioBytes);
+    }
+    return m_audioBuffer;
+}
+
+void Movie::addPlayStatusCallback(IPlayStatusCallback* callback)
+{
+    if (MpegDecoder* player = decoder.load())
+        player->addPlayStatusCallback(callback);
+}
+
+void Movie::removePlayStatusCallback(IPlayStatusCallback* callback)
+{
+    if (MpegDecoder* player = decoder.load())
+        player->removePlayStatusCallback(callback);
+}
+
+QPixmap Movie::snapshot(const QSize& size) const
+{
+    return uploader ? uploader->snapshot(size) : QPixmap();
+}
+
+void Movie::setHlsChange(int entry, int variant)
+{
+    if (entry >= 0 && entry != mediaInfo()->playlist) {
+        mediaInfo()->playlist = entry;
+        entryChanged = true;
+    }
+    if (variant >= 0 && variant != mediaInfo()->bandwidth) {
+        mediaInfo()->bandwidth = variant;
+        variantChanged = true;
+    }
+}
+
+double Movie::fps()
+{
+    MpegDecoder* player = decoder.load();
+    return player ? player->getFps() : 0.0;
+}
+
+bool Movie::interlaced() const
+{
+    MpegDecoder* player = decoder.load();
+    return player && player->getVideoData()->interlaced;
+}

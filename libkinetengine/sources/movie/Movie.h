@@ -1,0 +1,134 @@
+#pragma once
+// The engine source of media files, audio files and network inputs (media kinds 64 and 256).
+// It plays its input through an MpegDecoder: video is decoded on a thread of its own, one
+// paced step per engine frame, and queued into the source's uploader; the frame loop draws
+// the queued frame into the source's texture; the audio mixing callback pulls the sound.
+//
+// Start-up never blocks its caller: createThread starts the decoding thread and returns; the
+// owners hear initializeCallback (on the decoding thread) once the first picture is there,
+// or once 30 s have passed without one. A live input that cannot be opened, or that stops
+// delivering frames for longer than its stream time-out, is opened again on that schedule
+// for as long as the source lives. URLs reach the log with their credentials masked.
+//
+// Threads: the owner's thread (load, createThread, transport, stop), the decoding thread
+// (threadCallback, decoding), the rendering thread (decodeVideo(stamp)) and the audio thread
+// (decodeAudio). Flags read across them are atomics; the player is replaced only under
+// playerMutex, which the frame upload and the audio hand-over also take.
+
+#include "libcommon/presets/MediaPreset.h"
+#include "libcommon/threads/IThreadCallback.h"
+#include "libkinetengine/sources/Media.h"
+
+#include <QList>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+
+class MpegDecoder;
+class ThreadCallback;
+class UploadTexture;
+class VideoQueue;
+
+class Movie : public Media, public MediaPreset, public IThreadCallback {
+public:
+    // Milliseconds of a steady clock; tests drive the time-outs with their own.
+    using Clock = std::function<qint64()>;
+
+    static constexpr int kAudioBytes = 6400;
+    static constexpr int kFirstFrameWaitMs = 30000;
+
+    explicit Movie(MediaPreset& preset);
+    ~Movie() override;
+
+    bool loadMedia(bool rebuildTexture) override;
+    MediaPreset* mediaPreset() override { return this; }
+    bool decodeVideo(const TimeStamp* stamp) override;
+    bool decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool audioFollows) override;
+    void decodeAudio(int length) override;
+    void play(bool fromStart) override;
+    void pause() override;
+    void stop() override;
+    void setSeekTime(double seconds) override;
+    void setSeekFrame(int frame, bool cancel, bool clear) override;
+    void setMarkIn(double seconds) override;
+    void setMarkOut(double seconds) override;
+    int volume() const override;
+    void setVolume(int volume) override;
+    bool enableVideoDelay() override { return true; }
+    bool enableAudioDelay() override { return true; }
+    double duration() const override;
+    int playState() const override;
+    bool enableVideo() const override;
+    bool enableAudio() const override;
+    unsigned char* audioBuffer() override;
+    void addPlayStatusCallback(IPlayStatusCallback* callback) override;
+    void removePlayStatusCallback(IPlayStatusCallback* callback) override;
+    QPixmap snapshot(const QSize& size) const override;
+    void createThread() override;
+    void setHlsChange(int entry, int variant) override;
+    int width() override { return mediaInfo()->width; }
+    int height() override { return mediaInfo()->height; }
+    double fps() override;
+    void threadCallback() override;
+    bool interlaced() const;
+    MpegDecoder* movieDecoder() const { return decoder.load(); }
+
+    // One decoding step (frame -1: paced playback, else a frame-accurate request); true when
+    // a frame came. The decoding thread runs it; tests call it directly, tick by tick.
+    bool decoding(int frame);
+    // Opens a live input (the decoding thread's first step); false when it cannot be opened
+    // now (it is tried again after the stream time-out).
+    bool openLive();
+    // Live inputs: reopens when no frame came for longer than the time-out or the operator
+    // picked another entry or variant.
+    void reconnectCheck();
+    // Frame numbers waiting for the decoding thread; only the last one is decoded.
+    int pendingSeekFrames() const;
+    // The decoding thread's seek step: decodes the last requested frame; false without one.
+    bool runSeekStep();
+
+    bool isReady() const { return ready.load() != 0; }
+    bool isLive() const { return live.load(); }
+    // Attempts to open a live input, the first one included.
+    int openAttempts() const { return m_openAttempts.load(); }
+    // The stream time-out in force for this input (ms).
+    int reconnectTimeoutMs() const;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+private:
+    qint64 now() const;
+    MpegDecoder* openPlayer(const QString& url, int usage);
+    void firstFrame(VideoQueue& queue);
+    void sizeChanged(VideoQueue& queue);
+    void handOver(VideoQueue& queue, bool checkCanvas);
+    void reportPosition(double position);
+    void becomeReady();
+    void notifyOwners();
+
+    std::atomic<MpegDecoder*> decoder{nullptr};
+    UploadTexture* uploader = nullptr;
+    unsigned char* frameBuffer = nullptr;
+    int frameBufferSize = 0;
+    ThreadCallback* thread = nullptr;
+    mutable QMutex stateMutex{QMutex::Recursive};
+    QMutex decodeMutex;
+    mutable QMutex seekMutex;
+    QList<int> seekQueue;
+    std::atomic<int> ready{0};
+    QMutex frameMutex;
+    QWaitCondition frameCondition;
+    std::atomic<bool> rebuildTexture{false};
+    std::atomic<bool> clearAfterReopen{false};
+    std::atomic<bool> live{false};
+    std::atomic<double> lastPosition{0.0};
+    unsigned char* audioScratch = nullptr;
+    std::atomic<qint64> lastFrameTime{0};
+    std::atomic<int> reconnecting{0};
+    std::atomic<bool> entryChanged{false};
+    std::atomic<bool> variantChanged{false};
+    std::atomic<int> m_openAttempts{0};
+    qint64 m_threadStart = 0;
+    Clock m_clock;
+};
