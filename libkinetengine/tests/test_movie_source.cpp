@@ -238,6 +238,18 @@ TEST(MovieSource, LiveInputWhoseFirstOpenFailsIsRetried)
     EXPECT_EQ(owner.initialized.load(), 1);
     EXPECT_EQ(movie.playState(), int(EnumType::Playing)); // a live source is never paused
 
+    // Frames stop for longer than the time-out: the input is opened again with a new player.
+    MpegDecoder* first = movie.movieDecoder();
+    clock.ms += 9000;
+    movie.reconnectCheck();
+    EXPECT_EQ(movie.movieDecoder(), first);
+    clock.ms += 10001;
+    movie.reconnectCheck();
+    EXPECT_EQ(movie.openAttempts(), 5);
+    ASSERT_NE(movie.movieDecoder(), nullptr);
+    EXPECT_EQ(movie.movieDecoder()->getStatus(), EnumType::Playing);
+    EXPECT_TRUE(movie.isReady());
+
     // Transport that belongs to files does nothing here.
     movie.setSeekFrame(10, false, false);
     movie.setMarkIn(1.0);
