@@ -12,8 +12,8 @@
 //
 // Threads: the owner's thread (load, createThread, transport, stop), the decoding thread
 // (threadCallback, decoding), the rendering thread (decodeVideo(stamp)) and the audio thread
-// (decodeAudio). Flags read across them are atomics; the player is replaced only under
-// playerMutex, which the frame upload and the audio hand-over also take.
+// (decodeAudio). Flags read across them are atomics; a reconnect swaps the player under the
+// state mutex, which the frame upload and the audio hand-over also take.
 
 #include "libcommon/presets/MediaPreset.h"
 #include "libcommon/threads/IThreadCallback.h"
