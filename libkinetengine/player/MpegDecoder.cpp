@@ -564,7 +564,7 @@ int MpegDecoder::decodeAudioChunk(int wantedRate)
     if (pts < m_audioSeekTarget - kTimeSlack)
         return 0;
     m_audioSeekTarget = -1.0;
-    if (!m_videoDecoder && (ptsBefore > 0.0 || pts > m_demuxer->getCurrentPosition()))
+    if (ptsBefore > 0.0 || pts > m_demuxer->getCurrentPosition())
         m_demuxer->updatePosition(pts);
     const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
     const int channels = frame->ch_layout.nb_channels;

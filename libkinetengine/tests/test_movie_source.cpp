@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -128,6 +129,42 @@ TEST(MovieSource, FileShowsItsFirstFrameAndWaitsForPlay)
     EXPECT_EQ(movie.mediaPreset()->updateRequest()[0], 1);
     EXPECT_NEAR(movie.movieDecoder()->getVideoData()->videoClock, 0.0, 1e-3);
     movie.removeRef(&owner);
+}
+
+TEST(MovieSource, PositionsAreReportedOncePerTenthOfASecond)
+{
+    struct Listener : IPlayStatusCallback {
+        std::vector<double> positions;
+        int ends = 0;
+        void positionCallback(double seconds, bool) override { positions.push_back(seconds); }
+        void endPlayCallback() override { ++ends; }
+    };
+    auto dir = tqtest::scratchDir();
+    const QString path = clip(*dir, "positions.mp4", 2.0);
+    ASSERT_FALSE(path.isEmpty());
+    MediaPreset preset = moviePreset(path);
+    Movie movie(preset);
+    ASSERT_TRUE(movie.loadMedia(true));
+    Listener listener;
+    movie.addPlayStatusCallback(&listener);
+    movie.play(false);
+    ASSERT_TRUE(stepUntilReady(movie));
+    movie.play(false);
+    std::vector<unsigned char> sound(3840);
+    QElapsedTimer timer;
+    timer.start();
+    while (movie.playState() == int(EnumType::Playing) && timer.elapsed() < 20000) {
+        movie.movieDecoder()->decodeAudio(sound.data(), 3840, 2, 48000, 16);
+        if (!movie.decoding(-1))
+            QThread::msleep(2);
+    }
+    EXPECT_GE(listener.ends, 1);
+    ASSERT_GE(listener.positions.size(), 10u);
+    // Each report lies in another tenth of a second than the one before.
+    for (size_t i = 1; i < listener.positions.size(); ++i)
+        EXPECT_NE(std::lround(listener.positions[i] * 10), std::lround(listener.positions[i - 1] * 10)) << i;
+    EXPECT_LE(listener.positions.size(), 21u);
+    EXPECT_GT(listener.positions.back(), 1.8);
 }
 
 TEST(MovieSource, SeekFramesDecodeOnlyTheLastRequest)
