@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <cmath>
 #include <vector>
 
@@ -294,6 +295,47 @@ TEST(MovieSource, LiveInputWhoseFirstOpenFailsIsRetried)
     EXPECT_EQ(movie.pendingSeekFrames(), 0);
     EXPECT_EQ(movie.mediaPreset()->positionMark()[0], -1.0);
     EXPECT_EQ(movie.playState(), int(EnumType::Playing));
+    movie.removeRef(&owner);
+}
+
+// Reconnects swap the player while the operator's thread keeps using it: a call in progress
+// keeps the old player alive until it returns, so no call ever reaches a deleted one (the
+// sanitizer build turns a violation into a failure).
+TEST(MovieSource, TransportDuringReconnectsNeverReachesADeletedPlayer)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = clip(*dir, "swap.mkv");
+    ASSERT_FALSE(path.isEmpty());
+    MediaPreset preset = moviePreset(path, true);
+    Movie movie(preset);
+    FakeClock clock;
+    movie.setClock(clock.clock());
+    Owner owner;
+    movie.addRef(&owner);
+    ASSERT_TRUE(movie.loadMedia(true));
+    ASSERT_TRUE(movie.openLive());
+
+    std::atomic<bool> done{false};
+    std::atomic<int> calls{0};
+    std::thread operatorThread([&] {
+        while (!done.load()) {
+            movie.setVolume(64);
+            (void)movie.volume();
+            (void)movie.duration();
+            (void)movie.playState();
+            (void)movie.enableAudio();
+            (void)movie.fps();
+            calls.fetch_add(1);
+        }
+    });
+    for (int swap = 0; swap < 6; ++swap) {
+        clock.ms += 20001; // past every reconnect time-out
+        movie.reconnectCheck();
+        ASSERT_NE(movie.movieDecoder(), nullptr) << swap;
+    }
+    done = true;
+    operatorThread.join();
+    EXPECT_GT(calls.load(), 0);
     movie.removeRef(&owner);
 }
 

@@ -99,7 +99,7 @@ bool Movie::loadMedia(bool rebuild)
     MpegDecoder* player = openPlayer(mediaInfo()->url, usage);
     if (!player)
         return false;
-    decoder = player;
+    setPlayer(player);
     setDuration(player->getDuration());
     if (audioFile) {
         player->pause();
@@ -119,7 +119,7 @@ void Movie::createThread()
 {
     if (mediaInfo()->kind != EnumType::MediaStream || thread)
         return;
-    if (!live && !decoder.load())
+    if (!live && !player())
         return;
     m_threadStart = now();
     thread = new ThreadCallback(this);
@@ -161,7 +161,7 @@ bool Movie::openLive()
         return false;
     player->play();
     QMutexLocker lock(&stateMutex);
-    decoder = player;
+    setPlayer(player);
     return true;
 }
 
@@ -184,14 +184,14 @@ void Movie::reconnectCheck()
     elapsed.start();
     reconnecting = 1;
     clearAfterReopen = true;
-    MpegDecoder* old = nullptr;
+    std::shared_ptr<MpegDecoder> old;
     {
         QMutexLocker lock(&stateMutex);
-        old = decoder.exchange(nullptr);
+        old = takePlayer();
     }
     if (old) {
         old->stop();
-        delete old;
+        old.reset();
     }
     entryChanged = false;
     if (variantChanged && !m_hlsStreams.isEmpty()) {
@@ -201,7 +201,7 @@ void Movie::reconnectCheck()
         MpegDecoder* player = openPlayer(m_hlsStreams.at(chosen).url, 0);
         if (player) {
             player->play();
-            decoder = player;
+            setPlayer(player);
         }
     } else {
         variantChanged = false;
@@ -219,7 +219,7 @@ void Movie::threadCallback()
         self->sleep(100);
         openLive(); // a failure is retried by the reconnect check
     }
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->play();
     while (!self->isExitThread()) {
         while (!ready && !self->isExitThread()) {
@@ -229,13 +229,13 @@ void Movie::threadCallback()
                     becomeReady();
                     break;
                 }
-                self->sleep(decoder.load() ? 1 : 10);
+                self->sleep(player() ? 1 : 10);
             }
         }
         if (self->isExitThread())
             break;
         const bool seekRan = runSeekStep();
-        MpegDecoder* player = decoder.load();
+        const std::shared_ptr<MpegDecoder> player = this->player();
         const bool playing = player && player->getStatus() == EnumType::Playing;
         if (playing || (live && !seekRan)) {
             {
@@ -273,7 +273,7 @@ bool Movie::runSeekStep()
 bool Movie::decoding(int frame)
 {
     QMutexLocker lock(&decodeMutex);
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     bool got = false;
     if (player) {
         VideoQueue queue;
@@ -303,7 +303,7 @@ bool Movie::decoding(int frame)
 
 void Movie::reportPosition(double position)
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     if (!player)
         return;
     const QList<IPlayStatusCallback*> callbacks = player->playStatusCallbacks();
@@ -319,7 +319,7 @@ void Movie::reportPosition(double position)
 
 void Movie::sizeChanged(VideoQueue& queue)
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     if (player && player->videoDecoder()) {
         m_fieldOrder = player->videoDecoder()->fieldOrder();
         if (processing()->deinterlaceUsage == 0 && player->videoDecoder()->fieldOrder() != 0)
@@ -372,7 +372,7 @@ void Movie::handOver(VideoQueue& queue, bool)
 
 void Movie::firstFrame(VideoQueue& queue)
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     mediaInfo()->width = player->getWidth();
     mediaInfo()->height = player->getHeight();
     setBoundingRect(0, 0, player->getWidth(), player->getHeight());
@@ -449,7 +449,7 @@ bool Movie::decodeVideo(const TimeStamp*)
 
 bool Movie::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool)
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     if (!queue || !player || !player->decodeVideo(frame, fps, queue, ms, false))
         return false;
     for (IDecodedCallback* callback : decodedCallbacksCopy())
@@ -461,7 +461,7 @@ bool Movie::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool)
 void Movie::decodeAudio(int length)
 {
     QMutexLocker lock(&stateMutex);
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     if (!ready || !player || reconnecting || !m_audioBuffer || !audioScratch)
         return;
     length = std::clamp(length, 0, kAudioBytes);
@@ -476,9 +476,14 @@ void Movie::decodeAudio(int length)
         enqueueAudioData(m_audioBuffer, length);
 }
 
+void Movie::setPlayer(MpegDecoder* player)
+{
+    std::atomic_store(&decoder, std::shared_ptr<MpegDecoder>(player));
+}
+
 void Movie::play(bool)
 {
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->play();
 }
 
@@ -486,7 +491,7 @@ void Movie::pause()
 {
     if (live)
         return;
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->pause();
     if (m_audioBuffer)
         std::memset(m_audioBuffer, 0, kAudioBytes);
@@ -495,7 +500,7 @@ void Movie::pause()
 void Movie::stop()
 {
     qDebug("destroy Start Movie");
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->stop();
     // Joined without the state lock: the decoding thread takes it when it becomes ready.
     {
@@ -513,7 +518,7 @@ void Movie::stop()
     frameBufferSize = 0;
     std::free(audioScratch);
     audioScratch = nullptr;
-    delete decoder.exchange(nullptr);
+    takePlayer().reset();
     qDebug("destroy End Movie");
 }
 
@@ -521,13 +526,13 @@ void Movie::setSeekTime(double seconds)
 {
     if (live)
         return;
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->seek(seconds);
 }
 
 void Movie::setSeekFrame(int frame, bool cancel, bool clear)
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     if (live || !player)
         return;
     if (cancel && player->isDecoding())
@@ -542,7 +547,7 @@ void Movie::setMarkIn(double seconds)
 {
     if (live)
         return;
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->markIn(seconds);
     positionMark()[0] = seconds;
 }
@@ -551,32 +556,32 @@ void Movie::setMarkOut(double seconds)
 {
     if (live)
         return;
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->markOut(seconds);
     positionMark()[1] = seconds;
 }
 
 int Movie::volume() const
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     return player ? player->getVolume() : 0;
 }
 
 void Movie::setVolume(int value)
 {
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->volume(value);
 }
 
 double Movie::duration() const
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     return player ? player->getDuration() : 0.0;
 }
 
 int Movie::playState() const
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     return player ? int(player->getStatus()) : 0;
 }
 
@@ -584,13 +589,13 @@ bool Movie::enableVideo() const
 {
     if (live)
         return true;
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     return player && player->isEnableVideo();
 }
 
 bool Movie::enableAudio() const
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     return player && player->isEnableAudio();
 }
 
@@ -607,13 +612,13 @@ unsigned char* Movie::audioBuffer()
 
 void Movie::addPlayStatusCallback(IPlayStatusCallback* callback)
 {
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->addPlayStatusCallback(callback);
 }
 
 void Movie::removePlayStatusCallback(IPlayStatusCallback* callback)
 {
-    if (MpegDecoder* player = decoder.load())
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->removePlayStatusCallback(callback);
 }
 
@@ -636,12 +641,12 @@ void Movie::setHlsChange(int entry, int variant)
 
 double Movie::fps()
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     return player ? player->getFps() : 0.0;
 }
 
 bool Movie::interlaced() const
 {
-    MpegDecoder* player = decoder.load();
+    const std::shared_ptr<MpegDecoder> player = this->player();
     return player && player->getVideoData()->interlaced;
 }

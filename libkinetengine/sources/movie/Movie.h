@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class MpegDecoder;
 class ThreadCallback;
@@ -73,7 +74,7 @@ public:
     double fps() override;
     void threadCallback() override;
     bool interlaced() const;
-    MpegDecoder* movieDecoder() const { return decoder.load(); }
+    MpegDecoder* movieDecoder() const { return player().get(); }
 
     // One decoding step (frame -1: paced playback, else a frame-accurate request); true when
     // a frame came. The decoding thread runs it; tests call it directly, tick by tick.
@@ -107,7 +108,12 @@ private:
     void becomeReady();
     void notifyOwners();
 
-    std::atomic<MpegDecoder*> decoder{nullptr};
+    // The player, shared by every thread that uses it: a reconnect swaps it, and the old one
+    // goes only when the last call still using it has returned.
+    std::shared_ptr<MpegDecoder> decoder;
+    std::shared_ptr<MpegDecoder> player() const { return std::atomic_load(&decoder); }
+    void setPlayer(MpegDecoder* player);
+    std::shared_ptr<MpegDecoder> takePlayer() { return std::atomic_exchange(&decoder, std::shared_ptr<MpegDecoder>()); }
     UploadTexture* uploader = nullptr;
     unsigned char* frameBuffer = nullptr;
     int frameBufferSize = 0;
