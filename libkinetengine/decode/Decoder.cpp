@@ -1,6 +1,9 @@
 #include "libkinetengine/decode/Decoder.h"
 
 #include "libkinetengine/decode/DecoderRules.h"
+#include "libkinetengine/subtitles/SubtitleFileNameGenerator.h"
+
+#include <QFileInfo>
 
 #include <QMutexLocker>
 #include <QThread>
@@ -465,4 +468,87 @@ int Decoder::videoFormat() const
     if (!m_videoFrame || !m_videoFrame->data[0])
         return 0;
     return m_videoFrame->format;
+}
+
+bool Decoder::tryOpenSubtitle(const QString& mediaPath)
+{
+    closeAllExternalSubtitles();
+    // A network input names no folder here; its name must not make us read local paths.
+    if (mediaPath.contains(QLatin1String("://")))
+        return false;
+    QString dir = QFileInfo(mediaPath).absolutePath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    QStringList names;
+    subtitlefilenamegenerator().getFileNames(mediaPath, &names);
+    for (const QString& name : names) {
+        if (openSubtitle(dir + name)) {
+            m_externalSubtitle = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Decoder::openSubtitle(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("smi") || suffix == QLatin1String("sami"))
+        return m_samiParser.open(path);
+    if (suffix == QLatin1String("ass") || suffix == QLatin1String("ssa"))
+        return m_assParser.open(path);
+    if (suffix == QLatin1String("srt"))
+        return m_srtParser.open(path);
+    return false;
+}
+
+void Decoder::closeAllExternalSubtitles()
+{
+    m_assParser.close();
+    m_samiParser.close();
+    m_srtParser.close();
+}
+
+bool Decoder::decodeSubtitleExternal(int timeMs, SubtitleRecord& out)
+{
+    if (m_samiParser.isExist()) {
+        QString className;
+        m_samiParser.getDefaultClassName(&className);
+        SAMIParser::Paragraph paragraph;
+        if (!m_samiParser.get(className, timeMs, &paragraph))
+            return false;
+        if (!paragraph.texts.isEmpty()) {
+            for (const QString& text : paragraph.texts.first().lines) {
+                SubtitleLine line;
+                line.text = text;
+                out.lines.append(line);
+            }
+        }
+        return true;
+    }
+    if (m_assParser.isExist()) {
+        assparser::Dialog dialog;
+        if (!m_assParser.get(timeMs, &dialog))
+            return false;
+        for (const QString& text : dialog.texts) {
+            SubtitleLine line;
+            line.text = text;
+            line.offsetX = dialog.marginL - dialog.marginR;
+            line.marginY = dialog.marginV;
+            out.lines.append(line);
+        }
+        return true;
+    }
+    if (m_srtParser.isExist()) {
+        srtparser::Item item;
+        if (!m_srtParser.get(timeMs, &item))
+            return false;
+        for (const QString& text : item.texts) {
+            SubtitleLine line;
+            line.text = text;
+            out.lines.append(line);
+        }
+        return true;
+    }
+    return false;
 }

@@ -12,10 +12,15 @@
 #include "libkinetengine/decode/ConvertedPicture.h"
 #include "libkinetengine/decode/SubtitleRecord.h"
 #include "libkinetengine/decode/linux/HardwareDevice.h"
+#include "libkinetengine/subtitles/AssParser.h"
+#include "libkinetengine/subtitles/SamiParser.h"
+#include "libkinetengine/subtitles/SrtParser.h"
 
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+
+#include <atomic>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -57,6 +62,22 @@ public:
     // out. False for a stream that
     // is not a subtitle stream and for rectangles of an unknown type; true for an empty packet.
     bool decodeSubtitle(const QByteArray& packet, double start, double& end, SubtitleRecord& out);
+
+    // External subtitle files beside a media file. tryOpenSubtitle closes what the parsers
+    // held and opens the first candidate name (in the discovery order) that one of them
+    // reads; false when none does, and at once for a URL ("scheme://"): only local files
+    // have subtitle files beside them. A holder of external subtitles needs no open().
+    bool tryOpenSubtitle(const QString& mediaPath);
+    // Opens path with the parser its suffix names ("smi"/"sami", "ass"/"ssa", "srt", any
+    // letter case); false for another suffix or a file that cannot be read. The other
+    // parsers keep what they hold.
+    bool openSubtitle(const QString& path);
+    void closeAllExternalSubtitles();
+    bool isExternalSubtitle() const { return m_externalSubtitle; }
+    // Appends the lines shown at timeMs to out. One parser answers: SAMI when it holds
+    // entries, else ASS, else SRT. False (out untouched) when that parser shows nothing then
+    // or no parser holds entries.
+    bool decodeSubtitleExternal(int timeMs, SubtitleRecord& out);
 
     AVFrame* getFrame() const;
     AVStream* getStream() const { return m_stream; }
@@ -104,4 +125,10 @@ private:
     bool m_rawText = false;
     AVBufferRef* m_hwDevice = nullptr;
     QMutex m_mutex;
+    // External subtitles; each parser has its own lock, so a lookup may run while another
+    // thread opens a file.
+    assparser m_assParser;
+    SAMIParser m_samiParser;
+    srtparser m_srtParser;
+    std::atomic<bool> m_externalSubtitle{false};
 };

@@ -82,6 +82,14 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
     if (!m_demuxer->open(path, withVideo, withAudio, rtspTransport))
         return false;
 
+    if (subtitles) {
+        auto* decoder = new Decoder(nullptr, EnumType::DecoderSoftware);
+        if (decoder->tryOpenSubtitle(path))
+            m_subtitleDecoder = decoder;
+        else
+            delete decoder;
+    }
+
     const QList<StreamInfo> streams = m_demuxer->getStreamInfoList();
     for (int index = 0; index < streams.size(); ++index) {
         const StreamInfo& info = streams.at(index);
@@ -702,4 +710,18 @@ QList<IPlayStatusCallback*> MpegDecoder::playStatusCallbacks() const
 {
     QMutexLocker lock(&m_callbackMutex);
     return m_playStatusCallbacks;
+}
+
+bool MpegDecoder::decodeSubtitleExternal(SubtitleRecord& out)
+{
+    if (!m_subtitleDecoder)
+        return false;
+    const double timeMs = (m_video.videoClock + m_subtitle.subtitleDelay) * 1000.0;
+    m_subtitle.subtitleTime = timeMs;
+    return m_subtitleDecoder->decodeSubtitleExternal(static_cast<int>(timeMs), out);
+}
+
+bool MpegDecoder::isExternalSubtitle()
+{
+    return m_subtitleDecoder && m_subtitleDecoder->isExternalSubtitle();
 }

@@ -17,6 +17,7 @@
 #include "libkinetengine/demux/IDemuxerCallback.h"
 #include "libkinetengine/demux/PacketData.h"
 #include "libkinetengine/player/MediaState.h"
+#include "libkinetengine/subtitles/ISubtitlePlayer.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -81,11 +82,12 @@ struct VideoData {
 };
 
 struct SubtitleData {
-    double subtitleTime = 0.0; // ms
-    double subtitleDelay = 0.0; // s
+    // Written by the subtitle lookups and reset by a performed seek on the demuxer's thread.
+    std::atomic<double> subtitleTime{0.0}; // ms
+    std::atomic<double> subtitleDelay{0.0}; // s
 };
 
-class MpegDecoder : public IDemuxerCallback {
+class MpegDecoder : public IDemuxerCallback, public ISubtitlePlayer {
 public:
     using Sleeper = std::function<void(int ms)>;
 
@@ -153,6 +155,12 @@ public:
     SubtitleData* getSubtitleData() { return &m_subtitle; }
     void releasePictures() { m_video.picture.release(); }
     bool decodeSubtitle(SubtitleRecord&, bool&) { return false; }
+    // The external subtitle lines shown at the video clock plus the subtitle delay, in whole
+    // milliseconds; false without a subtitle decoder or when nothing is shown then.
+    bool decodeSubtitleExternal(SubtitleRecord& out) override;
+    bool isExternalSubtitle() override;
+    int width() override { return m_video.width; }
+    int height() override { return m_video.height; }
     QSize computeFrameSize(int maxWidth, int maxHeight) const;
     void cancel() { m_cancelFlag = 1; }
     bool isDecoding() const { return m_decoding; }
