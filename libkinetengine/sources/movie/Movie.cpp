@@ -6,6 +6,7 @@
 #include "libcommon/presets/SecretMask.h"
 #include "libcommon/threads/ThreadCallback.h"
 #include "libkinetengine/decode/Decoder.h"
+#include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
 #include "libkinetengine/player/MpegDecoder.h"
@@ -20,6 +21,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,19 @@ int frameBytes(const VideoQueue& queue)
         return queue.size(0) + queue.size(1);
     default:
         return 0;
+    }
+}
+
+// The media info's deinterlace value as a method; values no method has upload unchanged.
+EnumType::DeinterlaceType deinterlaceType(int value)
+{
+    switch (value) {
+    case EnumType::DeinterlaceDiscard:
+        return EnumType::DeinterlaceDiscard;
+    case EnumType::DeinterlaceBlend:
+        return EnumType::DeinterlaceBlend;
+    default:
+        return EnumType::DeinterlaceNone;
     }
 }
 
@@ -365,6 +380,15 @@ void Movie::handOver(VideoQueue& queue, bool)
     } else {
         return;
     }
+    if (m_videoDelay.isEnable()) {
+        // The delayed picture goes out in place of the new one; none while the line fills.
+        const std::shared_ptr<MpegDecoder> player = this->player();
+        const double rate = std::clamp(player ? player->getFps() : 25.0, 20.0, 60.0);
+        m_videoDelay.enqueue(rate, bytes, size);
+        bytes = m_videoDelay.dequeue();
+        if (!bytes)
+            return;
+    }
     uploader->enqueue(bytes, size, format, pitches, queue.width(), queue.height(), queue.width(), queue.height());
     if (m_outputManager && isOutput(EnumType::MediaStream))
         enqueueVideoData(bytes, size, queue.width(), queue.height(), format);
@@ -377,6 +401,8 @@ void Movie::firstFrame(VideoQueue& queue)
     mediaInfo()->height = player->getHeight();
     setBoundingRect(0, 0, player->getWidth(), player->getHeight());
     m_audioDelay.setDelay(double(mediaInfo()->audioDelay));
+    if (mediaInfo()->videoDelay > 0)
+        m_videoDelay.setDelay(double(mediaInfo()->videoDelay));
     const int format = queue.format();
     const bool planar = (format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12)
                         && queue.data(0);
@@ -400,7 +426,7 @@ void Movie::firstFrame(VideoQueue& queue)
     becomeReady();
 }
 
-bool Movie::decodeVideo(const TimeStamp*)
+bool Movie::decodeVideo(const TimeStamp* stamp)
 {
     QMutexLocker lock(&stateMutex);
     if (clearAfterReopen && m_texture) {
@@ -430,9 +456,14 @@ bool Movie::decodeVideo(const TimeStamp*)
         for (InitializeCallback* owner : ownersCopy())
             owner->textureCreated(this);
     }
+    // The picture goes through the deinterlacing upload with the source's setting and the
+    // field order its decoder reported; the last picture is drawn again while nothing new came.
+    // Pictures decoded without an uploader (none on this platform) show nothing.
     bool result = false;
     if (uploader)
-        result = uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, false, false, false, false);
+        result = Deinterlace::processing(stamp, deinterlaceType(mediaInfo()->deinterlace),
+                                         static_cast<EnumType::FieldOrder>(fieldOrder()), m_texture, uploader, false,
+                                         true, false, false, false);
     int* requests = updateRequest();
     if (requests[0] > 0)
         --requests[0];
