@@ -1,0 +1,115 @@
+// A movie file played through the engine: made by the engine's source factory, cut to program,
+// its pictures read back from the program mix as the frame loop is ticked by hand, and a
+// frame-number seek landing on the asked picture.
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/player/MediaState.h"
+#include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "testsupport/ImageCompare.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using enginetest::EngineRunTest;
+
+class MovieThroughEngine : public EngineRunTest {
+protected:
+    // The picture number shown in the program mix's lower half (grey 10 n), -1 when the
+    // upper half is not the clip's red.
+    int programFrame()
+    {
+        const QImage program = view.image(0);
+        if (program.size() != QSize(kW, kH))
+            return -1;
+        QString why;
+        if (!tqtest::pixelClose(program, kW / 2, kH / 4, 200, 40, 40, 255, 10, &why))
+            return -1;
+        const QColor c = program.pixelColor(kW / 2, kH * 3 / 4);
+        if (std::abs(c.red() - c.green()) > 8 || std::abs(c.green() - c.blue()) > 8)
+            return -1;
+        return int(std::lround((c.red() + c.green() + c.blue()) / 30.0));
+    }
+
+    // Ticks until the program shows picture frame; false after limit ticks.
+    bool tickUntil(int frame, int limit = 60)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (!tick())
+                return false;
+            if (programFrame() == frame)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(MovieThroughEngine, FileCutToProgramShowsItsPicturesAndSeeksToTheAskedOne)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("ramp.mp4");
+    // One second at 25 fps: the upper half red, the lower half grey 10 n in picture n.
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i",
+                                QString("color=black:s=%1x%2:r=25:d=1,format=gbrp,"
+                                        "geq=r='if(lt(Y,H/2),200,10*N)':g='if(lt(Y,H/2),40,10*N)':"
+                                        "b='if(lt(Y,H/2),40,10*N)',format=yuv420p")
+                                    .arg(kW)
+                                    .arg(kH),
+                                "-c:v", "libx264", "-g", "1", "-bf", "0", "-qp", "0", "-pix_fmt", "yuv420p", path}));
+
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaStream;
+    p.mediaInfo()->url = path;
+    Media* media = engine->createMedia(&owner, p, false);
+    ASSERT_NE(media, nullptr);
+    auto* movie = dynamic_cast<Movie*>(media);
+    ASSERT_NE(movie, nullptr);
+    movie->createThread();
+    ASSERT_TRUE(enginetest::waitFor([&] { return movie->isReady(); }));
+    EXPECT_EQ(movie->playState(), int(EnumType::Paused)) << "a loaded file waits on its first picture";
+    engine->setProgram(0, media);
+    engine->fadeToBlack(false, 0.04);
+
+    EXPECT_TRUE(tickUntil(0)) << "first picture, got " << programFrame();
+
+    struct Seek {
+        int frame;
+    };
+    const Seek seeks[] = {{17}, {6}, {23}};
+    for (const Seek& s : seeks) {
+        SCOPED_TRACE(s.frame);
+        movie->setSeekFrame(s.frame, false, false);
+        EXPECT_TRUE(tickUntil(s.frame)) << "got " << programFrame();
+        // Paused: the picture stays.
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(tick());
+            EXPECT_EQ(programFrame(), s.frame);
+        }
+    }
+
+    // Playing on from picture 6: the pictures follow in order.
+    movie->setSeekFrame(6, false, false);
+    ASSERT_TRUE(tickUntil(6));
+    movie->play(false);
+    int last = 6;
+    bool advanced = false;
+    for (int i = 0; i < 60 && last < 20; ++i) {
+        ASSERT_TRUE(tick());
+        const int shown = programFrame();
+        ASSERT_GE(shown, last) << "pictures go forward only";
+        advanced = advanced || shown > last;
+        last = shown;
+    }
+    EXPECT_TRUE(advanced);
+    movie->pause();
+
+    engine->setProgram(0, nullptr);
+    tick();
+    engine->deleteMedia(&owner, media);
+}
+
+} // namespace
