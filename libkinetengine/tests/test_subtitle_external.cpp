@@ -10,6 +10,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,82 @@ TEST(ExternalSubtitles, NetworkInputsLookForNoLocalFiles)
     EXPECT_FALSE(decoder.tryOpenSubtitle(QStringLiteral("http://127.0.0.1:1/clip.mp4")));
     EXPECT_FALSE(decoder.isExternalSubtitle());
     QDir::setCurrent(previous);
+}
+
+namespace {
+
+// Waits (bounded) until the demuxer has performed `seeks` seeks and queued a few packets or
+// read its whole input.
+void waitForPackets(MpegDecoder& player, int seeks)
+{
+    for (int i = 0; i < 10000; ++i) {
+        if (player.performedSeeks() >= seeks
+            && (player.demuxer()->getVideoPacketSize() >= 3 || player.inputEnded()))
+            return;
+        QThread::msleep(1);
+    }
+}
+
+// The SRT fixture's first line at a time in milliseconds; empty when nothing is shown.
+QString expectedAt(int ms)
+{
+    if (ms >= 400 && ms <= 1199)
+        return QStringLiteral("First cue");
+    if (ms >= 2000 && ms <= 2999)
+        return QStringLiteral("Second cue");
+    return QString();
+}
+
+} // namespace
+
+TEST(ExternalSubtitles, PacedPlaybackFollowsTheClockAndASeekResetsIt)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("paced.mkv");
+    ASSERT_TRUE(playtest::makeClip(path, 4.0, true, false, {"-c:v", "libx264", "-bf", "0", "-g", "10"}, 160, 96,
+                                   25.0));
+    ASSERT_TRUE(write(dir->filePath("paced.srt"), kSrt));
+    MpegDecoder player;
+    ASSERT_TRUE(player.open(path, EnumType::DecoderSoftware, true, false, QString(), false, true));
+    ASSERT_TRUE(player.isExternalSubtitle());
+    player.play();
+    waitForPackets(player, 1);
+
+    QStringList seen;
+    for (int tick = 0; tick < 80; ++tick) {
+        VideoQueue queue;
+        int ms = 0;
+        if (!player.decodeVideo(25.0, &queue, ms)) {
+            waitForPackets(player, 1);
+            continue;
+        }
+        const int clockMs = static_cast<int>(player.getVideoData()->videoClock * 1000.0);
+        SubtitleRecord record;
+        const bool shown = player.decodeSubtitleExternal(record);
+        SCOPED_TRACE(clockMs);
+        EXPECT_EQ(shown, !expectedAt(clockMs).isEmpty());
+        if (shown) {
+            EXPECT_EQ(record.lines.first().text, expectedAt(clockMs));
+            if (seen.isEmpty() || seen.last() != record.lines.first().text)
+                seen << record.lines.first().text;
+        }
+    }
+    EXPECT_EQ(seen, (QStringList{"First cue", "Second cue"}));
+
+    // Back to the first cue: the lookup follows the clock of the first picture after the seek.
+    player.seek(0.6);
+    waitForPackets(player, 2);
+    bool delivered = false;
+    for (int tick = 0; tick < 50 && !delivered; ++tick) {
+        VideoQueue queue;
+        int ms = 0;
+        delivered = player.decodeVideo(25.0, &queue, ms);
+        if (!delivered)
+            waitForPackets(player, 2);
+    }
+    ASSERT_TRUE(delivered);
+    EXPECT_NEAR(player.getVideoData()->videoClock, 0.6, 0.05);
+    SubtitleRecord record;
+    ASSERT_TRUE(player.decodeSubtitleExternal(record));
+    EXPECT_EQ(lineTexts(record), QStringList{"First cue"});
 }
