@@ -100,6 +100,7 @@ TEST_F(MoviePicturePath, InterlacedFramesAreDeinterlacedBySettingAndFieldOrder)
         {"discard, top first", &tff, 1, 1, EnumType::DeinterlaceDiscard, EnumType::FieldOrderTopFirst, dark, dark},
         {"discard, bottom first", &bff, 1, 1, EnumType::DeinterlaceDiscard, EnumType::FieldOrderBottomFirst, dark,
          dark},
+        {"a setting no method has uploads unchanged", &tff, 1, 7, 7, EnumType::FieldOrderTopFirst, -1, -1},
         {"blend, bottom first", &bff, 1, 2, EnumType::DeinterlaceBlend, EnumType::FieldOrderBottomFirst, mean, mean},
     };
     for (const Case& c : cases) {
@@ -116,7 +117,7 @@ TEST_F(MoviePicturePath, InterlacedFramesAreDeinterlacedBySettingAndFieldOrder)
         TimeStamp stamp;
         stamp.frameRate = 25.0;
         ASSERT_TRUE(movie->decodeVideo(&stamp));
-        EXPECT_EQ(movie->texture()->interlaceFbo() != nullptr, c.expectedSetting != EnumType::DeinterlaceNone);
+        EXPECT_EQ(movie->texture()->interlaceFbo() != nullptr, c.expectedEven >= 0) << "only a method uses it";
         const QImage picture = shown(*movie);
         ASSERT_EQ(picture.size(), QSize(96, 64));
         const int even = grey(picture, 48, 30);
