@@ -1,8 +1,10 @@
 #pragma once
 // The engine source of media files, audio files and network inputs (media kinds 64 and 256).
 // It plays its input through an MpegDecoder: video is decoded on a thread of its own, one
-// paced step per engine frame, and queued into the source's uploader; the frame loop draws
-// the queued frame into the source's texture; the audio mixing callback pulls the sound.
+// paced step per engine frame, and queued into the source's uploader (through the video
+// delay line when the media info sets a delay); the frame loop draws the queued frame into
+// the source's texture through the deinterlacing upload, with the media info's deinterlace
+// setting and the field order the decoder reported; the audio mixing callback pulls the sound.
 //
 // Start-up never blocks its caller: createThread starts the decoding thread and returns; the
 // owners hear initializeCallback (on the decoding thread) once the first picture is there,
