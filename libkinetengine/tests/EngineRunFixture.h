@@ -120,7 +120,9 @@ protected:
     }
 
     // One frame by hand, rendered and dispatched.
-    bool tick()
+    // One frame, within timeoutMs (frames that rebuild the canvas may take much longer than
+    // ordinary ones, above all in the sanitizer build).
+    bool tick(int timeoutMs = 10000)
     {
         const qint64 before = engine->framesRendered();
         const int finished = view.finished();
@@ -130,10 +132,10 @@ protected:
             engine->timerCallback(); // a wake given before the thread waits is lost: retry
             for (int i = 0; i < 100 && engine->framesRendered() == before; ++i)
                 QThread::msleep(2);
-            if (clock.elapsed() > 10000)
+            if (clock.elapsed() > timeoutMs)
                 return false;
         }
-        return view.waitFinished(finished + 1);
+        return view.waitFinished(finished + 1, timeoutMs);
     }
 
     ProjectPreset preset;

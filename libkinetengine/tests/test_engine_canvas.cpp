@@ -56,7 +56,8 @@ protected:
     // One frame, then the change it applies at its end.
     bool tickAndSettle()
     {
-        return tick() && waitFor([&] { return engine->isCanvasChinging() == 0; });
+        // A rebuild at the largest frame-buffer the GPU allows clears a gigabyte of memory.
+        return tick(60000) && waitFor([&] { return engine->isCanvasChinging() == 0; }, 60000);
     }
 };
 

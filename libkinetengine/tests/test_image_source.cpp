@@ -354,13 +354,14 @@ TEST_F(ImageSource, AnimationStepsThroughItsFramesWithTheirDelays)
         if (c.secondDelay >= 0) {
             ASSERT_TRUE(setGifDelay(path, 1, c.secondDelay));
         }
-        MediaPreset preset = imagePreset(path);
-        Image image(preset);
-
         // The thread's shows and pauses, in order; the pauses take 1 ms instead of their length.
+        // Declared before the image: its thread reports into them until the image is gone.
         QMutex mutex;
         QStringList events;
         std::atomic<int> shows{0};
+        MediaPreset preset = imagePreset(path);
+        Image image(preset);
+
         image.setSleeper([&](int ms) {
             {
                 QMutexLocker lock(&mutex);
