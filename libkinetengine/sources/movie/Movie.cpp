@@ -152,25 +152,85 @@ void Movie::becomeReady()
     notifyOwners();
 }
 
-bool Movie::openLive()
+namespace {
+
+bool isPlayListPath(const QString& url)
 {
-    QString url = mediaInfo()->url;
-    const QString suffix = url.mid(url.lastIndexOf('.') + 1).toLower();
-    if (suffix == QLatin1String("m3u") || suffix == QLatin1String("m3u8")) {
+    const QString suffix = QUrl(url).path().section('.', -1).toLower();
+    return suffix == QLatin1String("m3u") || suffix == QLatin1String("m3u8");
+}
+
+void logVariants(const QList<HlsStreamInfo>& streams)
+{
+    for (const HlsStreamInfo& s : streams)
+        qDebug().noquote() << "url" << SecretMask::url(s.url) << "resolution"
+                           << QString("%1x%2").arg(s.width).arg(s.height) << "bandwidth" << s.bandwidth;
+}
+
+} // namespace
+
+void Movie::loadEntryVariants(int entry)
+{
+    QList<HlsStreamInfo> streams;
+    if (entry >= 0 && entry < m_playList.size()) {
         HLSParser parser;
-        if (parser.parser(url)) {
-            m_playList = parser.titles;
-            m_hlsStreams = parser.streams;
-            int& chosen = mediaInfo()->bandwidth;
-            if (!m_hlsStreams.isEmpty()) {
-                if (chosen < 0)
-                    chosen = 0;
-                url = m_hlsStreams.at(std::min(chosen, int(m_hlsStreams.size()) - 1)).url;
-            }
-        }
-        qDebug().noquote() << "HLS New Url" << SecretMask::url(url);
+        parser.parser(m_playList.at(entry).url);
+        streams = parser.streams;
     }
+    logVariants(streams);
+    QMutexLocker lock(&stateMutex);
+    m_hlsStreams = streams;
+}
+
+QString Movie::variantUrl(const QString& fallback, int variant)
+{
+    QMutexLocker lock(&stateMutex);
+    if (m_hlsStreams.isEmpty()) {
+        // A channel entry without variants is itself the stream to open.
+        const int entry = mediaInfo()->playlist;
+        if (!m_playList.isEmpty() && entry >= 0)
+            return m_playList.at(std::min(entry, int(m_playList.size()) - 1)).url;
+        return fallback;
+    }
+    if (variant < 0) {
+        variant = 0;
+        mediaInfo()->bandwidth = 0;
+    }
+    return m_hlsStreams.at(std::min(variant, int(m_hlsStreams.size()) - 1)).url;
+}
+
+QString Movie::liveUrl()
+{
+    const QString path = mediaInfo()->url;
+    if (!isPlayListPath(path))
+        return path;
+    HLSParser parser;
+    parser.parser(path);
+    {
+        QMutexLocker lock(&stateMutex);
+        m_playList = parser.titles;
+        m_hlsStreams = parser.streams;
+    }
+    if (m_playList.isEmpty()) {
+        logVariants(m_hlsStreams);
+    } else {
+        for (const HlsTitleInfo& t : m_playList)
+            qDebug().noquote() << "title" << t.title << "url" << SecretMask::url(t.url);
+        int& entry = mediaInfo()->playlist;
+        if (entry < 0)
+            entry = 0;
+        loadEntryVariants(std::min(entry, int(m_playList.size()) - 1));
+    }
+    const QString url = variantUrl(path, mediaInfo()->bandwidth);
+    qDebug().noquote() << "HLS New Url" << SecretMask::url(url);
+    return url;
+}
+
+bool Movie::openUrl(const QString& url)
+{
     lastFrameTime = now();
+    if (url.isEmpty())
+        return false;
     MpegDecoder* player = openPlayer(url, 0);
     if (!player)
         return false;
@@ -178,6 +238,11 @@ bool Movie::openLive()
     QMutexLocker lock(&stateMutex);
     setPlayer(player);
     return true;
+}
+
+bool Movie::openLive()
+{
+    return openUrl(liveUrl());
 }
 
 int Movie::reconnectTimeoutMs() const
@@ -208,19 +273,20 @@ void Movie::reconnectCheck()
         old->stop();
         old.reset();
     }
-    entryChanged = false;
-    if (variantChanged && !m_hlsStreams.isEmpty()) {
-        const int chosen = std::clamp(mediaInfo()->bandwidth, 0, int(m_hlsStreams.size()) - 1);
-        variantChanged = false;
-        lastFrameTime = now();
-        MpegDecoder* player = openPlayer(m_hlsStreams.at(chosen).url, 0);
-        if (player) {
-            player->play();
-            setPlayer(player);
-        }
-    } else {
-        variantChanged = false;
+    const bool entry = entryChanged.exchange(false);
+    const bool variant = variantChanged.exchange(false);
+    if (!entry && !variant) {
+        // Time-out: the list is read again and the operator's choices still hold.
         openLive();
+    } else {
+        if (entry && !m_playList.isEmpty()) {
+            loadEntryVariants(std::clamp(mediaInfo()->playlist, 0, int(m_playList.size()) - 1));
+            if (!variant)
+                mediaInfo()->bandwidth = 0; // a new channel starts on its best variant
+        }
+        const QString url = variantUrl(mediaInfo()->url, mediaInfo()->bandwidth);
+        qDebug().noquote() << "HLS New Url" << SecretMask::url(url);
+        openUrl(url);
     }
     lastFrameTime = now();
     reconnecting = 0;

@@ -103,6 +103,12 @@ public:
 private:
     qint64 now() const;
     MpegDecoder* openPlayer(const QString& url, int usage);
+    // Live inputs: reads an M3U/HLS path into the entries and variants and returns the URL
+    // of the chosen one (the path itself for any other input).
+    QString liveUrl();
+    void loadEntryVariants(int entry);
+    QString variantUrl(const QString& fallback, int variant);
+    bool openUrl(const QString& url);
     void firstFrame(VideoQueue& queue);
     void sizeChanged(VideoQueue& queue);
     void handOver(VideoQueue& queue, bool checkCanvas);
