@@ -86,8 +86,10 @@ void KinetEngine::renderFrame()
     requestReadbacks();
     glFlush();
     m_framesRendered.fetch_add(1);
-    if (m_downloadThread)
+    if (m_downloadThread) {
+        m_downloadPending.store(true, std::memory_order_release);
         m_downloadThread->wakeThread();
+    }
     m_renderAnalysis->stopTimer(0);
     m_renderAnalysis->elapsedTimer(0);
 }
@@ -264,13 +266,15 @@ void KinetEngine::downloadThread()
         qCritical() << "downloadThread: the download context cannot be made current";
         return;
     }
-    thread->waitThread(ULONG_MAX);
     while (!thread->isExitThread()) {
-        {
-            QMutexLocker lock(&m_downloadMutex);
-            dispatchFrames();
+        if (!m_downloadPending.exchange(false, std::memory_order_acq_rel)) {
+            // A wake that came between the check and the wait is not lost for long: the wait
+            // is bounded and the flag is looked at again.
+            thread->waitThread(20);
+            continue;
         }
-        thread->waitThread(ULONG_MAX);
+        QMutexLocker lock(&m_downloadMutex);
+        dispatchFrames();
     }
     m_downloadContext->doneCurrent();
     m_downloadContext->moveToThread(QCoreApplication::instance()->thread());

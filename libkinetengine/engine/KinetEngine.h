@@ -233,6 +233,10 @@ private:
     QMutex m_canvasChangeMutex{QMutex::Recursive};
     mutable QMutex m_transitionsMutex{QMutex::Recursive};
     QMutex m_downloadMutex{QMutex::Recursive};
+    // Set by the frame loop for every mixed frame and taken by the download thread, so a frame
+    // finished while the thread was still busy with the previous one is dispatched right after
+    // it rather than waiting for the next frame's wake.
+    std::atomic<bool> m_downloadPending{false};
     TextureManager* m_textureManager = nullptr;
     ProjectPreset m_projectPreset;
     QList<GfxTransition*> m_transitions;
