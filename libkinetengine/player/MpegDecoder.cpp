@@ -481,7 +481,9 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
                 return false;
             continue;
         }
-        if (m_videoExhausted && m_demuxer->getVideoPacketSize() == 0)
+        // An empty list is the end only once the codec has given up its last pictures: with
+        // B-frames the frames after the one just shown are still inside the decoder.
+        if (m_videoExhausted && m_demuxer->getVideoPacketSize() == 0 && m_videoDrained)
             return false;
         if (!keepAudio && m_video.videoClock - 1.0 / fps > m_audio.audioClock)
             m_audioSeekTarget = m_video.videoClock.load();

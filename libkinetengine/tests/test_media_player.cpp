@@ -386,3 +386,49 @@ TEST(MediaPlayer, AudioOnlyFilesMuteAndSilenceWithoutStaleBytes)
         EXPECT_GT(player.getCurrentPosition(), 0.8);
     }
 }
+
+// A request for the frame after the one just shown decodes on and gives that picture, at
+// the start of the file too, with or without B-frames and sound, and at its end, where the
+// pictures after the one shown are still inside the codec.
+TEST(MediaPlayer, NextFrameRightAfterAFrameAccurateRequest)
+{
+    auto dir = tqtest::scratchDir();
+    struct Case {
+        const char* name;
+        QStringList codec;
+        bool audio;
+        int first;
+    };
+    const Case cases[] = {
+        {"plain.mp4", {"-c:v", "libx264", "-bf", "0", "-g", "10"}, false, 1},
+        {"bframes.mp4", {"-c:v", "libx264", "-g", "12"}, false, 1},
+        {"sound.mp4", {"-c:v", "libx264", "-g", "12", "-c:a", "aac"}, true, 1},
+        {"zero.mp4", {"-c:v", "libx264", "-g", "12"}, false, 0},
+        {"mid.mkv", {"-c:v", "libx264", "-g", "12"}, true, 30},
+        {"end.mp4", {"-c:v", "libx264", "-g", "12"}, false, 71},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir->filePath(c.name);
+        ASSERT_TRUE(playtest::makeClip(path, 3.0, true, c.audio, c.codec, 160, 96, 25));
+        MpegDecoder player;
+        ASSERT_TRUE(player.open(path, EnumType::DecoderSoftware, true, c.audio));
+        player.pause();
+        for (int frame = c.first; frame < c.first + 4; ++frame) {
+            SCOPED_TRACE(frame);
+            VideoQueue queue;
+            int ms = 0;
+            ASSERT_TRUE(player.decodeVideo(frame, 25.0, &queue, ms, false));
+            EXPECT_NEAR(player.getVideoData()->videoClock, frame / 25.0, 0.01);
+            ASSERT_EQ(queue.format(), int(EnumType::YUV420P));
+            const QByteArray luma(reinterpret_cast<const char*>(queue.data(0)), 160 * 96);
+            EXPECT_LT(playtest::meanDifference(luma, playtest::referenceLuma(path, frame, 160, 96)), 1.0);
+        }
+        if (c.first + 4 == 75) { // past the last picture of the 3 s file: nothing, at once
+            VideoQueue queue;
+            int ms = 0;
+            EXPECT_FALSE(player.decodeVideo(75, 25.0, &queue, ms, false));
+        }
+    }
+}
+
