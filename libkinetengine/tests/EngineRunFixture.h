@@ -58,6 +58,47 @@ inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 10000)
     return true;
 }
 
+// One pulse by hand: the frame is rendered, read back by the view and its download pass done,
+// within timeoutMs (frames that rebuild the canvas take far longer than ordinary ones, above
+// all in the sanitizer build).
+inline bool tickEngine(KinetEngine& engine, ReadBackView& view, int timeoutMs = 10000)
+{
+    const qint64 before = engine.framesRendered();
+    const int finished = view.finished();
+    QElapsedTimer clock;
+    clock.start();
+    while (engine.framesRendered() == before) {
+        engine.timerCallback(); // a wake given before the thread waits is lost: retry
+        for (int i = 0; i < 100 && engine.framesRendered() == before; ++i)
+            QThread::msleep(2);
+        if (clock.elapsed() > timeoutMs)
+            return false;
+    }
+    return view.waitFinished(finished + 1, timeoutMs);
+}
+
+// Ends a test's engine: the solid sources give their textures back on one last frame, are
+// deleted, and the engine goes.
+inline void shutDownEngine(std::unique_ptr<KinetEngine>& engine, ReadBackView& view, InitializeCallback& owner,
+                           const std::vector<Media*>& sources)
+{
+    if (!engine)
+        return;
+    if (!sources.empty()) {
+        for (Media* owned : sources) {
+            auto* solid = static_cast<SolidSource*>(owned);
+            solid->setAlways(true);
+            solid->releaseTextureAtNextFrame();
+        }
+        engine->setInitialize(1);
+        tickEngine(*engine, view);
+    }
+    engine->setInitialize(0);
+    for (Media* owned : sources)
+        engine->deleteMedia(&owner, owned);
+    engine.reset();
+}
+
 class EngineRunTest : public tqtest::GLTest {
 protected:
     static constexpr int kKind = 128;
@@ -86,21 +127,7 @@ protected:
 
     void TearDown() override
     {
-        if (engine) {
-            if (!sources.empty()) {
-                for (Media* owned : sources) {
-                    auto* solid = static_cast<SolidSource*>(owned);
-                    solid->setAlways(true);
-                    solid->releaseTextureAtNextFrame();
-                }
-                engine->setInitialize(1);
-                tick();
-            }
-            engine->setInitialize(0);
-            for (Media* owned : sources)
-                engine->deleteMedia(&owner, owned);
-            engine.reset();
-        }
+        shutDownEngine(engine, view, owner, sources);
         tqtest::GLTest::TearDown();
     }
 
@@ -119,24 +146,7 @@ protected:
         return static_cast<SolidSource*>(media);
     }
 
-    // One frame by hand, rendered and dispatched.
-    // One frame, within timeoutMs (frames that rebuild the canvas may take much longer than
-    // ordinary ones, above all in the sanitizer build).
-    bool tick(int timeoutMs = 10000)
-    {
-        const qint64 before = engine->framesRendered();
-        const int finished = view.finished();
-        QElapsedTimer clock;
-        clock.start();
-        while (engine->framesRendered() == before) {
-            engine->timerCallback(); // a wake given before the thread waits is lost: retry
-            for (int i = 0; i < 100 && engine->framesRendered() == before; ++i)
-                QThread::msleep(2);
-            if (clock.elapsed() > timeoutMs)
-                return false;
-        }
-        return view.waitFinished(finished + 1, timeoutMs);
-    }
+    bool tick(int timeoutMs = 10000) { return tickEngine(*engine, view, timeoutMs); }
 
     ProjectPreset preset;
     std::unique_ptr<KinetEngine> engine;

@@ -13,6 +13,7 @@
 #include "libkinetengine/sources/OutputDelay.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "libkinetengine/tests/LogCapture.h"
 #include "testsupport/GLTestContext.h"
@@ -101,21 +102,7 @@ protected:
 
     void TearDown() override
     {
-        if (engine) {
-            if (!sources.empty()) {
-                for (Media* owned : sources) {
-                    auto* solid = static_cast<SolidSource*>(owned);
-                    solid->setAlways(true);
-                    solid->releaseTextureAtNextFrame();
-                }
-                engine->setInitialize(1);
-                tick();
-            }
-            engine->setInitialize(0);
-            for (auto& owned : sources)
-                engine->deleteMedia(&owner, owned);
-            engine.reset();
-        }
+        enginetest::shutDownEngine(engine, view, owner, sources);
         tqtest::GLTest::TearDown();
     }
 
@@ -134,21 +121,7 @@ protected:
     }
 
     // One pulse by hand: the frame is rendered, read back by the view and its download pass done.
-    bool tick()
-    {
-        const qint64 before = engine->framesRendered();
-        const int finished = view.finished();
-        QElapsedTimer clock;
-        clock.start();
-        while (engine->framesRendered() == before) {
-            engine->timerCallback(); // a wake given before the thread waits is lost: retry
-            for (int i = 0; i < 100 && engine->framesRendered() == before; ++i)
-                QThread::msleep(5);
-            if (clock.elapsed() > 10000)
-                return false;
-        }
-        return view.waitFinished(finished + 1);
-    }
+    bool tick() { return enginetest::tickEngine(*engine, view); }
 
     QGLWidget* widget = nullptr;
     ProjectPreset preset;
