@@ -194,7 +194,9 @@ TEST_F(SubtitleDrawingGL, DrawsTheShownLinesIntoTheFramebuffer)
             expected = expected.united(expectedRect(fbo.get(), 144, c.lines[i], n - 1 - i, 256, 144));
         const QImage shown = picture();
         const QRect got = whiteBox(shown);
-        EXPECT_TRUE(rectsClose(got, expected, 2))
+        // The outline's box and the hinted glyphs' ink differ by a few pixels at this small
+        // size (more with hinted fonts such as Liberation Sans, which stands in for Arial).
+        EXPECT_TRUE(rectsClose(got, expected, 5))
             << c.name << ": white text at " << text(got) << ", expected " << text(expected);
         // Outside the text the picture is untouched.
         EXPECT_TRUE(tqtest::pixelClose(shown, 2, 2, 64, 64, 64, 255, 2)) << c.name;
