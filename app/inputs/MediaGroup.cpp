@@ -8,7 +8,10 @@ MediaGroup::MediaGroup(int layoutType, int layoutIndex, Media* media)
 {
 }
 
-MediaGroup::~MediaGroup() = default;
+MediaGroup::~MediaGroup()
+{
+    setMedia(nullptr);
+}
 
 bool MediaGroup::loadMedia(bool)
 {
@@ -17,7 +20,14 @@ bool MediaGroup::loadMedia(bool)
 
 void MediaGroup::setMedia(Media* media)
 {
+    if (m_media == media)
+        return;
+    if (m_media && m_registered)
+        m_media->removeUser(this);
     m_media = media;
+    m_registered = media != nullptr;
+    if (media)
+        media->addUser(this);
 }
 
 bool MediaGroup::flagValue(int commandType) const

@@ -20,12 +20,18 @@ public:
     int width() override { return m_media ? m_media->width() : 0; }
     int height() override { return m_media ? m_media->height() : 0; }
     double fps() override { return m_media ? m_media->fps() : 0.0; }
+    // The buses draw the slot's current source.
+    GLTexture* texture() override { return m_media ? m_media->texture() : nullptr; }
+    const QRect& renderCropRect() const override { return m_media ? m_media->renderCropRect() : Media::renderCropRect(); }
+    bool flip() override { return m_media ? m_media->flip() : false; }
+    int rotate() override { return m_media ? m_media->rotate() : 0; }
 
     int layoutType() const { return m_layoutType; }
     int layoutIndex() const { return m_layoutIndex; }
     // The slot's current engine source, or null.
     Media* media() const { return m_media; }
-    // Puts a new source into the slot, or empties it with null.
+    // Puts a new source into the slot, or empties it with null; the slot is a user of its
+    // source while it holds it (the source then has an audio monitor).
     void setMedia(Media* media);
 
     // The slot's "[MEDIA] AUTOPLAY" and "[MEDIA] PLAY" values as bools (false without them).
@@ -49,6 +55,7 @@ private:
     int m_layoutType;
     int m_layoutIndex;
     Media* m_media;
+    bool m_registered = false;
     bool m_endPlaying = false;
     MediaPreset m_preset;
 };
