@@ -48,6 +48,9 @@ bool Zip::compressDir(const QString& sourceDir, const QString& zipFile, QFlags<Q
         return false;
     writer.setCompressionPolicy(QZipWriter::AutoCompress);
     const QString prefix = QFileInfo(sourceDir).absolutePath() + QLatin1Char('/');
+    // The folder itself comes first, so the archive unpacks into a folder of its name.
+    writer.setCreationPermissions(permissions);
+    writer.addDirectory(QFileInfo(sourceDir).fileName());
     QDirIterator it(QFileInfo(sourceDir).absoluteFilePath(), QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
