@@ -38,10 +38,11 @@ Logger::~Logger()
         qInstallMessageHandler(nullptr);
         defaultLogger = nullptr;
     }
-    // This thread's backlog; the others' lists go with their threads.
+    // This thread's backlog goes now (a storage slot left filled would be handed to the next
+    // thread storage made); the other threads' lists went with their threads.
     if (buffers.hasLocalData()) {
         qDeleteAll(*buffers.localData());
-        buffers.localData()->clear();
+        buffers.setLocalData(nullptr);
     }
 }
 
