@@ -284,3 +284,36 @@ TEST_F(DispatchEngineTest, AudioValuesReachTheMonitors)
     EXPECT_TRUE(cam->enableForcePgm());
     EXPECT_EQ(heard.of(CommandType::AudioVolume).size(), 3u);
 }
+
+TEST_F(DispatchEngineTest, TbarSeeksTheBackgroundAndFinishesAtItsFarEnd)
+{
+    FakeTransition* effect = effectOn(0, 20);
+    selectCameras();
+    for (int position : {10, 50, 99}) {
+        v(CommandType::SwitcherSlider)->setValue(position);
+        EXPECT_EQ(effect->lastPercent, position);
+        ASSERT_TRUE(tick());
+    }
+    EXPECT_EQ(engine->transition(0)->programMedia(), slot(LayoutType::Cam, 0)) << "not taken before the end";
+    v(CommandType::SwitcherSlider)->setValue(100);
+    ASSERT_TRUE(tickUntil([this] { return v(CommandType::SwitcherSelectPgm)->strValue == "CAM 2"; }));
+    EXPECT_EQ(v(CommandType::SwitcherDirection)->strValue, "1");
+    EXPECT_TRUE(tickUntil([this] { return near(programPixel(), 0, 0, 255); }));
+    // From the far end the T-bar runs back: 100 is now the start, 0 the finish.
+    v(CommandType::SwitcherSlider)->setValue(30);
+    EXPECT_EQ(effect->lastPercent, 70);
+}
+
+TEST_F(DispatchEngineTest, ZeroDurationFromAPanelStillGivesTbarPositionsInRange)
+{
+    effectOn(0, 10);
+    v(CommandType::DskDuration)->setValue(0); // a panel value, not range-checked on the way in
+    selectCameras();
+    v(CommandType::SwitcherAuto)->setValue(true);
+    ASSERT_TRUE(tickUntil([this] { return v(CommandType::SwitcherAuto)->strValue == "0"; }));
+    for (const Model& m : heard.of(CommandType::SwitcherSlider)) {
+        EXPECT_GE(m.intValue(), 0);
+        EXPECT_LE(m.intValue(), 100);
+    }
+    EXPECT_EQ(v(CommandType::SwitcherSelectPgm)->strValue, "CAM 2");
+}
