@@ -184,3 +184,28 @@ TEST_F(CrashHandlerTest, SharedFolderIsReplacedByTheUsersOwnAndAMissingReporterI
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(modeOf(own + "/" + written.first()), 0600);
 }
+
+TEST_F(CrashHandlerTest, DumpOnRequestWithoutACrash)
+{
+    const QString out = dir.path() + "/child.out";
+    const int status = runChild(
+        [&] {
+            CrashHandler* handler = CrashHandler::instance();
+            const bool before = handler->writeMinidump(); // not installed yet
+            handler->init(dumps, reporter);
+            const bool after = handler->writeMinidump();
+            printf("%d %d\n", before, after);
+            fflush(stdout);
+        },
+        out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(waitForFile(out), "0 1\n");
+    const QStringList written = QDir(dumps).entryList({"*.dmp"}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    QFile file(dumps + "/" + written.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("\nsignal 0 SIGNAL\n"));
+    EXPECT_TRUE(text.contains("\nend maps\n"));
+    EXPECT_FALSE(QFileInfo::exists(argsFile)) << "no reporter without a crash";
+}

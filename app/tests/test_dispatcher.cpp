@@ -3,6 +3,7 @@
 // values from remote clients and macros checked against their ranges, the remote-control
 // switch, and the tally and media-list rules.
 
+#include "app/inputs/MediaManager.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/ControlFixture.h"
 #include "app/window/WindowManager.h"
@@ -137,4 +138,22 @@ TEST(CommandRules, TallyStringAndMediaListRows)
     for (const Row& r : rows)
         EXPECT_EQ(CommandManager::mediaListRow(r.command, r.selected, r.count), r.row)
             << r.command << " from " << r.selected << " of " << r.count;
+}
+
+TEST_F(ControlTest, PlayOnASlotWithoutASourceSpringsBack)
+{
+    MediaManager inputs;
+    RecordingDelegate heard;
+    dispatcher->addNetworkDelegate(&heard);
+    v(CommandType::MediaPlay, LayoutType::Me, 1)->setValue(true);
+    EXPECT_EQ(v(CommandType::MediaPlay, LayoutType::Me, 1)->strValue, "0");
+    EXPECT_EQ(values(heard.of(CommandType::MediaPlay)), (std::vector<std::string>{"0", "1"}));
+    // Reverse play resets the slot's play value, not its own.
+    v(CommandType::MediaPlay, LayoutType::Me, 1)->strValue = "1";
+    heard.records.clear();
+    v(CommandType::MediaReversePlay, LayoutType::Me, 1)->setValue(true);
+    EXPECT_EQ(v(CommandType::MediaPlay, LayoutType::Me, 1)->strValue, "0");
+    EXPECT_EQ(v(CommandType::MediaReversePlay, LayoutType::Me, 1)->strValue, "1");
+    EXPECT_EQ(heard.records.size(), 2u);
+    dispatcher->removeNetworkDelegate(&heard);
 }

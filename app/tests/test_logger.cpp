@@ -177,3 +177,21 @@ TEST(Logger, TheOnceASecondTickRotatesARunningLog)
     logger.flushTick();
     EXPECT_EQ(linesOf(settings.fileName).size(), 1);
 }
+
+TEST(Logger, AWriteErrorSendsTheRestToStandardErrorAndMakesNoNewFile)
+{
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_FAIL() << "/dev/full is missing";
+    LoggerSettings settings;
+    settings.fileName = "/dev/full";
+    settings.writeLevel = QtDebugMsg;
+    FileLogger logger(settings);
+    logger.installMsgHandler();
+    ASSERT_TRUE(logger.hasFile());
+    qCritical("%s", QByteArray(70000, 'x').constData()); // more than the file's buffer
+    logger.flushTick();
+    EXPECT_FALSE(logger.hasFile());
+    qCritical("on standard error now");
+    logger.flushTick();
+    EXPECT_FALSE(logger.hasFile());
+}
