@@ -12,6 +12,8 @@
 // One object (instance()). init() runs once on the main thread while the program is healthy
 // and prepares everything the crash path needs: the alternate signal stack, the paths, the dump
 // id and every buffer. The signal handler itself makes only async-signal-safe system calls.
+// The alternate stack is the calling thread's (a stack overflow of another thread cannot be
+// dumped); every other crash of any thread is handled on the crashed thread's stack.
 
 #include <QString>
 

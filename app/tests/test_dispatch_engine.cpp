@@ -317,3 +317,24 @@ TEST_F(DispatchEngineTest, ZeroDurationFromAPanelStillGivesTbarPositionsInRange)
     }
     EXPECT_EQ(v(CommandType::SwitcherSelectPgm)->strValue, "CAM 2");
 }
+
+TEST_F(DispatchEngineTest, KeyerSelectShowsTheKeyOnPreviewOnly)
+{
+    selectCameras();
+    v(CommandType::DskSelectPreview, LayoutType::Dsk, 0)->setValue(true);
+    EXPECT_EQ(engine->transition(1)->previewMedia(), slot(LayoutType::Me, 0));
+    ASSERT_TRUE(tickUntil([this] { return near(previewPixel(), 0, 255, 0); })) << "the key shows on preview";
+    EXPECT_TRUE(near(programPixel(), 255, 0, 0)) << "and not on program";
+    v(CommandType::DskSelectPreview, LayoutType::Dsk, 0)->setValue(false);
+    EXPECT_EQ(engine->transition(1)->previewMedia(), nullptr);
+    EXPECT_TRUE(tickUntil([this] { return near(previewPixel(), 0, 0, 255); }));
+
+    // A keyer whose media names no input slot cannot be selected.
+    v(CommandType::DskSelectMedia, LayoutType::Dsk, 1)->setValue(QString("PTZ 1"));
+    heard.records.clear();
+    v(CommandType::DskSelectPreview, LayoutType::Dsk, 1)->setValue(true);
+    EXPECT_EQ(v(CommandType::DskSelectPreview, LayoutType::Dsk, 1)->strValue, "0");
+    EXPECT_EQ(values(heard.of(CommandType::DskSelectPreview)), (std::vector<std::string>{"0", "1"}));
+    if (GfxTransition* second = engine->transition(2))
+        EXPECT_EQ(second->previewMedia(), nullptr);
+}
