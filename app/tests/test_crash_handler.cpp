@@ -53,7 +53,9 @@ void crash(Crash how)
 {
     if (how == Crash::Abort)
         abort();
-    *static_cast<volatile int*>(reinterpret_cast<void*>(uintptr_t(0x10))) = 1;
+    // An address in the unmapped first page, hidden from the compiler's bounds checks.
+    volatile uintptr_t address = 0x10;
+    *reinterpret_cast<volatile int*>(address) = 1;
 }
 
 // Waits until the file exists and is not empty.
@@ -138,8 +140,9 @@ TEST_F(CrashHandlerTest, CrashWritesAPrivateDumpAndStartsTheReporter)
         EXPECT_TRUE(text.startsWith("Tornquil crash dump 1\n"));
         const QString head = QString::fromLatin1(text.left(text.indexOf("\nmaps\n")));
         EXPECT_TRUE(text.contains(QByteArray("signal ") + QByteArray::number(sig) + (sig == SIGSEGV ? " SIGSEGV" : " SIGABRT")));
-        if (how == Crash::NullWrite)
+        if (how == Crash::NullWrite) {
             EXPECT_TRUE(text.contains("\naddress 0x10\n"));
+        }
 #if defined(__x86_64__)
         EXPECT_TRUE(QRegularExpression("\nrip 0x[0-9a-f]+\n").match(head).hasMatch());
         EXPECT_TRUE(QRegularExpression("\nrsp 0x[0-9a-f]+\n").match(head).hasMatch());

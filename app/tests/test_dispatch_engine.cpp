@@ -335,6 +335,7 @@ TEST_F(DispatchEngineTest, KeyerSelectShowsTheKeyOnPreviewOnly)
     v(CommandType::DskSelectPreview, LayoutType::Dsk, 1)->setValue(true);
     EXPECT_EQ(v(CommandType::DskSelectPreview, LayoutType::Dsk, 1)->strValue, "0");
     EXPECT_EQ(values(heard.of(CommandType::DskSelectPreview)), (std::vector<std::string>{"0", "1"}));
-    if (GfxTransition* second = engine->transition(2))
+    if (GfxTransition* second = engine->transition(2)) {
         EXPECT_EQ(second->previewMedia(), nullptr);
+    }
 }
