@@ -1,0 +1,222 @@
+#include "app/control/CommandManager.h"
+
+#include "app/control/ControlRange.h"
+#include "app/control/ICommandDelegate.h"
+#include "app/control/ModelManager.h"
+#include "app/control/NetworkManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/project/ProjectManager.h"
+#include "app/switcher/VideoMixerWidget.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
+
+#include <QMetaObject>
+
+CommandManager::CommandManager(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<Model>("Model");
+    if (KinetEngine* e = KinetEngine::instance()) {
+        connect(e, &KinetEngine::transitionState, this, &CommandManager::transitionState, Qt::QueuedConnection);
+        connect(e, &KinetEngine::recordingResult, this, &CommandManager::recordingResult, Qt::QueuedConnection);
+        connect(e, &KinetEngine::streamingResult, this, &CommandManager::streamingResult, Qt::QueuedConnection);
+    }
+}
+
+CommandManager::~CommandManager() = default;
+
+void CommandManager::addMacroDelegate(ICommandDelegate* delegate)
+{
+    macroDelegates.append(delegate);
+}
+
+void CommandManager::removeMacroDelegate(ICommandDelegate* delegate)
+{
+    macroDelegates.removeOne(delegate);
+}
+
+void CommandManager::addNetworkDelegate(ICommandDelegate* delegate)
+{
+    networkDelegates.append(delegate);
+}
+
+void CommandManager::removeNetworkDelegate(ICommandDelegate* delegate)
+{
+    networkDelegates.removeOne(delegate);
+}
+
+void CommandManager::command(const Model& model)
+{
+    // The server switch from a client could stop the server under the client's own handler.
+    if (model.commandType == CommandType::RunningServer)
+        return;
+    if (!ControlRange::accepts(model))
+        return;
+    if (ModelManager* m = ModelManager::instance())
+        m->commandChange(model, false);
+}
+
+void CommandManager::commandChange(Model model)
+{
+    if (!busy) {
+        switch (model.commandType) {
+        case CommandType::RunningServer:
+            connectServer(model);
+            break;
+        case CommandType::Streaming:
+        case CommandType::Recording:
+        case CommandType::IsoCorder:
+        case CommandType::Playout:
+        case CommandType::Grab:
+        case CommandType::DelaySwitch:
+            streaming(model);
+            break;
+        case CommandType::AudioPanning:
+        case CommandType::AudioVolume:
+        case CommandType::AudioMixing:
+        case CommandType::AudioHeadphone:
+        case CommandType::AudioForcePgm:
+            audioMixing(model);
+            break;
+        case CommandType::SwitcherSelectPvw:
+        case CommandType::SwitcherSelectPgm:
+            switcherSelect(model);
+            break;
+        case CommandType::SwitcherBkgd:
+            switcherBkgd(model);
+            break;
+        case CommandType::SwitcherFtb:
+            switcherFtb(model);
+            break;
+        case CommandType::SwitcherTake:
+        case CommandType::SwitcherAuto:
+            switcherTake(model);
+            break;
+        case CommandType::SwitcherSlider:
+            switcherSlider(model, true);
+            break;
+        case CommandType::DskSelectPreview:
+            dskSelect(model);
+            break;
+        case CommandType::DskSelectMedia:
+            dskChange(model);
+            break;
+        case CommandType::DskDuration:
+            dskDuration(model);
+            break;
+        case CommandType::DskTake:
+        case CommandType::DskAuto:
+            dskTake(model);
+            break;
+        case CommandType::MediaReversePlay:
+        case CommandType::MediaPlay:
+        case CommandType::MediaPrevious:
+        case CommandType::MediaNext:
+            mediaListPlay(model);
+            break;
+        default:
+            break;
+        }
+    }
+    const QList<ICommandDelegate*> macros = macroDelegates;
+    for (ICommandDelegate* d : macros)
+        d->commandChange(model);
+    const QList<ICommandDelegate*> network = networkDelegates;
+    for (ICommandDelegate* d : network)
+        d->commandChange(model);
+}
+
+bool CommandManager::skipCheck(const Model& model)
+{
+    WindowManager* window = WindowManager::instance();
+    VideoMixerWidget* panel = window ? window->videoMixerWidget() : nullptr;
+    // Without a switcher panel nothing is disabled.
+    if (!panel || panel->isEnabled(model.commandType, model.layoutType, model.layoutIndex))
+        return false;
+    busy = true;
+    set(model.commandType, model.layoutType, model.layoutIndex, ValueType::Boolean,
+        model.strValue == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
+    busy = false;
+    return true;
+}
+
+void CommandManager::connectServer(const Model& model)
+{
+    busy = true;
+    NetworkManager* network = NetworkManager::instance();
+    if (model.intValue() != 0) {
+        if (!network || !network->startServer())
+            set(CommandType::RunningServer, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
+    } else if (network) {
+        // Queued: the change may come from inside a client's handler that stopping deletes.
+        QMetaObject::invokeMethod(network, [network] { network->stopServer(); }, Qt::QueuedConnection);
+    }
+    busy = false;
+}
+
+Variant* CommandManager::value(int commandType, int layoutType, int index)
+{
+    ModelManager* m = ModelManager::instance();
+    return m ? m->variant(commandType, layoutType, index) : nullptr;
+}
+
+int CommandManager::intValue(int commandType, int layoutType, int index)
+{
+    Variant* v = value(commandType, layoutType, index);
+    return v ? v->strValue.toInt() : 0;
+}
+
+QString CommandManager::textValue(int commandType, int layoutType, int index)
+{
+    Variant* v = value(commandType, layoutType, index);
+    return v ? v->strValue : QString();
+}
+
+void CommandManager::set(int commandType, int layoutType, int index, int valueType, const QString& text)
+{
+    if (ModelManager* m = ModelManager::instance())
+        m->commandChange(Model(commandType, layoutType, index, valueType, text), false);
+}
+
+MediaGroup* CommandManager::slotNamed(const QString& name)
+{
+    MediaManager* media = MediaManager::instance();
+    if (!media)
+        return nullptr;
+    return media->itemOfType(ModelManager::layoutTypeFromString(name), ModelManager::layoutIndexFromString(name));
+}
+
+MediaGroup* CommandManager::groupOf(Media* media)
+{
+    return dynamic_cast<MediaGroup*>(media);
+}
+
+KinetEngine* CommandManager::engine()
+{
+    return KinetEngine::instance();
+}
+
+int CommandManager::backgroundDuration()
+{
+    return ControlRange::clamp(CommandType::DskDuration, intValue(CommandType::DskDuration));
+}
+
+int CommandManager::keyerDuration(int keyer)
+{
+    return ControlRange::clamp(CommandType::DskDuration, intValue(CommandType::DskDuration, LayoutType::Dsk, keyer));
+}
+
+bool CommandManager::keyerSelected(int keyer)
+{
+    return intValue(CommandType::DskSelectPreview, LayoutType::Dsk, keyer) != 0;
+}
+
+double CommandManager::frameRate()
+{
+    if (ProjectManager* project = ProjectManager::instance())
+        return project->projectPreset()->videoOutput()->frameRate;
+    if (KinetEngine* e = engine())
+        return e->projectPreset()->videoOutput()->frameRate;
+    return 25.0;
+}

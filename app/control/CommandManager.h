@@ -1,0 +1,102 @@
+#pragma once
+// The command dispatcher: the one place where a changed control value becomes an action. Every
+// Variant's valueChanged(Model) reaches commandChange(), which runs the handler of the command
+// type (switcher and keyer into the engine's buses, audio into the mixer strips, media lists
+// into the input slots, tally, the remote-control switch) unless a handler of its own is busy,
+// and then hands the record to the macro delegates and the network delegates, in that order.
+// Remote clients and macro playback enter through command(), which sets the addressed value.
+//
+// One instance (Singleton), made after the engine (whose transition, recording and streaming
+// results it receives queued) and before the ModelManager. Thread: the user-interface thread
+// only; `busy` guards against re-entry on that thread. Delegates are not owned.
+
+#include "app/control/Model.h"
+#include "libcommon/core/Singleton.h"
+
+#include <QList>
+#include <QObject>
+
+class ICommandDelegate;
+class KinetEngine;
+class MediaGroup;
+class Media;
+class Variant;
+
+class CommandManager : public QObject, public Singleton<CommandManager> {
+    Q_OBJECT
+public:
+    explicit CommandManager(QObject* parent = nullptr);
+    ~CommandManager() override;
+
+    void addMacroDelegate(ICommandDelegate* delegate);
+    void removeMacroDelegate(ICommandDelegate* delegate);
+    void addNetworkDelegate(ICommandDelegate* delegate);
+    void removeNetworkDelegate(ICommandDelegate* delegate);
+
+    // Entry of remote clients and macro playback: applies the record to its Variant without
+    // force. Values outside their range and the remote-control switch itself are refused.
+    void command(const Model& model);
+
+    // True when the change is refused because the panel part it acts on is disabled; the
+    // value is then taken back.
+    bool skipCheck(const Model& model);
+    // Applies the current T-bar position again.
+    void switcherSlider();
+    // Builds the tally string and hands it to the tally server.
+    void tallyCommand();
+
+    bool isBusy() const { return busy; }
+    int currentLeadLayer() const { return leadLayer; }
+
+    // One character per camera slot: "1" program, "2" preview, "0" others (-1: no camera).
+    static QString tallyString(int programCamera, int previewCamera);
+    // The media-list row that PREVIOUS (37) or NEXT (38) selects from row selected of count.
+    static int mediaListRow(int commandType, int selected, int count);
+
+public slots:
+    void commandChange(Model model);
+
+private slots:
+    void transitionState(int layer, int state, bool isTake, double time);
+    void recordingResult(int result);
+    void streamingResult(int result);
+
+private:
+    void connectServer(const Model& model);
+    void switcherSelect(const Model& model);
+    void switcherBkgd(const Model& model);
+    void switcherFtb(const Model& model);
+    void switcherTake(const Model& model);
+    void switcherSlider(const Model& model, bool moved);
+    void dskSelect(const Model& model);
+    void dskChange(const Model& model);
+    void dskDuration(const Model& model);
+    void dskTake(const Model& model);
+    void streaming(const Model& model);
+    void audioMixing(const Model& model);
+    void mediaListPlay(const Model& model);
+
+    // Helpers over the control values and the input slots.
+    static Variant* value(int commandType, int layoutType = LayoutType::Switcher, int index = 0);
+    static int intValue(int commandType, int layoutType = LayoutType::Switcher, int index = 0);
+    static QString textValue(int commandType, int layoutType = LayoutType::Switcher, int index = 0);
+    // Applies a value through the model manager without force.
+    static void set(int commandType, int layoutType, int index, int valueType, const QString& text);
+    static MediaGroup* slotNamed(const QString& name);
+    static MediaGroup* groupOf(Media* media);
+    static KinetEngine* engine();
+    // Durations in tenths of a second, never below one tenth.
+    static int backgroundDuration();
+    static int keyerDuration(int keyer);
+    static bool keyerSelected(int keyer);
+    static double frameRate();
+    bool backgroundHasSource() const;
+    void computeLead();
+
+    QList<ICommandDelegate*> macroDelegates;
+    QList<ICommandDelegate*> networkDelegates;
+    bool busy = false;
+    int leadLayer = -1;
+    int leadDuration = 0;
+    bool sliderFollows = false;
+};

@@ -1,0 +1,50 @@
+#include "app/control/ControlRange.h"
+
+#include <QtGlobal>
+
+#include <climits>
+
+namespace {
+struct Range {
+    int low;
+    int high;
+};
+
+bool rangeOf(int commandType, Range* range)
+{
+    switch (commandType) {
+    case CommandType::AudioVolume:
+        *range = {ControlRange::VolumeMin, ControlRange::VolumeMax};
+        return true;
+    case CommandType::AudioPanning:
+        *range = {ControlRange::PanningMin, ControlRange::PanningMax};
+        return true;
+    case CommandType::SwitcherSlider:
+        *range = {ControlRange::SliderMin, ControlRange::SliderMax};
+        return true;
+    case CommandType::DskDuration:
+        *range = {ControlRange::DurationMin, INT_MAX};
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool ControlRange::accepts(const Model& model)
+{
+    Range range;
+    if (!rangeOf(model.commandType, &range))
+        return true;
+    bool number = false;
+    const int value = model.strValue.trimmed().toInt(&number);
+    return number && value >= range.low && value <= range.high;
+}
+
+int ControlRange::clamp(int commandType, int value)
+{
+    Range range;
+    if (!rangeOf(commandType, &range))
+        return value;
+    return qBound(range.low, value, range.high);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The ranges of the numeric control values: the audio volume on the meter scale 0..11500 (the
+// MIDI mapping's range, above 10000 is gain over unity), the pan -100..100 hundredths, the
+// T-bar 0..100 and transition durations of at least one tenth of a second. Values from remote
+// clients, macros and MIDI outside a range are refused; values that reach a command handler
+// are clamped into it. Stateless.
+
+#include "app/control/Model.h"
+
+namespace ControlRange {
+constexpr int VolumeMin = 0;
+constexpr int VolumeMax = 11500;
+constexpr int PanningMin = -100;
+constexpr int PanningMax = 100;
+constexpr int SliderMin = 0;
+constexpr int SliderMax = 100;
+constexpr int DurationMin = 1;
+
+// Whether the record's value is acceptable for its command: in range, and a decimal number
+// where the command is ranged. Commands without a range accept any value.
+bool accepts(const Model& model);
+// The value clamped into the command's range (unchanged for commands without one).
+int clamp(int commandType, int value);
+} // namespace ControlRange

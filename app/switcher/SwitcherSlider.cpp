@@ -1,0 +1,3 @@
+#include "app/switcher/SwitcherSlider.h"
+
+SwitcherSlider::SwitcherSlider(QWidget* parent) : QWidget(parent) {}
