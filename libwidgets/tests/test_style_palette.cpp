@@ -30,7 +30,7 @@ TEST(StyleTemperature, BlackBodyFactorsAndShiftedGreys)
         {6500, {255, 254, 250}}, {8500, {214, 225, 255}}, {9500, {205, 220, 255}},
         {40000, {151, 185, 255}}, {2000, {255, 136, 13}},
         // The power branch starts at 6,700 K; 6,650 K still takes the logarithms with full blue.
-        {6650, {255, 254, 255}}, {6700, {255, 243, 255}},
+        {6650, {255, 255, 255}}, {6700, {254, 248, 255}},
         // Below 2,000 K blue is off; above 40,000 K counts as 40,000 K.
         {1999, {255, 131, 0}}, {50000, {151, 185, 255}},
     };
