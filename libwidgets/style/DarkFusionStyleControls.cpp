@@ -267,11 +267,13 @@ void DarkFusionStyle::drawControl(ControlElement element, const QStyleOption* op
             if (qGray(highlight.darker(140).rgb()) < qGray(outline.rgb()))
                 barOutline = highlight.darker(140);
             QRect progressBar;
+            // The bar's end lines only where there is a bar: at the minimum only the groove shows.
+            const bool started = bar->progress > bar->minimum;
             if (!indeterminate) {
                 painter->setPen(QColor(0, 0, 0, 35));
                 if (!reverse) {
                     progressBar.setRect(r.left(), r.top(), width - 1, r.height() - 1);
-                    if (!complete) {
+                    if (!complete && started) {
                         painter->drawLine(progressBar.topRight() + QPoint(2, 1),
                                           progressBar.bottomRight() + QPoint(2, 0));
                         painter->setPen(QPen(highlight.darker(140)));
@@ -280,7 +282,7 @@ void DarkFusionStyle::drawControl(ControlElement element, const QStyleOption* op
                     }
                 } else {
                     progressBar.setRect(r.right() - width - 1, r.top(), width + 2, r.height() - 1);
-                    if (!complete) {
+                    if (!complete && started) {
                         painter->drawLine(progressBar.topLeft() + QPoint(-2, 1),
                                           progressBar.bottomLeft() + QPoint(-2, 0));
                         painter->setPen(QPen(highlight.darker(140)));
