@@ -76,6 +76,8 @@ TEST(StyleHelperKeys, TintedArrowIsLoadedOnceAndTakesTheColour)
     EXPECT_GT(opaqueIn(down, 1), opaqueIn(down, down.height() - 2));
     const QPixmap right = StyleColors::tintedPixmap(file, tint, 90);
     EXPECT_EQ(right.size(), up.size().transposed());
+    // Qt's own group-box frame image is there to draw from.
+    EXPECT_FALSE(QPixmap(QString::fromLatin1(StyleColors::GroupBoxImage)).isNull());
 }
 
 TEST(StyleHelperDial, LineSizesAnglesAndTickLines)

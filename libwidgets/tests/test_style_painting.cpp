@@ -255,6 +255,49 @@ TEST(StylePainting, TransientScrollBarHasNoArrows)
     EXPECT_EQ(draw().pixelColor(9, slider.center().y()), shifted(40));
 }
 
+// A style derived from the dark one that keeps its scroll bars permanent.
+class PermanentScrollBarStyle : public DarkFusionStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override
+    {
+        if (hint == SH_ScrollBar_Transient)
+            return 0;
+        return DarkFusionStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+TEST(StylePainting, PermanentScrollBarHasTintedArrows)
+{
+    PermanentScrollBarStyle style;
+    QStyleOptionSlider bar;
+    initOption(bar, QRect(0, 0, 14, 200));
+    bar.orientation = Qt::Vertical;
+    bar.minimum = 0;
+    bar.maximum = 100;
+    bar.pageStep = 50;
+    bar.sliderPosition = bar.sliderValue = 50;
+    bar.subControls = QStyle::SC_All;
+    bar.palette.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    EXPECT_EQ(style.pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap), 0);
+    const QImage image = paint(bar.rect.size(), backdrop, [&](QPainter* p) { style.drawComplexControl(QStyle::CC_ScrollBar, &bar, p); });
+    const QRect subLine = style.subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSubLine);
+    const QRect addLine = style.subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarAddLine);
+    ASSERT_FALSE(subLine.isEmpty());
+    auto greenIn = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += image.pixelColor(x, y).green() > 120 && image.pixelColor(x, y).red() < 100;
+        return n;
+    };
+    EXPECT_GT(greenIn(subLine), 2) << "up arrow in the WindowText colour";
+    EXPECT_GT(greenIn(addLine), 2) << "down arrow";
+    const QRect slider = style.subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider);
+    EXPECT_EQ(greenIn(slider), 0);
+    EXPECT_NE(image.pixelColor(2, slider.center().y()), backdrop) << "full-width handle";
+}
+
 TEST(StylePainting, ComboAndSpinBoxes)
 {
     DarkFusionStyle style;
