@@ -101,7 +101,8 @@ void DarkFusionStyle::drawTitleButtonFrame(QPainter* painter, const QStyleOption
 void DarkFusionStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                          QPainter* painter, const QWidget* widget) const
 {
-    if (!option)
+    // A control of no size shows nothing.
+    if (!option || !painter || option->rect.isEmpty())
         return;
     const QColor face = buttonFaceColor(option->palette);
     const QColor gradientStart = face.lighter(118);

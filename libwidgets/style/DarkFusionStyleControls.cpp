@@ -94,6 +94,8 @@ void gripDot(QPainter* painter, int x, int y)
 void DarkFusionStyle::drawControl(ControlElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const
 {
+    if (!option || !painter)
+        return;
     const QColor outline = outlineColor(option->palette);
     const QColor shadow = deepShade();
     const QPalette& palette = option->palette;

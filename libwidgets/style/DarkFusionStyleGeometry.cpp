@@ -23,6 +23,8 @@ int sliderTickShift(const QStyleOptionSlider* slider, int offset)
 QRect DarkFusionStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                       SubControl subControl, const QWidget* widget) const
 {
+    if (!option)
+        return QRect();
     QRect rect = QCommonStyle::subControlRect(control, option, subControl, widget);
     switch (control) {
     case CC_SpinBox:
@@ -211,6 +213,8 @@ QRect DarkFusionStyle::subControlRect(ComplexControl control, const QStyleOption
 QRect DarkFusionStyle::subElementRect(SubElement element, const QStyleOption* option,
                                       const QWidget* widget) const
 {
+    if (!option)
+        return QRect();
     QRect rect = QCommonStyle::subElementRect(element, option, widget);
     switch (element) {
     case SE_ProgressBarGroove:

@@ -19,6 +19,8 @@ void DarkFusionStyle::drawPushButtonPanel(const QStyleOption* option, QPainter* 
         && (option->state & State_Enabled);
     const bool isFlat = button && (button->features & QStyleOptionButton::Flat);
     const bool isDown = option->state & (State_Sunken | State_On);
+    if (option->rect.isEmpty())
+        return;
 
     if (isFlat && !isDown) {
         if (isDefault) {
@@ -114,6 +116,8 @@ void DarkFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
                                     QPainter* painter, const QWidget* widget) const
 {
     Q_D(const DarkFusionStyle);
+    if (!option || !painter)
+        return;
     const QRect r = option->rect;
     const QRect r1 = r.adjusted(0, 0, -1, -1);
     const QPalette& palette = option->palette;

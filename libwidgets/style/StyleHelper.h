@@ -84,6 +84,7 @@ private:
 
 // Returns the pixmap cached under key, painting it first on a miss: a transparent pixmap of
 // size (at the application's device pixel ratio) painted in logical coordinates from (0, 0).
+// An empty size gives a null pixmap and paints nothing.
 template <typename Paint>
 QPixmap cachedPixmap(const QString& key, const QSize& size, Paint&& paint);
 
@@ -95,6 +96,8 @@ template <typename Paint>
 QPixmap cachedPixmap(const QString& key, const QSize& size, Paint&& paint)
 {
     QPixmap pixmap;
+    if (size.isEmpty())
+        return pixmap;
     if (findCached(key, &pixmap))
         return pixmap;
     pixmap = newStylePixmap(size);

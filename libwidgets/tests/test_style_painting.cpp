@@ -390,3 +390,54 @@ TEST(StylePainting, ProgressBarsAndMenuItems)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StylePainting, NullOptionsAndEmptyRectanglesDrawNothing)
+{
+    DarkFusionStyle style;
+    QImage image = paint(QSize(8, 8), backdrop, [&](QPainter* p) {
+        for (int e = QStyle::PE_Frame; e <= QStyle::PE_PanelMenu; ++e)
+            style.drawPrimitive(QStyle::PrimitiveElement(e), nullptr, p);
+        for (int e = QStyle::CE_PushButton; e <= QStyle::CE_ShapedFrame; ++e)
+            style.drawControl(QStyle::ControlElement(e), nullptr, p);
+        for (int c = QStyle::CC_SpinBox; c <= QStyle::CC_MdiControls; ++c)
+            style.drawComplexControl(QStyle::ComplexControl(c), nullptr, p);
+        // Wrong option kinds draw nothing either.
+        QStyleOption plain;
+        initOption(plain, QRect(0, 0, 8, 8));
+        for (auto c : {QStyle::CC_SpinBox, QStyle::CC_ComboBox, QStyle::CC_Slider, QStyle::CC_Dial, QStyle::CC_TitleBar}) {
+            QStyleOptionComplex complex;
+            initOption(complex, QRect(0, 0, 8, 8));
+            style.drawComplexControl(c, &complex, p);
+        }
+        for (auto e : {QStyle::CE_TabBarTabShape, QStyle::CE_MenuItem, QStyle::CE_HeaderSection, QStyle::CE_RubberBand,
+                       QStyle::CE_ProgressBarContents, QStyle::CE_ComboBoxLabel})
+            style.drawControl(e, &plain, p);
+    });
+    EXPECT_TRUE(untouched(image));
+    EXPECT_TRUE(style.subElementRect(QStyle::SE_ProgressBarGroove, nullptr).isNull());
+
+    // Controls of no size paint nothing and leave no empty pixmaps behind.
+    image = paint(QSize(8, 8), backdrop, [&](QPainter* p) {
+        QStyleOptionSpinBox spin;
+        initOption(spin, QRect());
+        spin.subControls = QStyle::SC_All;
+        style.drawComplexControl(QStyle::CC_SpinBox, &spin, p);
+        QStyleOptionComboBox combo;
+        initOption(combo, QRect());
+        combo.subControls = QStyle::SC_All;
+        style.drawComplexControl(QStyle::CC_ComboBox, &combo, p);
+        QStyleOptionSlider slider;
+        initOption(slider, QRect());
+        slider.subControls = QStyle::SC_All;
+        style.drawComplexControl(QStyle::CC_Slider, &slider, p);
+        style.drawComplexControl(QStyle::CC_Dial, &slider, p);
+        QStyleOptionButton button;
+        initOption(button, QRect());
+        style.drawPrimitive(QStyle::PE_PanelButtonCommand, &button, p);
+    });
+    EXPECT_TRUE(untouched(image));
+}
+
+} // namespace
