@@ -1,5 +1,4 @@
 // Painted pixels of the dark style at the points that carry its look.
-#include "SearchFieldStub.h"
 #include "StyleTestSupport.h"
 
 #include "libwidgets/style/StyleColors.h"
@@ -11,6 +10,7 @@
 #include <QSlider>
 #include <QStyleOption>
 #include <gtest/gtest.h>
+#include <cstring>
 
 using namespace styletest;
 
@@ -18,6 +18,18 @@ using namespace styletest;
 namespace {
 
 const QColor backdrop(50, 0, 50);
+
+// A line edit that answers to the search field's class name, as the style asks it; the widget
+// set's own search field is not needed (nor clashed with) here.
+class SearchFieldLookalike : public QLineEdit {
+public:
+    void* qt_metacast(const char* name) override
+    {
+        if (name && std::strcmp(name, "SearchLineEdit") == 0)
+            return this;
+        return QLineEdit::qt_metacast(name);
+    }
+};
 
 // The switcher style enlarges the slider handle the same way.
 class LargeHandleStyle : public DarkFusionStyle {
@@ -203,7 +215,8 @@ TEST(StylePainting, SmallPrimitives)
     EXPECT_TRUE(untouched(paint(QSize(60, 22), backdrop, [&](QPainter* p) { style.drawPrimitive(QStyle::PE_PanelLineEdit, &frame, p); })));
     frame.lineWidth = 1;
     QLineEdit plain;
-    SearchLineEdit search;
+    SearchFieldLookalike search;
+    ASSERT_TRUE(search.inherits("SearchLineEdit"));
     const QImage field = paint(QSize(60, 22), backdrop, [&](QPainter* p) { style.drawPrimitive(QStyle::PE_PanelLineEdit, &frame, p, &plain); });
     const QImage searchField = paint(QSize(60, 22), backdrop, [&](QPainter* p) { style.drawPrimitive(QStyle::PE_PanelLineEdit, &frame, p, &search); });
     const QColor w = frame.palette.window().color();
