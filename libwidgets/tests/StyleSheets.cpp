@@ -24,7 +24,7 @@ public:
         m_painter.setFont(pinnedFont());
     }
     // Paints into the next cell's rectangle (inset by 4) with the painter translated so the
-    // rectangle starts at (0, 0) unless asked otherwise.
+    // rectangle starts at (0, 0) and clipped to the cell.
     void cell(const std::function<void(QPainter*, const QRect&)>& paint)
     {
         if (m_x + m_cell.width() > m_image.width()) {
@@ -33,6 +33,8 @@ public:
         }
         m_painter.save();
         m_painter.translate(m_x + 4, m_y + 4);
+        // Each element stays in its cell, as a widget's painting stays in the widget.
+        m_painter.setClipRect(QRect(-4, -4, m_cell.width(), m_cell.height()));
         paint(&m_painter, QRect(0, 0, m_cell.width() - 8, m_cell.height() - 8));
         m_painter.restore();
         m_x += m_cell.width();
