@@ -128,6 +128,33 @@ TEST(StylePainting, SliderGrooveFillEndsAtTheHandle)
     EXPECT_LT(after.blue(), 40) << after.name().toStdString();
 }
 
+TEST(StylePainting, SliderTickMarksFallBackToThePageStep)
+{
+    DarkFusionStyle style;
+    auto ticks = [&](int width, int tickInterval, int maximum) {
+        QStyleOptionSlider option;
+        initOption(option, QRect(0, 0, width, 24));
+        option.orientation = Qt::Horizontal;
+        option.tickPosition = QSlider::TicksAbove;
+        option.minimum = 0;
+        option.maximum = maximum;
+        option.tickInterval = tickInterval;
+        option.singleStep = 1;
+        option.pageStep = 10;
+        option.subControls = QStyle::SC_SliderTickmarks;
+        const QImage image = paint(option.rect.size(), backdrop, [&](QPainter* p) { style.drawComplexControl(QStyle::CC_Slider, &option, p); });
+        int columns = 0;
+        for (int x = 0; x < width; ++x)
+            columns += image.pixelColor(x, 3) != backdrop;
+        return columns;
+    };
+    // One step of 100 is under 3 pixels on 120 pixels: a tick per page step, 0 to 100.
+    EXPECT_EQ(ticks(120, 0, 100), 11);
+    // Interval 1 on a wide slider: one tick per value, ending at the maximum.
+    EXPECT_EQ(ticks(400, 1, 10), 11);
+    EXPECT_EQ(ticks(400, 5, 10), 3);
+}
+
 TEST(StylePainting, PushButtonPanels)
 {
     DarkFusionStyle style;
@@ -357,6 +384,18 @@ TEST(StylePainting, ComboAndSpinBoxes)
     const int disabledArrow = brightest(up);
     EXPECT_GT(enabledArrow, disabledArrow + 20);
     EXPECT_GT(disabledArrow, backdrop.red() + 10);
+
+    // Hovering draws nothing extra; pressing the down button darkens its edges.
+    spin.frame = true;
+    spin.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    auto drawSpin = [&] { return paint(QSize(80, 24), backdrop, [&](QPainter* p) { style.drawComplexControl(QStyle::CC_SpinBox, &spin, p); }); };
+    const QImage normal = drawSpin();
+    spin.state |= QStyle::State_MouseOver;
+    spin.activeSubControls = QStyle::SC_SpinBoxUp;
+    EXPECT_EQ(drawSpin(), normal);
+    spin.state = QStyle::State_Enabled | QStyle::State_Sunken;
+    spin.activeSubControls = QStyle::SC_SpinBoxDown;
+    EXPECT_NE(drawSpin(), normal);
 }
 
 TEST(StylePainting, ProgressBarsAndMenuItems)
