@@ -63,6 +63,8 @@ void BrowserApp::applySwitches(const QStringList& commandLine)
     // Pages are grabbed from a software scene graph: far cheaper than GL on a software
     // rasteriser, and it keeps the page's drawing off the engine's GL contexts.
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 #endif
 }
 
