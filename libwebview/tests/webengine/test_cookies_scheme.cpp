@@ -1,0 +1,165 @@
+// The shared cookie store against a local HTTP server that sets cookies for several domains
+// (all names below "localhost", which Chromium keeps on the loopback address), and the local
+// scheme serving only files below its folder.
+
+#include "libwebview/browser/BrowserApp.h"
+#include "libwebview/tests/webengine/BrowserTestSupport.h"
+#include "libwebview/webengine/BrowserProfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkCookie>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+using namespace webtest;
+
+namespace {
+
+// Answers every request with a small page and the cookies of the host asked for; records the
+// Cookie header each host sent.
+class CookieServer : public QTcpServer {
+public:
+    CookieServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QMap<QString, QByteArray> sent; // host -> last Cookie header
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        QString host;
+        QByteArray cookies;
+        for (const QByteArray& line : buffer.split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.toLower().startsWith("host:"))
+                host = QString::fromLatin1(l.mid(5).trimmed()).section(':', 0, 0);
+            else if (l.toLower().startsWith("cookie:"))
+                cookies = l.mid(7).trimmed();
+        }
+        m_buffers.remove(socket);
+        sent[host] = cookies;
+        QByteArray headers;
+        if (host == "www.shop.localhost")
+            headers = "Set-Cookie: a=1; Domain=shop.localhost; Path=/; Max-Age=3600\r\n"
+                      "Set-Cookie: b=2; Path=/; Max-Age=3600; HttpOnly\r\n";
+        else if (host == "news.localhost")
+            headers = "Set-Cookie: c=3; Domain=news.localhost; Path=/; Max-Age=3600\r\n";
+        else if (host == "workshops.localhost")
+            headers = "Set-Cookie: d=4; Path=/; Max-Age=3600\r\n";
+        const QByteArray body = "<html><body>" + host.toLatin1() + "</body></html>";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n" + headers +
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    QMap<QTcpSocket*, QByteArray> m_buffers;
+};
+
+QStringList cookieNames(BrowserProfile* profile)
+{
+    QStringList names;
+    for (const QNetworkCookie& c : profile->cookies())
+        names << QString::fromUtf8(c.name());
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(BrowserCookies, WordsDeleteTheCookiesOfMatchingDomains)
+{
+    CefManager& m = manager();
+    CookieServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(server.serverPort());
+    auto address = [&](const char* host) { return QString("http://%1:%2/").arg(host, port); };
+    FakeClient client(QUrl(address("www.shop.localhost")));
+    m.createBrowser(&client);
+    BrowserProfile* profile = m.profile();
+    ASSERT_TRUE(waitFor([&] { return cookieNames(profile).size() == 2; })) << cookieNames(profile).join(',').toStdString();
+    m.loadUrl(&client, address("news.localhost"));
+    ASSERT_TRUE(waitFor([&] { return cookieNames(profile).size() == 3; }));
+    m.loadUrl(&client, address("workshops.localhost"));
+    ASSERT_TRUE(waitFor([&] { return cookieNames(profile).size() == 4; }));
+
+    // Capitals are lower-cased; "shop" also matches inside "workshops".
+    CefManager::deleteCookies({"SHOP"});
+    ASSERT_TRUE(waitFor([&] { return cookieNames(profile) == QStringList{"c"}; })) << cookieNames(profile).join(',').toStdString();
+    m.loadUrl(&client, address("www.shop.localhost"));
+    ASSERT_TRUE(waitFor([&] { return server.sent.contains("www.shop.localhost") && cookieNames(profile).size() == 3; }));
+    EXPECT_EQ(server.sent.value("www.shop.localhost"), QByteArray()) << "the page loaded after sign-out sent none";
+
+    waitFor([] { return false; }, 300); // the page's own requests (its icon) settle
+    const QStringList before = cookieNames(profile);
+    CefManager::deleteCookies({});
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(cookieNames(profile), before) << "an empty list deletes none";
+    EXPECT_TRUE(before.contains("a") && before.contains("b") && before.contains("c")) << before.join(',').toStdString();
+
+    CefManager::setWebCookie("shop.localhost", "http://shop.localhost/", "n", "v");
+    ASSERT_TRUE(waitFor([&] { return cookieNames(profile).contains("n"); }));
+    for (const QNetworkCookie& c : profile->cookies()) {
+        if (c.name() == "n") {
+            EXPECT_EQ(c.path(), "/");
+            EXPECT_EQ(c.expirationDate().toUTC().date(), QDate(2200, 4, 11));
+        }
+    }
+    CefManager::clearWebCookie("http://www.shop.localhost/", "n");
+    ASSERT_TRUE(waitFor([&] { return !cookieNames(profile).contains("n"); }));
+
+    CefManager::deleteCookies({""});
+    EXPECT_TRUE(waitFor([&] { return cookieNames(profile).isEmpty(); })) << "an empty word deletes all";
+    m.deleteBrowser(&client);
+}
+
+TEST(LocalSchemePages, ServesItsFolderAndNothingOutside)
+{
+    CefManager& m = manager();
+    ASSERT_TRUE(BrowserApp::schemeRegistered());
+    const QString root = CefManager::localSchemeRoot();
+    ASSERT_TRUE(QDir().mkpath(root + "/dir x"));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(root + "/dir x/a.txt", "inside"));
+    ASSERT_TRUE(write(folder().filePath("secret.txt"), "secret"));
+    QFile::remove(root + "/link-out.txt");
+    ASSERT_TRUE(QFile::link(folder().filePath("secret.txt"), root + "/link-out.txt"));
+    ASSERT_TRUE(write(root + "/index.html", R"(<!doctype html><html><body><script>
+        function get(path) {
+            var r = new XMLHttpRequest();
+            try { r.open('GET', path, false); r.send(); return r.status + ':' + r.responseText; }
+            catch (e) { return 'refused'; }
+        }
+        window.results = [get('dir%20x/a.txt'), get('link-out.txt'), get('%2E%2E/secret.txt'),
+                          get('dir%20x/..%2F..%2Fsecret.txt'), get('missing.txt')].join('|');
+        </script></body></html>)"));
+    const QUrl page(QString("%1:/index.html").arg(BrowserApp::kLocalScheme));
+    FakeClient client(page);
+    m.createBrowser(&client);
+    QString results;
+    ASSERT_TRUE(waitFor([&] {
+        results = evaluate(&client, "window.results || ''").toString();
+        return !results.isEmpty();
+    }));
+    const QStringList parts = results.split('|');
+    ASSERT_EQ(parts.size(), 5) << results.toStdString();
+    EXPECT_EQ(parts[0], "200:inside");
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FALSE(parts[i].contains("secret")) << parts[i].toStdString();
+    m.deleteBrowser(&client);
+}
