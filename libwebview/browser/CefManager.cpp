@@ -8,6 +8,19 @@
 #ifdef TQ_WITH_BROWSER
 #include "libwebview/webengine/BrowserManager.h"
 #include "libwebview/webengine/BrowserProfile.h"
+#else
+// Without the browser no browser is ever made; the forwarding calls compile against this.
+class BrowserManager {
+public:
+    void loadUrl(const QString&) {}
+    void reload() {}
+    void goBack() {}
+    void goForward() {}
+    void resized() {}
+    void mouseEvent(const MouseInput&) {}
+    void wheelEvent(const WheelInput&) {}
+    void keyEvent(const KeyInput&) {}
+};
 #endif
 
 #include <QCoreApplication>
