@@ -78,7 +78,8 @@ void BrowserApp::beforeApplication(int argc, char** argv)
     if (!g_schemeRegistered.exchange(true)) {
         QWebEngineUrlScheme scheme(kLocalScheme);
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        // Local: only local pages (files, resources, this scheme) may load from it.
+        // Local: only local pages (files, resources, this scheme) may load from it; its own
+        // pages have the rights of local file pages, so they may load from it too.
         scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
         QWebEngineUrlScheme::registerScheme(scheme);
     }

@@ -3,6 +3,7 @@
 // sound through the audio tap with one stop call when the browser goes.
 
 #include "libwebview/tests/webengine/BrowserTestSupport.h"
+#include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -61,6 +62,36 @@ TEST(BrowserCapture, AnimatedPageDeliversFramesAtTheClientsRate)
     EXPECT_LE(delivered, std::lround(8 * seconds) + 2) << "never above the client's rate";
     EXPECT_GE(delivered, 4) << "the page keeps painting while never on screen";
     manager().deleteBrowser(&client);
+}
+
+namespace {
+
+// Zero crossings per second of samples at rate.
+double crossingsPerSecond(const QVector<float>& samples, int rate)
+{
+    int crossings = 0;
+    for (int i = 1; i < samples.size(); ++i)
+        crossings += (samples[i - 1] < 0.0f) != (samples[i] < 0.0f);
+    return crossings / (double(samples.size()) / rate);
+}
+
+} // namespace
+
+TEST(BrowserCapture, MediaElementSoundOfA44kFileReachesTheClient)
+{
+    // A 44.1 kHz stereo file with a 1 kHz tone, played by an audio element.
+    const QString wav = folder().filePath("tone44.wav");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100:duration=20", "-ac", "2",
+                                "-c:a", "pcm_s16le", wav}));
+    const QUrl page = writePage("media.html", R"(<!doctype html><html><body>
+        <audio id="a" src="tone44.wav" autoplay loop></audio></body></html>)");
+    FakeClient client(page);
+    manager().createBrowser(&client);
+    ASSERT_TRUE(waitFor([&] { return client.audioRate() > 0 && client.samples().size() > client.audioRate(); }))
+        << "samples " << client.samples().size();
+    EXPECT_NEAR(crossingsPerSecond(client.samples(), client.audioRate()), 2000.0, 100.0);
+    manager().deleteBrowser(&client);
+    EXPECT_EQ(client.stops(), 1);
 }
 
 TEST(BrowserCapture, OscillatorPageSoundsAtTheMixerAndStopsOnceWhenDeleted)

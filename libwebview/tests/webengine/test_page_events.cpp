@@ -208,3 +208,31 @@ TEST(PageEvents, BridgeMessagesReachThePagesOwnHandlers)
     EXPECT_EQ(evaluate(&client, "calls.join(',')").toString(), "visible false,active true,scene one");
     m.deleteBrowser(&client);
 }
+
+TEST(PageEvents, ResourceAddressesLoadTheProgramsPageOnlyWhenTheyStartWithQrc)
+{
+    CefManager& m = manager();
+    const QUrl page = writePage("start.html", "<!doctype html><html><body>start</body></html>");
+    FakeClient client(page);
+    m.createBrowser(&client);
+    ASSERT_TRUE(waitFor([&] { return loaded(&client, page); }));
+    const QString body = "document.body ? document.body.textContent : ''";
+
+    // A resource that does not exist changes nothing.
+    m.loadUrl(&client, "qrc:/libwebview/no-such-page.html");
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(evaluate(&client, body).toString(), "start");
+
+    // The resource is shown as a page (here the audio tap's source as text).
+    m.loadUrl(&client, "qrc:/libwebview/audio-tap.js");
+    EXPECT_TRUE(waitFor([&] { return evaluate(&client, body).toString().contains("__tornquilAudioTap"); }));
+    EXPECT_EQ(evaluate(&client, "location.origin").toString(), "http://resource.tornquil.invalid");
+
+    // "qrc:/" later in an address is an ordinary address.
+    const QUrl other = writePage("other.html", "<!doctype html><html><body>other</body></html>");
+    QUrl withQuery = other;
+    withQuery.setQuery("from=qrc:/libwebview/audio-tap.js");
+    m.loadUrl(&client, withQuery.toString());
+    EXPECT_TRUE(waitFor([&] { return evaluate(&client, body).toString() == "other"; }));
+    m.deleteBrowser(&client);
+}
