@@ -33,6 +33,7 @@ public:
         });
     }
     QMap<QString, QByteArray> sent; // host -> last Cookie header
+    QByteArray page;                // served instead of the host's name when set
 
 private:
     void answer(QTcpSocket* socket)
@@ -60,7 +61,7 @@ private:
             headers = "Set-Cookie: c=3; Domain=news.localhost; Path=/; Max-Age=3600\r\n";
         else if (host == "workshops.localhost")
             headers = "Set-Cookie: d=4; Path=/; Max-Age=3600\r\n";
-        const QByteArray body = "<html><body>" + host.toLatin1() + "</body></html>";
+        const QByteArray body = page.isEmpty() ? "<html><body>" + host.toLatin1() + "</body></html>" : page;
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n" + headers +
                       "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket->disconnectFromHost();
@@ -136,10 +137,13 @@ TEST(LocalSchemePages, ServesItsFolderAndNothingOutside)
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     };
     ASSERT_TRUE(write(root + "/dir x/a.txt", "inside"));
+    ASSERT_TRUE(write(root + "/dir x/pic.svg",
+                      "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>"));
     ASSERT_TRUE(write(folder().filePath("secret.txt"), "secret"));
     QFile::remove(root + "/link-out.txt");
     ASSERT_TRUE(QFile::link(folder().filePath("secret.txt"), root + "/link-out.txt"));
-    ASSERT_TRUE(write(root + "/index.html", R"(<!doctype html><html><body><script>
+    ASSERT_TRUE(write(root + "/index.html", R"(<!doctype html><html><body>
+        <img src="dir%20x/pic.svg" onload="window.picture = 'loaded'" onerror="window.picture = 'refused'"><script>
         function get(path) {
             var r = new XMLHttpRequest();
             try { r.open('GET', path, false); r.send(); return r.status + ':' + r.responseText; }
@@ -156,10 +160,26 @@ TEST(LocalSchemePages, ServesItsFolderAndNothingOutside)
         results = evaluate(&client, "window.results || ''").toString();
         return !results.isEmpty();
     }));
+    ASSERT_TRUE(waitFor([&] { return !evaluate(&client, "window.picture || ''").toString().isEmpty(); }));
+    EXPECT_EQ(evaluate(&client, "window.picture").toString(), "loaded") << "the scheme's own pages load from it";
     const QStringList parts = results.split('|');
     ASSERT_EQ(parts.size(), 5) << results.toStdString();
     EXPECT_EQ(parts[0], "200:inside");
     for (int i = 1; i < 5; ++i)
         EXPECT_FALSE(parts[i].contains("secret")) << parts[i].toStdString();
+
+    // A page from the network cannot load from the scheme at all.
+    CookieServer server;
+    server.page = QByteArray("<!doctype html><html><body><script>window.seen = '';</script><img src='") +
+                  BrowserApp::kLocalScheme + ":/dir%20x/pic.svg' onload=\"seen = 'loaded'\" onerror=\"seen = 'refused'\">"
+                  "</body></html>";
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    m.loadUrl(&client, QString("http://127.0.0.1:%1/").arg(server.serverPort()));
+    QString seen;
+    ASSERT_TRUE(waitFor([&] {
+        seen = evaluate(&client, "window.seen || ''").toString();
+        return !seen.isEmpty();
+    }));
+    EXPECT_EQ(seen, "refused");
     m.deleteBrowser(&client);
 }
