@@ -7,6 +7,8 @@
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/sources/browser/WebBrowser.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/sources/browser/IWebBrowserCallback.h"
 #include "libwebview/browser/CefManager.h"
 #include "testsupport/ImageCompare.h"
 
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -132,6 +136,89 @@ TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
     engine->setProgram(0, nullptr);
     tick();
     engine->deleteMedia(&owner, media);
+}
+
+namespace {
+
+class CountingOwner : public enginetest::NullOwner {
+public:
+    void initializeCallback() override { ++initialized; }
+    std::atomic<int> initialized{0};
+};
+
+class Listener : public IWebBrowserCallback {
+public:
+    void onload() override { ++onloads; }
+    void urlChange(const QUrl& url) override { urls.append(url); }
+    int onloads = 0;
+    QList<QUrl> urls;
+};
+
+QString writePage(QTemporaryDir& dir, const QString& name, const QByteArray& html)
+{
+    QFile page(dir.filePath(name));
+    if (!page.open(QIODevice::WriteOnly))
+        return QString();
+    page.write(html);
+    return QUrl::fromLocalFile(page.fileName()).toString();
+}
+
+} // namespace
+
+TEST_F(BrowserThroughEngine, ListenersNavigationResizeAndSilence)
+{
+    QTemporaryDir dir;
+    CefManager::setStorageFolder(dir.filePath("profile"));
+    const QString first = writePage(dir, "first.html", R"PAGE(<!doctype html><html><body style="background:#208040">
+        <script>var ctx = new AudioContext(); var osc = ctx.createOscillator(); osc.connect(ctx.destination);
+        osc.start();</script></body></html>)PAGE");
+    const QString second = writePage(dir, "second.html", "<!doctype html><html><body style='background:#804020'></body></html>");
+    CountingOwner counting;
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaBrowser;
+    p.mediaInfo()->id = first;
+    p.mediaInfo()->width = kW;
+    p.mediaInfo()->height = kH;
+    Media* media = engine->createMedia(&counting, p, false);
+    ASSERT_NE(media, nullptr);
+    auto* page = static_cast<WebBrowser*>(media);
+    ASSERT_TRUE(enginetest::waitFor([&] { return page->isStarted() && page->queuedAudioBytes() > 0; }, 30000));
+    EXPECT_EQ(counting.initialized.load(), 1) << "owners hear of the first picture";
+
+    // The page's sound stops: the queue is emptied and the buffer silenced at once.
+    page->audioCaptureData(nullptr, 2, 48000, 0);
+    EXPECT_EQ(page->queuedAudioBytes(), 0);
+    const unsigned char* buffer = page->audioBuffer();
+    EXPECT_TRUE(std::all_of(buffer, buffer + WebBrowser::kAudioBytes, [](unsigned char b) { return b == 0; }));
+
+    // A listener set after the first picture still hears onload on the next five pictures.
+    Listener listener;
+    page->browserCallback.store(&listener);
+    std::vector<unsigned char> picture(size_t(kW) * kH * 4, 0x80);
+    for (int i = 0; i < 7; ++i)
+        page->videoCaptureData(picture.data(), kW, kH);
+    EXPECT_EQ(listener.onloads, WebBrowser::kOnloadPictures);
+
+    // A new address goes to the same browser; owners are not told again.
+    page->mediaInfo()->id = second;
+    EXPECT_TRUE(page->loadMedia(true));
+    EXPECT_TRUE(enginetest::waitFor([&] { return listener.urls.contains(QUrl(second)); }));
+    EXPECT_EQ(CefManager::instance()->browserCount(), 1);
+    EXPECT_EQ(counting.initialized.load(), 1);
+
+    // Resizing to the same size does nothing; a new size reaches the page and the texture.
+    page->resize(kW, kH);
+    EXPECT_EQ(counting.initialized.load(), 1);
+    page->resize(240, 120);
+    EXPECT_EQ(counting.initialized.load(), 2);
+    EXPECT_EQ(page->viewSize(), QSize(240, 120));
+    EXPECT_TRUE(enginetest::waitFor([&] {
+        tick();
+        return page->texture() && page->texture()->width() == 240 && page->texture()->height() == 120;
+    }));
+    page->browserCallback.store(nullptr);
+    engine->deleteMedia(&counting, media);
+    EXPECT_EQ(CefManager::instance()->browserCount(), 0);
 }
 
 #endif
