@@ -28,7 +28,6 @@ public:
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QObject>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWheelEvent>
@@ -42,49 +41,67 @@ QMutex g_folderMutex;
 QString g_storageFolder;
 QString g_schemeRoot;
 
-// Queues work for the user-interface thread with guard as its context: work queued for a
-// manager that is gone is dropped.
-void postTo(QObject* guard, std::function<void()> work)
+// Runs work at once on the user-interface thread, or queues it there without waiting.
+void post(std::function<void()> work)
 {
-    if (GuiThread::isCurrent()) {
-        work();
-        return;
-    }
-    QMetaObject::invokeMethod(guard, std::move(work), Qt::QueuedConnection);
+    GuiThread::post(std::move(work));
 }
 
 } // namespace
 
+struct CefManager::State {
+    QList<BrowserManager*> browsers; // creation order; user-interface thread only
+    BrowserProfile* profile = nullptr;
+    bool closed = false;
+
+    BrowserProfile* ensureProfile()
+    {
+#ifdef TQ_WITH_BROWSER
+        if (!profile && !closed)
+            profile = new BrowserProfile(CefManager::storageFolder(), CefManager::localSchemeRoot());
+#endif
+        return profile;
+    }
+
+    BrowserManager* find(ICefCaptureCallback* client) const
+    {
+#ifdef TQ_WITH_BROWSER
+        for (BrowserManager* browser : browsers) {
+            if (browser->contains(client))
+                return browser;
+        }
+#else
+        Q_UNUSED(client);
+#endif
+        return nullptr;
+    }
+
+    // Pages go before their profile.
+    void close()
+    {
+#ifdef TQ_WITH_BROWSER
+        for (BrowserManager* browser : browsers)
+            delete browser;
+        browsers.clear();
+        delete profile;
+#endif
+        profile = nullptr;
+        closed = true;
+    }
+};
+
 CefManager::CefManager()
+    : m_state(std::make_shared<State>())
 {
     CefManager* none = nullptr;
     s_instance.compare_exchange_strong(none, this);
-    m_guard = new QObject;
-    if (QThread* gui = GuiThread::thread())
-        m_guard->moveToThread(gui);
 }
 
 CefManager::~CefManager()
 {
     qDebug("destroy Start CefManager");
-    QObject* guard = m_guard;
-    QList<BrowserManager*> remaining;
-    BrowserProfile* profile = m_profile;
-    // Pages go before their profile.
-    GuiThread::run(
-        [this, guard, profile] {
-#ifdef TQ_WITH_BROWSER
-            for (BrowserManager* browser : browsers)
-                delete browser;
-            browsers.clear();
-            delete profile;
-#else
-            Q_UNUSED(profile);
-#endif
-            delete guard;
-        },
-        "CefManager shutdown");
-    m_profile = nullptr;
+    std::shared_ptr<State> state = m_state;
+    GuiThread::run([state] { state->close(); }, "CefManager shutdown");
     {
         QMutexLocker lock(&m_gateMutex);
         for (auto& entry : m_gates)
@@ -148,11 +165,7 @@ QString CefManager::localSchemeRoot()
 
 BrowserProfile* CefManager::profile()
 {
-#ifdef TQ_WITH_BROWSER
-    if (!m_profile)
-        m_profile = new BrowserProfile(storageFolder(), localSchemeRoot());
-#endif
-    return m_profile;
+    return m_state->ensureProfile();
 }
 
 void CefManager::createBrowser(ICefCaptureCallback* client)
@@ -165,13 +178,14 @@ void CefManager::createBrowser(ICefCaptureCallback* client)
         QMutexLocker lock(&m_gateMutex);
         m_gates.append({client, gate});
     }
-    QPointer<QObject> guard(m_guard);
+    std::shared_ptr<State> state = m_state;
     GuiThread::run(
-        [this, guard, client, gate] {
-            if (!guard || !gate->isSet())
+        [state, client, gate] {
+            if (state->closed || !gate->isSet())
                 return; // the manager went, or the client was deleted while this waited
-            browsers.append(new BrowserManager(client, gate, profile()));
-            qDebug() << "CefManager::createBrowser" << browsers.size();
+            BrowserProfile* profile = state->ensureProfile();
+            state->browsers.append(new BrowserManager(client, gate, profile));
+            qDebug() << "CefManager::createBrowser" << state->browsers.size();
         },
         "CefManager::createBrowser");
 #else
@@ -194,11 +208,10 @@ void CefManager::deleteBrowser(ICefCaptureCallback* client)
     if (!gate)
         return;
 #ifdef TQ_WITH_BROWSER
-    QPointer<QObject> guard(m_guard);
+    std::shared_ptr<State> state = m_state;
     GuiThread::run(
-        [this, guard, gate] {
-            if (!guard)
-                return;
+        [state, gate] {
+            QList<BrowserManager*>& browsers = state->browsers;
             for (int i = 0; i < browsers.size(); ++i) {
                 if (browsers[i]->usesGate(gate.get())) {
                     BrowserManager* browser = browsers.takeAt(i);
@@ -214,44 +227,21 @@ void CefManager::deleteBrowser(ICefCaptureCallback* client)
     gate->clear(); // also when the user-interface thread did not answer in time
 }
 
-BrowserManager* CefManager::findOnGui(ICefCaptureCallback* client) const
-{
-#ifdef TQ_WITH_BROWSER
-    for (BrowserManager* browser : browsers) {
-        if (browser->contains(client))
-            return browser;
-    }
-#else
-    Q_UNUSED(client);
-#endif
-    return nullptr;
-}
-
 BrowserManager* CefManager::findBrowser(ICefCaptureCallback* client)
 {
     if (GuiThread::isCurrent())
-        return findOnGui(client);
+        return m_state->find(client);
     auto found = std::make_shared<std::atomic<BrowserManager*>>(nullptr);
-    QPointer<QObject> guard(m_guard);
-    GuiThread::run(
-        [this, guard, client, found] {
-            if (guard)
-                found->store(findOnGui(client));
-        },
-        "CefManager::findBrowser");
+    std::shared_ptr<State> state = m_state;
+    GuiThread::run([state, client, found] { found->store(state->find(client)); }, "CefManager::findBrowser");
     return found->load();
 }
 
 int CefManager::browserCount()
 {
     auto count = std::make_shared<std::atomic<int>>(0);
-    QPointer<QObject> guard(m_guard);
-    GuiThread::run(
-        [this, guard, count] {
-            if (guard)
-                count->store(browsers.size());
-        },
-        "CefManager::browserCount");
+    std::shared_ptr<State> state = m_state;
+    GuiThread::run([state, count] { count->store(state->browsers.size()); }, "CefManager::browserCount");
     return count->load();
 }
 
@@ -259,11 +249,9 @@ template <class Work>
 void CefManager::forward(ICefCaptureCallback* client, Work work)
 {
 #ifdef TQ_WITH_BROWSER
-    QPointer<QObject> guard(m_guard);
-    postTo(m_guard, [this, guard, client, work] {
-        if (!guard)
-            return;
-        if (BrowserManager* browser = findOnGui(client))
+    std::shared_ptr<State> state = m_state;
+    post([state, client, work] {
+        if (BrowserManager* browser = state->find(client))
             work(browser);
     });
 #else
@@ -342,12 +330,10 @@ bool CefManager::sendProcessMessage(ICefCaptureCallback* client, const QString& 
 {
 #ifdef TQ_WITH_BROWSER
     auto claimed = std::make_shared<std::atomic<bool>>(false);
-    QPointer<QObject> guard(m_guard);
+    std::shared_ptr<State> state = m_state;
     GuiThread::run(
-        [this, guard, client, name, arguments, claimed] {
-            if (!guard)
-                return;
-            if (BrowserManager* browser = findOnGui(client))
+        [state, client, name, arguments, claimed] {
+            if (BrowserManager* browser = state->find(client))
                 claimed->store(browser->sendProcessMessage(name, arguments));
         },
         "CefManager::sendProcessMessage");
@@ -366,10 +352,10 @@ void CefManager::setWebCookie(const QString& domain, const QString& url, const Q
     CefManager* manager = instance();
     if (!manager)
         return;
-    QPointer<QObject> guard(manager->m_guard);
-    postTo(manager->m_guard, [manager, guard, domain, url, name, value] {
-        if (guard)
-            manager->profile()->setWebCookie(domain, url, name, value);
+    std::shared_ptr<State> state = manager->m_state;
+    post([state, domain, url, name, value] {
+        if (BrowserProfile* profile = state->ensureProfile())
+            profile->setWebCookie(domain, url, name, value);
     });
 #else
     Q_UNUSED(domain);
@@ -385,10 +371,10 @@ void CefManager::clearWebCookie(const QString& url, const QString& name)
     CefManager* manager = instance();
     if (!manager)
         return;
-    QPointer<QObject> guard(manager->m_guard);
-    postTo(manager->m_guard, [manager, guard, url, name] {
-        if (guard)
-            manager->profile()->clearWebCookie(url, name);
+    std::shared_ptr<State> state = manager->m_state;
+    post([state, url, name] {
+        if (BrowserProfile* profile = state->ensureProfile())
+            profile->clearWebCookie(url, name);
     });
 #else
     Q_UNUSED(url);
@@ -402,11 +388,11 @@ void CefManager::deleteCookies(const QList<QString>& names)
     CefManager* manager = instance();
     if (!manager)
         return;
-    QPointer<QObject> guard(manager->m_guard);
+    std::shared_ptr<State> state = manager->m_state;
     GuiThread::run(
-        [manager, guard, names] {
-            if (guard)
-                manager->profile()->deleteCookies(names);
+        [state, names] {
+            if (BrowserProfile* profile = state->ensureProfile())
+                profile->deleteCookies(names);
         },
         "CefManager::deleteCookies");
 #else

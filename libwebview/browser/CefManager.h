@@ -89,16 +89,17 @@ public:
     BrowserProfile* profile();
 
 private:
-    BrowserManager* findOnGui(ICefCaptureCallback* client) const;
+    // What the user-interface thread works on: the browsers and the profile. Posted work holds
+    // it, so work that runs after a caller gave up waiting (or after the manager went) finds
+    // it closed instead of touching a deleted manager.
+    struct State;
     template <class Work>
     void forward(ICefCaptureCallback* client, Work work);
 
     static std::atomic<CefManager*> s_instance;
 
     QThread* m_thread = nullptr;
-    QObject* m_guard = nullptr; // lives on the user-interface thread; posted work dies with it
-    QList<BrowserManager*> browsers;
-    BrowserProfile* m_profile = nullptr;
+    std::shared_ptr<State> m_state;
     QMutex m_gateMutex;
     QList<std::pair<ICefCaptureCallback*, std::shared_ptr<CaptureGate>>> m_gates;
 };

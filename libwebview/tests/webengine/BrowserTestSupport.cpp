@@ -10,6 +10,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace {
@@ -19,6 +21,24 @@ const bool g_prepared = [] {
     static char name[] = "libwebview_tests";
     char* argv[] = {name, nullptr};
     BrowserApp::beforeApplication(1, argv);
+    return true;
+}();
+
+CefManager* g_shared = nullptr;
+
+// Deletes the shared manager after the last test, while the QApplication still exists: pages
+// left open by a failed test go before their profile.
+class SharedManagerEnd : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        delete g_shared;
+        g_shared = nullptr;
+    }
+};
+
+const bool g_environment = [] {
+    ::testing::AddGlobalTestEnvironment(new SharedManagerEnd);
     return true;
 }();
 
@@ -34,16 +54,13 @@ QTemporaryDir& folder()
 
 CefManager& manager()
 {
-    static CefManager* shared = [] {
+    if (!g_shared) {
         CefManager::setStorageFolder(folder().filePath("profile"));
         CefManager::setLocalSchemeRoot(folder().filePath("served"));
-        auto* m = new CefManager;
-        m->initialize();
-        // Deleted before the QApplication goes, as the engine does at its shutdown.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [m] { delete m; });
-        return m;
-    }();
-    return *shared;
+        g_shared = new CefManager;
+        g_shared->initialize();
+    }
+    return *g_shared;
 }
 
 QUrl writePage(const QString& name, const QString& html)

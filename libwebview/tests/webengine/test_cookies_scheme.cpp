@@ -33,6 +33,7 @@ public:
         });
     }
     QMap<QString, QByteArray> sent; // host -> last Cookie header
+    QMap<QString, int> requests;    // host -> requests answered
     QByteArray page;                // served instead of the host's name when set
 
 private:
@@ -44,6 +45,7 @@ private:
             return;
         QString host;
         QByteArray cookies;
+        const QByteArray target = buffer.left(buffer.indexOf('\r')).split(' ').value(1);
         for (const QByteArray& line : buffer.split('\n')) {
             const QByteArray l = line.trimmed();
             if (l.toLower().startsWith("host:"))
@@ -52,7 +54,13 @@ private:
                 cookies = l.mid(7).trimmed();
         }
         m_buffers.remove(socket);
+        if (target != "/") { // the page's icon and the like: no cookies, nothing recorded
+            socket->write("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         sent[host] = cookies;
+        requests[host] += 1;
         QByteArray headers;
         if (host == "www.shop.localhost")
             headers = "Set-Cookie: a=1; Domain=shop.localhost; Path=/; Max-Age=3600\r\n"
@@ -88,19 +96,34 @@ TEST(BrowserCookies, WordsDeleteTheCookiesOfMatchingDomains)
     const QString port = QString::number(server.serverPort());
     auto address = [&](const char* host) { return QString("http://%1:%2/").arg(host, port); };
     FakeClient client(QUrl(address("www.shop.localhost")));
+    // Each address is loaded once the one before it has finished (a busy machine may take long
+    // for a page of a new site).
+    auto shown = [&](const QString& url) {
+        return evaluate(&client, "location.href + ' ' + document.readyState").toString() == url + " complete";
+    };
+    auto open = [&](const QString& url) {
+        m.loadUrl(&client, url);
+        return waitFor([&] { return shown(url); }, 60000);
+    };
     m.createBrowser(&client);
+    ASSERT_TRUE(waitFor([&] { return shown(address("www.shop.localhost")); }, 60000));
     BrowserProfile* profile = m.profile();
     ASSERT_TRUE(waitFor([&] { return cookieNames(profile).size() == 2; })) << cookieNames(profile).join(',').toStdString();
-    m.loadUrl(&client, address("news.localhost"));
-    ASSERT_TRUE(waitFor([&] { return cookieNames(profile).size() == 3; }));
-    m.loadUrl(&client, address("workshops.localhost"));
-    ASSERT_TRUE(waitFor([&] { return cookieNames(profile).size() == 4; }));
+    ASSERT_TRUE(open(address("news.localhost")));
+    ASSERT_TRUE(waitFor([&] { return cookieNames(profile).size() == 3; })) << cookieNames(profile).join(',').toStdString();
+    ASSERT_TRUE(open(address("workshops.localhost")));
+    ASSERT_TRUE(waitFor([&] { return cookieNames(profile).size() == 4; }))
+        << cookieNames(profile).join(',').toStdString() << " hosts " << QStringList(server.sent.keys()).join(',').toStdString()
+        << " reported " << [&] { QStringList u; for (const QUrl& x : client.urls()) u << x.toString(); return u.join(' ').toStdString(); }();
 
     // Capitals are lower-cased; "shop" also matches inside "workshops".
     CefManager::deleteCookies({"SHOP"});
     ASSERT_TRUE(waitFor([&] { return cookieNames(profile) == QStringList{"c"}; })) << cookieNames(profile).join(',').toStdString();
-    m.loadUrl(&client, address("www.shop.localhost"));
-    ASSERT_TRUE(waitFor([&] { return server.sent.contains("www.shop.localhost") && cookieNames(profile).size() == 3; }));
+    const int shopRequests = server.requests.value("www.shop.localhost");
+    ASSERT_TRUE(open(address("news.localhost")));
+    ASSERT_TRUE(open(address("www.shop.localhost")));
+    ASSERT_TRUE(waitFor([&] { return server.requests.value("www.shop.localhost") > shopRequests && cookieNames(profile).size() == 3; }))
+        << cookieNames(profile).join(',').toStdString() << " requests " << server.requests.value("www.shop.localhost");
     EXPECT_EQ(server.sent.value("www.shop.localhost"), QByteArray()) << "the page loaded after sign-out sent none";
 
     waitFor([] { return false; }, 300); // the page's own requests (its icon) settle
