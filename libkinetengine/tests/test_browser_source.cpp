@@ -60,6 +60,23 @@ TEST(BrowserSource, ViewSizeFrameRateAndEmptyPictures)
     }
 }
 
+TEST(BrowserSource, SourceFactoryMakesAPageSourceForItsKind)
+{
+    MediaRegistry registry;
+    enginetest::NullOwner owner;
+    MediaPreset p;
+    p.mediaInfo()->kind = EnumType::MediaBrowser;
+    p.mediaInfo()->id = "http://127.0.0.1:9/";
+    ASSERT_EQ(CefManager::instance(), nullptr); // no page is made without the engine's manager
+    Media* media = registry.createMedia(&owner, p, false);
+    ASSERT_NE(media, nullptr);
+    EXPECT_NE(dynamic_cast<WebBrowser*>(media), nullptr);
+    EXPECT_EQ(media->typeName(), "MediaWebBrowser");
+    EXPECT_FALSE(static_cast<WebBrowser*>(media)->isStarted());
+    registry.deleteMedia(&owner, media);
+    EXPECT_TRUE(registry.mediaList().isEmpty());
+}
+
 #ifdef TQ_WITH_BROWSER
 
 using enginetest::EngineRunTest;

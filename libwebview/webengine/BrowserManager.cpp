@@ -60,6 +60,7 @@ BrowserManager::BrowserManager(ICefCaptureCallback* callback, std::shared_ptr<Ca
     m_view->setPage(m_page);
 
     m_renderHandler = std::make_unique<RenderHandler>(m_view, m_gate, rate);
+    // The page sees only this object on its channel; it carries the sound and nothing else.
     m_channel->registerObject(QStringLiteral("tornquilAudio"), m_renderHandler->audioBridge());
     m_browserClient = std::make_unique<BrowserClient>(m_view, m_page, m_renderHandler.get(), m_gate);
 
@@ -81,7 +82,8 @@ BrowserManager::~BrowserManager()
     m_browserClient.reset();
     m_page->triggerAction(QWebEnginePage::Stop);
     m_view->hide();
-    m_channel->deregisterObject(m_renderHandler->audioBridge());
+    if (QObject* bridge = m_renderHandler->audioBridge()) // a page may have deleted it
+        m_channel->deregisterObject(bridge);
     delete m_view; // and with it the page and its channel
     m_renderHandler.reset();
 }

@@ -20,6 +20,7 @@ class BrowserPage;
 class BrowserProfile;
 class CaptureGate;
 class ICefCaptureCallback;
+class QEvent;
 class QWebChannel;
 class QWebEngineView;
 class RenderHandler;
@@ -56,7 +57,7 @@ public:
     BrowserClient* browserClient() const { return m_browserClient.get(); }
 
 private:
-    void sendToPage(std::unique_ptr<class QEvent> event);
+    void sendToPage(std::unique_ptr<QEvent> event);
 
     ICefCaptureCallback* m_captureCallback;
     std::shared_ptr<CaptureGate> m_gate;

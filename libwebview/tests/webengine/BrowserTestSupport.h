@@ -42,7 +42,7 @@ public:
     QSize viewSize() override { return size; }
     int frameRate() override { return rate; }
     QString url() override { return address; }
-    quintptr handleID() override { return 0; }
+    quintptr handleID() override { return handle; }
     bool captureFlag() override { return true; }
     void urlChange(const QUrl& url) override;
 
@@ -59,6 +59,7 @@ public:
     QString address;
     QSize size;
     int rate;
+    quintptr handle = 0;
 
 private:
     mutable QMutex m_mutex;

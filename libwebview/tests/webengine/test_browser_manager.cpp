@@ -10,6 +10,7 @@
 #include "libwebview/webengine/BrowserPage.h"
 
 #include <QElapsedTimer>
+#include <QWebEngineView>
 #include <QSemaphore>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -154,4 +155,21 @@ TEST(BrowserManagerShutdown, PagesStillOpenGoBeforeTheirProfile)
     const int frames = a.frames() + b.frames();
     waitFor([] { return false; }, 300);
     EXPECT_EQ(a.frames() + b.frames(), frames) << "nothing reaches the clients afterwards";
+}
+
+TEST(BrowserManagerThreads, ClientWithAWindowHandleGetsAnOrdinaryWindow)
+{
+    CefManager& m = manager();
+    FakeClient client(plainPage(), QSize(200, 150));
+    client.handle = 1;
+    m.createBrowser(&client);
+    BrowserManager* browser = m.findBrowser(&client);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->view()->isVisible());
+    EXPECT_FALSE(browser->view()->testAttribute(Qt::WA_DontShowOnScreen));
+    EXPECT_EQ(browser->view()->geometry(), QRect(100, 100, 200, 150));
+    ASSERT_TRUE(waitFor([&] { return browser->page()->url() == plainPage() && !client.urls().isEmpty(); }));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(client.frames(), 0) << "a window is not captured";
+    m.deleteBrowser(&client);
 }
