@@ -130,6 +130,30 @@ TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
         30000);
     EXPECT_TRUE(upright) << why.toStdString();
 
+    // A picture that comes while the engine changes its canvas is shown once the change is over
+    // (a still page sends no other).
+    ASSERT_TRUE(engine->canvasChange(preset, false));
+    ASSERT_TRUE(engine->isCanvasChinging());
+    std::vector<unsigned char> green(size_t(kW) * kH * 4);
+    for (size_t i = 0; i < green.size(); i += 4) {
+        green[i] = 20;      // blue
+        green[i + 1] = 200; // green
+        green[i + 2] = 20;  // red
+        green[i + 3] = 255;
+    }
+    page->videoCaptureData(green.data(), kW, kH);
+    ASSERT_TRUE(enginetest::waitFor([&] { return tick() && !engine->isCanvasChinging(); }));
+    engine->setProgram(0, media); // the change resets the buses
+    engine->fadeToBlack(false, 0.04);
+    EXPECT_TRUE(enginetest::waitFor(
+        [&] {
+            if (!tick())
+                return false;
+            return tqtest::pixelClose(view.image(0), kW / 2, kH / 2, 20, 200, 20, 255, 12, &why);
+        },
+        30000))
+        << why.toStdString();
+
     // The mixer's hand-over: blocks of 10 ms pulled as the audio thread does.
     constexpr int kBlock = 1920; // 480 frames of 16-bit stereo
     std::vector<short> left;

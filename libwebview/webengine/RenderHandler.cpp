@@ -30,8 +30,9 @@ QObject* RenderHandler::audioBridge() const
 
 void RenderHandler::setFrameRate(int frameRate)
 {
+    // Rounded up: never faster than the client's rate, so its queue of pictures never fills.
     const int rate = frameRate > 0 ? qMin(frameRate, 240) : 30;
-    m_timer.setInterval(qMax(1, 1000 / rate));
+    m_timer.setInterval(qMax(1, (1000 + rate - 1) / rate));
 }
 
 void RenderHandler::stopCapture()

@@ -123,7 +123,11 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
             owner->initializeCallback();
         onloadCountdown = kOnloadPictures;
     }
-    if (!canvasChanging()) {
+    if (canvasChanging()) {
+        heldPicture.assign(bgra, bgra + size_t(width) * height * 4);
+        heldSize = QSize(width, height);
+    } else {
+        heldPicture.clear();
         const QList<int> pitches = AVResampler::bytesPerLines(width, frameFormat);
         const int size = width * height * 4;
         auto* picture = const_cast<unsigned char*>(bgra);
@@ -209,6 +213,12 @@ bool WebBrowser::decodeVideo(const TimeStamp*)
     }
     if (!uploader)
         return false;
+    if (!heldPicture.empty() && !canvasChanging()) {
+        const int pw = heldSize.width(), ph = heldSize.height();
+        uploader->enqueue(heldPicture.data(), int(heldPicture.size()), frameFormat,
+                          AVResampler::bytesPerLines(pw, frameFormat), pw, ph, pw, ph);
+        heldPicture.clear();
+    }
     // The page's pictures come with straight alpha; a still page sends one picture, which is
     // drawn again on every frame.
     return uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, false, true, false, false);

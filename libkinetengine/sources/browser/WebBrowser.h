@@ -10,7 +10,9 @@
 //
 // Threads: the browser's thread (the ICefCaptureCallback calls), the processing thread
 // (decodeVideo, under the source mutex), the audio thread (decodeAudio, audioBuffer; the
-// queue has its own lock) and the user-interface thread (load, navigation, input). Destruction
+// queue has its own lock) and the user-interface thread (load, navigation, input). No picture
+// is queued while the engine changes its canvas; the last one that came then is queued on the
+// first frame after the change. Destruction
 // deletes the page's browser first, after which no browser call arrives.
 
 #include "libcommon/presets/MediaPreset.h"
@@ -20,6 +22,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <vector>
 
 template <typename T>
 class CircuitQueue;
@@ -86,6 +89,10 @@ private:
     int resamplerChannels = 0;
     std::atomic<bool> started{false};
     QRecursiveMutex mutex; // uploader, started, picture size
+    // The last picture that came while the engine changed its canvas: a still page sends no
+    // other, so it is queued on the next frame after the change.
+    std::vector<unsigned char> heldPicture;
+    QSize heldSize;
     int frameFormat;
     int onloadCountdown = 0;
     bool browserMade = false;
