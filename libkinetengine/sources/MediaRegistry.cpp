@@ -2,6 +2,7 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/browser/WebBrowser.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/movie/Movie.h"
 
@@ -36,7 +37,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaImage, &make<Image>}, // image
     {EnumType::MediaRemote, nullptr}, // remote stream
     {EnumType::MediaNdi, nullptr}, // NDI input
-    {EnumType::MediaBrowser, nullptr}, // web page
+    {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
     {EnumType::MediaWebrtc, nullptr}, // peer stream
     {EnumType::MediaDisplayCapture, nullptr}, // display capture
     {EnumType::MediaChat, nullptr}, // chat

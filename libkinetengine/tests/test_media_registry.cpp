@@ -74,6 +74,8 @@ TEST(RegistryFactory, MakesNothingForKindsWithoutAClass)
     const int others[] = {EnumType::MediaWindowCapture, EnumType::MediaGameCapture, EnumType::MediaScene,
                           EnumType::MediaSceneTemplate, EnumType::MediaDelayMonitor, 0, -1, 3, 1 << 22};
     for (int kind : kLiveKinds) {
+        if (kind == EnumType::MediaBrowser)
+            continue; // a page source loads even without an address (test_browser_source.cpp)
         MediaPreset p = preset(kind);
         EXPECT_EQ(registry.createMedia(&owner, p, false), nullptr) << "no class yet for kind " << kind;
     }
