@@ -213,7 +213,9 @@ void GradientTool::setOpacity(qreal value)
         return;
     GradientToolSlider* handle = m_sliders.at(m_activeIndex).second;
     QColor c = handle->getColor();
-    c.setAlpha(qBound(0, int(std::lround(value * 2.55)), 255));
+    // Percent to 0..255 as 255 / 100, so halves (50 % is 127.5) round up as users expect; with the
+    // factor 2.55 the binary product falls just below the half.
+    c.setAlpha(qBound(0, int(std::lround(value * 255.0 / 100.0)), 255));
     handle->setColor(c);
     update();
 }
