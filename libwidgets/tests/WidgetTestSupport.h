@@ -4,6 +4,7 @@
 // buttons and modifiers the way the window system does, and reading a pixel of a widget.
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
@@ -33,9 +34,21 @@ public:
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible()) {
-                m_timer.stop();
+            if (m_seen) {
+                // An answer that failed leaves the window up: close it so the test goes on
+                // (and fails) instead of hanging.
+                if (m_answered && m_answered->isVisible() && m_clock.elapsed() > 10000) {
+                    if (auto* dialog = qobject_cast<QDialog*>(m_answered.data()))
+                        dialog->reject();
+                    else
+                        m_answered->close();
+                }
+                if (!m_answered || !m_answered->isVisible())
+                    m_timer.stop();
+            } else if (modal && modal->isVisible()) {
                 m_seen = true;
+                m_answered = modal;
+                m_clock.restart();
                 m_answer(modal);
             } else if (m_clock.elapsed() > 20000) {
                 m_timer.stop();
@@ -51,6 +64,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_seen = false;
+    QPointer<QWidget> m_answered;
 };
 
 inline bool showAndWait(QWidget* w)
