@@ -22,6 +22,11 @@ inline void PrintTo(const QColor& c, std::ostream* os)
     *os << "rgba(" << c.red() << ", " << c.green() << ", " << c.blue() << ", " << c.alpha() << ")";
 }
 
+inline std::ostream& operator<<(std::ostream& os, const QString& s)
+{
+    return os << s.toStdString();
+}
+
 namespace WidgetTest {
 
 // Runs answer(w) on the next modal widget once it is up (polled every 20 ms, for up to 20 s).

@@ -33,3 +33,8 @@ void SlideCheckBox::paintEvent(QPaintEvent*)
         p.drawText(QPoint(w / 2, int(h / 1.5)), QStringLiteral("Off"));
     }
 }
+
+bool SlideCheckBox::hitButton(const QPoint& pos) const
+{
+    return rect().contains(pos);
+}

@@ -11,4 +11,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The whole switch is painted as the control, so all of it takes clicks (the base takes
+    // them only on its small indicator and text).
+    bool hitButton(const QPoint& pos) const override;
 };
