@@ -3,6 +3,7 @@
 #include "libwidgets/widgets/files/MediaExtensions.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -17,8 +18,11 @@ ComboFileChooser::ComboFileChooser(QWidget* parent)
     connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { emit fileNameChanged(m_combo->itemText(index)); });
     m_button = new QToolButton(this);
-    m_button->setIcon(QIcon(QStringLiteral(":/resources/appicons/fileopen.png")));
-    if (m_button->icon().isNull())
+    const QString icon = QStringLiteral(":/resources/appicons/fileopen.png");
+    // Without the program's icon resources the button still says what it does.
+    if (QFile::exists(icon))
+        m_button->setIcon(QIcon(icon));
+    else
         m_button->setText(QStringLiteral("..."));
     layout->addWidget(m_button);
     connect(m_button, &QToolButton::clicked, this, &ComboFileChooser::chooseFile);
