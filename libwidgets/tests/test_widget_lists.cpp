@@ -5,6 +5,7 @@
 #include "libwidgets/tests/WidgetTestSupport.h"
 #include "libwidgets/widgets/WidgetPalette.h"
 #include "libwidgets/widgets/lists/CheckComboBox.h"
+#include "libwidgets/widgets/lists/IListItem.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ComboBoxDelegate.h"
 #include "libwidgets/widgets/lists/ComboFileChooser.h"
@@ -105,6 +106,38 @@ TEST(WidgetListWidget, FilesDroppedFromOutsideAreReportedInOrder)
         EXPECT_FALSE(d.drop(urls, held));
     EXPECT_EQ(files.count(), 1);
     EXPECT_TRUE(d.list.mimeTypes().contains(QStringLiteral("text/uri-list")));
+}
+
+// A list item that carries media, as the studio's items do.
+class MediaItem : public QListWidgetItem, public IListItem {
+public:
+    explicit MediaItem(const QString& id) { setId(id); }
+    QString id() const override { return m_id; }
+    void setId(const QString& id) override { m_id = id; }
+    const MediaPreset& mediaPreset() const override { return *m_preset; }
+    void setMediaPreset(const MediaPreset&) override {}
+    QSize mediaSize() const override { return m_size; }
+    void setMediaSize(const QSize& size) override { m_size = size; }
+
+private:
+    QString m_id;
+    QSize m_size;
+    const MediaPreset* m_preset = nullptr;
+};
+
+TEST(WidgetListWidget, FindsMediaItemsByIdentifier)
+{
+    ListWidget list;
+    list.addItem(QStringLiteral("plain item named clip-2"));
+    auto* first = new MediaItem(QStringLiteral("clip-1"));
+    auto* second = new MediaItem(QStringLiteral("clip-2"));
+    auto* twin = new MediaItem(QStringLiteral("clip-2"));
+    list.addItem(first);
+    list.addItem(second);
+    list.addItem(twin);
+    EXPECT_EQ(list.findItem(QStringLiteral("clip-2")), static_cast<IListItem*>(second));
+    EXPECT_EQ(list.findItem(QStringLiteral("clip-1")), static_cast<IListItem*>(first));
+    EXPECT_EQ(list.findItem(QStringLiteral("clip-9")), nullptr);
 }
 
 TEST(WidgetListWidget, SingleSelectionSurvivesAClickOnEmptySpace)
