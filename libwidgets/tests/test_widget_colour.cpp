@@ -7,6 +7,8 @@
 #include "libwidgets/widgets/colour/GradientTool.h"
 
 #include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -223,6 +225,52 @@ TEST(WidgetColorButton, CancelAfterLivePreviewRestoresTheColour)
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_TRUE(changed.last().at(1).toBool());
     EXPECT_EQ(WidgetTest::pixel(&button, 20, 13), QColor(0, 0, 250));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WidgetColorButton, TakesDroppedColoursSilently)
+{
+    ColorButton button(QColor(10, 20, 30));
+    button.resize(40, 26);
+    ASSERT_TRUE(WidgetTest::showAndWait(&button));
+    QSignalSpy changed(&button, &ColorButton::colorChanged);
+    struct Case {
+        bool withColour;
+        bool accepted;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        QMimeData data;
+        if (c.withColour)
+            data.setColorData(QColor(0, 128, 255));
+        else
+            data.setText(QStringLiteral("not a colour"));
+        QDragEnterEvent enter(QPoint(20, 13), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        QDropEvent drop(QPoint(20, 13), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &drop);
+    }
+    EXPECT_EQ(button.color(), QColor(0, 128, 255));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(WidgetGradientTool, ColorTableRunsAlongTheRamp)
+{
+    GradientTool tool;
+    tool.setRamp({{0.0, QColor(0, 0, 0)}, {0.5, QColor(255, 0, 0)}, {1.0, QColor(255, 255, 255)}});
+    const QVector<QRgb> table = tool.getColorTable();
+    ASSERT_EQ(table.size(), 256);
+    EXPECT_EQ(table[0], qRgb(0, 0, 0));
+    EXPECT_NEAR(qRed(table[64]), 128, 2);
+    EXPECT_EQ(qGreen(table[64]), 0);
+    EXPECT_NEAR(qRed(table[128]), 255, 1);
+    EXPECT_NEAR(qGreen(table[192]), 128, 2);
+    EXPECT_EQ(table[255], qRgb(255, 255, 255));
+    for (QRgb entry : table)
+        ASSERT_EQ(qAlpha(entry), 255);
 }
 
 } // namespace
