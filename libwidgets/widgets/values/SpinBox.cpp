@@ -183,7 +183,7 @@ bool SpinBox::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::HoverMove:
         if (parentWidget()) {
-            const auto siblings = parentWidget()->findChildren<SpinBox*>();
+            const auto siblings = parentWidget()->findChildren<SpinBox*>(QString(), Qt::FindDirectChildrenOnly);
             for (SpinBox* s : siblings)
                 if (!s->lineEdit()->hasFocus())
                     s->lineEdit()->setReadOnly(true);
