@@ -128,4 +128,44 @@ TEST(WidgetContainers, SplitterHandleMovesOnlyWhileHeld)
     EXPECT_EQ(released.count(), 1);
 }
 
+TEST(WidgetContainers, SplitterHandleCursorFollowsItsContents)
+{
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+        Splitter splitter;
+        splitter.setOrientation(o);
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.resize(200, 200);
+        ASSERT_TRUE(WidgetTest::showAndWait(&splitter));
+        QSplitterHandle* handle = splitter.handle(1);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(handle, &enter);
+        EXPECT_EQ(handle->cursor().shape(), o == Qt::Vertical ? Qt::SplitVCursor : Qt::SplitHCursor);
+        // Owners that put buttons on the handle get the arrow.
+        new QWidget(handle);
+        QApplication::sendEvent(handle, &enter);
+        EXPECT_EQ(handle->cursor().shape(), Qt::ArrowCursor);
+    }
+}
+
+TEST(WidgetContainers, SelectedTabIsALighterBlock)
+{
+    TabWidget w;
+    w.addTab(new QWidget, QStringLiteral("ONE"));
+    w.addTab(new QWidget, QStringLiteral("TWO"));
+    w.resize(300, 100);
+    ASSERT_TRUE(WidgetTest::showAndWait(&w));
+    QTabBar* bar = w.tabBar();
+    auto lightnessAt = [&](int tab) {
+        const QRect r = bar->tabRect(tab);
+        // Left of the centred text, inside the rounded block.
+        return bar->grab().toImage().pixelColor(r.x() + 10, r.height() - 6).lightness();
+    };
+    const int selected = lightnessAt(0);
+    EXPECT_GT(selected, lightnessAt(1));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+    EXPECT_EQ(w.currentIndex(), 1);
+    EXPECT_GT(lightnessAt(1), lightnessAt(0));
+}
+
 } // namespace
