@@ -14,7 +14,9 @@
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
 
 #include <QAbstractItemView>
+#include <QDrag>
 #include <QDragEnterEvent>
+#include <QTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -25,6 +27,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+Q_DECLARE_METATYPE(QListWidgetItem*)
 
 namespace {
 
@@ -138,6 +142,48 @@ TEST(WidgetListWidget, FindsMediaItemsByIdentifier)
     EXPECT_EQ(list.findItem(QStringLiteral("clip-2")), static_cast<IListItem*>(second));
     EXPECT_EQ(list.findItem(QStringLiteral("clip-1")), static_cast<IListItem*>(first));
     EXPECT_EQ(list.findItem(QStringLiteral("clip-9")), nullptr);
+}
+
+TEST(WidgetListWidget, DraggingAnItemInsideTheListReportsTheMove)
+{
+    ListWidget list;
+    list.resize(200, 200);
+    list.addItems({"A", "B", "C"});
+    list.setDragDropMode(QAbstractItemView::DragDrop);
+    ASSERT_TRUE(WidgetTest::showAndWait(&list));
+    qRegisterMetaType<QListWidgetItem*>();
+    QSignalSpy moved(&list, &ListWidget::itemMoved);
+    const QPoint a = list.visualItemRect(list.item(0)).center();
+    const QPoint b = list.visualItemRect(list.item(1)).center();
+    const QPoint empty(100, 190);
+    struct Case {
+        QPoint target;
+        QListWidgetItem* to;
+        int count;
+    } cases[] = {{b, list.item(1), 1}, {empty, nullptr, 1}, {a, nullptr, 0}};
+    for (const Case& c : cases) {
+        moved.clear();
+        // While the list's own drag runs, the drop lands inside the list.
+        auto* drag = new QDrag(&list);
+        drag->setMimeData(list.model()->mimeData({list.model()->index(0, 0)}));
+        QTimer::singleShot(50, &list, [&] {
+            QMimeData* data = drag->mimeData();
+            QDragEnterEvent enter(a, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list.viewport(), &enter);
+            QDropEvent drop(c.target, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list.viewport(), &drop);
+            QDrag::cancel();
+        });
+        drag->exec(Qt::MoveAction);
+        ASSERT_EQ(moved.count(), c.count);
+        if (c.count) {
+            EXPECT_EQ(moved.at(0).at(0).value<QListWidgetItem*>(), list.item(0));
+            EXPECT_EQ(moved.at(0).at(1).value<QListWidgetItem*>(), c.to);
+        }
+        // Nothing moves by itself.
+        EXPECT_EQ(list.item(0)->text(), QStringLiteral("A"));
+        EXPECT_EQ(list.count(), 3);
+    }
 }
 
 TEST(WidgetListWidget, SingleSelectionSurvivesAClickOnEmptySpace)
