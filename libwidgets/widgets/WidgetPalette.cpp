@@ -1,0 +1,23 @@
+#include "libwidgets/widgets/WidgetPalette.h"
+
+#include <QApplication>
+
+namespace WidgetPalette {
+
+QPalette palette()
+{
+    return QApplication::palette();
+}
+
+QColor window()
+{
+    return palette().color(QPalette::Current, QPalette::Window);
+}
+
+QColor shade(const QColor& colour, int n, int alpha)
+{
+    return QColor(qBound(0, colour.red() + n, 255), qBound(0, colour.green() + n, 255),
+                  qBound(0, colour.blue() + n, 255), qBound(0, alpha, 255));
+}
+
+} // namespace WidgetPalette
