@@ -1,11 +1,17 @@
 #include "libwidgets/widgets/WidgetPalette.h"
 
+#include "libwidgets/style/DarkUX.h"
+
 #include <QApplication>
 
 namespace WidgetPalette {
 
 QPalette palette()
 {
+    // The dark look's live palette once start-up made it; the application's before (and in
+    // tests that make none).
+    if (DarkUX* ux = DarkUX::instance())
+        return ux->palette();
     return QApplication::palette();
 }
 

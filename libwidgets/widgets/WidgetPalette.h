@@ -9,7 +9,8 @@
 
 namespace WidgetPalette {
 
-// The palette the widgets derive their colours from.
+// The palette the widgets derive their colours from: the dark look's, or the application's
+// while no dark look exists.
 QPalette palette();
 
 // Window colour of the current colour group of palette().
