@@ -22,13 +22,13 @@ OutputInfo output(int type, int usage, const char* name)
 
 } // namespace
 
-TEST(DeviceOutputManager, WithoutOutputsNothingStartsAndSizesPassThrough)
+TEST(DeviceOutputManager, WithoutOutputsNothingIsFedAndSizesPassThrough)
 {
     ProjectPreset preset;
     DeviceOutputManager manager;
     EXPECT_TRUE(manager.initialize(&preset, {}));
-    EXPECT_FALSE(manager.start());
-    EXPECT_EQ(manager.isInitialize(), 0);
+    EXPECT_TRUE(manager.start());
+    EXPECT_EQ(manager.isInitialize(), 1);
     EXPECT_FALSE(manager.needData());
 
     struct Case {
@@ -51,10 +51,14 @@ TEST(DeviceOutputManager, ConfiguredOutputsWithoutDevicesAreRefused)
 {
     ProjectPreset preset;
     DeviceOutputManager manager;
+    // A monitor window without its factory, then an NDI sender without the runtime.
     EXPECT_FALSE(manager.initialize(&preset, {output(1, 7, "sender"), output(2, 10, "card")}));
-    EXPECT_FALSE(manager.start());
+    EXPECT_TRUE(manager.devices().isEmpty());
     EXPECT_EQ(manager.isInitialize(), 0);
     EXPECT_FALSE(manager.needData());
+    DeviceOutputManager ndi;
+    EXPECT_FALSE(ndi.initialize(&preset, {output(2, 10, "card")}));
+    EXPECT_TRUE(ndi.devices().isEmpty());
 }
 
 TEST(NdiManager, NoRuntimeMeansNoFunctionTable)
