@@ -2,6 +2,8 @@
 
 #include "libcommon/constants/SharedConstants.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtDebug>
 
 #include <xcb/randr.h>
@@ -67,7 +69,26 @@ bool hasRandr15(xcb_connection_t* c)
     return ok;
 }
 
+QMutex g_displayMutex;
+QByteArray g_displayName;
+
+xcb_connection_t* connectDisplay(int* preferred)
+{
+    QByteArray name;
+    {
+        QMutexLocker lock(&g_displayMutex);
+        name = g_displayName;
+    }
+    return xcb_connect(name.isEmpty() ? nullptr : name.constData(), preferred);
+}
+
 } // namespace
+
+void ScreenCaptureX11::setDisplayName(const QString& name)
+{
+    QMutexLocker lock(&g_displayMutex);
+    g_displayName = name.toLocal8Bit();
+}
 
 QList<ScreenCaptureX11::Placement> ScreenCaptureX11::placements(xcb_connection_t* c)
 {
@@ -121,7 +142,7 @@ QList<DisplayInfo> ScreenCaptureX11::displayInfos()
     static const int registered = qRegisterMetaType<DisplayInfo>("DisplayInfo");
     Q_UNUSED(registered)
     QList<DisplayInfo> infos;
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* c = connectDisplay(nullptr);
     if (c && !xcb_connection_has_error(c)) {
         for (const Placement& p : placements(c))
             infos.append(p.info);
@@ -159,7 +180,7 @@ bool ScreenCaptureX11::initializeVideo(const MediaModel::ScreenCaptureInfo& info
     release();
     m_cursor = info.cursor;
     int preferred = 0;
-    m_connection = xcb_connect(nullptr, &preferred);
+    m_connection = connectDisplay(&preferred);
     if (!m_connection || xcb_connection_has_error(m_connection)) {
         qWarning() << "ScreenCapture: no X display to capture (Wayland sessions are not supported)";
         return true;

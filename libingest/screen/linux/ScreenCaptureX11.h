@@ -46,6 +46,8 @@ public:
     // The displays of the X server in $DISPLAY, built fresh on each call (empty without one).
     static QList<DisplayInfo> displayInfos();
     static QList<Placement> placements(xcb_connection_t* connection);
+    // The X display to list and capture instead of $DISPLAY (empty: $DISPLAY again).
+    static void setDisplayName(const QString& name);
 
     bool showsCursor() const { return m_cursor; }
 
