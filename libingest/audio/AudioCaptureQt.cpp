@@ -154,11 +154,12 @@ void AudioCaptureQt::timerCallback()
     QMutexLocker lock(&m_streamMutex);
     if (!m_stream)
         return;
+    // Qt's PulseAudio input refreshes bytesReady() only from its own event-loop timer or a
+    // read, so on a thread without an event loop it stays 0: then one read of a whole poll's
+    // worth asks the stream itself (it never blocks and gives what is there).
     const qint64 ready = m_input->bytesReady();
-    if (ready < 1)
-        return;
     // Whole sample frames only, so a frame is never split between two deliveries.
-    qint64 want = std::min<qint64>(ready, kReadBytes);
+    qint64 want = ready > 0 ? std::min<qint64>(ready, kReadBytes) : kReadBytes;
     want -= want % m_frameBytes;
     if (want <= 0)
         return;
