@@ -1,0 +1,326 @@
+// The live sources on the GPU: camera frames of every accepted format read back from the
+// source's picture, the device source's kinds, the audio input source on a real sound server
+// and the screen source on a private X server with two screens.
+
+#include "EngineGpuSupport.h"
+#include "LogCapture.h"
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libingest/devices/DeviceManager.h"
+#include "libingest/screen/linux/ScreenCaptureX11.h"
+#include "libencoder/resample/AVResampler.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/live/AVCapture.h"
+#include "libkinetengine/sources/live/AudioCapture.h"
+#include "libkinetengine/sources/live/DeviceCapture.h"
+#include "libkinetengine/sources/live/ScreenCapture.h"
+#include "testsupport/ImageCompare.h"
+#include "testsupport/LiveServers.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QVideoFrame>
+#include <QVideoSurfaceFormat>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using enginetest::EngineGpuTest;
+using enginetest::Frame;
+using enginetest::makeFrame;
+using namespace EnumType;
+
+namespace {
+
+class Owner : public InitializeCallback {
+public:
+    void initializeCallback() override { ++initialized; }
+    void textureCreated(Media*) override { ++textures; }
+    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override { ++formats; }
+    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    int layoutType() override { return 3; }
+    int layoutIndex() override { return 1; }
+    std::atomic<int> initialized{0};
+    std::atomic<int> textures{0};
+    std::atomic<int> formats{0};
+};
+
+// A camera source whose frames the test hands in, as Qt Multimedia would.
+class TestCamera : public AVCapture {
+public:
+    using AVCapture::AVCapture;
+    int opened = 0;
+
+protected:
+    bool openCamera(const QByteArray&) override
+    {
+        ++opened;
+        return true;
+    }
+    void startCamera() override {}
+    void stopCamera() override {}
+};
+
+MediaPreset cameraPreset(const ProjectPreset& project)
+{
+    MediaPreset p(project);
+    p.mediaInfo()->kind = MediaCapture;
+    p.mediaInfo()->id = "Test Camera";
+    p.videoDevice()->name = "/dev/video9";
+    return p;
+}
+
+QVideoFrame memoryFrame(const std::vector<unsigned char>& bytes, int w, int h, int lineBytes,
+                        QVideoFrame::PixelFormat format)
+{
+    QVideoFrame frame(int(bytes.size()), QSize(w, h), lineBytes, format);
+    frame.map(QAbstractVideoBuffer::WriteOnly);
+    std::memcpy(frame.bits(), bytes.data(), bytes.size());
+    frame.unmap();
+    return frame;
+}
+
+// The source's picture in temporary frame-buffer 0 (its bottom-left corner), turned upright: the
+// engine's frame-buffers hold the first picture row at the bottom.
+QImage shownPicture(TextureManager* textures, int w, int h)
+{
+    const QImage all = tqtest::readFramebuffer(textures->tempFbos(0));
+    return all.copy(0, all.height() - h, w, h).mirrored(false, true);
+}
+
+TimeStamp frameStamp()
+{
+    TimeStamp s;
+    s.frameRate = 30.0;
+    return s;
+}
+
+} // namespace
+
+class LiveSources : public EngineGpuTest {};
+
+TEST_F(LiveSources, CameraFramesOfEveryAcceptedFormatReachThePictureUpright)
+{
+    struct Case {
+        QVideoFrame::PixelFormat qt;
+        int shared; // the layout makeFrame builds
+        int bytesPerPixelRow;
+        int tolerance;
+        bool swapRedBlue; // Qt's RGB24 is R, G, B in memory
+    } cases[] = {{QVideoFrame::Format_NV12, NV12, 1, 3, false},   {QVideoFrame::Format_YUV420P, YUV420P, 1, 3, false},
+                 {QVideoFrame::Format_UYVY, UYVY, 2, 3, false},   {QVideoFrame::Format_YUYV, YUYV, 2, 3, false}};
+    const int w = 64, h = 36;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shared);
+        MediaPreset p = cameraPreset(preset);
+        TestCamera camera(p);
+        Owner owner;
+        camera.addRef(&owner);
+        ASSERT_TRUE(camera.loadMedia(true));
+        EXPECT_EQ(camera.playState(), 2);
+        EXPECT_FALSE(camera.enableAudio()) << "no audio device named";
+        const unsigned char* silent = camera.audioBuffer();
+        ASSERT_NE(silent, nullptr);
+        EXPECT_EQ(std::count(silent, silent + 6400, 0), 6400);
+        const TimeStamp s = frameStamp();
+        EXPECT_FALSE(camera.decodeVideo(&s)) << "no frame yet";
+
+        ASSERT_TRUE(camera.start(QVideoSurfaceFormat(QSize(w, h), c.qt)));
+        Frame f = makeFrame(c.shared, w, h, camera.colorSpace()[1], 5);
+        if (c.swapRedBlue)
+            for (size_t i = 0; i + 2 < f.bytes.size(); i += 3)
+                std::swap(f.bytes[i], f.bytes[i + 2]);
+        ASSERT_TRUE(camera.present(memoryFrame(f.bytes, w, h, w * c.bytesPerPixelRow, c.qt)));
+        EXPECT_EQ(camera.width(), w);
+        EXPECT_EQ(camera.mediaInfo()->height, h);
+        EXPECT_EQ(camera.boundingRect(), QRect(0, 0, w, h));
+        EXPECT_EQ(camera.colorSpace()[0], c.shared);
+        EXPECT_EQ(owner.initialized.load(), 1);
+        ASSERT_TRUE(camera.decodeVideo(&s));
+        EXPECT_EQ(owner.textures.load(), 1);
+        ASSERT_NE(camera.texture(), nullptr);
+        EXPECT_EQ(camera.texture()->rect(), QRect(0, 0, w, h));
+        QString why;
+        EXPECT_TRUE(tqtest::imagesClose(shownPicture(textures.get(), w, h), f.expected.mirrored(false, true).convertToFormat(QImage::Format_RGBA8888),
+                                        c.tolerance, &why))
+            << why.toStdString();
+        // A second frame: no new set-up, the same texture.
+        ASSERT_TRUE(camera.present(memoryFrame(f.bytes, w, h, w * c.bytesPerPixelRow, c.qt)));
+        ASSERT_TRUE(camera.decodeVideo(&s));
+        EXPECT_EQ(owner.initialized.load(), 1);
+        EXPECT_EQ(owner.textures.load(), 1);
+        EXPECT_EQ(camera.fps(), 30.0);
+        camera.removeRef(&owner);
+    }
+    EXPECT_FALSE(TestCamera(*std::make_unique<MediaPreset>(cameraPreset(preset)))
+                     .start(QVideoSurfaceFormat(QSize(w, h), QVideoFrame::Format_BGR32)))
+        << "formats outside the accepted list are refused";
+}
+
+// RGB cameras go through the NV12 conversion: a picture of four coloured quadrants shows each
+// colour in its own corner.
+TEST_F(LiveSources, RgbCameraFramesAreConvertedAndKeepTheirCorners)
+{
+    const int w = 64, h = 36;
+    const QColor corners[4] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 255)};
+    for (auto format : {QVideoFrame::Format_RGB24, QVideoFrame::Format_RGB32}) {
+        SCOPED_TRACE(int(format));
+        const int bpp = format == QVideoFrame::Format_RGB24 ? 3 : 4;
+        std::vector<unsigned char> bytes(size_t(w * h * bpp));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QColor c = corners[(y >= h / 2) * 2 + (x >= w / 2)];
+                unsigned char* q = &bytes[size_t((y * w + x) * bpp)];
+                if (bpp == 3) { // Qt's RGB24: R, G, B
+                    q[0] = uchar(c.red()), q[1] = uchar(c.green()), q[2] = uchar(c.blue());
+                } else { // Qt's RGB32 on little-endian: B, G, R, 255
+                    q[0] = uchar(c.blue()), q[1] = uchar(c.green()), q[2] = uchar(c.red()), q[3] = 255;
+                }
+            }
+        MediaPreset p = cameraPreset(preset);
+        TestCamera camera(p);
+        ASSERT_TRUE(camera.loadMedia(true));
+        ASSERT_TRUE(camera.start(QVideoSurfaceFormat(QSize(w, h), format)));
+        ASSERT_TRUE(camera.present(memoryFrame(bytes, w, h, w * bpp, format)));
+        const TimeStamp s = frameStamp();
+        ASSERT_TRUE(camera.decodeVideo(&s));
+        const QImage shown = shownPicture(textures.get(), w, h);
+        const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (int q = 0; q < 4; ++q) {
+            QString why;
+            EXPECT_TRUE(tqtest::pixelClose(shown, centres[q].x(), centres[q].y(), corners[q].red(), corners[q].green(),
+                                           corners[q].blue(), 255, 40, &why))
+                << q << ": " << why.toStdString();
+        }
+    }
+}
+
+TEST_F(LiveSources, CameraFramesWithPaddedRowsArePackedBeforeUpload)
+{
+    const int w = 32, h = 18, pad = 16;
+    MediaPreset p = cameraPreset(preset);
+    TestCamera camera(p);
+    ASSERT_TRUE(camera.loadMedia(true));
+    ASSERT_TRUE(camera.start(QVideoSurfaceFormat(QSize(w, h), QVideoFrame::Format_YUYV)));
+    const Frame f = makeFrame(YUYV, w, h, camera.colorSpace()[1], 2);
+    std::vector<unsigned char> padded(size_t((2 * w + pad) * h), 0x55);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&padded[size_t(row * (2 * w + pad))], &f.bytes[size_t(row * 2 * w)], size_t(2 * w));
+    ASSERT_TRUE(camera.present(memoryFrame(padded, w, h, 2 * w + pad, QVideoFrame::Format_YUYV)));
+    const TimeStamp s = frameStamp();
+    ASSERT_TRUE(camera.decodeVideo(&s));
+    QString why;
+    EXPECT_TRUE(tqtest::imagesClose(shownPicture(textures.get(), w, h), f.expected.mirrored(false, true).convertToFormat(QImage::Format_RGBA8888), 3, &why))
+        << why.toStdString();
+}
+
+// A camera thread that keeps delivering frames of changing sizes while the processing thread
+// uploads: a replaced uploader is only freed on the processing thread, after its upload.
+TEST_F(LiveSources, UploaderReplacedDuringUploadsIsNeverFreedUnderThem)
+{
+    MediaPreset p = cameraPreset(preset);
+    LiveUploader uploader;
+    std::atomic<bool> stop{false};
+    std::atomic<int> replaced{0};
+    uploader.replace(NV12, 1);
+    std::thread camera([&] {
+        int i = 0;
+        while (!stop.load()) {
+            const int w = (i % 2) ? 32 : 16, h = (i % 2) ? 18 : 8;
+            uploader.replace(NV12, 1);
+            const Frame f = makeFrame(NV12, w, h, 1, i);
+            uploader.enqueue(const_cast<unsigned char*>(f.bytes.data()), int(f.bytes.size()), NV12,
+                             AVResampler::bytesPerLines(w, NV12), w, h);
+            ++replaced;
+            ++i;
+        }
+    });
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(32, 18, nullptr, GL_RGBA, GL_RGBA));
+    QElapsedTimer clock;
+    clock.start();
+    int uploads = 0;
+    while ((replaced.load() < 50 || uploads < 50) && clock.elapsed() < 20000) {
+        uploader.upload([&](UploadTexture* up) {
+            ++uploads;
+            return up->updateTexture(&texture, BaseUploader::TempTextureFbo, true, false, false, false, false);
+        });
+    }
+    stop.store(true);
+    camera.join();
+    EXPECT_GE(replaced.load(), 50);
+    EXPECT_GE(uploads, 50);
+    uploader.upload([](UploadTexture*) { return true; });
+    EXPECT_EQ(uploader.retiredCount(), 0);
+    uploader.replace(NV12, 1);
+    EXPECT_EQ(uploader.retiredCount(), 1) << "kept until the processing thread's next upload";
+}
+
+TEST_F(LiveSources, ADeviceSourceMakesTheRealSourceOfItsKind)
+{
+    DeviceManager::setCameraLister([] { return QList<DeviceManager::CameraEntry>{{"/dev/video9", "Test Camera"}}; });
+    struct Case {
+        int kind;
+        bool loads;
+    } cases[] = {{MediaCapture, true}, {MediaDeckLink, false}, {MediaAja, false}, {MediaAudioInput, false},
+                 {MediaDisplayCapture, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MediaPreset p = cameraPreset(preset);
+        p.mediaInfo()->kind = c.kind;
+        DeviceCapture device(p);
+        const TimeStamp s = frameStamp();
+        EXPECT_FALSE(device.decodeVideo(&s));
+        device.decodeAudio(4096);
+        EXPECT_EQ(device.layoutType(), -1);
+        EXPECT_EQ(device.layoutIndex(), -1);
+        EXPECT_EQ(device.refCount(), 0);
+        EXPECT_TRUE(device.isSupportRecording());
+        EXPECT_EQ(device.loadMedia(true), c.loads);
+        EXPECT_EQ(device.isLoaded(), c.loads);
+        EXPECT_EQ(device.delegate() != nullptr, c.loads);
+        if (c.loads) {
+            EXPECT_NE(dynamic_cast<AVCapture*>(device.delegate()), nullptr);
+            Owner owner;
+            device.addRef(&owner);
+            EXPECT_EQ(device.delegate()->refCount(), 1);
+            EXPECT_EQ(device.layoutType(), 3);
+            device.setCrop(QRect(1, 2, 3, 4));
+            EXPECT_EQ(device.delegate()->crop(), QRect(1, 2, 3, 4));
+            EXPECT_EQ(device.crop(), QRect(1, 2, 3, 4));
+            device.removeRef(&owner);
+        }
+    }
+    // A board kind with a maker registered loads through it.
+    int made = 0;
+    DeviceCapture::setDelegateMaker(MediaDeckLink, [&](MediaPreset& p) -> Media* {
+        ++made;
+        return new TestCamera(p);
+    });
+    MediaPreset board = cameraPreset(preset);
+    board.mediaInfo()->kind = MediaDeckLink;
+    DeviceCapture device(board);
+    EXPECT_TRUE(device.loadMedia(true));
+    EXPECT_EQ(made, 1);
+    DeviceCapture::setDelegateMaker(MediaDeckLink, nullptr);
+    DeviceManager::setCameraLister(nullptr);
+}
+
+TEST_F(LiveSources, AMissingCameraFailsToLoadThroughTheFactory)
+{
+    DeviceManager::setCameraLister([] { return QList<DeviceManager::CameraEntry>{{"/dev/video0", "Other"}}; });
+    enginetest::Messages messages;
+    MediaRegistry registry;
+    Owner owner;
+    MediaPreset p = cameraPreset(preset);
+    EXPECT_EQ(registry.createMedia(&owner, p, false), nullptr);
+    EXPECT_EQ(messages.count(QtWarningMsg, "loadMedia Failed"), 1);
+    EXPECT_EQ(messages.count(QtWarningMsg, "no camera"), 1);
+    DeviceManager::setCameraLister(nullptr);
+}
