@@ -324,3 +324,97 @@ TEST_F(LiveSources, AMissingCameraFailsToLoadThroughTheFactory)
     EXPECT_EQ(messages.count(QtWarningMsg, "no camera"), 1);
     DeviceManager::setCameraLister(nullptr);
 }
+
+namespace {
+
+MediaPreset audioPreset(const ProjectPreset& project, const QString& device)
+{
+    MediaPreset p(project);
+    p.mediaInfo()->kind = MediaAudioInput;
+    p.audioDevice()->id = p.audioDevice()->name = device;
+    p.audioDevice()->api = 3;
+    return p;
+}
+
+// Runs the engine's audio callback by hand (4,096-byte blocks) until enough loud sound came
+// out or the time is up; returns what the source gave.
+QByteArray mixBlocks(Media& source, int wantBytes, const std::function<void()>& feed)
+{
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        while (!stop.load())
+            feed();
+    });
+    while (out.size() < wantBytes && clock.elapsed() < 15000) {
+        source.decodeAudio(4096);
+        const QByteArray block(reinterpret_cast<const char*>(source.audioBuffer()), 4096);
+        if (tqtest::PulseServer::rms(block) > 0.2)
+            out += block;
+        QThread::usleep(21333);
+    }
+    stop.store(true);
+    player.join();
+    return out;
+}
+
+} // namespace
+
+TEST_F(LiveSources, AnAudioInputPlaysTheDevicesSoundInTheMixer)
+{
+    tqtest::PulseServer& server = tqtest::PulseServer::shared();
+    ASSERT_TRUE(server.running());
+    MediaPreset missing = audioPreset(preset, "no such device");
+    EXPECT_FALSE(AudioCapture(missing).loadMedia(true));
+
+    MediaPreset p = audioPreset(preset, "null");
+    AudioCapture source(p);
+    ASSERT_TRUE(source.loadMedia(true));
+    EXPECT_FALSE(source.enableVideo());
+    EXPECT_TRUE(source.enableAudio());
+    EXPECT_EQ(source.width(), 0);
+    EXPECT_EQ(source.fps(), 0.0);
+    const TimeStamp s = frameStamp();
+    EXPECT_FALSE(source.decodeVideo(&s));
+    const QByteArray tone = tqtest::PulseServer::tone(660.0, 300);
+    const QByteArray heard = mixBlocks(source, 4096 * 6, [&] { server.play("null", tone); });
+    ASSERT_GE(heard.size(), 4096 * 6);
+    EXPECT_NEAR(tqtest::PulseServer::frequency(heard.left(4096 * 6)), 660.0, 15.0);
+    EXPECT_FALSE(source.queue().hasResampler()) << "the device gives the project format";
+    EXPECT_LE(source.queue().count(), CapturedAudio::kRingBytes);
+
+    // A null block empties the queue and silences the buffer.
+    source.audioCaptureData(nullptr, 0);
+    EXPECT_EQ(source.queue().count(), 0);
+    EXPECT_EQ(std::count(source.audioBuffer(), source.audioBuffer() + 6400, 0), 6400);
+    // A device that is gone leaves the input silent.
+    source.formatChange(MediaModel::VideoDevice(), audioPreset(preset, "gone").mediaModel.audioDevice);
+    EXPECT_FALSE(source.isLoaded());
+    source.decodeAudio(4096);
+    EXPECT_EQ(std::count(source.audioBuffer(), source.audioBuffer() + 6400, 0), 6400);
+}
+
+// Sound from a device in another format goes through the converter into the project format.
+TEST_F(LiveSources, CapturedSoundInAnotherFormatIsConverted)
+{
+    CapturedAudio queue;
+    AudioInfo mono44;
+    mono44.sampleRate = 44100;
+    mono44.format = AudioS16;
+    mono44.layout = 1;
+    std::vector<int16_t> samples(4410);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(16000 * std::sin(2 * M_PI * 441.0 * double(i) / 44100.0));
+    const unsigned char* out = nullptr;
+    int bytes = 0;
+    ASSERT_TRUE(queue.convert(mono44, reinterpret_cast<unsigned char*>(samples.data()), int(samples.size()), false, &out, &bytes));
+    EXPECT_TRUE(queue.hasResampler());
+    EXPECT_NEAR(bytes, 4800 * 4, 64 * 4); // 100 ms at 48 kHz stereo, less the converter's delay
+    ASSERT_TRUE(queue.push(out, bytes));
+    std::vector<unsigned char> big(CapturedAudio::kRingBytes, 1);
+    EXPECT_FALSE(queue.push(big.data(), int(big.size()))) << "does not fit: dropped whole";
+    EXPECT_EQ(queue.drops(), 1);
+    EXPECT_EQ(queue.count(), bytes);
+}
