@@ -14,6 +14,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -270,6 +271,65 @@ XServer::~XServer()
 void XServer::kill()
 {
     end(m_pid);
+}
+
+struct QuadrantPainter::Fill {
+    xcb_window_t window;
+    xcb_gcontext_t gc;
+    xcb_rectangle_t rect;
+};
+
+QuadrantPainter::QuadrantPainter(const QString& display) : m_fills(new std::vector<Fill>)
+{
+    static const uint32_t kColours[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff};
+    m_connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(m_connection))
+        return;
+    xcb_connection_t* c = m_connection;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        xcb_screen_t* s = it.data;
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {s->black_pixel, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, s->root, 0, 0, s->width_in_pixels, s->height_in_pixels, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                          values);
+        xcb_map_window(c, w);
+        const int hw = s->width_in_pixels / 2, hh = s->height_in_pixels / 2;
+        const xcb_rectangle_t rects[4] = {{0, 0, uint16_t(hw), uint16_t(hh)},
+                                          {int16_t(hw), 0, uint16_t(s->width_in_pixels - hw), uint16_t(hh)},
+                                          {0, int16_t(hh), uint16_t(hw), uint16_t(s->height_in_pixels - hh)},
+                                          {int16_t(hw), int16_t(hh), uint16_t(s->width_in_pixels - hw),
+                                           uint16_t(s->height_in_pixels - hh)}};
+        for (int q = 0; q < 4; ++q) {
+            const xcb_gcontext_t gc = xcb_generate_id(c);
+            xcb_create_gc(c, gc, w, XCB_GC_FOREGROUND, &kColours[q]);
+            m_fills->push_back({w, gc, rects[q]});
+        }
+    }
+    paint();
+}
+
+QuadrantPainter::~QuadrantPainter()
+{
+    xcb_disconnect(m_connection);
+    delete m_fills;
+}
+
+void QuadrantPainter::paint()
+{
+    for (const Fill& f : *m_fills)
+        xcb_poly_fill_rectangle(m_connection, f.window, f.gc, 1, &f.rect);
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void QuadrantPainter::movePointer(int screen, int x, int y)
+{
+    int n = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem;
+         xcb_screen_next(&it), ++n)
+        if (n == screen)
+            xcb_warp_pointer(m_connection, XCB_NONE, it.data->root, 0, 0, 0, 0, int16_t(x), int16_t(y));
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 } // namespace tqtest

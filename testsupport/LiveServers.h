@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace tqtest {
 
 class PulseServer {
@@ -69,6 +71,24 @@ public:
 private:
     pid_t m_pid = -1;
     QString m_display;
+};
+
+// A client that covers every screen of a display with four quadrants, top-left red, top-right
+// green, bottom-left blue, bottom-right white, and keeps them until it is destroyed.
+class QuadrantPainter {
+public:
+    explicit QuadrantPainter(const QString& display);
+    ~QuadrantPainter();
+    QuadrantPainter(const QuadrantPainter&) = delete;
+    QuadrantPainter& operator=(const QuadrantPainter&) = delete;
+    // Paints again and waits for the server to have done it.
+    void paint();
+    void movePointer(int screen, int x, int y);
+
+private:
+    struct Fill;
+    xcb_connection_t* m_connection = nullptr;
+    std::vector<Fill>* m_fills = nullptr;
 };
 
 } // namespace tqtest

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,66 +14,7 @@ namespace {
 struct Rgb {
     int r, g, b;
 };
-// Quadrants top-left, top-right, bottom-left, bottom-right: orientation shows at once.
-const Rgb kQuadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-
-// A client that covers every screen of the display with the four quadrant colours and keeps
-// its windows until it is destroyed.
-class Painter {
-public:
-    explicit Painter(const QString& display)
-    {
-        c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        if (xcb_connection_has_error(c))
-            return;
-        for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
-            xcb_screen_t* s = it.data;
-            const xcb_window_t w = xcb_generate_id(c);
-            const uint32_t values[] = {s->black_pixel, 1};
-            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, s->root, 0, 0, s->width_in_pixels, s->height_in_pixels, 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
-                              XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-            xcb_map_window(c, w);
-            const int hw = s->width_in_pixels / 2, hh = s->height_in_pixels / 2;
-            const xcb_rectangle_t rects[4] = {{0, 0, uint16_t(hw), uint16_t(hh)},
-                                              {int16_t(hw), 0, uint16_t(hw), uint16_t(hh)},
-                                              {0, int16_t(hh), uint16_t(hw), uint16_t(hh)},
-                                              {int16_t(hw), int16_t(hh), uint16_t(hw), uint16_t(hh)}};
-            windows.push_back(w);
-            for (int q = 0; q < 4; ++q) {
-                const xcb_gcontext_t gc = xcb_generate_id(c);
-                const uint32_t pixel = uint32_t(kQuadrants[q].r << 16 | kQuadrants[q].g << 8 | kQuadrants[q].b);
-                xcb_create_gc(c, gc, w, XCB_GC_FOREGROUND, &pixel);
-                pending.push_back({w, gc, rects[q]});
-            }
-        }
-        paint();
-    }
-    void paint()
-    {
-        for (const Fill& f : pending)
-            xcb_poly_fill_rectangle(c, f.window, f.gc, 1, &f.rect);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // round trip
-    }
-    void movePointer(int screen, int x, int y)
-    {
-        int n = 0;
-        for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it), ++n)
-            if (n == screen)
-                xcb_warp_pointer(c, XCB_NONE, it.data->root, 0, 0, 0, 0, int16_t(x), int16_t(y));
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-    ~Painter() { xcb_disconnect(c); }
-
-    struct Fill {
-        xcb_window_t window;
-        xcb_gcontext_t gc;
-        xcb_rectangle_t rect;
-    };
-    xcb_connection_t* c = nullptr;
-    std::vector<xcb_window_t> windows;
-    std::vector<Fill> pending;
-};
+const Rgb kQuadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}; // as painted
 
 Rgb pixelAt(const unsigned char* data, int stride, int x, int y)
 {
@@ -113,7 +53,7 @@ protected:
     }
 
     tqtest::XServer server{{QSize(320, 240), QSize(640, 360)}};
-    Painter painter{server.display()};
+    tqtest::QuadrantPainter painter{server.display()};
 };
 
 } // namespace

@@ -418,3 +418,148 @@ TEST_F(LiveSources, CapturedSoundInAnotherFormatIsConverted)
     EXPECT_EQ(queue.drops(), 1);
     EXPECT_EQ(queue.count(), bytes);
 }
+
+namespace {
+
+class ScreenSource : public LiveSources {
+protected:
+    void SetUp() override
+    {
+        LiveSources::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(server.running());
+        ScreenCaptureX11::setDisplayName(server.display());
+    }
+    void TearDown() override
+    {
+        ScreenCaptureX11::setDisplayName(QString());
+        LiveSources::TearDown();
+    }
+    MediaPreset screenPreset(const QString& id)
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = MediaDisplayCapture;
+        p.screenCaptureInfo()->screenId = id;
+        p.screenCaptureInfo()->cursor = false;
+        return p;
+    }
+    // Captures and uploads until the painted corners show (the painting reaches the screen
+    // asynchronously); the upright picture.
+    QImage captureCorners(ScreenCapture& source, int w, int h)
+    {
+        const TimeStamp s = frameStamp();
+        QImage shown;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            painter.paint();
+            if (source.capture() && source.decodeVideo(&s)) {
+                shown = shownPicture(textures.get(), w, h);
+                if (tqtest::pixelClose(shown, w / 4, h / 4, 255, 0, 0, 255, 8))
+                    break;
+            }
+        }
+        return shown;
+    }
+    void expectCorners(const QImage& shown)
+    {
+        const int w = shown.width(), h = shown.height();
+        const int colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+        const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (int q = 0; q < 4; ++q) {
+            QString why;
+            EXPECT_TRUE(tqtest::pixelClose(shown, centres[q].x(), centres[q].y(), colours[q][0], colours[q][1],
+                                           colours[q][2], 255, 8, &why))
+                << q << ": " << why.toStdString();
+        }
+    }
+
+    bool waitForUpload(ScreenCapture& source, const TimeStamp& s)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (source.decodeVideo(&s))
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
+
+    tqtest::XServer server{{QSize(96, 54), QSize(160, 90)}};
+    tqtest::QuadrantPainter painter{server.display()};
+};
+
+} // namespace
+
+TEST_F(ScreenSource, TheChosenScreenReachesThePictureUprightFrameByFrame)
+{
+    MediaPreset missing = screenPreset("5");
+    EXPECT_FALSE(ScreenCapture(missing).loadMedia(true));
+
+    MediaPreset p = screenPreset("1");
+    ScreenCapture source(p);
+    source.setAutoPulse(false);
+    Owner owner;
+    source.addRef(&owner);
+    ASSERT_TRUE(source.loadMedia(true));
+    EXPECT_EQ(source.fps(), 60.0);
+    const TimeStamp s = frameStamp();
+    EXPECT_FALSE(source.decodeVideo(&s)) << "nothing captured yet";
+    const QImage shown = captureCorners(source, 160, 90);
+    EXPECT_EQ(source.width(), 160);
+    EXPECT_EQ(source.height(), 90);
+    EXPECT_EQ(source.boundingRect(), QRect(0, 0, 160, 90));
+    EXPECT_EQ(source.colorSpace()[0], RGB32);
+    EXPECT_EQ(owner.initialized.load(), 1);
+    EXPECT_EQ(owner.textures.load(), 1);
+    expectCorners(shown);
+
+    // A reload on the other screen: a new size, a new texture, the users told.
+    source.screenCaptureInfo()->screenId = "0";
+    source.presetChange();
+    expectCorners(captureCorners(source, 96, 54));
+    EXPECT_EQ(source.width(), 96);
+    EXPECT_EQ(owner.initialized.load(), 2);
+    EXPECT_EQ(owner.textures.load(), 2);
+    ASSERT_NE(source.texture(), nullptr);
+    EXPECT_EQ(source.texture()->rect(), QRect(0, 0, 96, 54));
+
+    source.stop();
+    EXPECT_FALSE(source.decodeVideo(&s));
+    EXPECT_FALSE(source.capture());
+    source.play(false);
+    EXPECT_FALSE(source.capture()) << "stop ends capture for good";
+    source.removeRef(&owner);
+}
+
+TEST_F(ScreenSource, ThePulseCapturesInRealTimeAndStopEndsItPromptly)
+{
+    EXPECT_EQ(ScreenCapture::pulsePeriod(25.0), 400000u);
+    EXPECT_EQ(ScreenCapture::pulsePeriod(50.0), 200000u);
+    preset.videoOutput()->frameRate = 50.0;
+    MediaPreset p = screenPreset("1");
+    ScreenCapture source(p);
+    ASSERT_TRUE(source.loadMedia(true));
+    QElapsedTimer clock;
+    clock.start();
+    while (source.capturedFrames() < 10 && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_GE(source.capturedFrames(), 10);
+    const TimeStamp s = frameStamp();
+    EXPECT_TRUE(waitForUpload(source, s));
+    // The engine keeps uploading while the source stops on another thread.
+    std::atomic<bool> done{false};
+    std::thread engineThread([&] {
+        while (!done.load())
+            source.decodeAudio(4096);
+    });
+    clock.restart();
+    source.stop();
+    EXPECT_LT(clock.elapsed(), 5000);
+    done.store(true);
+    engineThread.join();
+    EXPECT_FALSE(source.frameKnown());
+    EXPECT_FALSE(source.decodeVideo(&s));
+}
