@@ -47,6 +47,20 @@ MediaModel::AudioDevice systemAudioDevice(const QString& name)
     return device;
 }
 
+// The devices offered: with a PulseAudio server, its devices only (Qt also lists the ALSA
+// plugin's names, which are routes into the same server or plugins that do not work);
+// without one, whatever Qt lists.
+QList<QAudioDeviceInfo> offeredDevices(QAudio::Mode mode)
+{
+    const QList<QAudioDeviceInfo> all = QAudioDeviceInfo::availableDevices(mode);
+    QList<QAudioDeviceInfo> pulse; // Qt's PulseAudio plugin is its default realm, the ALSA one "alsa"
+    for (const QAudioDeviceInfo& device : all) {
+        if (device.realm() != QLatin1String("alsa"))
+            pulse.append(device);
+    }
+    return pulse.isEmpty() ? all : pulse;
+}
+
 } // namespace
 
 DeviceManager::DeviceManager()
@@ -141,11 +155,11 @@ void DeviceManager::initialize(const ProjectPreset& preset, bool withDecklink, b
         m_inputs.append(item);
     }
 
-    for (const QAudioDeviceInfo& device : QAudioDeviceInfo::availableDevices(QAudio::AudioInput)) {
+    for (const QAudioDeviceInfo& device : offeredDevices(QAudio::AudioInput)) {
         if (!excluded(device.deviceName()))
             m_audioInputs.append(systemAudioDevice(device.deviceName()));
     }
-    for (const QAudioDeviceInfo& device : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput)) {
+    for (const QAudioDeviceInfo& device : offeredDevices(QAudio::AudioOutput)) {
         if (!excluded(device.deviceName()))
             m_renderDevices.append(systemAudioDevice(device.deviceName()));
     }

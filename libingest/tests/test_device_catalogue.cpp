@@ -78,6 +78,8 @@ TEST_F(Catalogue, SystemAudioDevicesAreListedWithTheStoredDriverIndex)
         EXPECT_EQ(monitor.api, 3);
         EXPECT_TRUE(monitor.input);
         EXPECT_EQ(named(manager.audioRenderDevices(), "null").api, 3);
+        // The ALSA plugin's routes into the same server are not offered beside it.
+        EXPECT_TRUE(named(manager.audioInputDevices(), "oss").name.isEmpty());
         for (int kind : {1, 2, 5})
             EXPECT_TRUE(manager.audioInputDevices(kind).isEmpty()) << kind;
         EXPECT_TRUE(manager.audioOutputDevices(2).isEmpty());
