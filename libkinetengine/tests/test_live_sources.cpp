@@ -19,6 +19,7 @@
 #include "testsupport/ImageCompare.h"
 #include "testsupport/LiveServers.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QVideoFrame>
@@ -562,4 +563,81 @@ TEST_F(ScreenSource, ThePulseCapturesInRealTimeAndStopEndsItPromptly)
     engineThread.join();
     EXPECT_FALSE(source.frameKnown());
     EXPECT_FALSE(source.decodeVideo(&s));
+}
+
+TEST_F(ScreenSource, AChosenAudioDeviceIsHeardWithTheScreen)
+{
+    tqtest::PulseServer& server = tqtest::PulseServer::shared();
+    ASSERT_TRUE(server.running());
+    MediaPreset p = screenPreset("0");
+    p.audioDevice()->id = p.audioDevice()->name = "null";
+    p.audioDevice()->api = 3;
+    ScreenCapture source(p);
+    ASSERT_TRUE(source.loadMedia(true));
+    QElapsedTimer clock;
+    clock.start();
+    while (!source.frameKnown() && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_TRUE(source.frameKnown());
+    const QByteArray tone = tqtest::PulseServer::tone(550.0, 300);
+    const QByteArray heard = mixBlocks(source, 4096 * 4, [&] { server.play("null", tone); });
+    ASSERT_GE(heard.size(), 4096 * 4);
+    EXPECT_NEAR(tqtest::PulseServer::frequency(heard.left(4096 * 4)), 550.0, 15.0);
+
+    // Another device that is not there: silent, and the picture goes on.
+    MediaModel::AudioDevice gone;
+    gone.name = "gone";
+    gone.api = 3;
+    source.externalAudioChange(gone);
+    EXPECT_EQ(source.audioQueue().count(), 0);
+    const qint64 before = source.capturedFrames();
+    clock.restart();
+    while (source.capturedFrames() < before + 3 && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_GE(source.capturedFrames(), before + 3);
+    source.decodeAudio(4096);
+    EXPECT_EQ(std::count(source.audioBuffer(), source.audioBuffer() + 4096, 0), 4096);
+}
+
+TEST_F(LiveSources, ACameraWithAnAudioDeviceGivesItsSoundOnceFramesCome)
+{
+    tqtest::PulseServer& server = tqtest::PulseServer::shared();
+    ASSERT_TRUE(server.running());
+    MediaPreset p = cameraPreset(preset);
+    p.audioDevice()->id = p.audioDevice()->name = "null"; // an output: recorded from its monitor
+    p.audioDevice()->api = 3;
+    TestCamera camera(p);
+    ASSERT_TRUE(camera.loadMedia(true));
+    EXPECT_TRUE(camera.enableAudio());
+    ASSERT_TRUE(camera.start(QVideoSurfaceFormat(QSize(16, 8), QVideoFrame::Format_NV12)));
+    const Frame f = makeFrame(NV12, 16, 8, 1, 1);
+    ASSERT_TRUE(camera.present(memoryFrame(f.bytes, 16, 8, 16, QVideoFrame::Format_NV12)));
+    const QByteArray tone = tqtest::PulseServer::tone(770.0, 300);
+    // The input's ready count is kept by Qt on this thread's event loop, as on the program's
+    // user-interface thread.
+    QByteArray heard;
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        while (!stop.load())
+            server.play("null", tone);
+    });
+    while (heard.size() < 4096 * 4 && clock.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        camera.decodeAudio(4096);
+        const QByteArray block(reinterpret_cast<const char*>(camera.audioBuffer()), 4096);
+        if (tqtest::PulseServer::rms(block) > 0.2)
+            heard += block;
+        QThread::usleep(21333);
+    }
+    stop.store(true);
+    player.join();
+    ASSERT_GE(heard.size(), 4096 * 4);
+    EXPECT_NEAR(tqtest::PulseServer::frequency(heard.left(4096 * 4)), 770.0, 15.0);
+    // Stopped and played again: the picture resumes, the sound waits for the next device change.
+    camera.stop();
+    EXPECT_EQ(camera.playState(), 0);
+    camera.play(false);
+    EXPECT_EQ(camera.playState(), 2);
 }
