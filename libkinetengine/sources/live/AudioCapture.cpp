@@ -36,7 +36,10 @@ bool AudioCapture::openDevice(const MediaModel::AudioDevice& device)
         return false;
     }
     capturer->setAudioCallback(this);
-    m_capturer = capturer;
+    {
+        QMutexLocker lock(&m_audioMutex);
+        m_capturer = capturer;
+    }
     capturer->startAudio();
     m_loaded.store(1);
     return true;
@@ -45,8 +48,12 @@ bool AudioCapture::openDevice(const MediaModel::AudioDevice& device)
 void AudioCapture::closeDevice()
 {
     m_loaded.store(0);
-    IAudioCapture* old = m_capturer;
-    m_capturer = nullptr;
+    IAudioCapture* old = nullptr;
+    {
+        QMutexLocker lock(&m_audioMutex);
+        old = m_capturer;
+        m_capturer = nullptr;
+    }
     if (old) {
         old->stopAudio();
         delete old; // joins its pulse thread: no delivery reaches this source afterwards
