@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cmath>
@@ -93,6 +94,35 @@ PulseServer& PulseServer::shared()
 {
     static PulseServer server;
     return server;
+}
+
+namespace {
+
+class PulseFirst : public ::testing::Environment {
+public:
+    explicit PulseFirst(QStringList suites) : m_suites(std::move(suites)) {}
+    void SetUp() override
+    {
+        ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+        for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+            const ::testing::TestSuite* suite = unit->GetTestSuite(i);
+            if (suite->test_to_run_count() > 0 && m_suites.contains(QString::fromUtf8(suite->name()))) {
+                PulseServer::shared();
+                return;
+            }
+        }
+    }
+
+private:
+    QStringList m_suites;
+};
+
+} // namespace
+
+bool PulseServer::startFirstFor(const QStringList& suites)
+{
+    ::testing::AddGlobalTestEnvironment(new PulseFirst(suites));
+    return true;
 }
 
 PulseServer::PulseServer()

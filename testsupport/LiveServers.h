@@ -25,6 +25,10 @@ public:
     // The server of this test program, started on first use with a 48 kHz null sink "null"
     // (described as "Null Output"); kept until the program ends.
     static PulseServer& shared();
+    // Starts shared() before the first test of the program when the run includes a test of one
+    // of these suites. Qt connects to the sound server once per process, at its first audio
+    // call, so the server must exist before any test makes one. Call at static initialisation.
+    static bool startFirstFor(const QStringList& suites);
 
     PulseServer();
     ~PulseServer();

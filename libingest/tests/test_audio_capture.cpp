@@ -14,6 +14,8 @@ using tqtest::PulseServer;
 
 namespace {
 
+const bool kPulseFirst = tqtest::PulseServer::startFirstFor({"AudioCaptureQt", "Catalogue", "AudioPlayout"});
+
 class Collector : public IAudioInputCallback {
 public:
     void audioCaptureData(unsigned char* data, int frames) override

@@ -39,6 +39,8 @@ using namespace EnumType;
 
 namespace {
 
+const bool kPulseFirst = tqtest::PulseServer::startFirstFor({"LiveSources", "ScreenSource"});
+
 class Owner : public InitializeCallback {
 public:
     void initializeCallback() override { ++initialized; }
