@@ -146,7 +146,6 @@ PulseServer::PulseServer()
     m_ready = canConnect(socketPath);
     if (m_ready) {
         qputenv("PULSE_SERVER", m_address.toLocal8Bit());
-        qputenv("SDL_AUDIODRIVER", "pulseaudio");
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Real servers a device test talks to, started by the test itself and ended when it ends:
 // a PulseAudio sound server in user mode with a null sink on a private socket (PULSE_SERVER
-// is set for this process, so Qt, SDL and the pa tools all use it), and a private Xvfb with
+// is set for this process, so Qt, SDL's PulseAudio driver and the pa tools all use it), and a private Xvfb with
 // screens of chosen sizes. Every wait is bounded.
 
 #include <QByteArray>

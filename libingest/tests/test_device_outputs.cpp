@@ -249,6 +249,7 @@ TEST(AudioPlayout, PlaysTheGivenSoundOnTheNamedDevice)
 {
     tqtest::PulseServer& server = tqtest::PulseServer::shared();
     ASSERT_TRUE(server.running());
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     ProjectPreset preset;
     OutputInfo info = output(4, 7, "null");
     AudioPlayout playout;
@@ -282,6 +283,7 @@ TEST(AudioPlayout, RingRulesAndUnknownDevices)
 {
     tqtest::PulseServer& server = tqtest::PulseServer::shared();
     ASSERT_TRUE(server.running());
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     ProjectPreset preset;
     {
         AudioPlayout missing;
