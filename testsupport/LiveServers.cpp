@@ -299,7 +299,15 @@ XServer::~XServer()
 
 void XServer::kill()
 {
+    if (m_pid > 0)
+        ::kill(m_pid, SIGCONT);
     end(m_pid);
+}
+
+void XServer::pause(bool stopped)
+{
+    if (m_pid > 0)
+        ::kill(m_pid, stopped ? SIGSTOP : SIGCONT);
 }
 
 struct QuadrantPainter::Fill {

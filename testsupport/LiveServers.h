@@ -71,6 +71,8 @@ public:
     QString display() const { return m_display; }
     // Ends the server at once (tests of a display that goes away).
     void kill();
+    // Stops and resumes the server process (tests of a display that stops answering).
+    void pause(bool stopped);
 
 private:
     pid_t m_pid = -1;

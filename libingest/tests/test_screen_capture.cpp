@@ -157,3 +157,26 @@ TEST_F(ScreenCaptureX11Test, AMissingDisplayOrAServerThatDiesGivesNoPictureAndNo
     EXPECT_EQ(data, nullptr);
     EXPECT_LT(clock.elapsed(), 30000);
 }
+
+TEST_F(ScreenCaptureX11Test, AServerThatStopsAnsweringCostsOneBoundedWait)
+{
+    ScreenCaptureX11 capture;
+    MediaModel::ScreenCaptureInfo info;
+    info.screenId = "1";
+    info.cursor = true;
+    capture.initializeVideo(info);
+    capture.startVideo();
+    QRect rect;
+    unsigned char* data = nullptr;
+    int stride = 0, format = 0;
+    ASSERT_TRUE(captureQuadrants(capture, rect, &data, stride, format));
+    server.pause(true);
+    QElapsedTimer clock;
+    clock.start();
+    rect = QRect(0, 0, 0, 0);
+    EXPECT_FALSE(capture.captureData(rect, &data, stride, format, false));
+    EXPECT_LT(clock.elapsed(), 10000);
+    server.pause(false);
+    // Answering again: the next requests give pictures again.
+    EXPECT_TRUE(captureQuadrants(capture, rect, &data, stride, format));
+}

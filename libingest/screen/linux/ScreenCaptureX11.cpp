@@ -9,12 +9,15 @@
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,6 +83,34 @@ xcb_connection_t* connectDisplay(int* preferred)
         name = g_displayName;
     }
     return xcb_connect(name.isEmpty() ? nullptr : name.constData(), preferred);
+}
+
+// The reply to a request, waited for at most kReplyTimeoutMs: a server that has stopped
+// answering costs the reader one bounded wait per request, never a hang. Null on time-out
+// (the late reply is discarded when it comes), on an error reply or a broken connection.
+constexpr int kReplyTimeoutMs = 1000;
+
+void* waitReply(xcb_connection_t* c, unsigned int sequence)
+{
+    xcb_flush(c);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(c, sequence, &reply, &error)) {
+            std::free(error);
+            return reply;
+        }
+        if (xcb_connection_has_error(c))
+            return nullptr;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            xcb_discard_reply(c, sequence);
+            return nullptr;
+        }
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&fd, 1, int(std::min<long long>(left.count(), 50)));
+    }
 }
 
 } // namespace
@@ -247,21 +278,21 @@ bool ScreenCaptureX11::captureData(QRect& rect, unsigned char** data, int& strid
     const int w = m_display.info.geometry.width(), h = m_display.info.geometry.height();
     unsigned char* image = nullptr;
     if (m_useShm) {
-        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+        auto* reply = static_cast<xcb_shm_get_image_reply_t*>(waitReply(
             m_connection,
             xcb_shm_get_image(m_connection, m_root, int16_t(m_display.x), int16_t(m_display.y), uint16_t(w),
-                              uint16_t(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
-            nullptr);
+                              uint16_t(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0)
+                .sequence));
         if (!reply)
             return false;
         std::free(reply);
         image = m_shm;
     } else {
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(m_display.x),
-                          int16_t(m_display.y), uint16_t(w), uint16_t(h), ~0u),
-            nullptr);
+        auto* reply = static_cast<xcb_get_image_reply_t*>(
+            waitReply(m_connection, xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
+                                                  int16_t(m_display.x), int16_t(m_display.y), uint16_t(w),
+                                                  uint16_t(h), ~0u)
+                                        .sequence));
         if (!reply)
             return false;
         const int length = xcb_get_image_data_length(reply);
@@ -285,8 +316,8 @@ bool ScreenCaptureX11::captureData(QRect& rect, unsigned char** data, int& strid
 
 void ScreenCaptureX11::blendCursor(unsigned char* image)
 {
-    xcb_xfixes_get_cursor_image_reply_t* cursor =
-        xcb_xfixes_get_cursor_image_reply(m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr);
+    auto* cursor = static_cast<xcb_xfixes_get_cursor_image_reply_t*>(
+        waitReply(m_connection, xcb_xfixes_get_cursor_image(m_connection).sequence));
     if (!cursor)
         return;
     const int w = m_display.info.geometry.width(), h = m_display.info.geometry.height();

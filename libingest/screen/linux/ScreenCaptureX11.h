@@ -5,7 +5,7 @@
 // reader asks, so no wait depends on the screen changing: the X server answers every request,
 // and a broken connection ends the request with no data. With the show-cursor flag the cursor
 // image from XFixes is blended in. Pictures are B, G, R, A bytes (shared format 18), rows top
-// down, stride 4 x width.
+// down, stride 4 x width. A server that stops answering costs a request at most one second.
 //
 // Threads: one capturer is used by one thread at a time; each capturer has its own X
 // connection. Owns its connection, shared-memory segment and buffer.
