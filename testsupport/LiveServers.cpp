@@ -6,6 +6,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
@@ -256,6 +257,22 @@ double PulseServer::frequency(const QByteArray& pcm, int sampleRate)
     if (crossings < 2)
         return 0.0;
     return double(crossings - 1) * sampleRate / double(last - first);
+}
+
+double PulseServer::toneFrequency(const QByteArray& pcm, double minRms, int* loudBlocks)
+{
+    std::vector<double> estimates;
+    for (int at = 0; at + 4096 <= pcm.size(); at += 4096) {
+        const QByteArray block = pcm.mid(at, 4096);
+        if (rms(block) >= minRms)
+            estimates.push_back(frequency(block));
+    }
+    if (loudBlocks)
+        *loudBlocks = int(estimates.size());
+    if (estimates.empty())
+        return 0.0;
+    std::sort(estimates.begin(), estimates.end());
+    return estimates[estimates.size() / 2];
 }
 
 XServer::XServer(const std::vector<QSize>& screens)

@@ -51,6 +51,10 @@ public:
     static double rms(const QByteArray& pcm, int channel = 0);
     // The dominant frequency of the first channel by zero crossings.
     static double frequency(const QByteArray& pcm, int sampleRate = 48000);
+    // The tone in a recording: the median frequency of its 1,024-frame blocks louder than
+    // minRms (gaps, repeated blocks and the tone's edges do not bend it); loudBlocks gets
+    // how many there were. 0 without any.
+    static double toneFrequency(const QByteArray& pcm, double minRms = 0.2, int* loudBlocks = nullptr);
 
 private:
     QTemporaryDir m_dir;

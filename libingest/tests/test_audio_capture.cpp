@@ -65,23 +65,6 @@ void playUntil(PulseServer& server, double frequency, Cond done)
     player.join();
 }
 
-// The loudest 100 ms of a recording (the tone, away from the gaps between plays).
-QByteArray loudest(const QByteArray& pcm)
-{
-    const int window = 4800 * 4;
-    QByteArray best;
-    double bestRms = -1.0;
-    for (int at = 0; at + window <= pcm.size(); at += window / 2) {
-        const QByteArray part = pcm.mid(at, window);
-        const double r = PulseServer::rms(part);
-        if (r > bestRms) {
-            bestRms = r;
-            best = part;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 TEST(AudioCaptureQt, AnOutputDeviceIsRecordedThroughItsMonitor)
@@ -108,9 +91,9 @@ TEST(AudioCaptureQt, AnOutputDeviceIsRecordedThroughItsMonitor)
         capture.stopAudio();
         const QByteArray got = collector.take();
         ASSERT_GE(got.size(), 48000 * 4);
-        const QByteArray tail = loudest(got);
-        EXPECT_GT(PulseServer::rms(tail), 0.2);
-        EXPECT_NEAR(PulseServer::frequency(tail), 440.0, 10.0);
+        int loud = 0;
+        EXPECT_NEAR(PulseServer::toneFrequency(got, 0.2, &loud), 440.0, 10.0);
+        EXPECT_GE(loud, 10);
         EXPECT_LE(collector.maxFrames, AudioCaptureQt::kReadBytes / 4); // never above 1,024 frames a poll
     }
 }

@@ -259,24 +259,22 @@ TEST(AudioPlayout, PlaysTheGivenSoundOnTheNamedDevice)
     ASSERT_TRUE(playout.start());
     const QByteArray tone = tqtest::PulseServer::tone(1000.0, 2000);
     const QByteArray recorded = server.record("null.monitor", 1500, [&] {
-        // Fed as the engine's audio thread does: 4,096-byte blocks at their own pace.
+        // 4,096-byte blocks, each offered again until the ring takes it, so the device never
+        // runs dry (a block that does not fit is dropped, never waited for).
         for (int at = 0; at + 4096 <= tone.size(); at += 4096) {
-            playout.enqueueAudio(reinterpret_cast<unsigned char*>(const_cast<char*>(tone.constData())) + at, 4096);
-            QThread::usleep(21333);
+            for (int attempt = 0; attempt < 1000; ++attempt) {
+                const int64_t before = playout.droppedBlocks();
+                playout.enqueueAudio(reinterpret_cast<unsigned char*>(const_cast<char*>(tone.constData())) + at, 4096);
+                if (playout.droppedBlocks() == before)
+                    break;
+                QThread::usleep(2000);
+            }
         }
     });
     ASSERT_GT(recorded.size(), 48000);
-    double best = 0.0;
-    QByteArray loud;
-    for (int at = 0; at + 19200 <= recorded.size(); at += 9600) {
-        const double r = tqtest::PulseServer::rms(recorded.mid(at, 19200));
-        if (r > best) {
-            best = r;
-            loud = recorded.mid(at, 19200);
-        }
-    }
-    EXPECT_GT(best, 0.2);
-    EXPECT_NEAR(tqtest::PulseServer::frequency(loud), 1000.0, 20.0);
+    int loud = 0;
+    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(recorded, 0.2, &loud), 1000.0, 20.0);
+    EXPECT_GE(loud, recorded.size() / 4096 / 2) << "of " << recorded.size() / 4096 << " blocks"; // no gaps
 }
 
 TEST(AudioPlayout, RingRulesAndUnknownDevices)

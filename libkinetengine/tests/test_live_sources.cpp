@@ -340,19 +340,6 @@ MediaPreset audioPreset(const ProjectPreset& project, const QString& device)
     return p;
 }
 
-// The tone's frequency in the blocks the mixer got: the median of each block's own estimate, so
-// a block repeated or a gap between two plays (both normal under load) does not bend it.
-double blockFrequency(const QByteArray& heard)
-{
-    std::vector<double> estimates;
-    for (int at = 0; at + 4096 <= heard.size(); at += 4096)
-        estimates.push_back(tqtest::PulseServer::frequency(heard.mid(at, 4096)));
-    if (estimates.empty())
-        return 0.0;
-    std::sort(estimates.begin(), estimates.end());
-    return estimates[estimates.size() / 2];
-}
-
 // Runs the engine's audio callback by hand (4,096-byte blocks) until enough loud sound came
 // out or the time is up; returns what the source gave.
 QByteArray mixBlocks(Media& source, int wantBytes, const std::function<void()>& feed)
@@ -398,7 +385,7 @@ TEST_F(LiveSources, AnAudioInputPlaysTheDevicesSoundInTheMixer)
     const QByteArray tone = tqtest::PulseServer::tone(660.0, 300);
     const QByteArray heard = mixBlocks(source, 4096 * 6, [&] { server.play("null", tone); });
     ASSERT_GE(heard.size(), 4096 * 6);
-    EXPECT_NEAR(blockFrequency(heard), 660.0, 15.0);
+    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 660.0, 15.0);
     EXPECT_FALSE(source.queue().hasResampler()) << "the device gives the project format";
     EXPECT_LE(source.queue().count(), CapturedAudio::kRingBytes);
 
@@ -598,7 +585,7 @@ TEST_F(ScreenSource, AChosenAudioDeviceIsHeardWithTheScreen)
     const QByteArray tone = tqtest::PulseServer::tone(550.0, 300);
     const QByteArray heard = mixBlocks(source, 4096 * 4, [&] { server.play("null", tone); });
     ASSERT_GE(heard.size(), 4096 * 4);
-    EXPECT_NEAR(blockFrequency(heard), 550.0, 15.0);
+    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 550.0, 15.0);
 
     // Another device that is not there: silent, and the picture goes on.
     MediaModel::AudioDevice gone;
@@ -650,7 +637,7 @@ TEST_F(LiveSources, ACameraWithAnAudioDeviceGivesItsSoundOnceFramesCome)
     stop.store(true);
     player.join();
     ASSERT_GE(heard.size(), 4096 * 4);
-    EXPECT_NEAR(blockFrequency(heard), 770.0, 15.0);
+    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 770.0, 15.0);
     // Stopped and played again: the picture resumes, the sound waits for the next device change.
     camera.stop();
     EXPECT_EQ(camera.playState(), 0);
