@@ -4,6 +4,9 @@
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/browser/WebBrowser.h"
 #include "libkinetengine/sources/image/Image.h"
+#include "libkinetengine/sources/live/AudioCapture.h"
+#include "libkinetengine/sources/live/DeviceCapture.h"
+#include "libkinetengine/sources/live/ScreenCapture.h"
 #include "libkinetengine/sources/movie/Movie.h"
 
 #include <QCoreApplication>
@@ -31,15 +34,15 @@ struct KindClass {
 };
 
 const KindClass kKindClasses[] = {
-    {EnumType::MediaCapture | EnumType::MediaDeckLink | EnumType::MediaAja, nullptr}, // device capture
-    {EnumType::MediaAudioInput, nullptr}, // audio capture
+    {EnumType::MediaCapture | EnumType::MediaDeckLink | EnumType::MediaAja, &make<DeviceCapture>}, // device capture
+    {EnumType::MediaAudioInput, &make<AudioCapture>}, // audio capture
     {EnumType::MediaStream | EnumType::MediaAudioFile, &make<Movie>}, // movie
     {EnumType::MediaImage, &make<Image>}, // image
     {EnumType::MediaRemote, nullptr}, // remote stream
     {EnumType::MediaNdi, nullptr}, // NDI input
     {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
     {EnumType::MediaWebrtc, nullptr}, // peer stream
-    {EnumType::MediaDisplayCapture, nullptr}, // display capture
+    {EnumType::MediaDisplayCapture, &make<ScreenCapture>}, // display capture
     {EnumType::MediaChat, nullptr}, // chat
     {EnumType::MediaTicker, nullptr}, // scrolling text
 };
