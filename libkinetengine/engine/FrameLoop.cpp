@@ -252,9 +252,9 @@ void KinetEngine::serveSnapshots(GLFramebufferObject* const* sources, int count)
                 glClear(GL_COLOR_BUFFER_BIT);
                 scaled.release();
             }
-            emit grabChanged(request, scaled.toImage());
+            emit grabChanged(request, GLTexture::pictureImage(&scaled));
         } else if (source) {
-            emit grabChanged(request, source->toImage());
+            emit grabChanged(request, GLTexture::pictureImage(source));
         }
     }
 }

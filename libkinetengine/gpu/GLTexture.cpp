@@ -90,6 +90,14 @@ GLFramebufferObject* GLTexture::tempTextureFbo(int index) const
     return manager ? manager->tempFbos(index) : nullptr;
 }
 
+QImage GLTexture::pictureImage(GLFramebufferObject* fbo)
+{
+    if (!fbo || !fbo->isValid())
+        return QImage();
+    // toImage() puts the highest row on top; engine pictures keep their top line in row 0.
+    return fbo->toImage().mirrored(false, true);
+}
+
 double GLTexture::turnScale(const QRect& frame, const QRect& target, int quarterTurns)
 {
     if (quarterTurns != 1 && quarterTurns != 3)

@@ -426,6 +426,7 @@ TEST_F(EngineTest, AutoTransitionReportsItsStatesThroughTheEngine)
 TEST_F(EngineTest, GrabRequestsAreServedOnceAtTheirSize)
 {
     SolidSource* red = addSource(QColor(255, 0, 0), kW, kH);
+    red->setQuadrants(true);
     engine->setProgram(0, red);
     engine->fadeToBlack(false, 0.04);
     ASSERT_TRUE(tick());
@@ -453,7 +454,11 @@ TEST_F(EngineTest, GrabRequestsAreServedOnceAtTheirSize)
     EXPECT_EQ(grabs[0].second.size(), QSize(kW, kH));
     EXPECT_EQ(grabs[1].second.size(), QSize(64, 36));
     EXPECT_EQ(grabs[1].first.fileTag, QString("tag"));
-    EXPECT_TRUE(near(QColor(grabs[1].second.pixel(32, 18)), 255, 0, 0));
+    // Both pictures are upright and unmirrored, at either size.
+    for (const auto& grab : grabs) {
+        QString why;
+        EXPECT_TRUE(enginetest::quadrantsUpright(grab.second, &why)) << grab.second.width() << " " << why.toStdString();
+    }
 }
 
 TEST_F(EngineTest, StoppedEngineRendersNothingAndPausedSourcesKeepTheirTexture)

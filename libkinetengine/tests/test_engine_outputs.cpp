@@ -1,5 +1,6 @@
 // Recording, streaming and device-output control through the engine, and a recording of the
-// program end to end: the file is checked with ffprobe and decoded back to the source's colour.
+// program end to end: the file and the stream are checked with ffprobe and decoded back to the
+// source's four-colour picture, which shows it upright and unmirrored.
 
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
@@ -156,9 +157,12 @@ TEST_F(EngineOutputs, ControlsAnswerByWhatExists)
 TEST_F(EngineOutputs, RecordsTheProgramToAFile)
 {
     auto dir = tqtest::scratchDir();
-    programSource(QColor(255, 0, 0));
+    programSource(QColor(255, 0, 0))->setQuadrants(true);
     ASSERT_TRUE(tick());
     ASSERT_TRUE(tick());
+    QString why;
+    EXPECT_TRUE(enginetest::quadrantsUpright(view.image(0), &why)) << "the program as a view shows it: "
+                                                                    << why.toStdString();
 
     std::atomic<int> result{-99};
     QObject::connect(engine.get(), &KinetEngine::recordingResult, engine.get(), [&](int code) { result = code; },
@@ -203,12 +207,8 @@ TEST_F(EngineOutputs, RecordsTheProgramToAFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_EQ(bytes.size(), kW * kH * 3);
-    for (const QPoint& at : {QPoint(kW / 2, kH / 2), QPoint(4, 4), QPoint(kW - 5, kH - 5)}) {
-        const int i = (at.y() * kW + at.x()) * 3;
-        EXPECT_NEAR(quint8(bytes[i]), 255, 12) << at.x() << "," << at.y();
-        EXPECT_NEAR(quint8(bytes[i + 1]), 0, 12);
-        EXPECT_NEAR(quint8(bytes[i + 2]), 0, 12);
-    }
+    // The decoded picture is upright and unmirrored, in the source's colours.
+    EXPECT_TRUE(enginetest::quadrantsUpright(bytes, kW, kH, &why, 24)) << why.toStdString();
 }
 
 TEST_F(EngineOutputs, StoppingWhileFramesFlowNeverDeletesAnEncoderInUse)
@@ -249,7 +249,7 @@ TEST_F(EngineOutputs, StreamsTheProgramToALocalRtmpServer)
     auto dir = tqtest::scratchDir();
     RtmpReceiver receiver;
     ASSERT_TRUE(receiver.start(dir->path()));
-    programSource(QColor(0, 255, 0));
+    programSource(QColor(0, 255, 0))->setQuadrants(true);
     ASSERT_TRUE(tick());
 
     CodecPreset* profile = recordingPreset(QString(), kW, kH);
@@ -291,8 +291,7 @@ TEST_F(EngineOutputs, StreamsTheProgramToALocalRtmpServer)
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     const QByteArray bytes = picture.readAll();
     ASSERT_EQ(bytes.size(), kW * kH * 3);
-    const int i = (kH / 2 * kW + kW / 2) * 3;
-    EXPECT_NEAR(quint8(bytes[i]), 0, 12);
-    EXPECT_NEAR(quint8(bytes[i + 1]), 255, 12);
-    EXPECT_NEAR(quint8(bytes[i + 2]), 0, 12);
+    // What the server received is upright and unmirrored.
+    QString why;
+    EXPECT_TRUE(enginetest::quadrantsUpright(bytes, kW, kH, &why, 24)) << why.toStdString();
 }
