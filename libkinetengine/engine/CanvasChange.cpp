@@ -10,6 +10,7 @@
 #include "libeffect/core/LibEffect.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/gpu/FboFactory.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/readback/DownloadManager.h"
@@ -80,8 +81,7 @@ bool KinetEngine::canvasChange()
 
     // A canvas the GPU cannot hold in one texture is refused: scaling it down would hand every
     // output a picture of another size than the operator asked for.
-    GLint maxTexture = 0;
-    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    const int maxTexture = FboFactory::maxTextureSize();
     if (maxTexture > 0 && (width > maxTexture || height > maxTexture)) {
         const QByteArray why = QString("the canvas is larger than the GPU's texture limit of %1x%1")
                                    .arg(maxTexture)

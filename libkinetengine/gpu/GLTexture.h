@@ -1,7 +1,8 @@
 #pragma once
 // The picture of one engine source on the GPU: an RGBA frame-buffer that frames are uploaded
 // or rendered into, an optional second frame-buffer holding an interlaced frame before it is
-// deinterlaced, the picture's rectangle and a valid flag. Views draw it with the painter
+// deinterlaced, the picture's rectangle and a valid flag. It may be deleted on any thread: its
+// frame-buffers are freed by the context they were made in (FboRetirement). Views draw it with the painter
 // operations below (the painter must paint on an OpenGL device).
 //
 // Orientation, the one rule for every engine picture. A picture is stored top-down in texture
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QRect>
 
+class QOpenGLContext;
 class QPainter;
 
 class GLTexture {
@@ -88,6 +90,9 @@ public:
 private:
     GLFramebufferObject* m_fbo = nullptr;
     GLFramebufferObject* m_interlaceFbo = nullptr;
+    // The contexts the frame-buffers were made in (frame-buffer objects are not shared).
+    QOpenGLContext* m_fboContext = nullptr;
+    QOpenGLContext* m_interlaceContext = nullptr;
     QRect m_rect;
     QRect m_uploadedRect;
     bool m_enabled = false;

@@ -187,6 +187,9 @@ void MediaRegistry::deleteMedia(InitializeCallback* owner, Media* media)
         QMutexLocker lists(&m_listMutex);
         m_mediaList.removeAll(media);
         m_inputMediaList.removeAll(media);
+        lists.unlock();
+        if (m_detach)
+            m_detach(media);
     }
     if (media == m_outputDelay)
         return; // the engine keeps its output-delay source
