@@ -133,7 +133,7 @@ protected:
     void SetUp() override
     {
         tqtest::GLTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure() || IsSkipped())
             return;
         lib = makeLibrary(64, 36);
         ASSERT_TRUE(lib);

@@ -149,7 +149,7 @@ protected:
     void SetUp() override
     {
         tqtest::GLTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure() || IsSkipped())
             return;
         m_outgoing = outgoingPicture();
         m_source = makeFbo(m_outgoing);
