@@ -6,7 +6,7 @@
 #include "libkinetengine/gpu/GLVertexBuffer.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
 #include "libkinetengine/gpu/TextureManager.h"
-#include "libkinetengine/gpu/Utils.h"
+#include "libkinetengine/gpu/PictureFit.h"
 #include "testsupport/ImageCompare.h"
 
 #include <QPainter>
@@ -205,7 +205,7 @@ TEST(UtilsTest, CalculateDimensionsFitsAndRoundsUpToFour)
                  {{320, 180}, 0, 1080, 0, 0}};
     for (const Case& c : cases) {
         int w = -1, h = -1;
-        Utils::calculateDimensions(c.box, c.width, c.height, w, h);
+        PictureFit::calculateDimensions(c.box, c.width, c.height, w, h);
         EXPECT_EQ(w, c.w) << c.width << "x" << c.height;
         EXPECT_EQ(h, c.h) << c.width << "x" << c.height;
     }
