@@ -115,8 +115,9 @@ public:
         context->setShareContext(share);
         made = context->create() && QOpenGLContext::areSharing(context, share);
     }
-    // Runs body on a thread with the context current; false when it could not run.
-    bool run(const std::function<void()>& body)
+    // Runs body on a thread with the context current while alongside runs on this thread;
+    // false when body could not run.
+    bool run(const std::function<void()>& body, const std::function<void()>& alongside)
     {
         bool ran = false;
         QThread* worker = QThread::create([&] {
@@ -128,12 +129,11 @@ public:
         });
         context->moveToThread(worker);
         worker->start();
-        runningBody();
+        alongside();
         const bool ended = worker->wait(120000);
         delete worker;
         return ended && ran;
     }
-    std::function<void()> runningBody = [] {};
     ~WorkerContext() { delete context; }
     QOffscreenSurface surface;
     QOpenGLContext* context = nullptr;
@@ -159,16 +159,17 @@ TEST_F(SharedLibraryTest, TwoContextsBlurAndBlendAtOnce)
     const int rounds = 12;
     std::atomic<int> workerWrong{0};
     int mainWrong = 0;
-    worker.runningBody = [&] {
-        for (int i = 0; i < rounds; ++i)
-            if (!tqtest::imagesClose(blurAndBlend(lib.get(), source.get(), w, h), reference, 2))
-                ++mainWrong;
-    };
-    ASSERT_TRUE(worker.run([&] {
-        for (int i = 0; i < rounds; ++i)
-            if (!tqtest::imagesClose(blurAndBlend(lib.get(), source.get(), w, h), reference, 2))
-                workerWrong.fetch_add(1);
-    }));
+    ASSERT_TRUE(worker.run(
+        [&] {
+            for (int i = 0; i < rounds; ++i)
+                if (!tqtest::imagesClose(blurAndBlend(lib.get(), source.get(), w, h), reference, 2))
+                    workerWrong.fetch_add(1);
+        },
+        [&] {
+            for (int i = 0; i < rounds; ++i)
+                if (!tqtest::imagesClose(blurAndBlend(lib.get(), source.get(), w, h), reference, 2))
+                    ++mainWrong;
+        }));
     tqtest::GLTestContext::shared()->makeCurrent();
     EXPECT_EQ(mainWrong, 0);
     EXPECT_EQ(workerWrong.load(), 0);
