@@ -96,6 +96,25 @@ bool quadrantsUprightNv12(const unsigned char* nv12, int width, int height, QStr
         width, height, why, tolerance);
 }
 
+bool quadrantsUprightUyvy(const unsigned char* uyvy, int width, int height, QString* why, int tolerance)
+{
+    if (!uyvy) {
+        if (why)
+            *why = "no frame";
+        return false;
+    }
+    return checkQuadrants(
+        [&](int x, int y) {
+            const unsigned char* pair = uyvy + size_t(y) * size_t(width) * 2 + size_t(x / 2) * 4;
+            const double Y = pair[x % 2 == 0 ? 1 : 3] - 16.0;
+            const double cb = pair[0] - 128.0, cr = pair[2] - 128.0;
+            auto clamp = [](double v) { return int(std::max(0.0, std::min(255.0, v + 0.5))); };
+            return QColor(clamp(1.164 * Y + 1.793 * cr), clamp(1.164 * Y - 0.213 * cb - 0.533 * cr),
+                          clamp(1.164 * Y + 2.112 * cb));
+        },
+        width, height, why, tolerance);
+}
+
 SolidSource::SolidSource(MediaPreset& preset, const QColor& colour, int width, int height)
     : GeneratedSource(preset), m_colour(colour), m_w(width), m_h(height)
 {

@@ -58,6 +58,8 @@ bool quadrantsUpright(const QByteArray& rgb24, int width, int height, QString* w
 bool quadrantsUpright(const QImage& image, QString* why, int tolerance = 40);
 // The same for an NV12 frame (BT.709 limited range, as the read-back writes it).
 bool quadrantsUprightNv12(const unsigned char* nv12, int width, int height, QString* why, int tolerance = 40);
+// The same for a UYVY frame (Cb, Y0, Cr, Y1 per pixel pair; BT.709 limited range).
+bool quadrantsUprightUyvy(const unsigned char* uyvy, int width, int height, QString* why, int tolerance = 40);
 
 // An effect of a given length that advances one frame per decodeVideo() and stops at its end.
 class FakeTransition : public ITransition {

@@ -139,6 +139,11 @@ TEST_F(EnginePictureOutputs, DelayedProgramIsRecordedUpright)
     delay->setDuration(0.2);
     ASSERT_TRUE(tickUntilDelayed([&](const QImage& i) { return upright(i, QSize(kW, kH)); }))
         << "the delayed picture, read back and uploaded again, is upright";
+    {
+        // The UYVY frame as the read-back handed it over, the frame device outputs receive.
+        QString why;
+        EXPECT_TRUE(enginetest::quadrantsUprightUyvy(delay->videoData(), kW, kH, &why)) << why.toStdString();
+    }
 
     engine->addRecordingProfile(fileProfile(dir->path(), kW, kH));
     ASSERT_TRUE(engine->startRecording());
