@@ -1,6 +1,7 @@
 #include "libkinetengine/sources/MediaRegistry.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/movie/Movie.h"
@@ -215,6 +216,8 @@ void MediaRegistry::destroy(Media* media)
     if (context)
         m_sharedContext->makeCurrent();
     delete media;
+    // Frame-buffers that other threads gave up and that this context made go with it now.
+    FboRetirement::collect();
     if (context)
         m_sharedContext->doneCurrent();
 }
