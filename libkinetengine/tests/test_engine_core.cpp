@@ -461,6 +461,24 @@ TEST_F(EngineTest, GrabRequestsAreServedOnceAtTheirSize)
     }
 }
 
+TEST_F(EngineTest, SourcesOfEverySizeReachTheProgramUpright)
+{
+    // Smaller than the canvas (its picture sits in part of the temporary frame-buffer), the
+    // canvas's size, and larger (the temporary frame-buffer grows).
+    const QSize sizes[] = {{160, 90}, {kW, kH}, {480, 270}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        SolidSource* source = addSource(Qt::red, size.width(), size.height());
+        source->setQuadrants(true);
+        engine->setProgram(0, source);
+        engine->fadeToBlack(false, 0.04);
+        ASSERT_TRUE(tick());
+        ASSERT_TRUE(tick());
+        QString why;
+        EXPECT_TRUE(enginetest::quadrantsUpright(view.image(0), &why)) << why.toStdString();
+    }
+}
+
 TEST_F(EngineTest, StoppedEngineRendersNothingAndPausedSourcesKeepTheirTexture)
 {
     SolidSource* paused = addSource(QColor(255, 0, 0), kW, kH);
