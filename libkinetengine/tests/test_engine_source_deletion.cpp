@@ -4,6 +4,7 @@
 // by the user interface's.
 
 #include "libkinetengine/gpu/FboRetirement.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 
@@ -94,6 +95,8 @@ TEST_F(SourceDeletion, FrameBuffersAreFreedByTheContextThatMadeThem)
     engine->setProgram(0, source);
     ASSERT_TRUE(tick()); // the source makes its texture on the processing thread
     ASSERT_NE(source->texture(), nullptr);
+    ASSERT_NE(source->texture()->textureFbo(), nullptr);
+    const GLuint sourceName = source->texture()->textureFbo()->handle(); // a name of the processing context
     engine->setProgram(0, nullptr);
     ASSERT_TRUE(tick());
 
@@ -106,10 +109,13 @@ TEST_F(SourceDeletion, FrameBuffersAreFreedByTheContextThatMadeThem)
     std::vector<GLuint> names;
     for (const auto& fbo : mine)
         names.push_back(fbo->handle());
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    const bool nameUsedHere = gl->glIsFramebuffer(sourceName);
 
     engine->deleteMedia(&owner, source); // on this thread, with the shared context current
     tqtest::GLTestContext::shared()->makeCurrent();
-    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    EXPECT_EQ(gl->glIsFramebuffer(sourceName), nameUsedHere) << "the source's name " << sourceName
+                                                             << " was freed in this context";
     for (GLuint name : names)
         EXPECT_TRUE(gl->glIsFramebuffer(name)) << "frame-buffer " << name << " of this context was freed";
     EXPECT_EQ(FboRetirement::pending(QOpenGLContext::currentContext()), 0);
