@@ -1,6 +1,7 @@
 #include "libkinetengine/sources/MediaRegistry.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/browser/WebBrowser.h"
 #include "libkinetengine/sources/image/Image.h"
@@ -191,6 +192,9 @@ void MediaRegistry::deleteMedia(InitializeCallback* owner, Media* media)
         QMutexLocker lists(&m_listMutex);
         m_mediaList.removeAll(media);
         m_inputMediaList.removeAll(media);
+        lists.unlock();
+        if (m_detach)
+            m_detach(media);
     }
     if (media == m_outputDelay)
         return; // the engine keeps its output-delay source
@@ -216,6 +220,8 @@ void MediaRegistry::destroy(Media* media)
     if (context)
         m_sharedContext->makeCurrent();
     delete media;
+    // Frame-buffers that other threads gave up and that this context made go with it now.
+    FboRetirement::collect();
     if (context)
         m_sharedContext->doneCurrent();
 }
