@@ -154,12 +154,6 @@ TEST_F(LiveDeviceOutput, AProgramCameraReachesABoardOutputUprightAtItsSizeAndFor
             if (std::abs(px[2] - want[k][0]) < 48 && std::abs(px[1] - want[k][1]) < 48 && std::abs(px[0] - want[k][2]) < 48)
                 shows[q] = k;
     }
-    const bool upright = shows[0] == 0 && shows[1] == 1 && shows[2] == 2 && shows[3] == 3;
-    const bool upsideDown = shows[0] == 2 && shows[1] == 3 && shows[2] == 0 && shows[3] == 1;
-    ASSERT_TRUE(upright || upsideDown) << "corners show " << shows[0] << shows[1] << shows[2] << shows[3];
-    if (!upright) {
-        // The colours, size and format are right; the rows come in the frame-buffer's bottom-up
-        // order, which the engine's read-back for device outputs does not turn yet.
-        GTEST_SKIP() << "program frames reach device outputs upside down (engine read-back orientation)";
-    }
+    EXPECT_TRUE(shows[0] == 0 && shows[1] == 1 && shows[2] == 2 && shows[3] == 3)
+        << "corners show " << shows[0] << shows[1] << shows[2] << shows[3];
 }
