@@ -4,6 +4,7 @@
 #include "libencoder/core/FFmpegLog.h"
 #include "libencoder/core/PresetValues.h"
 #include "libencoder/mux/FileWriter.h"
+#include "libencoder/mux/FragmentRemux.h"
 #include "libencoder/mux/StreamTarget.h"
 
 #include "libcommon/presets/RecordingFileName.h"
@@ -88,13 +89,63 @@ int FFMpegMuxer::interruptCallback(void* opaque)
     auto* self = static_cast<FFMpegMuxer*>(opaque);
     if (self->m_abort.load())
         return 1;
+    const long long now = nowMs();
+    const long long stop = self->m_stopDeadline.load();
+    if (stop > 0 && now > stop)
+        return 1;
     const long long deadline = self->m_deadline.load();
-    return deadline > 0 && nowMs() > deadline ? 1 : 0;
+    return deadline > 0 && now > deadline ? 1 : 0;
 }
 
 void FFMpegMuxer::beginBlocking(int ms)
 {
     m_deadline.store(nowMs() + ms);
+}
+
+void FFMpegMuxer::abortAfter(int ms)
+{
+    const long long at = nowMs() + std::max(0, ms);
+    long long current = m_stopDeadline.load();
+    while ((current == 0 || at < current) && !m_stopDeadline.compare_exchange_weak(current, at)) {
+    }
+}
+
+int FFMpegMuxer::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options)
+{
+    auto* self = static_cast<FFMpegMuxer*>(s->opaque);
+    if (!self || !self->m_defaultOpen)
+        return AVERROR(EINVAL);
+    const int rc = self->m_defaultOpen(s, pb, url, flags, options);
+    if (rc < 0 && (flags & AVIO_FLAG_WRITE)) {
+        qWarning("FFMPEG: a playlist or segment file could not be created");
+        self->m_ioFailed.store(true);
+    }
+    return rc;
+}
+
+int FFMpegMuxer::ioClose(AVFormatContext* s, AVIOContext* pb)
+{
+    auto* self = static_cast<FFMpegMuxer*>(s->opaque);
+    if (!pb)
+        return 0;
+    avio_flush(pb);
+    const bool failed = pb->error < 0;
+    int rc;
+    if (self && self->m_defaultClose)
+        rc = self->m_defaultClose(s, pb);
+    else
+        rc = avio_close(pb);
+    if ((failed || rc < 0) && self) {
+        if (!self->m_ioFailed.exchange(true))
+            qWarning("FFMPEG: a playlist or segment file could not be written (disk full?)");
+        return rc < 0 ? rc : AVERROR(EIO);
+    }
+    return rc;
+}
+
+bool FFMpegMuxer::writeFailed() const
+{
+    return m_ioFailed.load() || (m_format && m_format->pb && m_format->pb->error < 0);
 }
 
 QString FFMpegMuxer::uniqueFilePath(const CodecPreset& preset)
@@ -219,6 +270,17 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
         return fail(QStringLiteral("FFMPEG: avformat_alloc_context error\n"));
     m_format->interrupt_callback.callback = &FFMpegMuxer::interruptCallback;
     m_format->interrupt_callback.opaque = this;
+    m_formatName = formatName;
+    if (formatName == QLatin1String("hls")) {
+        m_format->opaque = this;
+        m_defaultOpen = m_format->io_open;
+        m_defaultClose = m_format->io_close2;
+        m_format->io_open = &FFMpegMuxer::ioOpen;
+        m_format->io_close2 = &FFMpegMuxer::ioClose;
+    }
+    // mov and mp4 recordings are written in fragments, one at each key frame: a file cut off by
+    // a full disk, a crash or a kill still plays up to its last fragment.
+    m_fragmented = !m_network && (formatName == QLatin1String("mov") || formatName == QLatin1String("mp4"));
 
     // video stream
     m_videoStream = avformat_new_stream(m_format, nullptr);
@@ -371,7 +433,12 @@ bool FFMpegMuxer::writeHeader()
     if (name == QLatin1String("hls")) {
         av_dict_set(&options, "hls_list_size", "0", 0);
         av_dict_set(&options, "hls_time", "2", 0);
+        // segments and playlist are written under a temporary name and renamed once whole: a
+        // failed write never replaces the last good playlist
+        av_dict_set(&options, "hls_flags", "temp_file", 0);
     }
+    if (m_fragmented)
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     if (name == QLatin1String("rtsp")) {
         av_dict_set(&options, "rtsp_transport", "tcp", 0);
         av_dict_set_int(&options, "timeout", int64_t(g_openTimeoutMs.load()) * 1000, 0);
@@ -418,7 +485,7 @@ bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, l
     const int rc = av_interleaved_write_frame(m_format, m_packet);
     m_deadline.store(0);
     av_packet_unref(m_packet);
-    if (rc < 0 || (m_format->pb && m_format->pb->error < 0)) {
+    if (rc < 0 || writeFailed()) {
         qWarning("FFMPEG: Error while writing video frame\n");
         m_broken = true;
         return false;
@@ -451,7 +518,7 @@ bool FFMpegMuxer::writeAudio(unsigned char* data, unsigned size)
     const int rc = av_interleaved_write_frame(m_format, m_packet);
     m_deadline.store(0);
     av_packet_unref(m_packet);
-    if (rc < 0 || (m_format->pb && m_format->pb->error < 0)) {
+    if (rc < 0 || writeFailed()) {
         qWarning("FFMPEG: Error while writing video frame\n");
         m_broken = true;
         return false;
@@ -496,16 +563,24 @@ void FFMpegMuxer::setAudioExtradata(unsigned char* data, unsigned size)
 
 void FFMpegMuxer::finish()
 {
+    bool remux = false;
     if (m_format) {
         // Streams get their trailer too, within the write deadline: it sends the last queued
         // packets and, for RTSP, the TEARDOWN that tells the server the recording ended.
+        bool finished = false;
         if (m_opened && m_headerWritten && !m_broken) {
             if (m_network)
                 beginBlocking(g_writeTimeoutMs.load());
-            if (av_write_trailer(m_format) < 0 || (m_format->pb && m_format->pb->error < 0))
+            finished = av_write_trailer(m_format) >= 0 && !writeFailed();
+            if (!finished)
                 qWarning("FFMPEG: the recording file could not be finished");
             m_deadline.store(0);
         }
+        if (m_io) {
+            avio_flush(m_io);
+            finished = finished && m_io->error >= 0;
+        }
+        remux = finished && m_fragmented && m_writer;
         if (m_io) {
             avio_flush(m_io);
             av_freep(&m_io->buffer);
@@ -519,6 +594,11 @@ void FFMpegMuxer::finish()
         avformat_free_context(m_format);
         m_format = nullptr;
         m_videoStream = m_audioStream = nullptr;
+    }
+    if (remux) {
+        // the fragments are all on disk: close the file, then give it one index
+        m_writer.reset();
+        FragmentRemux::toSingleIndex(m_filePath, m_formatName);
     }
     if (m_opened && !m_headerWritten && !m_filePath.isEmpty()) {
         // nothing was recorded: leave no empty file behind

@@ -19,6 +19,7 @@ struct AVFormatContext;
 struct AVStream;
 struct AVIOContext;
 struct AVPacket;
+struct AVDictionary;
 class IWriter;
 
 class FFMpegMuxer : public IMuxer {
@@ -38,6 +39,7 @@ public:
     void setVideoSkipCount(unsigned count) override { m_skipCount = count; }
     long long videoFrameCount() override { return m_videoCounter; }
     void abort() override { m_abort.store(true); }
+    void abortAfter(int ms) override;
 
     // Closes the container (trailer for files whose header was written).
     void finish();
@@ -46,6 +48,9 @@ public:
     QString filePath() const { return m_filePath; }
     // Why the last initialize failed, for the caller's log.
     QString lastError() const { return m_error; }
+
+    // True once a write failed (the file or target is gone; nothing more is written).
+    bool failed() const { return m_broken; }
 
     // Time limits of network I/O, in milliseconds (open and header; each packet write).
     static void setNetworkTimeouts(int openMs, int writeMs);
@@ -65,6 +70,11 @@ private:
     bool openNetwork();
     void beginBlocking(int ms);
     static int interruptCallback(void* opaque);
+    // The files the playlist muxer opens itself go through these, so a failed segment or
+    // playlist write is seen.
+    static int ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options);
+    static int ioClose(AVFormatContext* s, AVIOContext* pb);
+    bool writeFailed() const;
 
     CodecPreset m_preset;
     OutputSettings m_settings;
@@ -88,6 +98,12 @@ private:
     bool m_broken = false; // a write failed: the target is gone, nothing more is sent
     std::atomic<bool> m_abort{false};
     std::atomic<long long> m_deadline{0}; // ms since epoch; 0 = none
+    std::atomic<long long> m_stopDeadline{0}; // set by abortAfter; 0 = none
+    std::atomic<bool> m_ioFailed{false};      // a file the playlist muxer wrote failed
+    bool m_fragmented = false;                // mov/mp4 written in fragments
+    QString m_formatName;
+    int (*m_defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    int (*m_defaultClose)(AVFormatContext*, AVIOContext*) = nullptr;
     QMutex m_mutex;
     int m_fieldOrder = 0;
     int m_codecTbNum = 1, m_codecTbDen = 25;
