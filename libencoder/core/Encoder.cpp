@@ -674,14 +674,20 @@ void Encoder::audioThread()
     while (true) {
         const bool exiting = m_audioThread->getThreadStatus();
         const int queued = m_audioQueue.count();
-        const bool due = queued > 0 && queued >= m_audioPacket.leadBlocks
-                         && (m_sync.audioFramesOut < m_sync.videoFramesOut || !m_hasOutput);
+        // an output that failed takes no more sound either: its file ends with the picture, and
+        // what is queued is let go
+        const bool failed = m_writeFailed.load() || (m_codecFailed.load() && !m_packetQueued);
+        const bool due = queued > 0
+                         && (failed
+                             || (queued >= m_audioPacket.leadBlocks
+                                 && (m_sync.audioFramesOut < m_sync.videoFramesOut || !m_hasOutput)));
         if (due) {
             QMutexLocker lock(&m_muxerLock);
-            const bool ready = !m_hasOutput || (m_muxer && m_muxer->isWriteHeader());
+            const bool ready = failed || !m_hasOutput || (m_muxer && m_muxer->isWriteHeader());
             if (ready) {
                 AudioQueue* block = m_audioQueue.pop();
-                if (block && block->data() && block->size() > 0) {
+                if (failed) {
+                } else if (block && block->data() && block->size() > 0) {
                     m_audioResampler->resampleAudio(block->data(), unsigned(block->size()), m_settings.audio.channels,
                                                     m_settings.project.audioChannels, m_settings.audio.sampleRate,
                                                     m_settings.project.audioSampleRate, AV_SAMPLE_FMT_S16,

@@ -5,6 +5,7 @@
 #include "libencoder/core/PresetValues.h"
 #include "libencoder/mux/FileWriter.h"
 #include "libencoder/mux/FragmentRemux.h"
+#include "libencoder/mux/SrtSink.h"
 #include "libencoder/mux/StreamTarget.h"
 
 #include "libcommon/presets/RecordingFileName.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QUrl>
 #include <cmath>
 #include <cstring>
 
@@ -116,6 +118,10 @@ int FFMpegMuxer::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, i
     if (!self || !self->m_defaultOpen)
         return AVERROR(EINVAL);
     const int rc = self->m_defaultOpen(s, pb, url, flags, options);
+    if (rc >= 0 && *pb && (flags & AVIO_FLAG_WRITE)) {
+        QMutexLocker lock(&self->m_openedLock);
+        self->m_openedFiles.insert(*pb, QString::fromUtf8(url));
+    }
     if (rc < 0 && (flags & AVIO_FLAG_WRITE)) {
         qWarning("FFMPEG: a playlist or segment file could not be created");
         self->m_ioFailed.store(true);
@@ -130,6 +136,11 @@ int FFMpegMuxer::ioClose(AVFormatContext* s, AVIOContext* pb)
         return 0;
     avio_flush(pb);
     const bool failed = pb->error < 0;
+    QString url;
+    if (self) {
+        QMutexLocker lock(&self->m_openedLock);
+        url = self->m_openedFiles.take(pb);
+    }
     int rc;
     if (self && self->m_defaultClose)
         rc = self->m_defaultClose(s, pb);
@@ -138,6 +149,11 @@ int FFMpegMuxer::ioClose(AVFormatContext* s, AVIOContext* pb)
     if ((failed || rc < 0) && self) {
         if (!self->m_ioFailed.exchange(true))
             qWarning("FFMPEG: a playlist or segment file could not be written (disk full?)");
+        // A playlist written under its temporary name is renamed over the last good one even
+        // when its write failed: take it away, so the good playlist stays. A cut segment stays;
+        // it plays up to the cut.
+        if (url.endsWith(QLatin1String(".m3u8.tmp")))
+            QFile::remove(url);
         return rc < 0 ? rc : AVERROR(EIO);
     }
     return rc;
@@ -352,7 +368,31 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
     }
 
     // I/O
-    if (m_network) {
+    if (m_network && QUrl(target).scheme().toLower() == QLatin1String("srt")) {
+        // SRT through a connection of our own (see SrtSink): a vanished receiver is noticed
+        // within about a second
+        auto sink = std::make_unique<SrtSink>();
+        QString why;
+        beginBlocking(g_openTimeoutMs.load());
+        const bool connected = sink->open(target, [this] { return interruptCallback(this) != 0; }, &why);
+        m_deadline.store(0);
+        if (!connected) {
+            fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
+            qDebug().noquote() << "FFMPEG:" << why;
+            return false;
+        }
+        m_srt = std::move(sink);
+        auto* buffer = static_cast<unsigned char*>(av_malloc(SrtSink::kPayloadSize));
+        m_io = avio_alloc_context(buffer, SrtSink::kPayloadSize, 1, m_srt.get(), nullptr, &SrtSink::writePacket,
+                                  nullptr);
+        if (!m_io) {
+            av_free(buffer);
+            return fail(QStringLiteral("FFMPEG: cannot make the SRT I/O"));
+        }
+        m_io->max_packet_size = SrtSink::kPayloadSize;
+        m_format->pb = m_io;
+        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    } else if (m_network) {
         if (!m_noFile) {
             AVDictionary* options = nullptr;
             av_dict_set_int(&options, "rw_timeout", int64_t(g_writeTimeoutMs.load()) * 1000, 0);
@@ -582,7 +622,10 @@ void FFMpegMuxer::finish()
         }
         remux = finished && m_fragmented && m_writer;
         if (m_io) {
+            if (m_srt)
+                beginBlocking(g_writeTimeoutMs.load());
             avio_flush(m_io);
+            m_deadline.store(0);
             av_freep(&m_io->buffer);
             avio_context_free(&m_io);
             m_format->pb = nullptr;
@@ -593,7 +636,21 @@ void FFMpegMuxer::finish()
         }
         avformat_free_context(m_format);
         m_format = nullptr;
+        m_srt.reset();
         m_videoStream = m_audioStream = nullptr;
+    }
+    if (m_formatName == QLatin1String("hls") && m_headerWritten && !m_filePath.isEmpty()) {
+        // A playlist cut off by a failed write is closed as a finished list, so players play
+        // the segments it names instead of waiting for more. The line fits in the file's last
+        // block, so it is written also on a full disk.
+        QFile list(m_filePath);
+        if (list.open(QIODevice::ReadWrite)) {
+            const QByteArray text = list.readAll();
+            if (!text.isEmpty() && !text.contains("#EXT-X-ENDLIST")) {
+                list.seek(list.size());
+                list.write(text.endsWith('\n') ? "#EXT-X-ENDLIST\n" : "\n#EXT-X-ENDLIST\n");
+            }
+        }
     }
     if (remux) {
         // the fragments are all on disk: close the file, then give it one index

@@ -8,6 +8,7 @@
 
 #include "libcommon/presets/CodecPreset.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ struct AVIOContext;
 struct AVPacket;
 struct AVDictionary;
 class IWriter;
+class SrtSink;
 
 class FFMpegMuxer : public IMuxer {
 public:
@@ -82,6 +84,7 @@ private:
     AVStream* m_videoStream = nullptr;
     AVStream* m_audioStream = nullptr;
     std::unique_ptr<IWriter> m_writer;
+    std::unique_ptr<SrtSink> m_srt; // the connection of an SRT target
     AVIOContext* m_io = nullptr;
     AVPacket* m_packet = nullptr;
     int m_ioBufferSize = 32768;
@@ -104,6 +107,8 @@ private:
     QString m_formatName;
     int (*m_defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     int (*m_defaultClose)(AVFormatContext*, AVIOContext*) = nullptr;
+    QMutex m_openedLock;
+    QHash<AVIOContext*, QString> m_openedFiles; // files the playlist muxer has open, by context
     QMutex m_mutex;
     int m_fieldOrder = 0;
     int m_codecTbNum = 1, m_codecTbDen = 25;
