@@ -33,6 +33,7 @@ namespace {
 
 std::atomic<int> g_openTimeoutMs{10000};
 std::atomic<int> g_writeTimeoutMs{5000};
+std::atomic<int> g_sendBufferBytes{0};
 
 long long nowMs()
 {
@@ -74,6 +75,11 @@ void FFMpegMuxer::setNetworkTimeouts(int openMs, int writeMs)
 {
     g_openTimeoutMs.store(std::max(100, openMs));
     g_writeTimeoutMs.store(std::max(100, writeMs));
+}
+
+void FFMpegMuxer::setSendBufferSize(int bytes)
+{
+    g_sendBufferBytes.store(std::max(0, bytes));
 }
 
 bool FFMpegMuxer::fail(const QString& message, bool warning)
@@ -396,6 +402,8 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
         if (!m_noFile) {
             AVDictionary* options = nullptr;
             av_dict_set_int(&options, "rw_timeout", int64_t(g_writeTimeoutMs.load()) * 1000, 0);
+            if (g_sendBufferBytes.load() > 0)
+                av_dict_set_int(&options, "send_buffer_size", g_sendBufferBytes.load(), 0);
             beginBlocking(g_openTimeoutMs.load());
             const int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE, &m_format->interrupt_callback,
                                       &options);

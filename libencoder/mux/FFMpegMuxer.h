@@ -56,6 +56,8 @@ public:
 
     // Time limits of network I/O, in milliseconds (open and header; each packet write).
     static void setNetworkTimeouts(int openMs, int writeMs);
+    // The send buffer of TCP based targets in bytes; 0 (the default) leaves it to the system.
+    static void setSendBufferSize(int bytes);
 
     // A recording name for the preset: its "FileTag" pattern expanded, made unique in "Path"
     // with " 2", " 3" ... before the extension. Creates the folder (one level) when missing.

@@ -68,6 +68,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                 }
                 if (o.stopAtFailure && later.load() > 0)
                     break;
+                if (o.until && o.until(encoder.get()))
+                    break;
                 if (o.starved && o.starved(f)) {
                     sample += samplesPerFrame; // the engine's clock went on
                     continue;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class LibEncoder;
+
 namespace enctest {
 
 struct LiveOptions {
@@ -20,6 +22,8 @@ struct LiveOptions {
     std::function<bool(int)> starved;     // true: the engine renders nothing in this frame
     bool keepTime = false;                // LibEncoder::setKeepTime
     bool stopAtFailure = false;           // end the feed as soon as the failure is reported
+    std::function<bool(LibEncoder*)> until; // checked every frame: true ends the feed
+    int openTimeoutMs = 1000;             // how long the run waits for the first result
 };
 
 struct LiveResult {

@@ -361,3 +361,62 @@ TEST(FaultTable, StarvedEngineRecordingKeepsTime)
         }
     }
 }
+
+// ---- stop while a peer stalls ----------------------------------------------------------------
+
+// A receiver that accepts the connection and then never answers: stop() ends a connect that
+// hangs in the RTMP handshake, and a write that hangs on a full socket beside a recording,
+// long before the network time-outs (set far out here) would.
+TEST(FaultTable, StopEndsStalledConnectAndWrite)
+{
+    FFMpegMuxer::setNetworkTimeouts(30000, 30000);
+    {
+        SCOPED_TRACE("connect");
+        const quint16 port = enctest::freeTcpPort();
+        enctest::StalledTcpServer server(port);
+        ASSERT_TRUE(server.listening());
+        auto encoder = std::make_unique<LibEncoder>();
+        std::atomic<int> results{0};
+        QObject::connect(encoder.get(), &LibEncoder::encoderResult, encoder.get(), [&](int) { results.fetch_add(1); },
+                         Qt::DirectConnection);
+        encoder->addCodecProfile(streamPreset(QString("rtmp://127.0.0.1:%1/live").arg(port), "k", 0));
+        ASSERT_TRUE(encoder->start(0));
+        QThread::msleep(500); // the worker is in the handshake now
+        QElapsedTimer t;
+        t.start();
+        encoder->stop();
+        EXPECT_LT(t.elapsed(), kStopBoundMs);
+        t.restart();
+        encoder.reset();
+        EXPECT_LT(t.elapsed(), kStopBoundMs);
+        EXPECT_EQ(results.load(), 0); // the caller stopped it: no failure to report
+    }
+    {
+        SCOPED_TRACE("write");
+        const quint16 port = enctest::freeTcpPort();
+        enctest::StalledTcpServer server(port);
+        ASSERT_TRUE(server.listening());
+        auto dir = tqtest::scratchDir();
+        // small socket buffers on both ends: the stall holds a write within a second
+        FFMpegMuxer::setSendBufferSize(4096);
+        CodecPreset* stream = streamPreset(QString("tcp://127.0.0.1:%1").arg(port), QString(), 0);
+        stream->videoCodec()->bitRate = 8000;
+        CodecPreset* file = filePreset("mkv", dir->path());
+        file->videoCodec()->bitRate = 8000;
+        enctest::LiveOptions o;
+        o.seconds = 10;
+        // fed until the stream's writer has been held up long enough to lose packets
+        o.until = [](LibEncoder* e) { return e->encoders().value(0)->getSyncInfo()->outputDrops > 0; };
+        const enctest::LiveResult r = enctest::runLive({stream, file}, o);
+        FFMpegMuxer::setSendBufferSize(0);
+        ASSERT_EQ(r.result, 0);
+        ASSERT_EQ(r.syncs.size(), 2u);
+        EXPECT_GT(r.syncs[0].outputDrops, 0) << r.laterFailures << " failures, " << r.syncs[0].videoFramesOut << " out";
+        EXPECT_LT(r.stopMs, kStopBoundMs);
+        EXPECT_LT(r.destroyMs, kStopBoundMs);
+        EXPECT_EQ(r.syncs[1].outputDrops, 0); // the recording beside it lost nothing
+        EXPECT_LE(enctest::largestGap(enctest::videoTimes(r.files[1])), 3.0 / 25);
+        expectPlayable(r.files[1], 25);
+    }
+    FFMpegMuxer::setNetworkTimeouts(10000, 5000);
+}
