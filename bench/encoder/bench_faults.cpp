@@ -1,0 +1,383 @@
+// Faults on air: for each fault, the time from the fault to encoderResult(-1) and the time
+// stop() and the facade's end take, printed as a table. Frames (320x180 at 25 fps, H.264 and
+// AAC) are fed in real time from a thread; receivers run on 127.0.0.1 (nginx with the RTMP
+// module, srt-live-transmit, ffmpeg as an RTSP server); the disk is a small tmpfs (run as
+// root), else a file-size limit. Targets: a report within about a second of a dead peer, stop
+// within 500 ms whatever the peer does.
+//
+// Run by hand: bench_faults
+
+#include "libencoder/core/Encoder.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libencoder/mux/FFMpegMuxer.h"
+
+#include "libcommon/media/TimeStamp.h"
+#include "libcommon/presets/CodecPreset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int W = 320, H = 180;
+constexpr double Fps = 25;
+
+CodecPreset* preset(const QString& container, const QString& folder, const QString& codec = "H264")
+{
+    auto* p = new CodecPreset;
+    *p->container() = container;
+    p->videoCodec()->codec = codec;
+    p->videoCodec()->width = W;
+    p->videoCodec()->height = H;
+    p->videoCodec()->frameRate = Fps;
+    p->videoCodec()->bitRate = 3000;
+    p->videoCodec()->keyFrame = 1;
+    p->audioCodec()->codec = "AAC";
+    p->audioCodec()->sampleRate = 48000;
+    p->audioCodec()->enabled = true;
+    p->videoOutput()->frameRate = Fps;
+    p->videoOutput()->width = W;
+    p->videoOutput()->height = H;
+    p->local()->enabled = !folder.isEmpty();
+    p->local()->path = folder;
+    p->local()->fileTag = "bench %C";
+    p->presetName = "Bench";
+    return p;
+}
+
+CodecPreset* stream(const QString& url, const QString& key, int protocol)
+{
+    CodecPreset* p = preset("flv", QString());
+    p->streaming()->enabled = true;
+    p->streaming()->type = protocol;
+    p->streaming()->url = url;
+    p->streaming()->key = key;
+    return p;
+}
+
+quint16 freeTcp()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+quint16 freeUdp()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return s.localPort();
+}
+
+bool waitTcp(quint16 port)
+{
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(100))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+struct Row {
+    QString fault;
+    long long reportMs = -1; // fault to encoderResult(-1)
+    long long stopMs = -1;
+    long long destroyMs = -1;
+};
+
+struct Run {
+    std::vector<CodecPreset*> presets;
+    double seconds = 4;
+    double faultAt = 1;
+    std::function<void()> fault;
+    std::function<bool()> faultHappened; // polled when the fault is not injected (a disk filling up)
+};
+
+Row run(const QString& name, Run r)
+{
+    Row row;
+    row.fault = name;
+    auto encoder = std::make_unique<LibEncoder>();
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<int> first{-99};
+    std::atomic<long long> failedAt{-1};
+    QObject::connect(encoder.get(), &LibEncoder::encoderResult, encoder.get(),
+                     [&](int code) {
+                         int expected = -99;
+                         if (!first.compare_exchange_strong(expected, code) && code == -1 && failedAt.load() < 0)
+                             failedAt.store(clock.elapsed());
+                     },
+                     Qt::DirectConnection);
+    for (CodecPreset* p : r.presets)
+        encoder->addCodecProfile(p);
+    encoder->start(0);
+    while (first.load() == -99 && clock.elapsed() < 20000)
+        QThread::msleep(2);
+    std::atomic<long long> faultAt{-1};
+    if (first.load() == 0) {
+        std::vector<std::vector<unsigned char>> ring(16, std::vector<unsigned char>(size_t(W) * H * 3 / 2));
+        std::vector<unsigned char> audio(size_t(48000 / Fps) * 4);
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            while (!done.load() && r.faultHappened) {
+                if (faultAt.load() < 0 && r.faultHappened())
+                    faultAt.store(clock.elapsed());
+                QThread::msleep(2);
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const int frames = int(r.seconds * Fps);
+        for (int f = 0; f < frames; ++f) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds((long long)(f * 1e6 / Fps)));
+            if (r.fault && faultAt.load() < 0 && f >= int(r.faultAt * Fps)) {
+                faultAt.store(clock.elapsed());
+                r.fault();
+            }
+            auto& b = ring[size_t(f % 16)];
+            for (size_t i = 0; i < size_t(W) * H; ++i)
+                b[i] = uint8_t((i % W + i / W * 2 + f * 5) & 0xff);
+            unsigned char* rows[2][3] = {{b.data(), b.data(), b.data()}, {nullptr, nullptr, nullptr}};
+            QSize sizes[3] = {QSize(W, H), QSize(W, H), QSize(W, H)};
+            int formats[3] = {1, 1, 1};
+            TimeStamp stamp;
+            stamp.frame = f;
+            stamp.frameRate = Fps;
+            encoder->enqueueVideo(rows, sizes, formats, &stamp);
+            for (size_t i = 0; i < audio.size() / 2; ++i)
+                reinterpret_cast<int16_t*>(audio.data())[i] = int16_t(3000 * ((f * 1920 + i / 2) % 110 < 55 ? 1 : -1));
+            unsigned char* blocks[3] = {audio.data(), audio.data(), audio.data()};
+            encoder->enqueueAudio(blocks, int(audio.size()));
+            if (failedAt.load() >= 0 && clock.elapsed() - failedAt.load() > 300)
+                break;
+        }
+        done.store(true);
+        watcher.join();
+    }
+    QElapsedTimer t;
+    t.start();
+    encoder->stop();
+    row.stopMs = t.elapsed();
+    t.restart();
+    encoder.reset();
+    row.destroyMs = t.elapsed();
+    if (failedAt.load() >= 0 && faultAt.load() >= 0)
+        row.reportMs = failedAt.load() - faultAt.load();
+    return row;
+}
+
+std::unique_ptr<QProcess> startProcess(const QString& program, const QStringList& args, const QString& out = {})
+{
+    auto p = std::make_unique<QProcess>();
+    if (!out.isEmpty())
+        p->setStandardOutputFile(out);
+    p->start(program, args);
+    p->waitForStarted(5000);
+    return p;
+}
+
+void signalProcess(QProcess* p, int sig)
+{
+    if (p && p->processId() > 0)
+        ::kill(pid_t(p->processId()), sig);
+}
+
+void endProcess(std::unique_ptr<QProcess>& p)
+{
+    if (!p)
+        return;
+    signalProcess(p.get(), SIGCONT);
+    p->kill();
+    p->waitForFinished(3000);
+    p.reset();
+}
+
+std::unique_ptr<QProcess> nginx(const QString& folder, quint16 port)
+{
+    QDir().mkpath(folder + "/rec");
+    QDir().mkpath(folder + "/logs");
+    QFile f(folder + "/nginx.conf");
+    f.open(QIODevice::WriteOnly);
+    f.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\ndaemon off;\nmaster_process off;\n"
+                    "worker_processes 1;\nerror_log %1/logs/error.log;\npid %1/nginx.pid;\n"
+                    "events { worker_connections 64; }\nrtmp { server { listen 127.0.0.1:%2;\n"
+                    "  application live { live on; record off; } } }\n")
+                .arg(folder)
+                .arg(port)
+                .toUtf8());
+    f.close();
+    auto p = startProcess("nginx", {"-p", folder, "-c", folder + "/nginx.conf"});
+    waitTcp(port);
+    return p;
+}
+
+Row receiverRow(const QString& protocol, bool stall)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<QProcess> receiver;
+    CodecPreset* target = nullptr;
+    if (protocol == "RTMP") {
+        const quint16 port = freeTcp();
+        receiver = nginx(dir.path(), port);
+        target = stream(QString("rtmp://127.0.0.1:%1/live").arg(port), "bench", 0);
+    } else if (protocol == "SRT") {
+        const quint16 port = freeUdp();
+        receiver = startProcess("srt-live-transmit",
+                                {"-q", QString("srt://127.0.0.1:%1?mode=listener").arg(port), "file://con"},
+                                dir.path() + "/srt.ts");
+        QThread::msleep(300);
+        target = stream(QString("srt://127.0.0.1:%1").arg(port), QString(), 0);
+        target->streaming()->provider = "caller";
+    } else {
+        // ffmpeg as the RTSP server; the connect probe of the facade is skipped by connecting
+        // only once the server listens (it serves one connection: the probe's is refused)
+        const quint16 port = freeTcp();
+        receiver = startProcess("ffmpeg", {"-v", "quiet", "-rtsp_flags", "listen", "-rtsp_transport", "tcp", "-i",
+                                           QString("rtsp://127.0.0.1:%1/live").arg(port), "-c", "copy", "-y",
+                                           dir.path() + "/rtsp.mkv"});
+        QThread::msleep(800);
+        target = stream(QString("rtsp://127.0.0.1:%1").arg(port), "live", 1);
+    }
+    QDir().mkpath(dir.path() + "/files");
+    Run r;
+    r.presets = {target, preset("mkv", dir.path() + "/files")};
+    r.seconds = 8;
+    r.fault = [&] { signalProcess(receiver.get(), stall ? SIGSTOP : SIGKILL); };
+    Row row = run(QString("%1 receiver %2").arg(protocol, stall ? "stalled (SIGSTOP)" : "killed"), r);
+    endProcess(receiver);
+    return row;
+}
+
+Row diskRow(const QString& container)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/disk";
+    QDir().mkpath(folder);
+    const long long size = container == "m3u8" ? 120 * 1024 : 56 * 1024;
+    const bool mounted =
+        ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, ("size=" + QByteArray::number(size)).constData())
+        == 0;
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    if (!mounted) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(size);
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    Run r;
+    r.presets = {preset(container, folder)};
+    r.seconds = 12;
+    r.faultHappened = [&] {
+        if (mounted) {
+            struct statvfs v {};
+            return statvfs(QFile::encodeName(folder).constData(), &v) == 0 && v.f_bavail == 0;
+        }
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+            if (f.size() >= size)
+                return true;
+        return false;
+    };
+    Row row = run(QString("disk full, %1%2").arg(container, mounted ? "" : " (file-size limit)"), r);
+    if (mounted)
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    else
+        setrlimit(RLIMIT_FSIZE, &old);
+    return row;
+}
+
+qint64 helperPid()
+{
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile status("/proc/" + entry + "/status");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = status.readAll();
+        if (text.contains("Name:\tx264encoder")
+            && text.contains(QByteArray("PPid:\t") + QByteArray::number(getpid()) + '\n'))
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
+Row helperRow(bool hang)
+{
+    QTemporaryDir dir;
+    Run r;
+    r.presets = {preset("mkv", dir.path(), "X264")};
+    r.seconds = 8;
+    r.fault = [&] {
+        if (const qint64 pid = helperPid())
+            ::kill(pid_t(pid), hang ? SIGSTOP : SIGKILL);
+    };
+    return run(hang ? "x264 helper hung (SIGSTOP)" : "x264 helper killed", r);
+}
+
+Row stalledConnectRow()
+{
+    // a server that accepts and never answers the RTMP handshake; stop comes 500 ms later
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    auto encoder = std::make_unique<LibEncoder>();
+    encoder->addCodecProfile(stream(QString("rtmp://127.0.0.1:%1/live").arg(server.serverPort()), "k", 0));
+    encoder->start(0);
+    QThread::msleep(500);
+    Row row;
+    row.fault = "stop during a stalled RTMP connect";
+    QElapsedTimer t;
+    t.start();
+    encoder->stop();
+    row.stopMs = t.elapsed();
+    t.restart();
+    encoder.reset();
+    row.destroyMs = t.elapsed();
+    return row;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qSetMessagePattern("");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    FFMpegMuxer::setNetworkTimeouts(10000, 5000); // the shipped defaults
+    std::vector<Row> rows;
+    for (const char* c : {"mov", "mp4", "mkv", "ts", "m3u8"})
+        rows.push_back(diskRow(c));
+    for (const char* p : {"RTMP", "SRT", "RTSP"})
+        for (const bool stall : {false, true})
+            rows.push_back(receiverRow(p, stall));
+    rows.push_back(helperRow(false));
+    rows.push_back(helperRow(true));
+    rows.push_back(stalledConnectRow());
+    std::printf("| %-40s | %16s | %9s | %12s |\n", "fault", "fault to -1 (ms)", "stop (ms)", "destroy (ms)");
+    std::printf("|%s|%s|%s|%s|\n", QByteArray(42, '-').constData(), QByteArray(18, '-').constData(),
+                QByteArray(11, '-').constData(), QByteArray(14, '-').constData());
+    for (const Row& r : rows)
+        std::printf("| %-40s | %16s | %9lld | %12lld |\n", r.fault.toUtf8().constData(),
+                    r.reportMs >= 0 ? QByteArray::number(r.reportMs).constData() : "none", r.stopMs, r.destroyMs);
+    return 0;
+}
