@@ -2,7 +2,7 @@
 // stop() and the facade's end take, printed as a table. Frames (320x180 at 25 fps, H.264 and
 // AAC) are fed in real time from a thread; receivers run on 127.0.0.1 (nginx with the RTMP
 // module, srt-live-transmit, ffmpeg as an RTSP server); the disk is a small tmpfs (run as
-// root), else a file-size limit. Targets: a report within about a second of a dead peer, stop
+// root), else a file-size limit; a full disk's fault is the first write it refused. Targets: a report within about a second of a dead peer, stop
 // within 500 ms whatever the peer does.
 //
 // Run by hand: bench_faults
@@ -13,6 +13,8 @@
 
 #include "libcommon/media/TimeStamp.h"
 #include "libcommon/presets/CodecPreset.h"
+
+#include "../../libencoder/tests/StreamReceivers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +41,7 @@
 namespace {
 
 constexpr int W = 320, H = 180;
+std::atomic<bool> g_refusedWrite{false};
 constexpr double Fps = 25;
 
 CodecPreset* preset(const QString& container, const QString& folder, const QString& codec = "H264")
@@ -237,6 +240,7 @@ Row receiverRow(const QString& protocol, bool stall)
 {
     QTemporaryDir dir;
     std::unique_ptr<QProcess> receiver;
+    std::unique_ptr<enctest::LazyForwarder> forwarder;
     CodecPreset* target = nullptr;
     if (protocol == "RTMP") {
         const quint16 port = freeTcp();
@@ -251,13 +255,16 @@ Row receiverRow(const QString& protocol, bool stall)
         target = stream(QString("srt://127.0.0.1:%1").arg(port), QString(), 0);
         target->streaming()->provider = "caller";
     } else {
-        // ffmpeg as the RTSP server; the connect probe of the facade is skipped by connecting
-        // only once the server listens (it serves one connection: the probe's is refused)
-        const quint16 port = freeTcp();
+        // ffmpeg as the RTSP server; it serves one connection, so the facade's connect probe
+        // goes through a forwarder that reaches it only with the first bytes
+        const quint16 backend = freeTcp();
         receiver = startProcess("ffmpeg", {"-v", "quiet", "-rtsp_flags", "listen", "-rtsp_transport", "tcp", "-i",
-                                           QString("rtsp://127.0.0.1:%1/live").arg(port), "-c", "copy", "-y",
+                                           QString("rtsp://127.0.0.1:%1/live").arg(backend), "-c", "copy", "-y",
                                            dir.path() + "/rtsp.mkv"});
-        QThread::msleep(800);
+        for (int i = 0; i < 300 && !enctest::Receiver::tcpPortListens(backend); ++i)
+            QThread::msleep(20);
+        const quint16 port = freeTcp();
+        forwarder = std::make_unique<enctest::LazyForwarder>(port, backend);
         target = stream(QString("rtsp://127.0.0.1:%1").arg(port), "live", 1);
     }
     QDir().mkpath(dir.path() + "/files");
@@ -287,19 +294,12 @@ Row diskRow(const QString& container)
         small.rlim_cur = rlim_t(size);
         setrlimit(RLIMIT_FSIZE, &small);
     }
+    g_refusedWrite.store(false);
     Run r;
     r.presets = {preset(container, folder)};
-    r.seconds = 12;
-    r.faultHappened = [&] {
-        if (mounted) {
-            struct statvfs v {};
-            return statvfs(QFile::encodeName(folder).constData(), &v) == 0 && v.f_bavail == 0;
-        }
-        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-            if (f.size() >= size)
-                return true;
-        return false;
-    };
+    r.seconds = 25;
+    // the fault: the first write the disk refused, as the muxer logs it
+    r.faultHappened = [] { return g_refusedWrite.load(); };
     Row row = run(QString("disk full, %1%2").arg(container, mounted ? "" : " (file-size limit)"), r);
     if (mounted)
         ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
@@ -362,7 +362,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     qSetMessagePattern("");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains("short write") || text.contains("could not be written"))
+            g_refusedWrite.store(true);
+    });
     FFMpegMuxer::setNetworkTimeouts(10000, 5000); // the shipped defaults
     std::vector<Row> rows;
     for (const char* c : {"mov", "mp4", "mkv", "ts", "m3u8"})

@@ -149,6 +149,9 @@ bool Encoder::initMuxer()
             QMutexLocker abortLock(&m_abortLock);
             gone = std::move(m_muxer);
         }
+        // the file before a split is finished off this thread, which goes on with the next one
+        if (auto* old = dynamic_cast<FFMpegMuxer*>(gone.get()))
+            old->setFinishInBackground(true);
     }
     auto muxer = std::make_unique<FFMpegMuxer>();
     muxer->setVideoSkipCount(unsigned(m_muxedPackets));

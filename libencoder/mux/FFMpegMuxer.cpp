@@ -167,7 +167,18 @@ int FFMpegMuxer::ioClose(AVFormatContext* s, AVIOContext* pb)
 
 bool FFMpegMuxer::writeFailed() const
 {
-    return m_ioFailed.load() || (m_format && m_format->pb && m_format->pb->error < 0);
+    if (m_ioFailed.load() || (m_format && m_format->pb && m_format->pb->error < 0))
+        return true;
+    // the segment the playlist muxer writes now: a refused write shows at once, not only when
+    // the segment is closed
+    QMutexLocker lock(&m_openedLock);
+    for (auto it = m_openedFiles.constBegin(); it != m_openedFiles.constEnd(); ++it)
+        if (it.key()->error < 0) {
+            if (!m_ioFailed.exchange(true))
+                qWarning("FFMPEG: a playlist or segment file could not be written (disk full?)");
+            return true;
+        }
+    return false;
 }
 
 QString FFMpegMuxer::uniqueFilePath(const CodecPreset& preset)
@@ -663,7 +674,10 @@ void FFMpegMuxer::finish()
     if (remux) {
         // the fragments are all on disk: close the file, then give it one index
         m_writer.reset();
-        FragmentRemux::toSingleIndex(m_filePath, m_formatName);
+        if (m_finishInBackground)
+            FragmentRemux::finishInBackground(m_filePath, m_formatName);
+        else
+            FragmentRemux::toSingleIndex(m_filePath, m_formatName);
     }
     if (m_opened && !m_headerWritten && !m_filePath.isEmpty()) {
         // nothing was recorded: leave no empty file behind

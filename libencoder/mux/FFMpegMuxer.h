@@ -45,6 +45,9 @@ public:
 
     // Closes the container (trailer for files whose header was written).
     void finish();
+    // A fragmented file closed by this muxer gets its single index on the library's worker
+    // thread instead of the closing one (a time split).
+    void setFinishInBackground(bool on) { m_finishInBackground = on; }
 
     // The file this muxer writes (empty for network targets).
     QString filePath() const { return m_filePath; }
@@ -104,12 +107,13 @@ private:
     std::atomic<bool> m_abort{false};
     std::atomic<long long> m_deadline{0}; // ms since epoch; 0 = none
     std::atomic<long long> m_stopDeadline{0}; // set by abortAfter; 0 = none
-    std::atomic<bool> m_ioFailed{false};      // a file the playlist muxer wrote failed
+    mutable std::atomic<bool> m_ioFailed{false}; // a file the playlist muxer wrote failed
     bool m_fragmented = false;                // mov/mp4 written in fragments
+    bool m_finishInBackground = false;
     QString m_formatName;
     int (*m_defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     int (*m_defaultClose)(AVFormatContext*, AVIOContext*) = nullptr;
-    QMutex m_openedLock;
+    mutable QMutex m_openedLock;
     QHash<AVIOContext*, QString> m_openedFiles; // files the playlist muxer has open, by context
     QMutex m_mutex;
     int m_fieldOrder = 0;

@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -119,4 +124,76 @@ bool FragmentRemux::toSingleIndex(const QString& path, const QString& formatName
     }
     qDebug().noquote() << "FFMPEG: recording finished with one index in" << clock.elapsed() << "ms";
     return true;
+}
+
+namespace {
+
+class BackgroundFinisher {
+public:
+    ~BackgroundFinisher()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_exit = true;
+        }
+        m_condition.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void add(const QString& path, const QString& format)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_files.emplace_back(path, format);
+        ++m_pending;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { loop(); });
+        m_condition.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_condition.wait(lock, [this] { return m_pending == 0; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_condition.wait(lock, [this] { return m_exit || !m_files.empty(); });
+            if (m_files.empty())
+                return;
+            const auto file = m_files.front();
+            m_files.pop_front();
+            lock.unlock();
+            FragmentRemux::toSingleIndex(file.first, file.second);
+            lock.lock();
+            --m_pending;
+            m_condition.notify_all();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    std::deque<std::pair<QString, QString>> m_files;
+    int m_pending = 0;
+    bool m_exit = false;
+    std::thread m_thread;
+};
+
+BackgroundFinisher& finisher()
+{
+    static BackgroundFinisher f;
+    return f;
+}
+
+} // namespace
+
+void FragmentRemux::finishInBackground(const QString& path, const QString& formatName)
+{
+    finisher().add(path, formatName);
+}
+
+void FragmentRemux::waitForBackground()
+{
+    finisher().wait();
 }

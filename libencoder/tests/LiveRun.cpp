@@ -4,6 +4,7 @@
 
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libencoder/mux/FragmentRemux.h"
 
 #include "libcommon/media/TimeStamp.h"
 #include "testsupport/MediaFixtures.h"
@@ -109,6 +110,7 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
     t.start();
     encoder.reset();
     run.destroyMs = t.elapsed();
+    FragmentRemux::waitForBackground(); // files of earlier time splits get their index there
     run.laterFailures = later.load();
     return run;
 }

@@ -169,6 +169,20 @@ TEST(FaultTable, CleanStopLeavesOneIndex)
         EXPECT_FALSE(containsAtom(r.files[0], "moof"));
         EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files).size(), 1); // nothing left beside it
     }
+    // the parts of a time split too, finished while the next part is recorded
+    auto dir = tqtest::scratchDir();
+    CodecPreset* p = filePreset("mp4", dir->path());
+    p->local()->splitTime = 1;
+    auto r = enctest::runEncoder({p}, 75);
+    ASSERT_EQ(r.result, 0);
+    const QFileInfoList parts = QDir(dir->path()).entryInfoList(QDir::Files);
+    ASSERT_EQ(parts.size(), 3);
+    int total = 0;
+    for (const QFileInfo& part : parts) {
+        EXPECT_FALSE(containsAtom(part.filePath(), "moof")) << qPrintable(part.fileName());
+        total += enctest::decodedFrames(part.filePath());
+    }
+    EXPECT_EQ(total, 75);
 }
 
 // ---- the recording program is killed -------------------------------------------------------
