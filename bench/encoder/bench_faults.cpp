@@ -41,7 +41,13 @@
 namespace {
 
 constexpr int W = 320, H = 180;
-std::atomic<bool> g_refusedWrite{false};
+std::atomic<long long> g_refusedAtUs{-1}; // the first write the disk refused
+
+long long nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 constexpr double Fps = 25;
 
 CodecPreset* preset(const QString& container, const QString& folder, const QString& codec = "H264")
@@ -105,7 +111,7 @@ bool waitTcp(quint16 port)
 
 struct Row {
     QString fault;
-    long long reportMs = -1; // fault to encoderResult(-1)
+    double reportMs = -1; // fault to encoderResult(-1)
     long long stopMs = -1;
     long long destroyMs = -1;
 };
@@ -115,7 +121,8 @@ struct Run {
     double seconds = 4;
     double faultAt = 1;
     std::function<void()> fault;
-    std::function<bool()> faultHappened; // polled when the fault is not injected (a disk filling up)
+    std::atomic<long long>* refusedAtUs = nullptr; // when the fault is not injected: when it happened
+    std::function<bool(LibEncoder*)> until;        // true ends the feed (then stop)
 };
 
 Row run(const QString& name, Run r)
@@ -126,12 +133,12 @@ Row run(const QString& name, Run r)
     QElapsedTimer clock;
     clock.start();
     std::atomic<int> first{-99};
-    std::atomic<long long> failedAt{-1};
+    std::atomic<long long> failedAt{-1}; // steady clock, microseconds
     QObject::connect(encoder.get(), &LibEncoder::encoderResult, encoder.get(),
                      [&](int code) {
                          int expected = -99;
                          if (!first.compare_exchange_strong(expected, code) && code == -1 && failedAt.load() < 0)
-                             failedAt.store(clock.elapsed());
+                             failedAt.store(nowUs());
                      },
                      Qt::DirectConnection);
     for (CodecPreset* p : r.presets)
@@ -143,20 +150,12 @@ Row run(const QString& name, Run r)
     if (first.load() == 0) {
         std::vector<std::vector<unsigned char>> ring(16, std::vector<unsigned char>(size_t(W) * H * 3 / 2));
         std::vector<unsigned char> audio(size_t(48000 / Fps) * 4);
-        std::atomic<bool> done{false};
-        std::thread watcher([&] {
-            while (!done.load() && r.faultHappened) {
-                if (faultAt.load() < 0 && r.faultHappened())
-                    faultAt.store(clock.elapsed());
-                QThread::msleep(2);
-            }
-        });
         const auto start = std::chrono::steady_clock::now();
         const int frames = int(r.seconds * Fps);
         for (int f = 0; f < frames; ++f) {
             std::this_thread::sleep_until(start + std::chrono::microseconds((long long)(f * 1e6 / Fps)));
             if (r.fault && faultAt.load() < 0 && f >= int(r.faultAt * Fps)) {
-                faultAt.store(clock.elapsed());
+                faultAt.store(nowUs());
                 r.fault();
             }
             auto& b = ring[size_t(f % 16)];
@@ -173,12 +172,14 @@ Row run(const QString& name, Run r)
                 reinterpret_cast<int16_t*>(audio.data())[i] = int16_t(3000 * ((f * 1920 + i / 2) % 110 < 55 ? 1 : -1));
             unsigned char* blocks[3] = {audio.data(), audio.data(), audio.data()};
             encoder->enqueueAudio(blocks, int(audio.size()));
-            if (failedAt.load() >= 0 && clock.elapsed() - failedAt.load() > 300)
+            if (failedAt.load() >= 0 && nowUs() - failedAt.load() > 300000)
+                break;
+            if (r.until && r.until(encoder.get()))
                 break;
         }
-        done.store(true);
-        watcher.join();
     }
+    if (r.refusedAtUs)
+        faultAt.store(r.refusedAtUs->load());
     QElapsedTimer t;
     t.start();
     encoder->stop();
@@ -187,7 +188,7 @@ Row run(const QString& name, Run r)
     encoder.reset();
     row.destroyMs = t.elapsed();
     if (failedAt.load() >= 0 && faultAt.load() >= 0)
-        row.reportMs = failedAt.load() - faultAt.load();
+        row.reportMs = double(failedAt.load() - faultAt.load()) / 1000.0;
     return row;
 }
 
@@ -294,12 +295,12 @@ Row diskRow(const QString& container)
         small.rlim_cur = rlim_t(size);
         setrlimit(RLIMIT_FSIZE, &small);
     }
-    g_refusedWrite.store(false);
+    g_refusedAtUs.store(-1);
     Run r;
     r.presets = {preset(container, folder)};
     r.seconds = 25;
-    // the fault: the first write the disk refused, as the muxer logs it
-    r.faultHappened = [] { return g_refusedWrite.load(); };
+    // the fault: the first write the disk refused, when the muxer logs it
+    r.refusedAtUs = &g_refusedAtUs;
     Row row = run(QString("disk full, %1%2").arg(container, mounted ? "" : " (file-size limit)"), r);
     if (mounted)
         ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
@@ -335,6 +336,23 @@ Row helperRow(bool hang)
     return run(hang ? "x264 helper hung (SIGSTOP)" : "x264 helper killed", r);
 }
 
+Row stalledWriteRow()
+{
+    // a receiver that never reads, small socket buffers: the stream's writes hang; stop comes
+    // once the stream (sharing its codec with a recording) has lost packets to the stall
+    QTemporaryDir dir;
+    const quint16 port = freeTcp();
+    enctest::StalledTcpServer server(port);
+    FFMpegMuxer::setSendBufferSize(4096);
+    Run r;
+    r.presets = {stream(QString("tcp://127.0.0.1:%1").arg(port), QString(), 0), preset("mkv", dir.path())};
+    r.seconds = 20;
+    r.until = [](LibEncoder* e) { return e->encoders().value(0)->getSyncInfo()->outputDrops > 0; };
+    Row row = run("stop during a stalled TCP write", r);
+    FFMpegMuxer::setSendBufferSize(0);
+    return row;
+}
+
 Row stalledConnectRow()
 {
     // a server that accepts and never answers the RTMP handshake; stop comes 500 ms later
@@ -363,8 +381,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     qSetMessagePattern("");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        long long none = -1;
         if (text.contains("short write") || text.contains("could not be written"))
-            g_refusedWrite.store(true);
+            g_refusedAtUs.compare_exchange_strong(none, nowUs());
     });
     FFMpegMuxer::setNetworkTimeouts(10000, 5000); // the shipped defaults
     std::vector<Row> rows;
@@ -376,11 +395,12 @@ int main(int argc, char** argv)
     rows.push_back(helperRow(false));
     rows.push_back(helperRow(true));
     rows.push_back(stalledConnectRow());
+    rows.push_back(stalledWriteRow());
     std::printf("| %-40s | %16s | %9s | %12s |\n", "fault", "fault to -1 (ms)", "stop (ms)", "destroy (ms)");
     std::printf("|%s|%s|%s|%s|\n", QByteArray(42, '-').constData(), QByteArray(18, '-').constData(),
                 QByteArray(11, '-').constData(), QByteArray(14, '-').constData());
     for (const Row& r : rows)
         std::printf("| %-40s | %16s | %9lld | %12lld |\n", r.fault.toUtf8().constData(),
-                    r.reportMs >= 0 ? QByteArray::number(r.reportMs).constData() : "none", r.stopMs, r.destroyMs);
+                    r.reportMs >= 0 ? QByteArray::number(r.reportMs, 'f', 1).constData() : "none", r.stopMs, r.destroyMs);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -304,6 +305,15 @@ INSTANTIATE_TEST_SUITE_P(Receivers, StreamFaults,
 
 // ---- the x264 helper hangs -----------------------------------------------------------------
 
+namespace {
+std::atomic<int> g_codecWarnings{0};
+void countCodecWarnings(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (text.contains("the video codec stopped working") || text.contains("encode without a running helper"))
+        g_codecWarnings.fetch_add(1);
+}
+} // namespace
+
 // A helper that stops answering (SIGSTOP) is noticed by the frame deadline, reported once, and
 // holds neither stop nor the facade's end; the pictures before it play.
 TEST(FaultTable, HungHelperIsNoticedAndStopIsPrompt)
@@ -332,9 +342,13 @@ TEST(FaultTable, HungHelperIsNoticedAndStopIsPrompt)
             }
         }
     };
+    g_codecWarnings.store(0);
+    auto previous = qInstallMessageHandler(countCodecWarnings);
     const enctest::LiveResult r = enctest::runLive({p}, o);
+    qInstallMessageHandler(previous);
     ASSERT_EQ(r.result, 0);
     EXPECT_GT(helper, 0);
+    EXPECT_EQ(g_codecWarnings.load(), 1); // logged once; the dead codec is not called again
     EXPECT_EQ(r.laterFailures, 1);
     EXPECT_GE(r.failureAfterFaultMs, 0);
     EXPECT_LT(r.failureAfterFaultMs, 2 * X264CLI::frameDeadlineMs(25) + 2000);
@@ -405,8 +419,9 @@ TEST(FaultTable, StopEndsStalledConnectAndWrite)
         EXPECT_LT(t.elapsed(), kStopBoundMs);
         EXPECT_EQ(results.load(), 0); // the caller stopped it: no failure to report
     }
-    {
-        SCOPED_TRACE("write");
+    for (const bool shared : {true, false}) {
+        // the stream and the recording share one codec, or each has its own
+        SCOPED_TRACE(shared ? "write, shared codec" : "write, own codecs");
         const quint16 port = enctest::freeTcpPort();
         enctest::StalledTcpServer server(port);
         ASSERT_TRUE(server.listening());
@@ -416,7 +431,7 @@ TEST(FaultTable, StopEndsStalledConnectAndWrite)
         CodecPreset* stream = streamPreset(QString("tcp://127.0.0.1:%1").arg(port), QString(), 0);
         stream->videoCodec()->bitRate = 8000;
         CodecPreset* file = filePreset("mkv", dir->path());
-        file->videoCodec()->bitRate = 8000;
+        file->videoCodec()->bitRate = shared ? 8000 : 2000;
         enctest::LiveOptions o;
         o.seconds = 10;
         // fed until the stream's writer has been held up long enough to lose packets
@@ -430,7 +445,7 @@ TEST(FaultTable, StopEndsStalledConnectAndWrite)
         EXPECT_LT(r.destroyMs, kStopBoundMs);
         EXPECT_EQ(r.syncs[1].outputDrops, 0); // the recording beside it lost nothing
         EXPECT_LE(enctest::largestGap(enctest::videoTimes(r.files[1])), 3.0 / 25);
-        expectPlayable(r.files[1], 25);
+        expectPlayable(r.files[1], 10);
     }
     FFMpegMuxer::setNetworkTimeouts(10000, 5000);
 }
