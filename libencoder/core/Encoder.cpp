@@ -38,6 +38,13 @@ Encoder::~Encoder()
         {
             QMutexLocker abortLock(&m_abortLock);
             gone = std::move(m_muxer);
+            m_opening = gone.get(); // still reachable for the guard's abort while it closes
+        }
+        if (auto* muxer = dynamic_cast<FFMpegMuxer*>(gone.get()))
+            muxer->finish();
+        {
+            QMutexLocker abortLock(&m_abortLock);
+            m_opening = nullptr;
         }
         gone.reset();
     }

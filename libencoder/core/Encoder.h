@@ -160,7 +160,7 @@ private:
     std::atomic<int> m_pendingNulls{0};
     // Guards the muxer pointers for abortMuxer(), which never waits for a write.
     QMutex m_abortLock;
-    IMuxer* m_opening = nullptr;
+    IMuxer* m_opening = nullptr; // a muxer being opened or closed, outside m_muxer
     bool m_abortRequested = false;
     unsigned long long m_muxedPackets = 0; // video packets the current and earlier muxers took
     std::atomic<bool> m_codecFailed{false};

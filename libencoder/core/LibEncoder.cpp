@@ -114,6 +114,11 @@ bool LibEncoder::start(int skipFrames)
         m_receive[bus].assign(size_t(std::max(4096, audio.samplesPerBuffer)), 0);
     }
     m_skip.store(skipFrames);
+    {
+        QMutexLocker lock(&m_enqueueLock);
+        m_clockStartUs = -1; // the clock starts with the first frame taken
+        m_clockFrames = 0;
+    }
     if (!m_worker) {
         m_worker = std::make_unique<Worker>(this);
         m_worker->start();

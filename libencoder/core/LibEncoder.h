@@ -146,5 +146,4 @@ private:
     bool m_keepTime = false;
     long long m_clockStartUs = -1;
     long long m_clockFrames = 0; // frames handed on, repeats included
-    std::atomic<int> m_pendingRepeats[3] = {{0}, {0}, {0}};
 };
