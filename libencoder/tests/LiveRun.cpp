@@ -77,6 +77,15 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                 }
                 auto& buf = buffers[size_t(f % ring)];
                 buf = pattern(w, h, 1, f);
+                if (o.noise) {
+                    uint32_t x = 2463534242u + uint32_t(f);
+                    for (size_t i = 0; i < size_t(w) * h; ++i) {
+                        x ^= x << 13;
+                        x ^= x >> 17;
+                        x ^= x << 5;
+                        buf[i] = uint8_t(buf[i] / 2 + (x & 0x7f));
+                    }
+                }
                 unsigned char* rows[2][3] = {{buf.data(), buf.data(), buf.data()}, {nullptr, nullptr, nullptr}};
                 QSize sizes[3] = {QSize(w, h), QSize(w, h), QSize(w, h)};
                 int formats[3] = {1, 1, 1};

@@ -23,7 +23,7 @@ struct LiveOptions {
     bool keepTime = false;                // LibEncoder::setKeepTime
     bool stopAtFailure = false;           // end the feed as soon as the failure is reported
     std::function<bool(LibEncoder*)> until; // checked every frame: true ends the feed
-    int openTimeoutMs = 1000;             // how long the run waits for the first result
+    bool noise = false;                   // pictures of noise: megabytes a second at a high bit rate
 };
 
 struct LiveResult {

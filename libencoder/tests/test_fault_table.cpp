@@ -272,10 +272,25 @@ TEST_P(StreamFaults, RecordingBesideStaysWhole)
     o.seconds = 4;
     o.faultAt = 1;
     o.fault = [&] { receiver.signal(c.stall ? SIGSTOP : SIGKILL); };
+    // A stalled TCP receiver holds the stream's writes only once the socket buffers are full:
+    // pictures of noise at a high rate and a small send buffer get there within the run for
+    // nginx (the RTSP row's forwarder adds buffers of its own, too many to fill in seconds).
+    const bool heldWrites = c.stall && protocol == "rtmp";
+    if (heldWrites) {
+        o.noise = true;
+        o.seconds = 8;
+        o.faultAt = 0.5; // before the receiver's buffer has grown with the stream
+        stream->videoCodec()->bitRate = file->videoCodec()->bitRate = 12000;
+        FFMpegMuxer::setSendBufferSize(4096);
+    }
     const enctest::LiveResult r = enctest::runLive({stream, file}, o);
+    FFMpegMuxer::setSendBufferSize(0);
     receiver.signal(SIGCONT);
     receiver.stop();
     FFMpegMuxer::setNetworkTimeouts(10000, 5000);
+    if (heldWrites && r.syncs.size() == 2)
+        EXPECT_GT(r.syncs[0].outputDrops, 0) << "the stream's writes were never held; "
+                                             << QFileInfo(r.files.value(1)).size() << " bytes recorded";
     ASSERT_EQ(r.result, 0);
     EXPECT_LT(r.stopMs, kStopBoundMs);
     EXPECT_LT(r.destroyMs, kStopBoundMs);
