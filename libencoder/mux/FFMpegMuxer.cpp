@@ -97,25 +97,13 @@ int FFMpegMuxer::interruptCallback(void* opaque)
     auto* self = static_cast<FFMpegMuxer*>(opaque);
     if (self->m_abort.load())
         return 1;
-    const long long now = nowMs();
-    const long long stop = self->m_stopDeadline.load();
-    if (stop > 0 && now > stop)
-        return 1;
     const long long deadline = self->m_deadline.load();
-    return deadline > 0 && now > deadline ? 1 : 0;
+    return deadline > 0 && nowMs() > deadline ? 1 : 0;
 }
 
 void FFMpegMuxer::beginBlocking(int ms)
 {
     m_deadline.store(nowMs() + ms);
-}
-
-void FFMpegMuxer::abortAfter(int ms)
-{
-    const long long at = nowMs() + std::max(0, ms);
-    long long current = m_stopDeadline.load();
-    while ((current == 0 || at < current) && !m_stopDeadline.compare_exchange_weak(current, at)) {
-    }
 }
 
 int FFMpegMuxer::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options)

@@ -1,7 +1,9 @@
 #pragma once
 // Writes the encoded packets of one output into a container: a recording file (through the
-// muxer's own I/O into a FileWriter) or a network target (FFmpeg's protocol I/O, always with
-// an interrupt callback, an abort flag and deadlines, so no open or write can hang).
+// muxer's own I/O into a FileWriter) or a network target (FFmpeg's protocol I/O, or SrtSink for
+// SRT, always with an interrupt callback, an abort flag and deadlines, so no open or write can
+// hang). mov and mp4 files are written in fragments and get one index when closed cleanly;
+// the playlist muxer's own files are checked, so a full disk is seen for HLS too.
 
 #include "libencoder/core/OutputSettings.h"
 #include "libencoder/mux/IMuxer.h"
@@ -41,7 +43,6 @@ public:
     void setVideoSkipCount(unsigned count) override { m_skipCount = count; }
     long long videoFrameCount() override { return m_videoCounter; }
     void abort() override { m_abort.store(true); }
-    void abortAfter(int ms) override;
 
     // Closes the container (trailer for files whose header was written).
     void finish();
@@ -106,7 +107,6 @@ private:
     bool m_broken = false; // a write failed: the target is gone, nothing more is sent
     std::atomic<bool> m_abort{false};
     std::atomic<long long> m_deadline{0}; // ms since epoch; 0 = none
-    std::atomic<long long> m_stopDeadline{0}; // set by abortAfter; 0 = none
     mutable std::atomic<bool> m_ioFailed{false}; // a file the playlist muxer wrote failed
     bool m_fragmented = false;                // mov/mp4 written in fragments
     bool m_finishInBackground = false;

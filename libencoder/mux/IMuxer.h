@@ -20,13 +20,6 @@ public:
     virtual void setVideoSkipCount(unsigned count) = 0;
     virtual long long videoFrameCount() = 0;
     virtual void abort() = 0;
-    // Gives every blocking network operation from now on at most ms milliseconds (a stop that
-    // must not wait for a stalled peer); abort() ends them at once.
-    virtual void abortAfter(int ms)
-    {
-        (void)ms;
-        abort();
-    }
 
     IMuxer(const IMuxer&) = delete;
     IMuxer& operator=(const IMuxer&) = delete;
