@@ -288,9 +288,10 @@ TEST_P(StreamFaults, RecordingBesideStaysWhole)
     receiver.signal(SIGCONT);
     receiver.stop();
     FFMpegMuxer::setNetworkTimeouts(10000, 5000);
-    if (heldWrites && r.syncs.size() == 2)
+    if (heldWrites && r.syncs.size() == 2) {
         EXPECT_GT(r.syncs[0].outputDrops, 0) << "the stream's writes were never held; "
                                              << QFileInfo(r.files.value(1)).size() << " bytes recorded";
+    }
     ASSERT_EQ(r.result, 0);
     EXPECT_LT(r.stopMs, kStopBoundMs);
     EXPECT_LT(r.destroyMs, kStopBoundMs);
