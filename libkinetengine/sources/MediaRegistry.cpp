@@ -4,6 +4,7 @@
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/sources/remote/RemoteStream.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -34,7 +35,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaAudioInput, nullptr}, // audio capture
     {EnumType::MediaStream | EnumType::MediaAudioFile, &make<Movie>}, // movie
     {EnumType::MediaImage, &make<Image>}, // image
-    {EnumType::MediaRemote, nullptr}, // remote stream
+    {EnumType::MediaRemote, &make<RemoteStream>}, // remote stream
     {EnumType::MediaNdi, nullptr}, // NDI input
     {EnumType::MediaBrowser, nullptr}, // web page
     {EnumType::MediaWebrtc, nullptr}, // peer stream
