@@ -5,6 +5,7 @@
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/sources/remote/RemoteStream.h"
+#include "libkinetengine/sources/scrolltext/ScrollText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,7 +42,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaWebrtc, nullptr}, // peer stream
     {EnumType::MediaDisplayCapture, nullptr}, // display capture
     {EnumType::MediaChat, nullptr}, // chat
-    {EnumType::MediaTicker, nullptr}, // scrolling text
+    {EnumType::MediaTicker, &make<ScrollText>}, // scrolling text
 };
 
 bool sameText(const QString& existing, const QString& requested)
