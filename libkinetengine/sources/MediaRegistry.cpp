@@ -2,6 +2,7 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/chat/Chatting.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/sources/remote/RemoteStream.h"
@@ -41,7 +42,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaBrowser, nullptr}, // web page
     {EnumType::MediaWebrtc, nullptr}, // peer stream
     {EnumType::MediaDisplayCapture, nullptr}, // display capture
-    {EnumType::MediaChat, nullptr}, // chat
+    {EnumType::MediaChat, &make<Chatting>}, // chat
     {EnumType::MediaTicker, &make<ScrollText>}, // scrolling text
 };
 
