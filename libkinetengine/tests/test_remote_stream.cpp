@@ -340,6 +340,48 @@ TEST_F(RemoteStreamSource, DestroyedWhilePacketsArrive)
     }
 }
 
+TEST_F(RemoteStreamSource, RestartsWhileTheEngineDrawsAndMixes)
+{
+    const QString small = file("small.h264");
+    const QString large = file("large.h264");
+    ASSERT_TRUE(makePicture(small, 32, 18, {"-c:v", "libx264", "-pix_fmt", "yuv420p", small}));
+    ASSERT_TRUE(makePicture(large, 64, 36, {"-c:v", "libx264", "-pix_fmt", "yuv420p", large}));
+    const QString aac = file("tone.aac");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:d=0.3", "-ac", "2", "-c:a", "aac",
+                                "-f", "adts", aac}));
+    const QList<QByteArray> streams[] = {packetsOf(small, true), packetsOf(large, true)};
+    const QList<QByteArray> audio = packetsOf(aac, false);
+    Server server;
+    ASSERT_TRUE(server.listen());
+    MediaPreset preset = remotePreset(server.url());
+    RemoteStream stream(preset);
+    ASSERT_TRUE(stream.loadMedia(true));
+    ASSERT_TRUE(server.waitForHello());
+    // Every round restarts both streams (new decoders, uploader, queue) while this thread
+    // keeps drawing and mixing, as the processing and audio threads would.
+    const TimeStamp stamp{};
+    for (int round = 0; round < 8; ++round) {
+        const QList<QByteArray>& video = streams[round % 2];
+        const int side = round % 2 ? 64 : 32;
+        for (int i = 0; i < video.size(); ++i)
+            server.send(videoPacket(remote::CodecH264, side, side * 9 / 16, i, video[i]));
+        for (int i = 0; i < audio.size(); ++i)
+            server.send(audioPacket(i, audio[i]));
+        for (int n = 0; n < 5; ++n) {
+            stream.decodeVideo(&stamp);
+            stream.decodeAudio(4096);
+            QCoreApplication::processEvents();
+        }
+    }
+    const int before = stream.queuedPictures();
+    for (int i = 0; i < streams[1].size(); ++i)
+        server.send(videoPacket(remote::CodecH264, 64, 36, i, streams[1][i]));
+    ASSERT_TRUE(waitUntil([&] { return stream.queuedPictures() > before; }));
+    ASSERT_TRUE(stream.decodeVideo(&stamp));
+    EXPECT_EQ(stream.texture()->rect(), QRect(0, 0, 64, 36));
+    expectNoGLError("restarts");
+}
+
 TEST(RemotePackets, FieldsThatWouldMisleadTheSourceAreRefused)
 {
     const QByteArray payload(100, '\x01');
