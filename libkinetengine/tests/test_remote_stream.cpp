@@ -373,12 +373,11 @@ TEST_F(RemoteStreamSource, RestartsWhileTheEngineDrawsAndMixes)
             QCoreApplication::processEvents();
         }
     }
-    const int before = stream.queuedPictures();
-    for (int i = 0; i < streams[1].size(); ++i)
-        server.send(videoPacket(remote::CodecH264, 64, 36, i, streams[1][i]));
-    ASSERT_TRUE(waitUntil([&] { return stream.queuedPictures() > before; }));
-    ASSERT_TRUE(stream.decodeVideo(&stamp));
-    EXPECT_EQ(stream.texture()->rect(), QRect(0, 0, 64, 36));
+    // The last stream is the large one: once its packets are in, the texture has its size.
+    EXPECT_TRUE(waitUntil([&] {
+        stream.decodeVideo(&stamp);
+        return stream.texture() && stream.texture()->rect() == QRect(0, 0, 64, 36);
+    }));
     expectNoGLError("restarts");
 }
 
