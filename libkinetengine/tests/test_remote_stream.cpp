@@ -289,12 +289,13 @@ TEST_F(RemoteStreamSource, NewStreamAtAnotherSizeRebuildsTheTextureAndCloseIsAnn
     ASSERT_TRUE(stream->decodeVideo(&stamp));
     EXPECT_EQ(stream->texture()->rect(), QRect(0, 0, 64, 36));
 
-    const int before = stream->queuedPictures();
     for (int i = 0; i < second.size(); ++i)
         server.send(videoPacket(remote::CodecQtrle, 48, 24, i, second[i]));
-    ASSERT_TRUE(waitUntil([&] { return stream->queuedPictures() >= before + 1; }));
-    ASSERT_TRUE(stream->decodeVideo(&stamp));
-    EXPECT_EQ(stream->texture()->rect(), QRect(0, 0, 48, 24));
+    // Pictures of the first stream may still be on their way; the new size comes with the new
+    // stream's first packet.
+    ASSERT_TRUE(waitUntil([&] {
+        return stream->decodeVideo(&stamp) && stream->texture()->rect() == QRect(0, 0, 48, 24);
+    }));
     EXPECT_EQ(owner.textures.load(), 2);
     EXPECT_EQ(owner.initialized.load(), 2);
     const QImage shown = tqtest::readFramebuffer(textures->tempFbos(0));
