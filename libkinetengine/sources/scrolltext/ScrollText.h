@@ -121,7 +121,7 @@ private:
     bool needUpload = true;
     bool atEnd = false;
     QString text;
-    int mode = TextMode;
+    std::atomic<int> mode{TextMode};
     GLFramebufferObject* strips[2] = {nullptr, nullptr};
     UploadBuffer* uploadBuffer = nullptr;
     std::atomic<IPlayStatusCallback*> playStatusCallback{nullptr};
