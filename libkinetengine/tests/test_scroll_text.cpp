@@ -168,6 +168,49 @@ TEST_F(ScrollTextSource, TextEntersFromTheRightAtTheSpeedPerFrameAndThePassEnds)
     expectNoGLError("ticker");
 }
 
+TEST_F(ScrollTextSource, EveryDirectionMovesByTheSpeedEachFrame)
+{
+    struct Case {
+        int direction;
+        bool horizontal;
+    };
+    int verticalSign[4] = {0, 0, 0, 0};
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{3, false}}) {
+        source->setPreset(block(c.horizontal ? kW / 2 : kW), c.direction, 3);
+        source->waitForRender();
+        ASSERT_EQ(source->state().ready, 1) << c.direction;
+        QList<int> edges;
+        for (int n = 0; n < 12; ++n) {
+            ASSERT_TRUE(frame());
+            const QImage picture = shown();
+            QRect seen;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) > 128)
+                        seen |= QRect(x, y, 1, 1);
+            // The edge of the block that is not cut by the picture's border.
+            if (seen.isEmpty())
+                continue;
+            if (c.horizontal)
+                edges << (seen.right() < picture.width() - 1 ? seen.right() : seen.left() + 10000);
+            else
+                edges << (seen.top() > 0 ? seen.top() : seen.bottom() + 10000);
+        }
+        ASSERT_GE(edges.size(), 4) << c.direction;
+        for (int i = 1; i < edges.size(); ++i) {
+            if ((edges[i] >= 10000) != (edges[i - 1] >= 10000))
+                continue; // the measured edge changed sides
+            const int step = edges[i] - edges[i - 1];
+            EXPECT_EQ(qAbs(step), 3) << "direction " << c.direction << " frame " << i;
+            if (c.horizontal)
+                EXPECT_EQ(step, 3) << "direction 1 moves to the right";
+            else
+                verticalSign[c.direction] = step > 0 ? 1 : -1;
+        }
+    }
+    EXPECT_EQ(verticalSign[2], -verticalSign[3]) << "up and down move opposite ways";
+}
+
 TEST_F(ScrollTextSource, SpeedChangesKeepThePassTextChangesRestartIt)
 {
     const QString text = block(kW * 2);
