@@ -196,7 +196,7 @@ TEST(OscMessaging, MalformedLongAndForeignDatagramsAreDroppedAndTheLoopGoesOn)
     QUdpSocket raw;
     for (const QByteArray& datagram : {cut, lyingBundle, QByteArray(300, 'x')})
         raw.writeDatagram(datagram, QHostAddress::LocalHost, run.port);
-    ASSERT_TRUE(runTool("nc", {"-u", "-w1", "127.0.0.1", port}, "garbage\n"));
+    ASSERT_TRUE(runTool("nc", {"-u", "-q0", "127.0.0.1", port}, "garbage\n"));
     ASSERT_TRUE(waitUntil([&] { return run.receiver->droppedDatagrams() >= 4; }));
     ASSERT_TRUE(runTool("oscsend", {"127.0.0.1", port, "/after", "s", "ok"}));
     ASSERT_TRUE(run.waitFor(1));
