@@ -4,11 +4,14 @@
 #include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/browser/WebBrowser.h"
+#include "libkinetengine/sources/chat/Chatting.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/live/AudioCapture.h"
 #include "libkinetengine/sources/live/DeviceCapture.h"
 #include "libkinetengine/sources/live/ScreenCapture.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/sources/remote/RemoteStream.h"
+#include "libkinetengine/sources/scrolltext/ScrollText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -39,13 +42,13 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaAudioInput, &make<AudioCapture>}, // audio capture
     {EnumType::MediaStream | EnumType::MediaAudioFile, &make<Movie>}, // movie
     {EnumType::MediaImage, &make<Image>}, // image
-    {EnumType::MediaRemote, nullptr}, // remote stream
+    {EnumType::MediaRemote, &make<RemoteStream>}, // remote stream
     {EnumType::MediaNdi, nullptr}, // NDI input
     {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
     {EnumType::MediaWebrtc, nullptr}, // peer stream
     {EnumType::MediaDisplayCapture, &make<ScreenCapture>}, // display capture
-    {EnumType::MediaChat, nullptr}, // chat
-    {EnumType::MediaTicker, nullptr}, // scrolling text
+    {EnumType::MediaChat, &make<Chatting>}, // chat
+    {EnumType::MediaTicker, &make<ScrollText>}, // scrolling text
 };
 
 bool sameText(const QString& existing, const QString& requested)
