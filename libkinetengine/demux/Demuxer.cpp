@@ -21,6 +21,8 @@ extern "C" {
 
 namespace {
 
+constexpr int kKeyDropLimit = 3000;
+
 double seconds(int64_t value, AVRational base)
 {
     return static_cast<double>(value) * base.num / base.den;
@@ -202,6 +204,7 @@ bool Demuxer::read(QByteArray& data, int& streamIndex, double& pts, double& dura
     }
     const AVStream* stream = m_streamList.at(streamIndex);
     data = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
+    m_lastReadKey = (packet->flags & AV_PKT_FLAG_KEY) != 0;
 
     // The presentation time, or the decoding time when it is unknown. Presentation times
     // pass through the decoder's reordering with their pictures, so a stream with
@@ -244,8 +247,7 @@ void Demuxer::run()
         const double request = m_seekRequest;
         if (request >= 0.0) {
             if (!m_sizeUnknown && m_formatContext) {
-                const int64_t target = static_cast<int64_t>((request + m_startTime) * 1000000.0);
-                if (av_seek_frame(m_formatContext, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+                if (seekInput(request, 0)) {
                     emptyLists();
                     if (m_callback)
                         m_callback->seekingCallback();
@@ -290,6 +292,8 @@ void Demuxer::run()
                 QMutexLocker lock(&m_audioMutex);
                 m_audioPackets.append(packet);
             } else if (streamIndex == m_videoStream && videoInUse()) {
+                if (m_keyCheck && !keyCheckPasses(packet.pts, m_lastReadKey))
+                    continue;
                 m_lastVideoPts = packet.pts;
                 QMutexLocker lock(&m_videoMutex);
                 m_videoPackets.append(packet);
@@ -303,6 +307,14 @@ void Demuxer::run()
             continue;
         }
 
+        if (m_keyCheck && !m_keyAtStart && m_keyAttempt + 1 < kKeySeekAttempts) {
+            // The input ended before the key frame of the target: look further back.
+            emptyLists();
+            seekInput(m_keyTarget, m_keyAttempt + 1);
+            continue;
+        }
+        m_keyCheck = false;
+        m_readToEnd = true;
         if (videoCount != 0 && audioCount != 0) {
             QMutexLocker lock(&m_fullMutex);
             if (!m_exiting && m_seekRequest < 0.0 && getVideoPacketSize() != 0
@@ -342,8 +354,65 @@ bool Demuxer::seek(double seconds, bool backward)
 {
     if (m_sizeUnknown || !m_formatContext)
         return false;
+    if (backward)
+        return seekInput(seconds, 0);
     const int64_t target = static_cast<int64_t>((seconds + m_startTime) * 1000000.0);
-    return av_seek_frame(m_formatContext, -1, target, backward ? AVSEEK_FLAG_BACKWARD : 0) >= 0;
+    const bool done = av_seek_frame(m_formatContext, -1, target, 0) >= 0;
+    if (done)
+        m_readToEnd = false;
+    return done;
+}
+
+bool Demuxer::seekInput(double seconds, int attempt)
+{
+    // How far before the target each attempt aims, in seconds.
+    static const double kMargins[kKeySeekAttempts] = {0.0, 1.0, 3.0, 10.0, 30.0, 120.0};
+    attempt = std::clamp(attempt, 0, kKeySeekAttempts - 1);
+    double at = seconds - kMargins[attempt];
+    const bool toStart = at <= 0.0 && (attempt > 0 || seconds <= 0.0);
+    // A timestamp search (TS, program streams) for a time before the first packet lands on
+    // the first packet; an index search (MP4) refuses it, and then the start time is asked.
+    if (toStart && attempt > 0)
+        at = -1.0;
+    int result = av_seek_frame(m_formatContext, -1, static_cast<int64_t>((at + m_startTime) * 1000000.0),
+                               AVSEEK_FLAG_BACKWARD);
+    if (result < 0 && toStart)
+        result = av_seek_frame(m_formatContext, -1, static_cast<int64_t>(m_startTime * 1000000.0),
+                               AVSEEK_FLAG_BACKWARD);
+    if (result < 0)
+        return false;
+    m_readToEnd = false;
+    m_keyCheck = videoInUse();
+    m_keyTarget = seconds;
+    m_keyAttempt = attempt;
+    m_keyAtStart = toStart && attempt > 0;
+    m_keyDropped = 0;
+    return true;
+}
+
+bool Demuxer::keyCheckPasses(double pts, bool key)
+{
+    // Times of one stream computed from the container may differ in their last bits.
+    const bool late = pts > m_keyTarget + 1e-3;
+    if (key && !late) {
+        m_keyCheck = false;
+        return true;
+    }
+    if (late && !m_keyAtStart && m_keyAttempt + 1 < kKeySeekAttempts) {
+        // Landed after the key frame the target needs (a timestamp search lands on any
+        // packet): the sound read so far goes, and the seek is made further back.
+        clearAudioBuffer();
+        clearSubtitlesBuffer();
+        if (!seekInput(m_keyTarget, m_keyAttempt + 1))
+            m_keyCheck = false;
+        return false;
+    }
+    if (key || ++m_keyDropped > kKeyDropLimit) {
+        // Nothing earlier exists (or the input marks no key frames): decode from here.
+        m_keyCheck = false;
+        return true;
+    }
+    return false;
 }
 
 void Demuxer::pause()

@@ -3,7 +3,9 @@
 // behind a custom input, network URLs with FFmpeg's own protocols) and splits it into packets on a thread
 // of its own, keeping the audio, video and subtitle lists filled up to a bound. Seeks that the
 // player requests are carried out on that thread; IDemuxerCallback hears when a seek was
-// performed and when the input ran out.
+// performed and when the input ran out. A seek lands on the key frame at or before its
+// target: video packets before that key frame are left out, and a seek that a timestamp
+// search (TS) put after it is made again further back, down to the start of the input.
 //
 // Only the streams the player decodes are queued: a file opened without audio keeps no audio
 // packets, and the subtitle list is bounded like the others (oldest packets dropped) and
@@ -28,6 +30,8 @@ class Reader;
 
 class Demuxer : public QThread {
 public:
+    static constexpr int kKeySeekAttempts = 6;
+
     Demuxer();
     ~Demuxer() override;
 
@@ -49,6 +53,8 @@ public:
     void seek(double seconds);
     // Seeks at once on the caller's thread; the lists are not emptied.
     bool seek(double seconds, bool backward);
+    // Whether the last packet read() gave is a key frame.
+    bool lastPacketWasKey() const { return m_lastReadKey; }
 
     void pause();
     void resume();
@@ -95,6 +101,10 @@ public:
     double startTime() const { return m_startTime; }
     bool isLiveStream() const { return m_liveStream; }
     double lastVideoPts() const { return m_lastVideoPts; }
+    // Every packet of the input has been read (the lists may still hold some); cleared by a
+    // seek. The player then takes the codec's last pictures out without waiting for the
+    // other list to empty.
+    bool inputReadToEnd() const { return m_readToEnd; }
     unsigned timeoutStamp() const { return m_timeoutStamp; }
 
     void loadStreams();
@@ -107,6 +117,13 @@ protected:
 
 private:
     static int interruptCallback(void* opaque);
+    // Seeks so that the first video packet read is the key frame at or before `seconds`
+    // (attempt 0 aims at the target itself; later attempts aim further back, the last at
+    // the start of the input). Arms the key-frame check that run() applies.
+    bool seekInput(double seconds, int attempt);
+    // The key-frame check on a video packet read after a seek: true to queue it, false to
+    // leave it out (a packet before the key frame, or a new seek was made further back).
+    bool keyCheckPasses(double pts, bool key);
     bool finishOpen(const QString& shownUrl);
     bool listsFull(int videoCount, int audioCount) const;
     bool videoInUse() const { return m_videoStream >= 0 && m_withVideo; }
@@ -145,6 +162,15 @@ private:
     std::atomic<bool> m_exiting{false};
     std::atomic<bool> m_pauseSeeking{false};
     std::atomic<double> m_lastVideoPts{0.0};
+    std::atomic<bool> m_readToEnd{false};
+    bool m_lastReadKey = false;
+    // After a seek: video packets up to the key frame at or before the target are left out,
+    // and a seek that landed after that key frame is made again further back.
+    bool m_keyCheck = false;
+    double m_keyTarget = 0.0;
+    int m_keyAttempt = 0;
+    bool m_keyAtStart = false;
+    int m_keyDropped = 0;
     bool m_liveStream = false;
     unsigned m_timeoutStamp = 0;
     bool m_withVideo = false;

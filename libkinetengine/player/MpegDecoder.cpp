@@ -339,7 +339,9 @@ bool MpegDecoder::drainVideo(VideoQueue* queue, bool accurate, bool& reached)
         m_videoSeekTarget = -1.0;
         return deliver(queue);
     }
-    if (!m_videoDrained.exchange(true))
+    // Play ends with the last picture once the other list is empty too; while sound is still
+    // queued the demuxer's end notification ends it.
+    if (!m_videoDrained.exchange(true) && (m_inputEnded || !m_audioDecoder))
         finishPlay();
     return false;
 }
@@ -357,8 +359,15 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached)
     for (;;) {
         if (m_stopping)
             return !accurate;
-        if (m_demuxer->getVideoPacketSize() == 0)
-            return m_inputEnded ? drainVideo(queue, accurate, reached) : false;
+        if (m_demuxer->getVideoPacketSize() == 0) {
+            if (!m_inputEnded && !m_demuxer->inputReadToEnd())
+                return false;
+            // The codec's last pictures keep step with the sound still queued.
+            if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
+                && m_video.videoClock > m_audio.audioClock)
+                return false;
+            return drainVideo(queue, accurate, reached);
+        }
         if (m_demuxer->isPauseSeeking() && !m_afterSeek)
             return false;
         if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
@@ -487,7 +496,7 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
             return false;
         if (!keepAudio && m_video.videoClock - 1.0 / fps > m_audio.audioClock)
             m_audioSeekTarget = m_video.videoClock.load();
-        if (m_demuxer->getVideoPacketSize() == 0 && !m_inputEnded) {
+        if (m_demuxer->getVideoPacketSize() == 0 && !m_inputEnded && !m_demuxer->inputReadToEnd()) {
             sleepMs(10);
             if (++emptyPolls > kAccurateEmptyPolls)
                 return false;
@@ -611,10 +620,12 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
             continue;
         }
         int bytes = 0;
-        if (m_converter.isReady() && m_converter.pending() > 0) {
-            // What did not fit into the buffer last time.
+        if (m_converter.isReady() && m_converter.holdsOutput()) {
+            // What did not fit into the buffer last time. A resampler always keeps a little
+            // for its filter, so this may give nothing: then the next packet is decoded.
             bytes = std::max(0, m_converter.convert(nullptr, m_audio.audioBuffer.data(), AudioData::kBufferSize));
-        } else {
+        }
+        if (bytes == 0) {
             bytes = decodeAudioChunk(sampleRate);
             if (bytes == -2)
                 return;
