@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,27 +36,37 @@ ToneMeasure measureTone(const std::vector<short>& stereo, long skipFrames, int r
         return m;
     double left = 0.0;
     double right = 0.0;
-    long crossings = 0;
-    long first = -1;
-    long last = -1;
+    std::vector<long> periods;
+    long previous = -1;
     for (long i = skipFrames; i < frames; ++i) {
         const double l = stereo[size_t(2 * i)];
         const double r = stereo[size_t(2 * i + 1)];
         left += l * l;
         right += r * r;
         if (i > skipFrames && stereo[size_t(2 * (i - 1))] < 0 && l >= 0) {
-            if (first < 0)
-                first = i;
-            else
-                ++crossings;
-            last = i;
+            if (previous >= 0)
+                periods.push_back(i - previous);
+            previous = i;
         }
     }
     m.frames = frames - skipFrames;
     m.rms = std::sqrt(left / double(m.frames));
     m.rightRms = std::sqrt(right / double(m.frames));
-    if (crossings > 0 && last > first)
-        m.frequency = double(crossings) * rate / double(last - first);
+    // The median period: a block boundary in a recording may break one period, not the pitch.
+    if (!periods.empty()) {
+        std::nth_element(periods.begin(), periods.begin() + long(periods.size() / 2), periods.end());
+        // Periods are whole samples: average the ones around the median for a finer value.
+        const long median = periods[periods.size() / 2];
+        double sum = 0.0;
+        long count = 0;
+        for (long p : periods) {
+            if (std::abs(p - median) <= 1) {
+                sum += double(p);
+                ++count;
+            }
+        }
+        m.frequency = rate / (sum / double(count));
+    }
     return m;
 }
 
@@ -67,7 +78,9 @@ void waitForAudio(MpegDecoder& player, int timeoutMs)
     auto waiting = [&] {
         if (player.inputEnded() || player.getStatus() == EnumType::Finished)
             return false;
-        if (player.isEnableAudio() && demuxer->getAudioPacketSize() == 0)
+        if (demuxer->inputReadToEnd())
+            return false;
+        if (player.isEnableAudio() && demuxer->getAudioPacketSize() < 2)
             return true;
         if (!player.isEnableVideo() || demuxer->getVideoPacketSize() >= 3)
             return false;

@@ -29,7 +29,7 @@ struct ToneMeasure {
 // Measures interleaved signed 16-bit stereo at 48 kHz, skipping `skipFrames` at the start.
 ToneMeasure measureTone(const std::vector<short>& stereo, long skipFrames = 0, int rate = 48000);
 
-// Waits (at most timeoutMs) until the player's demuxer holds an audio packet and a few video
+// Waits (at most timeoutMs) until the player's demuxer holds two audio packets and a few video
 // packets (for the streams in use), or has read its whole input.
 void waitForAudio(MpegDecoder& player, int timeoutMs = 5000);
 

@@ -117,6 +117,8 @@ bool Movie::loadMedia(bool rebuild)
     setPlayer(player);
     setDuration(player->getDuration());
     if (audioFile) {
+        // No picture comes to set it: the delay line takes the media info's delay now.
+        m_audioDelay.setDelay(double(mediaInfo()->audioDelay));
         player->pause();
         ready = 1;
         notifyOwners();
@@ -564,7 +566,14 @@ void Movie::decodeAudio(int length)
     length = std::clamp(length, 0, kAudioBytes);
     player->decodeAudio(audioScratch, length, audioOutput()->channels, audioOutput()->sampleRate,
                         audioOutput()->bitsPerSample);
-    std::memcpy(m_audioBuffer, audioScratch, size_t(length));
+    const unsigned char* sound = audioScratch;
+    if (m_audioDelay.isEnable()) {
+        // The delayed block goes out in place of the new one; silence while the line fills.
+        m_audioDelay.enqueue(48000.0, audioScratch, length);
+        if (const unsigned char* delayed = m_audioDelay.dequeue())
+            sound = delayed;
+    }
+    std::memcpy(m_audioBuffer, sound, size_t(length));
     if (mediaInfo()->kind == EnumType::MediaAudioFile)
         reportPosition(player->getCurrentPosition());
     if (AudioMonitor* monitor = m_audioMonitor.load())

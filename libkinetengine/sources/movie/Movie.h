@@ -4,7 +4,8 @@
 // paced step per engine frame, and queued into the source's uploader (through the video
 // delay line when the media info sets a delay); the frame loop draws the queued frame into
 // the source's texture through the deinterlacing upload, with the media info's deinterlace
-// setting and the field order the decoder reported; the audio mixing callback pulls the sound.
+// setting and the field order the decoder reported; the audio mixing callback pulls the sound,
+// which goes through the audio delay line when the media info sets an audio delay.
 //
 // Start-up never blocks its caller: createThread starts the decoding thread and returns; the
 // owners hear initializeCallback (on the decoding thread) once the first picture is there,
