@@ -68,7 +68,8 @@ bool Demuxer::isNetworkUrl(const QString& url)
 
 int Demuxer::interruptCallback(void* opaque)
 {
-    return static_cast<Demuxer*>(opaque)->m_stopped ? 1 : 0;
+    const auto* self = static_cast<Demuxer*>(opaque);
+    return self->m_stopped || (self->m_interrupt && self->m_interrupt->load()) ? 1 : 0;
 }
 
 bool Demuxer::open(const QString& url, bool withVideo, bool withAudio, const QString& rtspTransport)

@@ -43,6 +43,9 @@ public:
     static bool isNetworkUrl(const QString& url);
 
     void initializeDemuxerCallback(IDemuxerCallback* callback) { m_callback = callback; }
+    // A flag of the owner that, once true, interrupts a blocking open or read (FFmpeg's
+    // interrupt callback), even before the owner can reach this demuxer. Set before open().
+    void setInterruptFlag(const std::atomic<bool>* flag) { m_interrupt = flag; }
 
     // Opens the input; the owner starts the thread afterwards. False (with a log line) when
     // the input cannot be opened or its streams cannot be read.
@@ -138,6 +141,7 @@ private:
     std::atomic<bool> m_stopped{false};
     double m_startTime = 0.0;
     IDemuxerCallback* m_callback = nullptr;
+    const std::atomic<bool>* m_interrupt = nullptr;
 
     QWaitCondition m_fullCondition;
     QMutex m_fullMutex;

@@ -79,6 +79,7 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
     const QString shown = SecretMask::url(path);
     m_demuxer = new Demuxer();
     m_demuxer->initializeDemuxerCallback(this);
+    m_demuxer->setInterruptFlag(m_interrupt);
     if (!m_demuxer->open(path, withVideo, withAudio, rtspTransport))
         return false;
 
