@@ -224,12 +224,40 @@ bool Demuxer::read(QByteArray& data, int& streamIndex, double& pts, double& dura
     return true;
 }
 
+double Demuxer::queuedSeconds(const QList<PacketData>& list)
+{
+    return list.size() < 2 ? 0.0 : list.last().pts - list.first().pts;
+}
+
+bool Demuxer::listOverfull(int count, double seconds) const
+{
+    if (count < m_packetLimit)
+        return false;
+    const double readAhead = m_liveStream ? kNetworkReadAheadSeconds : kFileReadAheadSeconds;
+    return seconds >= readAhead || count >= std::max(kMaxQueuedPackets, 3 * m_packetLimit);
+}
+
 bool Demuxer::listsFull(int videoCount, int audioCount) const
 {
     const bool video = videoInUse();
     const bool audio = audioInUse();
-    if (video && audio)
-        return videoCount >= m_packetLimit && audioCount >= m_packetLimit;
+    if (video && audio) {
+        if (videoCount >= m_packetLimit && audioCount >= m_packetLimit)
+            return true;
+        // One stream ran out or is sparse (cover art, a sound track longer than the
+        // pictures): the other is read ahead by time, not until the first one fills up.
+        double videoSeconds = 0.0;
+        double audioSeconds = 0.0;
+        {
+            QMutexLocker lock(&m_videoMutex);
+            videoSeconds = queuedSeconds(m_videoPackets);
+        }
+        {
+            QMutexLocker lock(&m_audioMutex);
+            audioSeconds = queuedSeconds(m_audioPackets);
+        }
+        return listOverfull(videoCount, videoSeconds) || listOverfull(audioCount, audioSeconds);
+    }
     if (video)
         return videoCount >= m_packetLimit;
     return audioCount >= m_packetLimit;

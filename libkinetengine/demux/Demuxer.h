@@ -7,6 +7,8 @@
 // target: video packets before that key frame are left out, and a seek that a timestamp
 // search (TS) put after it is made again further back, down to the start of the input.
 //
+// With both streams in use the lists are full once both hold the bound; when one stream runs
+// out or is sparse, the other is read ahead by time (10 s for files) rather than without end.
 // Only the streams the player decodes are queued: a file opened without audio keeps no audio
 // packets, and the subtitle list is bounded like the others (oldest packets dropped) and
 // locked. Log lines show URLs with their credentials and secret query values masked.
@@ -31,6 +33,11 @@ class Reader;
 class Demuxer : public QThread {
 public:
     static constexpr int kKeySeekAttempts = 6;
+    // With both streams in use, one list alone may hold this much when the other stays
+    // short; a hard count bound covers packets without times.
+    static constexpr double kFileReadAheadSeconds = 10.0;
+    static constexpr double kNetworkReadAheadSeconds = 30.0;
+    static constexpr int kMaxQueuedPackets = 3000;
 
     Demuxer();
     ~Demuxer() override;
@@ -129,6 +136,10 @@ private:
     bool keyCheckPasses(double pts, bool key);
     bool finishOpen(const QString& shownUrl);
     bool listsFull(int videoCount, int audioCount) const;
+    // The time between the first and the last packet of a list (0 below two packets).
+    static double queuedSeconds(const QList<PacketData>& list);
+    // A list that holds more than the read-ahead while the other list is short.
+    bool listOverfull(int count, double seconds) const;
     bool videoInUse() const { return m_videoStream >= 0 && m_withVideo; }
     bool audioInUse() const { return m_audioStream >= 0 && m_withAudio; }
     void emptyLists();
