@@ -131,8 +131,9 @@ TEST(PlaybackInputs, AssTimesOutOfRangeAreRefused)
         SCOPED_TRACE(c.text);
         SubtitleTime t;
         EXPECT_EQ(assparser::getTimeItem(c.text, &t), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(t.toMilliseconds(), c.ms);
+        }
     }
     // A whole script with such lines: the good line stays, the others are left out.
     auto dir = tqtest::scratchDir();
