@@ -95,6 +95,12 @@ bool Demuxer::open(const QString& url, bool withVideo, bool withAudio, const QSt
         m_timeoutStamp = static_cast<unsigned>(QDateTime::currentSecsSinceEpoch());
         if (QUrl(url).scheme() == QLatin1String("rtsp"))
             av_dict_set(&options, "rtsp_transport", rtspTransport.toLocal8Bit().constData(), 0);
+        if (m_networkTimeoutMs > 0) {
+            // UDP waits on its receive buffer with a time-out of its own; every other
+            // protocol honours the generic one ("timeout" means listening for RTMP).
+            const bool udp = QUrl(url).scheme() == QLatin1String("udp");
+            av_dict_set_int(&options, udp ? "timeout" : "rw_timeout", int64_t(m_networkTimeoutMs) * 1000, 0);
+        }
         target = url.toLocal8Bit();
     } else {
         // A local file, read by a FileReader behind a custom input. Only regular files: a

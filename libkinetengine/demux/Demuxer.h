@@ -33,6 +33,7 @@ class Reader;
 class Demuxer : public QThread {
 public:
     static constexpr int kKeySeekAttempts = 6;
+    static constexpr int kDefaultNetworkTimeoutMs = 10000;
     // With both streams in use, one list alone may hold this much when the other stays
     // short; a hard count bound covers packets without times.
     static constexpr double kFileReadAheadSeconds = 10.0;
@@ -53,6 +54,10 @@ public:
     // A flag of the owner that, once true, interrupts a blocking open or read (FFmpeg's
     // interrupt callback), even before the owner can reach this demuxer. Set before open().
     void setInterruptFlag(const std::atomic<bool>* flag) { m_interrupt = flag; }
+    // Network inputs: the longest a read may wait for data (FFmpeg's "rw_timeout"), so an
+    // open or a read of a silent sender or a stalled server fails instead of blocking for
+    // ever; 0 leaves FFmpeg's default (no limit). Set before open().
+    void setNetworkTimeout(int ms) { m_networkTimeoutMs = ms; }
 
     // Opens the input; the owner starts the thread afterwards. False (with a log line) when
     // the input cannot be opened or its streams cannot be read.
@@ -153,6 +158,7 @@ private:
     double m_startTime = 0.0;
     IDemuxerCallback* m_callback = nullptr;
     const std::atomic<bool>* m_interrupt = nullptr;
+    int m_networkTimeoutMs = kDefaultNetworkTimeoutMs;
 
     QWaitCondition m_fullCondition;
     QMutex m_fullMutex;

@@ -80,6 +80,7 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
     m_demuxer = new Demuxer();
     m_demuxer->initializeDemuxerCallback(this);
     m_demuxer->setInterruptFlag(m_interrupt);
+    m_demuxer->setNetworkTimeout(m_networkTimeoutMs);
     if (!m_demuxer->open(path, withVideo, withAudio, rtspTransport))
         return false;
 

@@ -5,6 +5,7 @@
 // Every server is started by the test on 127.0.0.1.
 
 #include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/demux/Demuxer.h"
 #include "libkinetengine/io/HttpReader.h"
 #include "libkinetengine/playlist/HlsParser.h"
 #include "libkinetengine/playlist/HttpDownloader.h"
@@ -155,6 +156,24 @@ TEST(PlaybackFaultsNetwork, StopAndDeleteReturnWithinASecondWhateverTheInputDoes
         clock.start();
         delete movie;
         EXPECT_LT(clock.elapsed(), 1000) << "the delete waited for the input";
+    }
+}
+
+TEST(PlaybackFaultsNetwork, OpensOfSilentOrStalledInputsEndAfterTheTimeOut)
+{
+    tqtest::LocalHttpServer stalled([](const tqtest::HttpRequest&) { return tqtest::HttpReply{QByteArray(), true}; });
+    const quint16 udp = silentUdpPort();
+    ASSERT_GT(udp, 0);
+    const QString urls[] = {QString("udp://127.0.0.1:%1").arg(udp), stalled.url("/live.ts")};
+    for (const QString& url : urls) {
+        SCOPED_TRACE(url.toStdString());
+        Demuxer demuxer;
+        demuxer.setNetworkTimeout(300);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(demuxer.open(url, true, true));
+        // Well above the time-out, far below for ever: the reconnect schedule can go on.
+        EXPECT_LT(clock.elapsed(), 5000);
     }
 }
 

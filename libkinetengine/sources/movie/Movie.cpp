@@ -90,6 +90,9 @@ MpegDecoder* Movie::openPlayer(const QString& url, int usage)
     ++m_openAttempts;
     auto* player = new MpegDecoder(this);
     player->setInterruptFlag(&m_stopRequested);
+    // A silent sender or a stalled server ends the open after the stream time-out, so the
+    // reconnect schedule goes on.
+    player->setNetworkTimeout(processing()->streamTimeout > 0 ? processing()->streamTimeout : 10000);
     const bool video = mediaInfo()->kind != EnumType::MediaAudioFile;
     if (!player->open(url, static_cast<EnumType::DecoderUsage>(usage), video, true, mediaInfo()->transport,
                       false, true)) {
