@@ -14,6 +14,8 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QUdpSocket>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -244,4 +246,31 @@ TEST_F(PlaybackThroughEngine, TsWithOneKeyFrameShowsItsPicturesFromTheFirst)
     EXPECT_GE(last, 20) << "the picture moves on";
     EXPECT_GE(distinct, 15);
     removeMovie(movie);
+}
+
+TEST_F(PlaybackThroughEngine, DeletingALiveSourceWhoseOpenBlocksTakesUnderASecond)
+{
+    // A UDP input nobody sends to: its open waits for data on the decoding thread.
+    quint16 port = 0;
+    {
+        QUdpSocket socket;
+        ASSERT_TRUE(socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        port = socket.localPort();
+    }
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaStream;
+    p.mediaInfo()->url = QString("udp://127.0.0.1:%1").arg(port);
+    p.mediaInfo()->live = true;
+    Media* media = engine->createMedia(&owner, p, false);
+    auto* movie = dynamic_cast<Movie*>(media);
+    ASSERT_NE(movie, nullptr);
+    movie->createThread();
+    ASSERT_TRUE(waitFor([&] { return movie->openAttempts() > 0; }));
+    QThread::msleep(200); // inside the open
+    ASSERT_TRUE(tick());
+    QElapsedTimer clock;
+    clock.start();
+    engine->deleteMedia(&owner, media);
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(tick()) << "frames go on";
 }
