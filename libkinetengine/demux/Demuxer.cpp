@@ -22,6 +22,7 @@ extern "C" {
 namespace {
 
 constexpr int kKeyDropLimit = 3000;
+constexpr double kKeyAudioLead = 0.25;
 
 double seconds(int64_t value, AVRational base)
 {
@@ -243,6 +244,29 @@ bool Demuxer::listOverfull(int count, double seconds) const
     return seconds >= readAhead || count >= std::max(kMaxQueuedPackets, 3 * m_packetLimit);
 }
 
+bool Demuxer::videoSparse() const
+{
+    double lastAudio = 0.0;
+    {
+        QMutexLocker lock(&m_audioMutex);
+        if (m_audioPackets.isEmpty())
+            return false;
+        lastAudio = m_audioPackets.last().pts;
+    }
+    // Interleaved files keep the two within a second or so of each other.
+    const double lag = m_liveStream ? 5.0 : 2.0;
+    return m_lastVideoPts < lastAudio - lag;
+}
+
+void Demuxer::trimAudio()
+{
+    if (!videoInUse() || videoSparse())
+        return;
+    QMutexLocker lock(&m_audioMutex);
+    while (listOverfull(m_audioPackets.size(), queuedSeconds(m_audioPackets)))
+        m_audioPackets.removeFirst();
+}
+
 bool Demuxer::listsFull(int videoCount, int audioCount) const
 {
     const bool video = videoInUse();
@@ -262,7 +286,11 @@ bool Demuxer::listsFull(int videoCount, int audioCount) const
             QMutexLocker lock(&m_audioMutex);
             audioSeconds = queuedSeconds(m_audioPackets);
         }
-        return listOverfull(videoCount, videoSeconds) || listOverfull(audioCount, audioSeconds);
+        // A long sound list only holds the reading up when the pictures have run out or are
+        // sparse; while they still come (a paused player decoding forward to a picture) the
+        // oldest sound goes instead (see trimAudio), so the pictures are never held up.
+        return listOverfull(videoCount, videoSeconds)
+            || (listOverfull(audioCount, audioSeconds) && videoSparse());
     }
     if (video)
         return videoCount >= m_packetLimit;
@@ -324,8 +352,15 @@ void Demuxer::run()
             if (streamIndex < 0)
                 continue;
             if (streamIndex == m_audioStream && audioInUse()) {
-                QMutexLocker lock(&m_audioMutex);
-                m_audioPackets.append(packet);
+                // While the key frame of a seek is looked for, sound well before the target
+                // is of no use (the player skips it) and would only fill the list.
+                if (m_keyCheck && packet.pts < m_keyTarget - kKeyAudioLead)
+                    continue;
+                {
+                    QMutexLocker lock(&m_audioMutex);
+                    m_audioPackets.append(packet);
+                }
+                trimAudio();
             } else if (streamIndex == m_videoStream && videoInUse()) {
                 if (m_keyCheck && !keyCheckPasses(packet.pts, m_lastReadKey))
                     continue;

@@ -145,6 +145,11 @@ private:
     static double queuedSeconds(const QList<PacketData>& list);
     // A list that holds more than the read-ahead while the other list is short.
     bool listOverfull(int count, double seconds) const;
+    // The pictures read lag the sound read by more than interleaving explains: the video
+    // stream ran out or is sparse (cover art).
+    bool videoSparse() const;
+    // Drops the oldest sound beyond the read-ahead while the pictures still come.
+    void trimAudio();
     bool videoInUse() const { return m_videoStream >= 0 && m_withVideo; }
     bool audioInUse() const { return m_audioStream >= 0 && m_withAudio; }
     void emptyLists();

@@ -499,11 +499,14 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
         if (!keepAudio && m_video.videoClock - 1.0 / fps > m_audio.audioClock)
             m_audioSeekTarget = m_video.videoClock.load();
         if (m_demuxer->getVideoPacketSize() == 0 && !m_inputEnded && !m_demuxer->inputReadToEnd()) {
+            // Polls in a row: a long way from a key frame to the target empties the list
+            // many times while the demuxer keeps up.
             sleepMs(10);
             if (++emptyPolls > kAccurateEmptyPolls)
                 return false;
             continue;
         }
+        emptyPolls = 0;
         if (m_demuxer->getVideoPacketSize() == 0 && m_videoDrained)
             return false;
         if (m_pendingFrame >= 0) {

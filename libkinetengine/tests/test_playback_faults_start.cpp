@@ -110,3 +110,29 @@ INSTANTIATE_TEST_SUITE_P(Files, FileStart,
                          });
 
 } // namespace
+
+// A long TS with one key frame and sound, paused (nobody takes the sound): a request deep
+// into it searches back to the key frame and decodes forward to the asked picture.
+TEST(FileStartLong, DeepRequestInAOneKeyFrameTsWithSound)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("long-onegop.ts");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=20", "-f", "lavfi", "-i",
+                                "sine=frequency=1000:sample_rate=44100:duration=20", "-c:a", "aac", "-c:v", "libx264",
+                                "-bf", "3", "-g", "1000", "-pix_fmt", "yuv420p", path}));
+    std::vector<QByteArray> reference = faulttest::toolLuma(path, 64, 48, dir->path());
+    ASSERT_EQ(reference.size(), 500u);
+    MpegDecoder player;
+    ASSERT_TRUE(player.open(path, EnumType::DecoderSoftware, true, true));
+    player.setSleeper([](int ms) { QThread::msleep(unsigned(ms)); });
+    for (int frame : {400, 130}) {
+        VideoQueue queue;
+        int ms = 0;
+        ASSERT_TRUE(player.decodeVideo(frame, 25.0, &queue, ms, false)) << frame;
+        ASSERT_EQ(queue.width(), 64);
+        QByteArray picture;
+        for (int y = 0; y < 48; ++y)
+            picture.append(reinterpret_cast<const char*>(queue.data(0)) + y * queue.pitch(0), 64);
+        EXPECT_LT(playtest::meanDifference(picture, reference[size_t(frame)]), 0.01) << frame;
+    }
+}
