@@ -217,6 +217,16 @@ TEST(PlaybackFaultsNetwork, HlsMasterListsThatNameThemselvesOrLoopAreRefused)
         EXPECT_LE(server.requestCount() - before, c.maxRequests);
     }
 
+    // A plain media list is itself the stream: it is opened, not refused.
+    {
+        MediaPreset preset = livePreset(server.url("/media.m3u8"));
+        Movie movie(preset);
+        ASSERT_TRUE(movie.loadMedia(true));
+        movie.createThread();
+        EXPECT_TRUE(waitUntil([&] { return movie.openAttempts() > 0; }, 5000));
+        movie.stop();
+    }
+
     // A live source on the self-naming list: a few requests, not thousands, and it keeps
     // trying on the reconnect schedule only.
     const int before = server.requestCount();

@@ -236,10 +236,19 @@ QString Movie::liveUrl()
 
 QString Movie::checkedVariant(const QString& list, const QString& url)
 {
-    // A variant that is a master list again is followed a few hops; a loop is refused.
-    if (url.isEmpty() || url == list)
-        return url == list && isPlayListPath(list) ? QString() : url;
-    return isPlayListPath(url) ? HLSParser::mediaListUrl(list, url, &m_stopRequested) : url;
+    if (url.isEmpty() || !isPlayListPath(url))
+        return url;
+    bool variants = false;
+    {
+        QMutexLocker lock(&stateMutex);
+        variants = !m_hlsStreams.isEmpty();
+    }
+    // A list without variants is itself the stream (an HLS media list).
+    if (url == list && !variants)
+        return url;
+    // A variant that is a master list again is followed a few hops; one that names its own
+    // list, or a loop, is refused.
+    return HLSParser::mediaListUrl(list, url, &m_stopRequested);
 }
 
 bool Movie::openUrl(const QString& url)
