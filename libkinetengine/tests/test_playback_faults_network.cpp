@@ -288,3 +288,22 @@ TEST(PlaybackFaultsNetwork, EndlessHeadsAndHugePlayListsFailWithAClearError)
         EXPECT_TRUE(log.contains("larger than")) << log.messages().join("\n").toStdString();
     }
 }
+
+TEST(PlaybackFaultsNetwork, AnInputThatKeepsFailingIsTriedLessOften)
+{
+    quint16 port = 0;
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        port = server.serverPort();
+    } // closed: connections are refused at once
+    MediaPreset preset = livePreset(QString("tcp://127.0.0.1:%1").arg(port));
+    Movie movie(preset);
+    ASSERT_TRUE(movie.loadMedia(true));
+    const int expected[] = {10000, 10000, 10000, 20000, 40000, 60000, 60000};
+    EXPECT_EQ(movie.reconnectTimeoutMs(), 10000);
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        EXPECT_FALSE(movie.openLive());
+        EXPECT_EQ(movie.reconnectTimeoutMs(), expected[i]) << "after failure " << i + 1;
+    }
+}
