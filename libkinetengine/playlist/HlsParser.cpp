@@ -53,7 +53,7 @@ QString HLSParser::mediaListUrl(const QString& from, const QString& variant, con
             return QString();
         }
         const QString suffix = QFileInfo(QUrl(url).path()).suffix().toLower();
-        if (Utils::isLocal(url) || (suffix != QLatin1String("m3u8") && suffix != QLatin1String("m3u")))
+        if (MediaUrlRules::isLocal(url) || (suffix != QLatin1String("m3u8") && suffix != QLatin1String("m3u")))
             return url;
         HLSParser next;
         next.setInterruptFlag(interrupt);
