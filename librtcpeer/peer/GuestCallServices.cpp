@@ -11,6 +11,7 @@ namespace {
 
 QMutex s_mutex;
 QList<GuestCallService> s_services;
+QStringList s_localAddresses;
 
 // "scheme:host:port" → "host:port" when the scheme matches and something follows it.
 QString hostPort(const QString& url, const QLatin1String& scheme)
@@ -66,6 +67,18 @@ void setServices(const QList<GuestCallService>& list)
 {
     QMutexLocker lock(&s_mutex);
     s_services = list;
+}
+
+QStringList localAddresses()
+{
+    QMutexLocker lock(&s_mutex);
+    return s_localAddresses;
+}
+
+void setLocalAddresses(const QStringList& addresses)
+{
+    QMutexLocker lock(&s_mutex);
+    s_localAddresses = addresses;
 }
 
 QList<GuestCallService> load(const QString& path)

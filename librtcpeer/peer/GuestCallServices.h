@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct GuestCallService {
     QString signallingUrl;
@@ -34,6 +35,9 @@ IceServerSettings iceServersFor(const QList<GuestCallService>& services, const Q
 // The process-wide table (empty until set; loaded from the settings by the program).
 QList<GuestCallService> services();
 void setServices(const QList<GuestCallService>& services);
+// Host addresses ICE gathers candidates on; empty (the default) means every interface.
+QStringList localAddresses();
+void setLocalAddresses(const QStringList& addresses);
 // Reads and writes the table as an INI file made readable and writable by its owner only.
 QList<GuestCallService> load(const QString& path);
 bool save(const QString& path, const QList<GuestCallService>& services);

@@ -1,21 +1,85 @@
 #pragma once
-// The guest-call manager: hands the program picture and sound to every peer connection. It
-// keeps copies of what it is given only for connections that exist; a manager without
-// connections reports itself uninitialised and takes nothing.
+// The guest-call manager: opens and closes calls (one Conductor each) for the engine's peer
+// stream sources, and hands the program picture and sound to every connected call. Video is
+// encoded once per codec that connected calls negotiated, by shared encoders the manager
+// owns, and each encoded frame goes, still encoded and copied once per call, to the calls of
+// that codec; sound goes raw to each connected call, which encodes it to Opus. A manager
+// without calls reports itself uninitialised and takes nothing.
+//
+// The encoders are asked for what browsers decode: no B-frames, parameter sets in band, a key
+// frame every second; VP8 is what calls negotiate first.
+//
+// Threads: calls are made and closed on the engine's loading thread; enqueueVideo runs on the
+// download thread, enqueueAudio on the audio callback, encodedVideo on the encoders' threads,
+// setCodecPreset and sendChatMessage on the user-interface thread. One mutex guards calls,
+// encoders and the preset; calls are kept alive by shared pointers during walks, and encoders
+// are deleted outside the mutex (their threads may be waiting for it). onChatMessage is
+// delivered on the manager's thread.
 
-class WebrtcManager {
+#include "libcommon/presets/CodecPreset.h"
+#include "libencoder/core/IEncoder.h"
+#include "librtcpeer/peer/IWebrtcReciveInterface.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class Conductor;
+class Encoder;
+
+class WebrtcManager : public QObject, public IEncodingCallback {
+    Q_OBJECT
 public:
     WebrtcManager();
-    virtual ~WebrtcManager();
+    ~WebrtcManager() override;
     WebrtcManager(const WebrtcManager&) = delete;
     WebrtcManager& operator=(const WebrtcManager&) = delete;
 
-    // True when at least one peer connection exists.
+    // True when at least one call exists (connected or not).
     bool isInitialize() const;
-    int connectionCount() const { return m_connections; }
+    int connectionCount() const;
+
+    void createWebrtc(IWebrtcReciveInterface* receiver, const QString& url, const QString& room,
+                      const QString& userName, int role);
+    void deleteWebrtc(IWebrtcReciveInterface* receiver);
+    void setCodecPreset(const CodecPreset& preset);
+    CodecPreset codecPreset() const;
+
     void enqueueVideo(unsigned char* data, int width, int height, int format);
     void enqueueAudio(unsigned char* data, int size);
+    void sendChatMessage(const QString& excludedRoom, const QString& text);
+    void deleteEncoders();
+
+    // IEncodingCallback
+    void encodedVideo(const QString& key, unsigned char* data, int size, int width, int height, unsigned int keyFrame,
+                      unsigned char* extraData, int extraDataSize) override;
+    void encodedAudio(unsigned char*, int, unsigned char*, int) override {}
+
+    // For tests and diagnostics: the codec names with a running shared encoder.
+    QStringList encoderNames() const;
+    // The calls, in creation order (tests drive them).
+    QList<std::shared_ptr<Conductor>> conductors() const;
+    // Shorter reconnection delays for the calls made afterwards (tests).
+    void setReconnectDelays(int firstMs, int maxMs);
+
+    // The preset the bridge's encoders get from a stored one: what every guest can decode.
+    static CodecPreset bridgePreset(const CodecPreset& preset, const QString& codec);
+
+Q_SIGNALS:
+    void onChatMessage(QString room, QString text);
 
 private:
-    int m_connections = 0;
+    std::vector<std::unique_ptr<Encoder>> takeEncoders();
+
+    mutable QMutex m_mutex;
+    QList<std::shared_ptr<Conductor>> m_conductors;
+    std::map<QString, std::unique_ptr<Encoder>> m_encoders;
+    CodecPreset m_codecPreset;
+    bool m_presetChanged = false;
+    int m_reconnectFirstMs = 5000;
+    int m_reconnectMaxMs = 25000;
 };
