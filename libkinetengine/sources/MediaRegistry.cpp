@@ -5,6 +5,7 @@
 #include "libkinetengine/sources/browser/WebBrowser.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/sources/peer/WebrtcStream.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -38,7 +39,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaRemote, nullptr}, // remote stream
     {EnumType::MediaNdi, nullptr}, // NDI input
     {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
-    {EnumType::MediaWebrtc, nullptr}, // peer stream
+    {EnumType::MediaWebrtc, &make<WebrtcStream>}, // peer stream
     {EnumType::MediaDisplayCapture, nullptr}, // display capture
     {EnumType::MediaChat, nullptr}, // chat
     {EnumType::MediaTicker, nullptr}, // scrolling text

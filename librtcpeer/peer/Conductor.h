@@ -58,6 +58,8 @@ public:
     QString videoCodec() const;
     QString room() const { return QString::fromStdString(m_room); }
     IWebrtcReciveInterface* receiver() const { return m_receiver; }
+    int role() const { return m_role; }
+    QString userNameText() const { return QString::fromStdString(m_userName); }
 
     void sendChatMessage(const QString& text);
     void queueUncompressAudio(const unsigned char* data, int size);

@@ -44,10 +44,23 @@ bool samePreset(const CodecPreset& a, const CodecPreset& b)
 
 } // namespace
 
-WebrtcManager::WebrtcManager() = default;
+std::atomic<WebrtcManager*> WebrtcManager::s_instance{nullptr};
+
+WebrtcManager::WebrtcManager()
+{
+    WebrtcManager* none = nullptr;
+    s_instance.compare_exchange_strong(none, this);
+}
+
+WebrtcManager* WebrtcManager::instance()
+{
+    return s_instance.load();
+}
 
 WebrtcManager::~WebrtcManager()
 {
+    WebrtcManager* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
     qDebug() << "destroy Start WebrtcManager";
     QList<std::shared_ptr<Conductor>> calls;
     std::vector<std::unique_ptr<Encoder>> encoders;

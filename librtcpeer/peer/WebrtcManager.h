@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -38,6 +39,9 @@ public:
     ~WebrtcManager() override;
     WebrtcManager(const WebrtcManager&) = delete;
     WebrtcManager& operator=(const WebrtcManager&) = delete;
+
+    // The process's manager: the first one made (the engine's), until it is deleted.
+    static WebrtcManager* instance();
 
     // True when at least one call exists (connected or not).
     bool isInitialize() const;
@@ -82,4 +86,5 @@ private:
     bool m_presetChanged = false;
     int m_reconnectFirstMs = 5000;
     int m_reconnectMaxMs = 25000;
+    static std::atomic<WebrtcManager*> s_instance;
 };
