@@ -1,0 +1,273 @@
+// A guest call with a real browser: a socket.io 4 relay (npm, installed by scripts/setup) and a
+// headless Chromium guest with fake camera and microphone, all inside a private network
+// namespace of the test with only the loopback interface. For each role the guest decodes our
+// program picture and hears our sound (from its own reports), we receive its video as a
+// decodable key frame and its sound as non-silent blocks, its name arrives, and chat goes
+// both ways; after a relay restart the call joins again and reconnects.
+
+#include "PeerTestSupport.h"
+
+#include "librtcpeer/peer/Conductor.h"
+#include "librtcpeer/peer/GuestCallServices.h"
+#include "librtcpeer/peer/WebrtcManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <memory>
+
+using namespace peertest;
+
+namespace {
+
+const char* kInNamespace = "TQ_GUESTCALL_NETNS";
+
+QString fixtureDir()
+{
+    const QByteArray root = qgetenv("TQ_SOURCE_DIR");
+    return QDir(root.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(root))
+        .filePath(QStringLiteral("librtcpeer/tests/guestcall"));
+}
+
+class Relay {
+public:
+    bool start(quint16 port)
+    {
+        process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->setWorkingDirectory(fixtureDir());
+        process->start(QStringLiteral("node"), {QStringLiteral("signal-server.js"), QString::number(port)});
+        if (!process->waitForStarted(10000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            process->waitForReadyRead(100);
+            read();
+            if (listening > 0)
+                return true;
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (!process)
+            return;
+        process->kill();
+        process->waitForFinished(5000);
+        process.reset();
+        listening = 0;
+    }
+    void read()
+    {
+        if (!process)
+            return;
+        buffer += process->readAllStandardOutput();
+        int nl;
+        while ((nl = buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = buffer.left(nl);
+            buffer.remove(0, nl + 1);
+            if (line.startsWith("LISTENING "))
+                listening = line.mid(10).toInt();
+            else if (line.startsWith("REPORT "))
+                report = QJsonDocument::fromJson(line.mid(7)).object();
+            else if (line.startsWith("JOIN "))
+                ++joins;
+        }
+    }
+    ~Relay() { stop(); }
+
+    std::unique_ptr<QProcess> process;
+    QByteArray buffer;
+    int listening = 0;
+    int joins = 0;
+    QJsonObject report;
+};
+
+class Guest {
+public:
+    bool start(const QString& url)
+    {
+        process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        QStringList args = {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                            "--disable-component-update", "--disable-sync", "--use-fake-device-for-media-stream",
+                            "--use-fake-ui-for-media-stream", "--autoplay-policy=no-user-gesture-required",
+                            "--allow-loopback-in-peer-connection",
+                            "--disable-features=WebRtcHideLocalIpsWithMdns",
+                            "--user-data-dir=" + profile.path(), url};
+        if (getuid() == 0)
+            args.prepend("--no-sandbox");
+        process->start(QStringLiteral("/usr/bin/chromium"), args);
+        return process->waitForStarted(10000);
+    }
+    void stop()
+    {
+        if (!process)
+            return;
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+        process.reset();
+    }
+    ~Guest() { stop(); }
+    QTemporaryDir profile;
+    std::unique_ptr<QProcess> process;
+};
+
+CodecPreset smallPreset()
+{
+    CodecPreset p;
+    p.videoCodec()->width = 320;
+    p.videoCodec()->height = 180;
+    p.videoCodec()->frameRate = 30;
+    p.videoCodec()->bitRate = 800;
+    return p;
+}
+
+struct Feed {
+    long long sample = 0;
+    int frame = 0;
+    void step(WebrtcManager& m)
+    {
+        const auto picture = quadrants(320, 180, frame++);
+        m.enqueueVideo(const_cast<unsigned char*>(picture.data()), 320, 180, 1);
+        for (int i = 0; i < 2; ++i) {
+            auto tone = sine(800, sample);
+            sample += 800;
+            m.enqueueAudio(tone.data(), int(tone.size()));
+        }
+    }
+};
+
+// Runs frames and events until done() or the time is up.
+bool drive(WebrtcManager& m, Feed& feed, Relay& relay, const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        feed.step(m);
+        relay.read();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (done())
+            return true;
+        QThread::msleep(30);
+    }
+    return done();
+}
+
+void scenario(int role, bool restart)
+{
+    SCOPED_TRACE(role);
+    Relay relay;
+    ASSERT_TRUE(relay.start(0)) << "node signal-server.js did not start";
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(relay.listening);
+    const QString room = QStringLiteral("call-%1").arg(role);
+
+    Receiver received;
+    WebrtcManager manager;
+    manager.setCodecPreset(smallPreset());
+    manager.setReconnectDelays(200, 1000);
+    QStringList chat;
+    QObject::connect(&manager, &WebrtcManager::onChatMessage, [&](QString r, QString text) { chat << r + ":" + text; });
+    manager.createWebrtc(&received, server, room, "Program", role);
+    Guest guest;
+    ASSERT_TRUE(guest.start(server + "/guest.html?room=" + room + "&name=Guest&role="
+                            + (role == 0 ? "answer" : "offer")));
+    auto call = [&] { return manager.conductors().value(0); };
+    Feed feed;
+    ASSERT_TRUE(drive(manager, feed, relay, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
+                      20000))
+        << "no ICE connection with the browser guest";
+    bool chatSent = false;
+    auto guestSees = [&] {
+        return relay.report.value("framesDecoded").toInt() > 30 && relay.report.value("totalAudioEnergy").toDouble() > 0;
+    };
+    const bool done = drive(
+        manager, feed, relay,
+        [&] {
+            if (!chatSent && received.frameCount() > 0) {
+                manager.sendChatMessage(QString(), "hello");
+                chatSent = true;
+            }
+            return guestSees() && received.frameCount() > 10 && received.loud() > 5 && !chat.isEmpty();
+        },
+        20000);
+    EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData();
+    EXPECT_GT(relay.report.value("framesDecoded").toInt(), 30);
+    EXPECT_EQ(relay.report.value("frameWidth").toInt(), 320);
+    EXPECT_GT(relay.report.value("totalAudioEnergy").toDouble(), 0.0);
+    EXPECT_TRUE(relay.report.value("chat").toArray().contains("hello"));
+    ASSERT_FALSE(chat.isEmpty());
+    EXPECT_EQ(chat.first(), room + ":echo:hello");
+    {
+        QMutexLocker lock(&received.mutex);
+        EXPECT_EQ(received.name, "Guest");
+        ASSERT_FALSE(received.frames.empty());
+        EXPECT_TRUE(received.keys.front());
+        const Decoded d = decode(received.codec, received.frames);
+        EXPECT_GT(d.pictures, 5) << "codec " << received.codec;
+        EXPECT_GT(d.width, 0);
+        EXPECT_GT(received.loudBlocks, 5);
+    }
+
+    if (restart) {
+        const int opens = call()->signallingOpens();
+        const int made = call()->peerConnectionsMade();
+        const quint16 port = quint16(relay.listening);
+        relay.stop();
+        ASSERT_TRUE(relay.start(port)) << "the relay did not come back on its port";
+        const bool rejoined = drive(
+            manager, feed, relay,
+            [&] {
+                return call()->signallingOpens() > opens && call()->peerConnectionsMade() > made && call()->isConnected();
+            },
+            25000);
+        EXPECT_TRUE(rejoined) << "opens " << call()->signallingOpens() << " connections " << call()->peerConnectionsMade();
+        EXPECT_GE(relay.joins, 2);
+    }
+    guest.stop();
+    manager.deleteWebrtc(&received);
+    relay.stop();
+}
+
+} // namespace
+
+TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
+{
+    if (!qEnvironmentVariableIsSet(kInNamespace)) {
+        ASSERT_TRUE(QFileInfo::exists(fixtureDir() + "/node_modules/socket.io/package.json"))
+            << "the relay's npm packages are missing: run scripts/setup";
+        // Run again inside a network namespace of our own with only the loopback interface.
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kInNamespace, "1");
+        child.setProcessEnvironment(env);
+        child.start("unshare", {"-n", "--", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
+                                QCoreApplication::applicationFilePath(),
+                                "--gtest_filter=GuestCallBrowser.BothRolesWithAChromiumGuestThroughASocketIoRelay"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(120000)) << "the guest call did not end in time";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        return;
+    }
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    scenario(0, false);
+    scenario(1, true);
+    GuestCallServices::setLocalAddresses({});
+}
