@@ -54,6 +54,7 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
     bridge->setCodecPreset(smallPreset(kW, kH));
 
     peertest::Receiver atGuest;
+    peertest::PictureRing ring;
     WebrtcManager guest;
     guest.setCodecPreset(smallPreset(kW, kH));
 
@@ -81,8 +82,7 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
     int frame = 0;
     enginetest::waitFor(
         [&] {
-            const auto picture = peertest::quadrants(kW, kH, frame++);
-            guest.enqueueVideo(const_cast<unsigned char*>(picture.data()), kW, kH, 1);
+            guest.enqueueVideo(ring.next(kW, kH, frame++), kW, kH, 1);
             auto tone = peertest::sine(1920, sample);
             sample += 1920;
             guest.enqueueAudio(tone.data(), int(tone.size()));

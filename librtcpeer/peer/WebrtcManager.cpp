@@ -1,6 +1,7 @@
 #include "librtcpeer/peer/WebrtcManager.h"
 
 #include "libencoder/core/Encoder.h"
+#include "libencoder/resample/AVResampler.h"
 #include "librtcpeer/peer/Conductor.h"
 
 #include <QMutexLocker>
@@ -236,9 +237,18 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
         }
         m_encoders[codec] = std::move(encoder);
     }
-    if (complete) {
+    const int bytes = AVResampler::dataSize(width * height, format);
+    if (complete && bytes > 0 && !m_encoders.empty()) {
+        const size_t depth = size_t(std::max(8, m_codecPreset.processing()->outputVideoQueueSize + 2));
+        if (m_frames.size() != depth) {
+            m_frames.assign(depth, std::vector<unsigned char>());
+            m_nextFrame = 0;
+        }
+        std::vector<unsigned char>& frame = m_frames[m_nextFrame];
+        m_nextFrame = (m_nextFrame + 1) % m_frames.size();
+        frame.assign(data, data + bytes);
         for (auto& entry : m_encoders)
-            entry.second->enqueueVideo(data, width, height, format);
+            entry.second->enqueueVideo(frame.data(), width, height, format);
     }
     lock.unlock();
     retired.clear(); // their threads end here, outside the mutex

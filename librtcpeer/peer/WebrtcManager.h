@@ -28,6 +28,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 class Conductor;
 class Encoder;
@@ -80,6 +81,11 @@ private:
     std::vector<std::unique_ptr<Encoder>> takeEncoders();
 
     mutable QMutex m_mutex;
+    // Program frames are copied here before the encoders see them: an encoder reads a frame
+    // after enqueueVideo returns, and the caller's buffer may be gone by then (the engine ends
+    // its read-back before its bridge). Deeper than any encoder's queue.
+    std::vector<std::vector<unsigned char>> m_frames;
+    size_t m_nextFrame = 0;
     QList<std::shared_ptr<Conductor>> m_conductors;
     std::map<QString, std::unique_ptr<Encoder>> m_encoders;
     CodecPreset m_codecPreset;

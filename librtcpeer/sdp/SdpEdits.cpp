@@ -1,6 +1,6 @@
 #include "librtcpeer/sdp/SdpEdits.h"
 
-#include <regex>
+#include <cctype>
 
 namespace SdpEdits {
 namespace {
@@ -12,6 +12,27 @@ int findLine(const std::vector<std::string>& lines, const std::string& text)
             return int(i);
     }
     return -1;
+}
+
+// The payload type of "a=rtpmap:<1 to 3 digits> opus" (any case) anywhere in the line, or empty.
+std::string opusPayload(const std::string& line)
+{
+    static const std::string key = "a=rtpmap:";
+    for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+        size_t p = at + key.size();
+        const size_t digits = p;
+        while (p < line.size() && std::isdigit(static_cast<unsigned char>(line[p])))
+            ++p;
+        const size_t n = p - digits;
+        if (n < 1 || n > 3 || p + 5 > line.size() || line[p] != ' ')
+            continue;
+        std::string name = line.substr(p + 1, 4);
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "opus")
+            return line.substr(digits, n);
+    }
+    return std::string();
 }
 
 bool inSection(int index, int first, int last)
@@ -76,14 +97,12 @@ void addOpusParameters(std::string& sdp, int kbps)
     const int stereo = findLine(lines, "stereo=1;sprop-stereo=1");
     if (stereo >= 0 && inSection(stereo, first, last))
         return;
-    static const std::regex opus("a=rtpmap:([0-9]{1,3}) [oO][pP][uU][sS]", std::regex::ECMAScript);
     int rtpmap = -1;
     std::string pt;
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::smatch match;
-        if (std::regex_search(lines[i], match, opus)) {
+        pt = opusPayload(lines[i]);
+        if (!pt.empty()) {
             rtpmap = int(i);
-            pt = match[1].str();
             break;
         }
     }

@@ -69,6 +69,14 @@ std::vector<unsigned char> quadrants(int width, int height, int frame)
     return out;
 }
 
+unsigned char* PictureRing::next(int width, int height, int frame)
+{
+    std::vector<unsigned char>& slot = m_pictures[m_next];
+    m_next = (m_next + 1) % m_pictures.size();
+    slot = quadrants(width, height, frame);
+    return slot.data();
+}
+
 std::vector<unsigned char> sine(int frames, long long start)
 {
     std::vector<unsigned char> out(size_t(frames) * 4);

@@ -33,6 +33,16 @@ struct Receiver : public IWebrtcReciveInterface {
 // An I420 picture whose four quadrants have luma 40, 100, 160, 220 (top left, top right,
 // bottom left, bottom right), with a bar moving by frame along the top.
 std::vector<unsigned char> quadrants(int width, int height, int frame);
+// Pictures handed to a bridge stay readable for a while: its encoders read them after
+// enqueueVideo returns, as they read the engine's read-back ring. This keeps the last 32.
+class PictureRing {
+public:
+    unsigned char* next(int width, int height, int frame);
+
+private:
+    std::vector<std::vector<unsigned char>> m_pictures = std::vector<std::vector<unsigned char>>(32);
+    size_t m_next = 0;
+};
 // Interleaved 16-bit stereo sine of 440 Hz.
 std::vector<unsigned char> sine(int frames, long long start);
 

@@ -141,10 +141,10 @@ CodecPreset smallPreset()
 struct Feed {
     long long sample = 0;
     int frame = 0;
+    PictureRing ring;
     void step(WebrtcManager& m)
     {
-        const auto picture = quadrants(320, 180, frame++);
-        m.enqueueVideo(const_cast<unsigned char*>(picture.data()), 320, 180, 1);
+        m.enqueueVideo(ring.next(320, 180, frame++), 320, 180, 1);
         for (int i = 0; i < 2; ++i) {
             auto tone = sine(800, sample);
             sample += 800;
@@ -178,6 +178,7 @@ void scenario(int role, bool restart)
     const QString room = QStringLiteral("call-%1").arg(role);
 
     Receiver received;
+    Feed feed; // before the bridge: its encoders read the fed pictures
     WebrtcManager manager;
     manager.setCodecPreset(smallPreset());
     manager.setReconnectDelays(200, 1000);
@@ -188,7 +189,6 @@ void scenario(int role, bool restart)
     ASSERT_TRUE(guest.start(server + "/guest.html?room=" + room + "&name=Guest&role="
                             + (role == 0 ? "answer" : "offer")));
     auto call = [&] { return manager.conductors().value(0); };
-    Feed feed;
     ASSERT_TRUE(drive(manager, feed, relay, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
                       20000))
         << "no ICE connection with the browser guest";

@@ -46,6 +46,7 @@ TEST(PeerLoopback, TwoBridgesExchangeVideoSoundAndChat)
     FakeRelay relay(500, 1000);
     ASSERT_TRUE(relay.listen());
     Receiver atA, atB;
+    PictureRing ring;
     WebrtcManager a, b;
     a.setCodecPreset(smallPreset());
     b.setCodecPreset(smallPreset());
@@ -71,9 +72,9 @@ TEST(PeerLoopback, TwoBridgesExchangeVideoSoundAndChat)
     int frame = 0;
     bool chatSent = false;
     while (clock.elapsed() < 15000) {
-        const auto picture = quadrants(320, 180, frame++);
-        a.enqueueVideo(const_cast<unsigned char*>(picture.data()), 320, 180, 1);
-        b.enqueueVideo(const_cast<unsigned char*>(picture.data()), 320, 180, 1);
+        unsigned char* picture = ring.next(320, 180, frame++);
+        a.enqueueVideo(picture, 320, 180, 1);
+        b.enqueueVideo(picture, 320, 180, 1);
         for (int i = 0; i < 2; ++i) {
             auto tone = sine(800, sample);
             sample += 800;

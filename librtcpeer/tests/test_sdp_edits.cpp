@@ -75,6 +75,9 @@ TEST(SdpEdits, OpusCases)
         {"already stereo: unchanged",
          crlf({"v=0", "m=audio 9 UDP 111", "a=rtpmap:111 opus/48000/2", "a=fmtp:111 stereo=1;sprop-stereo=1"}), 128,
          crlf({"v=0", "m=audio 9 UDP 111", "a=rtpmap:111 opus/48000/2", "a=fmtp:111 stereo=1;sprop-stereo=1"})},
+        {"four-digit payload types are not opus lines",
+         crlf({"v=0", "m=audio 9 UDP 1111", "a=rtpmap:1111 opus/48000/2"}), 64,
+         crlf({"v=0", "m=audio 9 UDP 1111", "a=rtpmap:1111 opus/48000/2"})},
         {"no opus: unchanged (even with lone LF)", "v=0\nm=audio 9 UDP 0\na=rtpmap:0 PCMU/8000\n", 64,
          "v=0\nm=audio 9 UDP 0\na=rtpmap:0 PCMU/8000\n"},
     };
