@@ -2,3 +2,4 @@
 // receiver, test pictures and a decoder), built into the engine's tests as well.
 #include "librtcpeer/tests/FakeRelay.cpp"
 #include "librtcpeer/tests/PeerTestSupport.cpp"
+#include "librtcpeer/tests/BrowserGuest.cpp"

@@ -5,6 +5,7 @@
 // decodable key frame and its sound as non-silent blocks, its name arrives, and chat goes
 // both ways; after a relay restart the call joins again and reconnects.
 
+#include "BrowserGuest.h"
 #include "PeerTestSupport.h"
 
 #include "librtcpeer/peer/Conductor.h"
@@ -28,105 +29,9 @@
 #include <memory>
 
 using namespace peertest;
+using namespace browsertest;
 
 namespace {
-
-const char* kInNamespace = "TQ_GUESTCALL_NETNS";
-
-QString fixtureDir()
-{
-    const QByteArray root = qgetenv("TQ_SOURCE_DIR");
-    return QDir(root.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(root))
-        .filePath(QStringLiteral("librtcpeer/tests/guestcall"));
-}
-
-class Relay {
-public:
-    bool start(quint16 port)
-    {
-        process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->setWorkingDirectory(fixtureDir());
-        process->start(QStringLiteral("node"), {QStringLiteral("signal-server.js"), QString::number(port)});
-        if (!process->waitForStarted(10000))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            process->waitForReadyRead(100);
-            read();
-            if (listening > 0)
-                return true;
-        }
-        return false;
-    }
-    void stop()
-    {
-        if (!process)
-            return;
-        process->kill();
-        process->waitForFinished(5000);
-        process.reset();
-        listening = 0;
-    }
-    void read()
-    {
-        if (!process)
-            return;
-        buffer += process->readAllStandardOutput();
-        int nl;
-        while ((nl = buffer.indexOf('\n')) >= 0) {
-            const QByteArray line = buffer.left(nl);
-            buffer.remove(0, nl + 1);
-            if (line.startsWith("LISTENING "))
-                listening = line.mid(10).toInt();
-            else if (line.startsWith("REPORT "))
-                report = QJsonDocument::fromJson(line.mid(7)).object();
-            else if (line.startsWith("JOIN "))
-                ++joins;
-        }
-    }
-    ~Relay() { stop(); }
-
-    std::unique_ptr<QProcess> process;
-    QByteArray buffer;
-    int listening = 0;
-    int joins = 0;
-    QJsonObject report;
-};
-
-class Guest {
-public:
-    bool start(const QString& url)
-    {
-        process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args = {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                            "--disable-component-update", "--disable-sync", "--use-fake-device-for-media-stream",
-                            "--use-fake-ui-for-media-stream", "--autoplay-policy=no-user-gesture-required",
-                            "--allow-loopback-in-peer-connection",
-                            "--disable-features=WebRtcHideLocalIpsWithMdns",
-                            "--user-data-dir=" + profile.path(), url};
-        if (getuid() == 0)
-            args.prepend("--no-sandbox");
-        process->start(QStringLiteral("/usr/bin/chromium"), args);
-        return process->waitForStarted(10000);
-    }
-    void stop()
-    {
-        if (!process)
-            return;
-        process->terminate();
-        if (!process->waitForFinished(3000)) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-        process.reset();
-    }
-    ~Guest() { stop(); }
-    QTemporaryDir profile;
-    std::unique_ptr<QProcess> process;
-};
 
 CodecPreset smallPreset()
 {
@@ -248,22 +153,8 @@ void scenario(int role, bool restart)
 
 TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
 {
-    if (!qEnvironmentVariableIsSet(kInNamespace)) {
-        ASSERT_TRUE(QFileInfo::exists(fixtureDir() + "/node_modules/socket.io/package.json"))
-            << "the relay's npm packages are missing: run scripts/setup";
-        // Run again inside a network namespace of our own with only the loopback interface.
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kInNamespace, "1");
-        child.setProcessEnvironment(env);
-        child.start("unshare", {"-n", "--", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
-                                QCoreApplication::applicationFilePath(),
-                                "--gtest_filter=GuestCallBrowser.BothRolesWithAChromiumGuestThroughASocketIoRelay"});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(120000)) << "the guest call did not end in time";
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0);
+    if (!inPrivateNetwork()) {
+        runInPrivateNetwork("GuestCallBrowser.BothRolesWithAChromiumGuestThroughASocketIoRelay");
         return;
     }
     GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
