@@ -197,8 +197,12 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
         return;
     std::vector<std::unique_ptr<Encoder>> retired;
     QMutexLocker lock(&m_mutex);
-    if (m_conductors.isEmpty())
+    if (m_conductors.isEmpty()) {
+        // The last call went: its encoders go too, outside the mutex.
+        retired = takeEncoders();
+        lock.unlock();
         return;
+    }
     std::set<QString> codecs;
     for (const auto& call : m_conductors) {
         const QString codec = call->isConnected() ? call->videoCodec() : QString();
@@ -222,7 +226,6 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
     for (const QString& codec : codecs) {
         if (m_encoders.count(codec))
             continue;
-        m_codecPreset.videoCodec()->codec = codec;
         CodecPreset preset = bridgePreset(m_codecPreset, codec);
         auto encoder = std::make_unique<Encoder>();
         if (!encoder->initialize(nullptr, &preset, false)) {
@@ -236,6 +239,7 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
             break;
         }
         m_encoders[codec] = std::move(encoder);
+        m_encodersMade.fetch_add(1);
     }
     const int bytes = AVResampler::dataSize(width * height, format);
     if (complete && bytes > 0 && !m_encoders.empty()) {

@@ -66,6 +66,8 @@ public:
 
     // For tests and diagnostics: the codec names with a running shared encoder.
     QStringList encoderNames() const;
+    // Shared encoders made so far (a preset change makes them anew).
+    int encodersMade() const { return m_encodersMade.load(); }
     // The calls, in creation order (tests drive them).
     QList<std::shared_ptr<Conductor>> conductors() const;
     // Shorter reconnection delays for the calls made afterwards (tests).
@@ -92,5 +94,6 @@ private:
     bool m_presetChanged = false;
     int m_reconnectFirstMs = 5000;
     int m_reconnectMaxMs = 25000;
+    std::atomic<int> m_encodersMade{0};
     static std::atomic<WebrtcManager*> s_instance;
 };
