@@ -3,7 +3,8 @@
 // namespace of the test with only the loopback interface. For each role the guest decodes our
 // program picture and hears our sound (from its own reports), we receive its video as a
 // decodable key frame and its sound as non-silent blocks, its name arrives, and chat goes
-// both ways; after a relay restart the call joins again and reconnects.
+// both ways; after a relay restart the call joins again and reconnects. A guest that offers
+// H.264 first gets H.264 both ways.
 
 #include "BrowserGuest.h"
 #include "PeerTestSupport.h"
@@ -74,7 +75,7 @@ bool drive(WebrtcManager& m, Feed& feed, Relay& relay, const std::function<bool(
     return done();
 }
 
-void scenario(int role, bool restart)
+void scenario(int role, bool restart, const QString& codec = QString())
 {
     SCOPED_TRACE(role);
     Relay relay;
@@ -92,11 +93,12 @@ void scenario(int role, bool restart)
     manager.createWebrtc(&received, server, room, "Program", role);
     Guest guest;
     ASSERT_TRUE(guest.start(server + "/guest.html?room=" + room + "&name=Guest&role="
-                            + (role == 0 ? "answer" : "offer")));
+                            + (role == 0 ? "answer" : "offer") + (codec.isEmpty() ? "" : "&codec=" + codec)));
     auto call = [&] { return manager.conductors().value(0); };
     ASSERT_TRUE(drive(manager, feed, relay, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
                       20000))
         << "no ICE connection with the browser guest";
+    EXPECT_EQ(call()->videoCodec(), codec.isEmpty() ? QStringLiteral("VP8") : codec);
     bool chatSent = false;
     auto guestSees = [&] {
         return relay.report.value("framesDecoded").toInt() > 30 && relay.report.value("totalAudioEnergy").toDouble() > 0;
@@ -125,6 +127,7 @@ void scenario(int role, bool restart)
         EXPECT_TRUE(received.keys.front());
         const Decoded d = decode(received.codec, received.frames);
         EXPECT_GT(d.pictures, 5) << "codec " << received.codec;
+        EXPECT_EQ(received.codec, codec == QLatin1String("H264") ? 27 : 139);
         EXPECT_GT(d.width, 0);
         EXPECT_GT(received.loudBlocks, 5);
     }
@@ -160,5 +163,6 @@ TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
     GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
     scenario(0, false);
     scenario(1, true);
+    scenario(1, false, "H264"); // the guest offers H.264 first: both ways on H.264
     GuestCallServices::setLocalAddresses({});
 }
