@@ -435,8 +435,9 @@ bool Conductor::connectToPeer()
                                  QStringLiteral("encoding-params=(string)2"));
     if (asrc) {
         GstCaps* raw = gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=2,layout=interleaved");
+        // A stalled pipeline drops the oldest sound instead of queueing without bound.
         g_object_set(asrc, "caps", raw, "is-live", TRUE, "format", GST_FORMAT_TIME, "max-bytes", guint64(48000),
-                     nullptr);
+                     "leaky-type", GST_APP_LEAKY_TYPE_DOWNSTREAM, nullptr);
         gst_caps_unref(raw);
     }
     if (opus)
@@ -526,7 +527,7 @@ bool Conductor::buildVideoBranch(PeerSession* session, const QString& codec, int
     GstElement* filter = make("capsfilter");
     if (vsrc)
         g_object_set(vsrc, "caps", srcCaps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE,
-                     "max-bytes", guint64(8 * 1024 * 1024), nullptr);
+                     "max-bytes", guint64(8 * 1024 * 1024), "leaky-type", GST_APP_LEAKY_TYPE_DOWNSTREAM, nullptr);
     if (pay)
         g_object_set(pay, "pt", payloadType, "mtu", 1200, nullptr);
     if (filter)
