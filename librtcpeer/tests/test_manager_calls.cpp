@@ -62,15 +62,23 @@ TEST(ManagerCalls, TwoGuestsShareOneEncoderAndChatSkipsTheSendersRoom)
     };
     feed(10);
     EXPECT_EQ(program.encoderNames(), QStringList{"VP8"});
-    EXPECT_EQ(program.encodersMade(), 1);
-    ASSERT_TRUE(waitFor([&] { return atGuest1.frameCount() > 0 && atGuest2.frameCount() > 0; }, 10000));
+    // A guest whose receive branch was still being made when the first key frame came waits for
+    // the next one (a second later): keep the frames coming meanwhile.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            feed(1);
+            return atGuest1.frameCount() > 0 && atGuest2.frameCount() > 0;
+        },
+        10000));
+    const int made = program.encodersMade();
 
     program.setCodecPreset(smallPreset(300)); // the same: nothing changes
     feed(3);
-    EXPECT_EQ(program.encodersMade(), 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(program.encodersMade(), made);
     program.setCodecPreset(smallPreset(400));
     feed(3);
-    EXPECT_EQ(program.encodersMade(), 2);
+    EXPECT_EQ(program.encodersMade(), made + 1);
     EXPECT_EQ(program.encoderNames(), QStringList{"VP8"});
 
     // A text from room "a" relayed to the others reaches "b" only; the operator's reaches both.
