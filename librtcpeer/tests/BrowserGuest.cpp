@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace browsertest {
@@ -37,7 +39,10 @@ void runInPrivateNetwork(const char* testName)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kInNamespace, "1");
     child.setProcessEnvironment(env);
-    child.start("unshare", {"-n", "--", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
+    // A private network with only the loopback interface, and a private process space: when
+    // the test process (its first process) ends, however it ends, the kernel ends the relay and
+    // the browser with it.
+    child.start("unshare", {"-n", "-p", "-f", "--mount-proc", "--", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
                             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
     ASSERT_TRUE(child.waitForStarted(10000));
     if (!child.waitForFinished(150000)) {
@@ -108,7 +113,10 @@ bool Guest::start(const QString& url, const QStringList& extraArgs)
     args << extraArgs << url;
     if (getuid() == 0)
         args.prepend("--no-sandbox"); // Chromium refuses to run as root with its sandbox
-    process->start(QStringLiteral("/usr/bin/chromium"), args);
+    // In a session of its own, so that stop() ends the browser's whole process group (the
+    // launcher script runs the browser as its child).
+    args.prepend(QStringLiteral("/usr/bin/chromium"));
+    process->start(QStringLiteral("setsid"), args);
     return process->waitForStarted(10000);
 }
 
@@ -116,11 +124,16 @@ void Guest::stop()
 {
     if (!process)
         return;
-    process->terminate();
+    const qint64 group = process->processId();
+    if (group > 0)
+        ::kill(-pid_t(group), SIGTERM);
     if (!process->waitForFinished(3000)) {
-        process->kill();
+        if (group > 0)
+            ::kill(-pid_t(group), SIGKILL);
         process->waitForFinished(3000);
     }
+    if (group > 0)
+        ::kill(-pid_t(group), SIGKILL); // whatever of the browser is left
     process.reset();
 }
 

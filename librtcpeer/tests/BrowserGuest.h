@@ -14,7 +14,8 @@ namespace browsertest {
 
 QString fixtureDir();
 bool inPrivateNetwork();
-// Runs this test program again for the one test inside `unshare -n` and checks its result.
+// Runs this test program again for the one test inside new network and process namespaces
+// (`unshare -n -p`) and checks its result.
 void runInPrivateNetwork(const char* testName);
 
 class Relay {
