@@ -1,5 +1,6 @@
 #include "libingest/output/DeviceOutputManager.h"
 
+#include "libingest/decklink/DecklinkOutput.h"
 #include "libingest/output/BoardOutputDevices.h"
 #include "libingest/output/IOutputDevice.h"
 #include "libingest/playout/AudioPlayout.h"
@@ -21,7 +22,7 @@ IOutputDevice* systemDevice(int type)
     case NdiSender:
         return NdiOutputDevice::create();
     case DecklinkPlayout:
-        return new DecklinkOutputDevice;
+        return new DecklinkOutput;
     case SystemAudio:
         return new AudioPlayout;
     case AjaPlayout:

@@ -2,6 +2,8 @@
 
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libingest/decklink/DecklinkManager.h"
+#include "libkinetengine/sources/decklink/DecklinkCapture.h"
 #include "libkinetengine/sources/live/AVCapture.h"
 
 #include <QMap>
@@ -23,6 +25,22 @@ DeviceCapture::DelegateMaker makerFor(int kind)
 {
     QMutexLocker lock(&g_makerMutex);
     return makers().value(kind);
+}
+
+// The board sources of this build: made only for a board the runtime lists under the preset's
+// name, so a preset of a missing board does not load.
+Media* builtInBoardSource(int kind, MediaPreset& preset)
+{
+    const QString name = preset.videoDevice()->name;
+    if (kind == EnumType::MediaDeckLink) {
+        decklink::Ref<decklink::IDeckLink> board(DecklinkManager::deviceFromName(name, -1));
+        if (!board) {
+            qWarning().noquote() << "DeviceCapture: no DeckLink board named" << name;
+            return nullptr;
+        }
+        return new DecklinkCapture(preset);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -60,12 +78,7 @@ bool DeviceCapture::loadMedia(bool load)
     case EnumType::MediaDeckLink:
     case EnumType::MediaAja: {
         const DelegateMaker maker = makerFor(kind);
-        if (!maker) {
-            qWarning().noquote() << "DeviceCapture: no" << (kind == EnumType::MediaAja ? "AJA" : "DeckLink")
-                                 << "input in this build for" << m_preset.mediaInfo()->id;
-            return false;
-        }
-        fresh = maker(m_preset);
+        fresh = maker ? maker(m_preset) : builtInBoardSource(kind, m_preset);
         break;
     }
     default:
