@@ -211,10 +211,12 @@ void DecklinkOutput::enqueueVideo(unsigned char* data, int width, int height, in
     if (!data || width <= 0 || height <= 0 || !m_converter)
         return;
     QMutexLocker lock(&m_videoMutex);
-    const int phase = stamp ? stamp->phase : 2;
-    if (!m_playing.load() && phase != 2)
-        return;
+    // Playout starts on the second tick of a pair; the phase alternates only in projects of 50
+    // frames per second or more (otherwise it stays 1 and every frame is a start).
     const bool highRate = stamp && stamp->highRate;
+    const int phase = stamp ? stamp->phase : 2;
+    if (!m_playing.load() && highRate && phase != 2)
+        return;
     if (m_fieldDominance == 2 || (m_fieldDominance == 1 && highRate)) {
         auto* copy = new VideoQueue(data, width, height, format, true, nullptr);
         if (!m_interlacer->filterFrame(copy, false))
@@ -223,7 +225,7 @@ void DecklinkOutput::enqueueVideo(unsigned char* data, int width, int height, in
     } else {
         queueFrame(data, width, height, format);
     }
-    if (!m_playing.load() && m_queue.size() > 0) {
+    if (!m_playing.load()) { // a frame was queued just now
         m_output->EndAudioPreroll();
         if (m_output->StartScheduledPlayback(0, m_timeScale, 1.0) == S_OK)
             m_playing.store(true);

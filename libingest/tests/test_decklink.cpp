@@ -392,6 +392,7 @@ TEST_F(DecklinkLayer, PlayoutSchedulesAtCountTimesDurationAndWritesAudioIn256Fra
     std::vector<unsigned char> frame(720 * 480 * 4, 128);
     TimeStamp odd, even;
     odd.phase = 1;
+    odd.highRate = even.highRate = true;
     even.phase = 2;
     output.enqueueVideo(frame.data(), 720, 480, 20, &odd);
     EXPECT_FALSE(output.isPlaying());
@@ -400,11 +401,12 @@ TEST_F(DecklinkLayer, PlayoutSchedulesAtCountTimesDurationAndWritesAudioIn256Fra
         ASSERT_TRUE(waitUntil([&] { return output.scheduledCount() > i; }));
     }
     EXPECT_TRUE(output.isPlaying());
+    const std::string schedule = readLog(0);
     // 4096 bytes of 16-bit stereo at 48 kHz: 1024 sample frames; a block stays buffered.
     std::vector<unsigned char> sound(4096, 1);
     output.enqueueAudio(sound.data(), int(sound.size()));
     output.enqueueAudio(sound.data(), int(sound.size()));
-    const std::string log = readLog(0);
+    const std::string log = schedule + readLog(0);
     EXPECT_NE(log.find("EndAudioPreroll"), std::string::npos);
     EXPECT_NE(log.find("StartScheduledPlayback 0 30000"), std::string::npos) << log;
     for (int k = 0; k < 5; ++k)
@@ -415,6 +417,18 @@ TEST_F(DecklinkLayer, PlayoutSchedulesAtCountTimesDurationAndWritesAudioIn256Fra
         ++writes;
     }
     EXPECT_EQ(writes, 4) << "2048 sample frames in, 1024 kept back";
+}
+
+TEST_F(DecklinkLayer, BelowFiftyFramesPerSecondTheFirstFrameStartsPlayout)
+{
+    ProjectPreset preset;
+    DecklinkOutput output;
+    ASSERT_TRUE(output.initialize(&preset, playout("Duo (1)", "Test 160p")));
+    ASSERT_TRUE(output.start());
+    std::vector<unsigned char> frame(160 * 90 * 2, 128);
+    TimeStamp plain; // phase 1, as every tick of a 25 or 30 frames-per-second project
+    output.enqueueVideo(frame.data(), 160, 90, 11, &plain);
+    EXPECT_TRUE(output.isPlaying());
 }
 
 TEST_F(DecklinkLayer, ABoardThatStopsTakingFramesHoldsOnlyAFewAndCountsTheRest)
@@ -435,4 +449,65 @@ TEST_F(DecklinkLayer, ABoardThatStopsTakingFramesHoldsOnlyAFewAndCountsTheRest)
     EXPECT_EQ(output.queueDrops(), 100 - DecklinkOutput::kQueueFrames);
     EXPECT_EQ(output.sync()->outputDrops, 100 - DecklinkOutput::kQueueFrames);
     EXPECT_EQ(output.scheduledCount(), 0);
+}
+
+namespace {
+// Keeps the newest captured picture.
+class PictureController : public CountingController {
+public:
+    HRESULT VideoInputFrameArrived(IDeckLinkVideoInputFrame* video, IDeckLinkAudioInputPacket* audio) override
+    {
+        if (video && !(video->GetFlags() & bmdFrameHasNoInputSource)) {
+            void* bytes = nullptr;
+            video->GetBytes(&bytes);
+            std::lock_guard<std::mutex> lock(mutex);
+            picture.assign(static_cast<unsigned char*>(bytes),
+                           static_cast<unsigned char*>(bytes) + video->GetRowBytes() * video->GetHeight());
+            width = int(video->GetWidth());
+            height = int(video->GetHeight());
+        }
+        return CountingController::VideoInputFrameArrived(video, audio);
+    }
+    std::vector<unsigned char> picture;
+    int width = 0, height = 0;
+};
+} // namespace
+
+TEST_F(DecklinkLayer, AnEngineFrameOfAnySizeIsPlayedAsFourTwoTwoAtTheModeSize)
+{
+    ProjectPreset preset;
+    DecklinkOutput output;
+    ASSERT_TRUE(output.initialize(&preset, playout("Duo (1)", "Test 160p", 20)));
+    ASSERT_TRUE(output.start());
+    PictureController input;
+    ASSERT_TRUE(input.initialize("Duo (1)", 0));
+    ASSERT_TRUE(input.startCapture(0, -1, false));
+    // 720x480 BGRA: left half blue, right half red (the runtime's own picture is red on the left).
+    const int w = 720, h = 480;
+    std::vector<unsigned char> frame(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &frame[(size_t(y) * w + x) * 4];
+            const bool left = x < w / 2;
+            p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255, p[3] = 255;
+        }
+    TimeStamp stamp;
+    stamp.phase = 2;
+    std::vector<unsigned char> got;
+    ASSERT_TRUE(waitUntil([&] {
+        output.enqueueVideo(frame.data(), w, h, 20, &stamp);
+        QThread::msleep(10);
+        std::lock_guard<std::mutex> lock(input.mutex);
+        got = input.picture;
+        // Blue in 4:2:2 has U well above 128, red V.
+        return got.size() == 160 * 90 * 2 && got[0] > 200 && got[(150 * 2) + 2] > 200;
+    })) << "the played picture never arrived: U,Y,V,Y = " << (got.size() > 3 ? int(got[0]) : -1) << ","
+        << (got.size() > 3 ? int(got[1]) : -1) << "," << (got.size() > 3 ? int(got[2]) : -1);
+    EXPECT_EQ(input.width, 160);
+    EXPECT_EQ(input.height, 90);
+    for (int y : {0, 45, 89}) {
+        EXPECT_GT(got[size_t(y * 160 + 10) * 2], 200) << "blue on the left, row " << y;
+        EXPECT_GT(got[size_t(y * 160 + 150) * 2 + 2], 200) << "red on the right, row " << y;
+    }
+    input.stopCapture();
 }
