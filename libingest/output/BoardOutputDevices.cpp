@@ -102,17 +102,3 @@ void NdiOutputDevice::playFrame(const OutputFrameQueue::Frame& frame)
 {
     m_sender->enqueueVideo(const_cast<unsigned char*>(frame.bytes.data()), frame.width, frame.height, frame.format);
 }
-
-AjaOutputDevice::AjaOutputDevice() = default;
-
-AjaOutputDevice::~AjaOutputDevice()
-{
-    shutdown();
-}
-
-bool AjaOutputDevice::initialize(ProjectPreset*, const OutputInfo& info)
-{
-    m_info = info;
-    qWarning().noquote() << "AjaOutput: no AJA board named" << info.deviceName;
-    return false;
-}

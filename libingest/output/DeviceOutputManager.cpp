@@ -1,5 +1,6 @@
 #include "libingest/output/DeviceOutputManager.h"
 
+#include "libingest/aja/AjaOutput.h"
 #include "libingest/decklink/DecklinkOutput.h"
 #include "libingest/output/BoardOutputDevices.h"
 #include "libingest/output/IOutputDevice.h"
@@ -26,7 +27,7 @@ IOutputDevice* systemDevice(int type)
     case SystemAudio:
         return new AudioPlayout;
     case AjaPlayout:
-        return new AjaOutputDevice;
+        return new AjaOutput;
     default:
         return nullptr;
     }

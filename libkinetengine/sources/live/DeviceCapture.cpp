@@ -2,7 +2,9 @@
 
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libingest/aja/AjaManager.h"
 #include "libingest/decklink/DecklinkManager.h"
+#include "libkinetengine/sources/aja/AjaCapture.h"
 #include "libkinetengine/sources/decklink/DecklinkCapture.h"
 #include "libkinetengine/sources/live/AVCapture.h"
 
@@ -40,6 +42,12 @@ Media* builtInBoardSource(int kind, MediaPreset& preset)
         }
         return new DecklinkCapture(preset);
     }
+    AjaManager* manager = AjaManager::instance();
+    if (manager)
+        for (const MediaModel::VideoDevice& input : manager->videoDevices())
+            if (input.name == name)
+                return new AjaCapture(preset);
+    qWarning() << "No capture card" << name;
     return nullptr;
 }
 
