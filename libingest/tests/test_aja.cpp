@@ -4,6 +4,7 @@
 // with playout looped back into capture on one board.
 
 #include "libingest/aja/AjaController.h"
+#include "libingest/aja/AjaController2.h"
 #include "libingest/aja/AjaManager.h"
 #include "libingest/aja/AjaOutput.h"
 
@@ -314,4 +315,31 @@ TEST_F(AjaLayer, AStalledPlayoutKeepsOnlyTheNewestFrames)
     EXPECT_LE(output.queuedFrames(), AjaOutput::kQueueFrames);
     EXPECT_GT(output.queueDrops(), 0);
     EXPECT_EQ(output.sync()->outputDrops, int(output.queueDrops()));
+}
+
+TEST_F(AjaLayer, TheRingBufferControllerCapturesAndRefusesABoardWithoutSignal)
+{
+    AjaManager manager;
+    {
+        ntv2sim::setSignal(0, 34);
+        Receiver receiver;
+        AjaController2 controller(&receiver);
+        ASSERT_TRUE(controller.startCapture("Kona Loop SDI1", 0, 0, 0));
+        EXPECT_TRUE(controller.isCapturing());
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(receiver.mutex);
+            return receiver.frames >= 3;
+        }));
+        std::lock_guard<std::mutex> lock(receiver.mutex);
+        EXPECT_EQ(receiver.width, 160);
+        EXPECT_EQ(receiver.format, 11);
+        EXPECT_EQ(receiver.name, "160x90p29.97");
+    }
+    ntv2sim::setSignal(0, 0);
+    Receiver receiver;
+    AjaController2 silent(&receiver);
+    EXPECT_EQ(silent.init(), -19);
+    AjaController2 controller(&receiver);
+    EXPECT_FALSE(controller.startCapture("Kona Loop SDI1", 0, 0, 0)) << "no signal: the start fails";
+    EXPECT_FALSE(controller.isCapturing());
 }

@@ -8,6 +8,8 @@
 //
 // Threads: every call is thread-safe; waits block the caller at most their time-out.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -217,3 +219,85 @@ std::vector<RP188> playedTimeCodes(int board);
 int64_t framesPlayed(int board);
 int64_t framesCaptured(int board);
 } // namespace ntv2sim
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// A thread of the board layer with a priority hint (unused on this platform layer).
+class AJAThread {
+public:
+    using Function = std::function<void()>;
+    AJAThread() = default;
+    ~AJAThread() { Stop(); }
+    void Attach(Function f) { m_function = std::move(f); }
+    void SetPriority(int) {}
+    bool Start()
+    {
+        if (m_thread.joinable() || !m_function)
+            return false;
+        m_active = true;
+        m_thread = std::thread([this] {
+            m_function();
+            m_active = false;
+        });
+        return true;
+    }
+    bool Active() const { return m_active.load(); }
+    void Stop()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    Function m_function;
+    std::thread m_thread;
+    std::atomic<bool> m_active{false};
+};
+
+// A ring of buffer pointers handed between a producer and a consumer: the producer starts
+// writing the next free buffer and ends it as filled, the consumer starts reading the next
+// filled one and ends it as free. A set abort flag ends every wait with no buffer.
+template <typename T>
+class AJACircularBuffer {
+public:
+    void SetAbortFlag(const std::atomic<bool>* abort) { m_abort = abort; }
+    void Add(T item) { m_items.push_back(item); }
+    size_t GetCircBufferCount() const { return m_items.size(); }
+    T StartProduceNextBuffer() { return wait(true); }
+    void EndProduceNextBuffer() { done(true); }
+    T StartConsumeNextBuffer() { return wait(false); }
+    void EndConsumeNextBuffer() { done(false); }
+
+private:
+    T wait(bool produce)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (m_abort && m_abort->load())
+                return T();
+            if (produce ? m_filled < m_items.size() : m_filled > 0)
+                return m_items[produce ? m_head : m_tail];
+            m_changed.wait_for(lock, std::chrono::milliseconds(100));
+        }
+    }
+    void done(bool produce)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (produce) {
+            m_head = (m_head + 1) % m_items.size();
+            ++m_filled;
+        } else {
+            m_tail = (m_tail + 1) % m_items.size();
+            --m_filled;
+        }
+        m_changed.notify_all();
+    }
+    std::vector<T> m_items;
+    size_t m_head = 0, m_tail = 0, m_filled = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const std::atomic<bool>* m_abort = nullptr;
+};
