@@ -291,19 +291,20 @@ void testPicture(unsigned char* out, ULWord size, int w, int h, NTV2FrameBufferF
         }
 }
 
-int clamp8(double v) { return std::max(0, std::min(255, int(v + 0.5))); }
-
 void uyvyToBgra(const unsigned char* in, int pixels, unsigned char* out)
 {
+    // BT.709, video range, in 8.8 fixed point.
+    auto c = [](int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
     for (int i = 0; i < pixels / 2; ++i) {
         const unsigned char* p = in + i * 4;
+        const int u = p[0] - 128, v = p[2] - 128;
+        const int r = 459 * v, g = -55 * u - 136 * v, bl = 541 * u;
         for (int k = 0; k < 2; ++k) {
-            const double y = (p[1 + 2 * k] - 16) * 255.0 / 219.0, u = (p[0] - 128) * 255.0 / 224.0,
-                         v = (p[2] - 128) * 255.0 / 224.0;
+            const int y = 298 * (p[1 + 2 * k] - 16) + 128;
             unsigned char* o = out + (i * 2 + k) * 4;
-            o[2] = uint8_t(clamp8(y + 1.5748 * v));
-            o[1] = uint8_t(clamp8(y - 0.1873 * u - 0.4681 * v));
-            o[0] = uint8_t(clamp8(y + 1.8556 * u));
+            o[2] = c((y + r) >> 8);
+            o[1] = c((y + g) >> 8);
+            o[0] = c((y + bl) >> 8);
             o[3] = 255;
         }
     }

@@ -777,12 +777,15 @@ private:
             const int64_t now = tick * m_mode.duration;
             ++tick;
             std::vector<std::pair<IDeckLinkVideoFrame*, uint32_t>> done;
+            // The newest frame due is shown (late when its time has passed); older ones are
+            // dropped.
             IDeckLinkVideoFrame* shown = nullptr;
+            uint32_t shownResult = bmdOutputFrameCompleted;
             for (auto it = m_scheduled.begin(); it != m_scheduled.end() && it->first <= now;) {
-                if (it->first == now)
-                    shown = it->second;
-                else
-                    done.push_back({it->second, bmdOutputFrameDropped});
+                if (shown)
+                    done.push_back({shown, bmdOutputFrameDropped});
+                shown = it->second;
+                shownResult = it->first == now ? bmdOutputFrameCompleted : bmdOutputFrameDisplayedLate;
                 it = m_scheduled.erase(it);
             }
             if (shown) {
@@ -797,7 +800,7 @@ private:
                 board->airMode = m_mode;
                 board->airValid = true;
                 board->framesShown++;
-                done.push_back({shown, bmdOutputFrameCompleted});
+                done.push_back({shown, shownResult});
             }
             board->framesDropped += int64_t(std::count_if(done.begin(), done.end(), [](auto& d) { return d.second == bmdOutputFrameDropped; }));
             IDeckLinkVideoOutputCallback* cb = m_callback;
