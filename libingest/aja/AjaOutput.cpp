@@ -195,12 +195,16 @@ void AjaOutput::enqueueVideo(unsigned char* data, int width, int height, int for
     if (m_interlaceMode == 0) {
         queueFrame(data, width, height, format);
     } else {
-        if (!m_running.load() && phase != m_interlaceMode)
+        // A pair that has begun on the right field takes its partner whatever the phase.
+        if (!m_running.load() && phase != m_interlaceMode && !m_fieldWaiting)
             return;
         if (m_interlaceMode == 2 || (stamp && stamp->highRate)) {
             auto* copy = new VideoQueue(data, width, height, format, true, nullptr);
-            if (!m_interlacer->filterFrame(copy, false))
+            if (!m_interlacer->filterFrame(copy, false)) {
+                m_fieldWaiting = true;
                 return;
+            }
+            m_fieldWaiting = false;
             queueFrame(m_interlacer->buffer, width, height, format);
         } else {
             queueFrame(data, width, height, format);

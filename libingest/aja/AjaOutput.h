@@ -82,6 +82,7 @@ private:
     std::atomic<bool> m_running{false};
     OutputFrameQueue m_queue{kQueueFrames};
     std::unique_ptr<Interlace> m_interlacer;
+    bool m_fieldWaiting = false; // download thread only
     std::vector<unsigned char> m_audioBuffer;
     std::unique_ptr<AVResampler> m_audioConverter;
     std::unique_ptr<AVResampler> m_converter; // to 4:2:2 at the format size, on the playout thread

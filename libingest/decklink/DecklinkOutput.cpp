@@ -213,14 +213,19 @@ void DecklinkOutput::enqueueVideo(unsigned char* data, int width, int height, in
     QMutexLocker lock(&m_videoMutex);
     // Playout starts on the second tick of a pair; the phase alternates only in projects of 50
     // frames per second or more (otherwise it stays 1 and every frame is a start).
+    // A field pair that has begun takes its partner whatever the phase, so the first pair is
+    // the phase-2 frame and the one after it, and every later pair keeps that cadence.
     const bool highRate = stamp && stamp->highRate;
     const int phase = stamp ? stamp->phase : 2;
-    if (!m_playing.load() && highRate && phase != 2)
+    if (!m_playing.load() && highRate && phase != 2 && !m_fieldWaiting)
         return;
     if (m_fieldDominance == 2 || (m_fieldDominance == 1 && highRate)) {
         auto* copy = new VideoQueue(data, width, height, format, true, nullptr);
-        if (!m_interlacer->filterFrame(copy, false))
+        if (!m_interlacer->filterFrame(copy, false)) {
+            m_fieldWaiting = true;
             return;
+        }
+        m_fieldWaiting = false;
         queueFrame(m_interlacer->buffer, width, height, format);
     } else {
         queueFrame(data, width, height, format);

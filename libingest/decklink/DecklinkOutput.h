@@ -89,6 +89,7 @@ private:
     std::unique_ptr<AVResampler> m_audio; // sound, under the audio mutex
     std::unique_ptr<Interlace> m_interlacer;
     QMutex m_videoMutex; // interlacer and the start of playback
+    bool m_fieldWaiting = false; // the interlacer holds the first frame of a pair
     QMutex m_audioMutex;
     std::thread m_thread;
     std::atomic<bool> m_quit{false};

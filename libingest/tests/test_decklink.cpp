@@ -511,3 +511,23 @@ TEST_F(DecklinkLayer, AnEngineFrameOfAnySizeIsPlayedAsFourTwoTwoAtTheModeSize)
     }
     input.stopCapture();
 }
+
+TEST_F(DecklinkLayer, AnUpperFieldFirstModeAtFiftyNineNinetyFourPlaysOneFramePerTwoEngineFrames)
+{
+    ProjectPreset preset;
+    DecklinkOutput output;
+    ASSERT_TRUE(output.initialize(&preset, playout("Duo (1)", "1080i59.94", 20)));
+    ASSERT_TRUE(output.start());
+    std::vector<unsigned char> frame(160 * 90 * 4, 100);
+    TimeStamp stamp;
+    stamp.highRate = true;
+    for (int i = 0; i < 13; ++i) {
+        stamp.phase = (i % 2) ? 2 : 1; // playout starts on the first phase-2 frame
+        output.enqueueVideo(frame.data(), 160, 90, 20, &stamp);
+        ASSERT_TRUE(waitUntil([&] { return output.queuedFrames() == 0; }));
+    }
+    // Frames 1..12 (phase 2 first) pair into six woven frames.
+    ASSERT_TRUE(waitUntil([&] { return output.scheduledCount() == 6; })) << output.scheduledCount();
+    QThread::msleep(50);
+    EXPECT_EQ(output.scheduledCount(), 6);
+}
