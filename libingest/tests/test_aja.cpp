@@ -7,6 +7,8 @@
 #include "libingest/aja/AjaController2.h"
 #include "libingest/aja/AjaManager.h"
 #include "libingest/aja/AjaOutput.h"
+#include "libingest/devices/DeviceManager.h"
+#include "libingest/tests/DecklinkTestRuntime.h"
 
 #include "libcommon/media/TimeStamp.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -342,4 +344,24 @@ TEST_F(AjaLayer, TheRingBufferControllerCapturesAndRefusesABoardWithoutSignal)
     AjaController2 controller(&receiver);
     EXPECT_FALSE(controller.startCapture("Kona Loop SDI1", 0, 0, 0)) << "no signal: the start fails";
     EXPECT_FALSE(controller.isCapturing());
+}
+
+TEST_F(AjaLayer, TheDeviceCatalogueOffersTheBoardsOfBothRuntimes)
+{
+    ASSERT_TRUE(dltest::loadRuntime());
+    DeviceManager::setCameraLister([] { return QList<DeviceManager::CameraEntry>{}; });
+    ProjectPreset project;
+    {
+        DeviceManager manager;
+        manager.initialize(project, true, false);
+        MediaPreset* duo = manager.itemOfName("Duo (1)");
+        ASSERT_NE(duo, nullptr);
+        EXPECT_EQ(duo->mediaInfo()->kind, 4);
+        MediaPreset* kona = manager.itemOfName("Kona Loop Input 3");
+        ASSERT_NE(kona, nullptr);
+        EXPECT_EQ(kona->mediaInfo()->kind, 0x10000);
+        EXPECT_EQ(kona->videoDevice()->formats.size(), 4);
+        EXPECT_EQ(manager.itemOfName("Held Input 1"), nullptr) << "a board another application holds is not offered";
+    }
+    DeviceManager::setCameraLister(nullptr);
 }
