@@ -5,6 +5,7 @@
 #include "libkinetengine/sources/browser/WebBrowser.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/sources/ndi/NdiInputStream.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -36,7 +37,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaStream | EnumType::MediaAudioFile, &make<Movie>}, // movie
     {EnumType::MediaImage, &make<Image>}, // image
     {EnumType::MediaRemote, nullptr}, // remote stream
-    {EnumType::MediaNdi, nullptr}, // NDI input
+    {EnumType::MediaNdi, &make<NdiInputStream>}, // NDI input
     {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
     {EnumType::MediaWebrtc, nullptr}, // peer stream
     {EnumType::MediaDisplayCapture, nullptr}, // display capture
