@@ -16,6 +16,7 @@
 #include "libcommon/interfaces/AVSync.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libcommon/threads/IThreadCallback.h"
+#include "libingest/output/IOutputDevice.h"
 #include "libingest/output/OutputInfo.h"
 
 #include <QByteArray>
@@ -34,7 +35,7 @@ class Interlace;
 class ThreadCallback;
 class VideoQueue;
 
-class NdiOutput : public IThreadCallback {
+class NdiOutput : public IThreadCallback, public IOutputDevice {
 public:
     static constexpr int kQueueFrames = 3;
 
@@ -51,18 +52,18 @@ public:
     };
 
     explicit NdiOutput(NDIlib_v4* lib);
-    virtual ~NdiOutput();
+    ~NdiOutput() override;
     NdiOutput(const NdiOutput&) = delete;
     NdiOutput& operator=(const NdiOutput&) = delete;
 
-    bool initialize(ProjectPreset* preset, const OutputInfo& info);
-    bool start();
-    bool stop();
-    void enqueueVideo(unsigned char* data, int width, int height, int format);
-    void enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp);
-    void enqueueAudio(unsigned char* data, int size);
-    const AVSync* sync() const;
-    const OutputInfo* outputInfo() const { return &m_info; }
+    bool initialize(ProjectPreset* preset, const OutputInfo& info) override;
+    bool start() override;
+    bool stop() override;
+    void enqueueVideo(unsigned char* data, int width, int height, int format) override;
+    void enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp) override;
+    void enqueueAudio(unsigned char* data, int size) override;
+    const AVSync* sync() const override;
+    const OutputInfo* outputInfo() const override { return &m_info; }
     int width() const { return m_width.load(); }
     int height() const { return m_height.load(); }
     int format() const { return m_format.load(); }

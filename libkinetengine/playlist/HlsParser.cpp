@@ -2,7 +2,7 @@
 
 #include "libcommon/presets/SecretMask.h"
 #include "libkinetengine/playlist/HttpDownloader.h"
-#include "libkinetengine/playlist/Utils.h"
+#include "libkinetengine/playlist/MediaUrlRules.h"
 
 #include <QDebug>
 #include <QDir>
@@ -24,7 +24,7 @@ bool caseCompare(const HlsStreamInfo& a, const HlsStreamInfo& b)
 
 bool HLSParser::parser(const QString& url)
 {
-    if (Utils::isLocal(url))
+    if (MediaUrlRules::isLocal(url))
         return parse(url, url);
     const QString suffix = QFileInfo(QUrl(url).path()).suffix();
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.") + suffix);
@@ -69,7 +69,7 @@ bool HLSParser::parse(const QString& url, const QString& localFile)
     const bool variants = text.contains(QLatin1String("#EXT-X-VERSION")) ||
                           !text.contains(QLatin1String("#EXTINF"));
 
-    const bool remote = Utils::isRemote(url);
+    const bool remote = MediaUrlRules::isRemote(url);
     auto nextLine = [&stream]() { return stream.readLine().trimmed(); };
 
     while (!stream.atEnd()) {
@@ -91,7 +91,7 @@ bool HLSParser::parse(const QString& url, const QString& localFile)
             if (entry.isEmpty())
                 continue;
             if (remote) {
-                const QString resolved = Utils::resolveRemoteEntry(url, entry);
+                const QString resolved = MediaUrlRules::resolveRemoteEntry(url, entry);
                 if (resolved.isEmpty()) {
                     qWarning().noquote() << "HLS: entry of a remote play list refused:"
                                          << SecretMask::url(entry);
@@ -124,7 +124,7 @@ bool HLSParser::parse(const QString& url, const QString& localFile)
             continue;
         QString variant = stream.atEnd() ? QString() : nextLine();
         if (remote) {
-            const QString resolved = Utils::resolveRemoteEntry(url, variant);
+            const QString resolved = MediaUrlRules::resolveRemoteEntry(url, variant);
             const QString scheme = QUrl(resolved).scheme().toLower();
             if (resolved.isEmpty() ||
                 (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

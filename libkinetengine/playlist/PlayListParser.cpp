@@ -2,7 +2,7 @@
 
 #include "libcommon/presets/SecretMask.h"
 #include "libkinetengine/playlist/HttpDownloader.h"
-#include "libkinetengine/playlist/Utils.h"
+#include "libkinetengine/playlist/MediaUrlRules.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,7 +16,7 @@ bool PlayListParserInterface::open(const QString& name)
 {
     items.clear();
     loadedPlayLists.clear();
-    if (Utils::isLocal(name)) {
+    if (MediaUrlRules::isLocal(name)) {
         const QString path = QDir::toNativeSeparators(name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -45,7 +45,7 @@ void PlayListParserInterface::clear()
 
 bool PlayListParserInterface::loadPlayList(const QString& name)
 {
-    return Utils::isLocal(name) ? loadPlayListFromFile(name) : openFromRemote(name);
+    return MediaUrlRules::isLocal(name) ? loadPlayListFromFile(name) : openFromRemote(name);
 }
 
 bool PlayListParserInterface::alreadyLoaded(const QString& name) const
@@ -114,21 +114,21 @@ void PlayListParserInterface::appendPlayList(const PlayListItem& item)
 {
     QString full;
     if (!origin.isEmpty()) {
-        full = Utils::resolveRemoteEntry(origin, item.path);
+        full = MediaUrlRules::resolveRemoteEntry(origin, item.path);
         if (full.isEmpty()) {
             qWarning().noquote() << "PlayList: entry of a remote play list refused:"
                                  << SecretMask::url(item.path);
             return;
         }
-    } else if (Utils::isLocal(item.path) && QFileInfo(item.path).isRelative()) {
+    } else if (MediaUrlRules::isLocal(item.path) && QFileInfo(item.path).isRelative()) {
         full = root + item.path;
     } else {
         full = item.path;
     }
-    const QString suffix = Utils::isLocal(full) ? QFileInfo(full).suffix()
+    const QString suffix = MediaUrlRules::isLocal(full) ? QFileInfo(full).suffix()
                                                 : QFileInfo(QUrl(full).path()).suffix();
-    if (Utils::isValidPlayListExt(suffix)) {
-        if (Utils::isLocal(full))
+    if (MediaUrlRules::isValidPlayListExt(suffix)) {
+        if (MediaUrlRules::isLocal(full))
             loadPlayListFromFile(full);
         else
             openFromRemote(full);

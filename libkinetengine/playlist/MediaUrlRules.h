@@ -5,7 +5,7 @@
 #include <QString>
 #include <QUrl>
 
-class Utils {
+class MediaUrlRules {
 public:
     static const QString PROTOCOL_POSTFIX;  // "://"
     static const QString FILE_PROTOCOL;     // "file://"

@@ -1,4 +1,4 @@
-#include "libkinetengine/gpu/Utils.h"
+#include "libkinetengine/gpu/PictureFit.h"
 
 namespace {
 int upToFour(int value)
@@ -7,7 +7,7 @@ int upToFour(int value)
 }
 } // namespace
 
-void Utils::calculateDimensions(QSize box, int width, int height, int& outWidth, int& outHeight)
+void PictureFit::calculateDimensions(QSize box, int width, int height, int& outWidth, int& outHeight)
 {
     if (width <= 0 || height <= 0 || box.width() <= 0 || box.height() <= 0) {
         outWidth = 0;

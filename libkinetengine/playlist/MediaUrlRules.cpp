@@ -1,25 +1,25 @@
-#include "libkinetengine/playlist/Utils.h"
+#include "libkinetengine/playlist/MediaUrlRules.h"
 
 #include <QStringList>
 
-const QString Utils::PROTOCOL_POSTFIX = QStringLiteral("://");
-const QString Utils::FILE_PROTOCOL = QStringLiteral("file") + Utils::PROTOCOL_POSTFIX;
-const QString Utils::DTV_PROTOCOL = QStringLiteral("dtv") + Utils::PROTOCOL_POSTFIX;
+const QString MediaUrlRules::PROTOCOL_POSTFIX = QStringLiteral("://");
+const QString MediaUrlRules::FILE_PROTOCOL = QStringLiteral("file") + MediaUrlRules::PROTOCOL_POSTFIX;
+const QString MediaUrlRules::DTV_PROTOCOL = QStringLiteral("dtv") + MediaUrlRules::PROTOCOL_POSTFIX;
 
-bool Utils::isLocal(const QString& name)
+bool MediaUrlRules::isLocal(const QString& name)
 {
     return !name.contains(PROTOCOL_POSTFIX) || name.startsWith(FILE_PROTOCOL) ||
            name.startsWith(DTV_PROTOCOL);
 }
 
-bool Utils::isValidPlayListExt(const QString& suffix)
+bool MediaUrlRules::isValidPlayListExt(const QString& suffix)
 {
     static const QStringList words = QStringLiteral("cue m3u m3u8 pls asx wvx wax wmx wpl b4s")
                                          .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return words.contains(suffix, Qt::CaseInsensitive);
 }
 
-bool Utils::isNetworkUrl(const QUrl& url)
+bool MediaUrlRules::isNetworkUrl(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -33,7 +33,7 @@ bool Utils::isNetworkUrl(const QUrl& url)
            scheme == QLatin1String("srt");
 }
 
-QString Utils::resolveRemoteEntry(const QString& baseUrl, const QString& entry)
+QString MediaUrlRules::resolveRemoteEntry(const QString& baseUrl, const QString& entry)
 {
     const QString trimmed = entry.trimmed();
     if (trimmed.isEmpty())
