@@ -5,6 +5,7 @@
 #include "libcommon/convert/Interlace.h"
 #include "libcommon/media/CircuitQueue.h"
 #include "libcommon/media/VideoQueue.h"
+#include "libingest/audio/AudioCaptureQt.h"
 #include "libingest/ndi/NdiInput.h"
 #include "libingest/ndi/NdiManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -17,6 +18,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,6 +91,15 @@ NdiInputStream::~NdiInputStream()
     stop();
     delete receiver; // its thread has ended when this returns
     receiver = nullptr;
+    AudioCaptureQt* capture = nullptr;
+    {
+        QMutexLocker lock(&audioMutex);
+        std::swap(capture, audioCapture);
+        externalAudioRunning = false;
+    }
+    if (capture)
+        capture->stopAudio();
+    delete capture;
     {
         QMutexLocker lock(&videoMutex);
         delete uploader;
@@ -335,8 +346,10 @@ void NdiInputStream::audioCaptureData(unsigned char* data, int frames)
         return;
     }
     audioStarted.store(true);
-    if (externalAudioRunning && frames > 0)
-        queueAudio(data, unsigned(frames), 48000, AudioS16, 2, false);
+    if (externalAudioRunning && frames > 0 && audioCapture) {
+        const AudioInfo* info = audioCapture->audioInfo();
+        queueAudio(data, unsigned(frames), info->sampleRate, info->format, info->layout, false);
+    }
 }
 
 void NdiInputStream::audioInputCallback(const float** planes, int channels, int frames)
@@ -353,13 +366,55 @@ void NdiInputStream::audioInputCallback(const float** planes, int channels, int 
 
 void NdiInputStream::externalAudioChange(const MediaModel::AudioDevice& device)
 {
-    QMutexLocker lock(&audioMutex);
-    clearAudio();
-    externalAudioRunning = false;
-    *audioDevice() = device;
-    // The NDI sound is used unless the input names a device of its own. Capturing that
-    // device comes with the system audio capture.
-    externalAudio = !device.name.isEmpty();
+    AudioCaptureQt* old = nullptr;
+    {
+        QMutexLocker lock(&audioMutex);
+        clearAudio();
+        externalAudioRunning = false;
+        *audioDevice() = device;
+        std::swap(old, audioCapture);
+        externalAudio = !device.name.isEmpty();
+    }
+    // The capture's thread takes the audio lock: it is stopped outside it.
+    if (old)
+        old->stopAudio();
+    delete old;
+    if (device.name.isEmpty())
+        return; // the NDI sound again
+    auto* capture = new AudioCaptureQt;
+    if (!capture->initializeAudio(device)) {
+        delete capture; // silent until the next change
+        return;
+    }
+    capture->setAudioCallback(this);
+    {
+        QMutexLocker lock(&audioMutex);
+        audioCapture = capture;
+        externalAudioRunning = true;
+    }
+    capture->startAudio();
+}
+
+bool NdiInputStream::createAudioInstance(const MediaModel::AudioDevice& device)
+{
+    auto* capture = new AudioCaptureQt;
+    if (!capture->initializeAudio(device)) {
+        delete capture;
+        return false;
+    }
+    capture->setAudioCallback(this);
+    AudioCaptureQt* old = nullptr;
+    {
+        QMutexLocker lock(&audioMutex);
+        std::swap(old, audioCapture);
+        audioCapture = capture;
+        externalAudioRunning = true;
+    }
+    if (old)
+        old->stopAudio();
+    delete old;
+    capture->startAudio();
+    return true;
 }
 
 void NdiInputStream::decodeAudio(int len)

@@ -15,6 +15,7 @@
 
 #include "libcommon/convert/AudioResampler.h"
 #include "libcommon/presets/MediaPreset.h"
+#include "libingest/audio/IAudioCapture.h"
 #include "libingest/ndi/INdiCallback.h"
 #include "libkinetengine/sources/Media.h"
 
@@ -24,11 +25,12 @@
 
 template <typename T>
 class CircuitQueue;
+class AudioCaptureQt;
 class Interlace;
 class NdiInput;
 class UploadTexture;
 
-class NdiInputStream : public Media, public MediaPreset, public INdiCallback {
+class NdiInputStream : public Media, public MediaPreset, public INdiCallback, public IAudioInputCallback {
 public:
     static constexpr int kAudioBytes = 6400;
     static constexpr int kQueueBytes = 19200; // 100 ms of 16-bit stereo at 48 kHz
@@ -60,8 +62,11 @@ public:
     void capAudioData(NDIlib_audio_frame_interleaved_16s_t* frame) override;
 
     // Sound of the selected audio device: 16-bit interleaved stereo frames, or float planes.
-    void audioCaptureData(unsigned char* data, int frames);
-    void audioInputCallback(const float** planes, int channels, int frames);
+    void audioCaptureData(unsigned char* data, int frames) override;
+    void audioInputCallback(const float** planes, int channels, int frames) override;
+    // Makes and starts a capture of the device for this source without selecting it.
+    bool createAudioInstance(const MediaModel::AudioDevice& device);
+    bool isExternalAudio() const { return externalAudio; }
 
     bool isVideoStarted() const { return videoStarted.load(); }
     bool isAudioStarted() const { return audioStarted.load(); }
@@ -93,6 +98,7 @@ private:
     QMutex audioMutex;
     bool externalAudio = false;
     bool externalAudioRunning = false;
+    AudioCaptureQt* audioCapture = nullptr;
     AudioInfo resamplerInput;
     std::atomic<int> lastFrameBytes{0};
     std::atomic<int> tallyState{-1};
