@@ -1,6 +1,7 @@
 // Receivers: a connection thread that connects to the sender's address, says hello, queues
 // what comes and connects again (every 200 ms) while the sender is away. Captures take the
-// oldest waiting event; only the newest few video frames are kept for a slow reader.
+// oldest waiting event; only the newest few video frames are kept for a slow reader. A sender
+// that comes back under the same name is found again in the announcement folder.
 #include "runtimes/ndi/Directory.h"
 #include "runtimes/ndi/Runtime.h"
 #include "runtimes/ndi/Wire.h"
@@ -176,10 +177,27 @@ void session(Receiver* r, int fd)
     ::close(fd);
 }
 
+// A sender that went away and came back listens on another port: find it by its name.
+void followName(Receiver* r)
+{
+    if (r->name.empty())
+        return;
+    for (const auto& sender : ndidir::senders()) {
+        if (sender.first == r->name) {
+            r->address = sender.second;
+            return;
+        }
+    }
+}
+
 void connectionLoop(Receiver* r)
 {
     while (!r->stopping.load()) {
-        const int fd = connectTo(r->address);
+        int fd = connectTo(r->address);
+        if (fd < 0) {
+            followName(r);
+            fd = connectTo(r->address);
+        }
         if (fd >= 0) {
             {
                 std::lock_guard<std::mutex> lock(r->mutex);

@@ -189,6 +189,7 @@ void NdiInputStream::capVideoData(NDIlib_video_frame_v2_t* frame)
     if (!frame || !frame->data || frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide ||
         frame->height > kMaxSide || frame->line_stride <= 0)
         return;
+    framesReceived.fetch_add(1);
     const bool fields = frame->frame_format == NdiFormatField0 || frame->frame_format == NdiFormatField1;
     const int comparedHeight = fields ? frame->height * 2 : frame->height;
     if (frame->width != mediaInfo()->width || comparedHeight != mediaInfo()->height)

@@ -69,6 +69,8 @@ public:
     bool isExternalAudio() const { return externalAudio; }
 
     bool isVideoStarted() const { return videoStarted.load(); }
+    // Video frames received so far (statistics).
+    long long receivedFrames() const { return framesReceived.load(); }
     bool isAudioStarted() const { return audioStarted.load(); }
     int queuedAudioBytes() const;
     // The deinterlace type and field order the frames were set up with.
@@ -102,4 +104,5 @@ private:
     AudioInfo resamplerInput;
     std::atomic<int> lastFrameBytes{0};
     std::atomic<int> tallyState{-1};
+    std::atomic<long long> framesReceived{0};
 };
