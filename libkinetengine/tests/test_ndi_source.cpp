@@ -320,3 +320,108 @@ TEST_F(NdiSourceThroughEngine, ASourceWithoutAnAddressDoesNotLoad)
     p.mediaInfo()->source = "STUDIO (Cam)";
     EXPECT_EQ(engine->createMedia(&owner, p, false), nullptr);
 }
+
+namespace {
+
+// Which quadrant colour a UYVY sample shows (0 red, 1 green, 2 blue, 3 white; -1 none).
+int quadrantOfYuv(int y, int u, int v)
+{
+    if (y > 170 && std::abs(u - 128) < 30 && std::abs(v - 128) < 30)
+        return 3;
+    if (v > 190 && u < 150)
+        return 0;
+    if (u > 190 && v < 150)
+        return 2;
+    if (u < 90 && v < 90 && y > 100)
+        return 1;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(NdiSourceThroughEngine, TheProgramGoesOutAsAnNdiSenderUprightAtTheOutputsSize)
+{
+    // The program shows a source fed with the quadrant picture directly.
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaNdi;
+    p.mediaInfo()->source = "NOBODY (Here)";
+    p.mediaInfo()->ndiUrl = "127.0.0.1:1";
+    source = engine->createMedia(&owner, p, false);
+    ASSERT_NE(source, nullptr);
+    ndi = static_cast<NdiInputStream*>(source);
+    std::vector<uint8_t> picture = nditest::quadrantsUyvy(640, 360);
+    NDIlib_video_frame_v2_t frame{};
+    frame.width = 640;
+    frame.height = 360;
+    frame.fourcc = NdiFourCC_UYVY;
+    frame.frame_rate_n = 25;
+    frame.frame_rate_d = 1;
+    frame.frame_format = NdiFormatProgressive;
+    frame.data = picture.data();
+    frame.line_stride = 1280;
+    engine->setProgram(0, source);
+    engine->fadeToBlack(false, 0.04);
+
+    OutputInfo info;
+    info.deviceType = 2;
+    info.usage = 7;
+    info.index = -1;
+    info.ndiName = "Program Out";
+    info.width = kW;
+    info.height = kH;
+    info.format = EnumType::UYVY;
+    ASSERT_TRUE(engine->startOutput({info}));
+
+    NDIlib_v4* lib = NdiManager::instance()->ndiLib();
+    NDIlib_find_create_t findSettings{true, nullptr, nullptr};
+    void* finder = lib->find_create_v2(&findSettings);
+    uint32_t count = 0;
+    const NDIlib_source_t* sources = lib->find_get_current_sources(finder, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(sources[0].name, "RECEIVER (Program Out)");
+    NDIlib_recv_create_v3_t settings{};
+    settings.source = sources[0];
+    settings.color_format = NdiColorUyvyBgra;
+    settings.bandwidth = NdiBandwidthHighest;
+    settings.recv_name = "test";
+    void* receiver = lib->recv_create_v3(&settings);
+    lib->find_destroy(finder);
+    ASSERT_NE(receiver, nullptr);
+
+    std::vector<uint8_t> got;
+    NDIlib_video_frame_v2_t video{};
+    for (int i = 0; i < 200 && got.empty(); ++i) {
+        ndi->capVideoData(&frame);
+        ASSERT_TRUE(tick());
+        NDIlib_audio_frame_v2_t audio{};
+        NDIlib_metadata_frame_t meta{};
+        const int type = lib->recv_capture_v2(receiver, &video, &audio, &meta, 20);
+        if (type == NdiFrameVideo) {
+            // The first frames may still show the fade from black.
+            const uint8_t* centre = video.data + (video.height / 4) * video.line_stride + (video.width / 4) * 2;
+            if (quadrantOfYuv(centre[1], centre[0], centre[2]) == 0)
+                got.assign(video.data, video.data + size_t(video.line_stride) * size_t(video.height));
+            lib->recv_free_video_v2(receiver, &video);
+        } else if (type == NdiFrameAudio) {
+            lib->recv_free_audio_v2(receiver, &audio);
+        } else if (type == NdiFrameMetadata) {
+            lib->recv_free_metadata(receiver, &meta);
+        }
+    }
+    lib->recv_destroy(receiver);
+    ASSERT_FALSE(got.empty()) << "no program frame reached the receiver";
+    EXPECT_EQ(video.width, kW);
+    EXPECT_EQ(video.height, kH);
+    EXPECT_EQ(video.fourcc, uint32_t(NdiFourCC_UYVY));
+    EXPECT_EQ(video.line_stride, kW * 2);
+    EXPECT_EQ(video.frame_rate_n, 25);
+    EXPECT_EQ(video.frame_rate_d, 1);
+    const QPoint at[4] = {{kW / 4, kH / 4}, {3 * kW / 4, kH / 4}, {kW / 4, 3 * kH / 4}, {3 * kW / 4, 3 * kH / 4}};
+    QString shows;
+    for (const QPoint& pt : at) {
+        const uint8_t* px = got.data() + size_t(pt.y()) * size_t(kW) * 2 + size_t(pt.x() & ~1) * 2;
+        shows += QString::number(quadrantOfYuv(px[1], px[0], px[2]));
+    }
+    EXPECT_EQ(shows, "0123") << "corners of the sent program";
+    engine->stopOutput();
+}
