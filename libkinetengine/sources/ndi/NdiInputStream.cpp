@@ -211,7 +211,8 @@ void NdiInputStream::capVideoData(NDIlib_video_frame_v2_t* frame)
     if (canvasChanging())
         return;
     if (fields) {
-        if (!interlacer)
+        // Fields are woven line by line: padded lines cannot be.
+        if (!interlacer || frame->line_stride != VideoQueue::rowSize(frame->width, colourSpace))
             return;
         auto* field = new VideoQueue(frame->data, frame->width, frame->height, colourSpace, true, nullptr);
         if (interlacer->filterFrame(field, colourSpace == EnumType::UYVA))
@@ -219,7 +220,9 @@ void NdiInputStream::capVideoData(NDIlib_video_frame_v2_t* frame)
                     interlacer->height);
         return;
     }
-    deliver(frame->data, int(size), colourSpace, frame->line_stride, frame->width, frame->height);
+    // With padded lines the buffer is larger than the picture; the uploader gets all of it.
+    const long long buffer = ndiFrameBytes(frame->fourcc, frame->width, frame->height, frame->line_stride);
+    deliver(frame->data, int(std::max(size, buffer)), colourSpace, frame->line_stride, frame->width, frame->height);
 }
 
 void NdiInputStream::deliver(unsigned char* data, int size, int colourSpace, int pitch, int width, int height)
