@@ -260,6 +260,14 @@ TEST_F(NdiSourceThroughEngine, AProgramFromAnotherProcessArrivesUprightWithItsSo
     EXPECT_EQ(ndi->deinterlaceType(), 0);
     // On program: the sender hears it (tally follows the engine, not a constant).
     EXPECT_TRUE(ndi->tallyProgram());
+    EXPECT_FALSE(ndi->tallyPreview());
+    engine->setProgram(0, nullptr);
+    engine->setPreview(0, source, true);
+    ASSERT_TRUE(waitFor([&] { return tick() && !ndi->tallyProgram() && ndi->tallyPreview(); }, 10000));
+    engine->setPreview(0, nullptr, true);
+    engine->setProgram(0, source);
+    ASSERT_TRUE(programUpright(&why)) << why.toStdString();
+    EXPECT_TRUE(ndi->tallyProgram());
 
     // The sound, pulled as the mixer does in 10 ms blocks: a 1 kHz tone.
     constexpr int kBlock = 1920;
