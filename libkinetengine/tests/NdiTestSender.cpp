@@ -3,6 +3,8 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/ndi/NdiManager.h"
 #include "libingest/ndi/NdiOutput.h"
+#include "libkinetengine/sources/ndi/NdiInputStream.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
 #include "runtimes/ndi/NdiLib.h"
 
 #include <QCoreApplication>
@@ -56,7 +58,9 @@ bool startSender(QProcess& process, const QString& mode, const QString& folder, 
     env.insert("TQ_NDI_MACHINE", "STUDIO");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NdiSenderProcess.SendsUntilItsInputCloses"});
+    const QString test = mode == "engine" ? "NdiEngineSenderProcess.SendsTheProgramUntilItsInputCloses"
+                                          : "NdiSenderProcess.SendsUntilItsInputCloses";
+    process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + test});
     if (!process.waitForStarted(10000))
         return false;
     QByteArray out;
@@ -82,8 +86,7 @@ void stopSender(QProcess& process)
     }
 }
 
-namespace {
-
+// True once the test that started this process closed its end of standard input.
 bool inputClosed()
 {
     pollfd p{0, POLLIN, 0};
@@ -92,8 +95,6 @@ bool inputClosed()
     char byte;
     return ::read(0, &byte, 1) <= 0;
 }
-
-} // namespace
 
 } // namespace nditest
 
@@ -182,4 +183,76 @@ TEST(NdiSenderProcess, SendsUntilItsInputCloses)
     delete output;
     if (raw)
         lib->send_destroy(raw);
+}
+
+namespace {
+class NdiEngineSenderProcess : public enginetest::EngineRunTest {};
+} // namespace
+
+// The second process of the engine test: an engine whose program (a source fed with the
+// quadrants and the tone) leaves through an NDI output of its device outputs.
+TEST_F(NdiEngineSenderProcess, SendsTheProgramUntilItsInputCloses)
+{
+    if (qgetenv("TQ_NDI_SENDER") != "engine")
+        GTEST_SKIP() << "runs only as the sending process of the NDI source tests";
+    using namespace nditest;
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaNdi;
+    p.mediaInfo()->source = "NOBODY (Here)";
+    p.mediaInfo()->ndiUrl = "127.0.0.1:1";
+    Media* source = engine->createMedia(&owner, p, false);
+    ASSERT_NE(source, nullptr);
+    auto* fed = static_cast<NdiInputStream*>(source);
+    std::vector<uint8_t> picture = quadrantsUyvy(640, 360);
+    NDIlib_video_frame_v2_t frame{};
+    frame.width = 640;
+    frame.height = 360;
+    frame.fourcc = NdiFourCC_UYVY;
+    frame.frame_rate_n = 25;
+    frame.frame_rate_d = 1;
+    frame.frame_format = NdiFormatProgressive;
+    frame.data = picture.data();
+    frame.line_stride = 1280;
+    fed->capVideoData(&frame);
+    engine->setProgram(0, source);
+    engine->fadeToBlack(false, 0.04);
+    OutputInfo info;
+    info.deviceType = 2;
+    info.usage = 7;
+    info.index = -1;
+    info.ndiName = QString::fromLocal8Bit(qgetenv("TQ_NDI_SENDER_NAME"));
+    info.width = kW;
+    info.height = kH;
+    info.format = EnumType::UYVY;
+    ASSERT_TRUE(engine->startOutput({info}));
+    std::printf("NDI-SENDER-READY\n");
+    std::fflush(stdout);
+
+    QElapsedTimer clock;
+    clock.start();
+    long long frames = 0, samples = 0;
+    std::vector<unsigned char> mixed(4096);
+    while (!inputClosed() && clock.elapsed() < 60000) {
+        const double now = clock.nsecsElapsed() / 1e9;
+        while (samples < now * 48000.0) {
+            // The source hears a block and the mixer takes one, as the sound card's clock
+            // would have it.
+            std::vector<int16_t> block = toneBlock(samples);
+            NDIlib_audio_frame_interleaved_16s_t audio{48000, 2, 1024, 0, 0, block.data()};
+            fed->capAudioData(&audio);
+            KinetEngine::audioMixerCallback(engine.get(), mixed.data(), int(mixed.size()));
+            samples += 1024;
+        }
+        if (frames < now * 25.0) {
+            fed->capVideoData(&frame);
+            ASSERT_TRUE(tick());
+            ++frames;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    engine->stopOutput();
+    engine->setProgram(0, nullptr);
+    tick();
+    engine->deleteMedia(&owner, source);
 }

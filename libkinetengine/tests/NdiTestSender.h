@@ -1,9 +1,10 @@
 #pragma once
 // The sending side of the NDI tests, run as a second process (this test program again, told
 // by TQ_NDI_SENDER what to send): a picture of four coloured quadrants at 1920x1080 and a
-// 1 kHz tone, in real time, either as the sender output the engine uses (progressive
-// 59.94) or as separate fields of 1920x540 (1080i59.94) through the runtime. It sends until
-// its standard input closes.
+// 1 kHz tone, in real time: "progressive", the sender output the engine uses at 1080p59.94;
+// "fields", separate fields of 1920x540 (1080i59.94) through the runtime; "engine", an engine
+// whose program shows that picture and sound and leaves through an NDI output of its device
+// outputs. It sends until its standard input closes.
 
 #include <QByteArray>
 #include <QProcess>
@@ -25,5 +26,7 @@ std::vector<int16_t> toneBlock(long long start);
 // Starts the sender process; true once it announced its sender.
 bool startSender(QProcess& process, const QString& mode, const QString& folder, const QString& name);
 void stopSender(QProcess& process);
+// True once the test that started this process closed its end of standard input.
+bool inputClosed();
 
 } // namespace nditest

@@ -306,6 +306,39 @@ TEST_F(NdiSourceThroughEngine, AProgramFromAnotherProcessArrivesUprightWithItsSo
     EXPECT_TRUE(programUpright(&why)) << why.toStdString();
 }
 
+TEST_F(NdiSourceThroughEngine, TheProgramOfAnEngineInAnotherProcessArrivesUprightWithItsSound)
+{
+    ASSERT_TRUE(nditest::startSender(sender, "engine", folder.path(), "Program"));
+    showSender("Program", "STUDIO (Program)");
+    if (HasFatalFailure())
+        return;
+    QString why;
+    ASSERT_TRUE(programUpright(&why)) << why.toStdString();
+    EXPECT_EQ(ndi->width(), kW); // the sender's output size
+    EXPECT_EQ(ndi->height(), kH);
+    EXPECT_NEAR(ndi->fps(), 25.0, 0.001);
+
+    // The sender's program sound: the tone its source played.
+    constexpr int kBlock = 1920;
+    std::vector<short> left;
+    waitFor(
+        [&] {
+            while (ndi->queuedAudioBytes() >= kBlock) {
+                ndi->decodeAudio(kBlock);
+                const auto* s = reinterpret_cast<const short*>(ndi->audioBuffer());
+                for (int i = 0; i < kBlock / 4; ++i)
+                    left.push_back(s[2 * i]);
+            }
+            return left.size() >= 24000;
+        },
+        20000);
+    ASSERT_GE(left.size(), 24000u) << "no program sound arrived";
+    int crossings = 0;
+    for (size_t i = 1; i < left.size(); ++i)
+        crossings += (left[i - 1] < 0) != (left[i] < 0);
+    EXPECT_NEAR(crossings / (left.size() / 48000.0), 2000.0, 150.0);
+}
+
 TEST_F(NdiSourceThroughEngine, SeparateFieldsOf1080iAreWovenIntoUprightFrames)
 {
     ASSERT_TRUE(nditest::startSender(sender, "fields", folder.path(), "Fields"));
