@@ -41,9 +41,14 @@ std::string machineName()
     return name;
 }
 
-std::string announce(const std::string& fullName, const std::string& address)
+std::string logPath()
 {
-    const std::string dir = folder();
+    const char* path = std::getenv("TQ_NDI_LOG");
+    return path ? path : "";
+}
+
+std::string announce(const std::string& dir, const std::string& fullName, const std::string& address)
+{
     const std::string base = std::to_string(getpid()) + "-" + address.substr(address.rfind(':') + 1);
     const std::string file = dir + "/" + base + ".source";
     const std::string temp = dir + "/." + base + ".tmp";
@@ -80,9 +85,8 @@ bool processAlive(const std::string& name)
 
 } // namespace
 
-std::vector<std::pair<std::string, std::string>> senders()
+std::vector<std::pair<std::string, std::string>> senders(const std::string& dir)
 {
-    const std::string dir = folder();
     std::vector<std::string> files;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* entry = ::readdir(d)) {
@@ -108,14 +112,13 @@ std::vector<std::pair<std::string, std::string>> senders()
     return result;
 }
 
-void logCall(const std::string& line)
+void logCall(const std::string& path, const std::string& line)
 {
-    const char* path = std::getenv("TQ_NDI_LOG");
-    if (!path || !*path)
+    if (path.empty())
         return;
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
-    if (FILE* f = std::fopen(path, "a")) {
+    if (FILE* f = std::fopen(path.c_str(), "a")) {
         std::fprintf(f, "%s\n", line.c_str());
         std::fclose(f);
     }

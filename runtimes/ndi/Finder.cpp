@@ -12,6 +12,7 @@ namespace ndirt {
 namespace {
 
 struct Finder {
+    std::string folder;
     std::vector<std::pair<std::string, std::string>> listed; // what the last get returned
     std::vector<NDIlib_source_t> sources;
 };
@@ -20,7 +21,9 @@ struct Finder {
 
 NdiFindHandle findCreate(const NDIlib_find_create_t*)
 {
-    return new Finder;
+    auto* finder = new Finder;
+    finder->folder = ndidir::folder();
+    return finder;
 }
 
 void findDestroy(NdiFindHandle finder)
@@ -35,7 +38,7 @@ bool findWait(NdiFindHandle handle, uint32_t timeoutMs)
         return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (ndidir::senders() != finder->listed)
+        if (ndidir::senders(finder->folder) != finder->listed)
             return true;
         const auto now = std::chrono::steady_clock::now();
         if (now >= end)
@@ -52,7 +55,7 @@ const NDIlib_source_t* findSources(NdiFindHandle handle, uint32_t* count)
             *count = 0;
         return nullptr;
     }
-    finder->listed = ndidir::senders();
+    finder->listed = ndidir::senders(finder->folder);
     finder->sources.clear();
     for (const auto& entry : finder->listed)
         finder->sources.push_back({entry.first.c_str(), entry.second.c_str()});

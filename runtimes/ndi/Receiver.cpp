@@ -39,6 +39,7 @@ struct Event {
 };
 
 struct Receiver {
+    std::string folder; // where a sender that came back is looked for
     std::string name;
     std::string address;
     std::string recvName;
@@ -182,7 +183,7 @@ void followName(Receiver* r)
 {
     if (r->name.empty())
         return;
-    for (const auto& sender : ndidir::senders()) {
+    for (const auto& sender : ndidir::senders(r->folder)) {
         if (sender.first == r->name) {
             r->address = sender.second;
             return;
@@ -231,6 +232,7 @@ NdiRecvHandle recvCreate(const NDIlib_recv_create_v3_t* settings)
     if (!ndiwire::parseAddress(settings->source.address, host, port))
         return nullptr;
     auto* r = new Receiver;
+    r->folder = ndidir::folder();
     r->name = settings->source.name ? settings->source.name : "";
     r->address = settings->source.address;
     r->recvName = settings->recv_name ? settings->recv_name : "";

@@ -76,6 +76,7 @@ struct Connection {
 };
 
 struct Sender {
+    std::string log;
     std::string fullName;
     std::string address;
     std::string file;
@@ -117,7 +118,7 @@ void readLoop(Sender* sender, Connection* c)
             std::lock_guard<std::mutex> lock(sender->mutex);
             sender->connected.notify_all();
         } else if (header.type == ndiwire::Tally && payload.size() >= 2) {
-            ndidir::logCall("tally " + sender->fullName + " program=" + std::to_string(int(payload[0])) +
+            ndidir::logCall(sender->log, "tally " + sender->fullName + " program=" + std::to_string(int(payload[0])) +
                             " preview=" + std::to_string(int(payload[1])));
         } else if (header.type == ndiwire::Ptz && payload.size() >= sizeof(ndiwire::PtzMessage)) {
             ndiwire::PtzMessage ptz{};
@@ -125,7 +126,7 @@ void readLoop(Sender* sender, Connection* c)
             char line[160];
             std::snprintf(line, sizeof line, "ptz %s op=%d a=%.4f b=%.4f preset=%d", sender->fullName.c_str(),
                           int(ptz.operation), double(ptz.a), double(ptz.b), int(ptz.preset));
-            ndidir::logCall(line);
+            ndidir::logCall(sender->log, line);
         }
     }
     c->kill();
@@ -243,7 +244,8 @@ NdiSendHandle sendCreate(const NDIlib_send_create_t* settings)
     sender->listenFd = fd;
     sender->fullName = ndidir::machineName() + " (" + settings->name + ")";
     sender->address = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-    sender->file = ndidir::announce(sender->fullName, sender->address);
+    sender->log = ndidir::logPath();
+    sender->file = ndidir::announce(ndidir::folder(), sender->fullName, sender->address);
     if (sender->file.empty()) {
         ::close(fd);
         delete sender;
@@ -273,7 +275,7 @@ void sendVideoAsync(NdiSendHandle handle, const NDIlib_video_frame_v2_t* video)
         return;
     // The previous frame must have stayed untouched until now.
     if (sender->lastData && sampleSum(sender->lastData, sender->lastSize) != sender->lastSum) {
-        ndidir::logCall("video buffer changed before the next send on " + sender->fullName);
+        ndidir::logCall(sender->log, "video buffer changed before the next send on " + sender->fullName);
         std::fprintf(stderr, "NDI runtime: a video frame was changed before the next send\n");
     }
     sender->lastData = nullptr;
