@@ -13,6 +13,7 @@
 #include "libkinetengine/sources/ndi/NdiInputStream.h"
 #include "libkinetengine/sources/remote/RemoteStream.h"
 #include "libkinetengine/sources/scrolltext/ScrollText.h"
+#include "libkinetengine/sources/peer/WebrtcStream.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -46,7 +47,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaRemote, &make<RemoteStream>}, // remote stream
     {EnumType::MediaNdi, &make<NdiInputStream>}, // NDI input
     {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
-    {EnumType::MediaWebrtc, nullptr}, // peer stream
+    {EnumType::MediaWebrtc, &make<WebrtcStream>}, // peer stream
     {EnumType::MediaDisplayCapture, &make<ScreenCapture>}, // display capture
     {EnumType::MediaChat, &make<Chatting>}, // chat
     {EnumType::MediaTicker, &make<ScrollText>}, // scrolling text
