@@ -232,17 +232,19 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
         }
         m_audioMixer->setBuses(buses);
     }
+    // The browser manager before the sound output: it sets the browser's environment, and
+    // SDL's audio thread reads the environment (setenv beside a running getenv is a crash).
+    m_cefManager = new CefManager;
+    if (!m_cefManager->initialize()) {
+        qCritical() << "CefManager initialization failed.";
+        return false;
+    }
     m_audioOutput = new AudioRenderSDL;
     const ProjectModel::AudioOutput* audio = m_projectPreset.audioOutput();
     if (!m_audioOutput->initialize(audio->channels, audio->sampleRate, audio->bitsPerSample,
                                    &KinetEngine::audioMixerCallback, this))
         qCritical() << "AudioRenderSDL initialization failed.";
 
-    m_cefManager = new CefManager;
-    if (!m_cefManager->initialize()) {
-        qCritical() << "CefManager initialization failed.";
-        return false;
-    }
     m_ndiManager = new NdiManager;
     m_ndiManager->initialize();
     MediaPreset delayPreset;
