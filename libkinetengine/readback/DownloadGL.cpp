@@ -1,5 +1,7 @@
 #include "libkinetengine/readback/DownloadGL.h"
 
+#include "libkinetengine/gpu/GpuPasses.h"
+
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libeffect/convert/PixelStore.h"
@@ -211,6 +213,7 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
 
 bool DownloadGL::blitFrame(GLFramebufferObject* source)
 {
+    GpuPasses::count(GpuPasses::Pass::Blit);
     QGLFramebufferObject::blitFramebuffer(target, QRect(0, 0, m_width, m_height), source,
                                           QRect(0, 0, source->width(), source->height()), GL_COLOR_BUFFER_BIT,
                                           GL_NEAREST);
@@ -260,6 +263,7 @@ bool DownloadGL::packFrame(GLFramebufferObject* source)
         } else {
             program->setUniformValue("_MainTex_TexelSize", QVector4D(widthI, heightI, widthF, heightF));
         }
+        GpuPasses::count(GpuPasses::Pass::Pack);
         glBegin(GL_QUADS);
         glTexCoord2f(0, 0);
         glVertex3f(-1, -1, 1);

@@ -1,0 +1,345 @@
+// The frame loop does only the GPU work someone uses: the preview mix only while something
+// reads the preview, no keyed-program copy without a keyer on air, the output delay's live copy
+// only while its picture is shown, and a 1:1 background picture copied instead of cleared and
+// drawn. Each case compares the program frames the read-back hands to the peer bridge (NV12,
+// as the encoders get them) with the frames of the full path, and a recording made with
+// nothing else looking is decoded with the ffmpeg tool.
+
+#include "libcommon/presets/CodecPreset.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/gpu/GpuPasses.h"
+#include "libkinetengine/sources/OutputDelay.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "librtcpeer/peer/PeerConnection.h"
+#include "librtcpeer/peer/WebrtcManager.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+
+#include <algorithm>
+#include <vector>
+
+using enginetest::EngineRunTest;
+using enginetest::SolidSource;
+using enginetest::waitFor;
+
+namespace {
+
+using Frame = std::vector<unsigned char>;
+
+class FramePeer : public PeerConnection {
+public:
+    void sendVideo(const unsigned char* data, int width, int height, int format) override
+    {
+        QMutexLocker lock(&mutex);
+        if (format == 7)
+            last.assign(data, data + width * height * 3 / 2);
+        ++frames;
+    }
+    void sendAudio(const unsigned char*, int) override {}
+    Frame frame()
+    {
+        QMutexLocker lock(&mutex);
+        return last;
+    }
+    QMutex mutex;
+    Frame last;
+    int frames = 0;
+};
+
+// A view that says which pictures it reads and reads none of them.
+class MaskView : public IVideoRender {
+public:
+    void mixing() override {}
+    void mixingFinished() override {}
+    unsigned pictures() const override { return mask.load(); }
+    std::atomic<unsigned> mask{IVideoRender::AllPictures};
+};
+
+// Largest difference of two frames of one size (256 when they differ in size).
+int largestDifference(const Frame& a, const Frame& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+}
+
+// Y, Cb, Cr of one pixel of an NV12 frame.
+struct Ycc {
+    int y, cb, cr;
+};
+Ycc pixel(const Frame& nv12, int width, int height, int x, int y)
+{
+    const unsigned char* uv = nv12.data() + width * height + (y / 2) * width + (x / 2) * 2;
+    return {nv12[size_t(y * width + x)], uv[0], uv[1]};
+}
+
+class FramePath : public EngineRunTest {
+protected:
+    static constexpr int kSquareKind = 129;
+    static constexpr int kSide = 100;
+
+    void SetUp() override
+    {
+        EngineRunTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        engine->removeVideoRender(&view);
+        engine->addVideoRender(&looking);
+        engine->registry()->setCreator(kSquareKind, [this](MediaPreset& p) -> Media* {
+            return new SolidSource(p, nextColour, kSide, kSide);
+        });
+        ASSERT_NE(engine->webrtcManager(), nullptr);
+        engine->webrtcManager()->addConnection(&peer);
+    }
+
+    void TearDown() override
+    {
+        if (engine) {
+            engine->webrtcManager()->removeConnection(&peer);
+            engine->removeVideoRender(&looking);
+            engine->addVideoRender(&view);
+        }
+        EngineRunTest::TearDown();
+    }
+
+    // One frame through the processing and the download thread.
+    bool step()
+    {
+        const qint64 rendered = engine->framesRendered();
+        const qint64 dispatched = engine->framesDispatched();
+        QElapsedTimer clock;
+        clock.start();
+        while (engine->framesRendered() == rendered) {
+            engine->timerCallback();
+            for (int i = 0; i < 100 && engine->framesRendered() == rendered; ++i)
+                QThread::msleep(2);
+            if (clock.elapsed() > 10000)
+                return false;
+        }
+        return waitFor([&] { return engine->framesDispatched() > dispatched; });
+    }
+
+    // The program as the read-back hands it out once a change has settled.
+    Frame program(int frames = 4)
+    {
+        for (int i = 0; i < frames; ++i)
+            EXPECT_TRUE(step());
+        return peer.frame();
+    }
+
+    // Passes per frame over a few frames.
+    GpuPasses::Totals passesOver(int frames)
+    {
+        step();
+        const GpuPasses::Totals before = GpuPasses::totals();
+        for (int i = 0; i < frames; ++i)
+            EXPECT_TRUE(step());
+        GpuPasses::Totals t = GpuPasses::totals() - before;
+        t.draws /= frames;
+        t.blits /= frames;
+        t.clears /= frames;
+        t.packs /= frames;
+        return t;
+    }
+
+    SolidSource* make(int kind, const QColor& colour, bool quadrants)
+    {
+        nextColour = colour;
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kind;
+        p.mediaInfo()->url = QString("path-%1").arg(sources.size());
+        auto* media = static_cast<SolidSource*>(engine->createMedia(&owner, p, false));
+        EXPECT_NE(media, nullptr);
+        sources.push_back(media);
+        media->setQuadrants(quadrants);
+        media->setAlways(true);
+        return media;
+    }
+
+    SolidSource* onProgram(int kind, const QColor& colour, bool quadrants)
+    {
+        SolidSource* media = make(kind, colour, quadrants);
+        engine->setProgram(0, media);
+        engine->fadeToBlack(false, 0.04);
+        return media;
+    }
+
+    static std::string why(const Frame& nv12)
+    {
+        QString reason;
+        enginetest::quadrantsUprightNv12(nv12.data(), kW, kH, &reason);
+        return reason.toStdString();
+    }
+
+    MaskView looking;
+    FramePeer peer;
+};
+
+TEST_F(FramePath, WhatViewsReadDoesNotChangeTheProgram)
+{
+    onProgram(kKind, Qt::red, true);
+    engine->setPreview(0, make(kKind, Qt::green, false), true);
+    const Frame full = program();
+    ASSERT_TRUE(enginetest::quadrantsUprightNv12(full.data(), kW, kH, nullptr)) << why(full);
+    const GpuPasses::Totals everything = passesOver(3);
+
+    const unsigned masks[] = {IVideoRender::ProgramPicture, IVideoRender::PreviewPicture,
+                              IVideoRender::CleanProgramPicture, 0u, IVideoRender::AllPictures};
+    for (unsigned mask : masks) {
+        SCOPED_TRACE(mask);
+        looking.mask = mask;
+        EXPECT_EQ(largestDifference(program(), full), 0);
+    }
+    looking.mask = 0;
+    const GpuPasses::Totals nothing = passesOver(3);
+    // A full-canvas background is copied: no draw, no clear; no preview mix, no keyed copy.
+    EXPECT_EQ(nothing.draws, 0u);
+    EXPECT_EQ(nothing.clears, 0u);
+    EXPECT_LT(nothing.blits, everything.blits);
+    EXPECT_GE(nothing.packs, 1u) << "the program is still read back";
+}
+
+TEST_F(FramePath, CopiedBackgroundIsTheDrawnPicture)
+{
+    looking.mask = 0;
+    SolidSource* picture = onProgram(kKind, Qt::red, true);
+    const Frame copied = program();
+    ASSERT_TRUE(enginetest::quadrantsUprightNv12(copied.data(), kW, kH, nullptr)) << why(copied);
+    EXPECT_EQ(passesOver(2).draws, 0u);
+
+    // The same picture drawn: on air in a keyer over an empty background.
+    engine->setProgram(0, nullptr);
+    engine->setPreview(1, picture, true);
+    engine->startProgram(1, true);
+    const Frame drawn = program();
+    EXPECT_GE(passesOver(2).draws, 1u);
+    EXPECT_LE(largestDifference(copied, drawn), 1);
+    EXPECT_TRUE(enginetest::quadrantsUprightNv12(drawn.data(), kW, kH, nullptr)) << why(drawn);
+}
+
+TEST_F(FramePath, KeyerOnAndOffAirWithNothingReadingTheProgram)
+{
+    looking.mask = 0;
+    onProgram(kKind, Qt::red, true);
+    const Frame before = program();
+    ASSERT_TRUE(enginetest::quadrantsUprightNv12(before.data(), kW, kH, nullptr)) << why(before);
+
+    SolidSource* key = make(kSquareKind, QColor(0, 0, 255), false);
+    engine->setPreview(1, key, true);
+    engine->startProgram(1, true);
+    const Frame keyed = program();
+    ASSERT_EQ(keyed.size(), before.size());
+    // The square keyer is fitted to the canvas height, centred: 180x180 at x = 70.
+    const Ycc centre = pixel(keyed, kW, kH, kW / 2, kH / 2);
+    EXPECT_GT(centre.cb, 200) << "the blue key is on air";
+    for (const QPoint& at : {QPoint(20, 40), QPoint(20, 140), QPoint(300, 40), QPoint(300, 140)}) {
+        const Ycc b = pixel(before, kW, kH, at.x(), at.y());
+        const Ycc k = pixel(keyed, kW, kH, at.x(), at.y());
+        EXPECT_TRUE(b.y == k.y && b.cb == k.cb && b.cr == k.cr) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(engine->programFramebuffer(), 0);
+
+    engine->startProgram(1, true); // off air
+    const Frame after = program();
+    EXPECT_EQ(largestDifference(after, before), 0) << "no trace of the key";
+    EXPECT_EQ(engine->programFramebuffer(), 1);
+}
+
+TEST_F(FramePath, SmallerPictureAfterAFullOneLeavesNoOldPicture)
+{
+    looking.mask = 0;
+    onProgram(kKind, Qt::red, true);
+    ASSERT_TRUE(enginetest::quadrantsUprightNv12(program().data(), kW, kH, nullptr));
+    engine->setProgram(0, make(kSquareKind, QColor(0, 0, 255), false));
+    const Frame small = program();
+    ASSERT_EQ(small.size(), size_t(kW * kH * 3 / 2));
+    for (const QPoint& at : {QPoint(20, 40), QPoint(20, 140), QPoint(300, 40), QPoint(300, 140)}) {
+        const Ycc p = pixel(small, kW, kH, at.x(), at.y());
+        EXPECT_TRUE(p.y <= 17 && std::abs(p.cb - 128) <= 1 && std::abs(p.cr - 128) <= 1)
+            << "black beside the picture at " << at.x() << "," << at.y() << ": " << p.y << " " << p.cb << " " << p.cr;
+    }
+    EXPECT_GT(pixel(small, kW, kH, kW / 2, kH / 2).cb, 200);
+    EXPECT_GE(passesOver(2).clears, 1u);
+}
+
+TEST_F(FramePath, PreviewSnapshotAndSwitchedOffDelayOnABusWithoutAView)
+{
+    looking.mask = 0;
+    onProgram(kKind, Qt::red, true);
+    QMutex mutex;
+    QList<QImage> grabs;
+    QObject::connect(
+        engine.get(), &KinetEngine::grabChanged, engine.get(),
+        [&](Snapshot, QImage image) {
+            QMutexLocker lock(&mutex);
+            grabs.append(image);
+        },
+        Qt::DirectConnection);
+    // The switched-off delay shows the live program; on the preview bus only a snapshot reads it.
+    OutputDelay* delay = engine->outputDelay();
+    ASSERT_NE(delay, nullptr);
+    ASSERT_EQ(delay->duration(), 0.0);
+    engine->setPreview(0, delay, true);
+    program();
+    Snapshot preview;
+    preview.type = Snapshot::Preview;
+    engine->snapshots({preview});
+    ASSERT_TRUE(step());
+    ASSERT_TRUE(step());
+    QMutexLocker lock(&mutex);
+    ASSERT_EQ(grabs.size(), 1);
+    QString reason;
+    EXPECT_TRUE(enginetest::quadrantsUpright(grabs[0], &reason)) << reason.toStdString();
+}
+
+TEST_F(FramePath, RecordingWithNothingElseLookingIsUpright)
+{
+    looking.mask = 0;
+    onProgram(kKind, Qt::red, true);
+    engine->setPreview(0, make(kKind, Qt::green, false), true);
+    auto dir = tqtest::scratchDir();
+    auto* p = new CodecPreset;
+    *p->container() = "mp4";
+    p->videoCodec()->codec = "H264";
+    p->videoCodec()->width = kW;
+    p->videoCodec()->height = kH;
+    p->videoCodec()->frameRate = 25.0;
+    p->videoCodec()->bitRate = 2000;
+    p->audioCodec()->enabled = false;
+    p->videoOutput()->frameRate = 25.0;
+    p->videoOutput()->width = kW;
+    p->videoOutput()->height = kH;
+    p->local()->enabled = true;
+    p->local()->path = dir->path();
+    p->local()->fileTag = "path %C";
+    p->presetName = "Engine";
+    engine->addRecordingProfile(p);
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(step());
+        waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
+    }
+    ASSERT_TRUE(engine->stopRecording());
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    for (int n : {2, 9}) {
+        SCOPED_TRACE(n);
+        const QString raw = dir->filePath(QString("frame%1.rgb").arg(n));
+        ASSERT_TRUE(tqtest::ffmpeg({"-i", dir->filePath(files[0]), "-vf",
+                                    QString("select=eq(n\\,%1),scale=in_color_matrix=bt709:in_range=tv").arg(n),
+                                    "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+        QFile file(raw);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString reason;
+        EXPECT_TRUE(enginetest::quadrantsUpright(file.readAll(), kW, kH, &reason, 24)) << reason.toStdString();
+    }
+}
+
+} // namespace
