@@ -16,6 +16,7 @@
 #include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/Snapshot.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/engine/ThreadBodies.h"
 #include "libkinetengine/gpu/OperationMode.h"
 
@@ -188,6 +189,11 @@ public:
     bool isFrameMixed() const { return m_frameMixed.load() != 0; }
     bool hasProcessingThread() const { return m_processingThread != nullptr; }
     bool hasDownloadThread() const { return m_downloadThread != nullptr; }
+
+    // Where pictures are converted: chosen at initialize() from the GL renderer (CPU for a
+    // software rasteriser); takes effect from the next frame. Any thread.
+    void setConversionPath(ConversionPath path);
+    ConversionPath conversionPath() const;
 
     // Written by the program: true renders bus 0 only.
     std::atomic<bool> studioMode{false};

@@ -7,6 +7,7 @@
 
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/sources/OutputDelay.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
@@ -183,6 +184,7 @@ protected:
 
 TEST_F(FramePath, WhatViewsReadDoesNotChangeTheProgram)
 {
+    engine->setConversionPath(ConversionPath::Gpu); // the packing pass is counted
     onProgram(kKind, Qt::red, true);
     engine->setPreview(0, make(kKind, Qt::green, false), true);
     const Frame full = program();
@@ -340,6 +342,64 @@ TEST_F(FramePath, RecordingWithNothingElseLookingIsUpright)
         QString reason;
         EXPECT_TRUE(enginetest::quadrantsUpright(file.readAll(), kW, kH, &reason, 24)) << reason.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The program read back on the GPU path (packed in a shader) and on the CPU path (read back
+// as BGRA, packed with swscale) for pictures of several sizes, fitted, scaled and letterboxed
+// into the canvas, so that edges fall inside chroma blocks.
+class ReadBackPaths : public FramePath, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(ReadBackPaths, BothPathsReadBackTheSameProgram)
+{
+    const QSize size = GetParam();
+    engine->registry()->setCreator(kSquareKind + 1, [this, size](MediaPreset& p) -> Media* {
+        return new SolidSource(p, nextColour, size.width(), size.height());
+    });
+    looking.mask = 0;
+    onProgram(kSquareKind + 1, Qt::red, true);
+    engine->setConversionPath(ConversionPath::Gpu);
+    const Frame gpu = program();
+    ASSERT_EQ(gpu.size(), size_t(kW * kH * 3 / 2));
+    engine->setConversionPath(ConversionPath::Cpu);
+    const Frame cpu = program();
+    EXPECT_LE(largestDifference(gpu, cpu), 1);
+    const GpuPasses::Totals passes = passesOver(2);
+    EXPECT_EQ(passes.packs, 0u) << "no packing shader on the CPU path";
+    if (size == QSize(kW, kH)) {
+        EXPECT_TRUE(enginetest::quadrantsUprightNv12(cpu.data(), kW, kH, nullptr)) << why(cpu);
+    }
+    engine->setConversionPath(ConversionPath::Gpu);
+    EXPECT_LE(largestDifference(program(), gpu), 0) << "back on the GPU path";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadBackPaths,
+                         ::testing::Values(QSize(320, 180), QSize(161, 91), QSize(99, 133), QSize(641, 359)));
+
+TEST(ConversionPathChoice, SoftwareRenderersConvertOnTheCpu)
+{
+    const struct {
+        const char* renderer;
+        ConversionPath path;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", ConversionPath::Cpu},
+                 {"softpipe", ConversionPath::Cpu},
+                 {"Software Rasterizer", ConversionPath::Cpu},
+                 {"Mesa Intel(R) UHD Graphics 630 (CFL GT2)", ConversionPath::Gpu},
+                 {"NVIDIA GeForce RTX 3060/PCIe/SSE2", ConversionPath::Gpu},
+                 {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", ConversionPath::Gpu},
+                 {"", ConversionPath::Gpu}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ConversionPaths::forRenderer(c.renderer), c.path) << c.renderer;
+}
+
+TEST_F(FramePath, TheEngineChoosesTheCpuPathOnThisSoftwareRenderer)
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(engine->conversionPath(), ConversionPaths::forRenderer(renderer)) << renderer;
 }
 
 } // namespace
