@@ -6,7 +6,10 @@
 // nothing else looking is decoded with the ffmpeg tool.
 
 #include "libcommon/presets/CodecPreset.h"
+#include "libcommon/constants/SharedConstants.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/UploadTexture.h"
 #include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/sources/OutputDelay.h"
@@ -20,7 +23,13 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
 
 using enginetest::EngineRunTest;
 using enginetest::SolidSource;
@@ -401,5 +410,166 @@ TEST_F(FramePath, TheEngineChoosesTheCpuPathOnThisSoftwareRenderer)
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(engine->conversionPath(), ConversionPaths::forRenderer(renderer)) << renderer;
 }
+
+} // namespace
+
+namespace {
+
+// A source that uploads one raw frame of a pixel format every frame, as a decoder does: the
+// quadrant picture with one-pixel stripes across its middle, so that chroma placement and
+// interpolation show.
+class RawSource : public Media {
+public:
+    RawSource(const MediaPreset& preset, int format, int width, int height)
+        : m_preset(preset), m_format(format), m_w(width), m_h(height)
+    {
+        m_enableVideo = true;
+        m_playState = 2;
+        m_renderCropRect = QRect(0, 0, width, height);
+        m_frame = makeFrame();
+    }
+    ~RawSource() override { delete m_uploader; }
+    bool loadMedia(bool) override { return true; }
+    MediaPreset* mediaPreset() override { return &m_preset; }
+    int width() override { return m_w; }
+    int height() override { return m_h; }
+    double fps() override { return 25.0; }
+    bool decodeVideo(const TimeStamp*) override
+    {
+        if (m_release.exchange(false)) {
+            delete m_texture;
+            m_texture = nullptr;
+            return false;
+        }
+        if (!m_texture) {
+            m_texture = new GLTexture;
+            if (!m_texture->createFbo(m_w, m_h, nullptr, GL_RGBA, GL_RGBA))
+                return false;
+            m_texture->setEnableTexture(true);
+            m_uploader = new UploadTexture(m_format, 1);
+        }
+        const QList<int> pitches = {m_format == EnumType::BGRA ? m_w * 4 : m_format == EnumType::UYVY ? m_w * 2 : m_w};
+        m_uploader->enqueue(m_frame.data(), int(m_frame.size()), m_format, pitches, m_w, m_h, m_w, m_h);
+        return m_uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, false, false, false, false);
+    }
+    void releaseTextureAtNextFrame() { m_release = true; }
+
+private:
+    Frame makeFrame() const
+    {
+        Frame bgra(size_t(m_w) * m_h * 4);
+        for (int y = 0; y < m_h; ++y) {
+            for (int x = 0; x < m_w; ++x) {
+                QColor c = enginetest::kQuadrantColours[(y < m_h / 2 ? 0 : 2) + (x < m_w / 2 ? 0 : 1)];
+                if (std::abs(y - m_h / 2) < 6 && x % 3 == 0)
+                    c = QColor(40 + (x * 7) % 200, 220 - (x * 5) % 180, (x * 11) % 255);
+                unsigned char* p = bgra.data() + (size_t(y) * m_w + x) * 4;
+                p[0] = quint8(c.blue());
+                p[1] = quint8(c.green());
+                p[2] = quint8(c.red());
+                p[3] = 255;
+            }
+        }
+        if (m_format == EnumType::BGRA)
+            return bgra;
+        const AVPixelFormat to = m_format == EnumType::NV12   ? AV_PIX_FMT_NV12
+                                 : m_format == EnumType::UYVY ? AV_PIX_FMT_UYVY422
+                                                              : AV_PIX_FMT_YUV420P;
+        SwsContext* sws = sws_getContext(m_w, m_h, AV_PIX_FMT_BGRA, m_w, m_h, to, SWS_POINT, nullptr, nullptr, nullptr);
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        Frame out(size_t(av_image_get_buffer_size(to, m_w, m_h, 1)));
+        uint8_t* dst[4] = {};
+        int stride[4] = {};
+        av_image_fill_arrays(dst, stride, out.data(), to, m_w, m_h, 1);
+        const uint8_t* src[4] = {bgra.data(), nullptr, nullptr, nullptr};
+        const int srcStride[4] = {m_w * 4, 0, 0, 0};
+        sws_scale(sws, src, srcStride, 0, m_h, dst, stride);
+        sws_freeContext(sws);
+        return out;
+    }
+
+    MediaPreset m_preset;
+    int m_format;
+    int m_w;
+    int m_h;
+    Frame m_frame;
+    UploadTexture* m_uploader = nullptr;
+    std::atomic<bool> m_release{false};
+};
+
+// The GPU path's picture is taken from a source of the reference format with the same picture.
+struct RawCase {
+    int format;
+    int reference;
+    int width;
+    int height;
+    int tolerance;
+    const char* name;
+};
+
+class UploadPaths : public FramePath, public ::testing::WithParamInterface<RawCase> {
+protected:
+    void TearDown() override
+    {
+        if (engine && !raws.empty()) {
+            for (RawSource* raw : raws)
+                raw->releaseTextureAtNextFrame();
+            engine->setProgram(0, nullptr);
+            step();
+            engine->setInitialize(0);
+            for (RawSource* raw : raws)
+                engine->deleteMedia(&owner, raw);
+            raws.clear();
+        }
+        FramePath::TearDown();
+    }
+    RawSource* onProgram(int format, int width, int height)
+    {
+        constexpr int kRawKind = 140;
+        engine->registry()->setCreator(kRawKind, [=](MediaPreset& p) -> Media* {
+            return new RawSource(p, format, width, height);
+        });
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kRawKind;
+        p.mediaInfo()->url = QString("raw-%1").arg(raws.size());
+        auto* raw = static_cast<RawSource*>(engine->createMedia(&owner, p, false));
+        EXPECT_NE(raw, nullptr);
+        if (raw)
+            raws.push_back(raw);
+        engine->setProgram(0, raw);
+        engine->fadeToBlack(false, 0.04);
+        return raw;
+    }
+    std::vector<RawSource*> raws;
+};
+
+TEST_P(UploadPaths, CpuAndGpuConversionsGiveTheSameProgram)
+{
+    const RawCase c = GetParam();
+    looking.mask = 0;
+    engine->setConversionPath(ConversionPath::Gpu);
+    ASSERT_NE(onProgram(c.reference, c.width, c.height), nullptr);
+    const Frame gpu = program();
+    ASSERT_EQ(gpu.size(), size_t(kW * kH * 3 / 2));
+    EXPECT_TRUE(enginetest::quadrantsUprightNv12(gpu.data(), kW, kH, nullptr)) << why(gpu);
+
+    engine->setConversionPath(ConversionPath::Cpu);
+    ASSERT_NE(onProgram(c.format, c.width, c.height), nullptr);
+    const Frame cpu = program();
+    EXPECT_TRUE(enginetest::quadrantsUprightNv12(cpu.data(), kW, kH, nullptr)) << why(cpu);
+    EXPECT_LE(largestDifference(gpu, cpu), c.tolerance);
+}
+
+// 4:2:0 is converted on the CPU; UYVY keeps the GPU pass on both paths; BGRA needs no
+// conversion.
+INSTANTIATE_TEST_SUITE_P(Formats, UploadPaths,
+                         ::testing::Values(RawCase{EnumType::YUV420P, EnumType::YUV420P, 320, 180, 2, "yuv420p"},
+                                           RawCase{EnumType::NV12, EnumType::NV12, 320, 180, 2, "nv12"},
+                                           RawCase{EnumType::UYVY, EnumType::UYVY, 320, 180, 1, "uyvy"},
+                                           RawCase{EnumType::BGRA, EnumType::BGRA, 320, 180, 1, "bgra"},
+                                           RawCase{EnumType::YUV420P, EnumType::YUV420P, 162, 94, 3, "yuv420p_162x94"},
+                                           RawCase{EnumType::UYVY, EnumType::UYVY, 162, 94, 1, "uyvy_162x94"}),
+                         [](const ::testing::TestParamInfo<RawCase>& info) { return std::string(info.param.name); });
 
 } // namespace
