@@ -120,6 +120,13 @@ void KinetEngine::updateInputs()
         if (kind == kAudioFileKind || kind == kGraphicsSceneKind)
             continue;
         const bool always = preset->mediaInfo()->live;
+        if (GLTexture* texture = media->texture()) {
+            bool effects = false;
+            for (EffectModel& model : media->effectModels())
+                effects = effects || model.isEnabled();
+            texture->setStraightUpload(!effects && kind != kScrollingTextKind);
+            texture->setPictureInTexture(false);
+        }
         bool decoded = false;
         if (media->playState() == kPlaying || always) {
             decoded = media->decodeVideo(&m_frameStamp);
@@ -132,7 +139,9 @@ void KinetEngine::updateInputs()
         if (!decoded)
             continue;
         GLTexture* texture = media->texture();
-        if (texture && texture->textureFbo() && kind != kScrollingTextKind) {
+        if (texture && texture->takePictureInTexture()) {
+            // uploaded straight into the texture
+        } else if (texture && texture->textureFbo() && kind != kScrollingTextKind) {
             GLFramebufferObject* temp = texture->tempTextureFbo(0);
             GLFramebufferObject* target = texture->textureFbo();
             if (temp) {

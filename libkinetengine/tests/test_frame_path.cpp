@@ -8,6 +8,7 @@
 #include "libcommon/presets/CodecPreset.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
 #include "libkinetengine/gpu/ConversionPath.h"
@@ -434,7 +435,7 @@ public:
     int width() override { return m_w; }
     int height() override { return m_h; }
     double fps() override { return 25.0; }
-    bool decodeVideo(const TimeStamp*) override
+    bool decodeVideo(const TimeStamp* stamp) override
     {
         if (m_release.exchange(false)) {
             delete m_texture;
@@ -450,7 +451,9 @@ public:
         }
         const QList<int> pitches = {m_format == EnumType::BGRA ? m_w * 4 : m_format == EnumType::UYVY ? m_w * 2 : m_w};
         m_uploader->enqueue(m_frame.data(), int(m_frame.size()), m_format, pitches, m_w, m_h, m_w, m_h);
-        return m_uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, false, false, false, false);
+        // As a decoding source does, through the deinterlacing upload (here without deinterlacing).
+        return Deinterlace::processing(stamp, EnumType::DeinterlaceNone, EnumType::FieldOrderTopFirst, m_texture,
+                                       m_uploader, false, true, false, false, false);
     }
     void releaseTextureAtNextFrame() { m_release = true; }
 
@@ -559,6 +562,14 @@ TEST_P(UploadPaths, CpuAndGpuConversionsGiveTheSameProgram)
     const Frame cpu = program();
     EXPECT_TRUE(enginetest::quadrantsUprightNv12(cpu.data(), kW, kH, nullptr)) << why(cpu);
     EXPECT_LE(largestDifference(gpu, cpu), c.tolerance);
+    // Without an effect an opaque picture is uploaded straight into its texture, with no copy
+    // from the temporary frame-buffer (BGRA may carry alpha and takes the copy); a full-canvas
+    // picture is then copied to the program, a smaller one drawn.
+    const unsigned program = c.width == kW && c.height == kH ? 1u : 0u;
+    if (c.format == EnumType::BGRA)
+        EXPECT_GT(passesOver(2).blits, program);
+    else
+        EXPECT_EQ(passesOver(2).blits, program);
 }
 
 // 4:2:0 is converted on the CPU; UYVY keeps the GPU pass on both paths; BGRA needs no
