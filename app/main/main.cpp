@@ -3,9 +3,11 @@
 #include "app/project/ProjectManager.h"
 #include "app/shell/Application.h"
 #include "app/shell/Identity.h"
+#include "app/shell/QuitSignals.h"
 #include "app/shell/Translation.h"
 #include "app/system/CrashHandler.h"
 #include "app/updater/Updater.h"
+#include "app/window/WindowManager.h"
 #include "libwidgets/style/DarkFusionStyle.h"
 #include "libwidgets/style/DarkUX.h"
 
@@ -53,8 +55,13 @@ int main(int argc, char** argv)
                          : argc > 1                          ? QString::fromUtf8(argv[1])
                                                              : QString();
     int code = 0;
-    if (project->initialize(path))
+    if (project->initialize(path)) {
+        QuitSignals::install([] {
+            if (WindowManager* window = WindowManager::instance())
+                window->quitFromSystem();
+        });
         code = QApplication::exec();
+    }
     delete project;
     delete DarkUX::instance();
     return code;

@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QLocale>
 #include <QSettings>
@@ -314,4 +315,19 @@ void WindowManager::finishClose(int answer)
     if (KinetEngine* engine = KinetEngine::instance())
         engine->stopOutput();
     close();
+}
+
+void WindowManager::quitFromSystem()
+{
+    ProjectManager* project = ProjectManager::instance();
+    const bool hasFile = project && QFileInfo(project->projectFile()).suffix() == Identity::projectSuffix() &&
+                         !project->isDemoProject();
+    if (closeBox && closeBox->isVisible())
+        closeBox->hide();
+    finishClose(hasFile ? QMessageBox::Yes : QMessageBox::No);
+    if (!closeAccepted) {
+        // The save failed: the old file is whole; end anyway, as the system asked.
+        closeAccepted = true;
+        close();
+    }
 }

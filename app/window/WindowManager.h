@@ -120,6 +120,9 @@ public:
     QTimer& meterTick() { return meterTimer; }
     // The save question on close (a window-modal box answered through finishClose).
     void maybeSave();
+    // The system asks the program to end: a project with a file of its own is saved, then the
+    // window closes as after the save question (a project without a file closes unsaved).
+    void quitFromSystem();
     void streamingStart();
     void streamingStop();
     void recordingStart();
