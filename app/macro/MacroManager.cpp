@@ -5,4 +5,7 @@ MacroManager::~MacroManager() = default;
 
 void MacroManager::loadItems() {}
 
-void MacroManager::playMacro() {}
+void MacroManager::playMacro()
+{
+    m_playing = true;
+}

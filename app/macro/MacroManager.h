@@ -28,9 +28,11 @@ public:
     void loadItems();
     // Starts playing the macros.
     void playMacro();
+    bool isPlaying() const { return m_playing; }
     // The macros in display order.
     QList<MacroData>& macroList() { return m_macros; }
 
 private:
     QList<MacroData> m_macros;
+    bool m_playing = false;
 };
