@@ -67,7 +67,9 @@ bool WindowManager::saveProject(QString path)
     if (!QDir(info.absolutePath()).exists())
         QDir().mkpath(info.absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk) shows in write()'s count; a commit after
+    // a short buffered flush can still report success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning() << "Couldn't open save file.";
         return false;
     }
@@ -76,12 +78,27 @@ bool WindowManager::saveProject(QString path)
         for (MediaGroup* group : media->mediaItems())
             titles.insert(ModelManager::DisplayLayoutName(group->layoutType(), group->layoutIndex(), true, true), group->title());
     project->write(QStringLiteral("TITLE"), titles);
-    file.write(QJsonDocument(project->jsonObject()).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
+    const QByteArray text = QJsonDocument(project->jsonObject()).toJson(QJsonDocument::Indented);
+    qint64 written = 0;
+    while (written < text.size()) {
+        const qint64 n = file.write(text.constData() + written, text.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != text.size())
+        file.cancelWriting();
+    if (written != text.size() || !file.commit()) {
         // A full disk or a failed write: the old file is left as it was, and the operator hears of it.
         qCritical().noquote() << QStringLiteral("Couldn't write save file %1: %2").arg(path, file.errorString());
-        if (isVisible())
-            QMessageBox::warning(this, tr("error"), tr("The project could not be saved:\n%1").arg(file.errorString()));
+        if (isVisible()) {
+            // Told without blocking: the show goes on while the operator reads it.
+            auto* box = new QMessageBox(QMessageBox::Warning, tr("error"),
+                                        tr("The project could not be saved:\n%1").arg(file.errorString()), QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("saveFailedBox"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
         return false;
     }
 
