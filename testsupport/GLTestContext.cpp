@@ -1,5 +1,7 @@
 #include "testsupport/GLTestContext.h"
 
+#include "testsupport/Requirements.h"
+
 #include <QGuiApplication>
 
 namespace tqtest {
@@ -57,7 +59,7 @@ void GLTest::SetUp()
 {
     GLTestContext* ctx = GLTestContext::shared();
     if (!ctx)
-        GTEST_SKIP() << "no OpenGL display (run under the test command's Xvfb)";
+        TQ_SKIP_UNLESS_REQUIRED("no OpenGL display (run under the test command's Xvfb)");
     ctx->makeCurrent();
     while (glGetError() != GL_NO_ERROR) {
     }

@@ -2,6 +2,7 @@
 // for a person to look at. "--proxy" wraps the style in the numbered-menu proxy style;
 // "--screenshot <folder>" saves each page as a PNG there and quits.
 #include "GalleryPages.h"
+#include "WidgetSetPage.h"
 
 #include "libwidgets/style/DarkFusionStyle.h"
 #include "libwidgets/style/DarkProxyStyle.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
         {"Buttons", makeButtonsPage},       {"Inputs", makeInputsPage},
         {"Containers", makeContainersPage}, {"Item views", makeItemViewsPage},
         {"Menus", makeMenusPage},           {"Windows", makeWindowsPage},
+        {"Widget set", makeWidgetSetPage},
     };
     for (const Page& page : pages)
         window.addTab(page.make(&window), QString::fromLatin1(page.title));

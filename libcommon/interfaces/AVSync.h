@@ -26,6 +26,7 @@ struct AVSync {
     uint64_t sumAvDifference = 0;
     int64_t avDifference = 0;
     uint64_t avSamples = 0;
+    uint64_t repeatedFrames = 0;     // pictures repeated to keep the clock's time (late frames)
 
     // A device output reports its played video and audio frames in the first two 32-bit
     // counters; the render statistics show them as "deck output v" and "deck output a".

@@ -47,6 +47,7 @@ TEST(AVSyncRecord, ZeroAtConstruction)
     EXPECT_EQ(s.videoFramesIn, 0u);
     EXPECT_EQ(s.deckOutputVideo(), 0);
     EXPECT_EQ(s.avSamples, 0u);
+    EXPECT_EQ(s.repeatedFrames, 0u);
     s.deckOutputAudio() = -1;
     AVSync copy = s;
     EXPECT_EQ(copy.maxVideoQueueLength, -1);

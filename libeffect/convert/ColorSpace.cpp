@@ -538,8 +538,24 @@ void ColorSpace::packedRgb(GLFramebufferObject* target, const QRect& rect, Plane
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    upload(texture, width, height, pitch / bytesPerPixel, bytesPerPixel, threeBytes ? GL_BGR : GL_BGRA,
-           GL_UNSIGNED_BYTE, data);
+    const GLenum layout = threeBytes ? GL_BGR : GL_BGRA;
+    if (pitch % bytesPerPixel == 0) {
+        upload(texture, width, height, pitch / bytesPerPixel, bytesPerPixel, layout, GL_UNSIGNED_BYTE, data);
+    } else {
+        // A pitch GL's row length cannot express (whole pixels only): one row at a time.
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (data.buffer)
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, data.buffer->bufferId());
+        const unsigned char* base = data.buffer ? nullptr : data.data;
+        for (int row = 0; row < height; ++row)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, 1, layout, GL_UNSIGNED_BYTE,
+                            base + size_t(row) * size_t(pitch));
+        if (data.buffer)
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
 
     glViewport(rect.x(), rect.y(), rect.width(), rect.height());
     target->bind();

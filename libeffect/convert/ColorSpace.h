@@ -7,7 +7,8 @@
 // the row length in bytes of the first plane (rows may be longer than the picture); width and
 // height are the picture size; code is the EnumType::ColorSpace value; matrixSelector 1 picks
 // the HD matrix, anything else the SD one, where the conversion uses it. The first row of the
-// frame lands at the bottom edge of the viewport.
+// frame lands at the bottom edge of the viewport (row 0): engine pictures are stored top-down
+// (the orientation note in libkinetengine's gpu/GLTexture.h).
 
 #include "libcommon/gl/GLWrappers.h"
 

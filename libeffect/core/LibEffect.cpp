@@ -45,7 +45,6 @@ LibEffect::~LibEffect()
     delete m_transform;
     delete m_mask;
     delete m_blend;
-    delete m_blendBackdrop;
     delete m_feather;
     delete m_fillColor;
     delete m_flip;
@@ -57,8 +56,7 @@ LibEffect::~LibEffect()
     delete m_fastGaussianBlur;
     delete m_bobDeinterlace;
     qDeleteAll(m_effects);
-    qDeleteAll(m_blurFbos);
-    qDeleteAll(m_tempFbos);
+    // m_framebuffers frees the current context's frame-buffers; other contexts' are theirs.
 }
 
 QString LibEffect::moduleVersion() const
@@ -141,10 +139,8 @@ void LibEffect::reInitialize(const QSize& size)
 {
     QMutexLocker lock(&m_mutex);
     m_projectSize = size;
-    qDeleteAll(m_blurFbos);
-    m_blurFbos.clear();
-    qDeleteAll(m_tempFbos);
-    m_tempFbos.clear();
+    // Every context remakes its own pools at the new size on its next use.
+    m_framebuffers.invalidate();
 }
 
 QSize LibEffect::projectSize() const
@@ -224,22 +220,27 @@ void LibEffect::blend(GLFramebufferObject* target, GLFramebufferObject* source, 
         return;
     // The backdrop is the target's own picture. Sampling a texture while drawing into it is
     // undefined in GL, so the blend reads a copy of it.
-    if (!m_blendBackdrop || m_blendBackdrop->size() != target->size()) {
-        delete m_blendBackdrop;
-        m_blendBackdrop = new GLFramebufferObject(target->size(), GLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
-                                                  GL_RGBA8);
-        if (!m_blendBackdrop->isValid()) {
-            qCritical("LibEffect: no frame-buffer of %dx%d for the blend backdrop; the layer is not blended",
-                      target->width(), target->height());
-            delete m_blendBackdrop;
-            m_blendBackdrop = nullptr;
+    QList<GLFramebufferObject*>* kept = m_framebuffers.list(BlendBackdrop);
+    if (!kept)
+        return;
+    if (kept->isEmpty() || kept->first()->size() != target->size()) {
+        m_framebuffers.clear(BlendBackdrop);
+        auto* made = new GLFramebufferObject(target->size(), GLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+                                             GL_RGBA8);
+        if (!made->isValid()) {
+            if (reportOnce(QString("backdrop:%1x%2").arg(target->width()).arg(target->height())))
+                qCritical("LibEffect: no frame-buffer of %dx%d for the blend backdrop; the layer is not blended",
+                          target->width(), target->height());
+            delete made;
             return;
         }
+        kept->append(made);
     }
+    GLFramebufferObject* backdrop = kept->first();
     const QRect whole(QPoint(0, 0), target->size());
-    QGLFramebufferObject::blitFramebuffer(m_blendBackdrop, whole, target, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    QGLFramebufferObject::blitFramebuffer(backdrop, whole, target, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     target->bind();
-    m_blend->render(m_blendBackdrop, source, rect, matrix, blendMode, opacity);
+    m_blend->render(backdrop, source, rect, matrix, blendMode, opacity);
 }
 
 void LibEffect::effect(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
@@ -465,36 +466,81 @@ void LibEffect::deinterlace(GLFramebufferObject* target, GLFramebufferObject* so
 QList<GLFramebufferObject*>& LibEffect::blurFbos()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_blurFbos.isEmpty()) {
+    QList<GLFramebufferObject*>* pool = m_framebuffers.list(BlurPool);
+    if (!pool) {
+        m_noFramebuffers.clear();
+        return m_noFramebuffers;
+    }
+    if (pool->isEmpty()) {
         const int w = 2 * m_padding + m_projectSize.width();
         const int h = 2 * m_padding + m_projectSize.height();
         createBlurFbos(w, h);
         qDebug() << "LibEffect::createFbos" << w << h;
     }
-    return m_blurFbos;
+    return *pool;
 }
 
 QList<GLFramebufferObject*>& LibEffect::tempFbos()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_tempFbos.isEmpty())
+    QList<GLFramebufferObject*>* pool = m_framebuffers.list(TempPool);
+    if (!pool) {
+        m_noFramebuffers.clear();
+        return m_noFramebuffers;
+    }
+    if (pool->isEmpty())
         createTempFbos(2 * m_padding + m_projectSize.width(), 2 * m_padding + m_projectSize.height());
-    return m_tempFbos;
+    return *pool;
+}
+
+bool LibEffect::checkPoolSize(const char* pool, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        qWarning("LibEffect::%s: invalid size %dx%d", pool, width, height);
+        return false;
+    }
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    if (limit > 0 && (width > limit || height > limit)) {
+        if (reportOnce(QString("limit:%1:%2x%3").arg(pool).arg(width).arg(height)))
+            qCritical("LibEffect: the effect frame-buffers of %dx%d (the canvas and its padding) exceed the GPU's "
+                      "texture limit of %d; effects that need them draw nothing",
+                      width, height, int(limit));
+        return false;
+    }
+    return true;
+}
+
+// Pool frame-buffers the driver could not complete are not kept: the pool stays empty.
+static bool keepComplete(QList<GLFramebufferObject*>& pool, GLFramebufferObject* fbo, const char* what, bool* warned)
+{
+    if (fbo->isValid()) {
+        pool.append(fbo);
+        return true;
+    }
+    if (!*warned)
+        qCritical("LibEffect: a %s frame-buffer of %dx%d is incomplete; effects that need it draw nothing", what,
+                  fbo->width(), fbo->height());
+    *warned = true;
+    delete fbo;
+    qDeleteAll(pool);
+    pool.clear();
+    return false;
 }
 
 void LibEffect::createBlurFbos(int width, int height)
 {
     QMutexLocker lock(&m_mutex);
-    qDeleteAll(m_blurFbos);
-    m_blurFbos.clear();
-    if (width <= 0 || height <= 0) {
-        qWarning("LibEffect::createBlurFbos: invalid size %dx%d", width, height);
+    m_framebuffers.clear(BlurPool);
+    QList<GLFramebufferObject*>* pool = m_framebuffers.list(BlurPool);
+    if (!pool || !checkPoolSize("createBlurFbos", width, height))
         return;
-    }
     int w = width;
     int h = height;
+    bool warned = !reportOnce(QString("incomplete:blur:%1x%2").arg(width).arg(height));
     for (int i = 0; i < 6; ++i) {
-        m_blurFbos.append(makePoolFramebuffer(w, h));
+        if (!keepComplete(*pool, makePoolFramebuffer(w, h), "blur", &warned))
+            return;
         w = w / 2 <= 1 ? 2 : w / 2;
         h = h / 2 <= 1 ? 2 : h / 2;
     }
@@ -503,19 +549,19 @@ void LibEffect::createBlurFbos(int width, int height)
 void LibEffect::createTempFbos(int width, int height)
 {
     QMutexLocker lock(&m_mutex);
-    qDeleteAll(m_tempFbos);
-    m_tempFbos.clear();
-    if (width <= 0 || height <= 0) {
-        qWarning("LibEffect::createTempFbos: invalid size %dx%d", width, height);
+    m_framebuffers.clear(TempPool);
+    QList<GLFramebufferObject*>* pool = m_framebuffers.list(TempPool);
+    if (!pool || !checkPoolSize("createTempFbos", width, height))
         return;
-    }
+    bool warned = !reportOnce(QString("incomplete:temp:%1x%2").arg(width).arg(height));
     for (int i = 0; i < 4; ++i) {
         GLFramebufferObject* fbo = makePoolFramebuffer(width, height);
+        if (!keepComplete(*pool, fbo, "scratch", &warned))
+            return;
         fbo->bind();
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         fbo->release();
-        m_tempFbos.append(fbo);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The single entry object of the effect library. Owns the compositing passes, the pixel-format
 // converter, the resampler, the registry of user-selectable effects and the scratch
-// frame-buffer pools, and renders registered effects named by an EffectModel.
+// frame-buffer pools (one set per GL context that draws), and renders registered effects named
+// by an EffectModel.
 //
 // Every operation needs the library's GL context (or one sharing with it) current. The library
 // is shared by the engine's and the studio's render threads: every operation takes the
@@ -9,6 +10,7 @@
 // caller may hold mutex() around a sequence of calls.
 
 #include "libcommon/gl/GLWrappers.h"
+#include "libeffect/core/ContextFramebuffers.h"
 #include "libeffect/model/BaseEffect.h"
 
 #include <QFont>
@@ -131,10 +133,16 @@ public:
     QString moduleVersion() const;
     QSize projectSize() const;
 
+    // The scratch pools of the current context (frame-buffer objects are per context): made at
+    // the project size plus padding on first use; empty (logged once) when that size exceeds
+    // the GPU's texture limit or the driver cannot complete them, and the effects that need
+    // them draw nothing.
     QList<GLFramebufferObject*>& blurFbos();
     QList<GLFramebufferObject*>& tempFbos();
     void createBlurFbos(int width, int height);
     void createTempFbos(int width, int height);
+    // Contexts that hold scratch frame-buffers of this library.
+    int framebufferContexts() const { return m_framebuffers.contextCount(); }
     int pading() const { return m_padding; }
     const WidgetSize& widgetSize() const { return m_widgetSize; }
     const WidgetSize& adjustWidgetSize(const QFont& font);
@@ -148,9 +156,6 @@ private:
     Transform* m_transform = nullptr;
     Mask* m_mask = nullptr;
     Blend* m_blend = nullptr;
-    // Copy of the blend target's picture: the blend reads its backdrop from here, never from
-    // the frame-buffer it draws into.
-    GLFramebufferObject* m_blendBackdrop = nullptr;
     BaseEffect* m_feather = nullptr;
     FillColor* m_fillColor = nullptr;
     Flip* m_flip = nullptr;
@@ -165,8 +170,13 @@ private:
     QList<BaseEffect*> m_effects;
     mutable QMutex m_mutex;
     QSize m_projectSize{-1, -1};
-    QList<GLFramebufferObject*> m_blurFbos;
-    QList<GLFramebufferObject*> m_tempFbos;
+    // Per context: the blur pyramid, the scratch pool and the copy of the blend target's
+    // picture (the blend reads its backdrop from there, never from the frame-buffer it draws
+    // into).
+    enum FramebufferSlot { BlurPool = 0, TempPool = 1, BlendBackdrop = 2 };
+    ContextFramebuffers m_framebuffers;
+    QList<GLFramebufferObject*> m_noFramebuffers; // handed out without a current context
+    bool checkPoolSize(const char* pool, int width, int height);
     int m_padding = 100;
     WidgetSize m_widgetSize;
     QSet<QString> m_reported;

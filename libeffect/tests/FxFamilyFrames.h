@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         tqtest::GLTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure() || IsSkipped())
             return;
         lib = effecttest::makeLibrary(W, H, 0);
         ASSERT_TRUE(lib);

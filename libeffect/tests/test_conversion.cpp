@@ -133,7 +133,7 @@ protected:
     void SetUp() override
     {
         tqtest::GLTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure() || IsSkipped())
             return;
         lib = makeLibrary(64, 36);
         ASSERT_TRUE(lib);
@@ -394,6 +394,28 @@ TEST_F(ConversionTest, PackedRgbFormatsMatchSwscale)
         else if (c.expect == Case::Opaque)
             reference = opaque(reference);
         expectClose(ours, reference, 1, c.what);
+    }
+}
+
+TEST_F(ConversionTest, PaddedRgb24RowsMatchSwscale)
+{
+    // Capture cards and decoders pad rows: a 720-wide RGB24 frame with pitches that are not
+    // multiples of 3 (nor of the pixel row rounded to an alignment) must not be skewed.
+    const int w = 720, h = 24;
+    for (int pitch : {w * 3, w * 3 + 4, w * 3 + 16, w * 3 + 1, 2304}) {
+        SCOPED_TRACE(pitch);
+        Bytes data(size_t(pitch * h), 0xee);
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 3; ++i)
+                data[size_t(y * pitch + i)] = uchar((i * 29 + y * 53) % 256);
+        const QImage ours = convert(w, h, [&](GLFramebufferObject* t, const QRect& r) {
+            auto b = unpackBuffer(data);
+            lib->bgra_to_rgba(t, r, b.get(), pitch, w, h, EnumType::RGB24, 0, false, true, false);
+        });
+        const unsigned char* planes[4] = {data.data(), nullptr, nullptr, nullptr};
+        const int strides[4] = {pitch, 0, 0, 0};
+        const QImage reference = opaque(swsRgba(AV_PIX_FMT_BGR24, planes, strides, w, h, false));
+        expectClose(ours, reference, 1, "padded RGB24");
     }
 }
 

@@ -143,7 +143,7 @@ protected:
     void SetUp() override
     {
         tqtest::GLTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure() || IsSkipped())
             return;
         source = makeFbo(W, H);
         source2 = makeFbo(W, H);

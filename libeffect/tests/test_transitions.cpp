@@ -149,7 +149,7 @@ protected:
     void SetUp() override
     {
         tqtest::GLTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure() || IsSkipped())
             return;
         m_outgoing = outgoingPicture();
         m_source = makeFbo(m_outgoing);
@@ -461,6 +461,22 @@ const EndCase kEnds[] = {
     {"Cube", End::Outgoing, End::Transparent},
 };
 
+// The share of pixels of a that differ from b by more than 8 levels in some channel.
+double changedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8
+                || std::abs(qBlue(p) - qBlue(q)) > 8 || std::abs(qAlpha(p) - qAlpha(q)) > 8)
+                ++changed;
+        }
+    return double(changed) / (a.width() * a.height());
+}
+
 QImage expectedEnd(End end, const QImage& outgoing)
 {
     switch (end) {
@@ -487,11 +503,13 @@ TEST_F(TransitionTest, EveryTransitionRendersAtStartMiddleAndEnd)
         const QImage start = render(effect.get(), 0.0f);
         const QImage middle = render(effect.get(), 0.5f);
         const QImage end = render(effect.get(), 1.0f);
-        Q_UNUSED(middle);
         if (c.atStart != End::Custom)
             expectClose(start, expectedEnd(c.atStart, m_outgoing), c.tolerance, QString("%1 at 0").arg(c.name));
         if (c.atEnd != End::Custom)
             expectClose(end, expectedEnd(c.atEnd, m_outgoing), c.tolerance, QString("%1 at 1").arg(c.name));
+        // Half way the take is under way: the picture is neither the first nor the last one.
+        EXPECT_GE(changedShare(middle, start), 0.005) << c.name << " at 0.5 still shows its start";
+        EXPECT_GE(changedShare(middle, end), 0.005) << c.name << " at 0.5 already shows its end";
     }
 }
 

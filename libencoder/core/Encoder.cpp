@@ -5,6 +5,7 @@
 #include "libencoder/codecs/x264/VideoCodecFailure.h"
 #include "libencoder/core/CodecFactory.h"
 #include "libencoder/core/PresetValues.h"
+#include "libencoder/core/StopGuard.h"
 #include "libencoder/mux/FFMpegMuxer.h"
 #include "libencoder/resample/AVResampler.h"
 
@@ -29,15 +30,29 @@ Encoder::~Encoder()
     stop();
     m_videoQueue.clear();
     m_audioQueue.clear();
+    {
+        // finishing a stream sends what is left; a peer that stalls meanwhile is cut off
+        StopGuard guard(StopGuard::kGraceMs, [this] { abortForStop(); });
+        QMutexLocker lock(&m_muxerLock);
+        std::unique_ptr<IMuxer> gone;
+        {
+            QMutexLocker abortLock(&m_abortLock);
+            gone = std::move(m_muxer);
+            m_opening = gone.get(); // still reachable for the guard's abort while it closes
+        }
+        if (auto* muxer = dynamic_cast<FFMpegMuxer*>(gone.get()))
+            muxer->finish();
+        {
+            QMutexLocker abortLock(&m_abortLock);
+            m_opening = nullptr;
+        }
+        gone.reset();
+    }
     if (m_videoCodec) {
         m_videoCodec->release();
         m_videoCodec = nullptr;
     }
     m_audioCodec.reset();
-    {
-        QMutexLocker lock(&m_muxerLock);
-        m_muxer.reset();
-    }
     m_audioResampler.reset();
     m_videoConverter.reset();
     m_interlacer.reset();
@@ -134,19 +149,42 @@ bool Encoder::initMuxer()
     m_sync.audioFramesOut = 0;
     m_sync.videoFramesOut = 0;
     m_sync.frameRate = m_settings.video.frameRate;
-    m_muxer.reset();
+    applyPendingNulls();
+    {
+        std::unique_ptr<IMuxer> gone;
+        {
+            QMutexLocker abortLock(&m_abortLock);
+            gone = std::move(m_muxer);
+        }
+        // the file before a split is finished off this thread, which goes on with the next one
+        if (auto* old = dynamic_cast<FFMpegMuxer*>(gone.get()))
+            old->setFinishInBackground(true);
+    }
     auto muxer = std::make_unique<FFMpegMuxer>();
-    muxer->setVideoSkipCount(unsigned(m_videoPacket.written));
+    muxer->setVideoSkipCount(unsigned(m_muxedPackets));
     if (m_settings.video.enabled && m_videoCodec)
         muxer->setVideoExtradata(m_videoCodec->extraData(), unsigned(m_videoCodec->extraDataSize()));
     if (m_settings.audio.enabled && m_audioCodec)
         muxer->setAudioExtradata(m_audioCodec->extraData(), unsigned(m_audioCodec->extraDataSize()));
     m_muxerMade = true;
     if (m_videoCodec) {
-        if (!muxer->initialize(&m_profile))
+        {
+            // a stop that comes while a network target is being opened ends the open
+            QMutexLocker abortLock(&m_abortLock);
+            if (m_abortRequested)
+                muxer->abort();
+            m_opening = muxer.get();
+        }
+        const bool opened = muxer->initialize(&m_profile);
+        {
+            QMutexLocker abortLock(&m_abortLock);
+            m_opening = nullptr;
+        }
+        if (!opened)
             return false;
         m_settings.local.currentFile = m_profile.local()->outputFile;
     }
+    QMutexLocker abortLock(&m_abortLock);
     m_muxer = std::move(muxer);
     return true;
 }
@@ -186,6 +224,16 @@ bool Encoder::start()
         m_audioThread = std::make_unique<AudioThread>(this);
         m_audioThread->start();
     }
+    // Outputs that share one codec get its packets through queues, each written by a thread of
+    // the output's own: a stalled stream then holds back neither the codec nor its siblings.
+    m_packetQueued = m_shareCodecs && m_videoCodec && (m_sharedVideoCodec || !siblings().isEmpty());
+    if (m_packetQueued && !m_writer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_packetMutex);
+            m_writerExit = false;
+        }
+        m_writer = std::thread([this] { writerLoop(); });
+    }
     if (m_sharedVideoCodec)
         return true;
     if (!m_settings.video.enabled || m_videoThread)
@@ -216,8 +264,14 @@ bool Encoder::stop()
         m_stopped = true;
     }
     m_callback.store(nullptr);
-    endThread(m_videoThread);
-    endThread(m_audioThread);
+    {
+        // The threads first finish what is queued; one still held after the grace time by a
+        // stalled server or a hung helper is aborted.
+        StopGuard guard(StopGuard::kGraceMs, [this] { abortForStop(); });
+        endThread(m_videoThread);
+        stopWriter();
+        endThread(m_audioThread);
+    }
     // Queued frames are references into the producer's ring, which the producer frees or
     // reuses once the output has stopped: keep none of them. The video thread has drained its
     // queue; what is left was never going to be encoded (a sharing encoder has no video
@@ -231,11 +285,106 @@ bool Encoder::stop()
 
 void Encoder::abortMuxer()
 {
+    abortForStop();
+}
+
+void Encoder::abortForStop()
+{
     if (m_videoCodec && !m_sharedVideoCodec)
         m_videoCodec->abortEncoding();
-    QMutexLocker lock(&m_muxerLock);
+    QMutexLocker lock(&m_abortLock);
+    m_abortRequested = true;
+    if (m_opening)
+        m_opening->abort();
     if (m_muxer)
         m_muxer->abort();
+}
+
+void Encoder::applyPendingNulls()
+{
+    // under the muxer lock
+    const int n = m_pendingNulls.exchange(0);
+    if (m_muxer)
+        for (int i = 0; i < n; ++i)
+            m_muxer->addNullVideoTimestamp();
+}
+
+void Encoder::reportFailure()
+{
+    if (IEncodingStatus* s = m_status.load())
+        s->ecodingStatus(this, -1);
+}
+
+void Encoder::queuePacket(const unsigned char* data, unsigned size, unsigned key, long long pts, long long dts)
+{
+    std::lock_guard<std::mutex> lock(m_packetMutex);
+    const double fps = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
+    const size_t limit = size_t(std::max(10.0, fps * 2));
+    int dropped = 0;
+    if (m_packets.size() >= limit) {
+        // the writer is stalled: let the backlog go, resume at the next key frame
+        dropped = int(m_packets.size());
+        m_packets.clear();
+        m_skipToKey = true;
+    }
+    if (m_skipToKey && key != 1) {
+        dropped += 1;
+    } else {
+        m_skipToKey = false;
+        QueuedPacket p;
+        p.data.assign(data, data + size);
+        p.key = key;
+        p.pts = pts;
+        p.dts = dts;
+        m_packets.push_back(std::move(p));
+    }
+    if (dropped > 0) {
+        QMutexLocker stats(&m_statsLock);
+        m_sync.outputDrops += dropped;
+        m_sync.videoFramesOut += unsigned(dropped);
+        if (pts == -1 && dts == -1)
+            m_pendingNulls.fetch_add(dropped); // frame-counted time stamps keep their place
+    }
+    m_packetCondition.notify_one();
+}
+
+void Encoder::writerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_packetMutex);
+    while (true) {
+        m_packetCondition.wait(lock, [this] { return m_writerExit || !m_packets.empty(); });
+        if (m_packets.empty())
+            break; // exit asked and everything written
+        QueuedPacket p = std::move(m_packets.front());
+        m_packets.pop_front();
+        lock.unlock();
+        if (!m_writeFailed.load()) {
+            if (p.key == 1)
+                checkTimeSplit();
+            if (writeVideoMuxer(p.data.data(), unsigned(p.data.size()), p.key, p.pts, p.dts,
+                                unsigned(m_videoPacket.written))) {
+                if (m_sharedVideoCodec)
+                    m_videoPacket.written += 1;
+            } else {
+                // this output is gone; its siblings go on
+                m_writeFailed.store(true);
+                reportFailure();
+            }
+        }
+        lock.lock();
+    }
+}
+
+void Encoder::stopWriter()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_packetMutex);
+        m_writerExit = true;
+    }
+    m_packetCondition.notify_all();
+    m_writer.join();
 }
 
 void Encoder::trimVideoQueue()
@@ -259,6 +408,7 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
     // a sharing encoder's frames are encoded by the codec's owner, never from its own queue
     if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped)
         return;
+    QMutexLocker stats(&m_statsLock);
     m_videoQueue.push(new VideoQueue(data, width, height, format, false, nullptr));
     m_sync.videoFramesIn += 1;
     // The producer's ring holds only so many frames: drop the oldest here, not only when the
@@ -298,6 +448,7 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
         return;
     if (m_videoStarted.load() == 0 && stamp && stamp->phase != 1)
         return;
+    QMutexLocker stats(&m_statsLock);
     const double projectRate = m_settings.project.frameRate > 0 ? m_settings.project.frameRate : 25.0;
     m_sync.inputTime += 1.0 / projectRate;
     const int copies = pacedCopies(m_sync.inputTime, m_sync.videoFramesIn, m_settings.video.frameRate);
@@ -370,7 +521,9 @@ void Encoder::videoThread()
                 break;
             m_videoThread->waitThread(5);
         } else if (VideoQueue* entry = m_videoQueue.pop()) {
-            if (entry->data()) {
+            if (entry->data() && m_writeFailed.load() && !m_packetQueued) {
+                // the output failed (reported once): its frames are let go, nothing is encoded
+            } else if (entry->data()) {
                 const int format = entry->format();
                 if (format != m_lastInputFormat) {
                     m_videoConverter.reset();
@@ -393,9 +546,12 @@ void Encoder::videoThread()
                          && encodeVideo(m_videoConverter->videoData(), unsigned(m_videoConverter->videoDataSize()),
                                         want);
                 }
-                if (!ok)
-                    if (IEncodingStatus* s = m_status.load())
-                        s->ecodingStatus(this, -1);
+                if (!ok) {
+                    if (!m_packetQueued)
+                        m_writeFailed.store(true);
+                    if (!m_failureReported.exchange(true))
+                        reportFailure();
+                }
             } else {
                 writeVideoInputDrop();
                 if (m_shareCodecs)
@@ -433,6 +589,8 @@ bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
 {
     if (m_sharedVideoCodec)
         return true;
+    if (m_codecFailed.load())
+        return true; // reported once when it broke; a dead codec is not called again
     m_videoPacket.size = 0;
     m_videoPacket.key = 0;
     m_videoPacket.pts = -1;
@@ -440,8 +598,9 @@ bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
     const bool encoded = m_videoCodec->encode(data, size, format, m_videoPacket.buffer.data(), m_videoPacket.size,
                                               m_videoPacket.key, m_videoPacket.pts, m_videoPacket.dts);
     if (!encoded && videoCodecFailed(m_videoCodec)) {
+        m_codecFailed.store(true);
         qWarning("Encoder: the video codec stopped working");
-        return false; // a broken codec (a helper that died) fails the output
+        return false; // a broken codec (a helper that died) fails the output, once
     }
     if (!encoded || m_videoPacket.size == 0) {
         // No packet for this frame: before the first packet it is part of the codec's delay.
@@ -456,26 +615,23 @@ bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
         cb->encodedVideo(m_settings.video.codec, m_videoPacket.buffer.data(), int(m_videoPacket.size),
                          m_settings.video.width, m_settings.video.height, m_videoPacket.key,
                          m_videoCodec->extraData(), m_videoCodec->extraDataSize());
+    if (m_packetQueued) {
+        // every output of the codec, this one too, writes from its own queue
+        queuePacket(m_videoPacket.buffer.data(), m_videoPacket.size, m_videoPacket.key, m_videoPacket.pts,
+                    m_videoPacket.dts);
+        for (Encoder* s : siblings())
+            s->queuePacket(m_videoPacket.buffer.data(), m_videoPacket.size, m_videoPacket.key, m_videoPacket.pts,
+                           m_videoPacket.dts);
+        m_videoPacket.written += 1;
+        return true;
+    }
     if (m_videoPacket.key)
         checkTimeSplit();
     if (!writeVideoMuxer(m_videoPacket.buffer.data(), m_videoPacket.size, m_videoPacket.key, m_videoPacket.pts,
                          m_videoPacket.dts, unsigned(m_videoPacket.written)))
         return false;
     m_videoPacket.written += 1;
-    bool ok = true;
-    if (m_shareCodecs) {
-        for (Encoder* s : siblings()) {
-            if (m_videoPacket.key)
-                s->checkTimeSplit();
-            if (!s->writeVideoMuxer(m_videoPacket.buffer.data(), m_videoPacket.size, m_videoPacket.key,
-                                    m_videoPacket.pts, m_videoPacket.dts, unsigned(m_videoPacket.written))) {
-                ok = false;
-                break;
-            }
-            s->m_videoPacket.written += 1;
-        }
-    }
-    return ok;
+    return true;
 }
 
 bool Encoder::writeVideoMuxer(unsigned char* data, unsigned size, unsigned key, long long pts, long long dts,
@@ -483,11 +639,13 @@ bool Encoder::writeVideoMuxer(unsigned char* data, unsigned size, unsigned key, 
 {
     QMutexLocker lock(&m_muxerLock);
     if (!m_hasOutput) {
+        QMutexLocker stats(&m_statsLock);
         m_sync.videoFramesOut += 1; // an encoder without output only hands packets to its callback
         return true;
     }
     if (!m_muxer)
         return false;
+    applyPendingNulls();
     if (!m_muxer->isWriteHeader()) {
         m_muxer->setVideoExtradata(m_videoCodec->extraData(), unsigned(m_videoCodec->extraDataSize()));
         if (!m_muxer->writeHeader())
@@ -495,29 +653,30 @@ bool Encoder::writeVideoMuxer(unsigned char* data, unsigned size, unsigned key, 
     }
     if (!m_muxer->writeVideo(data, size, key, pts, dts))
         return false;
+    m_muxedPackets += 1;
+    QMutexLocker stats(&m_statsLock);
     m_sync.videoFramesOut += 1;
     return true;
 }
 
 void Encoder::writeVideoInputDrop()
 {
-    QMutexLocker lock(&m_muxerLock);
+    // never waits for the muxer: the null time stamp reaches it with its next write
+    QMutexLocker lock(&m_statsLock);
     const double projectRate = m_settings.project.frameRate > 0 ? m_settings.project.frameRate : 25.0;
     m_sync.inputTime += 1.0 / projectRate;
     m_sync.inputDrops += 1;
     m_sync.videoFramesIn += 1;
     m_sync.videoFramesOut += 1;
-    if (m_muxer)
-        m_muxer->addNullVideoTimestamp();
+    m_pendingNulls.fetch_add(1);
 }
 
 void Encoder::writeVideoOutputDrop()
 {
-    QMutexLocker lock(&m_muxerLock);
+    QMutexLocker lock(&m_statsLock);
     m_sync.outputDrops += 1;
     m_sync.videoFramesOut += 1;
-    if (m_muxer)
-        m_muxer->addNullVideoTimestamp();
+    m_pendingNulls.fetch_add(1);
 }
 
 void Encoder::audioThread()
@@ -525,14 +684,20 @@ void Encoder::audioThread()
     while (true) {
         const bool exiting = m_audioThread->getThreadStatus();
         const int queued = m_audioQueue.count();
-        const bool due = queued > 0 && queued >= m_audioPacket.leadBlocks
-                         && (m_sync.audioFramesOut < m_sync.videoFramesOut || !m_hasOutput);
+        // an output that failed takes no more sound either: its file ends with the picture, and
+        // what is queued is let go
+        const bool failed = m_writeFailed.load() || (m_codecFailed.load() && !m_packetQueued);
+        const bool due = queued > 0
+                         && (failed
+                             || (queued >= m_audioPacket.leadBlocks
+                                 && (m_sync.audioFramesOut < m_sync.videoFramesOut || !m_hasOutput)));
         if (due) {
             QMutexLocker lock(&m_muxerLock);
-            const bool ready = !m_hasOutput || (m_muxer && m_muxer->isWriteHeader());
+            const bool ready = failed || !m_hasOutput || (m_muxer && m_muxer->isWriteHeader());
             if (ready) {
                 AudioQueue* block = m_audioQueue.pop();
-                if (block && block->data() && block->size() > 0) {
+                if (failed) {
+                } else if (block && block->data() && block->size() > 0) {
                     m_audioResampler->resampleAudio(block->data(), unsigned(block->size()), m_settings.audio.channels,
                                                     m_settings.project.audioChannels, m_settings.audio.sampleRate,
                                                     m_settings.project.audioSampleRate, AV_SAMPLE_FMT_S16,

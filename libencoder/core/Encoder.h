@@ -1,6 +1,12 @@
 #pragma once
 // One output: raw frames and audio blocks in, one recording file (split by time when asked) or
 // one network stream out. A video and an audio thread do the work; callers only queue.
+//
+// No caller waits for a network write: the queueing calls and the drop counters take no lock a
+// blocking write holds, and outputs that share one video codec each get the packets through a
+// bounded queue and a writer thread of their own, so one stalled stream never holds back the
+// recording beside it. stop() and the destructor abort the muxer and codec of an output still
+// busy after a short grace, so a stalled server or a hung helper cannot hold them.
 
 #include "libencoder/core/EncoderThreads.h"
 #include "libencoder/core/IEncoder.h"
@@ -14,7 +20,11 @@
 #include <QMutex>
 #include <QVector>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class AVResampler;
@@ -56,6 +66,8 @@ public:
     bool stop() override;
     bool pause() override { return true; }
     void abortMuxer() override;
+    // Aborts the muxer (one being opened too) and the own codec; muxers made later start aborted.
+    void abortForStop();
     void enqueueVideo(unsigned char* data, int width, int height, int format) override;
     void enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp) override;
     void enqueueAudio(unsigned char* data, int size) override;
@@ -92,6 +104,19 @@ public:
     QString currentFile() const;
 
 private:
+    struct QueuedPacket {
+        std::vector<unsigned char> data;
+        unsigned key = 0;
+        long long pts = -1;
+        long long dts = -1;
+    };
+    // A packet of the shared codec for this output's writer thread. Bounded: when the writer
+    // falls behind (a stalled stream) the queue is let go and writing resumes at a key frame.
+    void queuePacket(const unsigned char* data, unsigned size, unsigned key, long long pts, long long dts);
+    void writerLoop();
+    void stopWriter();
+    void applyPendingNulls();
+    void reportFailure();
     bool initMuxer();
     bool encodeVideo(unsigned char* data, unsigned size, int format);
     bool encodeAudio(unsigned char* data, unsigned size);
@@ -129,4 +154,24 @@ private:
     bool m_hasOutput = true;
     bool m_muxerMade = false;
     std::atomic<int> m_audioFailures{0};
+    // Counters the drop calls change, guarded apart from the muxer lock, which a blocking
+    // network write holds; the muxer gets the null time stamps of drops at its next write.
+    QMutex m_statsLock{QMutex::Recursive};
+    std::atomic<int> m_pendingNulls{0};
+    // Guards the muxer pointers for abortMuxer(), which never waits for a write.
+    QMutex m_abortLock;
+    IMuxer* m_opening = nullptr; // a muxer being opened or closed, outside m_muxer
+    bool m_abortRequested = false;
+    unsigned long long m_muxedPackets = 0; // video packets the current and earlier muxers took
+    std::atomic<bool> m_codecFailed{false};
+    std::atomic<bool> m_failureReported{false};
+    // the writer of outputs that share a video codec
+    bool m_packetQueued = false;
+    std::mutex m_packetMutex;
+    std::condition_variable m_packetCondition;
+    std::deque<QueuedPacket> m_packets;
+    bool m_skipToKey = false;
+    bool m_writerExit = false;
+    std::atomic<bool> m_writeFailed{false};
+    std::thread m_writer;
 };

@@ -4,6 +4,7 @@
 #include "libencoder/codecs/IVideoCodec.h"
 #include "libencoder/core/FFmpegLog.h"
 #include "libencoder/core/PresetValues.h"
+#include "libencoder/core/StopGuard.h"
 #include "libencoder/hardware/linux/AppleH264.h"
 #include "libencoder/mux/StreamTarget.h"
 
@@ -11,12 +12,18 @@
 #include "libcommon/module/LibCommon.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QWaitCondition>
 #include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/time.h>
+}
 
 #include <soundtouch/SoundTouch.h>
 
@@ -107,6 +114,11 @@ bool LibEncoder::start(int skipFrames)
         m_receive[bus].assign(size_t(std::max(4096, audio.samplesPerBuffer)), 0);
     }
     m_skip.store(skipFrames);
+    {
+        QMutexLocker lock(&m_enqueueLock);
+        m_clockStartUs = -1; // the clock starts with the first frame taken
+        m_clockFrames = 0;
+    }
     if (!m_worker) {
         m_worker = std::make_unique<Worker>(this);
         m_worker->start();
@@ -117,11 +129,28 @@ bool LibEncoder::start(int skipFrames)
 void LibEncoder::stop()
 {
     lowerEncodingFlag(true);
+    {
+        // an output still being opened (a stalled connect) is given up at once
+        QMutexLocker lock(&m_initLock);
+        if (m_initializing)
+            m_initializing->abortForStop();
+    }
     // The worker first hands on what its queues still hold, then the encoders drain theirs:
-    // stopping the encoders first would lose the last frames of every recording.
+    // stopping the encoders first would lose the last frames of every recording. Whatever is
+    // still busy after the grace time (a stalled server, a hung helper) is aborted, so stop()
+    // returns promptly; healthy outputs finish within the grace time and lose nothing.
     endWorker();
-    for (IEncoder* e : m_encoders)
-        e->stop();
+    {
+        std::atomic<size_t> stopped{0};
+        StopGuard guard(StopGuard::kGraceMs, [this, &stopped] {
+            for (size_t i = stopped.load(); i < m_encoders.size(); ++i)
+                m_encoders[i]->abortMuxer();
+        });
+        for (IEncoder* e : m_encoders) {
+            e->stop();
+            stopped.fetch_add(1);
+        }
+    }
     // Frames are references into the producer's ring, which it frees or reuses after this
     // returns: none may stay behind (the worker does not wait for the hardware queues).
     clearQueue();
@@ -150,6 +179,41 @@ void LibEncoder::pause()
         e->pause();
 }
 
+bool LibEncoder::stopRequested()
+{
+    QMutexLocker lock(&m_enqueueLock);
+    return m_stopRequested;
+}
+
+void LibEncoder::reportStartFailure()
+{
+    m_lastResult.store(-1);
+    // a start the caller itself stopped is no failure to report
+    if (!stopRequested())
+        emit encoderResult(-1);
+}
+
+void LibEncoder::pushBounded(LockedFifo<VideoQueue>& queue, VideoQueue* entry)
+{
+    // Frames are references into the producer's ring: never more queued than it holds.
+    const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
+    queue.push(entry);
+    while (queue.count() > limit) {
+        delete queue.pop();
+        m_sync.outputDrops += 1;
+    }
+}
+
+int LibEncoder::clockRepeats(long long elapsedFrames, long long counted)
+{
+    const long long late = elapsedFrames - counted;
+    if (late <= -3)
+        return -1;
+    if (late >= 2)
+        return int(late - 1); // one frame of slack for the read-back's jitter
+    return 0;
+}
+
 void LibEncoder::wakeWorker()
 {
     if (m_worker)
@@ -165,17 +229,39 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         m_skip.fetch_sub(1);
         return;
     }
+    int copies = 1;
+    if (m_keepTime) {
+        const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
+        const long long now = av_gettime_relative();
+        if (m_clockStartUs < 0)
+            m_clockStartUs = now;
+        const long long elapsed = (long long)std::floor(double(now - m_clockStartUs) * fps / 1e6);
+        const int repeats = clockRepeats(elapsed, m_clockFrames);
+        if (repeats < 0) {
+            m_sync.inputDrops += 1; // ahead of the clock (a burst after a stall)
+            return;
+        }
+        // Made up a few at a time, so the encoders' queues take them; the rest follow with the
+        // next frames.
+        const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
+        copies = 1 + std::min(repeats, limit / 2);
+        m_clockFrames += copies;
+    }
     for (int bus : m_buses) {
         if (bus < 0 || bus > 2)
             continue;
-        if (frames[0][bus])
-            m_videoQueues[bus].push(new VideoQueue(frames[0][bus], sizes ? sizes[bus].width() : 0,
-                                                   sizes ? sizes[bus].height() : 0, formats ? formats[bus] : 0, false,
-                                                   stamp));
-        if (frames[1][bus])
-            m_hardwareQueues[bus].push(new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp));
+        for (int c = 0; c < copies; ++c) {
+            if (frames[0][bus])
+                pushBounded(m_videoQueues[bus],
+                            new VideoQueue(frames[0][bus], sizes ? sizes[bus].width() : 0,
+                                           sizes ? sizes[bus].height() : 0, formats ? formats[bus] : 0, false, stamp));
+            if (frames[1][bus])
+                pushBounded(m_hardwareQueues[bus], new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp));
+        }
     }
-    m_sync.videoFramesIn += 1;
+    // counted for the tempo rule, whose silent blocks make the audio whole over a gap
+    m_sync.videoFramesIn += uint64_t(copies);
+    m_sync.repeatedFrames += uint64_t(copies - 1);
     wakeWorker();
 }
 
@@ -314,9 +400,20 @@ bool LibEncoder::initialize(ProjectPreset* settings)
     if (settings)
         m_project = *settings;
     for (CodecPreset* profile : m_profiles) {
+        if (stopRequested())
+            return false;
         profile->videoCodec()->encoderSlot = 0;
         auto* encoder = new Encoder;
-        if (!encoder->initialize(this, profile, true)) {
+        {
+            QMutexLocker lock(&m_initLock);
+            m_initializing = encoder;
+        }
+        const bool ok = encoder->initialize(this, profile, true);
+        {
+            QMutexLocker lock(&m_initLock);
+            m_initializing = nullptr;
+        }
+        if (!ok) {
             delete encoder;
             return false;
         }
@@ -353,7 +450,13 @@ bool LibEncoder::probeStreams()
             continue;
         QTcpSocket socket;
         socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        if (!socket.waitForConnected(m_probeTimeoutMs)) {
+        // waited for in short slices, so a stop() meanwhile is not held up
+        QElapsedTimer clock;
+        clock.start();
+        bool connected = false;
+        while (!connected && clock.elapsed() < m_probeTimeoutMs && !stopRequested())
+            connected = socket.waitForConnected(std::min<int>(50, std::max<int>(1, m_probeTimeoutMs - int(clock.elapsed()))));
+        if (!connected) {
             qWarning().noquote() << "LibEncoder" << url.scheme() << host << port << socket.state();
             socket.abort();
             return false;
@@ -368,20 +471,17 @@ bool LibEncoder::probeStreams()
 void LibEncoder::threadCallback()
 {
     if (!initialize(m_profiles.empty() ? nullptr : m_profiles.front())) {
-        m_lastResult.store(-1);
-        emit encoderResult(-1);
+        reportStartFailure();
         return;
     }
     for (IEncoder* e : m_encoders) {
         if (!e->start()) {
-            m_lastResult.store(-1);
-            emit encoderResult(-1);
+            reportStartFailure();
             return;
         }
     }
     if (!probeStreams()) {
-        m_lastResult.store(-1);
-        emit encoderResult(-1);
+        reportStartFailure();
         return;
     }
     emit encoderResult(0);

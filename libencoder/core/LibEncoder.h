@@ -5,6 +5,13 @@
 // encoderResult(int): 0 when every output runs, -1 on any failure (also later, once). While it
 // runs, the facade takes read-back frames and mixed audio per source bus and feeds the
 // encoders of each bus, keeping audio in step with video through a tempo stage.
+//
+// Faults stay with their output: each bus queue is bounded when a frame is queued (the oldest
+// goes, counted in the sync record's outputDrops), the worker never waits for a network write,
+// and stop() aborts whatever is still busy after a short grace, so it returns promptly whatever
+// a peer or helper does. With keepTime on (the engine's live recording and streaming), frames
+// are counted against the clock: a frame the engine did not render in time is made up by
+// repeating the last picture, so every file runs at its own rate for the time recorded.
 
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/IEncoder.h"
@@ -83,6 +90,13 @@ public:
 
     // The stream-host probe's connect time limit (milliseconds); tests shorten it.
     void setProbeTimeout(int ms) { m_probeTimeoutMs = ms; }
+    // Live use: frames counted against the clock from the first one on (see above). Off for
+    // exports and frame-by-frame drivers. Set before start().
+    void setKeepTime(bool on) { m_keepTime = on; }
+    // Frames that would have to be made up for a frame arriving elapsedFrames project frames
+    // after the first, when counted frames were handed on so far: -1 drops it (the input ran
+    // ahead of the clock), 0 hands it on once, n > 0 repeats it n times more.
+    static int clockRepeats(long long elapsedFrames, long long counted);
 
 signals:
     void encoderResult(int code);
@@ -98,6 +112,9 @@ private:
     bool probeStreams();
     void wakeWorker();
     void endWorker();
+    bool stopRequested();
+    void reportStartFailure();
+    void pushBounded(LockedFifo<VideoQueue>& queue, VideoQueue* entry);
 
     std::unique_ptr<Worker> m_worker;
     std::vector<IEncoder*> m_encoders;
@@ -122,4 +139,11 @@ private:
     std::atomic<int> m_lastResult{-2};
     std::atomic<bool> m_resultSent{false};
     int m_probeTimeoutMs = 1000;
+    // the encoder the worker is opening, so that stop() can end a stalled connect
+    QMutex m_initLock;
+    Encoder* m_initializing = nullptr;
+    // clock-kept frames
+    bool m_keepTime = false;
+    long long m_clockStartUs = -1;
+    long long m_clockFrames = 0; // frames handed on, repeats included
 };

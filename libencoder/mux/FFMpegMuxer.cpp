@@ -4,6 +4,8 @@
 #include "libencoder/core/FFmpegLog.h"
 #include "libencoder/core/PresetValues.h"
 #include "libencoder/mux/FileWriter.h"
+#include "libencoder/mux/FragmentRemux.h"
+#include "libencoder/mux/SrtSink.h"
 #include "libencoder/mux/StreamTarget.h"
 
 #include "libcommon/presets/RecordingFileName.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QUrl>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +33,7 @@ namespace {
 
 std::atomic<int> g_openTimeoutMs{10000};
 std::atomic<int> g_writeTimeoutMs{5000};
+std::atomic<int> g_sendBufferBytes{0};
 
 long long nowMs()
 {
@@ -73,6 +77,11 @@ void FFMpegMuxer::setNetworkTimeouts(int openMs, int writeMs)
     g_writeTimeoutMs.store(std::max(100, writeMs));
 }
 
+void FFMpegMuxer::setSendBufferSize(int bytes)
+{
+    g_sendBufferBytes.store(std::max(0, bytes));
+}
+
 bool FFMpegMuxer::fail(const QString& message, bool warning)
 {
     m_error = message;
@@ -95,6 +104,69 @@ int FFMpegMuxer::interruptCallback(void* opaque)
 void FFMpegMuxer::beginBlocking(int ms)
 {
     m_deadline.store(nowMs() + ms);
+}
+
+int FFMpegMuxer::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options)
+{
+    auto* self = static_cast<FFMpegMuxer*>(s->opaque);
+    if (!self || !self->m_defaultOpen)
+        return AVERROR(EINVAL);
+    const int rc = self->m_defaultOpen(s, pb, url, flags, options);
+    if (rc >= 0 && *pb && (flags & AVIO_FLAG_WRITE)) {
+        QMutexLocker lock(&self->m_openedLock);
+        self->m_openedFiles.insert(*pb, QString::fromUtf8(url));
+    }
+    if (rc < 0 && (flags & AVIO_FLAG_WRITE)) {
+        qWarning("FFMPEG: a playlist or segment file could not be created");
+        self->m_ioFailed.store(true);
+    }
+    return rc;
+}
+
+int FFMpegMuxer::ioClose(AVFormatContext* s, AVIOContext* pb)
+{
+    auto* self = static_cast<FFMpegMuxer*>(s->opaque);
+    if (!pb)
+        return 0;
+    avio_flush(pb);
+    const bool failed = pb->error < 0;
+    QString url;
+    if (self) {
+        QMutexLocker lock(&self->m_openedLock);
+        url = self->m_openedFiles.take(pb);
+    }
+    int rc;
+    if (self && self->m_defaultClose)
+        rc = self->m_defaultClose(s, pb);
+    else
+        rc = avio_close(pb);
+    if ((failed || rc < 0) && self) {
+        if (!self->m_ioFailed.exchange(true))
+            qWarning("FFMPEG: a playlist or segment file could not be written (disk full?)");
+        // A playlist written under its temporary name is renamed over the last good one even
+        // when its write failed: take it away, so the good playlist stays. A cut segment stays;
+        // it plays up to the cut.
+        if (url.endsWith(QLatin1String(".m3u8.tmp")))
+            QFile::remove(url);
+        return rc < 0 ? rc : AVERROR(EIO);
+    }
+    return rc;
+}
+
+bool FFMpegMuxer::writeFailed() const
+{
+    if (m_ioFailed.load() || (m_format && m_format->pb && m_format->pb->error < 0))
+        return true;
+    // the segment the playlist muxer writes now: a refused write shows at once, not only when
+    // the segment is closed
+    QMutexLocker lock(&m_openedLock);
+    for (auto it = m_openedFiles.constBegin(); it != m_openedFiles.constEnd(); ++it)
+        if (it.key()->error < 0) {
+            if (!m_ioFailed.exchange(true))
+                qWarning("FFMPEG: a playlist or segment file could not be written (disk full?)");
+            return true;
+        }
+    return false;
 }
 
 QString FFMpegMuxer::uniqueFilePath(const CodecPreset& preset)
@@ -219,6 +291,17 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
         return fail(QStringLiteral("FFMPEG: avformat_alloc_context error\n"));
     m_format->interrupt_callback.callback = &FFMpegMuxer::interruptCallback;
     m_format->interrupt_callback.opaque = this;
+    m_formatName = formatName;
+    if (formatName == QLatin1String("hls")) {
+        m_format->opaque = this;
+        m_defaultOpen = m_format->io_open;
+        m_defaultClose = m_format->io_close2;
+        m_format->io_open = &FFMpegMuxer::ioOpen;
+        m_format->io_close2 = &FFMpegMuxer::ioClose;
+    }
+    // mov and mp4 recordings are written in fragments, one at each key frame: a file cut off by
+    // a full disk, a crash or a kill still plays up to its last fragment.
+    m_fragmented = !m_network && (formatName == QLatin1String("mov") || formatName == QLatin1String("mp4"));
 
     // video stream
     m_videoStream = avformat_new_stream(m_format, nullptr);
@@ -290,10 +373,36 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
     }
 
     // I/O
-    if (m_network) {
+    if (m_network && QUrl(target).scheme().toLower() == QLatin1String("srt")) {
+        // SRT through a connection of our own (see SrtSink): a vanished receiver is noticed
+        // within about a second
+        auto sink = std::make_unique<SrtSink>();
+        QString why;
+        beginBlocking(g_openTimeoutMs.load());
+        const bool connected = sink->open(target, [this] { return interruptCallback(this) != 0; }, &why);
+        m_deadline.store(0);
+        if (!connected) {
+            fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
+            qDebug().noquote() << "FFMPEG:" << why;
+            return false;
+        }
+        m_srt = std::move(sink);
+        auto* buffer = static_cast<unsigned char*>(av_malloc(SrtSink::kPayloadSize));
+        m_io = avio_alloc_context(buffer, SrtSink::kPayloadSize, 1, m_srt.get(), nullptr, &SrtSink::writePacket,
+                                  nullptr);
+        if (!m_io) {
+            av_free(buffer);
+            return fail(QStringLiteral("FFMPEG: cannot make the SRT I/O"));
+        }
+        m_io->max_packet_size = SrtSink::kPayloadSize;
+        m_format->pb = m_io;
+        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    } else if (m_network) {
         if (!m_noFile) {
             AVDictionary* options = nullptr;
             av_dict_set_int(&options, "rw_timeout", int64_t(g_writeTimeoutMs.load()) * 1000, 0);
+            if (g_sendBufferBytes.load() > 0)
+                av_dict_set_int(&options, "send_buffer_size", g_sendBufferBytes.load(), 0);
             beginBlocking(g_openTimeoutMs.load());
             const int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE, &m_format->interrupt_callback,
                                       &options);
@@ -371,7 +480,12 @@ bool FFMpegMuxer::writeHeader()
     if (name == QLatin1String("hls")) {
         av_dict_set(&options, "hls_list_size", "0", 0);
         av_dict_set(&options, "hls_time", "2", 0);
+        // segments and playlist are written under a temporary name and renamed once whole: a
+        // failed write never replaces the last good playlist
+        av_dict_set(&options, "hls_flags", "temp_file", 0);
     }
+    if (m_fragmented)
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     if (name == QLatin1String("rtsp")) {
         av_dict_set(&options, "rtsp_transport", "tcp", 0);
         av_dict_set_int(&options, "timeout", int64_t(g_openTimeoutMs.load()) * 1000, 0);
@@ -418,7 +532,7 @@ bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, l
     const int rc = av_interleaved_write_frame(m_format, m_packet);
     m_deadline.store(0);
     av_packet_unref(m_packet);
-    if (rc < 0 || (m_format->pb && m_format->pb->error < 0)) {
+    if (rc < 0 || writeFailed()) {
         qWarning("FFMPEG: Error while writing video frame\n");
         m_broken = true;
         return false;
@@ -451,7 +565,7 @@ bool FFMpegMuxer::writeAudio(unsigned char* data, unsigned size)
     const int rc = av_interleaved_write_frame(m_format, m_packet);
     m_deadline.store(0);
     av_packet_unref(m_packet);
-    if (rc < 0 || (m_format->pb && m_format->pb->error < 0)) {
+    if (rc < 0 || writeFailed()) {
         qWarning("FFMPEG: Error while writing video frame\n");
         m_broken = true;
         return false;
@@ -496,18 +610,29 @@ void FFMpegMuxer::setAudioExtradata(unsigned char* data, unsigned size)
 
 void FFMpegMuxer::finish()
 {
+    bool remux = false;
     if (m_format) {
         // Streams get their trailer too, within the write deadline: it sends the last queued
         // packets and, for RTSP, the TEARDOWN that tells the server the recording ended.
+        bool finished = false;
         if (m_opened && m_headerWritten && !m_broken) {
             if (m_network)
                 beginBlocking(g_writeTimeoutMs.load());
-            if (av_write_trailer(m_format) < 0 || (m_format->pb && m_format->pb->error < 0))
+            finished = av_write_trailer(m_format) >= 0 && !writeFailed();
+            if (!finished)
                 qWarning("FFMPEG: the recording file could not be finished");
             m_deadline.store(0);
         }
         if (m_io) {
             avio_flush(m_io);
+            finished = finished && m_io->error >= 0;
+        }
+        remux = finished && m_fragmented && m_writer;
+        if (m_io) {
+            if (m_srt)
+                beginBlocking(g_writeTimeoutMs.load());
+            avio_flush(m_io);
+            m_deadline.store(0);
             av_freep(&m_io->buffer);
             avio_context_free(&m_io);
             m_format->pb = nullptr;
@@ -518,7 +643,29 @@ void FFMpegMuxer::finish()
         }
         avformat_free_context(m_format);
         m_format = nullptr;
+        m_srt.reset();
         m_videoStream = m_audioStream = nullptr;
+    }
+    if (m_formatName == QLatin1String("hls") && m_headerWritten && !m_filePath.isEmpty()) {
+        // A playlist cut off by a failed write is closed as a finished list, so players play
+        // the segments it names instead of waiting for more. The line fits in the file's last
+        // block, so it is written also on a full disk.
+        QFile list(m_filePath);
+        if (list.open(QIODevice::ReadWrite)) {
+            const QByteArray text = list.readAll();
+            if (!text.isEmpty() && !text.contains("#EXT-X-ENDLIST")) {
+                list.seek(list.size());
+                list.write(text.endsWith('\n') ? "#EXT-X-ENDLIST\n" : "\n#EXT-X-ENDLIST\n");
+            }
+        }
+    }
+    if (remux) {
+        // the fragments are all on disk: close the file, then give it one index
+        m_writer.reset();
+        if (m_finishInBackground)
+            FragmentRemux::finishInBackground(m_filePath, m_formatName);
+        else
+            FragmentRemux::toSingleIndex(m_filePath, m_formatName);
     }
     if (m_opened && !m_headerWritten && !m_filePath.isEmpty()) {
         // nothing was recorded: leave no empty file behind

@@ -1,13 +1,16 @@
 #pragma once
 // Writes the encoded packets of one output into a container: a recording file (through the
-// muxer's own I/O into a FileWriter) or a network target (FFmpeg's protocol I/O, always with
-// an interrupt callback, an abort flag and deadlines, so no open or write can hang).
+// muxer's own I/O into a FileWriter) or a network target (FFmpeg's protocol I/O, or SrtSink for
+// SRT, always with an interrupt callback, an abort flag and deadlines, so no open or write can
+// hang). mov and mp4 files are written in fragments and get one index when closed cleanly;
+// the playlist muxer's own files are checked, so a full disk is seen for HLS too.
 
 #include "libencoder/core/OutputSettings.h"
 #include "libencoder/mux/IMuxer.h"
 
 #include "libcommon/presets/CodecPreset.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -19,7 +22,9 @@ struct AVFormatContext;
 struct AVStream;
 struct AVIOContext;
 struct AVPacket;
+struct AVDictionary;
 class IWriter;
+class SrtSink;
 
 class FFMpegMuxer : public IMuxer {
 public:
@@ -41,14 +46,22 @@ public:
 
     // Closes the container (trailer for files whose header was written).
     void finish();
+    // A fragmented file closed by this muxer gets its single index on the library's worker
+    // thread instead of the closing one (a time split).
+    void setFinishInBackground(bool on) { m_finishInBackground = on; }
 
     // The file this muxer writes (empty for network targets).
     QString filePath() const { return m_filePath; }
     // Why the last initialize failed, for the caller's log.
     QString lastError() const { return m_error; }
 
+    // True once a write failed (the file or target is gone; nothing more is written).
+    bool failed() const { return m_broken; }
+
     // Time limits of network I/O, in milliseconds (open and header; each packet write).
     static void setNetworkTimeouts(int openMs, int writeMs);
+    // The send buffer of TCP based targets in bytes; 0 (the default) leaves it to the system.
+    static void setSendBufferSize(int bytes);
 
     // A recording name for the preset: its "FileTag" pattern expanded, made unique in "Path"
     // with " 2", " 3" ... before the extension. Creates the folder (one level) when missing.
@@ -65,6 +78,11 @@ private:
     bool openNetwork();
     void beginBlocking(int ms);
     static int interruptCallback(void* opaque);
+    // The files the playlist muxer opens itself go through these, so a failed segment or
+    // playlist write is seen.
+    static int ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options);
+    static int ioClose(AVFormatContext* s, AVIOContext* pb);
+    bool writeFailed() const;
 
     CodecPreset m_preset;
     OutputSettings m_settings;
@@ -72,6 +90,7 @@ private:
     AVStream* m_videoStream = nullptr;
     AVStream* m_audioStream = nullptr;
     std::unique_ptr<IWriter> m_writer;
+    std::unique_ptr<SrtSink> m_srt; // the connection of an SRT target
     AVIOContext* m_io = nullptr;
     AVPacket* m_packet = nullptr;
     int m_ioBufferSize = 32768;
@@ -88,6 +107,14 @@ private:
     bool m_broken = false; // a write failed: the target is gone, nothing more is sent
     std::atomic<bool> m_abort{false};
     std::atomic<long long> m_deadline{0}; // ms since epoch; 0 = none
+    mutable std::atomic<bool> m_ioFailed{false}; // a file the playlist muxer wrote failed
+    bool m_fragmented = false;                // mov/mp4 written in fragments
+    bool m_finishInBackground = false;
+    QString m_formatName;
+    int (*m_defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    int (*m_defaultClose)(AVFormatContext*, AVIOContext*) = nullptr;
+    mutable QMutex m_openedLock;
+    QHash<AVIOContext*, QString> m_openedFiles; // files the playlist muxer has open, by context
     QMutex m_mutex;
     int m_fieldOrder = 0;
     int m_codecTbNum = 1, m_codecTbDen = 25;

@@ -4,6 +4,7 @@
 
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libencoder/mux/FragmentRemux.h"
 
 #include "libcommon/media/TimeStamp.h"
 #include "testsupport/MediaFixtures.h"
@@ -142,6 +143,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
     encoder.reset();
     run.laterFailures = later.load();
     return run;
+    FragmentRemux::waitForBackground(); // files of earlier time splits get their index there
 }
 
 QMap<QString, QString> probe(const QString& path)

@@ -144,6 +144,7 @@ void Receiver::stop(int graceMs)
 {
     if (!m_process)
         return;
+    signal(SIGCONT); // a receiver a test stalled ends like any other
     if (m_process->state() != QProcess::NotRunning && graceMs > 0)
         m_process->waitForFinished(graceMs); // a receiver that ends at the stream's end
     if (m_process->state() != QProcess::NotRunning) {
@@ -153,6 +154,12 @@ void Receiver::stop(int graceMs)
             m_process->waitForFinished(3000);
         }
     }
+}
+
+void Receiver::signal(int sig)
+{
+    if (m_process && m_process->processId() > 0)
+        ::kill(pid_t(m_process->processId()), sig);
 }
 
 void Receiver::kill()

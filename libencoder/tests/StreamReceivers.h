@@ -33,6 +33,8 @@ public:
     void kill();
     bool running() const;
     QString output() const;
+    // Sends a signal to the receiver (SIGSTOP: a server that stalls without going away).
+    void signal(int sig);
 
 private:
     std::unique_ptr<QProcess> m_process;

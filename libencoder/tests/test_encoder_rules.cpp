@@ -1,8 +1,10 @@
 #include "CodecTestSupport.h"
 #include "EncodeRun.h"
 
+#include "libencoder/codecs/x264/X264CLI.h"
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libencoder/mux/SrtSink.h"
 
 #include "libcommon/media/TimeStamp.h"
 #include "testsupport/MediaFixtures.h"
@@ -279,4 +281,26 @@ TEST(EncoderRules, HighRateInterlacedWeavesPairs)
     }
     EXPECT_EQ(encoder.getSyncInfo()->videoFramesIn, unsigned(copies / 2));
     EXPECT_EQ(encoder.videoQueueCount(), copies / 2);
+}
+
+// The time rules of faults: frames made up against the clock, the helper's frame deadline and
+// SRT's peer time-out.
+TEST(EncoderRules, FaultTimeRules)
+{
+    struct Repeat {
+        long long elapsed, counted;
+        int result;
+    };
+    const Repeat repeats[] = {
+        {0, 0, 0}, {1, 0, 0},    // on time, or one frame late: the read-back's jitter
+        {2, 0, 1}, {30, 5, 24},  // late: the picture is repeated, one frame of slack kept
+        {5, 7, 0}, {5, 8, -1},   // ahead by two is jitter, by three a burst: dropped
+    };
+    for (const Repeat& r : repeats)
+        EXPECT_EQ(LibEncoder::clockRepeats(r.elapsed, r.counted), r.result) << r.elapsed << " " << r.counted;
+    EXPECT_EQ(X264CLI::frameDeadlineMs(25), 1500);  // at least 1.5 s
+    EXPECT_EQ(X264CLI::frameDeadlineMs(5), 4000);   // 20 frame times
+    EXPECT_EQ(X264CLI::frameDeadlineMs(0.5), 10000); // at most 10 s
+    EXPECT_EQ(SrtSink::peerIdleTimeoutFor(120), 1000);
+    EXPECT_EQ(SrtSink::peerIdleTimeoutFor(2000), 2500);
 }

@@ -309,9 +309,11 @@ TEST(Recordings, SecretsStayOutOfTheLog)
         EXPECT_FALSE(all.contains(secret)) << secret << "\n" << qPrintable(all);
     EXPECT_TRUE(all.contains("FFMPEG: Could not open"));
     // the redaction itself
-    FFmpegLog::registerSecrets({"k3y"});
-    EXPECT_FALSE(FFmpegLog::redact("tcp://a:b@host/app/k3y failed k3y").contains("k3y"));
-    FFmpegLog::unregisterSecrets({"k3y"});
+    FFmpegLog::registerSecrets({"k3y", "k"});
+    EXPECT_EQ(FFmpegLog::redact("tcp://a:b@host/app/k3y failed"), "tcp://****@host/app/**** failed");
+    // a one-letter key masks no word of the line
+    EXPECT_EQ(FFmpegLog::redact("Cannot read RTMP handshake response"), "Cannot read RTMP handshake response");
+    FFmpegLog::unregisterSecrets({"k3y", "k"});
 }
 
 // An SRT listener waiting for its caller gives up when the encoder aborts it.

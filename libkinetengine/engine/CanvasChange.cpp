@@ -10,9 +10,11 @@
 #include "libeffect/core/LibEffect.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/gpu/FboFactory.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/readback/DownloadManager.h"
+#include "libkinetengine/sources/OutputDelay.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -77,6 +79,16 @@ bool KinetEngine::canvasChange()
     device->vendor = vendor;
     device->renderer = QString::fromUtf8(rendererText ? rendererText : "");
 
+    // A canvas the GPU cannot hold in one texture is refused: scaling it down would hand every
+    // output a picture of another size than the operator asked for.
+    const int maxTexture = FboFactory::maxTextureSize();
+    if (maxTexture > 0 && (width > maxTexture || height > maxTexture)) {
+        const QByteArray why = QString("the canvas is larger than the GPU's texture limit of %1x%1")
+                                   .arg(maxTexture)
+                                   .toUtf8();
+        return fail(why.constData());
+    }
+
     // Build the new canvas first.
     GLint maxSamples = 4;
     gl->glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -134,6 +146,9 @@ bool KinetEngine::canvasChange()
                 m_pulseTimer->start(QThread::InheritPriority);
         }
     }
+    // The output delay holds frames of the canvas: it is rebuilt with it.
+    if (m_outputDelay)
+        m_outputDelay->setCanvas(width, height, rate);
     m_canvasPrevious = m_projectPreset;
     m_canvasChanging.store(0);
     qDebug() << "end KinetEngine::canvasChanging";

@@ -7,6 +7,7 @@
 #include "libkinetengine/engine/EngineContext.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/WorkerThread.h"
+#include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
@@ -59,6 +60,8 @@ void KinetEngine::processingThread()
 
 void KinetEngine::renderFrame()
 {
+    // Frame-buffers of sources deleted on other threads are freed here, by their own context.
+    FboRetirement::collect();
     m_renderAnalysis->startTimer(0);
     m_frameStamp.frame += 1;
     m_frameStamp.phase = !m_frameStamp.highRate ? 1 : ((m_frameStamp.frame & 1) ? 1 : 2);
@@ -252,9 +255,9 @@ void KinetEngine::serveSnapshots(GLFramebufferObject* const* sources, int count)
                 glClear(GL_COLOR_BUFFER_BIT);
                 scaled.release();
             }
-            emit grabChanged(request, scaled.toImage());
+            emit grabChanged(request, GLTexture::pictureImage(&scaled));
         } else if (source) {
-            emit grabChanged(request, source->toImage());
+            emit grabChanged(request, GLTexture::pictureImage(source));
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "libkinetengine/engine/WorkerThread.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/BusAudio.h"
+#include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/readback/DownloadManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -72,6 +73,13 @@ KinetEngine::KinetEngine(QObject* parent) : QObject(parent)
 {
     Q_UNUSED(kSnapshotTypeId);
     m_registry = std::make_unique<MediaRegistry>(&m_canvasChangeMutex, &m_downloadMutex);
+    // A source that goes leaves every bus first (the registry calls this under the
+    // canvas-change mutex): no frame, take or audio block reaches it afterwards.
+    m_registry->setDetachHook([this](Media* media) {
+        QMutexLocker lock(&m_transitionsMutex);
+        for (GfxTransition* bus : m_transitions)
+            bus->detach(media);
+    });
     m_instance.store(this);
     m_previewMonitor = new AudioMonitor(2, 1.0f, 0.0f);
     m_programMonitor = new AudioMonitor(2, 1.0f, 0.0f);
@@ -393,6 +401,8 @@ KinetEngine::~KinetEngine()
         m_registry->setOutputDelay(nullptr);
     delete m_outputDelay;
     m_outputDelay = nullptr;
+    if (current)
+        FboRetirement::collect(); // what deleted sources left for the processing context
     qDeleteAll(m_downloadManagers);
     m_downloadManagers.clear();
     EngineServices::setTextureManager(nullptr);

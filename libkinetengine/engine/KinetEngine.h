@@ -147,6 +147,8 @@ public:
     bool isStreaming() const;
     bool isExternal() const;
     bool isWebrtcStream() const;
+    // The guest-call manager (made by initialize, owned by the engine).
+    WebrtcManager* webrtcManager() const { return m_webrtcManager; }
     bool isOutputDelay() const;
     LibEncoder* libEncoder() const { return m_recordingEncoder; }
     LibEncoder* streamingEncoder() const { return m_streamingEncoder; }

@@ -136,6 +136,9 @@ bool KinetEngine::startRecording()
 {
     if (!m_recordingEncoder)
         return false;
+    // On its own pulse the engine is on air: a frame it could not render in time is made up
+    // from the clock. Pulses given by hand are counted as frames.
+    m_recordingEncoder->setKeepTime(!m_manualPulse);
     if (!m_recordingEncoder->start(kEncoderSkipFrames)) {
         releaseEncoder(m_recordingEncoder, true);
         return false;
@@ -148,6 +151,7 @@ bool KinetEngine::startStreaming()
 {
     if (!m_streamingEncoder)
         return false;
+    m_streamingEncoder->setKeepTime(!m_manualPulse);
     if (!m_streamingEncoder->start(kEncoderSkipFrames)) {
         releaseEncoder(m_streamingEncoder, false);
         return false;

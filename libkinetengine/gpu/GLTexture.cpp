@@ -2,9 +2,11 @@
 
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/gpu/FboFactory.h"
+#include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
 #include "libkinetengine/gpu/TextureManager.h"
 
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QTransform>
 #include <QtDebug>
@@ -15,8 +17,10 @@ GLTexture::GLTexture() = default;
 
 GLTexture::~GLTexture()
 {
-    delete m_fbo;
-    delete m_interlaceFbo;
+    // Possibly on another thread than the one that made them (a source deleted by the user
+    // interface): each frame-buffer is freed by its own context.
+    FboRetirement::release(m_fbo, m_fboContext);
+    FboRetirement::release(m_interlaceFbo, m_interlaceContext);
 }
 
 bool GLTexture::createFbo(int width, int height, void* data, int format, int internalFormat)
@@ -24,8 +28,9 @@ bool GLTexture::createFbo(int width, int height, void* data, int format, int int
     GLFramebufferObject* fbo = FboFactory::makeFbo(QSize(width, height), "GLTexture::createFbo");
     if (!fbo)
         return false;
-    delete m_fbo; // used once per texture; a second call replaces the first picture
+    FboRetirement::release(m_fbo, m_fboContext); // used once per texture; a second call replaces it
     m_fbo = fbo;
+    m_fboContext = QOpenGLContext::currentContext();
     const QSize made = fbo->size();
     m_rect = QRect(QPoint(0, 0), made);
     if (TextureManager* manager = EngineServices::textureManager())
@@ -59,8 +64,9 @@ void GLTexture::createInterlaceFbo()
 {
     if (!m_fbo)
         return;
-    delete m_interlaceFbo;
+    FboRetirement::release(m_interlaceFbo, m_interlaceContext);
     m_interlaceFbo = FboFactory::makeFbo(m_fbo->size(), "GLTexture::createInterlaceFbo");
+    m_interlaceContext = QOpenGLContext::currentContext();
     if (!m_interlaceFbo)
         return;
     m_interlaceFbo->bind();
@@ -70,8 +76,9 @@ void GLTexture::createInterlaceFbo()
 
 void GLTexture::deleteInterlaceFbo()
 {
-    delete m_interlaceFbo;
+    FboRetirement::release(m_interlaceFbo, m_interlaceContext);
     m_interlaceFbo = nullptr;
+    m_interlaceContext = nullptr;
 }
 
 int GLTexture::x() const
@@ -88,6 +95,14 @@ GLFramebufferObject* GLTexture::tempTextureFbo(int index) const
 {
     TextureManager* manager = EngineServices::textureManager();
     return manager ? manager->tempFbos(index) : nullptr;
+}
+
+QImage GLTexture::pictureImage(GLFramebufferObject* fbo)
+{
+    if (!fbo || !fbo->isValid())
+        return QImage();
+    // toImage() puts the highest row on top; engine pictures keep their top line in row 0.
+    return fbo->toImage().mirrored(false, true);
 }
 
 double GLTexture::turnScale(const QRect& frame, const QRect& target, int quarterTurns)

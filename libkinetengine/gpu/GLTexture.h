@@ -1,13 +1,34 @@
 #pragma once
 // The picture of one engine source on the GPU: an RGBA frame-buffer that frames are uploaded
 // or rendered into, an optional second frame-buffer holding an interlaced frame before it is
-// deinterlaced, the picture's rectangle and a valid flag. Views draw it with the painter
+// deinterlaced, the picture's rectangle and a valid flag. It may be deleted on any thread: its
+// frame-buffers are freed by the context they were made in (FboRetirement). Views draw it with the painter
 // operations below (the painter must paint on an OpenGL device).
+//
+// Orientation, the one rule for every engine picture. A picture is stored top-down in texture
+// rows: row 0 (texture t = 0, GL's lowest row) holds the picture's top line, as a frame's first
+// line in memory. This holds for
+//  - source textures and the temporary frame-buffers: the uploads (the effect library's
+//    conversions, the output delay's re-upload) put a frame's first line in row 0;
+//  - the mix frame-buffers: sources are drawn into them with the painter operations below,
+//    which keep the rows' order (the target's top edge takes the source's upper edge in rows,
+//    as the GL paint engine's own texture call does, and a painter on a frame-buffer has its
+//    top edge at the highest row);
+//  - read-back: glReadPixels and the packers read row 0 first, so recordings, streams,
+//    per-source recordings, device outputs, the output delay and the peer bridge get frames
+//    whose first line is the picture's top, without any flip;
+//  - snapshots: rows are copied in their order into the image (QGLFramebufferObject::toImage
+//    assumes the opposite rule and is not used for engine pictures).
+// A view shows a picture upright by drawing it with a negative source height,
+// (0, height, width, -height) (drawTexture with flip, drawItemTexture), and whatever paints text
+// or shapes into an engine frame-buffer with a QPainter flips the painter vertically first.
 
 #include "libcommon/gl/GLWrappers.h"
 
+#include <QImage>
 #include <QRect>
 
+class QOpenGLContext;
 class QPainter;
 
 class GLTexture {
@@ -53,9 +74,13 @@ public:
     // frame-buffer's rows run bottom-up.
     void drawItemTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
                          bool mirror, int quarterTurns);
-    // Draws source into target with the painter's transform; flip draws the whole picture
-    // upside down instead of source.
+    // Draws source into target with the painter's transform, rows in their order; flip draws
+    // the whole picture with row 0 at the target's top instead (upright in a view).
     void drawTexture(QPainter* painter, const QRect& target, const QRect& source, bool flip);
+
+    // An engine picture held by fbo as an upright image: rows in their order, row 0 the image's
+    // top line. Needs a context of the frame-buffer's share group current.
+    static QImage pictureImage(GLFramebufferObject* fbo);
 
     // The scale drawTexture applies for a turn (1 when quarterTurns is even).
     static double turnScale(const QRect& frame, const QRect& target, int quarterTurns);
@@ -65,6 +90,9 @@ public:
 private:
     GLFramebufferObject* m_fbo = nullptr;
     GLFramebufferObject* m_interlaceFbo = nullptr;
+    // The contexts the frame-buffers were made in (frame-buffer objects are not shared).
+    QOpenGLContext* m_fboContext = nullptr;
+    QOpenGLContext* m_interlaceContext = nullptr;
     QRect m_rect;
     QRect m_uploadedRect;
     bool m_enabled = false;

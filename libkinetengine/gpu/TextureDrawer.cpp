@@ -50,8 +50,10 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
 
     const float s0 = float(source.left() / textureSize.width());
     const float s1 = float((source.left() + source.width()) / textureSize.width());
-    const float t0 = float(source.top() / textureSize.height());
-    const float t1 = float((source.top() + source.height()) / textureSize.height());
+    // The target's top edge takes the source's upper edge in texture rows (top + height), its
+    // bottom edge the source's first row: rows keep their order from texture to frame-buffer.
+    const float t0 = float((source.top() + source.height()) / textureSize.height());
+    const float t1 = float(source.top() / textureSize.height());
     const float x0 = float(target.left()), x1 = float(target.left() + target.width());
     const float y0 = float(target.top()), y1 = float(target.top() + target.height());
     glBegin(GL_QUADS);

@@ -3,9 +3,11 @@
 // widget): one textured quad in native painting, placed by the painter's combined transform,
 // at the painter's opacity, blended as premultiplied colour.
 //
-// source is in texture pixels, y counted from the texture's first row (the bottom row of a
-// frame-buffer); the source's top edge (smallest y) is drawn at the target's top edge, so a
-// negative source height turns the picture upside down.
+// source is in texture pixels, y counted from the texture's first row (row 0). As the GL paint
+// engine's own texture call does, the target's top edge takes the source's upper edge in rows
+// (y + height) and the target's bottom edge row y: drawn into an engine frame-buffer the rows
+// keep their order, and a negative source height shows row 0 at the target's top, which is how
+// a view shows an engine picture upright (see the orientation note in GLTexture.h).
 
 #include <QRectF>
 #include <QSize>

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QtDebug>
 
+#include <cstring>
+
 #include <cmath>
 
 using namespace EnumType;
@@ -27,6 +29,22 @@ std::atomic<int> g_lastUploadedHeight{-1};
 int bytesPerPixel(int format)
 {
     return format == RGB24 ? 3 : 4;
+}
+
+bool packedRgb(int format)
+{
+    switch (format) {
+    case RGB24:
+    case RGB32:
+    case ARGB:
+    case BGRA:
+    case RGBA:
+    case BGRX:
+    case RGBX:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -116,11 +134,28 @@ void UploadTextureGL::setDirectSetting(int width, int height)
 void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const QList<int>& pitches,
                               int sourceWidth, int sourceHeight, int width, int height)
 {
-    Q_UNUSED(pitches)
     QMutexLocker lock(&m_mutex);
     if (!data)
         return;
     const int tight = frameBytes(format, width, height);
+    // Packed RGB rows with padding (a pitch above the row's bytes, not always a multiple of the
+    // pixel size) are made tight here, so the picture is not skewed and the queue keeps whole
+    // frames.
+    const int rowBytes = width * bytesPerPixel(format);
+    const int pitch = pitches.value(0, 0);
+    if (packedRgb(format) && sourceWidth == width && sourceHeight == height && pitch > rowBytes && height > 0) {
+        if (size < qint64(pitch) * (height - 1) + rowBytes) {
+            qWarning("UploadTextureGL::enqueue: %d bytes cannot hold a %dx%d frame with rows of %d bytes", size,
+                     width, height, pitch);
+            return;
+        }
+        m_packed.resize(size_t(rowBytes) * size_t(height));
+        for (int row = 0; row < height; ++row)
+            std::memcpy(m_packed.data() + size_t(row) * size_t(rowBytes), data + size_t(row) * size_t(pitch),
+                        size_t(rowBytes));
+        data = m_packed.data();
+        size = rowBytes * height;
+    }
     if (tight == 0) {
         qWarning("UploadTextureGL::enqueue: format %d at %dx%d is not queued", format, width, height);
         return;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class AVResampler;
 class GLFramebufferObject;
@@ -77,4 +78,5 @@ private:
     int m_lastFrame = -1; // ring position of the frame drawn last, -1 when none
     bool m_sizeWarned = false;
     std::unique_ptr<AVResampler> m_scaler;
+    std::vector<unsigned char> m_packed; // a padded packed-RGB frame with its rows made tight
 };

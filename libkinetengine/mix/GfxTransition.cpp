@@ -89,6 +89,25 @@ void GfxTransition::reset()
     m_program = nullptr;
 }
 
+bool GfxTransition::detach(Media* media)
+{
+    if (!media)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    bool held = false;
+    if (m_preview == media) {
+        m_preview = nullptr;
+        held = true;
+    }
+    if (m_program == media) {
+        m_program = nullptr;
+        held = true;
+    }
+    if (held)
+        virtualTextureUpdate(); // the effect lets go of the picture too
+    return held;
+}
+
 void GfxTransition::swapLocked(bool backwards)
 {
     Media* p = m_preview;

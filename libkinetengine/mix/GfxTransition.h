@@ -47,6 +47,9 @@ public:
     void setProgram(Media* media);
     void updateVirtualTexture();
     void reset();
+    // Takes media off this bus (preview, program and the effect's pictures) before it is
+    // deleted; true when the bus held it. Any thread.
+    bool detach(Media* media);
 
     // A take: at once when cut is true or no effect is set, else the effect starts at the
     // next frame.

@@ -2,7 +2,7 @@
 
 #include "libcommon/presets/SecretMask.h"
 #include "libkinetengine/playlist/HttpDownloader.h"
-#include "libkinetengine/playlist/Utils.h"
+#include "libkinetengine/playlist/MediaUrlRules.h"
 
 #include <QDebug>
 #include <QDir>
@@ -24,13 +24,14 @@ bool caseCompare(const HlsStreamInfo& a, const HlsStreamInfo& b)
 
 bool HLSParser::parser(const QString& url)
 {
-    if (Utils::isLocal(url))
+    if (MediaUrlRules::isLocal(url))
         return parse(url, url);
     const QString suffix = QFileInfo(QUrl(url).path()).suffix();
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.") + suffix);
     if (!file.open())
         return false;
     HttpDownloader downloader;
+    downloader.setInterruptFlag(interrupt);
     if (!downloader.download(url, file)) {
         qWarning().noquote() << "HLS: download failed:" << SecretMask::url(url);
         return false;
@@ -39,6 +40,34 @@ bool HLSParser::parser(const QString& url)
     const QString base =
         downloader.getRedirectURL().isEmpty() ? url : downloader.getRedirectURL();
     return parse(base, QDir::toNativeSeparators(file.fileName()));
+}
+
+QString HLSParser::mediaListUrl(const QString& from, const QString& variant, const std::atomic<bool>* interrupt)
+{
+    QStringList passed{from};
+    QString url = variant;
+    for (int hop = 0;; ++hop) {
+        if (passed.contains(url)) {
+            qWarning().noquote() << "HLS: the variant" << SecretMask::url(url)
+                                 << "leads back to a list already read, refused";
+            return QString();
+        }
+        const QString suffix = QFileInfo(QUrl(url).path()).suffix().toLower();
+        if (MediaUrlRules::isLocal(url) || (suffix != QLatin1String("m3u8") && suffix != QLatin1String("m3u")))
+            return url;
+        HLSParser next;
+        next.setInterruptFlag(interrupt);
+        next.parser(url);
+        if (next.streams.isEmpty())
+            return url; // a media list (or one FFmpeg will judge): open it
+        if (hop >= kMaxVariantHops) {
+            qWarning().noquote() << "HLS: more than" << kMaxVariantHops << "master lists in a row at"
+                                 << SecretMask::url(url) << ", refused";
+            return QString();
+        }
+        passed << url;
+        url = next.streams.first().url;
+    }
 }
 
 bool HLSParser::parse(const QString& url, const QString& localFile)
@@ -69,7 +98,7 @@ bool HLSParser::parse(const QString& url, const QString& localFile)
     const bool variants = text.contains(QLatin1String("#EXT-X-VERSION")) ||
                           !text.contains(QLatin1String("#EXTINF"));
 
-    const bool remote = Utils::isRemote(url);
+    const bool remote = MediaUrlRules::isRemote(url);
     auto nextLine = [&stream]() { return stream.readLine().trimmed(); };
 
     while (!stream.atEnd()) {
@@ -91,7 +120,7 @@ bool HLSParser::parse(const QString& url, const QString& localFile)
             if (entry.isEmpty())
                 continue;
             if (remote) {
-                const QString resolved = Utils::resolveRemoteEntry(url, entry);
+                const QString resolved = MediaUrlRules::resolveRemoteEntry(url, entry);
                 if (resolved.isEmpty()) {
                     qWarning().noquote() << "HLS: entry of a remote play list refused:"
                                          << SecretMask::url(entry);
@@ -124,7 +153,7 @@ bool HLSParser::parse(const QString& url, const QString& localFile)
             continue;
         QString variant = stream.atEnd() ? QString() : nextLine();
         if (remote) {
-            const QString resolved = Utils::resolveRemoteEntry(url, variant);
+            const QString resolved = MediaUrlRules::resolveRemoteEntry(url, variant);
             const QString scheme = QUrl(resolved).scheme().toLower();
             if (resolved.isEmpty() ||
                 (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

@@ -2,7 +2,7 @@
 
 #include "libcommon/presets/SecretMask.h"
 #include "libkinetengine/playlist/HttpDownloader.h"
-#include "libkinetengine/playlist/Utils.h"
+#include "libkinetengine/playlist/MediaUrlRules.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,7 +16,7 @@ bool PlayListParserInterface::open(const QString& name)
 {
     items.clear();
     loadedPlayLists.clear();
-    if (Utils::isLocal(name)) {
+    if (MediaUrlRules::isLocal(name)) {
         const QString path = QDir::toNativeSeparators(name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -45,7 +45,7 @@ void PlayListParserInterface::clear()
 
 bool PlayListParserInterface::loadPlayList(const QString& name)
 {
-    return Utils::isLocal(name) ? loadPlayListFromFile(name) : openFromRemote(name);
+    return MediaUrlRules::isLocal(name) ? loadPlayListFromFile(name) : openFromRemote(name);
 }
 
 bool PlayListParserInterface::alreadyLoaded(const QString& name) const
@@ -54,6 +54,23 @@ bool PlayListParserInterface::alreadyLoaded(const QString& name) const
         if (p->loadedPlayLists.contains(name))
             return true;
     return false;
+}
+
+int PlayListParserInterface::depth() const
+{
+    int levels = 0;
+    for (const PlayListParserInterface* p = parent; p; p = p->parent)
+        ++levels;
+    return levels;
+}
+
+bool PlayListParserInterface::tooDeep(const QString& name) const
+{
+    if (depth() < kMaxDepth)
+        return false;
+    qWarning().noquote() << "PlayList: nested more than" << kMaxDepth << "levels deep, not read:"
+                         << SecretMask::url(name);
+    return true;
 }
 
 bool PlayListParserInterface::loadPlayListFromFile(const QString& path)
@@ -66,6 +83,8 @@ bool PlayListParserInterface::loadFile(const QString& name, const QString& fetch
     const QString path = QDir::toNativeSeparators(name);
     if (alreadyLoaded(path))
         return true;
+    if (tooDeep(path))
+        return false;
     std::unique_ptr<PlayListParserInterface> reader(
         PlayListParserGenerator().getParser(QFileInfo(path).suffix()));
     if (!reader)
@@ -88,6 +107,8 @@ bool PlayListParserInterface::openFromRemote(const QString& url)
 {
     if (alreadyLoaded(url))
         return true;
+    if (tooDeep(url))
+        return false;
     const QString suffix = QFileInfo(QUrl(url).path()).suffix();
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.") + suffix);
     if (!file.open())
@@ -114,21 +135,21 @@ void PlayListParserInterface::appendPlayList(const PlayListItem& item)
 {
     QString full;
     if (!origin.isEmpty()) {
-        full = Utils::resolveRemoteEntry(origin, item.path);
+        full = MediaUrlRules::resolveRemoteEntry(origin, item.path);
         if (full.isEmpty()) {
             qWarning().noquote() << "PlayList: entry of a remote play list refused:"
                                  << SecretMask::url(item.path);
             return;
         }
-    } else if (Utils::isLocal(item.path) && QFileInfo(item.path).isRelative()) {
+    } else if (MediaUrlRules::isLocal(item.path) && QFileInfo(item.path).isRelative()) {
         full = root + item.path;
     } else {
         full = item.path;
     }
-    const QString suffix = Utils::isLocal(full) ? QFileInfo(full).suffix()
+    const QString suffix = MediaUrlRules::isLocal(full) ? QFileInfo(full).suffix()
                                                 : QFileInfo(QUrl(full).path()).suffix();
-    if (Utils::isValidPlayListExt(suffix)) {
-        if (Utils::isLocal(full))
+    if (MediaUrlRules::isValidPlayListExt(suffix)) {
+        if (MediaUrlRules::isLocal(full))
             loadPlayListFromFile(full);
         else
             openFromRemote(full);

@@ -1,7 +1,9 @@
 #pragma once
 // GLSL 1.20 sources of the read-back packers. Each fragment shader reads the finished RGBA
 // frame from the sampler "image", converts it with "colorMatrix" (RGB to YCbCr, video range,
-// clamped to 0..1) and writes four packed bytes per output pixel.
+// clamped to 0..1) and writes four packed bytes per output pixel. Rows keep their order: the
+// frame's row 0 is packed first, and engine pictures hold their top line in row 0 (see the
+// orientation note in gpu/GLTexture.h), so the frames read back are upright.
 
 namespace PackShaders {
 

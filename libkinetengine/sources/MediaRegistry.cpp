@@ -1,9 +1,17 @@
 #include "libkinetengine/sources/MediaRegistry.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/browser/WebBrowser.h"
+#include "libkinetengine/sources/chat/Chatting.h"
 #include "libkinetengine/sources/image/Image.h"
+#include "libkinetengine/sources/live/AudioCapture.h"
+#include "libkinetengine/sources/live/DeviceCapture.h"
+#include "libkinetengine/sources/live/ScreenCapture.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/sources/remote/RemoteStream.h"
+#include "libkinetengine/sources/scrolltext/ScrollText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -30,17 +38,17 @@ struct KindClass {
 };
 
 const KindClass kKindClasses[] = {
-    {EnumType::MediaCapture | EnumType::MediaDeckLink | EnumType::MediaAja, nullptr}, // device capture
-    {EnumType::MediaAudioInput, nullptr}, // audio capture
+    {EnumType::MediaCapture | EnumType::MediaDeckLink | EnumType::MediaAja, &make<DeviceCapture>}, // device capture
+    {EnumType::MediaAudioInput, &make<AudioCapture>}, // audio capture
     {EnumType::MediaStream | EnumType::MediaAudioFile, &make<Movie>}, // movie
     {EnumType::MediaImage, &make<Image>}, // image
-    {EnumType::MediaRemote, nullptr}, // remote stream
+    {EnumType::MediaRemote, &make<RemoteStream>}, // remote stream
     {EnumType::MediaNdi, nullptr}, // NDI input
-    {EnumType::MediaBrowser, nullptr}, // web page
+    {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
     {EnumType::MediaWebrtc, nullptr}, // peer stream
-    {EnumType::MediaDisplayCapture, nullptr}, // display capture
-    {EnumType::MediaChat, nullptr}, // chat
-    {EnumType::MediaTicker, nullptr}, // scrolling text
+    {EnumType::MediaDisplayCapture, &make<ScreenCapture>}, // display capture
+    {EnumType::MediaChat, &make<Chatting>}, // chat
+    {EnumType::MediaTicker, &make<ScrollText>}, // scrolling text
 };
 
 bool sameText(const QString& existing, const QString& requested)
@@ -187,6 +195,9 @@ void MediaRegistry::deleteMedia(InitializeCallback* owner, Media* media)
         QMutexLocker lists(&m_listMutex);
         m_mediaList.removeAll(media);
         m_inputMediaList.removeAll(media);
+        lists.unlock();
+        if (m_detach)
+            m_detach(media);
     }
     if (media == m_outputDelay)
         return; // the engine keeps its output-delay source
@@ -212,6 +223,8 @@ void MediaRegistry::destroy(Media* media)
     if (context)
         m_sharedContext->makeCurrent();
     delete media;
+    // Frame-buffers that other threads gave up and that this context made go with it now.
+    FboRetirement::collect();
     if (context)
         m_sharedContext->doneCurrent();
 }

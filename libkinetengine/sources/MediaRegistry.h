@@ -71,6 +71,9 @@ public:
     // The engine's output-delay source, shared for presets of that kind.
     void setOutputDelay(Media* outputDelay) { m_outputDelay = outputDelay; }
     Media* outputDelay() const { return m_outputDelay; }
+    // Called under the canvas-change mutex, after a source left the lists and before it is
+    // deleted: the engine takes it off every bus there, so no frame or audio block uses it.
+    void setDetachHook(std::function<void(Media*)> hook) { m_detach = std::move(hook); }
     // The context made current while a source is deleted on the user-interface thread.
     void setSharedContext(QGLContext* context) { m_sharedContext = context; }
 
@@ -92,6 +95,7 @@ private:
     QMutex m_ownDownloadMutex;
     QMutex* m_canvasMutex;
     QMutex* m_downloadMutex;
+    std::function<void(Media*)> m_detach;
     QMutex m_audioMutex;
     mutable QMutex m_listMutex; // guards the four lists against readers taking copies
     QList<Media*> m_mediaList;

@@ -136,6 +136,36 @@ bool OutputDelay::loadMedia(bool)
     return true;
 }
 
+void OutputDelay::setCanvas(int width, int height, double frameRate)
+{
+    QMutexLocker lock(&m_mutex);
+    if (width == m_width && height == m_height && frameRate == m_frameRate)
+        return;
+    mediaInfo()->width = width;
+    mediaInfo()->height = height;
+    videoOutput()->frameRate = frameRate;
+    setBoundingRect(0, 0, width, height);
+    m_width = width;
+    m_height = height;
+    m_frameRate = frameRate;
+    m_frameSize = width > 0 && height > 0 ? width * height * 2 : 0;
+    m_delayed[0].assign(static_cast<size_t>(m_frameSize), 0);
+    m_delayed[1].assign(static_cast<size_t>(m_frameSize), 0);
+    m_delayedCurrent = -1;
+    // Frames of the old canvas are of no use: the ring is made again by the next frame.
+    m_videoRing.initialize(0, 0);
+    const double seconds = duration();
+    QString why;
+    if (seconds > 0.0 && !fitsInMemory(seconds, &why)) {
+        qWarning().noquote() << why << "; the output delay is switched off";
+        m_lastError = why;
+        std::fill(m_outputBlock.begin(), m_outputBlock.end(), 0);
+        m_audioRing.initialize(0, 0);
+        m_duration.store(0.0);
+        m_seekTime.store(0.0);
+    }
+}
+
 void OutputDelay::play(bool) { m_playState = 2; }
 void OutputDelay::pause() { m_playState = 1; }
 void OutputDelay::stop() { m_playState = 0; }

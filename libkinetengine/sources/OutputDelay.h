@@ -53,6 +53,15 @@ public:
     bool trySetDuration(double seconds);
     QString lastError() const;
 
+    // Engine, canvas change (processing thread, under the canvas-change and download locks):
+    // takes the new canvas size and rate. The buffered frames are dropped and the buffer fills
+    // again at the new size and with the new number of frames for the delay; a delay whose
+    // buffer no longer fits in memory is switched off (logged, lastError() tells why).
+    void setCanvas(int width, int height, double frameRate);
+    int canvasWidth() const { return m_width; }
+    int canvasHeight() const { return m_height; }
+    double canvasFrameRate() const { return m_frameRate; }
+
     // One program frame of frame-size bytes (UYVY, canvas size).
     void enqueueVideoDelay(unsigned char* frame);
     // The same, refusing a frame whose format or byte size is not the canvas's UYVY.

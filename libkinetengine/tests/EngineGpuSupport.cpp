@@ -16,7 +16,7 @@ namespace enginetest {
 void EngineGpuTest::SetUp()
 {
     GLTest::SetUp();
-    if (IsSkipped())
+    if (HasFatalFailure() || IsSkipped())
         return;
     effects = std::make_unique<LibEffect>();
     ASSERT_TRUE(effects->initialize(QSize(64, 36), 0));

@@ -27,6 +27,9 @@ public:
     SolidSource(MediaPreset& preset, const QColor& colour, int width, int height);
     bool decodeVideo(const TimeStamp* stamp) override;
     void setColour(const QColor& colour) { m_colour = colour; }
+    // Paints the four quadrant colours below instead of one colour: a picture that shows
+    // orientation and mirroring, which a solid colour cannot.
+    void setQuadrants(bool on) { m_quadrants = on; }
     void setPlaying(bool playing) { m_playState = playing ? 2 : 0; }
     void setAlways(bool always) { mediaPreset()->mediaInfo()->live = always; }
     // Decode results (false: the source reports no new picture).
@@ -37,6 +40,7 @@ public:
     void releaseTextureAtNextFrame() { m_release = true; }
 
 private:
+    std::atomic<bool> m_quadrants{false};
     std::atomic<bool> m_release{false};
     QColor m_colour;
     int m_w;
@@ -44,6 +48,18 @@ private:
     std::atomic<bool> m_produce{true};
     std::atomic<int> m_decodes{0};
 };
+
+// The quadrant picture's colours: top left, top right, bottom left, bottom right (far apart
+// in every channel mix, so they survive chroma subsampling and compression).
+extern const QColor kQuadrantColours[4];
+// Checks the centres of the four quadrants of an upright RGB24 picture (first line = top)
+// against kQuadrantColours within tolerance; the reason goes to why.
+bool quadrantsUpright(const QByteArray& rgb24, int width, int height, QString* why, int tolerance = 40);
+bool quadrantsUpright(const QImage& image, QString* why, int tolerance = 40);
+// The same for an NV12 frame (BT.709 limited range, as the read-back writes it).
+bool quadrantsUprightNv12(const unsigned char* nv12, int width, int height, QString* why, int tolerance = 40);
+// The same for a UYVY frame (Cb, Y0, Cr, Y1 per pixel pair; BT.709 limited range).
+bool quadrantsUprightUyvy(const unsigned char* uyvy, int width, int height, QString* why, int tolerance = 40);
 
 // An effect of a given length that advances one frame per decodeVideo() and stops at its end.
 class FakeTransition : public ITransition {
@@ -88,7 +104,8 @@ private:
     Media* m_media = nullptr;
 };
 
-// Reads F(0), F(1) and F(2) in mixing(); waitFinished() waits for mixingFinished().
+// Reads F(0) to F(3) in mixing() as a view shows them (upright); waitFinished() waits for
+// mixingFinished().
 class ReadBackView : public IVideoRender {
 public:
     void mixing() override;
@@ -104,7 +121,7 @@ private:
     QWaitCondition m_condition;
     int m_finished = 0;
     std::atomic<int> m_mixings{0};
-    QImage m_images[3];
+    QImage m_images[4];
 };
 
 } // namespace enginetest

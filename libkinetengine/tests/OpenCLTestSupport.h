@@ -1,9 +1,10 @@
 #pragma once
-// Helpers of the OpenCL tests: a captured log, an OpenCL context on the machine's devices (the
-// test skips itself without any OpenCL platform), plane images and a CPU model of OpenCL's
-// unnormalised, clamp-to-edge image sampling.
+// Helpers of the OpenCL tests: a captured log, an OpenCL context on the machine's devices, plane
+// images and a CPU model of OpenCL's unnormalised, clamp-to-edge image sampling. Without an OpenCL platform a test skips itself,
+// or fails when the test command requires the GPU (testsupport/Requirements.h).
 
 #include "libkinetengine/opencl/QCLContextGL.h"
+#include "testsupport/Requirements.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -64,7 +65,7 @@ inline bool haveOpenCL()
 #define CL_SKIP_WITHOUT_PLATFORM()                                                                                   \
     do {                                                                                                             \
         if (!cltest::haveOpenCL())                                                                                   \
-            GTEST_SKIP() << "no OpenCL platform on this machine";                                                    \
+            TQ_SKIP_UNLESS_REQUIRED("no OpenCL platform on this machine");                                           \
     } while (0)
 
 // A context on every device of the first device's platform, made without OpenGL.

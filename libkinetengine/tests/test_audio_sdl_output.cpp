@@ -111,6 +111,37 @@ std::vector<int16_t> readSamples(const QString& path)
     return tqtest::samplesOf(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
 }
 
+// The number of whole blocks of blockSamples zero samples at the start of samples.
+size_t leadingSilentBlocks(const std::vector<int16_t>& samples, size_t blockSamples)
+{
+    size_t n = 0;
+    while ((n + 1) * blockSamples <= samples.size()) {
+        for (size_t i = n * blockSamples; i < (n + 1) * blockSamples; ++i)
+            if (samples[i] != 0)
+                return n;
+        ++n;
+    }
+    return n;
+}
+
+// The mixer's callback, counted, so a test knows how many blocks the device has taken.
+struct CountedMixer {
+    AudioMixer* mixer;
+    std::atomic<int> calls{0};
+    static void callback(void* user, unsigned char* stream, int size)
+    {
+        auto* self = static_cast<CountedMixer*>(user);
+        AudioMixer::callback(self->mixer, stream, size);
+        self->calls.fetch_add(1);
+    }
+    bool waitFor(int count)
+    {
+        for (int i = 0; i < 2000 && calls.load() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return calls.load() >= count;
+    }
+};
+
 // What the last open was asked for, and a device that grants another format than asked.
 struct OpenSpy {
     static int allowedChanges;
@@ -140,12 +171,21 @@ SDL_AudioDeviceID OpenSpy::lastId = 0;
 
 } // namespace
 
-TEST(AudioRenderSDL, BitsPerSampleChooseTheSampleFormat)
+TEST(AudioRenderSDL, EveryBitDepthOpensTheFormatTheMixerWrites)
 {
-    const std::pair<int, SDL_AudioFormat> cases[] = {
-        {16, AUDIO_S16LSB}, {8, AUDIO_S8}, {24, AUDIO_S16MSB}, {32, AUDIO_S16MSB}, {0, AUDIO_S16MSB}};
-    for (const auto& c : cases)
-        EXPECT_EQ(AudioRenderSDL::formatForBits(c.first), c.second) << c.first << " bits";
+    // The mixer writes signed 16-bit little-endian at every project setting: a device opened
+    // big-endian at 24 or 32 bits would play the mix as noise.
+    IsolatedSettings settings;
+    useDummyDriver();
+    for (int bits : {16, 8, 24, 32, 0}) {
+        SCOPED_TRACE(bits);
+        EXPECT_EQ(AudioRenderSDL::formatForBits(bits), AUDIO_S16LSB);
+        CallbackLog log;
+        AudioRenderSDL render;
+        ASSERT_TRUE(render.initialize(2, 48000, bits, &CallbackLog::callback, &log));
+        EXPECT_EQ(render.getAudioSpec()->format, AUDIO_S16LSB);
+        EXPECT_EQ(render.blockBytes(), 4096);
+    }
 }
 
 TEST(AudioRenderSDL, CaptureCardEndpointsAreNeverOffered)
@@ -349,13 +389,20 @@ TEST(AudioRenderSDL, MixerOnTheDiskDriverPlaysTheHeadphoneMixes)
         mixer.setInitialized(true);
         mixer.setFrameMixed(true);
         const int blocks = 6;
+        CountedMixer counted{&mixer};
         {
             AudioRenderSDL render;
-            ASSERT_TRUE(render.initialize(2, 48000, 16, &AudioMixer::callback, &mixer));
+            ASSERT_TRUE(render.initialize(2, 48000, 16, &CountedMixer::callback, &counted));
             EXPECT_EQ(render.play(), 0);
-            ASSERT_TRUE(waitForFile(file, blocks * 4096));
+            // A block is written once the callback that filled it has returned: when the one
+            // after the last wanted block has started, those are all in the file.
+            ASSERT_TRUE(counted.waitFor(blocks + 1));
         } // device closed: no more callbacks
-        const std::vector<int16_t> played = readSamples(file);
+        // Before play() the paused device writes silence of its own: the mix starts after it.
+        std::vector<int16_t> played = readSamples(file);
+        const size_t pausedSilence = leadingSilentBlocks(played, 2048) * 2048;
+        if (c.expected(tone.sampleAt(1)) != 0) // a silent mix has nothing to align with
+            played.erase(played.begin(), played.begin() + long(pausedSilence));
         ASSERT_GE(played.size(), size_t(blocks * 2048));
         for (int i = 0; i < blocks * 1024; ++i) {
             const int16_t want = c.expected(tone.sampleAt(i));

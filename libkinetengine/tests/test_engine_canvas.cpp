@@ -134,11 +134,17 @@ TEST_F(EngineCanvas, FailedRebuildKeepsTheOldCanvasAndSaysSo)
     const TextureManager* oldTextures = engine->textureManager();
     const unsigned int oldPeriod = engine->pulsePeriod();
 
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    ASSERT_GT(limit, 0);
     struct Case {
         const char* name;
         int width, height;
     } cases[] = {
         {"beyond the GPU's frame-buffer size", 100000, 100000},
+        // Just over the limit is refused too, never scaled down to fit and called a success.
+        {"one column over the GPU's texture limit", limit + 1, 64},
+        {"one row over the GPU's texture limit", 64, limit + 1},
         {"empty canvas", 0, 0},
     };
     int failures = 0;
@@ -164,6 +170,7 @@ TEST_F(EngineCanvas, FailedRebuildKeepsTheOldCanvasAndSaysSo)
         EXPECT_TRUE(tqtest::imagesClose(program, tqtest::solidImage(kW, kH, 0, 0, 255, 255), 3));
     }
     EXPECT_TRUE(LevelLog::has(QtCriticalMsg, "canvas change"));
+    EXPECT_TRUE(LevelLog::has(QtCriticalMsg, QString("texture limit of %1x%1").arg(limit)));
 
     // A good change afterwards is applied normally.
     ASSERT_TRUE(engine->canvasChange(runProject(256, 144, 25.0), false));

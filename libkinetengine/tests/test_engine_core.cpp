@@ -426,6 +426,7 @@ TEST_F(EngineTest, AutoTransitionReportsItsStatesThroughTheEngine)
 TEST_F(EngineTest, GrabRequestsAreServedOnceAtTheirSize)
 {
     SolidSource* red = addSource(QColor(255, 0, 0), kW, kH);
+    red->setQuadrants(true);
     engine->setProgram(0, red);
     engine->fadeToBlack(false, 0.04);
     ASSERT_TRUE(tick());
@@ -453,7 +454,29 @@ TEST_F(EngineTest, GrabRequestsAreServedOnceAtTheirSize)
     EXPECT_EQ(grabs[0].second.size(), QSize(kW, kH));
     EXPECT_EQ(grabs[1].second.size(), QSize(64, 36));
     EXPECT_EQ(grabs[1].first.fileTag, QString("tag"));
-    EXPECT_TRUE(near(QColor(grabs[1].second.pixel(32, 18)), 255, 0, 0));
+    // Both pictures are upright and unmirrored, at either size.
+    for (const auto& grab : grabs) {
+        QString why;
+        EXPECT_TRUE(enginetest::quadrantsUpright(grab.second, &why)) << grab.second.width() << " " << why.toStdString();
+    }
+}
+
+TEST_F(EngineTest, SourcesOfEverySizeReachTheProgramUpright)
+{
+    // Smaller than the canvas (its picture sits in part of the temporary frame-buffer), the
+    // canvas's size, and larger (the temporary frame-buffer grows).
+    const QSize sizes[] = {{160, 90}, {kW, kH}, {480, 270}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        SolidSource* source = addSource(Qt::red, size.width(), size.height());
+        source->setQuadrants(true);
+        engine->setProgram(0, source);
+        engine->fadeToBlack(false, 0.04);
+        ASSERT_TRUE(tick());
+        ASSERT_TRUE(tick());
+        QString why;
+        EXPECT_TRUE(enginetest::quadrantsUpright(view.image(0), &why)) << why.toStdString();
+    }
 }
 
 TEST_F(EngineTest, StoppedEngineRendersNothingAndPausedSourcesKeepTheirTexture)

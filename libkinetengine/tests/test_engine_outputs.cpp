@@ -1,10 +1,12 @@
 // Recording, streaming and device-output control through the engine, and a recording of the
-// program end to end: the file is checked with ffprobe and decoded back to the source's colour.
+// program end to end: the file and the stream are checked with ffprobe and decoded back to the
+// source's four-colour picture, which shows it upright and unmirrored.
 
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/readback/DownloadManager.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/RtmpReceiver.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <thread>
 
 using enginetest::EngineRunTest;
+using enginetest::RtmpReceiver;
 using enginetest::waitFor;
 
 namespace {
@@ -51,58 +54,6 @@ QStringList filesIn(const QString& folder)
         out << info.absoluteFilePath();
     return out;
 }
-
-// nginx with the RTMP module on 127.0.0.1, recording what is published to "live" into
-// folder/rec/<key>.flv; stopped when the object goes.
-class RtmpReceiver {
-public:
-    ~RtmpReceiver()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
-    bool start(const QString& folder)
-    {
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0))
-                return false;
-            port = probe.serverPort();
-        }
-        QDir().mkpath(folder + "/rec");
-        QDir().mkpath(folder + "/logs");
-        QFile conf(folder + "/nginx.conf");
-        if (!conf.open(QIODevice::WriteOnly))
-            return false;
-        conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-                           "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
-                           "events { worker_connections 64; }\n"
-                           "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
-                           "  application live { live on; record all; record_path %1/rec; record_unique off; } } }\n")
-                       .arg(folder)
-                       .arg(port)
-                       .toUtf8());
-        conf.close();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start("nginx", {"-p", folder, "-c", conf.fileName()});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        return waitFor([&] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            return socket.waitForConnected(200);
-        });
-    }
-    quint16 port = 0;
-
-private:
-    QProcess m_process;
-};
 
 class EngineOutputs : public EngineRunTest {};
 
@@ -156,9 +107,12 @@ TEST_F(EngineOutputs, ControlsAnswerByWhatExists)
 TEST_F(EngineOutputs, RecordsTheProgramToAFile)
 {
     auto dir = tqtest::scratchDir();
-    programSource(QColor(255, 0, 0));
+    programSource(QColor(255, 0, 0))->setQuadrants(true);
     ASSERT_TRUE(tick());
     ASSERT_TRUE(tick());
+    QString why;
+    EXPECT_TRUE(enginetest::quadrantsUpright(view.image(0), &why)) << "the program as a view shows it: "
+                                                                    << why.toStdString();
 
     std::atomic<int> result{-99};
     QObject::connect(engine.get(), &KinetEngine::recordingResult, engine.get(), [&](int code) { result = code; },
@@ -203,12 +157,8 @@ TEST_F(EngineOutputs, RecordsTheProgramToAFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_EQ(bytes.size(), kW * kH * 3);
-    for (const QPoint& at : {QPoint(kW / 2, kH / 2), QPoint(4, 4), QPoint(kW - 5, kH - 5)}) {
-        const int i = (at.y() * kW + at.x()) * 3;
-        EXPECT_NEAR(quint8(bytes[i]), 255, 12) << at.x() << "," << at.y();
-        EXPECT_NEAR(quint8(bytes[i + 1]), 0, 12);
-        EXPECT_NEAR(quint8(bytes[i + 2]), 0, 12);
-    }
+    // The decoded picture is upright and unmirrored, in the source's colours.
+    EXPECT_TRUE(enginetest::quadrantsUpright(bytes, kW, kH, &why, 24)) << why.toStdString();
 }
 
 TEST_F(EngineOutputs, StoppingWhileFramesFlowNeverDeletesAnEncoderInUse)
@@ -249,7 +199,7 @@ TEST_F(EngineOutputs, StreamsTheProgramToALocalRtmpServer)
     auto dir = tqtest::scratchDir();
     RtmpReceiver receiver;
     ASSERT_TRUE(receiver.start(dir->path()));
-    programSource(QColor(0, 255, 0));
+    programSource(QColor(0, 255, 0))->setQuadrants(true);
     ASSERT_TRUE(tick());
 
     CodecPreset* profile = recordingPreset(QString(), kW, kH);
@@ -291,8 +241,7 @@ TEST_F(EngineOutputs, StreamsTheProgramToALocalRtmpServer)
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     const QByteArray bytes = picture.readAll();
     ASSERT_EQ(bytes.size(), kW * kH * 3);
-    const int i = (kH / 2 * kW + kW / 2) * 3;
-    EXPECT_NEAR(quint8(bytes[i]), 0, 12);
-    EXPECT_NEAR(quint8(bytes[i + 1]), 255, 12);
-    EXPECT_NEAR(quint8(bytes[i + 2]), 0, 12);
+    // What the server received is upright and unmirrored.
+    QString why;
+    EXPECT_TRUE(enginetest::quadrantsUpright(bytes, kW, kH, &why, 24)) << why.toStdString();
 }

@@ -13,6 +13,8 @@
 #include <QOpenGLContext>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace EnumType;
 using enginetest::EngineGpuTest;
 using enginetest::Frame;
@@ -440,6 +442,34 @@ TEST_F(FrameUpload, RgbFlagsPremultiplyAndFlipOnBothPaths)
             EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), expected, 2, &why))
                 << "usage " << usage << " flags " << c.sourcePremultiplied << c.premultiplyOutput << c.flip << ": "
                 << why.toStdString();
+        }
+    }
+}
+
+TEST_F(FrameUpload, PaddedRgbRowsGiveTheTightPicture)
+{
+    // 720-wide frames whose rows carry padding, also by a byte count no pixel size divides.
+    const int w = 720, h = 8;
+    struct Case {
+        int format, bytes, pitch;
+    } cases[] = {{RGB24, 3, w * 3 + 4}, {RGB24, 3, w * 3 + 1}, {RGB24, 3, 2304}, {BGRA, 4, w * 4 + 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("format %1 pitch %2").arg(c.format).arg(c.pitch).toStdString());
+        const Frame f = makeFrame(c.format, w, h, 0, 5);
+        std::vector<unsigned char> padded(size_t(c.pitch * h), 0xa5);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&padded[size_t(y * c.pitch)], &f.bytes[size_t(y * w * c.bytes)], size_t(w * c.bytes));
+        for (int usage : {0, 1}) {
+            preset.processing()->uploadUsage = usage;
+            GLTexture texture;
+            ASSERT_TRUE(texture.createFbo(w, h, nullptr, GL_RGBA, GL_RGBA));
+            UploadTexture up(c.format, 0);
+            up.enqueue(padded.data(), int(padded.size()), c.format, {c.pitch}, w, h, w, h);
+            ASSERT_EQ(up.videoQueueSize(), 1);
+            ASSERT_TRUE(draw(up, texture));
+            QString why;
+            EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), f.expected, 3, &why))
+                << "usage " << usage << ": " << why.toStdString();
         }
     }
 }

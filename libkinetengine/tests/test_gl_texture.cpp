@@ -6,7 +6,7 @@
 #include "libkinetengine/gpu/GLVertexBuffer.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
 #include "libkinetengine/gpu/TextureManager.h"
-#include "libkinetengine/gpu/Utils.h"
+#include "libkinetengine/gpu/PictureFit.h"
 #include "testsupport/ImageCompare.h"
 
 #include <QPainter>
@@ -18,7 +18,8 @@ using enginetest::EngineGpuTest;
 
 namespace {
 
-// A 16x8 texture whose top-down picture has a red left half over green and a blue right half.
+// A 16x8 texture: rows 0-3 (the picture's top) green on the left, rows 4-7 red on the left, the
+// right half blue.
 std::vector<unsigned char> quadrants(int w, int h)
 {
     std::vector<unsigned char> rgba(size_t(w * h * 4));
@@ -130,13 +131,15 @@ TEST_F(GLTextureTest, DrawingMirrorsTurnsAndFlips)
         std::function<void(QPainter&)> draw;
         Rgb topLeft, bottomLeft, right;
     } cases[] = {
-        // Unflipped, the texture's first rows (its bottom) are drawn at the top.
-        {"plain", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, false); }, kGreen, kRed, kBlue},
-        {"flip", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, true); }, kRed, kGreen, kBlue},
-        {"no turn", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, whole, false, 0); }, kGreen, kRed, kBlue},
+        // The image is read as GL shows it (highest row on top). Unflipped, the rows keep their
+        // order, as the GL paint engine's texture call keeps them: row 0 stays the lowest row.
+        {"plain", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, false); }, kRed, kGreen, kBlue},
+        // Flipped, row 0 is drawn at the top: the way a view shows an engine picture upright.
+        {"flip", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, true); }, kGreen, kRed, kBlue},
+        {"no turn", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, whole, false, 0); }, kRed, kGreen, kBlue},
         {"half turn", [&](QPainter& p) { texture.drawTexture(&p, whole, whole, whole, false, 2); }, kBlue, kBlue,
-         kRed},
-        {"item", [&](QPainter& p) { texture.drawItemTexture(&p, whole, whole, whole, false, 0); }, kRed, kGreen,
+         kGreen},
+        {"item", [&](QPainter& p) { texture.drawItemTexture(&p, whole, whole, whole, false, 0); }, kGreen, kRed,
          kBlue},
     };
     for (const Case& c : cases) {
@@ -149,8 +152,8 @@ TEST_F(GLTextureTest, DrawingMirrorsTurnsAndFlips)
     const QImage mirrored = paint(texture, [&](QPainter& p) { texture.drawTexture(&p, whole, whole, whole, true, 0); },
                                   16, 8);
     expectAt(mirrored, 2, 1, kBlue, "mirror left");
-    expectAt(mirrored, 13, 1, kGreen, "mirror right top");
-    expectAt(mirrored, 13, 6, kRed, "mirror right bottom");
+    expectAt(mirrored, 13, 1, kRed, "mirror right top");
+    expectAt(mirrored, 13, 6, kGreen, "mirror right bottom");
     // The painter's transform is restored after a turned draw.
     GLFramebufferObject target(16, 8);
     QPainter painter(&target);
@@ -202,7 +205,7 @@ TEST(UtilsTest, CalculateDimensionsFitsAndRoundsUpToFour)
                  {{320, 180}, 0, 1080, 0, 0}};
     for (const Case& c : cases) {
         int w = -1, h = -1;
-        Utils::calculateDimensions(c.box, c.width, c.height, w, h);
+        PictureFit::calculateDimensions(c.box, c.width, c.height, w, h);
         EXPECT_EQ(w, c.w) << c.width << "x" << c.height;
         EXPECT_EQ(h, c.h) << c.width << "x" << c.height;
     }

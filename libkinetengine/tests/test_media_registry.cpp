@@ -73,7 +73,13 @@ TEST(RegistryFactory, MakesNothingForKindsWithoutAClass)
     Owner owner;
     const int others[] = {EnumType::MediaWindowCapture, EnumType::MediaGameCapture, EnumType::MediaScene,
                           EnumType::MediaSceneTemplate, EnumType::MediaDelayMonitor, 0, -1, 3, 1 << 22};
+    // Network and generated sources, and the page source, load without anything to open first
+    // (a page even without an address, test_browser_source.cpp); they are made.
+    const QList<int> alwaysLoading = {EnumType::MediaRemote, EnumType::MediaChat, EnumType::MediaTicker,
+                                      EnumType::MediaBrowser};
     for (int kind : kLiveKinds) {
+        if (alwaysLoading.contains(kind))
+            continue;
         MediaPreset p = preset(kind);
         EXPECT_EQ(registry.createMedia(&owner, p, false), nullptr) << "no class yet for kind " << kind;
     }

@@ -265,7 +265,7 @@ TEST(OpenCLContext, NoPlatformInChildProcess)
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(child.readAll());
     if (out.contains("no OpenGL display"))
-        GTEST_SKIP() << "no OpenGL display for the child";
+        TQ_SKIP_UNLESS_REQUIRED("no OpenGL display for the child");
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << qPrintable(out);
 }

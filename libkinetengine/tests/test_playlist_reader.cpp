@@ -1,5 +1,5 @@
 #include "libkinetengine/playlist/PlayListParser.h"
-#include "libkinetengine/playlist/Utils.h"
+#include "libkinetengine/playlist/MediaUrlRules.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "libkinetengine/tests/LogCapture.h"
 #include "libkinetengine/tests/QtPrinters.h"
@@ -40,13 +40,13 @@ TEST(PlayListUtils, LocalOrRemoteAndSuffixes)
                  {"http://h/a.m3u", false},       {"rtmp://h/app", false},
                  {"FILE:///media/a.mp4", false},  {"udp://239.0.0.1:1234", false}};
     for (const auto& c : names)
-        EXPECT_EQ(Utils::isLocal(c.name), c.local) << c.name;
+        EXPECT_EQ(MediaUrlRules::isLocal(c.name), c.local) << c.name;
     for (const char* s : {"m3u", "M3U8", "pls", "cue", "asx", "b4s", "WPL"})
-        EXPECT_TRUE(Utils::isValidPlayListExt(s)) << s;
+        EXPECT_TRUE(MediaUrlRules::isValidPlayListExt(s)) << s;
     for (const char* s : {"mp4", "", "m3u ", "txt"})
-        EXPECT_FALSE(Utils::isValidPlayListExt(s)) << s;
-    EXPECT_EQ(Utils::FILE_PROTOCOL, "file://");
-    EXPECT_EQ(Utils::DTV_PROTOCOL, "dtv://");
+        EXPECT_FALSE(MediaUrlRules::isValidPlayListExt(s)) << s;
+    EXPECT_EQ(MediaUrlRules::FILE_PROTOCOL, "file://");
+    EXPECT_EQ(MediaUrlRules::DTV_PROTOCOL, "dtv://");
 }
 
 TEST(PlayListUtils, EntriesOfRemoteListsStayOnTheNetwork)
@@ -69,7 +69,7 @@ TEST(PlayListUtils, EntriesOfRemoteListsStayOnTheNetwork)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Utils::resolveRemoteEntry(base, c.entry), QString(c.resolved)) << c.entry;
+        EXPECT_EQ(MediaUrlRules::resolveRemoteEntry(base, c.entry), QString(c.resolved)) << c.entry;
 }
 
 class LocalPlayLists : public ::testing::Test {

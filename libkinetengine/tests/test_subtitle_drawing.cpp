@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure() || IsSkipped())
             return;
         fbo = std::make_unique<GLFramebufferObject>(256, 144, QGLFramebufferObject::CombinedDepthStencil);
         ASSERT_TRUE(fbo->isValid());

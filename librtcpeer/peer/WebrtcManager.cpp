@@ -1,6 +1,8 @@
 #include "librtcpeer/peer/WebrtcManager.h"
 
-#include <QtGlobal>
+#include "librtcpeer/peer/PeerConnection.h"
+
+#include <QMutexLocker>
 
 WebrtcManager::WebrtcManager() = default;
 
@@ -8,20 +10,43 @@ WebrtcManager::~WebrtcManager() = default;
 
 bool WebrtcManager::isInitialize() const
 {
-    return m_connections > 0;
+    QMutexLocker lock(&m_mutex);
+    return !m_connections.isEmpty();
+}
+
+int WebrtcManager::connectionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connections.size();
+}
+
+void WebrtcManager::addConnection(PeerConnection* connection)
+{
+    QMutexLocker lock(&m_mutex);
+    if (connection && !m_connections.contains(connection))
+        m_connections.append(connection);
+}
+
+void WebrtcManager::removeConnection(PeerConnection* connection)
+{
+    QMutexLocker lock(&m_mutex);
+    m_connections.removeAll(connection);
 }
 
 void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int format)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(width)
-    Q_UNUSED(height)
-    Q_UNUSED(format)
-    // No connection to encode for.
+    if (!data || width <= 0 || height <= 0)
+        return;
+    QMutexLocker lock(&m_mutex);
+    for (PeerConnection* connection : m_connections)
+        connection->sendVideo(data, width, height, format);
 }
 
 void WebrtcManager::enqueueAudio(unsigned char* data, int size)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(size)
+    if (!data || size <= 0)
+        return;
+    QMutexLocker lock(&m_mutex);
+    for (PeerConnection* connection : m_connections)
+        connection->sendAudio(data, size);
 }

@@ -34,8 +34,7 @@ ThresholdMask::ThresholdMask(LibEffect* library, const QString& category, const 
 
 ThresholdMask::~ThresholdMask()
 {
-    delete m_mask;
-    m_mask = nullptr;
+    // m_masks frees the current context's mask.
 }
 
 bool ThresholdMask::initialize()
@@ -48,7 +47,13 @@ bool ThresholdMask::initialize()
     return true;
 }
 
-void ThresholdMask::createMask()
+GLFramebufferObject* ThresholdMask::maskFramebuffer()
+{
+    QList<GLFramebufferObject*>* kept = m_masks.list(0);
+    return kept && !kept->isEmpty() ? kept->first() : nullptr;
+}
+
+GLFramebufferObject* ThresholdMask::createMask()
 {
     QImage fog(QStringLiteral(":/resources/fog.png"));
     if (fog.isNull()) {
@@ -60,12 +65,17 @@ void ThresholdMask::createMask()
     // The picture as a painter would leave it on a cleared frame-buffer: premultiplied, its top
     // row at the top of the texture.
     const QImage pixels = fog.convertToFormat(QImage::Format_RGBA8888_Premultiplied).mirrored(false, true);
-    m_mask = new GLFramebufferObject(pixels.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-    glBindTexture(GL_TEXTURE_2D, m_mask->texture());
+    QList<GLFramebufferObject*>* kept = m_masks.list(0);
+    if (!kept)
+        return nullptr;
+    auto* mask = new GLFramebufferObject(pixels.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    glBindTexture(GL_TEXTURE_2D, mask->texture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                     pixels.constBits());
     glBindTexture(GL_TEXTURE_2D, 0);
+    kept->append(mask);
+    return mask;
 }
 
 bool ThresholdMask::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject*,
@@ -74,13 +84,16 @@ bool ThresholdMask::render(GLFramebufferObject*, GLFramebufferObject* source, GL
     if (!initialized || !isLinked() || !source || rect.width() <= 0 || rect.height() <= 0)
         return false;
     const EffectModel model = fxsupport::fittedModel(given, *this);
-    if (!m_mask)
-        createMask();
+    GLFramebufferObject* mask = maskFramebuffer();
+    if (!mask)
+        mask = createMask();
+    if (!mask)
+        return false;
     program()->bind();
     program()->setUniformValue("threshold", fxsupport::number(model, 0) / 100.0f);
     program()->setUniformValue("spread", fxsupport::number(model, 1) / 100.0f);
     program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
-    renderEffect(source, m_mask, drawRect(rect), matrix);
+    renderEffect(source, mask, drawRect(rect), matrix);
     return true;
 }
 

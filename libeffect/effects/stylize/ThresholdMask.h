@@ -4,6 +4,7 @@
 // the library's image ":/resources/fog.png", stretched over the rectangle.
 // Parameters: "Threshold" (0..100, 40), "Spread" (0..100, 20).
 
+#include "libeffect/core/ContextFramebuffers.h"
 #include "libeffect/model/BaseEffect.h"
 #include "libeffect/shader/BaseShader.h"
 
@@ -16,11 +17,12 @@ public:
                 const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
                 float progress) override;
 
-    // The mask frame-buffer, null until the first render.
-    GLFramebufferObject* maskFramebuffer() const { return m_mask; }
+    // The current context's mask frame-buffer, null until its first render (frame-buffer
+    // objects are per context, so each drawing context makes its own).
+    GLFramebufferObject* maskFramebuffer();
 
 private:
-    void createMask();
+    GLFramebufferObject* createMask();
 
-    GLFramebufferObject* m_mask = nullptr;
+    ContextFramebuffers m_masks;
 };

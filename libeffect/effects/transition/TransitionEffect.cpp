@@ -62,7 +62,6 @@ TransitionEffect::TransitionEffect(LibEffect* library, const QString& categoryNa
 
 TransitionEffect::~TransitionEffect()
 {
-    delete m_transparent;
 }
 
 QString TransitionEffect::shaderText(const char* body)
@@ -124,20 +123,24 @@ bool TransitionEffect::initialize()
 
 GLFramebufferObject* TransitionEffect::transparentPicture()
 {
-    if (m_transparent)
-        return m_transparent;
+    QList<GLFramebufferObject*>* kept = m_transparent.list(0);
+    if (!kept)
+        return nullptr;
+    if (!kept->isEmpty())
+        return kept->first();
     // Made while a caller's target may be bound: keep its binding and clear colour.
     GLint boundFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
     GLfloat clearColor[4] = {0, 0, 0, 0};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
-    m_transparent = new GLFramebufferObject(2, 2, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_transparent->handle());
+    auto* transparent = new GLFramebufferObject(2, 2, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    kept->append(transparent);
+    glBindFramebuffer(GL_FRAMEBUFFER, transparent->handle());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
     glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-    return m_transparent;
+    return transparent;
 }
 
 bool TransitionEffect::render(GLFramebufferObject* target, GLFramebufferObject* source,
@@ -157,6 +160,8 @@ bool TransitionEffect::render(GLFramebufferObject* target, GLFramebufferObject* 
     const Frame frame = frameValues(source->size(), rect);
 
     GLFramebufferObject* incoming = source2 ? source2 : transparentPicture();
+    if (!incoming)
+        return false;
     GLShaderProgram* p = program();
     p->bind();
     p->setUniformValue("progress", progress);

@@ -6,6 +6,7 @@
 // incoming one); "to" reads the render call's second source, or a transparent picture when the
 // caller passes none, so that what the incoming picture would show stays see-through.
 
+#include "libeffect/core/ContextFramebuffers.h"
 #include "libeffect/model/BaseEffect.h"
 #include "libeffect/shader/BaseShader.h"
 
@@ -58,7 +59,7 @@ protected:
 private:
     GLFramebufferObject* transparentPicture();
 
-    GLFramebufferObject* m_transparent = nullptr;
+    ContextFramebuffers m_transparent; // per context: frame-buffer objects are not shared
 };
 
 // Declares a transition class of the shape above: the registry's constructor and the three

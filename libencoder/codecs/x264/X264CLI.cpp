@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -74,7 +75,7 @@ bool X264CLI::configure(const OutputSettings& settings)
     }
 
     m_process->stop();
-    m_channel.setWaitTimeout(m_waitTimeoutMs);
+    m_channel.setWaitTimeout(m_waitTimeoutMs >= 0 ? m_waitTimeoutMs : 10000);
     if (!m_channel.initialize(m_baseKey, true, kSegmentSize)) {
         m_error = QStringLiteral("cannot create the shared memory");
         return false;
@@ -101,7 +102,16 @@ bool X264CLI::configure(const OutputSettings& settings)
         m_channel.detach();
         return false;
     }
+    // from now on every round trip is one frame: a helper that stops answering is given up
+    // after a few frame times, not after the start-up's time
+    m_channel.setWaitTimeout(m_waitTimeoutMs >= 0 ? m_waitTimeoutMs : frameDeadlineMs(v.frameRate));
     return true;
+}
+
+int X264CLI::frameDeadlineMs(double fps)
+{
+    const double rate = fps > 0 ? fps : 25.0;
+    return std::clamp(int(20 * 1000.0 / rate), 1500, 10000);
 }
 
 bool X264CLI::fail(const QString& why)

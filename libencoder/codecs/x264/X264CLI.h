@@ -47,7 +47,10 @@ public:
     void setHelperPath(const QString& path) { m_helperPath = path; }
     QString helperPath() const { return m_helperPath.isEmpty() ? defaultHelperPath() : m_helperPath; }
     void setBaseKey(const QString& key) { m_baseKey = key; }
+    // Deadline of every wait on the helper; by default the start-up gets 10 s and each frame
+    // frameDeadlineMs() of the profile's rate, so a hung helper is noticed within a few frames.
     void setWaitTimeout(int ms) { m_waitTimeoutMs = ms; }
+    static int frameDeadlineMs(double fps);
     void setSegmentSizeLimit(int bytes) { m_channel.setSizeLimit(bytes); }
 
     QString channelKey() const { return m_channel.key(); }
@@ -72,7 +75,7 @@ private:
 
     QString m_helperPath;
     QString m_baseKey = QStringLiteral("sharedMemory_");
-    int m_waitTimeoutMs = 10000;
+    int m_waitTimeoutMs = -1; // -1: start-up 10 s, then the frame deadline
     QStringList m_arguments;
     bool m_failed = false;
     QString m_error;

@@ -53,11 +53,11 @@ QStringList AudioRenderSDL::offeredDevices(const QStringList& all)
 
 SDL_AudioFormat AudioRenderSDL::formatForBits(int bitsPerSample)
 {
-    if (bitsPerSample == 8)
-        return AUDIO_S8;
-    if (bitsPerSample == 16)
-        return AUDIO_S16LSB;
-    return AUDIO_S16MSB;
+    // The mixer writes signed 16-bit little-endian samples whatever the project's setting, so
+    // that is what the device is opened with (another format would play the mix as noise);
+    // SDL converts for a device that wants something else.
+    Q_UNUSED(bitsPerSample)
+    return AUDIO_S16LSB;
 }
 
 int AudioRenderSDL::blockBytes() const

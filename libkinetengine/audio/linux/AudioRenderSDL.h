@@ -49,7 +49,7 @@ public:
     // The names of all output devices that are offered to the operator, in the given order: the
     // capture-card driver's own endpoints are left out (exact names).
     static QStringList offeredDevices(const QStringList& all);
-    // SDL's sample format for a bit depth: 8 -> AUDIO_S8, 16 -> AUDIO_S16LSB, else AUDIO_S16MSB.
+    // SDL's sample format for a project bit depth: always the mixer's AUDIO_S16LSB.
     static SDL_AudioFormat formatForBits(int bitsPerSample);
 
     void setOpenFunction(OpenFunction open) { m_open = open ? open : SDL_OpenAudioDevice; }

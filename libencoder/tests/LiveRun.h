@@ -1,0 +1,51 @@
+#pragma once
+// Drives LibEncoder as on air: frames and audio at the project rate from a thread of their own,
+// by the clock, whatever the encoders do. A fault is injected once at a given time; the run
+// measures when the failure was reported and how long stop() and the facade's end took.
+
+#include "libcommon/interfaces/AVSync.h"
+#include "libcommon/presets/CodecPreset.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class LibEncoder;
+
+namespace enctest {
+
+struct LiveOptions {
+    double seconds = 4.0;                 // fed in real time
+    double faultAt = -1;                  // seconds into the feed; < 0: no fault
+    std::function<void()> fault;          // injected once at faultAt (on the feeding thread)
+    std::function<bool(int)> starved;     // true: the engine renders nothing in this frame
+    bool keepTime = false;                // LibEncoder::setKeepTime
+    bool stopAtFailure = false;           // end the feed as soon as the failure is reported
+    std::function<bool(LibEncoder*)> until; // checked every frame: true ends the feed
+    bool noise = false;                   // pictures of noise: megabytes a second at a high bit rate
+};
+
+struct LiveResult {
+    int result = -99;          // the first encoderResult
+    int laterFailures = 0;     // encoderResult(-1) after a 0
+    long long failureAfterFaultMs = -1; // from the fault to the later -1; -1 when none came
+    long long stopMs = -1;     // LibEncoder::stop()
+    long long destroyMs = -1;  // ~LibEncoder (files and streams finished)
+    QStringList files;         // recording files, per encoder (empty for streams)
+    std::vector<AVSync> syncs; // per encoder
+    AVSync facade;
+};
+
+LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& options);
+
+// Presentation times (seconds) of the video packets of a file, in decoding order; the end of
+// the audio (last packet's time plus its duration), -1 without audio.
+std::vector<double> videoTimes(const QString& file);
+double audioEnd(const QString& file);
+// Decodable video frames (ffprobe -count_frames).
+int decodedFrames(const QString& file);
+// The largest step between consecutive presentation times, sorted.
+double largestGap(std::vector<double> times);
+
+} // namespace enctest

@@ -1,0 +1,467 @@
+// Recording and streaming under faults, fed in real time as on air: a full disk, a killed
+// recording process, receivers killed and stalled next to a recording, a hung helper and an
+// engine starved of frames. Every row checks the reported result, that stop and the facade's
+// end are prompt, and, by decoding, that what was recorded before the fault plays with its
+// audio in step.
+
+#include "CodecTestSupport.h"
+#include "EncodeRun.h"
+#include "LiveRun.h"
+#include "StreamReceivers.h"
+
+#include "libencoder/codecs/x264/X264CLI.h"
+#include "libencoder/core/Encoder.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libencoder/mux/FFMpegMuxer.h"
+
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Generous bounds: they catch a hang or a wait for a peer's time-out, not speed (bench/ has the
+// measured times).
+constexpr long long kStopBoundMs = 3000;
+
+CodecPreset* filePreset(const QString& container, const QString& folder, const QString& codec = "H264")
+{
+    CodecPreset* p = enctest::makePreset(container, codec, "AAC", 320, 180, 25, folder);
+    p->videoCodec()->keyFrame = 1;
+    return p;
+}
+
+CodecPreset* streamPreset(const QString& url, const QString& key, int protocol)
+{
+    CodecPreset* p = enctest::makePreset("flv", "H264", "AAC", 320, 180, 25, QString());
+    p->videoCodec()->keyFrame = 1;
+    p->streaming()->enabled = true;
+    p->streaming()->type = protocol;
+    p->streaming()->url = url;
+    p->streaming()->key = key;
+    return p;
+}
+
+// A small file system of its own: a tmpfs mount when the test may mount (root), else a limit
+// on the size of every file the process writes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder, long long bytes) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = QByteArray("size=") + QByteArray::number(bytes);
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0) {
+            m_mounted = true;
+            return;
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit small = m_old;
+        small.rlim_cur = rlim_t(bytes);
+        m_limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~SmallDisk()
+    {
+        release();
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    // Lifts a file-size limit (the probes write nothing, but keep the tools unlimited).
+    void release()
+    {
+        if (m_limited)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        m_limited = false;
+    }
+    bool ready() const { return m_mounted || m_limited; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_old{};
+};
+
+// The part of a file that was written plays: at least minFrames pictures, and the audio ends
+// within a fraction of a second of the video.
+void expectPlayable(const QString& file, int minFrames, double audioTolerance = 0.5)
+{
+    SCOPED_TRACE(qPrintable(file));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_GE(enctest::decodedFrames(file), minFrames);
+    const std::vector<double> times = enctest::videoTimes(file);
+    ASSERT_FALSE(times.empty());
+    const double videoEnd = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
+    const double audio = enctest::audioEnd(file);
+    EXPECT_GT(audio, 0);
+    EXPECT_NEAR(audio, videoEnd, audioTolerance) << "video ends at " << videoEnd;
+}
+
+bool containsAtom(const QString& file, const char* atom)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(atom);
+}
+
+} // namespace
+
+// ---- the disk fills up --------------------------------------------------------------------
+
+struct DiskCase {
+    const char* container;
+    int diskKb;     // the file system's size: a few seconds of this recording
+    double seconds; // fed in real time, past the moment the disk is full
+};
+
+class DiskFull : public ::testing::TestWithParam<DiskCase> {};
+
+TEST_P(DiskFull, WrittenPartPlaysAndFailureIsReportedOnce)
+{
+    const DiskCase c = GetParam();
+    auto dir = tqtest::scratchDir();
+    const QString folder = dir->path() + "/disk";
+    SmallDisk disk(folder, c.diskKb * 1024LL);
+    ASSERT_TRUE(disk.ready());
+    CodecPreset* p = filePreset(c.container, folder);
+    p->videoCodec()->bitRate = 3000;
+    enctest::LiveOptions o;
+    o.seconds = c.seconds;
+    o.stopAtFailure = true;
+    const enctest::LiveResult r = enctest::runLive({p}, o);
+    disk.release();
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.files.size(), 1);
+    long long used = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        used += f.size();
+    EXPECT_EQ(r.laterFailures, 1) << used << " bytes written";
+    EXPECT_LT(r.stopMs, kStopBoundMs);
+    EXPECT_LT(r.destroyMs, kStopBoundMs);
+    expectPlayable(r.files[0], 10);
+}
+
+// a playlist plays the segments it lists: room for two of them before the disk is full
+INSTANTIATE_TEST_SUITE_P(Containers, DiskFull,
+                         ::testing::Values(DiskCase{"mov", 56, 5}, DiskCase{"mp4", 56, 5}, DiskCase{"mkv", 56, 5},
+                                           DiskCase{"ts", 56, 5}, DiskCase{"m3u8", 120, 9}),
+                         [](const auto& info) { return std::string(info.param.container); });
+
+// A clean stop finishes a fragmented recording with one index, for editors that want one.
+TEST(FaultTable, CleanStopLeavesOneIndex)
+{
+    for (const char* container : {"mov", "mp4"}) {
+        SCOPED_TRACE(container);
+        auto dir = tqtest::scratchDir();
+        auto r = enctest::runEncoder({filePreset(container, dir->path())}, 60);
+        ASSERT_EQ(r.result, 0);
+        EXPECT_EQ(enctest::decodedFrames(r.files[0]), 60);
+        EXPECT_TRUE(containsAtom(r.files[0], "moov"));
+        EXPECT_FALSE(containsAtom(r.files[0], "moof"));
+        EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files).size(), 1); // nothing left beside it
+    }
+    // the parts of a time split too, finished while the next part is recorded
+    auto dir = tqtest::scratchDir();
+    CodecPreset* p = filePreset("mp4", dir->path());
+    p->local()->splitTime = 1;
+    auto r = enctest::runEncoder({p}, 75);
+    ASSERT_EQ(r.result, 0);
+    const QFileInfoList parts = QDir(dir->path()).entryInfoList(QDir::Files);
+    ASSERT_EQ(parts.size(), 3);
+    int total = 0;
+    for (const QFileInfo& part : parts) {
+        EXPECT_FALSE(containsAtom(part.filePath(), "moof")) << qPrintable(part.fileName());
+        total += enctest::decodedFrames(part.filePath());
+    }
+    EXPECT_EQ(total, 75);
+}
+
+// ---- the recording program is killed -------------------------------------------------------
+
+// A small recording process (mp4 and mov of one codec) killed with SIGKILL: both files play up
+// to their last fragment.
+TEST(FaultTable, KilledRecordingProcessLeavesPlayableFiles)
+{
+    auto dir = tqtest::scratchDir();
+    const QString mp4Folder = dir->path() + "/mp4";
+    const QString movFolder = dir->path() + "/mov";
+    QDir().mkpath(mp4Folder);
+    QDir().mkpath(movFolder);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        enctest::LiveOptions o;
+        o.seconds = 20; // killed long before
+        enctest::runLive({filePreset("mp4", mp4Folder), filePreset("mov", movFolder)}, o);
+        _exit(0);
+    }
+    // killed once both files hold more than a second of fragments
+    QElapsedTimer clock;
+    clock.start();
+    auto written = [](const QString& folder) {
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        return files.isEmpty() ? 0LL : QFileInfo(folder + "/" + files[0]).size();
+    };
+    while (clock.elapsed() < 15000 && (written(mp4Folder) < 120 * 1024 || written(movFolder) < 120 * 1024))
+        QThread::msleep(20);
+    QThread::msleep(1000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    for (const QString& folder : {mp4Folder, movFolder}) {
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << qPrintable(folder);
+        expectPlayable(folder + "/" + files[0], 25);
+    }
+}
+
+// ---- receivers killed or stalled next to a recording ---------------------------------------
+
+struct StreamFault {
+    const char* name;
+    const char* protocol; // rtmp, srt, rtsp
+    bool stall;           // SIGSTOP instead of SIGKILL
+};
+
+class StreamFaults : public ::testing::TestWithParam<StreamFault> {};
+
+// The receiver dies or stalls at 1 s; the recording in the same facade (sharing the stream's
+// codec) stays whole: every picture, no gap, audio in step. Stop is prompt; a killed receiver
+// is reported once.
+TEST_P(StreamFaults, RecordingBesideStaysWhole)
+{
+    const StreamFault c = GetParam();
+    FFMpegMuxer::setNetworkTimeouts(3000, 2000);
+    auto dir = tqtest::scratchDir();
+    enctest::Receiver receiver;
+    std::unique_ptr<enctest::LazyForwarder> forwarder;
+    CodecPreset* stream = nullptr;
+    const QString protocol = c.protocol;
+    if (protocol == "rtmp") {
+        const quint16 port = enctest::freeTcpPort();
+        ASSERT_TRUE(receiver.startNginxRtmp(dir->path(), port));
+        stream = streamPreset(QString("rtmp://127.0.0.1:%1/live").arg(port), "k", 0);
+    } else if (protocol == "srt") {
+        const quint16 port = enctest::freeUdpPort();
+        ASSERT_TRUE(receiver.startSrtListener(port, dir->path() + "/srt.ts"));
+        stream = streamPreset(QString("srt://127.0.0.1:%1").arg(port), QString(), 0);
+        stream->streaming()->provider = "caller";
+    } else {
+        const quint16 backend = enctest::freeTcpPort();
+        ASSERT_TRUE(receiver.startFfmpeg({"-rtsp_flags", "listen", "-rtsp_transport", "tcp"},
+                                         QString("rtsp://127.0.0.1:%1/live").arg(backend), dir->path() + "/rtsp.mkv"));
+        const quint16 port = enctest::freeTcpPort();
+        forwarder = std::make_unique<enctest::LazyForwarder>(port, backend);
+        stream = streamPreset(QString("rtsp://127.0.0.1:%1").arg(port), "live", 1);
+    }
+    const QString folder = dir->path() + "/files";
+    QDir().mkpath(folder);
+    CodecPreset* file = filePreset("mkv", folder);
+    enctest::LiveOptions o;
+    o.seconds = 4;
+    o.faultAt = 1;
+    o.fault = [&] { receiver.signal(c.stall ? SIGSTOP : SIGKILL); };
+    // A stalled TCP receiver holds the stream's writes only once the socket buffers are full:
+    // pictures of noise at a high rate and a small send buffer get there within the run for
+    // nginx (the RTSP row's forwarder adds buffers of its own, too many to fill in seconds).
+    const bool heldWrites = c.stall && protocol == "rtmp";
+    if (heldWrites) {
+        o.noise = true;
+        o.seconds = 8;
+        o.faultAt = 0.5; // before the receiver's buffer has grown with the stream
+        stream->videoCodec()->bitRate = file->videoCodec()->bitRate = 12000;
+        FFMpegMuxer::setSendBufferSize(4096);
+    }
+    const enctest::LiveResult r = enctest::runLive({stream, file}, o);
+    FFMpegMuxer::setSendBufferSize(0);
+    receiver.signal(SIGCONT);
+    receiver.stop();
+    FFMpegMuxer::setNetworkTimeouts(10000, 5000);
+    if (heldWrites && r.syncs.size() == 2) {
+        EXPECT_GT(r.syncs[0].outputDrops, 0) << "the stream's writes were never held; "
+                                             << QFileInfo(r.files.value(1)).size() << " bytes recorded";
+    }
+    ASSERT_EQ(r.result, 0);
+    EXPECT_LT(r.stopMs, kStopBoundMs);
+    EXPECT_LT(r.destroyMs, kStopBoundMs);
+    if (!c.stall) {
+        EXPECT_EQ(r.laterFailures, 1);
+        EXPECT_GE(r.failureAfterFaultMs, 0);
+    }
+    EXPECT_LE(r.laterFailures, 1);
+    ASSERT_EQ(r.files.size(), 2);
+    const QString recording = r.files[1];
+    const int fed = int(o.seconds * 25);
+    EXPECT_GE(enctest::decodedFrames(recording), fed - 2);
+    EXPECT_LE(enctest::largestGap(enctest::videoTimes(recording)), 3.0 / 25);
+    expectPlayable(recording, fed - 2);
+    ASSERT_EQ(r.syncs.size(), 2u);
+    EXPECT_EQ(r.syncs[1].outputDrops, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, StreamFaults,
+                         ::testing::Values(StreamFault{"RtmpKilled", "rtmp", false},
+                                           StreamFault{"RtmpStalled", "rtmp", true},
+                                           StreamFault{"SrtKilled", "srt", false},
+                                           StreamFault{"SrtStalled", "srt", true},
+                                           StreamFault{"RtspKilled", "rtsp", false},
+                                           StreamFault{"RtspStalled", "rtsp", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the x264 helper hangs -----------------------------------------------------------------
+
+namespace {
+std::atomic<int> g_codecWarnings{0};
+void countCodecWarnings(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (text.contains("the video codec stopped working") || text.contains("encode without a running helper"))
+        g_codecWarnings.fetch_add(1);
+}
+} // namespace
+
+// A helper that stops answering (SIGSTOP) is noticed by the frame deadline, reported once, and
+// holds neither stop nor the facade's end; the pictures before it play.
+TEST(FaultTable, HungHelperIsNoticedAndStopIsPrompt)
+{
+    auto dir = tqtest::scratchDir();
+    CodecPreset* p = filePreset("mkv", dir->path(), "X264");
+    qint64 helper = 0;
+    enctest::LiveOptions o;
+    o.seconds = 5;
+    o.faultAt = 1;
+    o.stopAtFailure = true;
+    // the helper this test's recording started: the x264encoder child of this process
+    o.fault = [&] {
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            if (!isPid)
+                continue;
+            QFile status("/proc/" + entry + "/status");
+            if (!status.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = status.readAll();
+            if (text.contains("Name:\tx264encoder") && text.contains(QByteArray("PPid:\t") + QByteArray::number(getpid()) + '\n')) {
+                helper = pid;
+                ::kill(pid_t(pid), SIGSTOP);
+            }
+        }
+    };
+    g_codecWarnings.store(0);
+    auto previous = qInstallMessageHandler(countCodecWarnings);
+    const enctest::LiveResult r = enctest::runLive({p}, o);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(r.result, 0);
+    EXPECT_GT(helper, 0);
+    EXPECT_EQ(g_codecWarnings.load(), 1); // logged once; the dead codec is not called again
+    EXPECT_EQ(r.laterFailures, 1);
+    EXPECT_GE(r.failureAfterFaultMs, 0);
+    EXPECT_LT(r.failureAfterFaultMs, 2 * X264CLI::frameDeadlineMs(25) + 2000);
+    EXPECT_LT(r.stopMs, kStopBoundMs);
+    EXPECT_LT(r.destroyMs, kStopBoundMs);
+    // the sound went on while the picture waited for the helper, until the hang was noticed
+    expectPlayable(r.files[0], 10, 0.5 + 2 * X264CLI::frameDeadlineMs(25) / 1000.0);
+}
+
+// ---- the engine renders fewer frames than the project rate ----------------------------------
+
+// With the clock kept, a second without frames (and without the engine's audio) is made up by
+// repeating the last picture and by silence: the file runs at its rate for the time recorded.
+// Fed without the clock, the same run is a second short.
+TEST(FaultTable, StarvedEngineRecordingKeepsTime)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "clock kept" : "frames counted");
+        auto dir = tqtest::scratchDir();
+        enctest::LiveOptions o;
+        o.seconds = 4;
+        o.keepTime = keep;
+        o.starved = [](int f) { return f >= 25 && f < 50; }; // one second at 25 fps
+        const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
+        ASSERT_EQ(r.result, 0);
+        EXPECT_EQ(r.laterFailures, 0);
+        const std::vector<double> times = enctest::videoTimes(r.files[0]);
+        ASSERT_FALSE(times.empty());
+        const double videoEnd = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
+        if (keep) {
+            EXPECT_NEAR(videoEnd, 4.0, 0.3);
+            EXPECT_GE(r.facade.repeatedFrames, 20u);
+            EXPECT_LE(enctest::largestGap(times), 3.0 / 25); // repeated pictures, no hole
+            expectPlayable(r.files[0], 90);
+        } else {
+            EXPECT_NEAR(videoEnd, 3.0, 0.3);
+            EXPECT_EQ(r.facade.repeatedFrames, 0u);
+        }
+    }
+}
+
+// ---- stop while a peer stalls ----------------------------------------------------------------
+
+// A receiver that accepts the connection and then never answers: stop() ends a connect that
+// hangs in the RTMP handshake, and a write that hangs on a full socket beside a recording,
+// long before the network time-outs (set far out here) would.
+TEST(FaultTable, StopEndsStalledConnectAndWrite)
+{
+    FFMpegMuxer::setNetworkTimeouts(30000, 30000);
+    {
+        SCOPED_TRACE("connect");
+        const quint16 port = enctest::freeTcpPort();
+        enctest::StalledTcpServer server(port);
+        ASSERT_TRUE(server.listening());
+        auto encoder = std::make_unique<LibEncoder>();
+        std::atomic<int> results{0};
+        QObject::connect(encoder.get(), &LibEncoder::encoderResult, encoder.get(), [&](int) { results.fetch_add(1); },
+                         Qt::DirectConnection);
+        encoder->addCodecProfile(streamPreset(QString("rtmp://127.0.0.1:%1/live").arg(port), "k", 0));
+        ASSERT_TRUE(encoder->start(0));
+        QThread::msleep(500); // the worker is in the handshake now
+        QElapsedTimer t;
+        t.start();
+        encoder->stop();
+        EXPECT_LT(t.elapsed(), kStopBoundMs);
+        t.restart();
+        encoder.reset();
+        EXPECT_LT(t.elapsed(), kStopBoundMs);
+        EXPECT_EQ(results.load(), 0); // the caller stopped it: no failure to report
+    }
+    for (const bool shared : {true, false}) {
+        // the stream and the recording share one codec, or each has its own
+        SCOPED_TRACE(shared ? "write, shared codec" : "write, own codecs");
+        const quint16 port = enctest::freeTcpPort();
+        enctest::StalledTcpServer server(port);
+        ASSERT_TRUE(server.listening());
+        auto dir = tqtest::scratchDir();
+        // small socket buffers on both ends: the stall holds a write within a second
+        FFMpegMuxer::setSendBufferSize(4096);
+        CodecPreset* stream = streamPreset(QString("tcp://127.0.0.1:%1").arg(port), QString(), 0);
+        stream->videoCodec()->bitRate = 8000;
+        CodecPreset* file = filePreset("mkv", dir->path());
+        file->videoCodec()->bitRate = shared ? 8000 : 2000;
+        enctest::LiveOptions o;
+        o.seconds = 10;
+        // fed until the stream's writer has been held up long enough to lose packets
+        o.until = [](LibEncoder* e) { return e->encoders().value(0)->getSyncInfo()->outputDrops > 0; };
+        const enctest::LiveResult r = enctest::runLive({stream, file}, o);
+        FFMpegMuxer::setSendBufferSize(0);
+        ASSERT_EQ(r.result, 0);
+        ASSERT_EQ(r.syncs.size(), 2u);
+        EXPECT_GT(r.syncs[0].outputDrops, 0) << r.laterFailures << " failures, " << r.syncs[0].videoFramesOut << " out";
+        EXPECT_LT(r.stopMs, kStopBoundMs);
+        EXPECT_LT(r.destroyMs, kStopBoundMs);
+        EXPECT_EQ(r.syncs[1].outputDrops, 0); // the recording beside it lost nothing
+        EXPECT_LE(enctest::largestGap(enctest::videoTimes(r.files[1])), 3.0 / 25);
+        expectPlayable(r.files[1], 10);
+    }
+    FFMpegMuxer::setNetworkTimeouts(10000, 5000);
+}

@@ -1,0 +1,4 @@
+#include "libingest/aja/AjaManager.h"
+
+AjaManager::AjaManager() = default;
+AjaManager::~AjaManager() = default;

@@ -1,0 +1,4 @@
+#include "libingest/decklink/DecklinkManager.h"
+
+DecklinkManager::DecklinkManager() = default;
+DecklinkManager::~DecklinkManager() = default;

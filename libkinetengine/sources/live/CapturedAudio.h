@@ -1,0 +1,49 @@
+#pragma once
+// The sound of a live capture on its way to the engine's mixer: blocks from the capturer are
+// converted to the project format (48 kHz, signed 16-bit, stereo; already converted blocks
+// pass untouched unless a converter was needed once) and kept in a 100 ms byte ring. A block
+// that does not fit is dropped whole and counted; the ring never grows.
+//
+// Threads: convert and push on the capturer's thread (callers serialise them), take on the
+// engine's audio thread; the ring has its own recursive mutex.
+
+#include "libcommon/convert/AudioResampler.h"
+#include "libcommon/media/CircuitQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CapturedAudio {
+public:
+    static constexpr int kRingBytes = 19200;
+    static constexpr int kFrameBytes = 4;
+
+    CapturedAudio();
+
+    void clear();
+    // Converts frames of interleaved samples described by info. With alwaysConvert false,
+    // blocks already in the project format pass as they are while no converter exists.
+    // out/bytes: the block in the project format, valid until the next call.
+    bool convert(const AudioInfo& info, const unsigned char* data, int frames, bool alwaysConvert,
+                 const unsigned char** out, int* bytes);
+    // The same for planar float planes.
+    bool convertPlanar(const AudioInfo& info, const float** planes, int channels, int frames,
+                       const unsigned char** out, int* bytes);
+    // Appends a converted block; false (counted) when it does not fit.
+    bool push(const unsigned char* data, int bytes);
+    // Copies size bytes into dst and consumes them when that many are queued.
+    bool take(unsigned char* dst, int size);
+
+    int count() const { return m_ring.count(); }
+    int64_t drops() const { return m_drops.load(); }
+    bool hasResampler() const { return m_resampler != nullptr; }
+
+private:
+    bool ensureResampler(const AudioInfo& info);
+
+    CircuitQueue<unsigned char> m_ring;
+    std::unique_ptr<AudioResampler> m_resampler;
+    AudioInfo m_input;
+    std::atomic<int64_t> m_drops{0};
+};

@@ -1,0 +1,227 @@
+#include "libkinetengine/sources/live/DeviceCapture.h"
+
+#include "libcommon/audio/AudioMonitor.h"
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/sources/live/AVCapture.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtDebug>
+
+namespace {
+
+QMutex g_makerMutex;
+
+QMap<int, DeviceCapture::DelegateMaker>& makers()
+{
+    static QMap<int, DeviceCapture::DelegateMaker> table;
+    return table;
+}
+
+DeviceCapture::DelegateMaker makerFor(int kind)
+{
+    QMutexLocker lock(&g_makerMutex);
+    return makers().value(kind);
+}
+
+} // namespace
+
+DeviceCapture::DeviceCapture(MediaPreset& preset) : m_preset(preset)
+{
+    m_typeName = typeNameOfKind(preset.mediaInfo()->kind);
+}
+
+DeviceCapture::~DeviceCapture()
+{
+    delete m_delegate;
+    m_delegate = nullptr;
+}
+
+void DeviceCapture::setDelegateMaker(int kind, DelegateMaker maker)
+{
+    QMutexLocker lock(&g_makerMutex);
+    if (maker)
+        makers().insert(kind, std::move(maker));
+    else
+        makers().remove(kind);
+}
+
+bool DeviceCapture::loadMedia(bool load)
+{
+    m_loaded.store(0);
+    Media* old = m_delegate;
+    Media* fresh = nullptr;
+    const int kind = m_preset.mediaInfo()->kind;
+    switch (kind) {
+    case EnumType::MediaCapture:
+        fresh = new AVCapture(m_preset);
+        break;
+    case EnumType::MediaDeckLink:
+    case EnumType::MediaAja: {
+        const DelegateMaker maker = makerFor(kind);
+        if (!maker) {
+            qWarning().noquote() << "DeviceCapture: no" << (kind == EnumType::MediaAja ? "AJA" : "DeckLink")
+                                 << "input in this build for" << m_preset.mediaInfo()->id;
+            return false;
+        }
+        fresh = maker(m_preset);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!fresh)
+        return false;
+    const bool result = fresh->loadMedia(load);
+    m_delegate = fresh;
+    delete old;
+    m_loaded.store(1);
+    return result;
+}
+
+bool DeviceCapture::decodeVideo(const TimeStamp* stamp)
+{
+    return m_loaded.load() && m_delegate ? m_delegate->decodeVideo(stamp) : false;
+}
+
+void DeviceCapture::decodeAudio(int size)
+{
+    if (!m_loaded.load())
+        return;
+    if (m_delegate)
+        m_delegate->decodeAudio(size);
+    unsigned char* buffer = audioBuffer();
+    if (AudioMonitor* monitor = audioMonitor()) {
+        if (buffer)
+            monitor->processing(buffer, unsigned(size));
+    }
+    for (IDecodedCallback* callback : decodedCallbacksCopy())
+        callback->decodedAudioCallback(buffer, size);
+}
+
+void DeviceCapture::play(bool fromStart)
+{
+    if (m_delegate)
+        m_delegate->play(fromStart);
+}
+
+void DeviceCapture::pause()
+{
+    if (m_delegate)
+        m_delegate->pause();
+}
+
+void DeviceCapture::stop()
+{
+    if (m_delegate)
+        m_delegate->stop();
+}
+
+void DeviceCapture::setVolume(int volume)
+{
+    if (m_delegate)
+        m_delegate->setVolume(volume);
+}
+
+void DeviceCapture::setVideoDelay(int ms)
+{
+    if (m_delegate)
+        m_delegate->setVideoDelay(ms);
+}
+
+void DeviceCapture::setAudioDelay(int ms)
+{
+    if (m_delegate)
+        m_delegate->setAudioDelay(ms);
+}
+
+void DeviceCapture::formatChange(const MediaModel::VideoDevice& video, const MediaModel::AudioDevice& audio)
+{
+    if (m_delegate)
+        m_delegate->formatChange(video, audio);
+}
+
+void DeviceCapture::externalAudioChange(const MediaModel::AudioDevice& audio)
+{
+    if (m_delegate)
+        m_delegate->externalAudioChange(audio);
+}
+
+const QRect& DeviceCapture::boundingRect() const
+{
+    return m_delegate ? m_delegate->boundingRect() : Media::boundingRect();
+}
+
+const QRect& DeviceCapture::crop() const
+{
+    return m_delegate ? m_delegate->crop() : Media::crop();
+}
+
+const QRect& DeviceCapture::renderCropRect() const
+{
+    return m_delegate ? m_delegate->renderCropRect() : Media::renderCropRect();
+}
+
+void DeviceCapture::setBoundingRect(int x, int y, int w, int h)
+{
+    if (m_delegate)
+        m_delegate->setBoundingRect(x, y, w, h);
+}
+
+void DeviceCapture::setCrop(const QRect& margins)
+{
+    if (m_delegate)
+        m_delegate->setCrop(margins);
+}
+
+QPixmap DeviceCapture::snapshot(const QSize& size) const
+{
+    return m_delegate ? m_delegate->snapshot(size) : QPixmap();
+}
+
+void DeviceCapture::presetChange()
+{
+    if (m_delegate)
+        m_delegate->presetChange();
+}
+
+const QString& DeviceCapture::typeName()
+{
+    // Without a real source the name of the preset's kind.
+    return m_delegate ? m_delegate->typeName() : m_typeName;
+}
+
+void DeviceCapture::addRef(InitializeCallback* owner)
+{
+    if (m_delegate)
+        m_delegate->addRef(owner);
+}
+
+void DeviceCapture::removeRef(InitializeCallback* owner)
+{
+    if (m_delegate)
+        m_delegate->removeRef(owner);
+}
+
+bool DeviceCapture::startRecording(CodecPreset* preset)
+{
+    return m_delegate && m_delegate->startRecording(preset);
+}
+
+void DeviceCapture::stopRecording()
+{
+    if (m_delegate)
+        m_delegate->stopRecording();
+}
+
+bool DeviceCapture::startOutput(int kind, CodecPreset* preset)
+{
+    return m_delegate && m_delegate->startOutput(kind, preset);
+}
+
+void DeviceCapture::stopOutput(int kind)
+{
+    if (m_delegate)
+        m_delegate->stopOutput(kind);
+}

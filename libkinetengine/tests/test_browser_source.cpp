@@ -1,0 +1,267 @@
+// The browser source: its client answers (view size, frame rate), pictures of zero size, and,
+// with the embedded browser built in, a page made by the engine's source factory, cut to
+// program and read back upright from the program mix, with its 1 kHz tone reaching the
+// mixer's hand-over.
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/sources/browser/WebBrowser.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/sources/browser/IWebBrowserCallback.h"
+#include "libwebview/browser/CefManager.h"
+#include "testsupport/ImageCompare.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+TEST(BrowserSource, ViewSizeFrameRateAndEmptyPictures)
+{
+    struct Case {
+        int width, height;
+        double projectRate;
+        QSize size;
+        int rate;
+    };
+    const Case cases[] = {{1281, 721, 29.97, {1282, 722}, 30}, {1280, 720, 59.94, {1280, 720}, 60},
+                          {640, 360, 25.0, {640, 360}, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ProjectPreset project;
+        project.videoOutput()->frameRate = c.projectRate;
+        EngineServices::setProjectPreset(&project);
+        MediaPreset preset;
+        preset.mediaInfo()->kind = EnumType::MediaBrowser;
+        preset.mediaInfo()->id = "http://127.0.0.1:9/";
+        preset.mediaInfo()->width = c.width;
+        preset.mediaInfo()->height = c.height;
+        WebBrowser source(preset);
+        EXPECT_EQ(source.viewSize(), c.size);
+        EXPECT_EQ(source.width(), c.size.width());
+        EXPECT_EQ(source.height(), c.size.height());
+        EXPECT_EQ(source.frameRate(), c.rate);
+        EXPECT_EQ(source.url(), "http://127.0.0.1:9/");
+        EXPECT_EQ(source.handleID(), quintptr(0));
+        // Without a browser manager the source loads and stays empty.
+        ASSERT_EQ(CefManager::instance(), nullptr);
+        EXPECT_TRUE(source.loadMedia(true));
+        std::vector<unsigned char> none(4 * 720, 0);
+        source.videoCaptureData(none.data(), 0, 720);
+        EXPECT_FALSE(source.isStarted());
+        EngineServices::setProjectPreset(nullptr);
+    }
+}
+
+TEST(BrowserSource, SourceFactoryMakesAPageSourceForItsKind)
+{
+    MediaRegistry registry;
+    enginetest::NullOwner owner;
+    MediaPreset p;
+    p.mediaInfo()->kind = EnumType::MediaBrowser;
+    p.mediaInfo()->id = "http://127.0.0.1:9/";
+    ASSERT_EQ(CefManager::instance(), nullptr); // no page is made without the engine's manager
+    Media* media = registry.createMedia(&owner, p, false);
+    ASSERT_NE(media, nullptr);
+    EXPECT_NE(dynamic_cast<WebBrowser*>(media), nullptr);
+    EXPECT_EQ(media->typeName(), "MediaWebBrowser");
+    EXPECT_FALSE(static_cast<WebBrowser*>(media)->isStarted());
+    registry.deleteMedia(&owner, media);
+    EXPECT_TRUE(registry.mediaList().isEmpty());
+}
+
+#ifdef TQ_WITH_BROWSER
+
+using enginetest::EngineRunTest;
+
+class BrowserThroughEngine : public EngineRunTest {};
+
+TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
+{
+    QTemporaryDir dir;
+    CefManager::setStorageFolder(dir.filePath("profile"));
+    const QString path = dir.filePath("page.html");
+    {
+        QFile page(path);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(R"PAGE(<!doctype html><html><body style="margin:0;overflow:hidden">
+            <div style="position:absolute;left:0;top:0;width:100%;height:50%;background:rgb(220,30,30)"></div>
+            <div style="position:absolute;left:0;top:50%;width:100%;height:50%;background:rgb(30,30,220)"></div>
+            <script>
+            var ctx = new AudioContext(); var osc = ctx.createOscillator(); osc.frequency.value = 1000;
+            var gain = ctx.createGain(); gain.gain.value = 0.5; osc.connect(gain); gain.connect(ctx.destination);
+            osc.start();
+            </script></body></html>)PAGE");
+    }
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaBrowser;
+    p.mediaInfo()->id = QUrl::fromLocalFile(path).toString();
+    p.mediaInfo()->width = kW;
+    p.mediaInfo()->height = kH;
+    Media* media = engine->createMedia(&owner, p, false);
+    ASSERT_NE(media, nullptr);
+    auto* page = dynamic_cast<WebBrowser*>(media);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(enginetest::waitFor([&] { return page->isStarted(); }, 30000));
+    EXPECT_EQ(page->playState(), 2);
+    engine->setProgram(0, media);
+    engine->fadeToBlack(false, 0.04);
+
+    bool upright = false;
+    QString why;
+    // The page paints on the user-interface thread, whose events run between the frames.
+    enginetest::waitFor(
+        [&] {
+            if (!tick())
+                return false;
+            const QImage program = view.image(0);
+            upright = program.size() == QSize(kW, kH) &&
+                      tqtest::pixelClose(program, kW / 2, kH / 4, 220, 30, 30, 255, 12, &why) &&
+                      tqtest::pixelClose(program, kW / 2, kH * 3 / 4, 30, 30, 220, 255, 12, &why);
+            return upright;
+        },
+        30000);
+    EXPECT_TRUE(upright) << why.toStdString();
+
+    // A picture that comes while the engine changes its canvas is shown once the change is over
+    // (a still page sends no other).
+    ASSERT_TRUE(engine->canvasChange(preset, false));
+    ASSERT_TRUE(engine->isCanvasChinging());
+    std::vector<unsigned char> green(size_t(kW) * kH * 4);
+    for (size_t i = 0; i < green.size(); i += 4) {
+        green[i] = 20;      // blue
+        green[i + 1] = 200; // green
+        green[i + 2] = 20;  // red
+        green[i + 3] = 255;
+    }
+    page->videoCaptureData(green.data(), kW, kH);
+    ASSERT_TRUE(enginetest::waitFor([&] { return tick() && !engine->isCanvasChinging(); }));
+    engine->setProgram(0, media); // the change resets the buses
+    engine->fadeToBlack(false, 0.04);
+    EXPECT_TRUE(enginetest::waitFor(
+        [&] {
+            if (!tick())
+                return false;
+            return tqtest::pixelClose(view.image(0), kW / 2, kH / 2, 20, 200, 20, 255, 12, &why);
+        },
+        30000))
+        << why.toStdString();
+
+    // The mixer's hand-over: blocks of 10 ms pulled as the audio thread does.
+    constexpr int kBlock = 1920; // 480 frames of 16-bit stereo
+    std::vector<short> left;
+    enginetest::waitFor(
+        [&] {
+            while (page->queuedAudioBytes() >= kBlock) {
+                page->decodeAudio(kBlock);
+                const auto* samples = reinterpret_cast<const short*>(page->audioBuffer());
+                for (int i = 0; i < kBlock / 4; ++i)
+                    left.push_back(samples[2 * i]);
+            }
+            return left.size() >= 48000;
+        },
+        20000);
+    ASSERT_GE(left.size(), 48000u);
+    int crossings = 0;
+    for (size_t i = 1; i < left.size(); ++i)
+        crossings += (left[i - 1] < 0) != (left[i] < 0);
+    EXPECT_NEAR(crossings / (left.size() / 48000.0), 2000.0, 120.0);
+
+    engine->setProgram(0, nullptr);
+    tick();
+    engine->deleteMedia(&owner, media);
+}
+
+namespace {
+
+class CountingOwner : public enginetest::NullOwner {
+public:
+    void initializeCallback() override { ++initialized; }
+    std::atomic<int> initialized{0};
+};
+
+class Listener : public IWebBrowserCallback {
+public:
+    void onload() override { ++onloads; }
+    void urlChange(const QUrl& url) override { urls.append(url); }
+    int onloads = 0;
+    QList<QUrl> urls;
+};
+
+QString writePage(QTemporaryDir& dir, const QString& name, const QByteArray& html)
+{
+    QFile page(dir.filePath(name));
+    if (!page.open(QIODevice::WriteOnly))
+        return QString();
+    page.write(html);
+    return QUrl::fromLocalFile(page.fileName()).toString();
+}
+
+} // namespace
+
+TEST_F(BrowserThroughEngine, ListenersNavigationResizeAndSilence)
+{
+    QTemporaryDir dir;
+    CefManager::setStorageFolder(dir.filePath("profile"));
+    const QString first = writePage(dir, "first.html", R"PAGE(<!doctype html><html><body style="background:#208040">
+        <script>var ctx = new AudioContext(); var osc = ctx.createOscillator(); osc.connect(ctx.destination);
+        osc.start();</script></body></html>)PAGE");
+    const QString second = writePage(dir, "second.html", "<!doctype html><html><body style='background:#804020'></body></html>");
+    CountingOwner counting;
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaBrowser;
+    p.mediaInfo()->id = first;
+    p.mediaInfo()->width = kW;
+    p.mediaInfo()->height = kH;
+    Media* media = engine->createMedia(&counting, p, false);
+    ASSERT_NE(media, nullptr);
+    auto* page = static_cast<WebBrowser*>(media);
+    ASSERT_TRUE(enginetest::waitFor([&] { return page->isStarted() && page->queuedAudioBytes() > 0; }, 30000));
+    EXPECT_EQ(counting.initialized.load(), 1) << "owners hear of the first picture";
+
+    // The page's sound stops: the queue is emptied and the buffer silenced at once.
+    page->audioCaptureData(nullptr, 2, 48000, 0);
+    EXPECT_EQ(page->queuedAudioBytes(), 0);
+    const unsigned char* buffer = page->audioBuffer();
+    EXPECT_TRUE(std::all_of(buffer, buffer + WebBrowser::kAudioBytes, [](unsigned char b) { return b == 0; }));
+
+    // A listener set after the first picture still hears onload on the next five pictures.
+    Listener listener;
+    page->browserCallback.store(&listener);
+    std::vector<unsigned char> picture(size_t(kW) * kH * 4, 0x80);
+    for (int i = 0; i < 7; ++i)
+        page->videoCaptureData(picture.data(), kW, kH);
+    EXPECT_EQ(listener.onloads, WebBrowser::kOnloadPictures);
+
+    // A new address goes to the same browser; owners are not told again.
+    page->mediaInfo()->id = second;
+    EXPECT_TRUE(page->loadMedia(true));
+    EXPECT_TRUE(enginetest::waitFor([&] { return listener.urls.contains(QUrl(second)); }));
+    EXPECT_EQ(CefManager::instance()->browserCount(), 1);
+    EXPECT_EQ(counting.initialized.load(), 1);
+
+    // Resizing to the same size does nothing; a new size reaches the page and the texture.
+    page->resize(kW, kH);
+    EXPECT_EQ(counting.initialized.load(), 1);
+    page->resize(240, 120);
+    EXPECT_EQ(counting.initialized.load(), 2);
+    EXPECT_EQ(page->viewSize(), QSize(240, 120));
+    EXPECT_TRUE(enginetest::waitFor([&] {
+        tick();
+        return page->texture() && page->texture()->width() == 240 && page->texture()->height() == 120;
+    }));
+    page->browserCallback.store(nullptr);
+    engine->deleteMedia(&counting, media);
+    EXPECT_EQ(CefManager::instance()->browserCount(), 0);
+}
+
+#endif
+
+} // namespace
