@@ -5,6 +5,8 @@
 #include "app/project/ProjectManager.h"
 #include "app/shell/Identity.h"
 #include "app/studio/MovieItem.h"
+#include "libwidgets/widgets/lists/ItemDelegate.h"
+#include "libwidgets/widgets/small/Menu.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -55,7 +57,7 @@ ProjectDialog::ProjectDialog(QWidget* parent, const QString& path)
     int tabWidth = 90;
     for (int i = 0; i < m_ui.tabWidget->count(); ++i)
         tabWidth = qMax(tabWidth, metrics.horizontalAdvance(m_ui.tabWidget->tabText(i)));
-    m_ui.tabWidget->tabBar()->setMinimumWidth(tabWidth + 10);
+    m_ui.tabWidget->setTabBarWidth(tabWidth + 10);
 
     initialize();
     initTemplate();
@@ -99,6 +101,7 @@ void ProjectDialog::initialize()
         list->setWordWrap(true);
         list->setResizeMode(QListView::Adjust);
         list->setAttribute(Qt::WA_Hover);
+        list->setItemDelegate(new ItemDelegate(list));
     }
     m_currentList = m_ui.projectList;
     const QFontMetrics metrics(font());
@@ -386,7 +389,7 @@ void ProjectDialog::showContextMenu(const QPoint& pos)
     QListWidgetItem* item = list->itemAt(pos);
     if (!item)
         return;
-    QMenu menu;
+    Menu menu;
     QAction* remove = menu.addAction(tr("Remove"));
     if (menu.exec(QCursor::pos()) != remove)
         return;

@@ -4,9 +4,9 @@
 #include <QSpacerItem>
 
 namespace {
-QListWidget* projectListOn(QWidget* page, const char* name)
+ListWidget* projectListOn(QWidget* page, const char* name)
 {
-    auto* list = new QListWidget(page);
+    auto* list = new ListWidget(page);
     list->setObjectName(QString::fromLatin1(name));
     list->setFocusPolicy(Qt::NoFocus);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -56,7 +56,7 @@ void Ui_ProjectDialog::setupUi(QDialog* dialog)
     verticalLayout_3->setSpacing(0);
     verticalLayout_3->setContentsMargins(0, 0, 0, 0);
 
-    tabWidget = new QTabWidget(leftContainer);
+    tabWidget = new TabWidget(leftContainer);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
     QSizePolicy tabPolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     tabPolicy.setVerticalStretch(1);
@@ -85,7 +85,7 @@ void Ui_ProjectDialog::setupUi(QDialog* dialog)
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
     progressLabel = rightLabel(progressContainer, "progressLabel");
     horizontalLayout_3->addWidget(progressLabel);
-    progressBar = new QProgressBar(progressContainer);
+    progressBar = new ProgressBar(progressContainer);
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
@@ -93,7 +93,7 @@ void Ui_ProjectDialog::setupUi(QDialog* dialog)
     verticalLayout_3->addWidget(progressContainer);
     horizontalLayout_5->addWidget(leftContainer);
 
-    projectContainer = new QTabWidget(dialog);
+    projectContainer = new TabWidget(dialog);
     projectContainer->setObjectName(QStringLiteral("projectContainer"));
     projectContainerPage1 = new QWidget();
     projectContainerPage1->setObjectName(QStringLiteral("projectContainerPage1"));
@@ -101,7 +101,7 @@ void Ui_ProjectDialog::setupUi(QDialog* dialog)
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     label = rightLabel(projectContainerPage1, "label");
     gridLayout->addWidget(label, 1, 0);
-    canvasSizeCombo = new QComboBox(projectContainerPage1);
+    canvasSizeCombo = new ComboBox(projectContainerPage1);
     canvasSizeCombo->setObjectName(QStringLiteral("canvasSizeCombo"));
     canvasSizeCombo->setMinimumWidth(160);
     canvasSizeCombo->setEditable(false);
@@ -123,7 +123,7 @@ void Ui_ProjectDialog::setupUi(QDialog* dialog)
     gridLayout->addWidget(customContainer, 2, 1);
     label_2 = rightLabel(projectContainerPage1, "label_2");
     gridLayout->addWidget(label_2, 3, 0);
-    fpsCombo = new QComboBox(projectContainerPage1);
+    fpsCombo = new ComboBox(projectContainerPage1);
     fpsCombo->setObjectName(QStringLiteral("fpsCombo"));
     gridLayout->addWidget(fpsCombo, 3, 1);
     gridLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0, 1, 2);

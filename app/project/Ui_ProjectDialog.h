@@ -2,6 +2,11 @@
 // The project dialog's form: the widget tree with its object names, layouts, tab order and
 // translated texts (context "ProjectDialog").
 
+#include "libwidgets/widgets/containers/TabWidget.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/progress/ProgressBar.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -20,22 +25,22 @@ public:
     QHBoxLayout* horizontalLayout_5;
     QWidget* leftContainer;
     QVBoxLayout* verticalLayout_3;
-    QTabWidget* tabWidget;
+    TabWidget* tabWidget;
     QWidget* project;
     QVBoxLayout* verticalLayout;
-    QListWidget* projectList;
+    ListWidget* projectList;
     QWidget* tamplate;
     QVBoxLayout* verticalLayout_2;
-    QListWidget* templatetList;
+    ListWidget* templatetList;
     QWidget* progressContainer;
     QHBoxLayout* horizontalLayout_3;
     QLabel* progressLabel;
-    QProgressBar* progressBar;
-    QTabWidget* projectContainer;
+    ProgressBar* progressBar;
+    TabWidget* projectContainer;
     QWidget* projectContainerPage1;
     QGridLayout* gridLayout;
     QLabel* label;
-    QComboBox* canvasSizeCombo;
+    ComboBox* canvasSizeCombo;
     QWidget* customContainer;
     QHBoxLayout* horizontalLayout_4;
     QLabel* label_5;
@@ -43,7 +48,7 @@ public:
     QLabel* label_4;
     QSpinBox* customHeight;
     QLabel* label_2;
-    QComboBox* fpsCombo;
+    ComboBox* fpsCombo;
     QStackedWidget* stackedWidget;
     QWidget* page_3;
     QHBoxLayout* horizontalLayout_2;

@@ -79,7 +79,7 @@ void Ui_WindowManager::setupUi(QMainWindow* window)
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
 
-    titleContainer = new QWidget(centralWidget);
+    titleContainer = new Widget(centralWidget);
     titleContainer->setObjectName(QStringLiteral("titleContainer"));
     titleContainer->setMinimumSize(0, 40);
     titleContainer->setMaximumSize(16777215, 40);
@@ -147,7 +147,7 @@ void Ui_WindowManager::setupUi(QMainWindow* window)
     fullscreen = toolButton(titleContainer, horizontalLayout_4, "fullscreen", "fullscreen.png");
     verticalLayout->addWidget(titleContainer);
 
-    mainSplitter = new QSplitter(centralWidget);
+    mainSplitter = new Splitter(centralWidget);
     mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
     mainSplitter->setOrientation(Qt::Vertical);
     centerWidget = new QWidget(mainSplitter);
@@ -182,7 +182,7 @@ void Ui_WindowManager::setupUi(QMainWindow* window)
     verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
     verticalLayout_3->setSpacing(4);
     verticalLayout_3->setContentsMargins(0, 0, 0, 0);
-    frame = new QFrame(mediaBrowserContainer);
+    frame = new Frame(mediaBrowserContainer);
     frame->setObjectName(QStringLiteral("frame"));
     frame->setFrameShape(QFrame::NoFrame);
     frame->setFrameShadow(QFrame::Plain);
@@ -190,15 +190,15 @@ void Ui_WindowManager::setupUi(QMainWindow* window)
     verticalLayout_7->setObjectName(QStringLiteral("verticalLayout_7"));
     verticalLayout_7->setSpacing(0);
     verticalLayout_7->setContentsMargins(0, 0, 0, 0);
-    mediaSplitter = new QSplitter(frame);
+    mediaSplitter = new Splitter(frame);
     mediaSplitter->setObjectName(QStringLiteral("mediaSplitter"));
     mediaSplitter->setOrientation(Qt::Horizontal);
     mediaSplitter->setHandleWidth(4);
     mediaSplitter->setChildrenCollapsible(true);
-    media1Tab = new QTabWidget(mediaSplitter);
+    media1Tab = new TabWidget(mediaSplitter);
     media1Tab->setObjectName(QStringLiteral("media1Tab"));
     mediaSplitter->addWidget(media1Tab);
-    media2Tab = new QTabWidget(mediaSplitter);
+    media2Tab = new TabWidget(mediaSplitter);
     media2Tab->setObjectName(QStringLiteral("media2Tab"));
     mediaSplitter->addWidget(media2Tab);
     verticalLayout_7->addWidget(mediaSplitter);

@@ -2,6 +2,11 @@
 // The main window's form: the widget tree with its object names, sizes and icons, and its
 // translated texts (context "WindowManager").
 
+#include "libwidgets/widgets/containers/Frame.h"
+#include "libwidgets/widgets/containers/Splitter.h"
+#include "libwidgets/widgets/containers/TabWidget.h"
+#include "libwidgets/widgets/small/Widget.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +27,7 @@ class Ui_WindowManager {
 public:
     QWidget* centralWidget;
     QVBoxLayout* verticalLayout;
-    QWidget* titleContainer;
+    Widget* titleContainer;
     QHBoxLayout* horizontalLayout_4;
     QLabel* mainLogo;
     QLabel* product;
@@ -57,7 +62,7 @@ public:
     QPushButton* grab;
     QToolButton* grabConfig;
     QToolButton* fullscreen;
-    QSplitter* mainSplitter;
+    Splitter* mainSplitter;
     QWidget* centerWidget;
     QHBoxLayout* horizontalLayout_6;
     MacroWidget* macroWidget;
@@ -68,11 +73,11 @@ public:
     TransitionListWidget* transitionList;
     QWidget* mediaBrowserContainer;
     QVBoxLayout* verticalLayout_3;
-    QFrame* frame;
+    Frame* frame;
     QVBoxLayout* verticalLayout_7;
-    QSplitter* mediaSplitter;
-    QTabWidget* media1Tab;
-    QTabWidget* media2Tab;
+    Splitter* mediaSplitter;
+    TabWidget* media1Tab;
+    TabWidget* media2Tab;
 
     void setupUi(QMainWindow* window);
     void retranslateUi(QMainWindow* window);

@@ -31,12 +31,12 @@
 #include <QStyle>
 
 namespace {
-void fitTabBar(QTabWidget* tabs, const QFontMetrics& metrics)
+void fitTabBar(TabWidget* tabs, const QFontMetrics& metrics)
 {
     int width = 90;
     for (int i = 0; i < tabs->count(); ++i)
         width = qMax(width, metrics.horizontalAdvance(tabs->tabText(i)));
-    tabs->tabBar()->setMinimumWidth(width + 10);
+    tabs->setTabBarWidth(width + 10);
 }
 
 Variant* value(int command)

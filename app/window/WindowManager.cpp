@@ -10,6 +10,7 @@
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/updater/UpdateFeed.h"
 #include "app/updater/Updater.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -38,6 +39,8 @@ WindowManager::WindowManager(QWidget* parent) : QMainWindow(parent), ui(new Ui_W
 
     qRegisterMetaType<Snapshot>("Snapshot");
     qRegisterMetaType<QList<Snapshot>>("QList<Snapshot>");
+    QMessageBoxEx::setCustomTextForButton(QMessageBox::Yes, tr("Yes"));
+    QMessageBoxEx::setCustomTextForButton(QMessageBox::No, tr("No"));
 
     // Geometry: 1650 x 900 (the screen's size when it is narrower) less the title bar, centred.
     QScreen* screen = QGuiApplication::primaryScreen();
