@@ -96,3 +96,23 @@ TEST(UtilityTest, RectangleCornersAndFlip)
         EXPECT_FLOAT_EQ(out[i], flipped[i]) << i;
     EXPECT_TRUE(Utility::styleSheet().contains("QScrollBar:horizontal"));
 }
+
+#include "app/common/SharedTables.h"
+
+TEST(SharedTablesTest, ExtensionListsSplitAtBlanksOnly)
+{
+    EXPECT_EQ(VideoFileExtensionList.size(), 54);
+    EXPECT_EQ(AudioFileExtensionList.size(), 19);
+    EXPECT_EQ(ImageFileExtensionList.size(), 9);
+    EXPECT_EQ(MediaFileExtensionList.size(), 82);
+    EXPECT_FALSE(MediaFileExtensionList.contains(QString()));
+    EXPECT_TRUE(VideoFileExtensionList.contains("dvr-ms"));
+    EXPECT_TRUE(VideoFileExtensionList.contains("3gp") && VideoFileExtensionList.contains("3gpp"));
+    const QString suffix = QString("MP2").toLower();
+    EXPECT_TRUE(AudioFileExtensionList.contains(suffix));
+    EXPECT_FALSE(VideoFileExtensionList.contains(suffix)) << "mp2v is the video one";
+    EXPECT_EQ(MediaFileExtensionList.first(), "avi");
+    EXPECT_EQ(MediaFileExtensionList.last(), "webp");
+    EXPECT_EQ(StudioKindNames[2], "VirtualStudio");
+    EXPECT_EQ(ValueTypeNames[6], "Mouse");
+}
