@@ -7,7 +7,7 @@
 #include "app/control/ModelManager.h"
 #include "app/control/NetworkManager.h"
 #include "app/control/Variant.h"
-#include "app/devices/DeviceManager.h"
+#include "libingest/devices/DeviceManager.h"
 #include "app/hotkeys/HotkeyManager.h"
 #include "app/inputs/MediaManager.h"
 #include "app/macro/MacroManager.h"
