@@ -14,6 +14,10 @@ public:
 
     QString openFilePath;
 
+    // The file of a file-open event into path (a later event replaces an earlier one); false
+    // for any other event.
+    static bool takeFileOpen(QEvent* e, QString& path);
+
 protected:
     bool event(QEvent* e) override;
 };

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -311,4 +312,25 @@ TEST_F(MainWindowTest, ProjectInfoAndRestoredLayout)
     const QList<int> halves = window->form()->mediaSplitter->sizes();
     ASSERT_EQ(halves.size(), 2);
     EXPECT_LE(std::abs(halves[0] - halves[1]), 1);
+}
+
+TEST_F(MainWindowTest, CloseAsksAndOnlyNoOrASuccessfulSaveEnds)
+{
+    bind();
+    manager.setJsonObject({{"APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"}}}});
+    // A project file in a folder that cannot be made: the save fails.
+    const QString blocked = touch(home.path() + "/blocked") + "/sub/p.tqprj";
+    manager.projectLoad(blocked, *manager.projectPreset(), true);
+    ASSERT_TRUE(window->isVisible());
+    window->close();
+    ASSERT_NE(window->closeQuestion(), nullptr);
+    EXPECT_TRUE(window->closeQuestion()->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    window->finishClose(QMessageBox::Cancel);
+    EXPECT_TRUE(window->isVisible()) << "Cancel keeps the window and the project";
+    window->finishClose(QMessageBox::Yes);
+    EXPECT_TRUE(window->isVisible()) << "a failed save keeps the window open";
+    window->finishClose(QMessageBox::No);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QSettings().contains("mainSplitter"));
 }

@@ -116,3 +116,19 @@ TEST(SharedTablesTest, ExtensionListsSplitAtBlanksOnly)
     EXPECT_EQ(StudioKindNames[2], "VirtualStudio");
     EXPECT_EQ(ValueTypeNames[6], "Mouse");
 }
+
+#include "app/shell/Application.h"
+
+#include <QFileOpenEvent>
+
+TEST(ApplicationTest, TheLatestFileOpenEventGivesThePath)
+{
+    QString path;
+    QFileOpenEvent first(QStringLiteral("/shows/a.tqprj"));
+    QFileOpenEvent second(QStringLiteral("/shows/b.tqprj"));
+    QEvent other(QEvent::Show);
+    EXPECT_TRUE(Application::takeFileOpen(&first, path));
+    EXPECT_TRUE(Application::takeFileOpen(&second, path));
+    EXPECT_FALSE(Application::takeFileOpen(&other, path));
+    EXPECT_EQ(path, "/shows/b.tqprj");
+}
