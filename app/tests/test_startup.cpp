@@ -52,7 +52,7 @@ public:
             search.waitForFinished(5000);
             if (!search.readAllStandardOutput().trimmed().isEmpty())
                 return true;
-            m_process.waitForFinished(100);
+            m_process.waitForFinished(250); // few X connections: other tests share the display
         }
         return false;
     }
