@@ -1,5 +1,6 @@
 // The program's entry: identity, translation, splash screen, dark look, crash handler, network
 // proxy and the project manager, whose start dialog decides whether the event loop runs.
+#include "app/project/ProjectDialog.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/Application.h"
 #include "app/shell/Identity.h"
@@ -17,6 +18,7 @@
 #include <QSettings>
 #include <QSplashScreen>
 #include <QTextCodec>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -54,12 +56,31 @@ int main(int argc, char** argv)
     const QString path = !application.openFilePath.isEmpty() ? application.openFilePath
                          : argc > 1                          ? QString::fromUtf8(argv[1])
                                                              : QString();
+    // A termination request ends the program in order from any state: in the start dialog it
+    // rejects the dialog, during the engine start and first load it waits for them, and with
+    // the main window up it closes the window (saving a project that has its own file).
+    bool quitRequested = false;
+    bool running = false;
+    QuitSignals::install([&quitRequested, &running, project] {
+        quitRequested = true;
+        ProjectDialog* dialog = project->projectDialog();
+        if (running) {
+            QTimer::singleShot(0, [] {
+                if (WindowManager* window = WindowManager::instance())
+                    window->quitFromSystem();
+            });
+        } else if (dialog && dialog->isVisible() && !dialog->isAccepting()) {
+            dialog->reject();
+        }
+    });
     int code = 0;
     if (project->initialize(path)) {
-        QuitSignals::install([] {
-            if (WindowManager* window = WindowManager::instance())
-                window->quitFromSystem();
-        });
+        running = true;
+        if (quitRequested)
+            QTimer::singleShot(0, [] {
+                if (WindowManager* window = WindowManager::instance())
+                    window->quitFromSystem();
+            });
         code = QApplication::exec();
     }
     delete project;

@@ -312,6 +312,13 @@ void ProjectDialog::accept()
     QListWidgetItem* item = m_currentList ? m_currentList->currentItem() : nullptr;
     if (!item)
         return;
+    if (m_accepting)
+        return;
+    struct Accepting {
+        bool& flag;
+        explicit Accepting(bool& f) : flag(f) { flag = true; }
+        ~Accepting() { flag = false; }
+    } accepting(m_accepting);
     m_ui.progressContainer->show();
     m_ui.progressLabel->setText(tr("GPU initialization..."));
     m_ui.progressLabel->show();

@@ -36,6 +36,8 @@ public:
     // The file the dialog opens by itself when shown (empty when none).
     QString pendingProjectFile() const { return m_projectFile; }
     bool isNtscRegion() const { return m_ntscRegion; }
+    // True while acceptance starts the engine and loads the project.
+    bool isAccepting() const { return m_accepting; }
 
     // Selects the canvas entry for a format name and size; rebuilds the rate list and selects a rate.
     void reloadSize(const QString& name, const QSize& size);
@@ -82,5 +84,6 @@ private:
     int m_progressValue = 0;
     bool m_acceptPending = false;
     bool m_ntscRegion = false;
+    bool m_accepting = false;
     QListWidget* m_currentList = nullptr;
 };

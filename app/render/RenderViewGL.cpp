@@ -12,6 +12,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLTextureBlitter>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 RenderViewGL::RenderViewGL(QWidget* parent) : BaseRenderView(parent)
@@ -179,6 +180,12 @@ void RenderViewGL::render()
                             QOpenGLTextureBlitter::OriginBottomLeft);
             m_blitter->release();
             composed = true;
+            QMutexLocker lock(&m_captureMutex);
+            if (m_captureRequested) {
+                m_capture = picture->toImage();
+                m_captureRequested = false;
+                m_captured.wakeAll();
+            }
         }
     }
     if (!composed) {
@@ -257,4 +264,16 @@ void RenderViewGL::dropEvent(QDropEvent* event)
 {
     if (m_current)
         m_current->dropEvent(event);
+}
+
+QImage RenderViewGL::grabPicture(int timeoutMs)
+{
+    QMutexLocker lock(&m_captureMutex);
+    m_capture = QImage();
+    m_captureRequested = true;
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_captureRequested && m_captured.wait(&m_captureMutex, deadline)) {
+    }
+    m_captureRequested = false;
+    return m_capture;
 }

@@ -15,7 +15,9 @@
 #include "libcommon/timing/IPulseTimerCallBack.h"
 
 #include <QList>
+#include <QImage>
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
@@ -51,6 +53,9 @@ public:
     qint64 picturesShown() const { return m_pictures.load(); }
     qint64 composedPictures() const { return m_composed.load(); }
     const ProjectPreset& projectPreset() const { return m_preset; }
+    // The next composed picture as the view shows it (device pixels), read back on the display
+    // thread; a null image when none is composed within timeoutMs. For checks and diagnostics.
+    QImage grabPicture(int timeoutMs);
 
 public slots:
     void render() override;
@@ -83,4 +88,8 @@ private:
     std::atomic<bool> m_visible{false};
     std::atomic<qint64> m_pictures{0};
     std::atomic<qint64> m_composed{0};
+    QMutex m_captureMutex;
+    QWaitCondition m_captured;
+    bool m_captureRequested = false;
+    QImage m_capture;
 };

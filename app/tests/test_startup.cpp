@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -173,13 +174,13 @@ TEST(Startup, SecondStartWithLastOpensTheRecentProjectAndIgnoresAnUpperCaseSuffi
         EXPECT_EQ(second.terminate(), 0);
     }
     // A suffix in upper case is not a project file: the dialog waits for the operator.
-    const QString upper = home.path() + "/t.TQPRJ";
+    // The display is shared with other tests: a name of this test's own.
+    const QString base = "upper" + QFileInfo(home.path()).fileName().remove('.');
+    const QString upper = home.path() + "/" + base + ".TQPRJ";
     writeProject(upper, "1280x720", "50");
     ProgramRun third(home.path());
     third.start({upper});
-    EXPECT_TRUE(third.waitForWindow("Tornquil"));
-    EXPECT_FALSE(third.waitForWindow("Tornquil - t", 1500));
-    // Ending from the start dialog writes nothing but the full-screen state and ends cleanly.
-    ::kill(static_cast<pid_t>(third.process().processId()), SIGTERM);
-    third.process().waitForFinished(30000);
+    EXPECT_FALSE(third.waitForWindow("Tornquil - " + base, 2000));
+    // A termination request in the start dialog rejects it: the program ends cleanly.
+    EXPECT_EQ(third.terminate(), 0);
 }

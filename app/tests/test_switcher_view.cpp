@@ -114,21 +114,36 @@ TEST_F(SwitcherViewTest, TheViewShowsTheEngineProgramBarsInOrder)
     ASSERT_GT(program.width(), 80);
     bool matched = false;
     QString seen;
-    // The bars arrive within a few frames; read what the X server shows.
+    // The bars arrive within a few frames; read what the view composed (the display is shared
+    // with other tests' windows, so the screen itself may be covered).
     for (int attempt = 0; attempt < 50 && !matched; ++attempt) {
-        waitFor([] { return false; }, 40);
-        const QImage shot = view->screen()->grabWindow(view->winId()).toImage();
+        const QImage shot = view->grabPicture(2000);
+        ASSERT_FALSE(shot.isNull());
+        const double ratio = double(shot.width()) / view->width();
         matched = true;
         seen.clear();
-
         for (int bar = 0; bar < 8; ++bar) {
-            const int x = int(program.x() + program.width() * (bar + 0.5) / 8);
-            const QColor c = shot.pixelColor(x, int(program.center().y()));
+            const int x = int((program.x() + program.width() * (bar + 0.5) / 8) * ratio);
+            const QColor c = shot.pixelColor(x, int(program.center().y() * ratio));
             unsigned char bgra[4];
             tqtest::GeneratedSource::barColor(bar * 40 + 20, 320, bgra);
             seen += QString("(%1,%2,%3) ").arg(c.red()).arg(c.green()).arg(c.blue());
             if (std::abs(c.red() - bgra[2]) > 40 || std::abs(c.green() - bgra[1]) > 40 || std::abs(c.blue() - bgra[0]) > 40)
                 matched = false;
+        }
+        if (matched) {
+            // Upright: the white "PROGRAM" title is above the picture, nothing white below it.
+            const auto whiteIn = [&](double top, double bottom) {
+                for (double y = top; y < bottom; y += 1)
+                    for (double x = program.x(); x < program.x() + 70; x += 1) {
+                        const QColor c = shot.pixelColor(int(x * ratio), int(y * ratio));
+                        if (c.red() > 150 && c.green() > 150 && c.blue() > 150)
+                            return true;
+                    }
+                return false;
+            };
+            EXPECT_TRUE(whiteIn(program.y() - 18, program.y() - 2));
+            EXPECT_FALSE(whiteIn(program.bottom() + 3, qMin(program.bottom() + 19, double(view->height()))));
         }
     }
     EXPECT_TRUE(matched) << qPrintable(seen);
