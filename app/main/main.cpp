@@ -50,31 +50,33 @@ int main(int argc, char** argv)
     CrashHandler::instance()->init(CrashHandler::defaultDumpPath());
     QNetworkProxy::setApplicationProxy(QNetworkProxy());
 
-    auto* project = new ProjectManager;
-    splash.close();
-
-    const QString path = !application.openFilePath.isEmpty() ? application.openFilePath
-                         : argc > 1                          ? QString::fromUtf8(argv[1])
-                                                             : QString();
+    ProjectManager* project = nullptr;
     // A termination request ends the program in order from any state: in the start dialog it
     // rejects the dialog, during the engine start and first load it waits for them, and with
     // the main window up it closes the window (saving a project that has its own file).
     bool quitRequested = false;
     bool running = false;
-    QuitSignals::install([&quitRequested, &running, project] {
+    QuitSignals::install([&quitRequested, &running, &project] {
         quitRequested = true;
-        ProjectDialog* dialog = project->projectDialog();
+        ProjectDialog* dialog = project ? project->projectDialog() : nullptr;
         if (running) {
             QTimer::singleShot(0, [] {
                 if (WindowManager* window = WindowManager::instance())
                     window->quitFromSystem();
             });
-        } else if (dialog && dialog->isVisible() && !dialog->isAccepting()) {
-            dialog->reject();
+        } else if (dialog && !dialog->isAccepting()) {
+            // Queued: the dialog may not run its loop yet.
+            QTimer::singleShot(0, dialog, &ProjectDialog::reject);
         }
     });
+    project = new ProjectManager;
+    splash.close();
+
+    const QString path = !application.openFilePath.isEmpty() ? application.openFilePath
+                         : argc > 1                          ? QString::fromUtf8(argv[1])
+                                                             : QString();
     int code = 0;
-    if (project->initialize(path)) {
+    if (!quitRequested && project->initialize(path)) {
         running = true;
         if (quitRequested)
             QTimer::singleShot(0, [] {

@@ -49,7 +49,7 @@ public:
         clock.start();
         while (clock.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
             QProcess search;
-            search.start("xdotool", {"search", "--name", "^" + QRegularExpression::escape(title) + "$"});
+            search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"});
             search.waitForFinished(5000);
             if (!search.readAllStandardOutput().trimmed().isEmpty())
                 return true;
@@ -180,7 +180,8 @@ TEST(Startup, SecondStartWithLastOpensTheRecentProjectAndIgnoresAnUpperCaseSuffi
     writeProject(upper, "1280x720", "50");
     ProgramRun third(home.path());
     third.start({upper});
-    EXPECT_FALSE(third.waitForWindow("Tornquil - " + base, 2000));
+    EXPECT_TRUE(third.waitForWindow("Tornquil")) << "the start dialog waits for the operator";
+    EXPECT_FALSE(third.waitForWindow("Tornquil - " + base, 1500));
     // A termination request in the start dialog rejects it: the program ends cleanly.
     EXPECT_EQ(third.terminate(), 0);
 }
