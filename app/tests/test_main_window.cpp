@@ -167,8 +167,9 @@ TEST_F(MainWindowTest, MenusHoldTheirActionsInOrder)
     EXPECT_EQ(menuTexts(view), (QStringList{"FullScreen", "-", "Show Macro", "Show Chat", "Show Switcher", "Show MediaBrowser",
                                            "Live Mode", "-", "Safe Area", "-", "Restore UI"}));
     for (QAction* a : view->actions())
-        if (a->text() == "Show Chat" || a->text() == "Live Mode")
+        if (a->text() == "Show Chat" || a->text() == "Live Mode") {
             EXPECT_FALSE(a->isVisible()) << qPrintable(a->text());
+        }
     QMenu* help = bar->findChild<QMenu*>("menuHelp");
     EXPECT_EQ(menuTexts(help), (QStringList{"About", "-", "Checking for Updates...", "-", "Manual", "Visit Website"}));
     EXPECT_EQ(help->actions().first()->menuRole(), QAction::AboutRole);

@@ -112,8 +112,9 @@ TEST(ProcessingSettingsTest, DefaultsByStoredVersionAndClamps)
         if (ProcessingSettings::needsDefaults(settings))
             ProcessingSettings::writeDefaults(settings);
         EXPECT_EQ(settings.value("multiSamples").toInt(), v.rewrite ? 0 : 3) << (v.version ? v.version : "none");
-        if (v.rewrite)
+        if (v.rewrite) {
             EXPECT_EQ(settings.value("version").toString(), "4.0.0.10849");
+        }
     }
     const struct {
         const char* key;
