@@ -98,6 +98,11 @@ ProjectManager::~ProjectManager()
         m_engine->setInitialize(0);
         m_engine->clearTransition();
         m_engine->removeAllRender();
+        // The buses hold the input slots' facades, which go with the media manager next.
+        for (int bus = 0; bus < m_engine->transitions().size(); ++bus) {
+            m_engine->setPreview(bus, nullptr, false);
+            m_engine->setProgram(bus, nullptr);
+        }
     }
     deleteInstance<MediaManager>();
     deleteInstance<MacroManager>();
