@@ -5,6 +5,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/tests/AppTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -177,4 +178,44 @@ TEST_F(ProjectDialogTest, AForeignProjectIsNotListedButCountsForTheFirstTab)
     dialog.show();
     EXPECT_EQ(dialog.form().projectList->count(), 0);
     EXPECT_EQ(dialog.form().tabWidget->currentIndex(), 0);
+}
+
+#include "app/render/RenderViewGL.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
+
+TEST(ProjectDialogStart, CreatingFromBlankStartsTheEngineAndShowsTheMainWindow)
+{
+    TempHome home;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ProjectManager manager;
+    bool clicked = false;
+    apptest::answerNextModal([&clicked](QWidget* modal) {
+        auto* dialog = qobject_cast<ProjectDialog*>(modal);
+        if (!dialog)
+            return;
+        clicked = true;
+        dialog->form().createBtn->click();
+    });
+    ASSERT_TRUE(manager.initialize(QString()));
+    EXPECT_TRUE(clicked);
+    WindowManager* window = WindowManager::instance();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Tornquil - Untitled");
+    ASSERT_NE(manager.engine(), nullptr);
+    EXPECT_EQ(manager.engine()->isInitialize(), 1);
+    EXPECT_EQ(manager.projectFile(), "Untitled");
+    const ProjectModel::VideoOutput* video = manager.projectPreset()->videoOutput();
+    EXPECT_EQ(video->width, 1920);
+    EXPECT_EQ(video->height, 1080);
+    EXPECT_TRUE(video->interlaced);
+    EXPECT_TRUE(manager.projectDialog()->isHidden());
+    EXPECT_TRUE(QSettings().value("recentProjectFiles").toStringList().isEmpty()) << "Untitled has no file yet";
+    RenderViewGL* view = window->renderer();
+    const qint64 start = view->composedPictures();
+    QElapsedTimer clock;
+    clock.start();
+    while (view->composedPictures() < start + 3 && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(view->composedPictures(), start + 3) << "the view shows the engine's pictures";
 }
