@@ -2,6 +2,9 @@
 
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
+#include "app/project/ProjectManager.h"
+
+#include <QJsonObject>
 
 MediaGroup::MediaGroup(int layoutType, int layoutIndex, Media* media)
     : m_layoutType(layoutType), m_layoutIndex(layoutIndex), m_media(media)
@@ -77,4 +80,17 @@ void MediaGroup::stopRecording()
 {
     if (m_media)
         m_media->stopRecording();
+}
+
+QString MediaGroup::title() const
+{
+    if (ProjectManager* project = ProjectManager::instance()) {
+        const QJsonValue stored = project->jsonObject()
+                                      .value(QStringLiteral("TITLE"))
+                                      .toObject()
+                                      .value(ModelManager::DisplayLayoutName(m_layoutType, m_layoutIndex, true, true));
+        if (stored.isString() && !stored.toString().isEmpty())
+            return stored.toString();
+    }
+    return ModelManager::DisplayLayoutNameTr(m_layoutType, m_layoutIndex, true, true);
 }

@@ -26,6 +26,13 @@ public:
     bool flip() override { return m_media ? m_media->flip() : false; }
     int rotate() override { return m_media ? m_media->rotate() : 0; }
 
+    // The slot title shown to the operator: the project's "TITLE" entry for the slot, else the
+    // translated display name.
+    QString title() const;
+    // Writes the slot's effect settings to "MEDIA_EFFECT" under its display name; the slot has
+    // none until the input slots are built.
+    void saveEffectSetting() {}
+
     int layoutType() const { return m_layoutType; }
     int layoutIndex() const { return m_layoutIndex; }
     // The slot's current engine source, or null.

@@ -7,7 +7,10 @@
 
 #include "libcommon/core/Singleton.h"
 
+#include <QJsonValue>
 #include <QList>
+#include <QPixmap>
+#include <QString>
 #include <QObject>
 
 class Media;
@@ -27,6 +30,22 @@ public:
     int indexOfItem(MediaGroup* item) const { return m_mediaItems.indexOf(item); }
     // A slot object with no source, not added to the list (the caller owns it).
     MediaGroup* createMediaGroup(int layoutType, int layoutIndex);
+
+    // What project loading calls. Until the input slots read sources from the project these
+    // load nothing (no items, no progress), stop every slot's playback and empty nothing.
+    int itemCount() const { return 0; }
+    void loadItems() {}
+    void stopItems();
+    void clearItems() {}
+    // Removes the slot's "MEDIA_EFFECT" entry (or one key of it) from the project document.
+    void removeEffectSetting(int layout, int index, const QString& key);
+    // A pixmap as PNG in a Base64 JSON text, and back (null unless the text is a PNG).
+    static QJsonValue jsonValFromPixmap(const QPixmap& pixmap);
+    static QPixmap pixmapFrom(const QString& text);
+
+signals:
+    // Progress while loading.
+    void loaded(int type, int step);
 
 private:
     QList<MediaGroup*> m_mediaItems;

@@ -16,6 +16,12 @@ public:
 
     explicit VideoMixerWidget(QWidget* parent = nullptr);
 
+    // What the main window calls; the panel's buttons and items come with the switcher panel.
+    void initModelBinding() {}
+    int itemCount() const { return 0; }
+    void loadItems() {}
+    void clearItems() {}
+
     // Commands 22-25: the switcher strip; 28, 32, 33: the keyer area (layout 13) or keyer strip
     // index (layout 12, clamped); false for any other command.
     bool isEnabled(int commandType, int layoutType, int index) const;

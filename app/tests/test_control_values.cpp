@@ -5,12 +5,14 @@
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
+#include "app/tests/AppTestSupport.h"
 #include "app/tests/ControlFixture.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
 
 using apptest::ControlTest;
+using apptest::TempHome;
 
 namespace {
 
@@ -104,6 +106,7 @@ class ProjectValuesTest : public ControlTest {
 protected:
     void SetUp() override
     {
+        home = std::make_unique<TempHome>();
         project = std::make_unique<ProjectManager>();
         media = std::make_unique<MediaManager>();
         ControlTest::SetUp();
@@ -114,6 +117,7 @@ protected:
         media.reset();
         project.reset();
     }
+    std::unique_ptr<TempHome> home;
     std::unique_ptr<ProjectManager> project;
     std::unique_ptr<MediaManager> media;
 };

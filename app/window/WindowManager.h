@@ -1,44 +1,250 @@
 #pragma once
-// The main window's face for the control commands: the switcher panel with its T-bar, the
-// audio-mixer strips of the slots and the media browsers of the slots. The window's form, menus,
-// tabs and media browsers come with the application shell; until then no slot has a media
-// browser, so the media-list operations find nothing to act on.
+// The main window of the live program: the title bar with the output buttons and running
+// times, the switcher view, the switcher panel, the macro and chat panels and the two tabbed
+// media areas below. Built hidden by the project manager, bound once to the control model
+// after the engine and the managers exist (initModelBinding), shown by project loading. It
+// keeps the running times and the clock, the recent-projects and macro menus, and saves the
+// project. The control commands reach its switcher panel, T-bar, audio-mixer strips and media
+// browsers through the singleton.
 //
-// One instance (Singleton), made before the command dispatcher and deleted before it. Thread:
-// the user-interface thread. Owns its panels as QObject children.
+// One instance (Singleton). Thread: the user-interface thread. Owns its form, menus, panels
+// and dialogs (Qt children) and its updater.
 
+#include "app/window/Ui_WindowManager.h"
 #include "libcommon/core/Singleton.h"
+#include "libcommon/timing/StopWatch.h"
+#include "libkinetengine/engine/Snapshot.h"
 
+#include <QImage>
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
+#include <QTimer>
 
 class AudioMixerWidget;
+class ChatWidget;
+class ConfigDialog;
+class ContentsListDialog;
+class GfxListWidget;
+class IListWidget;
+class ImageSetup;
+class IsoCorderSetup;
+class MacroWidget;
+class MediaListWidget;
+class OutputDelaySetup;
+class OutputSetup;
+class PTZWidget;
+class PreferencesDialog;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+class QMessageBox;
+class QSlider;
+class QTabWidget;
+class RecordingSetup;
+class RenderViewGL;
+class StreamingSetup;
 class SwitcherSlider;
+class TransitionListWidget;
+class Updater;
 class VideoMixerWidget;
 
 class WindowManager : public QMainWindow, public Singleton<WindowManager> {
     Q_OBJECT
 public:
+    enum { MaxRecentFiles = 20, MaxMacros = 20 };
+
     explicit WindowManager(QWidget* parent = nullptr);
     ~WindowManager() override;
 
-    VideoMixerWidget* videoMixerWidget() const { return m_videoMixer; }
-    // The T-bar of the switcher panel.
-    SwitcherSlider* switcherSlider() const { return m_slider; }
-    // One strip per CAM, CLIP, AUDIO and M/E slot bound to its input slot, then the preview
-    // and program strips bound to the engine's preview and program monitors.
+    // Fills the window once the engine and the managers exist: menus, panels, dialogs, bindings
+    // of the title-bar controls to their control values, the clock and the 33 ms tick.
+    void initModelBinding();
+    void addActions();
+    void addMenus();
     void buildAudioMixer();
-    // The audio-mixer strip of the slot, or null.
+    void buildPtz();
+    void buildVideohub();
+    void buildSystem();
+    void buildEmptySpace();
+    void buildMediaList();
+
+    // Project loading.
+    int itemCount() const;
+    void loadItems();
+    void clearItems();
+    void updateProjectInfo();
+    // Records path as the most recent project (no suffix: nothing) and refreshes the menu.
+    void setCurrentProjectFile(const QString& path);
+    void updateRecentFiles();
+    void updateMacroFiles(const QMap<QString, QKeySequence>& hotkeys);
+
+    // Look-ups by slot.
     AudioMixerWidget* audioMixerWidget(int layoutType, int index) const;
-    // Entries of the slot's media browser list; 0 when the slot has none.
     int mediaListCount(int layoutType, int layoutIndex) const;
-    // Moves the current row of the slot's media browser.
     void mediaListSelect(int layoutType, int index, int row);
-    // Selects the media-browser tab of the slot.
     void mediaTabSelect(int layoutType, int index);
+    MediaListWidget* mediaListWidget(int layout, int index) const;
+    IListWidget* currentListWiget() const;
+    GfxListWidget* gfxListWidget(int index) const;
+    void showConfig(int layout, int index, int page);
+    bool containConfig(int layout, int index) const;
+    QSlider* mediaPositionSlider(int layout, int index) const;
+
+    // Accessors.
+    RenderViewGL* renderer() const { return m_renderer; }
+    QWidget* singleRenderer() const { return m_singleRenderer; }
+    QStackedWidget* renderMode() const { return ui->renderMode; }
+    ContentsListDialog* contentsDialog() const { return m_contentsDialog; }
+    PTZWidget* ptzWidget() const { return m_ptzWidget; }
+    SwitcherSlider* switcherSlider() const { return m_slider; }
+    VideoMixerWidget* videoMixerWidget() const { return videoMixer; }
+    OutputSetup* outputSetup() const { return m_outputSetup; }
+    Ui_WindowManager* form() const { return ui; }
+    Updater* updater() const { return m_updater; }
+    QMenu* recentMenu() const { return m_recentMenu; }
+    QMenu* macroMenu() const { return m_macroMenu; }
+    const QList<QAction*>& recentFileActions() const { return m_recentFileActs; }
+    const QList<QAction*>& macroActions() const { return m_macroActs; }
+    QAction* recentSeparator() const { return m_recentSeparator; }
+    QAction* clearRecentAction() const { return m_clearRecentAct; }
+    QActionGroup* safeAreaGroup() const { return m_safeAreaGroup; }
+    QMessageBox* closeQuestion() const { return closeBox; }
+    bool isModelBound() const { return modelBound; }
+    const QList<AudioMixerWidget*>& audioMixerList() const { return audioMixers; }
+    const QList<MediaListWidget*>& mediaListList() const { return mediaLists; }
+    const QList<GfxListWidget*>& gfxListList() const { return gfxLists; }
+    QTimer& clock() { return clockTimer; }
+    QTimer& meterTick() { return meterTimer; }
+    // The save question on close (a window-modal box answered through finishClose).
+    void maybeSave();
+    // The system asks the program to end: a project with a file of its own is saved, then the
+    // window closes as after the save question (a project without a file closes unsaved).
+    void quitFromSystem();
+    void streamingStart();
+    void streamingStop();
+    void recordingStart();
+    void recordingStop();
+    void isoCorderStart();
+    void isoCorderStop();
+
+    // Read by the switcher views when they draw: 0 none, 1 SMPTE / EBU, 2 90% / 80%.
+    int safeAreaType = 0;
+    VideoMixerWidget* videoMixer = nullptr;
+    QThread* uiThread = nullptr;
+
+public slots:
+    void currenTime();
+    void grab(QList<Snapshot> snapshots);
+    void fullScreen(bool on);
+    void showMacro(bool on);
+    void showMacro();
+    void showChat(bool on);
+    void showChat();
+    void showSwitcher(bool on);
+    void showMediaBrowser(bool on);
+    void showSafeArea(QAction* action);
+    void liveMode(bool on);
+    void restoreGui();
+    void finishClose(int answer);
+    void manual();
+    void visit();
+    void about();
+    void showPreferences();
+    bool saveProject(QString path);
+    bool saveProject();
+    void updateCheck();
+    bool newProject();
+    void openProject(QString path);
+    void openProject();
+    void openRecentFile();
+    void openRecentClear();
+    bool saveProjectAs();
+    void updateTimer();
+    void mediaTabChange(int index);
+    void mediaTabChange(QString name);
+    void restartApp();
+    void grabChange(Snapshot request, QImage image);
+    void outputSettings();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    VideoMixerWidget* m_videoMixer;
-    SwitcherSlider* m_slider;
-    QList<AudioMixerWidget*> m_audioMixers;
+    QAction* makeAction(const char* text, const char* statusTip);
+
+    Ui_WindowManager* ui;
+    SwitcherSlider* m_slider = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    ConfigDialog* configDialog = nullptr;
+    MacroWidget* macroWidget = nullptr;
+    ChatWidget* chatWidget = nullptr;
+    PTZWidget* m_ptzWidget = nullptr;
+    ContentsListDialog* m_contentsDialog = nullptr;
+    TransitionListWidget* transitionList = nullptr;
+    QList<MediaListWidget*> mediaLists;
+    QList<GfxListWidget*> gfxLists;
+    Updater* m_updater = nullptr;
+    PreferencesDialog* preferencesDialog = nullptr;
+    StreamingSetup* streamingSetup = nullptr;
+    RecordingSetup* recordingSetup = nullptr;
+    IsoCorderSetup* isoCorderSetup = nullptr;
+    OutputSetup* m_outputSetup = nullptr;
+    ImageSetup* imageSetup = nullptr;
+    OutputDelaySetup* outputDelaySetup = nullptr;
+    StopWatch streamingWatch{StopWatch::DayHourMinSec};
+    StopWatch recordingWatch{StopWatch::DayHourMinSec};
+    StopWatch isoCorderWatch{StopWatch::DayHourMinSec};
+    QTimer clockTimer;
+    QList<AudioMixerWidget*> audioMixers;
+    QTimer meterTimer;
+    bool modelBound = false;
+    QTabWidget* currentTabWidget = nullptr;
+    QMessageBox* closeBox = nullptr;
+    bool closeAccepted = false;
+    QImage snapshotImage;
+    RenderViewGL* m_renderer = nullptr;
+    QWidget* m_singleRenderer = nullptr;
+
+    // Actions and menus.
+    QAction* preferencesAct = nullptr;
+    QAction* updateAct = nullptr;
+    QAction* newAct = nullptr;
+    QAction* openAct = nullptr;
+    QList<QAction*> m_recentFileActs;
+    QAction* m_clearRecentAct = nullptr;
+    QAction* saveAct = nullptr;
+    QAction* saveAsAct = nullptr;
+    QAction* exitAct = nullptr;
+    QList<QAction*> m_macroActs;
+    QAction* macroSettingsAct = nullptr;
+    QAction* streamingAct = nullptr;
+    QAction* recordingAct = nullptr;
+    QAction* isoCorderAct = nullptr;
+    QAction* playoutAct = nullptr;
+    QAction* grabAct = nullptr;
+    QAction* streamingSettingsAct = nullptr;
+    QAction* recordingSettingsAct = nullptr;
+    QAction* isoCorderSettingsAct = nullptr;
+    QAction* playoutSettingsAct = nullptr;
+    QAction* grabSettingsAct = nullptr;
+    QAction* outputDelayAct = nullptr;
+    QAction* outputDelaySettingsAct = nullptr;
+    QAction* fullScreenAct = nullptr;
+    QAction* showMacroAct = nullptr;
+    QAction* showChatAct = nullptr;
+    QAction* showSwitcherAct = nullptr;
+    QAction* showMediaBrowserAct = nullptr;
+    QAction* liveModeAct = nullptr;
+    QAction* restoreGuiAct = nullptr;
+    QActionGroup* m_safeAreaGroup = nullptr;
+    QAction* aboutAct = nullptr;
+    QAction* manualAct = nullptr;
+    QAction* visitAct = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QMenu* m_macroMenu = nullptr;
+    QAction* m_recentSeparator = nullptr;
 };

@@ -1,0 +1,4 @@
+#include "app/camctl/VideohubWidget.h"
+
+VideohubWidget::VideohubWidget(QWidget* parent) : QWidget(parent) {}
+VideohubWidget::~VideohubWidget() = default;

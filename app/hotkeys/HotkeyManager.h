@@ -1,0 +1,20 @@
+#pragma once
+// The hotkey tables (key sequences bound to control values), read from the hotkey file. Until the
+// control surfaces are built nothing is loaded and nothing is bound.
+//
+// One instance (Singleton), made by the engine start and deleted by the project manager.
+// Thread: the user-interface thread.
+
+#include "libcommon/core/Singleton.h"
+
+#include <QObject>
+
+class HotkeyManager : public QObject, public Singleton<HotkeyManager> {
+    Q_OBJECT
+public:
+    HotkeyManager();
+    ~HotkeyManager() override;
+
+    // Loads the file of the user folder.
+    void loadValues();
+};

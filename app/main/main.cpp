@@ -1,0 +1,91 @@
+// The program's entry: identity, translation, splash screen, dark look, crash handler, network
+// proxy and the project manager, whose start dialog decides whether the event loop runs.
+#include "app/project/ProjectDialog.h"
+#include "app/project/ProjectManager.h"
+#include "app/shell/Application.h"
+#include "app/shell/Identity.h"
+#include "app/shell/QuitSignals.h"
+#include "app/shell/Translation.h"
+#include "app/system/CrashHandler.h"
+#include "app/updater/Updater.h"
+#include "app/window/WindowManager.h"
+#include "libwidgets/style/DarkFusionStyle.h"
+#include "libwidgets/style/DarkUX.h"
+
+#include <QDir>
+#include <QNetworkProxy>
+#include <QPixmap>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QTextCodec>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    Application application(argc, argv);
+    QCoreApplication::setOrganizationDomain(Identity::organisation());
+    QCoreApplication::setOrganizationName(Identity::organisation());
+    QCoreApplication::setApplicationName(Identity::product());
+    QCoreApplication::setApplicationVersion(Identity::version());
+    application.setStyleSheet(QStringLiteral("QWidget{font-size:12px;}"));
+
+    QSettings settings;
+    Translation::install(&application, settings);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    if (Updater::isUpdateMode(argc, argv))
+        return 0;
+
+    QPixmap splashImage(QStringLiteral(":/resources/appicons/splash.png"));
+    QSplashScreen splash(splashImage);
+    splash.show();
+
+    new DarkUX;
+    QApplication::setStyle(DarkUX::instance()->style());
+    QApplication::setPalette(DarkUX::instance()->palette());
+
+    // Dumps go to the program's private cache folder; the handler refuses the shared
+    // temporary folder (anyone could read a dump there).
+    CrashHandler::instance()->init(CrashHandler::defaultDumpPath());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy());
+
+    ProjectManager* project = nullptr;
+    // A termination request ends the program in order from any state: in the start dialog it
+    // rejects the dialog, during the engine start and first load it waits for them, and with
+    // the main window up it closes the window (saving a project that has its own file).
+    bool quitRequested = false;
+    bool running = false;
+    QuitSignals::install([&quitRequested, &running, &project] {
+        quitRequested = true;
+        ProjectDialog* dialog = project ? project->projectDialog() : nullptr;
+        if (running) {
+            QTimer::singleShot(0, [] {
+                if (WindowManager* window = WindowManager::instance())
+                    window->quitFromSystem();
+            });
+        } else if (dialog && !dialog->isAccepting()) {
+            // Queued: the dialog may not run its loop yet.
+            QTimer::singleShot(0, dialog, &ProjectDialog::reject);
+        }
+    });
+    project = new ProjectManager;
+    splash.close();
+
+    const QString path = !application.openFilePath.isEmpty() ? application.openFilePath
+                         : argc > 1                          ? QString::fromUtf8(argv[1])
+                                                             : QString();
+    int code = 0;
+    if (!quitRequested && project->initialize(path)) {
+        running = true;
+        if (quitRequested)
+            QTimer::singleShot(0, [] {
+                if (WindowManager* window = WindowManager::instance())
+                    window->quitFromSystem();
+            });
+        code = QApplication::exec();
+    }
+    delete project;
+    delete DarkUX::instance();
+    return code;
+}

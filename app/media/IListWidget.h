@@ -1,0 +1,18 @@
+#pragma once
+// The list interface of the media browsers that hotkeys and MIDI act on (the browser of the
+// current media tab). Implemented by MediaListWidget and GfxListWidget.
+
+class QListWidget;
+
+class IListWidget {
+public:
+    virtual int layoutType() const = 0;
+    virtual int layoutIndex() const = 0;
+    // The browser's list; count() gives its rows.
+    virtual QListWidget* listWidget() const = 0;
+    // Makes row the current row.
+    virtual void currentRowChange(int row) = 0;
+
+protected:
+    ~IListWidget() = default;
+};

@@ -1,0 +1,11 @@
+#include "app/outputs/OutputSetup.h"
+
+OutputSetup::OutputSetup(QWidget* parent, OutputInterface* output) : QDialog(parent), m_output(output) {}
+OutputSetup::~OutputSetup() = default;
+
+void OutputSetup::reloadPresets() {}
+
+bool OutputSetup::validCheck() const
+{
+    return false;
+}

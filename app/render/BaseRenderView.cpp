@@ -1,0 +1,4 @@
+#include "app/render/BaseRenderView.h"
+
+BaseRenderView::BaseRenderView(QWidget* parent) : QGLWidget(parent) {}
+BaseRenderView::~BaseRenderView() = default;

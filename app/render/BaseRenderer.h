@@ -1,0 +1,47 @@
+#pragma once
+// What a switcher view draws and how the mouse and drag-and-drop act on it. A renderer composes
+// the whole picture of its view into its own frame buffer on the view's display thread (with
+// the view's GL context current) and answers the view's input events on the user-interface
+// thread. Constructed with the view it draws for; owned by that view.
+
+#include <QSize>
+
+class BaseRenderView;
+class QContextMenuEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QEvent;
+class QGLFramebufferObject;
+class QMouseEvent;
+class QResizeEvent;
+class QString;
+
+class BaseRenderer {
+public:
+    explicit BaseRenderer(BaseRenderView* view) : m_view(view) {}
+
+    virtual void initialize(const QSize& canvas) = 0;
+    virtual void canvasChange(const QSize& canvas) = 0;
+    // Composes the view's picture into frameBuffer() (display thread).
+    virtual void render(double devicePixelRatio, bool flip) = 0;
+    virtual bool containInputs(int layoutType, int layoutIndex) = 0;
+    virtual void mousePressEvent(QMouseEvent* event) = 0;
+    virtual void mouseReleaseEvent(QMouseEvent* event) = 0;
+    virtual void mouseDoubleClickEvent(QMouseEvent* event) = 0;
+    virtual void mouseMoveEvent(QMouseEvent* event) = 0;
+    virtual void resizeEvent(QResizeEvent* event) = 0;
+    virtual void leaveEvent(QEvent* event) = 0;
+    virtual void contextMenuEvent(QContextMenuEvent* event) = 0;
+    virtual bool dragEnterEvent(QDragEnterEvent* event) = 0;
+    virtual bool dragMoveEvent(QDragMoveEvent* event) = 0;
+    virtual bool dropEvent(QDropEvent* event) = 0;
+    // The last composed picture; null before the first render().
+    virtual QGLFramebufferObject* frameBuffer() = 0;
+    virtual void restoreGui() = 0;
+    virtual void setTitle(int layoutType, int layoutIndex, const QString& title) = 0;
+    virtual ~BaseRenderer() = default;
+
+protected:
+    BaseRenderView* m_view;
+};

@@ -1,0 +1,279 @@
+#include "app/render/RenderViewGL.h"
+
+#include "app/render/NormalRenderer.h"
+#include "app/render/SingleRenderer.h"
+#include "libcommon/gl/GLWrappers.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/engine/WorkerThread.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QGLFramebufferObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLTextureBlitter>
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+
+RenderViewGL::RenderViewGL(QWidget* parent) : BaseRenderView(parent)
+{
+    setAutoBufferSwap(false);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+RenderViewGL::~RenderViewGL()
+{
+    stopDisplay();
+    qDeleteAll(m_renderers);
+    m_renderers.clear();
+    m_current = nullptr;
+}
+
+void RenderViewGL::stopDisplay()
+{
+    if (!m_thread)
+        return;
+    // The thread's body releases the GL resources and hands the context back before it ends.
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+bool RenderViewGL::initialize(const ProjectPreset& preset, QGLFormat& format)
+{
+    QGLFormat own = format;
+    own.setSwapInterval(1);
+    KinetEngine* engine = KinetEngine::instance();
+    const QGLContext* share = engine && engine->sharedWidget() ? engine->sharedWidget()->context() : nullptr;
+    auto* context = new GLContext(own, this);
+    setContext(context, share, true);
+    m_preset = preset;
+    m_thread = new WorkerThread(static_cast<IDisplayThread*>(this));
+    if (QGLContext* current = const_cast<QGLContext*>(this->context())) {
+        doneCurrent();
+        current->moveToThread(m_thread);
+    }
+    m_renderers.append(new NormalRenderer(this));
+    m_renderers.append(new SingleRenderer(this));
+    m_current = m_renderers.first();
+    const QSize canvas(m_preset.videoOutput()->width, m_preset.videoOutput()->height);
+    for (BaseRenderer* renderer : qAsConst(m_renderers))
+        renderer->initialize(canvas);
+    return true;
+}
+
+void RenderViewGL::startRender()
+{
+    if (m_thread)
+        m_thread->start(QThread::InheritPriority);
+}
+
+void RenderViewGL::canvasChange(const ProjectPreset& preset)
+{
+    m_canvasChanging = 1;
+    m_preset = preset;
+    const QSize canvas(m_preset.videoOutput()->width, m_preset.videoOutput()->height);
+    for (BaseRenderer* renderer : qAsConst(m_renderers))
+        renderer->canvasChange(canvas);
+}
+
+void RenderViewGL::mixingFinished()
+{
+    if (m_thread)
+        m_thread->wakeThread();
+}
+
+void RenderViewGL::restoreGui()
+{
+    if (m_current)
+        m_current->restoreGui();
+}
+
+void RenderViewGL::setTitle(int layoutType, int layoutIndex, const QString& title)
+{
+    if (m_current)
+        m_current->setTitle(layoutType, layoutIndex, title);
+}
+
+bool RenderViewGL::containInputs(int layoutType, int layoutIndex)
+{
+    return m_current && m_current->containInputs(layoutType, layoutIndex);
+}
+
+void RenderViewGL::renderModeChange(int mode)
+{
+    const int index = mode <= 0 ? 0 : 1;
+    m_renderMode = index;
+    QMutexLocker lock(&m_rendererMutex);
+    if (index < m_renderers.size())
+        m_current = m_renderers.at(index);
+}
+
+void RenderViewGL::displayThread()
+{
+    while (true) {
+        m_thread->waitThread(100);
+        if (m_thread->isExitThread())
+            break;
+        if (testAttribute(Qt::WA_WState_Visible))
+            render();
+    }
+    // Leave no GL object behind: the blitter and the renderers' frame buffers go with the
+    // context current, and the context goes back to the user-interface thread.
+    makeCurrent();
+    m_blitter.reset();
+    {
+        QMutexLocker lock(&m_rendererMutex);
+        qDeleteAll(m_renderers);
+        m_renderers.clear();
+        m_current = nullptr;
+    }
+    doneCurrent();
+    if (QGLContext* current = const_cast<QGLContext*>(context()))
+        current->moveToThread(QCoreApplication::instance()->thread());
+}
+
+void RenderViewGL::timerCallback()
+{
+    if (testAttribute(Qt::WA_WState_Visible))
+        render();
+}
+
+void RenderViewGL::render()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    if (!engine)
+        return;
+    const double ratio = devicePixelRatioF();
+    const int width = qRound(this->width() * ratio);
+    const int height = qRound(this->height() * ratio);
+    makeCurrent();
+    QOpenGLContext* gl = QOpenGLContext::currentContext();
+    if (!gl) {
+        return;
+    }
+    QOpenGLFunctions* f = gl->functions();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+    f->glViewport(0, 0, width, height);
+    bool composed = false;
+    if (m_current && !m_canvasChanging.load() && engine->isInitialize()) {
+        QGLFramebufferObject* picture = nullptr;
+        {
+            QMutexLocker lock(&m_rendererMutex);
+            if (m_current) {
+                m_current->render(ratio, false);
+                picture = m_current->frameBuffer();
+            }
+        }
+        if (picture) {
+            if (!m_blitter) {
+                m_blitter = std::make_unique<QOpenGLTextureBlitter>();
+                m_blitter->create();
+            }
+            f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+            f->glViewport(0, 0, width, height);
+            f->glDisable(GL_BLEND);
+            m_blitter->bind();
+            m_blitter->blit(picture->texture(), QOpenGLTextureBlitter::targetTransform(QRectF(0, 0, width, height), QRect(0, 0, width, height)),
+                            QOpenGLTextureBlitter::OriginBottomLeft);
+            m_blitter->release();
+            composed = true;
+            QMutexLocker lock(&m_captureMutex);
+            if (m_captureRequested) {
+                m_capture = picture->toImage();
+                m_captureRequested = false;
+                m_captured.wakeAll();
+            }
+        }
+    }
+    if (!composed) {
+        f->glClearColor(0, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        m_canvasChanging = 0;
+    } else {
+        ++m_composed;
+    }
+    swapBuffers();
+    doneCurrent();
+    ++m_pictures;
+}
+
+void RenderViewGL::mousePressEvent(QMouseEvent* event)
+{
+    if (m_current)
+        m_current->mousePressEvent(event);
+}
+
+void RenderViewGL::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_current)
+        m_current->mouseReleaseEvent(event);
+}
+
+void RenderViewGL::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_current)
+        m_current->mouseDoubleClickEvent(event);
+}
+
+void RenderViewGL::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_current)
+        m_current->mouseMoveEvent(event);
+}
+
+void RenderViewGL::leaveEvent(QEvent* event)
+{
+    if (m_current)
+        m_current->leaveEvent(event);
+}
+
+void RenderViewGL::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_current)
+        m_current->contextMenuEvent(event);
+}
+
+void RenderViewGL::resizeEvent(QResizeEvent* event)
+{
+    // The GL context lives on the display thread: the widget's own resize handling (which makes
+    // the context current here) is not run.
+    for (BaseRenderer* renderer : qAsConst(m_renderers))
+        renderer->resizeEvent(event);
+}
+
+void RenderViewGL::paintEvent(QPaintEvent*) {}
+
+void RenderViewGL::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void RenderViewGL::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_current || !m_current->dragMoveEvent(event))
+        event->ignore();
+}
+
+void RenderViewGL::dropEvent(QDropEvent* event)
+{
+    if (m_current)
+        m_current->dropEvent(event);
+}
+
+QImage RenderViewGL::grabPicture(int timeoutMs)
+{
+    QMutexLocker lock(&m_captureMutex);
+    m_capture = QImage();
+    m_captureRequested = true;
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_captureRequested && m_captured.wait(&m_captureMutex, deadline)) {
+    }
+    m_captureRequested = false;
+    return m_capture;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The main window's switcher view. It never paints on the user-interface thread: its display
+// thread, woken by the engine after every finished frame (or every 100 ms), lets the current
+// renderer compose the picture into the renderer's frame buffer and copies that onto the
+// widget. Two renderers: the tiled switcher (mode 0) and the program alone (mode 1). While the
+// canvas changes or the engine is stopped the view shows black.
+//
+// Thread: made and fed events on the user-interface thread; its GL context lives on the
+// display thread. Owns its renderers and display thread; the thread is stopped first when the
+// view goes.
+
+#include "app/render/BaseRenderView.h"
+#include "libcommon/presets/ProjectPreset.h"
+#include "libkinetengine/engine/ThreadBodies.h"
+#include "libcommon/timing/IPulseTimerCallBack.h"
+
+#include <QList>
+#include <QImage>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+class BaseRenderer;
+class QOpenGLTextureBlitter;
+class WorkerThread;
+
+class RenderViewGL : public BaseRenderView, public IDisplayThread, public IPulseTimerCallBack {
+    Q_OBJECT
+public:
+    explicit RenderViewGL(QWidget* parent = nullptr);
+    ~RenderViewGL() override;
+
+    bool initialize(const ProjectPreset& preset, QGLFormat& format) override;
+    void startRender() override;
+    void canvasChange(const ProjectPreset& preset) override;
+    void beginScene() override {}
+    void endScene() override {}
+    void mixing() override {}
+    void mixingFinished() override;
+    void restoreGui() override;
+    void setTitle(int layoutType, int layoutIndex, const QString& title) override;
+    bool containInputs(int layoutType, int layoutIndex);
+
+    void displayThread() override;
+    void timerCallback() override;
+
+    int renderMode() const { return m_renderMode; }
+    BaseRenderer* currentRenderer() const { return m_current; }
+    const QList<BaseRenderer*>& renderers() const { return m_renderers; }
+    // Pictures shown since the display loop started (composed ones and black ones).
+    qint64 picturesShown() const { return m_pictures.load(); }
+    qint64 composedPictures() const { return m_composed.load(); }
+    const ProjectPreset& projectPreset() const { return m_preset; }
+    // The next composed picture as the view shows it (device pixels), read back on the display
+    // thread; a null image when none is composed within timeoutMs. For checks and diagnostics.
+    QImage grabPicture(int timeoutMs);
+
+public slots:
+    void render() override;
+    void renderModeChange(int mode) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void stopDisplay();
+
+    ProjectPreset m_preset;
+    WorkerThread* m_thread = nullptr;
+    std::atomic<int> m_canvasChanging{0};
+    int m_renderMode = 0;
+    QList<BaseRenderer*> m_renderers;
+    BaseRenderer* m_current = nullptr;
+    QMutex m_rendererMutex;
+    std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
+    std::atomic<bool> m_visible{false};
+    std::atomic<qint64> m_pictures{0};
+    std::atomic<qint64> m_composed{0};
+    QMutex m_captureMutex;
+    QWaitCondition m_captured;
+    bool m_captureRequested = false;
+    QImage m_capture;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The program's application object: a QApplication that keeps the file of the latest
+// file-open event (a later event replaces an earlier one).
+//
+// One instance, on main's stack. Thread: the user-interface thread.
+
+#include <QApplication>
+#include <QString>
+
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    QString openFilePath;
+
+    // The file of a file-open event into path (a later event replaces an earlier one); false
+    // for any other event.
+    static bool takeFileOpen(QEvent* e, QString& path);
+
+protected:
+    bool event(QEvent* e) override;
+};

@@ -1,0 +1,4 @@
+#include "app/studio/LibKinetStudio.h"
+
+LibKinetStudio::LibKinetStudio() = default;
+LibKinetStudio::~LibKinetStudio() = default;

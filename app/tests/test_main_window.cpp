@@ -1,0 +1,337 @@
+// The main window's form and menus as the operator sees them: object names, tab pages and
+// titles, the title-bar buttons bound to their control values and menu actions, the
+// recent-projects and macro menus, the safe-area choice and the clock.
+#include "app/control/Model.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaManager.h"
+#include "app/contents/ChatWidget.h"
+#include "app/macro/MacroManager.h"
+#include "app/macro/MacroWidget.h"
+#include "app/project/ProjectManager.h"
+#include "app/render/RenderViewGL.h"
+#include "app/switcher/AudioMixerWidget.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/window/WindowManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+using apptest::TempHome;
+
+namespace {
+QStringList tabTitles(QTabWidget* tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QString touch(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+}
+} // namespace
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void bind()
+    {
+        model = new ModelManager(nullptr);
+        new MediaManager;
+        new MacroManager(nullptr);
+        window = WindowManager::instance();
+        window->initModelBinding();
+    }
+
+    TempHome home;
+    ProjectManager manager;
+    ModelManager* model = nullptr;
+    WindowManager* window = nullptr;
+};
+
+TEST_F(MainWindowTest, TheFormCarriesItsObjectNamesAndTheCentreOrder)
+{
+    WindowManager* w = WindowManager::instance();
+    EXPECT_EQ(w->objectName(), "WindowManager");
+    for (const char* name : {"centralWidget", "titleContainer", "mainLogo", "product", "menuWidget", "delayContainer",
+                             "project", "currentTime", "runnungTimeLabel", "runningTime", "streaming", "streamingConfig",
+                             "streamingTime", "recording", "recordingConfig", "recordingTime", "isoCorder", "isoConfig",
+                             "isoCorderTime", "playout", "playoutConfig", "grab", "grabConfig", "fullscreen", "mainSplitter",
+                             "centerWidget", "macroWidget", "chatWidget", "renderMode", "switcherContainer", "videoMixer",
+                             "transitionList", "mediaBrowserContainer", "frame", "mediaSplitter", "media1Tab", "media2Tab",
+                             "renderer", "singleRenderer"})
+        EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
+    Ui_WindowManager* ui = w->form();
+    EXPECT_EQ(ui->titleContainer->maximumHeight(), 40);
+    EXPECT_EQ(ui->switcherContainer->minimumWidth(), 330);
+    EXPECT_EQ(ui->switcherContainer->maximumWidth(), 330);
+    EXPECT_TRUE(ui->streaming->isCheckable());
+    EXPECT_FALSE(ui->grab->isCheckable());
+    EXPECT_EQ(ui->streaming->text(), " Streaming");
+    EXPECT_EQ(ui->isoCorder->text(), " DOR Adadoz");
+    EXPECT_EQ(ui->product->text(), "Tornquil");
+    EXPECT_TRUE(ui->fullscreen->isHidden());
+    // Macro and chat left of the views, the switcher panel on the right.
+    QLayout* centre = ui->centerWidget->layout();
+    EXPECT_EQ(centre->indexOf(ui->macroWidget), 0);
+    EXPECT_EQ(centre->indexOf(ui->chatWidget), 1);
+    EXPECT_EQ(centre->indexOf(ui->renderMode), 2);
+    EXPECT_EQ(centre->indexOf(ui->switcherContainer), 3);
+    EXPECT_EQ(ui->renderMode->widget(0), w->renderer());
+    EXPECT_EQ(ui->renderMode->widget(1), w->singleRenderer());
+    EXPECT_EQ(ui->mainSplitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(ui->mediaSplitter->handleWidth(), 4);
+}
+
+TEST_F(MainWindowTest, BindingBuildsThePagesWithTheirTitlesAndStrips)
+{
+    bind();
+    Ui_WindowManager* ui = window->form();
+    QStringList left{"AUDIO MIXER", "PTZ", "VIDEO HUB", "SYSTEM", "", "CLIP 1", "CLIP 2", "STILL 1", "STILL 2", "AUDIO 1"};
+    EXPECT_EQ(tabTitles(ui->media1Tab), left);
+    EXPECT_FALSE(ui->media1Tab->isTabEnabled(4)) << "the separator tab cannot be chosen";
+    EXPECT_EQ(tabTitles(ui->media2Tab), (QStringList{"M/E 1", "M/E 2", "M/E 3", "M/E 4", "M/E 5", "M/E 6", "M/E 7", "M/E 8"}));
+    // Strips: every CAM, CLIP, AUDIO and M/E slot, then preview and program, all equally wide.
+    const QList<AudioMixerWidget*>& strips = window->audioMixerList();
+    ASSERT_EQ(strips.size(), 24 + 2 + 1 + 8 + 2);
+    EXPECT_EQ(strips.first()->objectName(), "cam_mixer0");
+    EXPECT_EQ(strips.at(24)->objectName(), "clip_mixer0");
+    EXPECT_EQ(strips.at(26)->objectName(), "audio_mixer0");
+    EXPECT_EQ(strips.at(27)->objectName(), "gfx_mixer0");
+    EXPECT_EQ(strips.at(35)->objectName(), "pvw_mixer");
+    EXPECT_EQ(strips.at(36)->objectName(), "pgm_mixer");
+    const QFontMetrics metrics(window->font());
+    const int widest = qMax(70, qMax(metrics.horizontalAdvance("PREVIEW"), metrics.horizontalAdvance("CAM 24")));
+    for (AudioMixerWidget* strip : strips) {
+        EXPECT_EQ(strip->minimumWidth(), strip->maximumWidth());
+        EXPECT_GE(strip->minimumWidth(), widest);
+    }
+    EXPECT_EQ(window->audioMixerWidget(LayoutType::Still, 0), nullptr) << "stills have no strip";
+    EXPECT_EQ(window->mediaListCount(LayoutType::Clip, 7), 0);
+    EXPECT_NE(window->findChild<QWidget*>("clipList1"), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>("stilList0"), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>("gfxList7"), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>("systemUsageWidget"), nullptr);
+    EXPECT_NE(window->ptzWidget(), nullptr);
+    EXPECT_TRUE(ui->streamingTime->isHidden());
+    EXPECT_TRUE(ui->runningTime->isHidden());
+    EXPECT_TRUE(ui->macroWidget->isHidden());
+    EXPECT_EQ(ui->streamingConfig->toolTip(), "Streaming Settings");
+    EXPECT_TRUE(ui->isoConfig->toolTip().isEmpty());
+    EXPECT_FALSE(ui->currentTime->text().isEmpty()) << "the clock shows at once";
+    EXPECT_EQ(window->meterTick().interval(), 33);
+    EXPECT_EQ(window->clock().interval(), 10000);
+    EXPECT_TRUE(window->isModelBound());
+
+    // A media tab chosen remotely selects the page without echoing back.
+    model->commandChange(Model(CommandType::MediaBrowser2, LayoutType::System, 0, ValueType::String, "M/E 3"), false);
+    EXPECT_EQ(ui->media2Tab->currentIndex(), 2);
+    model->commandChange(Model(CommandType::MediaBrowser1, LayoutType::System, 0, ValueType::String, "STILL 2"), false);
+    EXPECT_EQ(ui->media1Tab->tabText(ui->media1Tab->currentIndex()), "STILL 2");
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirActionsInOrder)
+{
+    bind();
+    QMenuBar* bar = window->menuBar();
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"File", "Macro", "Output", "View", "Help"}));
+    QMenu* file = bar->findChild<QMenu*>("menuFile");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(menuTexts(file), (QStringList{"New...", "Open...", "Open Recent", "-", "Save", "Save As...", "-", "Exit", "-",
+                                           "Preferences..."}));
+    QMenu* output = bar->findChild<QMenu*>("menuOutput");
+    EXPECT_EQ(menuTexts(output), (QStringList{"Output Settings", "-", "Streaming", "Recording", "DOR Adadoz", "Playout", "Grab"}));
+    QMenu* view = bar->findChild<QMenu*>("menuView");
+    EXPECT_EQ(menuTexts(view), (QStringList{"FullScreen", "-", "Show Macro", "Show Chat", "Show Switcher", "Show MediaBrowser",
+                                           "Live Mode", "-", "Safe Area", "-", "Restore UI"}));
+    for (QAction* a : view->actions())
+        if (a->text() == "Show Chat" || a->text() == "Live Mode") {
+            EXPECT_FALSE(a->isVisible()) << qPrintable(a->text());
+        }
+    QMenu* help = bar->findChild<QMenu*>("menuHelp");
+    EXPECT_EQ(menuTexts(help), (QStringList{"About", "-", "Checking for Updates...", "-", "Manual", "Visit Website"}));
+    EXPECT_EQ(help->actions().first()->menuRole(), QAction::AboutRole);
+    QMenu* macro = bar->findChild<QMenu*>("menuMacro");
+    EXPECT_EQ(menuTexts(macro), (QStringList{"Macro List", "-", "Macro Settings"}));
+    EXPECT_EQ(window->recentFileActions().size(), 20);
+    EXPECT_EQ(window->macroActions().size(), 20);
+}
+
+TEST_F(MainWindowTest, OutputButtonsMenuActionsAndControlValuesAgree)
+{
+    bind();
+    Ui_WindowManager* ui = window->form();
+    Variant* streaming = model->variant(CommandType::Streaming, LayoutType::System, 0);
+    ASSERT_NE(streaming, nullptr);
+    QAction* streamingAct = nullptr;
+    for (QAction* a : window->menuBar()->findChild<QMenu*>("menuOutput")->actions())
+        if (a->text() == "Streaming")
+            streamingAct = a;
+    ASSERT_NE(streamingAct, nullptr);
+
+    int changes = 0;
+    QObject::connect(streaming, qOverload<bool>(&Variant::valueChanged), [&](bool) { ++changes; });
+    // A macro or remote client starts streaming: button and action follow.
+    model->commandChange(Model(CommandType::Streaming, LayoutType::System, 0, ValueType::Boolean, "1"), false);
+    EXPECT_TRUE(ui->streaming->isChecked());
+    EXPECT_TRUE(streamingAct->isChecked());
+    // Unchecking the menu action stops it through the button, once.
+    streamingAct->trigger();
+    EXPECT_FALSE(ui->streaming->isChecked());
+    EXPECT_EQ(streaming->intValue(), 0);
+    EXPECT_EQ(changes, 2) << "no loop between button, action and value";
+    // The operator presses the button.
+    ui->recording->click();
+    EXPECT_EQ(model->variant(CommandType::Recording, LayoutType::System, 0)->intValue(), 1);
+}
+
+TEST_F(MainWindowTest, SafeAreaChoiceIsClampedAndStored)
+{
+    const struct {
+        int stored;
+        int checked;
+    } cases[] = {{7, 2}, {-1, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        QSettings().setValue("tq.safearea.type", c.stored);
+        WindowManager fresh;
+        fresh.addActions();
+        int checked = -1;
+        for (QAction* a : fresh.safeAreaGroup()->actions())
+            if (a->isChecked())
+                checked = a->data().toInt();
+        EXPECT_EQ(checked, c.checked) << c.stored;
+        EXPECT_EQ(fresh.safeAreaType, c.checked) << c.stored;
+    }
+}
+
+TEST_F(MainWindowTest, RecentProjectsMoveToTheTopWithoutDuplicatesAndDropDeletedFiles)
+{
+    bind();
+    QStringList files;
+    for (int i = 0; i < 22; ++i)
+        files << touch(home.path() + QString("/p%1.tqprj").arg(i, 2, 10, QLatin1Char('0')));
+    for (const QString& f : files)
+        window->setCurrentProjectFile(f);
+    QStringList stored = QSettings().value("recentProjectFiles").toStringList();
+    ASSERT_EQ(stored.size(), 20);
+    EXPECT_EQ(stored.first(), files.last());
+    const QString third = stored.at(2);
+    window->setCurrentProjectFile(third);
+    stored = QSettings().value("recentProjectFiles").toStringList();
+    EXPECT_EQ(stored.first(), third);
+    EXPECT_EQ(stored.count(third), 1);
+    EXPECT_EQ(stored.size(), 20);
+    window->setCurrentProjectFile(home.path() + "/nosuffix");
+    EXPECT_EQ(QSettings().value("recentProjectFiles").toStringList(), stored);
+
+    int visible = 0;
+    for (QAction* a : window->recentFileActions())
+        visible += a->isVisible();
+    EXPECT_EQ(visible, 20);
+    EXPECT_EQ(window->recentFileActions().first()->text(), QFileInfo(third).fileName());
+    QFile::remove(stored.at(1));
+    window->updateRecentFiles();
+    visible = 0;
+    for (QAction* a : window->recentFileActions())
+        if (a->isVisible()) {
+            ++visible;
+            EXPECT_NE(a->data().toString(), stored.at(1));
+        }
+    EXPECT_EQ(visible, 19);
+
+    window->openRecentClear();
+    for (QAction* a : window->recentFileActions())
+        EXPECT_FALSE(a->isVisible());
+    EXPECT_FALSE(window->recentSeparator()->isVisible());
+    EXPECT_FALSE(window->clearRecentAction()->isEnabled());
+}
+
+TEST_F(MainWindowTest, MacroMenuShowsTheFirstTwentyMacrosWithTheirHotkeys)
+{
+    bind();
+    QList<MacroData>& macros = MacroManager::instance()->macroList();
+    for (int i = 0; i < 23; ++i)
+        macros.append({QString("id-%1").arg(i), QString("Macro %1").arg(i), QKeySequence()});
+    window->updateMacroFiles({{"id-1", QKeySequence("Ctrl+1")}});
+    const QList<QAction*>& actions = window->macroActions();
+    int visible = 0;
+    for (QAction* a : actions)
+        visible += a->isVisible();
+    EXPECT_EQ(visible, 20);
+    EXPECT_EQ(actions.at(1)->text(), "Macro 1");
+    EXPECT_EQ(actions.at(1)->data().toString(), "id-1");
+    EXPECT_EQ(actions.at(1)->shortcut(), QKeySequence("Ctrl+1"));
+    EXPECT_TRUE(actions.at(0)->shortcut().isEmpty());
+}
+
+TEST_F(MainWindowTest, ProjectInfoAndRestoredLayout)
+{
+    bind();
+    const struct {
+        int width;
+        int height;
+        double rate;
+        bool interlaced;
+        const char* text;
+    } infos[] = {{1920, 1080, 59.94, false, "1920x1080 59.94p"}, {1920, 1080, 50, true, "1920x1080 50i"},
+                 {1280, 720, 23.976, false, "1280x720 23.98p"}};
+    for (const auto& i : infos) {
+        ProjectModel::VideoOutput* video = manager.projectPreset()->videoOutput();
+        video->width = i.width;
+        video->height = i.height;
+        video->frameRate = i.rate;
+        video->interlaced = i.interlaced;
+        window->updateProjectInfo();
+        EXPECT_EQ(window->form()->project->text(), i.text);
+    }
+    window->resize(1600, 900);
+    window->show();
+    window->restoreGui();
+    QCoreApplication::processEvents();
+    const QList<int> halves = window->form()->mediaSplitter->sizes();
+    ASSERT_EQ(halves.size(), 2);
+    EXPECT_LE(std::abs(halves[0] - halves[1]), 1);
+}
+
+TEST_F(MainWindowTest, CloseAsksAndOnlyNoOrASuccessfulSaveEnds)
+{
+    bind();
+    manager.setJsonObject({{"APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"}}}});
+    // A project file in a folder that cannot be made: the save fails.
+    const QString blocked = touch(home.path() + "/blocked") + "/sub/p.tqprj";
+    manager.projectLoad(blocked, *manager.projectPreset(), true);
+    ASSERT_TRUE(window->isVisible());
+    window->close();
+    ASSERT_NE(window->closeQuestion(), nullptr);
+    EXPECT_TRUE(window->closeQuestion()->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    window->finishClose(QMessageBox::Cancel);
+    EXPECT_TRUE(window->isVisible()) << "Cancel keeps the window and the project";
+    window->finishClose(QMessageBox::Yes);
+    EXPECT_TRUE(window->isVisible()) << "a failed save keeps the window open";
+    window->finishClose(QMessageBox::No);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QSettings().contains("mainSplitter"));
+}

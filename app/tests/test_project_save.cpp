@@ -1,0 +1,156 @@
+// Saving the project: a round trip gives the same document, a failing write (a full disk)
+// reports failure and leaves the old file whole, an unsaved template goes to Save As, and an
+// explicit path into a missing folder makes the folder.
+#include "app/control/Model.h"
+#include "app/control/ModelData.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaManager.h"
+#include "app/project/ProjectManager.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/window/WindowManager.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <sys/resource.h>
+
+using apptest::TempHome;
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Files written by this process may grow to limit bytes at most (as on a disk that is full).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_old;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler;
+};
+} // namespace
+
+class ProjectSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = new ModelManager(nullptr);
+        new MediaManager;
+        WindowManager::instance()->initModelBinding();
+        ModelData defaults(nullptr);
+        QJsonObject document = defaults.defaultJson();
+        document.insert("APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "1920x1080"},
+                                                   {"FRAMERATE", "50"}, {"INTERLACED", true}});
+        manager.setJsonObject(document);
+        path = home.path() + "/shows/news.tqprj";
+        manager.projectLoad(path, *manager.projectPreset(), true);
+    }
+
+    TempHome home;
+    ProjectManager manager;
+    ModelManager* model = nullptr;
+    QString path;
+};
+
+TEST_F(ProjectSaveTest, ARoundTripGivesTheSameDocument)
+{
+    model->commandChange(Model(CommandType::AudioVolume, LayoutType::Cam, 2, ValueType::Integer, "6500"), false);
+    WindowManager* window = WindowManager::instance();
+    ASSERT_TRUE(window->saveProject(path)) << "the missing folder is made";
+    EXPECT_EQ(window->windowTitle(), "Tornquil - news");
+    EXPECT_EQ(QSettings().value("lastProject").toString(), path);
+    EXPECT_EQ(QSettings().value("recentProjectFiles").toStringList().value(0), path);
+
+    const QByteArray first = readAll(path);
+    const QJsonObject saved = QJsonDocument::fromJson(first).object();
+    EXPECT_EQ(saved, manager.jsonObject()) << "the file holds the whole document";
+    EXPECT_TRUE(first.contains("\n    \"")) << "indented JSON";
+    EXPECT_EQ(saved.value("COMMAND").toObject().value("CAM 3").toObject().value("[AUDIO] VOLUME").toString(), "6500");
+    EXPECT_EQ(saved.value("TITLE").toObject().size(), 37) << "one title per slot";
+    EXPECT_FALSE(MediaManager::pixmapFrom(saved.value("APPLICATION").toObject().value("SNAPSHOT").toString()).isNull());
+
+    // Reopen: the values come back and saving again writes the same bytes.
+    model->commandChange(Model(CommandType::AudioVolume, LayoutType::Cam, 2, ValueType::Integer, "100"), false);
+    manager.setJsonObject(saved);
+    manager.projectLoad(path, *manager.projectPreset(), true);
+    EXPECT_EQ(model->variant(CommandType::AudioVolume, LayoutType::Cam, 2)->strValue, "6500");
+    ASSERT_TRUE(window->saveProject());
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(path)).object(), saved);
+}
+
+TEST_F(ProjectSaveTest, AFullDiskReportsFailureAndLeavesTheOldFileWhole)
+{
+    WindowManager* window = WindowManager::instance();
+    ASSERT_TRUE(window->saveProject(path));
+    const QByteArray before = readAll(path);
+    ASSERT_GT(before.size(), 2000);
+    const QString titleBefore = window->windowTitle();
+
+    // Grow the document past what the disk still takes.
+    QJsonObject big = manager.jsonObject();
+    big.insert("MULTIVIEW", QJsonObject{{"notes", QString(20000, QLatin1Char('x'))}});
+    manager.setJsonObject(big);
+    bool saved = true;
+    {
+        FileSizeLimit limit(before.size() + 1000);
+        saved = window->saveProject(home.path() + "/shows/other.tqprj");
+    }
+    EXPECT_FALSE(saved);
+    {
+        FileSizeLimit limit(before.size() + 1000);
+        saved = window->saveProject(path);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readAll(path), before) << "the old file must stay whole";
+    auto* box = window->findChild<QMessageBox*>("saveFailedBox");
+    ASSERT_NE(box, nullptr) << "the operator is told";
+    EXPECT_TRUE(box->text().contains("could not be saved"));
+    EXPECT_FALSE(QFile::exists(home.path() + "/shows/other.tqprj"));
+    EXPECT_EQ(window->windowTitle(), titleBefore);
+    EXPECT_EQ(QSettings().value("lastProject").toString(), path);
+    EXPECT_EQ(QSettings().value("recentProjectFiles").toStringList(), QStringList{path});
+}
+
+TEST_F(ProjectSaveTest, AnUnsavedTemplateGoesToSaveAsAndCancellingWritesNothing)
+{
+    manager.projectLoad("Untitled", *manager.projectPreset(), true);
+    apptest::answerNextModal([](QWidget* dialog) { dialog->close(); });
+    EXPECT_FALSE(WindowManager::instance()->saveProject());
+    EXPECT_TRUE(QDir(home.path() + "/shows").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ProjectSaveTest, ASampleProjectIsSavedUnderANewName)
+{
+    QJsonObject document = manager.jsonObject();
+    QJsonObject application = document.value("APPLICATION").toObject();
+    application.insert("DEMO", true);
+    document.insert("APPLICATION", application);
+    manager.setJsonObject(document);
+    ASSERT_TRUE(WindowManager::instance()->saveProject(path)) << "an explicit path is written";
+    apptest::answerNextModal([](QWidget* dialog) { dialog->close(); });
+    EXPECT_FALSE(WindowManager::instance()->saveProject()) << "Save of a sample project asks for a new name";
+}

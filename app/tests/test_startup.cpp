@@ -1,0 +1,187 @@
+// The program end to end: the tornquil executable started in a private account under the
+// test display, its user folder and settings, the window it shows and an orderly end.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class ProgramRun {
+public:
+    explicit ProgramRun(const QString& home) : m_home(home) {}
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home);
+        env.insert("XDG_CONFIG_HOME", m_home + "/.config");
+        env.insert("XDG_CACHE_HOME", m_home + "/.cache");
+        env.insert("XDG_DATA_HOME", m_home + "/.local/share");
+        env.remove("XDG_DOCUMENTS_DIR");
+        return env;
+    }
+
+    void start(const QStringList& arguments)
+    {
+        const QString binary = QStringLiteral(TQ_PROGRAM_PATH);
+        m_process.setProcessEnvironment(environment());
+        m_process.setWorkingDirectory(m_home);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(binary, arguments);
+        ASSERT_TRUE(m_process.waitForStarted(10000)) << qPrintable(binary);
+    }
+
+    // Waits for a top-level window with exactly this title (xdotool asks the X server).
+    bool waitForWindow(const QString& title, int timeoutMs = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
+            QProcess search;
+            search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"});
+            search.waitForFinished(5000);
+            if (!search.readAllStandardOutput().trimmed().isEmpty())
+                return true;
+            m_process.waitForFinished(250); // few X connections: other tests share the display
+        }
+        return false;
+    }
+
+    // Asks the program to end as the system does and returns its exit code (-1: it did not end).
+    int terminate(int timeoutMs = 60000)
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(timeoutMs)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            return -1;
+        }
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    QString output() { return QString::fromLocal8Bit(m_process.readAll()); }
+    QProcess& process() { return m_process; }
+
+private:
+    QString m_home;
+    QProcess m_process;
+};
+
+QJsonObject readJson(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeProject(const QString& path, const QString& resolution, const QString& rate)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"APPLICATION", QJsonObject{{"APPNAME", "Tornquil"},
+                                                                      {"VERSION", "4.0.0.10849"},
+                                                                      {"RESOLUTION", resolution},
+                                                                      {"FRAMERATE", rate},
+                                                                      {"INTERLACED", false}}}})
+                   .toJson());
+}
+
+} // namespace
+
+TEST(Startup, FirstStartOpensTheNamedProjectAndAnOrderlyEndSavesIt)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // A fresh account: no Documents folder, no settings.
+    const QString project = home.path() + "/t.tqprj";
+    writeProject(project, "1280x720", "50");
+
+    ProgramRun run(home.path());
+    run.start({project});
+    ASSERT_TRUE(run.waitForWindow("Tornquil - t")) << qPrintable(run.output());
+
+    // The user folder of the first start, under an absolute, newly made documents folder.
+    const QString user = home.path() + "/Documents/Tornquil/";
+    EXPECT_EQ(QDir(user + "Settings/CodecProfiles").entryList({"*.json"}, QDir::Files).size(), 11);
+    EXPECT_TRUE(QFile::exists(user + "Settings/Macros/demo.json"));
+    for (const char* folder : {"Pips", "Titles", "Transitions", "VirtualStudios"})
+        EXPECT_TRUE(QDir(user + "Contents/" + folder).exists()) << folder;
+    EXPECT_EQ(QDir(user + "Contents/Pips").entryList({"*.ksprj"}, QDir::Files).size(), 4);
+    EXPECT_EQ(QDir(user + "Contents/Titles").entryList({"*.ksprj"}, QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(user + "Contents/VirtualStudios").entryList({"*.ksprj"}, QDir::Files).size(), 2);
+    EXPECT_TRUE(QFile::exists(user + "Templates/News.tqprj"));
+    EXPECT_TRUE(QFile::exists(user + "Logs/Tornquil.log"));
+    for (const char* absent : {"Demo", "Settings/Hotkeys", "Settings/StreamingProfiles", "Settings/Watchfolders"})
+        EXPECT_FALSE(QDir(user + absent).exists()) << absent;
+
+    EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
+
+    const QSettings settings(home.path() + "/.config/Brellin/Tornquil.conf", QSettings::IniFormat);
+    EXPECT_EQ(settings.value("version").toString(), "4.0.0.10849");
+    EXPECT_EQ(settings.value("contentsVersion").toString(), "4.0.0.10849");
+    EXPECT_EQ(settings.value("enableEffect").toInt(), 1);
+    EXPECT_EQ(settings.value("outputVideoQueueSize").toString(), "10");
+    EXPECT_EQ(settings.value("lastProject").toString(), project);
+    EXPECT_EQ(settings.value("recentProjectFiles").toStringList(), QStringList{project});
+    EXPECT_FALSE(settings.value("fullscreen").toBool());
+    EXPECT_TRUE(settings.contains("windowGeometry"));
+
+    // The end saved the project into its own file: thumbnail, control values, slot titles.
+    const QJsonObject saved = readJson(project);
+    EXPECT_FALSE(saved.value("APPLICATION").toObject().value("SNAPSHOT").toString().isEmpty());
+    EXPECT_EQ(saved.value("APPLICATION").toObject().value("RESOLUTION").toString(), "1280x720");
+    EXPECT_FALSE(saved.value("COMMAND").toObject().isEmpty());
+    EXPECT_EQ(saved.value("TITLE").toObject().value("CAM 1").toString(), "CAM 1");
+
+    // The log holds the start and the end (info lines), not the debug lines of the shutdown.
+    QFile log(user + "Logs/Tornquil.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(log.readAll());
+    EXPECT_TRUE(text.contains("Start Tornquil")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("End Tornquil")) << qPrintable(text);
+    EXPECT_LT(text.indexOf("Start Tornquil"), text.indexOf("End Tornquil"));
+    EXPECT_FALSE(text.contains("destory start ProjectManager"));
+}
+
+TEST(Startup, SecondStartWithLastOpensTheRecentProjectAndIgnoresAnUpperCaseSuffix)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString project = home.path() + "/show.day1.tqprj";
+    writeProject(project, "1920 x 1080", "25");
+    {
+        ProgramRun first(home.path());
+        first.start({project});
+        ASSERT_TRUE(first.waitForWindow("Tornquil - show")) << qPrintable(first.output());
+        ASSERT_EQ(first.terminate(), 0);
+    }
+    {
+        ProgramRun second(home.path());
+        second.start({"last"});
+        EXPECT_TRUE(second.waitForWindow("Tornquil - show")) << qPrintable(second.output());
+        EXPECT_EQ(second.terminate(), 0);
+    }
+    // A suffix in upper case is not a project file: the dialog waits for the operator.
+    // The display is shared with other tests: a name of this test's own.
+    const QString base = "upper" + QFileInfo(home.path()).fileName().remove('.');
+    const QString upper = home.path() + "/" + base + ".TQPRJ";
+    writeProject(upper, "1280x720", "50");
+    ProgramRun third(home.path());
+    third.start({upper});
+    EXPECT_TRUE(third.waitForWindow("Tornquil")) << "the start dialog waits for the operator";
+    EXPECT_FALSE(third.waitForWindow("Tornquil - " + base, 1500));
+    // A termination request in the start dialog rejects it: the program ends cleanly.
+    EXPECT_EQ(third.terminate(), 0);
+}

@@ -1,0 +1,221 @@
+// The main window's project commands (new, open, recent, save as), the output settings, the
+// media tabs, the 33 ms tick, snapshots and the running-time labels.
+#include "app/control/Model.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/config/OutputDelaySetup.h"
+#include "app/outputs/ImageSetup.h"
+#include "app/outputs/IsoCorderSetup.h"
+#include "app/outputs/OutputSetup.h"
+#include "app/outputs/RecordingSetup.h"
+#include "app/outputs/StreamingSetup.h"
+#include "app/project/ProjectDialog.h"
+#include "app/project/ProjectManager.h"
+#include "app/shell/Identity.h"
+#include "app/shell/ProjectLoadingDialog.h"
+#include "app/switcher/AudioMixerWidget.h"
+#include "app/updater/Updater.h"
+#include "app/window/WindowManager.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+
+void WindowManager::updateCheck()
+{
+    m_updater->updateCheck(false);
+}
+
+bool WindowManager::newProject()
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project || !project->projectDialog())
+        return false;
+    return project->projectDialog()->exec() != 0;
+}
+
+void WindowManager::openProject()
+{
+    openProject(QString());
+}
+
+void WindowManager::openProject(QString path)
+{
+    QSettings settings;
+    if (path.isEmpty()) {
+        ProjectManager* project = ProjectManager::instance();
+        const QString start = settings.value(QStringLiteral("lastProjectDir"), project ? project->contentsSettings()->homePath : QString()).toString();
+        path = QFileDialog::getOpenFileName(nullptr, QString(), start, QStringLiteral("project (*.%1)").arg(Identity::projectSuffix()));
+        if (path.isEmpty())
+            return;
+    }
+    settings.setValue(QStringLiteral("lastProjectDir"), QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, tr("error"), tr("Cannot open to project"), QMessageBox::Ok);
+        return;
+    }
+    file.close();
+    ProjectLoadingDialog loading(this);
+    loading.openProject(path);
+}
+
+void WindowManager::openRecentFile()
+{
+    if (auto* action = qobject_cast<QAction*>(sender()))
+        openProject(action->data().toString());
+}
+
+void WindowManager::openRecentClear()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("recentProjectFiles"), QStringList());
+    settings.sync();
+    updateRecentFiles();
+}
+
+bool WindowManager::saveProjectAs()
+{
+    QSettings settings;
+    ProjectManager* project = ProjectManager::instance();
+    const QString start = settings.value(QStringLiteral("lastProjectDir"), project ? project->contentsSettings()->homePath : QString()).toString();
+    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Save File"), start, QStringLiteral("project (*.%1)").arg(Identity::projectSuffix()));
+    if (path.isEmpty())
+        return false;
+    const bool saved = saveProject(path);
+    settings.setValue(QStringLiteral("lastProjectDir"), QFileInfo(path).absolutePath());
+    return saved;
+}
+
+void WindowManager::outputSettings()
+{
+    QObject* from = sender();
+    QDialog* dialog = nullptr;
+    if (from == ui->streamingConfig || from == streamingSettingsAct)
+        dialog = streamingSetup;
+    else if (from == ui->recordingConfig || from == recordingSettingsAct)
+        dialog = recordingSetup;
+    else if (from == ui->isoConfig || from == isoCorderSettingsAct)
+        dialog = isoCorderSetup;
+    else if (from == ui->playoutConfig || from == playoutSettingsAct)
+        dialog = m_outputSetup;
+    else if (from == ui->grabConfig || from == grabSettingsAct)
+        dialog = imageSetup;
+    else if (from == outputDelaySettingsAct)
+        dialog = outputDelaySetup;
+    if (dialog)
+        dialog->exec();
+}
+
+void WindowManager::mediaTabChange(int index)
+{
+    auto* tabs = qobject_cast<QTabWidget*>(sender());
+    if (!tabs || index < 0)
+        return;
+    currentTabWidget = tabs;
+    ModelManager* model = ModelManager::instance();
+    if (!model)
+        return;
+    const int command = tabs == ui->media1Tab ? CommandType::MediaBrowser1 : CommandType::MediaBrowser2;
+    // The value carries the untranslated slot name of the chosen page.
+    QString name;
+    const QString title = tabs->tabText(index);
+    for (int layout : {LayoutType::Clip, LayoutType::Still, LayoutType::Audio, LayoutType::Me, LayoutType::AudioMixer,
+                       LayoutType::Ptz, LayoutType::VideoHub, LayoutType::System})
+        for (int i = 0; i < 24 && name.isEmpty(); ++i)
+            if (ModelManager::DisplayLayoutNameTr(layout, i, true, true) == title)
+                name = ModelManager::DisplayLayoutName(layout, i, true, true);
+    if (name.isEmpty())
+        name = title;
+    model->commandChange(Model(command, LayoutType::System, 0, ValueType::String, name), false);
+}
+
+void WindowManager::mediaTabChange(QString name)
+{
+    if (name.isEmpty())
+        return;
+    auto* value = qobject_cast<Variant*>(sender());
+    QTabWidget* tabs = value && value->commandType == CommandType::MediaBrowser2 ? ui->media2Tab : ui->media1Tab;
+    currentTabWidget = tabs;
+    QString title = name;
+    for (int layout : {LayoutType::Clip, LayoutType::Still, LayoutType::Audio, LayoutType::Me, LayoutType::AudioMixer,
+                       LayoutType::Ptz, LayoutType::VideoHub, LayoutType::System})
+        for (int i = 0; i < 24; ++i)
+            if (ModelManager::DisplayLayoutName(layout, i, true, true) == name)
+                title = ModelManager::DisplayLayoutNameTr(layout, i, true, true);
+    const QSignalBlocker block(tabs);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == title) {
+            tabs->setCurrentIndex(i);
+            return;
+        }
+}
+
+void WindowManager::updateTimer()
+{
+    streamingWatch.updateStopWatch();
+    recordingWatch.updateStopWatch();
+    isoCorderWatch.updateStopWatch();
+    for (AudioMixerWidget* strip : qAsConst(audioMixers))
+        strip->renderVolumeMeter();
+}
+
+void WindowManager::restartApp()
+{
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+    close();
+}
+
+void WindowManager::grabChange(Snapshot request, QImage image)
+{
+    if (request.imageFormat.isEmpty()) {
+        snapshotImage = image;
+        return;
+    }
+    if (!imageSetup)
+        return;
+    const QString path = imageSetup->localPath(request);
+    if (!path.isEmpty())
+        image.mirrored(false, true).save(path);
+}
+
+void WindowManager::streamingStart()
+{
+    streamingWatch.start(false, true);
+    ui->streamingTime->show();
+}
+
+void WindowManager::streamingStop()
+{
+    streamingWatch.stop();
+    ui->streamingTime->hide();
+}
+
+void WindowManager::recordingStart()
+{
+    recordingWatch.start(false, true);
+    ui->recordingTime->show();
+}
+
+void WindowManager::recordingStop()
+{
+    recordingWatch.stop();
+    ui->recordingTime->hide();
+}
+
+void WindowManager::isoCorderStart()
+{
+    isoCorderWatch.start(false, true);
+    ui->isoCorderTime->show();
+}
+
+void WindowManager::isoCorderStop()
+{
+    isoCorderWatch.stop();
+    ui->isoCorderTime->hide();
+}
