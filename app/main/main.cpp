@@ -10,6 +10,7 @@
 #include "app/updater/Updater.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/style/DarkFusionStyle.h"
+#include "libwebview/browser/BrowserApp.h"
 #include "libwidgets/style/DarkUX.h"
 
 #include <QDir>
@@ -23,6 +24,9 @@
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    // The browser's local scheme and switches must be set before the application object
+    // exists and before any thread runs.
+    BrowserApp::beforeApplication(argc, argv);
     Application application(argc, argv);
     QCoreApplication::setOrganizationDomain(Identity::organisation());
     QCoreApplication::setOrganizationName(Identity::organisation());
