@@ -18,6 +18,8 @@
 #include <QSslKey>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -161,9 +163,20 @@ protected:
         Image image(preset);
         EXPECT_TRUE(image.loadMedia(true));
         image.waitForLoad();
+        // The load is announced before its picture is queued: draw until the picture is there
+        // (the fixture has no black quadrant).
         const TimeStamp stamp{};
-        EXPECT_TRUE(image.decodeVideo(&stamp));
-        return tqtest::readFramebuffer(textures->tempFbos(0)).copy(0, 0, w, h);
+        QImage shown;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (image.decodeVideo(&stamp)) {
+                shown = tqtest::readFramebuffer(textures->tempFbos(0)).copy(0, 0, w, h);
+                if (at(shown, 0.25, 0.25) != QColor(Qt::black))
+                    break;
+            }
+            QThread::msleep(10);
+        }
+        EXPECT_NE(at(shown, 0.25, 0.25), QColor(Qt::black)) << "the image source showed no picture";
+        return shown;
     }
 
     void expectSamePicture(const QImage& shown, const QImage& reference, int tolerance, const char* what)
