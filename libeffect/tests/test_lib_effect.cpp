@@ -2,6 +2,7 @@
 // hint, rendering by name (unknown names, broken shaders, short stored models) and the
 // library lock.
 
+#include "libcommon/module/BuildVersion.h"
 #include "libeffect/core/EffectRegistry.h"
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/passes/FillColor.h"
@@ -132,7 +133,7 @@ TEST_F(LibEffectTest, InitializeLeavesNoProgramBound)
 TEST_F(LibEffectTest, IdentityAndDefaults)
 {
     LibEffect lib;
-    EXPECT_EQ(lib.moduleVersion(), "libeffect 4.0.0.10849 700a81b4");
+    EXPECT_EQ(lib.moduleVersion(), "libeffect " TQ_VERSION " " TQ_BUILD_ID);
     EXPECT_EQ(lib.projectSize(), QSize(-1, -1));
     EXPECT_EQ(lib.pading(), 100);
     EXPECT_TRUE(lib.widgetSize() == (WidgetSize{40, 80, 120, 120}));
