@@ -9,6 +9,7 @@
 #include "libeffect/shader/BaseShader.h"
 #include "libeffect/tests/EffectTestSupport.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QFontMetrics>
 #include <QOpenGLContext>
@@ -272,7 +273,7 @@ TEST_F(LibEffectTest, UnknownEffectRendersNothingAndLogsOnce)
     auto target = makeFbo(32, 18);
     clearFbo(source.get(), 255, 255, 255, 255);
     clearFbo(target.get(), 0, 0, 0, 0);
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     const EffectModel model("Stylize", "NoSuchEffect");
     for (int frame = 0; frame < 3; ++frame) {
         bindForDraw(target.get());
@@ -290,7 +291,7 @@ TEST_F(LibEffectTest, BrokenShaderEffectIsSkipped)
 {
     auto lib = makeLibrary(32, 18);
     ASSERT_TRUE(lib);
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     auto* broken = new BrokenEffect(lib.get());
     EXPECT_FALSE(lib->registerEffect(broken));
     EXPECT_GE(capture.count(QtCriticalMsg, "initialize failed"), 1);
@@ -480,7 +481,7 @@ TEST_F(LibEffectTest, InitializeWithoutAContextFailsAndCreatesNothing)
     LibEffect lib;
     QGLContext* current = const_cast<QGLContext*>(QGLContext::currentContext());
     current->doneCurrent();
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     const bool ok = lib.initialize(QSize(64, 36), 0);
     tqtest::GLTestContext::shared()->makeCurrent();
     EXPECT_FALSE(ok);
