@@ -26,6 +26,10 @@ QList<LogCapture::Message>& kept()
     return list;
 }
 
+// The capture in place: where messages go on to, if anywhere.
+QtMessageHandler g_passTo = nullptr;
+LogCapture::Passing g_passing = LogCapture::Passing::Kept;
+
 int countLocked(QtMsgType type, const QString& containing)
 {
     int n = 0;
@@ -37,28 +41,54 @@ int countLocked(QtMsgType type, const QString& containing)
 
 } // namespace
 
-LogCapture::LogCapture()
+LogCapture::LogCapture(Passing passing)
 {
-    clear();
+    QMutexLocker guard(&lock());
+    kept().clear();
+    m_previousPassing = g_passing;
+    g_passing = passing;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
+    if (m_previous != &LogCapture::handler)
+        g_passTo = m_previous;
 }
 
 LogCapture::~LogCapture()
 {
+    QMutexLocker guard(&lock());
     qInstallMessageHandler(m_previous);
+    g_passing = m_previousPassing;
 }
 
-void LogCapture::handler(QtMsgType type, const QMessageLogContext&, const QString& text)
+void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    QMutexLocker guard(&lock());
-    kept().append({type, text});
-    arrived().wakeAll();
+    QtMessageHandler passTo = nullptr;
+    {
+        QMutexLocker guard(&lock());
+        kept().append({type, text});
+        arrived().wakeAll();
+        if (g_passing == Passing::PassedOn)
+            passTo = g_passTo;
+    }
+    if (passTo)
+        passTo(type, context, text);
 }
 
-QList<LogCapture::Message> LogCapture::messages()
+QStringList LogCapture::lines()
 {
     QMutexLocker guard(&lock());
-    return kept();
+    QStringList out;
+    for (const Message& m : kept())
+        out.append(m.text);
+    return out;
+}
+
+bool LogCapture::contains(const QString& text)
+{
+    QMutexLocker guard(&lock());
+    for (const Message& m : kept())
+        if (m.text.contains(text))
+            return true;
+    return false;
 }
 
 QStringList LogCapture::texts(QtMsgType type)
@@ -79,11 +109,7 @@ int LogCapture::count(QtMsgType type, const QString& containing)
 
 QString LogCapture::all()
 {
-    QMutexLocker guard(&lock());
-    QStringList lines;
-    for (const Message& m : kept())
-        lines.append(m.text);
-    return lines.join(QLatin1Char('\n'));
+    return lines().join(QLatin1Char('\n'));
 }
 
 void LogCapture::clear()

@@ -1,6 +1,6 @@
 #pragma once
-// Collects the Qt messages of every thread (type and text) while it lives and passes none on;
-// the handler it replaced is back when it ends. The messages are kept in one list for the whole
+// Collects the Qt messages of every thread (type and text) while it lives, passing them on to
+// the handler it replaced only when asked to; that handler is back when it ends. The messages are kept in one list for the whole
 // program, emptied when a capture starts: one capture (or nested ones sharing the list) at a
 // time. Thread-safe.
 
@@ -18,13 +18,17 @@ public:
         QString text;
     };
 
-    LogCapture();
+    // Whether each message also reaches the replaced handler (and so the test's output).
+    enum class Passing { Kept, PassedOn };
+
+    explicit LogCapture(Passing passing = Passing::Kept);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    // Every message so far, in order.
-    static QList<Message> messages();
+    // Every text so far, in order, whatever its type.
+    static QStringList lines();
+    static bool contains(const QString& text);
     // The texts of the messages of one type.
     static QStringList texts(QtMsgType type);
     static QStringList warnings() { return texts(QtWarningMsg); }
@@ -40,6 +44,7 @@ public:
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text);
     QtMessageHandler m_previous = nullptr;
+    Passing m_previousPassing = Passing::Kept;
 };
 
 } // namespace tqtest

@@ -16,9 +16,9 @@
 #include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
-#include "libkinetengine/tests/LogCapture.h"
 #include "testsupport/GLTestContext.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
