@@ -52,6 +52,7 @@ bool AudioConverter::setUp(const AVChannelLayout* layout, int rate, int format, 
         swr_free(&m_context);
         return false;
     }
+    m_holdsOutput = false;
     m_inRate = rate;
     m_inFormat = format;
     m_outChannels = outChannels;
@@ -74,8 +75,10 @@ int AudioConverter::convert(const AVFrame* frame, unsigned char* out, int capaci
     const int converted = swr_convert(m_context, planes, room, input, inSamples);
     if (converted < 0) {
         qWarning("AudioConverter: conversion failed");
+        m_holdsOutput = false;
         return -1;
     }
+    m_holdsOutput = room > 0 && converted >= room;
     return converted * bytesPerSample();
 }
 

@@ -21,6 +21,9 @@ extern "C" {
 
 namespace {
 
+constexpr int kKeyDropLimit = 3000;
+constexpr double kKeyAudioLead = 0.25;
+
 double seconds(int64_t value, AVRational base)
 {
     return static_cast<double>(value) * base.num / base.den;
@@ -66,7 +69,8 @@ bool Demuxer::isNetworkUrl(const QString& url)
 
 int Demuxer::interruptCallback(void* opaque)
 {
-    return static_cast<Demuxer*>(opaque)->m_stopped ? 1 : 0;
+    const auto* self = static_cast<Demuxer*>(opaque);
+    return self->m_stopped || (self->m_interrupt && self->m_interrupt->load()) ? 1 : 0;
 }
 
 bool Demuxer::open(const QString& url, bool withVideo, bool withAudio, const QString& rtspTransport)
@@ -92,6 +96,12 @@ bool Demuxer::open(const QString& url, bool withVideo, bool withAudio, const QSt
         m_timeoutStamp = static_cast<unsigned>(QDateTime::currentSecsSinceEpoch());
         if (QUrl(url).scheme() == QLatin1String("rtsp"))
             av_dict_set(&options, "rtsp_transport", rtspTransport.toLocal8Bit().constData(), 0);
+        if (m_networkTimeoutMs > 0) {
+            // UDP waits on its receive buffer with a time-out of its own; every other
+            // protocol honours the generic one ("timeout" means listening for RTMP).
+            const bool udp = QUrl(url).scheme() == QLatin1String("udp");
+            av_dict_set_int(&options, udp ? "timeout" : "rw_timeout", int64_t(m_networkTimeoutMs) * 1000, 0);
+        }
         target = url.toLocal8Bit();
     } else {
         // A local file, read by a FileReader behind a custom input. Only regular files: a
@@ -202,6 +212,7 @@ bool Demuxer::read(QByteArray& data, int& streamIndex, double& pts, double& dura
     }
     const AVStream* stream = m_streamList.at(streamIndex);
     data = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
+    m_lastReadKey = (packet->flags & AV_PKT_FLAG_KEY) != 0;
 
     // The presentation time, or the decoding time when it is unknown. Presentation times
     // pass through the decoder's reordering with their pictures, so a stream with
@@ -220,12 +231,67 @@ bool Demuxer::read(QByteArray& data, int& streamIndex, double& pts, double& dura
     return true;
 }
 
+double Demuxer::queuedSeconds(const QList<PacketData>& list)
+{
+    return list.size() < 2 ? 0.0 : list.last().pts - list.first().pts;
+}
+
+bool Demuxer::listOverfull(int count, double seconds) const
+{
+    if (count < m_packetLimit)
+        return false;
+    const double readAhead = m_liveStream ? kNetworkReadAheadSeconds : kFileReadAheadSeconds;
+    return seconds >= readAhead || count >= std::max(kMaxQueuedPackets, 3 * m_packetLimit);
+}
+
+bool Demuxer::videoSparse() const
+{
+    double lastAudio = 0.0;
+    {
+        QMutexLocker lock(&m_audioMutex);
+        if (m_audioPackets.isEmpty())
+            return false;
+        lastAudio = m_audioPackets.last().pts;
+    }
+    // Interleaved files keep the two within a second or so of each other.
+    const double lag = m_liveStream ? 5.0 : 2.0;
+    return m_lastVideoPts < lastAudio - lag;
+}
+
+void Demuxer::trimAudio()
+{
+    if (!videoInUse() || videoSparse())
+        return;
+    QMutexLocker lock(&m_audioMutex);
+    while (listOverfull(m_audioPackets.size(), queuedSeconds(m_audioPackets)))
+        m_audioPackets.removeFirst();
+}
+
 bool Demuxer::listsFull(int videoCount, int audioCount) const
 {
     const bool video = videoInUse();
     const bool audio = audioInUse();
-    if (video && audio)
-        return videoCount >= m_packetLimit && audioCount >= m_packetLimit;
+    if (video && audio) {
+        if (videoCount >= m_packetLimit && audioCount >= m_packetLimit)
+            return true;
+        // One stream ran out or is sparse (cover art, a sound track longer than the
+        // pictures): the other is read ahead by time, not until the first one fills up.
+        double videoSeconds = 0.0;
+        double audioSeconds = 0.0;
+        {
+            QMutexLocker lock(&m_videoMutex);
+            videoSeconds = queuedSeconds(m_videoPackets);
+        }
+        {
+            QMutexLocker lock(&m_audioMutex);
+            audioSeconds = queuedSeconds(m_audioPackets);
+        }
+        // A long sound list only holds the reading up when the pictures have run out or are
+        // sparse; while they still come (a paused player decoding forward to a picture) the
+        // oldest sound goes instead (see trimAudio), so the pictures are never held up.
+        return listOverfull(videoCount, videoSeconds)
+            || (listOverfull(audioCount, audioSeconds) && videoSparse());
+    }
     if (video)
         return videoCount >= m_packetLimit;
     return audioCount >= m_packetLimit;
@@ -244,8 +310,7 @@ void Demuxer::run()
         const double request = m_seekRequest;
         if (request >= 0.0) {
             if (!m_sizeUnknown && m_formatContext) {
-                const int64_t target = static_cast<int64_t>((request + m_startTime) * 1000000.0);
-                if (av_seek_frame(m_formatContext, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+                if (seekInput(request, 0)) {
                     emptyLists();
                     if (m_callback)
                         m_callback->seekingCallback();
@@ -287,9 +352,18 @@ void Demuxer::run()
             if (streamIndex < 0)
                 continue;
             if (streamIndex == m_audioStream && audioInUse()) {
-                QMutexLocker lock(&m_audioMutex);
-                m_audioPackets.append(packet);
+                // While the key frame of a seek is looked for, sound well before the target
+                // is of no use (the player skips it) and would only fill the list.
+                if (m_keyCheck && packet.pts < m_keyTarget - kKeyAudioLead)
+                    continue;
+                {
+                    QMutexLocker lock(&m_audioMutex);
+                    m_audioPackets.append(packet);
+                }
+                trimAudio();
             } else if (streamIndex == m_videoStream && videoInUse()) {
+                if (m_keyCheck && !keyCheckPasses(packet.pts, m_lastReadKey))
+                    continue;
                 m_lastVideoPts = packet.pts;
                 QMutexLocker lock(&m_videoMutex);
                 m_videoPackets.append(packet);
@@ -303,6 +377,14 @@ void Demuxer::run()
             continue;
         }
 
+        if (m_keyCheck && !m_keyAtStart && m_keyAttempt + 1 < kKeySeekAttempts) {
+            // The input ended before the key frame of the target: look further back.
+            emptyLists();
+            seekInput(m_keyTarget, m_keyAttempt + 1);
+            continue;
+        }
+        m_keyCheck = false;
+        m_readToEnd = true;
         if (videoCount != 0 && audioCount != 0) {
             QMutexLocker lock(&m_fullMutex);
             if (!m_exiting && m_seekRequest < 0.0 && getVideoPacketSize() != 0
@@ -342,8 +424,65 @@ bool Demuxer::seek(double seconds, bool backward)
 {
     if (m_sizeUnknown || !m_formatContext)
         return false;
+    if (backward)
+        return seekInput(seconds, 0);
     const int64_t target = static_cast<int64_t>((seconds + m_startTime) * 1000000.0);
-    return av_seek_frame(m_formatContext, -1, target, backward ? AVSEEK_FLAG_BACKWARD : 0) >= 0;
+    const bool done = av_seek_frame(m_formatContext, -1, target, 0) >= 0;
+    if (done)
+        m_readToEnd = false;
+    return done;
+}
+
+bool Demuxer::seekInput(double seconds, int attempt)
+{
+    // How far before the target each attempt aims, in seconds.
+    static const double kMargins[kKeySeekAttempts] = {0.0, 1.0, 3.0, 10.0, 30.0, 120.0};
+    attempt = std::clamp(attempt, 0, kKeySeekAttempts - 1);
+    double at = seconds - kMargins[attempt];
+    const bool toStart = at <= 0.0 && (attempt > 0 || seconds <= 0.0);
+    // A timestamp search (TS, program streams) for a time before the first packet lands on
+    // the first packet; an index search (MP4) refuses it, and then the start time is asked.
+    if (toStart && attempt > 0)
+        at = -1.0;
+    int result = av_seek_frame(m_formatContext, -1, static_cast<int64_t>((at + m_startTime) * 1000000.0),
+                               AVSEEK_FLAG_BACKWARD);
+    if (result < 0 && toStart)
+        result = av_seek_frame(m_formatContext, -1, static_cast<int64_t>(m_startTime * 1000000.0),
+                               AVSEEK_FLAG_BACKWARD);
+    if (result < 0)
+        return false;
+    m_readToEnd = false;
+    m_keyCheck = videoInUse();
+    m_keyTarget = seconds;
+    m_keyAttempt = attempt;
+    m_keyAtStart = toStart && attempt > 0;
+    m_keyDropped = 0;
+    return true;
+}
+
+bool Demuxer::keyCheckPasses(double pts, bool key)
+{
+    // Times of one stream computed from the container may differ in their last bits.
+    const bool late = pts > m_keyTarget + 1e-3;
+    if (key && !late) {
+        m_keyCheck = false;
+        return true;
+    }
+    if (late && !m_keyAtStart && m_keyAttempt + 1 < kKeySeekAttempts) {
+        // Landed after the key frame the target needs (a timestamp search lands on any
+        // packet): the sound read so far goes, and the seek is made further back.
+        clearAudioBuffer();
+        clearSubtitlesBuffer();
+        if (!seekInput(m_keyTarget, m_keyAttempt + 1))
+            m_keyCheck = false;
+        return false;
+    }
+    if (key || ++m_keyDropped > kKeyDropLimit) {
+        // Nothing earlier exists (or the input marks no key frames): decode from here.
+        m_keyCheck = false;
+        return true;
+    }
+    return false;
 }
 
 void Demuxer::pause()

@@ -3,6 +3,7 @@
 #include "libcommon/presets/SecretMask.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QUrl>
 #include <cstdlib>
@@ -141,17 +142,31 @@ bool HttpReader::conn(unsigned char redirectsLeft, unsigned long offset)
 
     if (!socket->waitForReadyRead(timeout))
         return fail("no response from");
+    // A server cannot keep the open going with header lines for ever: the head is bounded in
+    // line length, line count, total size and time.
+    QElapsedTimer headTime;
+    headTime.start();
     bool headerDone = false;
+    int lines = 0;
     while (!headerDone) {
         while (socket->canReadLine()) {
-            const QByteArray line = socket->readLine();
+            const QByteArray line = socket->readLine(kMaxHeaderLine + 2);
             if (line == "\r\n" || line == "\n" || line == "\n\r") {
                 headerDone = true;
                 break;
             }
+            if (!line.endsWith('\n') || ++lines > kMaxHeaderLines
+                || header.size() + line.size() > kMaxHeaderBytes)
+                return fail("response header too large from");
             header += line;
         }
-        if (!headerDone && !socket->waitForReadyRead(timeout))
+        if (headerDone)
+            break;
+        if (socket->bytesAvailable() > kMaxHeaderLine)
+            return fail("response header line too long from");
+        if (headTime.elapsed() > timeout)
+            return fail("response header not complete in time from");
+        if (!socket->waitForReadyRead(timeout))
             return fail("incomplete response header from");
     }
 

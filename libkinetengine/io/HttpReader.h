@@ -1,7 +1,8 @@
 #pragma once
 // An HTTP/1.1 client over a plain TCP socket that fetches a resource in byte ranges, so
 // that a remote file reads and seeks like a local one. Every wait on the socket is bounded
-// by the time-out; only 200 (206 for a range) counts as a body, and redirects stay on http.
+// by the time-out, and so is the response head (line length, line count, size, time); only
+// 200 (206 for a range) counts as a body, and redirects stay on http.
 
 #include "libkinetengine/io/Reader.h"
 
@@ -27,6 +28,11 @@ public:
     long long getPosition() const override { return position; }
     QByteArray readHeader() const override { return header; }
     void socketMoveToThread(QThread* thread) override;
+
+    // Bounds of a response head: longer lines, more lines or more bytes fail the open.
+    static constexpr int kMaxHeaderLine = 8192;
+    static constexpr int kMaxHeaderLines = 100;
+    static constexpr int kMaxHeaderBytes = 64 * 1024;
 
     bool conn(unsigned char redirectsLeft, unsigned long offset);
     void close();

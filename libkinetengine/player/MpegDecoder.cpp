@@ -79,6 +79,8 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
     const QString shown = SecretMask::url(path);
     m_demuxer = new Demuxer();
     m_demuxer->initializeDemuxerCallback(this);
+    m_demuxer->setInterruptFlag(m_interrupt);
+    m_demuxer->setNetworkTimeout(m_networkTimeoutMs);
     if (!m_demuxer->open(path, withVideo, withAudio, rtspTransport))
         return false;
 
@@ -339,7 +341,9 @@ bool MpegDecoder::drainVideo(VideoQueue* queue, bool accurate, bool& reached)
         m_videoSeekTarget = -1.0;
         return deliver(queue);
     }
-    if (!m_videoDrained.exchange(true))
+    // Play ends with the last picture once the other list is empty too; while sound is still
+    // queued the demuxer's end notification ends it.
+    if (!m_videoDrained.exchange(true) && (m_inputEnded || !m_audioDecoder))
         finishPlay();
     return false;
 }
@@ -357,8 +361,15 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached)
     for (;;) {
         if (m_stopping)
             return !accurate;
-        if (m_demuxer->getVideoPacketSize() == 0)
-            return m_inputEnded ? drainVideo(queue, accurate, reached) : false;
+        if (m_demuxer->getVideoPacketSize() == 0) {
+            if (!m_inputEnded && !m_demuxer->inputReadToEnd())
+                return false;
+            // The codec's last pictures keep step with the sound still queued.
+            if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
+                && m_video.videoClock > m_audio.audioClock)
+                return false;
+            return drainVideo(queue, accurate, reached);
+        }
         if (m_demuxer->isPauseSeeking() && !m_afterSeek)
             return false;
         if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
@@ -487,12 +498,15 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
             return false;
         if (!keepAudio && m_video.videoClock - 1.0 / fps > m_audio.audioClock)
             m_audioSeekTarget = m_video.videoClock.load();
-        if (m_demuxer->getVideoPacketSize() == 0 && !m_inputEnded) {
+        if (m_demuxer->getVideoPacketSize() == 0 && !m_inputEnded && !m_demuxer->inputReadToEnd()) {
+            // Polls in a row: a long way from a key frame to the target empties the list
+            // many times while the demuxer keeps up.
             sleepMs(10);
             if (++emptyPolls > kAccurateEmptyPolls)
                 return false;
             continue;
         }
+        emptyPolls = 0;
         if (m_demuxer->getVideoPacketSize() == 0 && m_videoDrained)
             return false;
         if (m_pendingFrame >= 0) {
@@ -611,10 +625,12 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
             continue;
         }
         int bytes = 0;
-        if (m_converter.isReady() && m_converter.pending() > 0) {
-            // What did not fit into the buffer last time.
+        if (m_converter.isReady() && m_converter.holdsOutput()) {
+            // What did not fit into the buffer last time. A resampler always keeps a little
+            // for its filter, so this may give nothing: then the next packet is decoded.
             bytes = std::max(0, m_converter.convert(nullptr, m_audio.audioBuffer.data(), AudioData::kBufferSize));
-        } else {
+        }
+        if (bytes == 0) {
             bytes = decodeAudioChunk(sampleRate);
             if (bytes == -2)
                 return;

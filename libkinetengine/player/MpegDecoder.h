@@ -96,6 +96,12 @@ public:
     MpegDecoder(const MpegDecoder&) = delete;
     MpegDecoder& operator=(const MpegDecoder&) = delete;
 
+    // A flag of the owner that interrupts a blocking open or read once true (the owner's
+    // stop reaches the input before open() has returned). Set before open().
+    void setInterruptFlag(const std::atomic<bool>* flag) { m_interrupt = flag; }
+    // Network inputs: the longest wait for data in an open or read (0: no limit).
+    void setNetworkTimeout(int ms) { m_networkTimeoutMs = ms; }
+
     // Opens the input and its decoders. Only the first call on a player can succeed.
     bool open(const QString& path, EnumType::DecoderUsage usage, bool withVideo, bool withAudio,
               const QString& rtspTransport = QString(), bool sliceThreads = false,
@@ -230,6 +236,8 @@ private:
     mutable QMutex m_callbackMutex;
     QList<IPlayStatusCallback*> m_playStatusCallbacks;
     Media* m_owner = nullptr;
+    const std::atomic<bool>* m_interrupt = nullptr;
+    int m_networkTimeoutMs = 10000;
     bool m_opened = false;
     QString m_path;
     Sleeper m_sleeper;

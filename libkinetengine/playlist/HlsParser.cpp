@@ -31,6 +31,7 @@ bool HLSParser::parser(const QString& url)
     if (!file.open())
         return false;
     HttpDownloader downloader;
+    downloader.setInterruptFlag(interrupt);
     if (!downloader.download(url, file)) {
         qWarning().noquote() << "HLS: download failed:" << SecretMask::url(url);
         return false;
@@ -39,6 +40,34 @@ bool HLSParser::parser(const QString& url)
     const QString base =
         downloader.getRedirectURL().isEmpty() ? url : downloader.getRedirectURL();
     return parse(base, QDir::toNativeSeparators(file.fileName()));
+}
+
+QString HLSParser::mediaListUrl(const QString& from, const QString& variant, const std::atomic<bool>* interrupt)
+{
+    QStringList passed{from};
+    QString url = variant;
+    for (int hop = 0;; ++hop) {
+        if (passed.contains(url)) {
+            qWarning().noquote() << "HLS: the variant" << SecretMask::url(url)
+                                 << "leads back to a list already read, refused";
+            return QString();
+        }
+        const QString suffix = QFileInfo(QUrl(url).path()).suffix().toLower();
+        if (MediaUrlRules::isLocal(url) || (suffix != QLatin1String("m3u8") && suffix != QLatin1String("m3u")))
+            return url;
+        HLSParser next;
+        next.setInterruptFlag(interrupt);
+        next.parser(url);
+        if (next.streams.isEmpty())
+            return url; // a media list (or one FFmpeg will judge): open it
+        if (hop >= kMaxVariantHops) {
+            qWarning().noquote() << "HLS: more than" << kMaxVariantHops << "master lists in a row at"
+                                 << SecretMask::url(url) << ", refused";
+            return QString();
+        }
+        passed << url;
+        url = next.streams.first().url;
+    }
 }
 
 bool HLSParser::parse(const QString& url, const QString& localFile)

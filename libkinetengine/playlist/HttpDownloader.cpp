@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QTimer>
 
 const char* const HttpDownloader::USER_AGENT =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_13_6) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -43,6 +44,11 @@ bool HttpDownloader::redirectAllowed(const QUrl& from, const QUrl& to)
 bool HttpDownloader::downloadInternal(const QString& url, QIODevice& output,
                                       const Headers& headers, int redirectsLeft)
 {
+    if (interrupt && interrupt->load()) {
+        location.clear();
+        errorCode = QNetworkReply::OperationCanceledError;
+        return false;
+    }
     networkRequest = QNetworkRequest(QUrl(url, QUrl::TolerantMode));
     const QString scheme = networkRequest.url().scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
@@ -109,8 +115,27 @@ void HttpDownloader::run()
     QNetworkReply* reply = manager.get(networkRequest);
     connect(reply, &QNetworkReply::finished, this, &HttpDownloader::received,
             Qt::DirectConnection);
+    oversized = false;
+    // The body stays in the reply until it has ended: a larger one than a play list can be is
+    // given up as it comes, before it fills the memory.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [this, reply](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes) {
+            oversized = true;
+            reply->abort();
+        }
+    }, Qt::DirectConnection);
+    QTimer watch;
+    if (interrupt) {
+        // The owner's stop ends the transfer without waiting for the time-out.
+        connect(&watch, &QTimer::timeout, reply, [this, reply] {
+            if (interrupt->load())
+                reply->abort();
+        }, Qt::DirectConnection);
+        watch.start(50);
+    }
     if (!reply->isFinished())
         exec();
+    watch.stop();
 
     const QUrl redirect = reply->header(QNetworkRequest::LocationHeader).toUrl();
     location = redirect.toString();
@@ -123,6 +148,9 @@ void HttpDownloader::run()
             location = networkRequest.url().resolved(target).toString();
         }
         redirectUrl = location;
+    } else if (oversized) {
+        qWarning().noquote() << "HttpDownloader: the answer of" << SecretMask::url(networkRequest.url().toString())
+                             << "is larger than" << maxBytes << "bytes, refused";
     } else if (device) {
         const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         if (!device->isOpen()) {
@@ -134,6 +162,6 @@ void HttpDownloader::run()
             device->write(body);
         }
     }
-    errorCode = reply->error();
+    errorCode = oversized ? QNetworkReply::UnknownContentError : reply->error();
     delete reply;
 }

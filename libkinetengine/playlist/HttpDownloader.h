@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QVector>
 
+#include <atomic>
+
 class HttpDownloader : public QThread {
     Q_OBJECT
 public:
@@ -21,6 +23,8 @@ public:
     static const char* const USER_AGENT;
     static constexpr int MAX_REDIRECTS = 10;
     static constexpr int DEFAULT_TIMEOUT_MS = 10000;
+    // Largest body a download keeps: play lists are small, anything larger is refused.
+    static constexpr qint64 DEFAULT_MAX_BYTES = 4 * 1024 * 1024;
 
     HttpDownloader();
     ~HttpDownloader() override;
@@ -34,6 +38,15 @@ public:
     int error() const { return errorCode; }
     QString getRedirectURL() const { return redirectUrl; }
     bool isRedirect() const { return !location.isEmpty(); }
+
+    // A flag of the owner that ends a transfer in progress once true (checked every 50 ms);
+    // the download then fails with OperationCanceledError.
+    void setInterruptFlag(const std::atomic<bool>* flag) { interrupt = flag; }
+    // A body larger than this is given up (error UnknownContentError) and nothing is written.
+    void setMaxBytes(qint64 bytes) { maxBytes = bytes; }
+    qint64 maxSize() const { return maxBytes; }
+    // The last download was given up for its size.
+    bool tooLarge() const { return oversized; }
 
     // Longest pause in a hop's transfer before it is given up (the stream time-out).
     void setTimeout(int ms) { timeoutMs = ms; }
@@ -60,4 +73,7 @@ private:
     QString redirectUrl;
     QMutex mutex;
     int timeoutMs = DEFAULT_TIMEOUT_MS;
+    const std::atomic<bool>* interrupt = nullptr;
+    qint64 maxBytes = DEFAULT_MAX_BYTES;
+    bool oversized = false;
 };

@@ -56,6 +56,23 @@ bool PlayListParserInterface::alreadyLoaded(const QString& name) const
     return false;
 }
 
+int PlayListParserInterface::depth() const
+{
+    int levels = 0;
+    for (const PlayListParserInterface* p = parent; p; p = p->parent)
+        ++levels;
+    return levels;
+}
+
+bool PlayListParserInterface::tooDeep(const QString& name) const
+{
+    if (depth() < kMaxDepth)
+        return false;
+    qWarning().noquote() << "PlayList: nested more than" << kMaxDepth << "levels deep, not read:"
+                         << SecretMask::url(name);
+    return true;
+}
+
 bool PlayListParserInterface::loadPlayListFromFile(const QString& path)
 {
     return loadFile(path, QString());
@@ -66,6 +83,8 @@ bool PlayListParserInterface::loadFile(const QString& name, const QString& fetch
     const QString path = QDir::toNativeSeparators(name);
     if (alreadyLoaded(path))
         return true;
+    if (tooDeep(path))
+        return false;
     std::unique_ptr<PlayListParserInterface> reader(
         PlayListParserGenerator().getParser(QFileInfo(path).suffix()));
     if (!reader)
@@ -88,6 +107,8 @@ bool PlayListParserInterface::openFromRemote(const QString& url)
 {
     if (alreadyLoaded(url))
         return true;
+    if (tooDeep(url))
+        return false;
     const QString suffix = QFileInfo(QUrl(url).path()).suffix();
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.") + suffix);
     if (!file.open())

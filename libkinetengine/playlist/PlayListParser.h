@@ -13,6 +13,10 @@
 
 class PlayListParserInterface {
 public:
+    // Play lists nested deeper than this (a list naming a list naming a list ...) are not
+    // read; remote lists are downloaded at most this many levels down.
+    static constexpr int kMaxDepth = 8;
+
     struct PlayListItem {
         QString path;
         QString title;
@@ -46,6 +50,9 @@ protected:
 
 private:
     bool alreadyLoaded(const QString& name) const;
+    // The number of readers above this one.
+    int depth() const;
+    bool tooDeep(const QString& name) const;
     bool loadFile(const QString& path, const QString& origin);
 
     // The reader that expands this one, so that loads up the nesting are seen.

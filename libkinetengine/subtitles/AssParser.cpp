@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <cmath>
+
 bool assparser::open(const QString& path)
 {
     return subtitles::openAndParse(*this, path);
@@ -147,7 +149,9 @@ bool assparser::getTimeItem(const QString& text, SubtitleTime* time)
         return false;
     getNextItem(text, colon, true, &position, &length, &item);
     const double seconds = item.toDouble(&ok);
-    if (!ok)
+    // Only a second within its minute converts to the record's fields: "1e300", "inf" or
+    // a negative value would make the conversion to integers undefined.
+    if (!ok || !std::isfinite(seconds) || seconds < 0.0 || seconds >= 60.0)
         return false;
     time->hour = hour;
     time->minute = minute;

@@ -89,6 +89,10 @@ MpegDecoder* Movie::openPlayer(const QString& url, int usage)
 {
     ++m_openAttempts;
     auto* player = new MpegDecoder(this);
+    player->setInterruptFlag(&m_stopRequested);
+    // A silent sender or a stalled server ends the open after the stream time-out, so the
+    // reconnect schedule goes on.
+    player->setNetworkTimeout(processing()->streamTimeout > 0 ? processing()->streamTimeout : 10000);
     const bool video = mediaInfo()->kind != EnumType::MediaAudioFile;
     if (!player->open(url, static_cast<EnumType::DecoderUsage>(usage), video, true, mediaInfo()->transport,
                       false, true)) {
@@ -117,6 +121,8 @@ bool Movie::loadMedia(bool rebuild)
     setPlayer(player);
     setDuration(player->getDuration());
     if (audioFile) {
+        // No picture comes to set it: the delay line takes the media info's delay now.
+        m_audioDelay.setDelay(double(mediaInfo()->audioDelay));
         player->pause();
         ready = 1;
         notifyOwners();
@@ -174,6 +180,7 @@ void Movie::loadEntryVariants(int entry)
     QList<HlsStreamInfo> streams;
     if (entry >= 0 && entry < m_playList.size()) {
         HLSParser parser;
+        parser.setInterruptFlag(&m_stopRequested);
         parser.parser(m_playList.at(entry).url);
         streams = parser.streams;
     }
@@ -205,6 +212,7 @@ QString Movie::liveUrl()
     if (!isPlayListPath(path))
         return path;
     HLSParser parser;
+    parser.setInterruptFlag(&m_stopRequested);
     parser.parser(path);
     {
         QMutexLocker lock(&stateMutex);
@@ -221,19 +229,41 @@ QString Movie::liveUrl()
             entry = 0;
         loadEntryVariants(std::min(entry, int(m_playList.size()) - 1));
     }
-    const QString url = variantUrl(path, mediaInfo()->bandwidth);
+    const QString url = checkedVariant(path, variantUrl(path, mediaInfo()->bandwidth));
     qDebug().noquote() << "HLS New Url" << SecretMask::url(url);
     return url;
+}
+
+QString Movie::checkedVariant(const QString& list, const QString& url)
+{
+    if (url.isEmpty() || !isPlayListPath(url))
+        return url;
+    bool variants = false;
+    {
+        QMutexLocker lock(&stateMutex);
+        variants = !m_hlsStreams.isEmpty();
+    }
+    // A list without variants is itself the stream (an HLS media list).
+    if (url == list && !variants)
+        return url;
+    // A variant that is a master list again is followed a few hops; one that names its own
+    // list, or a loop, is refused.
+    return HLSParser::mediaListUrl(list, url, &m_stopRequested);
 }
 
 bool Movie::openUrl(const QString& url)
 {
     lastFrameTime = now();
-    if (url.isEmpty())
+    if (url.isEmpty() || m_stopRequested) {
+        ++m_failedOpens;
         return false;
+    }
     MpegDecoder* player = openPlayer(url, 0);
-    if (!player)
+    if (!player) {
+        ++m_failedOpens;
         return false;
+    }
+    m_failedOpens = 0;
     player->play();
     QMutexLocker lock(&stateMutex);
     setPlayer(player);
@@ -248,9 +278,16 @@ bool Movie::openLive()
 int Movie::reconnectTimeoutMs() const
 {
     const QString scheme = QUrl(mediaInfo()->url).scheme().toLower();
-    if (scheme.contains(QLatin1String("srt")))
-        return 1000;
-    return processing()->streamTimeout > 0 ? processing()->streamTimeout : 10000;
+    const int base = scheme.contains(QLatin1String("srt"))
+        ? 1000
+        : (processing()->streamTimeout > 0 ? processing()->streamTimeout : 10000);
+    // An input that keeps failing to open is tried less often: the time-out doubles after
+    // the third failure in a row, up to a minute.
+    const int failures = m_failedOpens.load();
+    if (failures <= 3)
+        return base;
+    const qint64 backedOff = qint64(base) << std::min(failures - 3, 6);
+    return int(std::min<qint64>(std::max<qint64>(base, kMaxRetryMs), backedOff));
 }
 
 void Movie::reconnectCheck()
@@ -284,7 +321,7 @@ void Movie::reconnectCheck()
             if (!variant)
                 mediaInfo()->bandwidth = 0; // a new channel starts on its best variant
         }
-        const QString url = variantUrl(mediaInfo()->url, mediaInfo()->bandwidth);
+        const QString url = checkedVariant(mediaInfo()->url, variantUrl(mediaInfo()->url, mediaInfo()->bandwidth));
         qDebug().noquote() << "HLS New Url" << SecretMask::url(url);
         openUrl(url);
     }
@@ -296,14 +333,16 @@ void Movie::reconnectCheck()
 void Movie::threadCallback()
 {
     ThreadCallback* self = thread;
+    const auto ending = [this, self] { return self->isExitThread() || m_stopRequested.load(); };
     if (live) {
         self->sleep(100);
-        openLive(); // a failure is retried by the reconnect check
+        if (!m_stopRequested)
+            openLive(); // a failure is retried by the reconnect check
     }
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->play();
-    while (!self->isExitThread()) {
-        while (!ready && !self->isExitThread()) {
+    while (!ending()) {
+        while (!ready && !ending()) {
             if (!decoding(-1)) {
                 if (!live && now() - m_threadStart > kFirstFrameWaitMs) {
                     // No picture yet: owners go on without one rather than wait for ever.
@@ -313,7 +352,7 @@ void Movie::threadCallback()
                 self->sleep(player() ? 1 : 10);
             }
         }
-        if (self->isExitThread())
+        if (ending())
             break;
         const bool seekRan = runSeekStep();
         const std::shared_ptr<MpegDecoder> player = this->player();
@@ -564,7 +603,14 @@ void Movie::decodeAudio(int length)
     length = std::clamp(length, 0, kAudioBytes);
     player->decodeAudio(audioScratch, length, audioOutput()->channels, audioOutput()->sampleRate,
                         audioOutput()->bitsPerSample);
-    std::memcpy(m_audioBuffer, audioScratch, size_t(length));
+    const unsigned char* sound = audioScratch;
+    if (m_audioDelay.isEnable()) {
+        // The delayed block goes out in place of the new one; silence while the line fills.
+        m_audioDelay.enqueue(48000.0, audioScratch, length);
+        if (const unsigned char* delayed = m_audioDelay.dequeue())
+            sound = delayed;
+    }
+    std::memcpy(m_audioBuffer, sound, size_t(length));
     if (mediaInfo()->kind == EnumType::MediaAudioFile)
         reportPosition(player->getCurrentPosition());
     if (AudioMonitor* monitor = m_audioMonitor.load())
@@ -597,6 +643,9 @@ void Movie::pause()
 void Movie::stop()
 {
     qDebug("destroy Start Movie");
+    // Reaches an open or a play-list download in progress on the decoding thread, before
+    // there is a player to stop.
+    m_stopRequested = true;
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->stop();
     // Joined without the state lock: the decoding thread takes it when it becomes ready.
@@ -604,6 +653,8 @@ void Movie::stop()
         QMutexLocker wake(&frameMutex);
         frameCondition.wakeAll();
     }
+    if (thread && !thread->wait(kStopWaitMs))
+        qCritical("Movie: the decoding thread did not end within %d ms of the stop", kStopWaitMs);
     delete thread; // sets the exit flag, wakes and joins the decoding thread
     thread = nullptr;
     QMutexLocker lock(&stateMutex);

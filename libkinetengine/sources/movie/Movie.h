@@ -4,7 +4,8 @@
 // paced step per engine frame, and queued into the source's uploader (through the video
 // delay line when the media info sets a delay); the frame loop draws the queued frame into
 // the source's texture through the deinterlacing upload, with the media info's deinterlace
-// setting and the field order the decoder reported; the audio mixing callback pulls the sound.
+// setting and the field order the decoder reported; the audio mixing callback pulls the sound,
+// which goes through the audio delay line when the media info sets an audio delay.
 //
 // Start-up never blocks its caller: createThread starts the decoding thread and returns; the
 // owners hear initializeCallback (on the decoding thread) once the first picture is there,
@@ -41,6 +42,10 @@ public:
 
     static constexpr int kAudioBytes = 6400;
     static constexpr int kFirstFrameWaitMs = 30000;
+    // How long a stop waits for the decoding thread before it says so.
+    static constexpr int kStopWaitMs = 2000;
+    // The longest wait between attempts to open an input that keeps failing.
+    static constexpr int kMaxRetryMs = 60000;
 
     explicit Movie(MediaPreset& preset);
     ~Movie() override;
@@ -109,6 +114,8 @@ private:
     void loadEntryVariants(int entry);
     QString variantUrl(const QString& fallback, int variant);
     bool openUrl(const QString& url);
+    // The URL to open for a variant picked from the list: empty when it loops.
+    QString checkedVariant(const QString& list, const QString& url);
     void firstFrame(VideoQueue& queue);
     void sizeChanged(VideoQueue& queue);
     void handOver(VideoQueue& queue, bool checkCanvas);
@@ -143,6 +150,9 @@ private:
     std::atomic<bool> entryChanged{false};
     std::atomic<bool> variantChanged{false};
     std::atomic<int> m_openAttempts{0};
+    std::atomic<int> m_failedOpens{0};
+    // Set by stop(): interrupts the input's open and reads and the play-list downloads.
+    std::atomic<bool> m_stopRequested{false};
     qint64 m_threadStart = 0;
     Clock m_clock;
 };
