@@ -15,12 +15,26 @@ TQ_SOURCE_EFFECT(Pixelate)
 TQ_SOURCE_EFFECT(Threshold)
 TQ_SOURCE_EFFECT(Vignette)
 
-// The scratch bands' phase: 0 at construction, +0.001 per animated render, back to 0 on the
-// render after it passed 1.
-TQ_SOURCE_EFFECT_MEMBERS(OldFilm,
-                         public: float timeLapse() const { return m_timeLapse; }
+class OldFilm : public SinglePassEffect {
+public:
+    OldFilm(LibEffect* library, const QString& category, const QString& name)
+        : SinglePassEffect(library, category, name)
+    {
+    }
 
-                         private: float m_timeLapse = 0.0f;)
+    // The scratch bands' phase: 0 at construction, +0.001 per animated render, back to 0 on the
+    // render after it passed 1.
+    float timeLapse() const { return m_timeLapse; }
+
+protected:
+    QString fragmentSource() const override;
+    bool needsSource() const override { return true; }
+    void setUp() override;
+    void setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame) override;
+
+private:
+    float m_timeLapse = 0.0f;
+};
 
 // low + (r mod (high - low + 1)) for a fresh draw r of the library's pseudo-random generator.
 int randomValue(int low, int high);
