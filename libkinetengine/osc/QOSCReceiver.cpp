@@ -6,6 +6,7 @@
 #include <oscpack/osc/OscReceivedElements.h>
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
 
@@ -34,8 +35,17 @@ QOSCReceiver::~QOSCReceiver()
 {
     stop();
     quit();
-    if (!wait(5000))
-        qWarning() << "OSC receiver thread did not end in time";
+    // A break that comes before the receive loop has started is lost (the loop clears the
+    // break when it starts), so it is given again until the thread has ended.
+    QElapsedTimer waited;
+    waited.start();
+    while (!wait(50)) {
+        if (waited.elapsed() > 5000) {
+            qWarning() << "OSC receiver thread did not end in time";
+            break;
+        }
+        stop();
+    }
     delete m_socket;
 }
 

@@ -12,6 +12,7 @@
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/sources/remote/RemoteStream.h"
 #include "libkinetengine/sources/scrolltext/ScrollText.h"
+#include "libkinetengine/sources/peer/WebrtcStream.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -45,7 +46,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaRemote, &make<RemoteStream>}, // remote stream
     {EnumType::MediaNdi, nullptr}, // NDI input
     {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
-    {EnumType::MediaWebrtc, nullptr}, // peer stream
+    {EnumType::MediaWebrtc, &make<WebrtcStream>}, // peer stream
     {EnumType::MediaDisplayCapture, &make<ScreenCapture>}, // display capture
     {EnumType::MediaChat, &make<Chatting>}, // chat
     {EnumType::MediaTicker, &make<ScrollText>}, // scrolling text

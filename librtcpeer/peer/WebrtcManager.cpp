@@ -1,52 +1,344 @@
 #include "librtcpeer/peer/WebrtcManager.h"
 
+#include "libencoder/core/Encoder.h"
+#include "libencoder/resample/AVResampler.h"
+#include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/PeerConnection.h"
 
 #include <QMutexLocker>
+#include <QSet>
+#include <QtDebug>
 
-WebrtcManager::WebrtcManager() = default;
+#include <set>
+#include <vector>
 
-WebrtcManager::~WebrtcManager() = default;
+namespace {
+
+bool samePreset(const CodecPreset& a, const CodecPreset& b)
+{
+    const CodecModel::VideoCodec& va = *a.videoCodec();
+    const CodecModel::VideoCodec& vb = *b.videoCodec();
+    const bool video = va.enabled == vb.enabled && va.codec == vb.codec && va.bitRate == vb.bitRate
+                       && va.frameRate == vb.frameRate && va.field == vb.field && va.reservedWidth == vb.reservedWidth
+                       && va.width == vb.width && va.height == vb.height && va.reservedFlag == vb.reservedFlag
+                       && va.scalingMode == vb.scalingMode && va.quality == vb.quality && va.keyFrame == vb.keyFrame
+                       && va.encoderSlot == vb.encoderSlot && va.preset == vb.preset && va.tune == vb.tune
+                       && va.profile == vb.profile && va.bFrames == vb.bFrames;
+    const CodecModel::AudioCodec& aa = *a.audioCodec();
+    const CodecModel::AudioCodec& ab = *b.audioCodec();
+    const bool audio = aa.enabled == ab.enabled && aa.codec == ab.codec && aa.sampleRate == ab.sampleRate
+                       && aa.bitRate == ab.bitRate && aa.bitsPerSample == ab.bitsPerSample
+                       && aa.channels == ab.channels;
+    const CodecModel::Streaming& sa = *a.streaming();
+    const CodecModel::Streaming& sb = *b.streaming();
+    const bool streaming = sa.enabled == sb.enabled && sa.type == sb.type && sa.outputType == sb.outputType
+                           && sa.url == sb.url && sa.key == sb.key && sa.authorized == sb.authorized
+                           && sa.username == sb.username && sa.password == sb.password && sa.provider == sb.provider
+                           && sa.serverName == sb.serverName && sa.pageName == sb.pageName
+                           && sa.channelName == sb.channelName;
+    const CodecModel::Local& la = *a.local();
+    const CodecModel::Local& lb = *b.local();
+    const bool local = la.enabled == lb.enabled && la.path == lb.path && la.fileTag == lb.fileTag
+                       && la.outputFile == lb.outputFile && la.splitTime == lb.splitTime;
+    return *a.container() == *b.container() && video && audio && streaming && local
+           && *a.transcoding() == *b.transcoding() && a.presetName == b.presetName && a.videoSource == b.videoSource;
+}
+
+} // namespace
+
+std::atomic<WebrtcManager*> WebrtcManager::s_instance{nullptr};
+
+WebrtcManager::WebrtcManager()
+{
+    WebrtcManager* none = nullptr;
+    s_instance.compare_exchange_strong(none, this);
+}
+
+WebrtcManager* WebrtcManager::instance()
+{
+    return s_instance.load();
+}
+
+WebrtcManager::~WebrtcManager()
+{
+    WebrtcManager* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
+    qDebug() << "destroy Start WebrtcManager";
+    QList<std::shared_ptr<Conductor>> calls;
+    std::vector<std::unique_ptr<Encoder>> encoders;
+    {
+        QMutexLocker lock(&m_mutex);
+        calls.swap(m_conductors);
+        encoders = takeEncoders();
+    }
+    calls.clear();
+    encoders.clear();
+    qDebug() << "destroy End WebrtcManager";
+}
 
 bool WebrtcManager::isInitialize() const
 {
-    QMutexLocker lock(&m_mutex);
-    return !m_connections.isEmpty();
+    return connectionCount() > 0;
 }
 
 int WebrtcManager::connectionCount() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_connections.size();
+    int calls = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        calls = m_conductors.size();
+    }
+    QMutexLocker lock(&m_connectionMutex);
+    return calls + m_connections.size();
 }
 
 void WebrtcManager::addConnection(PeerConnection* connection)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_connectionMutex);
     if (connection && !m_connections.contains(connection))
         m_connections.append(connection);
 }
 
 void WebrtcManager::removeConnection(PeerConnection* connection)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_connectionMutex);
     m_connections.removeAll(connection);
+}
+
+CodecPreset WebrtcManager::bridgePreset(const CodecPreset& preset, const QString& codec)
+{
+    CodecPreset p = preset;
+    CodecModel::VideoCodec& v = *p.videoCodec();
+    v.enabled = true;
+    v.codec = codec;
+    // What a browser guest decodes: H.264 constrained baseline without B-frames (the preset's
+    // default is Main), a key frame every second; parameter sets come in band.
+    v.profile = 66;
+    v.bFrames = 0;
+    if (v.keyFrame < 1 || v.keyFrame > 2)
+        v.keyFrame = 1;
+    if (v.width <= 0 || v.height <= 0) {
+        v.width = 1280;
+        v.height = 720;
+    }
+    p.audioCodec()->enabled = false; // sound is encoded inside each call
+    p.streaming()->enabled = false;
+    p.local()->enabled = false;
+    *p.transcoding() = false;
+    return p;
+}
+
+void WebrtcManager::setReconnectDelays(int firstMs, int maxMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_reconnectFirstMs = firstMs;
+    m_reconnectMaxMs = maxMs;
+}
+
+void WebrtcManager::createWebrtc(IWebrtcReciveInterface* receiver, const QString& url, const QString& room,
+                                 const QString& userName, int role)
+{
+    auto conductor = std::make_shared<Conductor>(receiver);
+    connect(conductor.get(), &Conductor::onChatMessage, this, &WebrtcManager::onChatMessage, Qt::QueuedConnection);
+    UserInfo info;
+    info.role = role;
+    info.url = url.toStdString();
+    info.room = room.toStdString();
+    info.userName = userName.toStdString();
+    {
+        QMutexLocker lock(&m_mutex);
+        info.videoBitrate = m_codecPreset.videoCodec()->bitRate;
+        info.audioBitrate = m_codecPreset.audioCodec()->bitRate;
+        conductor->setReconnectDelays(m_reconnectFirstMs, m_reconnectMaxMs);
+    }
+    conductor->startLogin(info);
+    QMutexLocker lock(&m_mutex);
+    m_conductors.append(conductor);
+}
+
+void WebrtcManager::deleteWebrtc(IWebrtcReciveInterface* receiver)
+{
+    QList<std::shared_ptr<Conductor>> closing;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_conductors.begin(); it != m_conductors.end();) {
+            if ((*it)->receiver() == receiver) {
+                closing.append(*it);
+                it = m_conductors.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // A walk that still holds a call keeps it alive until the walk ends.
+    closing.clear();
+}
+
+void WebrtcManager::setCodecPreset(const CodecPreset& preset)
+{
+    QMutexLocker lock(&m_mutex);
+    if (samePreset(preset, m_codecPreset))
+        return;
+    m_codecPreset = preset;
+    m_presetChanged = true;
+}
+
+CodecPreset WebrtcManager::codecPreset() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_codecPreset;
+}
+
+std::vector<std::unique_ptr<Encoder>> WebrtcManager::takeEncoders()
+{
+    std::vector<std::unique_ptr<Encoder>> out;
+    for (auto& entry : m_encoders) {
+        entry.second->encodingCallback(nullptr);
+        out.push_back(std::move(entry.second));
+    }
+    m_encoders.clear();
+    return out;
+}
+
+void WebrtcManager::deleteEncoders()
+{
+    std::vector<std::unique_ptr<Encoder>> old;
+    {
+        QMutexLocker lock(&m_mutex);
+        old = takeEncoders();
+    }
 }
 
 void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int format)
 {
     if (!data || width <= 0 || height <= 0)
         return;
+    {
+        QMutexLocker connections(&m_connectionMutex);
+        for (PeerConnection* c : qAsConst(m_connections))
+            c->sendVideo(data, width, height, format);
+    }
+    std::vector<std::unique_ptr<Encoder>> retired;
     QMutexLocker lock(&m_mutex);
-    for (PeerConnection* connection : m_connections)
-        connection->sendVideo(data, width, height, format);
+    if (m_conductors.isEmpty()) {
+        // The last call went: its encoders go too, outside the mutex.
+        retired = takeEncoders();
+        lock.unlock();
+        return;
+    }
+    std::set<QString> codecs;
+    for (const auto& call : m_conductors) {
+        const QString codec = call->isConnected() ? call->videoCodec() : QString();
+        if (!codec.isEmpty())
+            codecs.insert(codec);
+    }
+    if (m_presetChanged) {
+        retired = takeEncoders();
+        m_presetChanged = false;
+    }
+    for (auto it = m_encoders.begin(); it != m_encoders.end();) {
+        if (!codecs.count(it->first)) {
+            it->second->encodingCallback(nullptr);
+            retired.push_back(std::move(it->second));
+            it = m_encoders.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool complete = true;
+    for (const QString& codec : codecs) {
+        if (m_encoders.count(codec))
+            continue;
+        CodecPreset preset = bridgePreset(m_codecPreset, codec);
+        auto encoder = std::make_unique<Encoder>();
+        if (!encoder->initialize(nullptr, &preset, false)) {
+            complete = false;
+            break;
+        }
+        encoder->encodingCallback(this);
+        if (!encoder->start()) {
+            encoder->encodingCallback(nullptr);
+            complete = false;
+            break;
+        }
+        m_encoders[codec] = std::move(encoder);
+        m_encodersMade.fetch_add(1);
+    }
+    const int bytes = AVResampler::dataSize(width * height, format);
+    if (complete && bytes > 0 && !m_encoders.empty()) {
+        const size_t depth = size_t(std::max(8, m_codecPreset.processing()->outputVideoQueueSize + 2));
+        if (m_frames.size() != depth) {
+            m_frames.assign(depth, std::vector<unsigned char>());
+            m_nextFrame = 0;
+        }
+        std::vector<unsigned char>& frame = m_frames[m_nextFrame];
+        m_nextFrame = (m_nextFrame + 1) % m_frames.size();
+        frame.assign(data, data + bytes);
+        for (auto& entry : m_encoders)
+            entry.second->enqueueVideo(frame.data(), width, height, format);
+    }
+    lock.unlock();
+    retired.clear(); // their threads end here, outside the mutex
+}
+
+void WebrtcManager::encodedVideo(const QString& key, unsigned char* data, int size, int width, int height,
+                                 unsigned int keyFrame, unsigned char* extraData, int extraDataSize)
+{
+    QList<std::shared_ptr<Conductor>> calls;
+    {
+        QMutexLocker lock(&m_mutex);
+        calls = m_conductors;
+    }
+    // Each call copies the frame into a buffer of its own.
+    for (const auto& call : calls) {
+        if (call->isConnected() && call->videoCodec() == key)
+            call->queueCompressVideo(data, size, width, height, keyFrame, extraData, extraDataSize);
+    }
 }
 
 void WebrtcManager::enqueueAudio(unsigned char* data, int size)
 {
     if (!data || size <= 0)
         return;
+    {
+        QMutexLocker connections(&m_connectionMutex);
+        for (PeerConnection* c : qAsConst(m_connections))
+            c->sendAudio(data, size);
+    }
+    QList<std::shared_ptr<Conductor>> calls;
+    {
+        QMutexLocker lock(&m_mutex);
+        calls = m_conductors;
+    }
+    for (const auto& call : calls)
+        call->queueUncompressAudio(data, size);
+}
+
+void WebrtcManager::sendChatMessage(const QString& excludedRoom, const QString& text)
+{
+    QList<std::shared_ptr<Conductor>> calls;
+    {
+        QMutexLocker lock(&m_mutex);
+        calls = m_conductors;
+    }
+    const QByteArray excluded = excludedRoom.toUtf8();
+    for (const auto& call : calls) {
+        if (call->isConnected() && call->room().toUtf8() != excluded)
+            call->sendChatMessage(text);
+    }
+}
+
+QStringList WebrtcManager::encoderNames() const
+{
     QMutexLocker lock(&m_mutex);
-    for (PeerConnection* connection : m_connections)
-        connection->sendAudio(data, size);
+    QStringList names;
+    for (const auto& entry : m_encoders)
+        names.append(entry.first);
+    return names;
+}
+
+QList<std::shared_ptr<Conductor>> WebrtcManager::conductors() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_conductors;
 }

@@ -1,33 +1,111 @@
 #pragma once
-// The guest-call manager: hands the program picture and sound to every peer connection. A
-// manager without connections reports itself uninitialised and takes nothing. Connections are
-// added and removed on any thread (the UI thread in practice) while the engine's download and
-// audio threads feed them; the list is guarded, and removeConnection() returns only once no
-// feeding call uses the connection any more. Connections are not owned.
+// The guest-call manager: opens and closes calls (one Conductor each) for the engine's peer
+// stream sources, and hands the program picture and sound to every connected call. Video is
+// encoded once per codec that connected calls negotiated, by shared encoders the manager
+// owns, and each encoded frame goes, still encoded and copied once per call, to the calls of
+// that codec; sound goes raw to each connected call, which encodes it to Opus. A manager
+// without calls reports itself uninitialised and takes nothing.
+//
+// The encoders are asked for what browsers decode: no B-frames, parameter sets in band, a key
+// frame every second; VP8 is what calls negotiate first.
+//
+// Threads: calls are made and closed on the engine's loading thread; enqueueVideo runs on the
+// download thread, enqueueAudio on the audio callback, encodedVideo on the encoders' threads,
+// setCodecPreset and sendChatMessage on the user-interface thread. One mutex guards calls,
+// encoders and the preset; calls are kept alive by shared pointers during walks, and encoders
+// are deleted outside the mutex (their threads may be waiting for it). onChatMessage is
+// delivered on the manager's thread.
+//
+// Besides the calls, plain connections (PeerConnection, not owned) can be added: they get the
+// program picture and sound raw, as the engine hands them to the bridge. They are added and
+// removed on any thread; removeConnection() returns only once no feeding call uses the
+// connection any more.
+
+#include "libcommon/presets/CodecPreset.h"
+#include "libencoder/core/IEncoder.h"
+#include "librtcpeer/peer/IWebrtcReciveInterface.h"
 
 #include <QList>
 #include <QMutex>
+#include <QObject>
+#include <QString>
 
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+class Conductor;
+class Encoder;
 class PeerConnection;
 
-class WebrtcManager {
+class WebrtcManager : public QObject, public IEncodingCallback {
+    Q_OBJECT
 public:
     WebrtcManager();
-    virtual ~WebrtcManager();
+    ~WebrtcManager() override;
     WebrtcManager(const WebrtcManager&) = delete;
     WebrtcManager& operator=(const WebrtcManager&) = delete;
 
-    // True when at least one peer connection exists.
+    // The process's manager: the first one made (the engine's), until it is deleted.
+    static WebrtcManager* instance();
+
+    // True when at least one call (connected or not) or plain connection exists.
     bool isInitialize() const;
+    // Calls and plain connections.
     int connectionCount() const;
     void addConnection(PeerConnection* connection);
     void removeConnection(PeerConnection* connection);
-    // Hands one program frame to every connection (null data or an empty size: nothing).
+
+    void createWebrtc(IWebrtcReciveInterface* receiver, const QString& url, const QString& room,
+                      const QString& userName, int role);
+    void deleteWebrtc(IWebrtcReciveInterface* receiver);
+    void setCodecPreset(const CodecPreset& preset);
+    CodecPreset codecPreset() const;
+
     void enqueueVideo(unsigned char* data, int width, int height, int format);
-    // Hands one program audio block to every connection (null data or no bytes: nothing).
     void enqueueAudio(unsigned char* data, int size);
+    void sendChatMessage(const QString& excludedRoom, const QString& text);
+    void deleteEncoders();
+
+    // IEncodingCallback
+    void encodedVideo(const QString& key, unsigned char* data, int size, int width, int height, unsigned int keyFrame,
+                      unsigned char* extraData, int extraDataSize) override;
+    void encodedAudio(unsigned char*, int, unsigned char*, int) override {}
+
+    // For tests and diagnostics: the codec names with a running shared encoder.
+    QStringList encoderNames() const;
+    // Shared encoders made so far (a preset change makes them anew).
+    int encodersMade() const { return m_encodersMade.load(); }
+    // The calls, in creation order (tests drive them).
+    QList<std::shared_ptr<Conductor>> conductors() const;
+    // Shorter reconnection delays for the calls made afterwards (tests).
+    void setReconnectDelays(int firstMs, int maxMs);
+
+    // The preset the bridge's encoders get from a stored one: what every guest can decode.
+    static CodecPreset bridgePreset(const CodecPreset& preset, const QString& codec);
+
+Q_SIGNALS:
+    void onChatMessage(QString room, QString text);
 
 private:
+    std::vector<std::unique_ptr<Encoder>> takeEncoders();
+
     mutable QMutex m_mutex;
+    // Plain connections; held while they are fed, so removal waits for a feed in progress.
+    mutable QMutex m_connectionMutex;
     QList<PeerConnection*> m_connections;
+    // Program frames are copied here before the encoders see them: an encoder reads a frame
+    // after enqueueVideo returns, and the caller's buffer may be gone by then (the engine ends
+    // its read-back before its bridge). Deeper than any encoder's queue.
+    std::vector<std::vector<unsigned char>> m_frames;
+    size_t m_nextFrame = 0;
+    QList<std::shared_ptr<Conductor>> m_conductors;
+    std::map<QString, std::unique_ptr<Encoder>> m_encoders;
+    CodecPreset m_codecPreset;
+    bool m_presetChanged = false;
+    int m_reconnectFirstMs = 5000;
+    int m_reconnectMaxMs = 25000;
+    std::atomic<int> m_encodersMade{0};
+    static std::atomic<WebrtcManager*> s_instance;
 };

@@ -1,0 +1,126 @@
+// A guest's call through the engine: a second bridge in the test joins the room of a peer
+// stream source through a relay on 127.0.0.1 and sends its pictures and sound; the source
+// plays on program and reads back upright, and the program the engine sends back to the guest
+// decodes there as the same picture.
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/sources/peer/WebrtcStream.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "librtcpeer/peer/Conductor.h"
+#include "librtcpeer/peer/GuestCallServices.h"
+#include "librtcpeer/peer/WebrtcManager.h"
+#include "librtcpeer/tests/FakeRelay.h"
+#include "librtcpeer/tests/PeerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using enginetest::EngineRunTest;
+
+namespace {
+
+CodecPreset smallPreset(int w, int h)
+{
+    CodecPreset p;
+    p.videoCodec()->width = w;
+    p.videoCodec()->height = h;
+    p.videoCodec()->frameRate = 25;
+    p.videoCodec()->bitRate = 800;
+    return p;
+}
+
+bool near(QRgb pixel, int level, int tolerance)
+{
+    return std::abs(qRed(pixel) - level) <= tolerance && std::abs(qGreen(pixel) - level) <= tolerance
+           && std::abs(qBlue(pixel) - level) <= tolerance;
+}
+
+} // namespace
+
+class PeerSourceThroughEngine : public EngineRunTest {};
+
+TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
+{
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    FakeRelay relay(500, 1000);
+    ASSERT_TRUE(relay.listen());
+    WebrtcManager* bridge = WebrtcManager::instance();
+    ASSERT_NE(bridge, nullptr);
+    bridge->setCodecPreset(smallPreset(kW, kH));
+
+    peertest::Receiver atGuest;
+    peertest::PictureRing ring;
+    WebrtcManager guest;
+    guest.setCodecPreset(smallPreset(kW, kH));
+
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaWebrtc;
+    p.mediaInfo()->url = relay.url();
+    p.mediaInfo()->id = "studio";
+    p.mediaInfo()->transport = "1";
+    p.mediaInfo()->display = "Program";
+    Media* media = engine->createMedia(&owner, p, false);
+    ASSERT_NE(media, nullptr);
+    auto* source = dynamic_cast<WebrtcStream*>(media);
+    ASSERT_NE(source, nullptr);
+    guest.createWebrtc(&atGuest, relay.url(), "studio", "Guest", 0);
+
+    auto connected = [](WebrtcManager& m) {
+        const auto calls = m.conductors();
+        return !calls.isEmpty() && calls.first()->isConnected() && !calls.first()->videoCodec().isEmpty();
+    };
+    ASSERT_TRUE(enginetest::waitFor([&] { return connected(*bridge) && connected(guest); }, 20000));
+
+    bool onProgram = false;
+    bool upright = false;
+    long long sample = 0;
+    int frame = 0;
+    enginetest::waitFor(
+        [&] {
+            guest.enqueueVideo(ring.next(kW, kH, frame++), kW, kH, 1);
+            auto tone = peertest::sine(1920, sample);
+            sample += 1920;
+            guest.enqueueAudio(tone.data(), int(tone.size()));
+            if (!tick())
+                return false;
+            if (!onProgram && source->isVideoStarted()) {
+                engine->setProgram(0, media);
+                engine->fadeToBlack(false, 0.04);
+                onProgram = true;
+            }
+            const QImage program = view.image(0);
+            if (program.size() != QSize(kW, kH))
+                return false;
+            upright = near(program.pixel(kW / 4, kH / 4 + 10), 28, 30) && near(program.pixel(kW * 3 / 4, kH / 4 + 10), 98, 30)
+                      && near(program.pixel(kW / 4, kH * 3 / 4), 168, 30)
+                      && near(program.pixel(kW * 3 / 4, kH * 3 / 4), 237, 30);
+            return upright && atGuest.frameCount() > 30;
+        },
+        30000);
+    EXPECT_TRUE(onProgram);
+    EXPECT_TRUE(upright);
+    EXPECT_EQ(source->width(), kW);
+    EXPECT_EQ(source->height(), kH);
+    EXPECT_TRUE(source->isAudioStarted());
+    {
+        QMutexLocker lock(&atGuest.mutex);
+        ASSERT_GT(atGuest.frames.size(), 30u);
+        EXPECT_EQ(atGuest.codec, 139);
+        // The guest sees the program: its own picture, coming back through the engine.
+        std::vector<std::vector<unsigned char>> last(atGuest.frames.begin(), atGuest.frames.end());
+        const peertest::Decoded d = peertest::decode(atGuest.codec, last);
+        EXPECT_EQ(d.width, kW);
+        EXPECT_EQ(d.height, kH);
+        // Upright: the guest's top row comes back at the top.
+        EXPECT_NEAR(d.topLeft, 40, 25);
+        EXPECT_NEAR(d.topRight, 100, 25);
+        EXPECT_NEAR(d.bottomLeft, 40 + 60 * 2, 25);
+        EXPECT_NEAR(d.bottomRight, 100 + 60 * 2, 25);
+    }
+    engine->setProgram(0, nullptr);
+    tick();
+    engine->deleteMedia(&owner, media);
+    guest.deleteWebrtc(&atGuest);
+    GuestCallServices::setLocalAddresses({});
+}

@@ -1,0 +1,128 @@
+#pragma once
+// One guest call: joins a room of a socket.io signalling server, and when the server says the
+// room is "ready" builds a GStreamer pipeline around webrtcbin with one sending audio branch
+// (the program mix, Opus), one sending video branch (frames already encoded by the manager's
+// shared encoder) and the pre-negotiated chat channel "dataChannel". Role 0 offers, any
+// other role answers. Session descriptions and candidates travel as JSON texts; the text that
+// is sent carries the bandwidth and Opus edits while webrtcbin keeps the unedited one. What
+// the guest sends comes back to the receiver: its video still encoded (compressVideo), its
+// sound decoded in 10 ms blocks (uncompressAudio), its name (onUserName) and its chat
+// (onChatMessage).
+//
+// Threads: the socket.io client's thread runs the signalling handlers; webrtcbin's and the
+// streaming threads run the GStreamer callbacks; encoders and the engine's audio callback call
+// queueCompressVideo and queueUncompressAudio; an ICE failure releases the pipeline on the
+// thread that owns the Conductor (queued). The pipeline pointers are swapped under a mutex and
+// torn down outside it. Owned by WebrtcManager.
+
+#include "librtcpeer/peer/IWebrtcReciveInterface.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AudioCapturer;
+class SocketIoClient;
+class VideoCapturer;
+struct PeerSession;
+typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
+
+struct UserInfo {
+    int role = 0;
+    std::string url;
+    std::string room;
+    std::string userName;
+    int videoBitrate = 2000; // kbit/s
+    int audioBitrate = 128; // kbit/s
+};
+
+class Conductor : public QObject, public IWebrtcReciveAudio, public IWebrtcReciveVideo {
+    Q_OBJECT
+public:
+    // Owner-thread callback ids.
+    enum CallbackId { DeletePeerConnection = 3 };
+
+    explicit Conductor(IWebrtcReciveInterface* receiver);
+    ~Conductor() override;
+
+    void startLogin(const UserInfo& info);
+    bool connectionActive() const;
+    bool isConnected() const { return m_connected.load(); }
+    QString videoCodec() const;
+    QString room() const { return QString::fromStdString(m_room); }
+    IWebrtcReciveInterface* receiver() const { return m_receiver; }
+    int role() const { return m_role; }
+    QString userNameText() const { return QString::fromStdString(m_userName); }
+
+    void sendChatMessage(const QString& text);
+    void queueUncompressAudio(const unsigned char* data, int size);
+    void queueCompressVideo(const unsigned char* data, int size, int width, int height, unsigned int keyFrame,
+                            const unsigned char* extraData, int extraDataSize);
+
+    // Reconnection delays of the signalling client (tests shorten them).
+    void setReconnectDelays(int firstMs, int maxMs);
+    // Number of times the signalling socket has opened.
+    int signallingOpens() const;
+    // Peer connections built so far (one per "ready").
+    int peerConnectionsMade() const { return m_sessionsMade.load(); }
+
+    // IWebrtcReciveAudio, IWebrtcReciveVideo: forwarded to the receiver.
+    void uncompressAudio(const unsigned char* data, int bits, int sampleRate, int channels, int frames) override;
+    void compressVideo(int codecId, int rotation, const unsigned char* data, int size, int rtpTimestamp,
+                       bool keyFrame) override;
+
+    // Called from the GStreamer side (conductor internals).
+    void onOfferOrAnswerCreated(PeerSession* session, bool offer, const std::string& sdp);
+    void onLocalCandidate(PeerSession* session, unsigned mline, const std::string& candidate);
+    void onIceState(PeerSession* session, int state);
+    void onIncomingPad(PeerSession* session, GstPad* pad);
+    void onChatText(PeerSession* session, const QString& text);
+    void onRemoteDescriptionSet(PeerSession* session);
+    void onVideoSample(PeerSession* session, const unsigned char* data, int size, bool keyFrame);
+    void onAudioSample(PeerSession* session, const unsigned char* data, int size);
+
+Q_SIGNALS:
+    void onChatMessage(QString room, QString text);
+    void queueUIThreadCallback(int msgId, void* data);
+
+private Q_SLOTS:
+    void uiThreadCallback(int msgId, void* data);
+
+private:
+    void onConnected();
+    void ready();
+    void userName(const QString& name);
+    void offerAndAnswer(const QString& text);
+    void candidate(const QString& text);
+    bool connectToPeer();
+    void deletePeerConnection();
+    bool buildVideoBranch(PeerSession* session, const QString& codec, int payloadType);
+    std::shared_ptr<PeerSession> currentSession() const;
+    bool isCurrent(PeerSession* session) const;
+    void setVideoCodec(const QString& codec);
+
+    IWebrtcReciveInterface* m_receiver;
+    std::unique_ptr<SocketIoClient> m_client;
+    std::unique_ptr<AudioCapturer> m_audioDevice;
+    std::unique_ptr<VideoCapturer> m_videoSource;
+    mutable QMutex m_sessionMutex;
+    std::shared_ptr<PeerSession> m_session;
+    std::atomic<bool> m_connected{false};
+    std::atomic<int> m_sessionsMade{0};
+    mutable QMutex m_codecMutex;
+    QString m_videoCodec;
+    int m_role = 0;
+    std::string m_url;
+    std::string m_room;
+    std::string m_userName;
+    int m_videoBitrate = 2000;
+    int m_audioBitrate = 128;
+    unsigned long long m_audioBase = 0;
+};

@@ -1,0 +1,121 @@
+#include "librtcpeer/peer/GstPipelineParts.h"
+
+#include <gst/app/gstappsink.h>
+#include <agent.h>
+
+#include "librtcpeer/peer/GuestCallServices.h"
+
+#include <QStringList>
+#include <QtDebug>
+
+namespace GstPipelineParts {
+
+GstElement* make(const char* factory)
+{
+    GstElement* e = gst_element_factory_make(factory, nullptr);
+    if (!e)
+        qWarning() << "Conductor: GStreamer element missing:" << factory;
+    return e;
+}
+
+GstCaps* rtpCaps(const char* media, const QString& encoding, int pt, int clockRate, const QString& extra)
+{
+    QString text = QStringLiteral("application/x-rtp,media=%1,encoding-name=%2,payload=%3,clock-rate=%4")
+                       .arg(QLatin1String(media), encoding)
+                       .arg(pt)
+                       .arg(clockRate);
+    if (!extra.isEmpty())
+        text += QLatin1Char(',') + extra;
+    return gst_caps_from_string(text.toUtf8().constData());
+}
+
+// Links the last element of a sending branch to webrtcbin and makes its transceiver sendrecv
+// with the branch's caps as codec preferences, so an offer can be made before any data flows.
+bool linkToWebrtc(GstElement* last, GstElement* webrtc, GstCaps* caps)
+{
+    GstPad* src = gst_element_get_static_pad(last, "src");
+    GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
+    const bool linked = src && sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
+    if (linked) {
+        GstWebRTCRTPTransceiver* transceiver = nullptr;
+        g_object_get(sink, "transceiver", &transceiver, nullptr);
+        if (transceiver) {
+            g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, "codec-preferences",
+                         caps, nullptr);
+            gst_object_unref(transceiver);
+        }
+    }
+    if (src)
+        gst_object_unref(src);
+    if (sink)
+        gst_object_unref(sink);
+    return linked;
+}
+
+bool addChain(GstElement* pipeline, std::initializer_list<GstElement*> chain)
+{
+    for (GstElement* e : chain) {
+        if (!e) {
+            for (GstElement* other : chain) {
+                if (other && !GST_OBJECT_PARENT(other))
+                    gst_object_unref(other);
+            }
+            return false;
+        }
+    }
+    for (GstElement* e : chain)
+        gst_bin_add(GST_BIN(pipeline), e);
+    GstElement* previous = nullptr;
+    for (GstElement* e : chain) {
+        if (previous && !gst_element_link(previous, e))
+            return false;
+        previous = e;
+    }
+    for (GstElement* e : chain)
+        gst_element_sync_state_with_parent(e);
+    return true;
+}
+
+GstAppSink* makeAppSink(GstCaps* caps, GstFlowReturn (*callback)(GstAppSink*, gpointer), gpointer session)
+{
+    GstElement* sink = make("appsink");
+    if (!sink)
+        return nullptr;
+    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    if (caps)
+        g_object_set(sink, "caps", caps, nullptr);
+    GstAppSinkCallbacks callbacks = {};
+    callbacks.new_sample = callback;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, session, nullptr);
+    return GST_APP_SINK(sink);
+}
+
+// In place of the machine's interfaces, only the configured host addresses are gathered
+// (libnice gathers only the local addresses it is given).
+void restrictHostAddresses(GstElement* webrtc)
+{
+    const QStringList addresses = GuestCallServices::localAddresses();
+    if (addresses.isEmpty())
+        return;
+    GObject* ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    if (!ice)
+        return;
+    NiceAgent* agent = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+        g_object_get(ice, "agent", &agent, nullptr);
+    if (agent) {
+        for (const QString& a : addresses) {
+            NiceAddress address;
+            nice_address_init(&address);
+            if (nice_address_set_from_string(&address, a.toLatin1().constData()))
+                nice_agent_add_local_address(agent, &address);
+        }
+        g_object_unref(agent);
+    } else {
+        qWarning("Conductor: the ICE agent takes no host addresses; all interfaces are used");
+    }
+    g_object_unref(ice);
+}
+
+} // namespace GstPipelineParts

@@ -1,0 +1,30 @@
+#pragma once
+// Building blocks of a call's pipeline: elements made by name (a missing one logged), RTP caps,
+// element chains added and linked into a bin, a sending branch linked to webrtcbin with its
+// transceiver made sendrecv with the branch's caps as codec preferences, app sinks with a
+// sample callback, and the host addresses ICE may gather on. Called on the call's threads.
+
+#define GST_USE_UNSTABLE_API
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <QString>
+
+#include <initializer_list>
+
+namespace GstPipelineParts {
+
+GstElement* make(const char* factory);
+GstCaps* rtpCaps(const char* media, const QString& encoding, int pt, int clockRate, const QString& extra = {});
+// Links the last element of a sending branch to webrtcbin; its transceiver becomes sendrecv
+// with caps as codec preferences, so an offer can be made before any data flows.
+bool linkToWebrtc(GstElement* last, GstElement* webrtc, GstCaps* caps);
+// Adds the elements to the pipeline, links them in order and syncs their states; false (the
+// elements released when none was added) when one is missing or a link fails.
+bool addChain(GstElement* pipeline, std::initializer_list<GstElement*> chain);
+GstAppSink* makeAppSink(GstCaps* caps, GstFlowReturn (*callback)(GstAppSink*, gpointer), gpointer data);
+// With host addresses configured, the ICE agent gathers only those.
+void restrictHostAddresses(GstElement* webrtc);
+
+} // namespace GstPipelineParts

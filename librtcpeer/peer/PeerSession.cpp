@@ -1,0 +1,17 @@
+#include "librtcpeer/peer/PeerSession.h"
+
+PeerSession::~PeerSession()
+{
+    if (pipeline)
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (channel)
+        g_object_unref(channel);
+    if (audioSrc)
+        gst_object_unref(audioSrc);
+    if (videoSrc)
+        gst_object_unref(videoSrc);
+    if (webrtc)
+        gst_object_unref(webrtc);
+    if (pipeline)
+        gst_object_unref(pipeline);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The GStreamer objects of one peer connection of a call: the pipeline around webrtcbin, its
+// sending sources, the chat channel, remote candidates waiting for the remote description and
+// the media ids of the local description. Made on every "ready" and released as a whole;
+// callbacks compare their session with the call's current one before acting.
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+#define GST_USE_UNSTABLE_API
+#include <gst/gst.h>
+#include <gst/webrtc/webrtc.h>
+
+class Conductor;
+
+struct PeerSession {
+    Conductor* owner = nullptr;
+    GstElement* pipeline = nullptr;
+    GstElement* webrtc = nullptr;
+    GstElement* audioSrc = nullptr;
+    GstElement* videoSrc = nullptr;
+    GstWebRTCDataChannel* channel = nullptr;
+
+    QMutex mutex; // guards the members below
+    bool remoteSet = false;
+    std::vector<std::pair<unsigned, std::string>> pendingCandidates;
+    QStringList localMids;
+    QString videoCodec; // the codec of the sending branch
+    std::atomic<unsigned> lastRtpTimestamp{0};
+    std::atomic<int> receiveCodec{0}; // host codec id of the video receive branch
+    std::atomic<bool> audioClockSet{false};
+    GstClockTime audioStart = 0;
+    unsigned long long audioFirstTick = 0;
+    std::atomic<bool> offerMade{false};
+
+    ~PeerSession();
+};

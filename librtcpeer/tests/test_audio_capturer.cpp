@@ -1,0 +1,75 @@
+#include "librtcpeer/media/AudioCapturer.h"
+#include "librtcpeer/peer/IWebrtcReciveInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Playout : public IWebrtcReciveAudio {
+    int calls = 0;
+    std::vector<unsigned char> last;
+    void uncompressAudio(const unsigned char* data, int bits, int rate, int channels, int frames) override
+    {
+        ++calls;
+        EXPECT_EQ(bits, 16);
+        EXPECT_EQ(rate, 48000);
+        EXPECT_EQ(channels, 2);
+        EXPECT_EQ(frames, 480);
+        last.assign(data, data + 1920);
+    }
+};
+
+} // namespace
+
+TEST(AudioCapturer, RingCases)
+{
+    Playout playout;
+    AudioCapturer capturer(&playout);
+    std::vector<std::vector<unsigned char>> recorded;
+    capturer.setRecordSink([&](const unsigned char* block, int size, unsigned long long) {
+        recorded.emplace_back(block, block + size);
+    });
+
+    // Blocks of 4,096 bytes with a running byte pattern: one 1,920-byte block per tick, in
+    // order, across the ring's wrap point, the remainder waiting.
+    std::vector<unsigned char> stream;
+    unsigned char value = 0;
+    for (int b = 0; b < 40; ++b) {
+        std::vector<unsigned char> block(4096);
+        for (unsigned char& v : block)
+            v = value++;
+        stream.insert(stream.end(), block.begin(), block.end());
+        capturer.onIncomingData(block.data(), block.size());
+        while (capturer.recordQueued() > 40000)
+            capturer.timerCallback();
+    }
+    while (capturer.recordQueued() >= 1920)
+        capturer.timerCallback();
+    EXPECT_EQ(capturer.recordQueued(), int(stream.size() % 1920));
+    ASSERT_EQ(recorded.size(), stream.size() / 1920);
+    for (size_t i = 0; i < recorded.size(); ++i)
+        ASSERT_TRUE(std::equal(recorded[i].begin(), recorded[i].end(), stream.begin() + long(i * 1920))) << i;
+
+    // A 60,000-byte block never fits; a block larger than the free space is dropped whole.
+    std::vector<unsigned char> huge(60000, 1);
+    capturer.onIncomingData(huge.data(), huge.size());
+    EXPECT_EQ(capturer.recordQueued(), int(stream.size() % 1920));
+    std::vector<unsigned char> big(30000, 2);
+    capturer.onIncomingData(big.data(), big.size());
+    const int held = capturer.recordQueued();
+    capturer.onIncomingData(big.data(), big.size());
+    EXPECT_EQ(capturer.recordQueued(), held);
+
+    // No guest sound yet: the receiver is not called; with less than one block neither.
+    EXPECT_EQ(playout.calls, 0);
+    std::vector<unsigned char> guest(1000, 7);
+    capturer.onPlayoutData(guest.data(), guest.size());
+    capturer.timerCallback();
+    EXPECT_EQ(playout.calls, 0);
+    capturer.onPlayoutData(guest.data(), guest.size());
+    capturer.timerCallback();
+    EXPECT_EQ(playout.calls, 1);
+    EXPECT_EQ(capturer.playoutQueued(), 80);
+}

@@ -1,0 +1,168 @@
+// A guest call with a real browser: a socket.io 4 relay (npm, installed by scripts/setup) and a
+// headless Chromium guest with fake camera and microphone, all inside a private network
+// namespace of the test with only the loopback interface. For each role the guest decodes our
+// program picture and hears our sound (from its own reports), we receive its video as a
+// decodable key frame and its sound as non-silent blocks, its name arrives, and chat goes
+// both ways; after a relay restart the call joins again and reconnects. A guest that offers
+// H.264 first gets H.264 both ways.
+
+#include "BrowserGuest.h"
+#include "PeerTestSupport.h"
+
+#include "librtcpeer/peer/Conductor.h"
+#include "librtcpeer/peer/GuestCallServices.h"
+#include "librtcpeer/peer/WebrtcManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <memory>
+
+using namespace peertest;
+using namespace browsertest;
+
+namespace {
+
+CodecPreset smallPreset()
+{
+    CodecPreset p;
+    p.videoCodec()->width = 320;
+    p.videoCodec()->height = 180;
+    p.videoCodec()->frameRate = 30;
+    p.videoCodec()->bitRate = 800;
+    return p;
+}
+
+struct Feed {
+    long long sample = 0;
+    int frame = 0;
+    PictureRing ring;
+    void step(WebrtcManager& m)
+    {
+        m.enqueueVideo(ring.next(320, 180, frame++), 320, 180, 1);
+        for (int i = 0; i < 2; ++i) {
+            auto tone = sine(800, sample);
+            sample += 800;
+            m.enqueueAudio(tone.data(), int(tone.size()));
+        }
+    }
+};
+
+// Runs frames and events until done() or the time is up.
+bool drive(WebrtcManager& m, Feed& feed, Relay& relay, const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        feed.step(m);
+        relay.read();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (done())
+            return true;
+        QThread::msleep(30);
+    }
+    return done();
+}
+
+void scenario(int role, bool restart, const QString& codec = QString())
+{
+    SCOPED_TRACE(role);
+    Relay relay;
+    ASSERT_TRUE(relay.start(0)) << "node signal-server.js did not start";
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(relay.listening);
+    const QString room = QStringLiteral("call-%1").arg(role);
+
+    Receiver received;
+    Feed feed; // before the bridge: its encoders read the fed pictures
+    WebrtcManager manager;
+    manager.setCodecPreset(smallPreset());
+    manager.setReconnectDelays(200, 1000);
+    QStringList chat;
+    QObject::connect(&manager, &WebrtcManager::onChatMessage, [&](QString r, QString text) { chat << r + ":" + text; });
+    manager.createWebrtc(&received, server, room, "Program", role);
+    Guest guest;
+    ASSERT_TRUE(guest.start(server + "/guest.html?room=" + room + "&name=Guest&role="
+                            + (role == 0 ? "answer" : "offer") + (codec.isEmpty() ? "" : "&codec=" + codec)));
+    auto call = [&] { return manager.conductors().value(0); };
+    ASSERT_TRUE(drive(manager, feed, relay, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
+                      20000))
+        << "no ICE connection with the browser guest";
+    EXPECT_EQ(call()->videoCodec(), codec.isEmpty() ? QStringLiteral("VP8") : codec);
+    bool chatSent = false;
+    auto guestSees = [&] {
+        return relay.report.value("framesDecoded").toInt() > 30 && relay.report.value("totalAudioEnergy").toDouble() > 0;
+    };
+    const bool done = drive(
+        manager, feed, relay,
+        [&] {
+            if (!chatSent && received.frameCount() > 0) {
+                manager.sendChatMessage(QString(), "hello");
+                chatSent = true;
+            }
+            return guestSees() && received.frameCount() > 10 && received.loud() > 5 && !chat.isEmpty();
+        },
+        20000);
+    EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData();
+    EXPECT_GT(relay.report.value("framesDecoded").toInt(), 30);
+    EXPECT_EQ(relay.report.value("frameWidth").toInt(), 320);
+    EXPECT_GT(relay.report.value("totalAudioEnergy").toDouble(), 0.0);
+    EXPECT_TRUE(relay.report.value("chat").toArray().contains("hello"));
+    ASSERT_FALSE(chat.isEmpty());
+    EXPECT_EQ(chat.first(), room + ":echo:hello");
+    {
+        QMutexLocker lock(&received.mutex);
+        EXPECT_EQ(received.name, "Guest");
+        ASSERT_FALSE(received.frames.empty());
+        EXPECT_TRUE(received.keys.front());
+        const Decoded d = decode(received.codec, received.frames);
+        EXPECT_GT(d.pictures, 5) << "codec " << received.codec;
+        EXPECT_EQ(received.codec, codec == QLatin1String("H264") ? 27 : 139);
+        EXPECT_GT(d.width, 0);
+        EXPECT_GT(received.loudBlocks, 5);
+    }
+
+    if (restart) {
+        const int opens = call()->signallingOpens();
+        const int made = call()->peerConnectionsMade();
+        const quint16 port = quint16(relay.listening);
+        relay.stop();
+        ASSERT_TRUE(relay.start(port)) << "the relay did not come back on its port";
+        const bool rejoined = drive(
+            manager, feed, relay,
+            [&] {
+                return call()->signallingOpens() > opens && call()->peerConnectionsMade() > made && call()->isConnected();
+            },
+            25000);
+        EXPECT_TRUE(rejoined) << "opens " << call()->signallingOpens() << " connections " << call()->peerConnectionsMade();
+        EXPECT_GE(relay.joins, 2);
+    }
+    guest.stop();
+    manager.deleteWebrtc(&received);
+    relay.stop();
+}
+
+} // namespace
+
+TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
+{
+    if (!inPrivateNetwork()) {
+        runInPrivateNetwork("GuestCallBrowser.BothRolesWithAChromiumGuestThroughASocketIoRelay");
+        return;
+    }
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    scenario(0, false);
+    scenario(1, true);
+    scenario(1, false, "H264"); // the guest offers H.264 first: both ways on H.264
+    GuestCallServices::setLocalAddresses({});
+}
