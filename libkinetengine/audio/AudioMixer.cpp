@@ -7,6 +7,7 @@
 #include "libkinetengine/audio/AudioMixTargets.h"
 #include "libkinetengine/audio/IAudioMixBus.h"
 #include "libkinetengine/audio/IAudioRender.h"
+#include "libkinetengine/player/MediaState.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kPlaying = 2;
+// The render-analysis slot that times one audio mix (the frame loop and read-back use 0 to 2).
 constexpr int kAnalysisAudioTimer = 3;
 
 void mixInto(unsigned char* destination, const unsigned char* source, int size, int volume)
@@ -118,7 +119,7 @@ bool AudioMixer::sourcePlays(Media* media)
 {
     if (!media || !media->enableAudio())
         return false;
-    if (media->playState() == kPlaying)
+    if (media->playState() == EnumType::Playing)
         return true;
     MediaPreset* preset = media->mediaPreset();
     return preset && preset->mediaInfo()->live;
