@@ -2,6 +2,7 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/convert/AudioResampler.h"
+#include "libcommon/media/BytesPerPixel.h"
 #include "libcommon/media/VideoQueue.h"
 
 #include <QDebug>
@@ -87,19 +88,7 @@ int AVResampler::colorSpaceFromFormat(AVPixelFormat format)
 
 double AVResampler::bytesPerPixel(int code)
 {
-    switch (code) {
-    case EnumType::YUV420P: case EnumType::YUVJ420P: case EnumType::YV12: case EnumType::NV12: return 1.5;
-    case EnumType::YUV422P: case EnumType::UYVY: case EnumType::YUYV: return 2.0;
-    case EnumType::BGR24: case EnumType::RGB24: return 3.0;
-    case EnumType::YUV422P10:
-    case EnumType::BGR32:
-    case EnumType::RGB32:
-    case EnumType::ARGB:
-    case EnumType::BGRA:
-    case EnumType::BGRX:
-    case EnumType::RGBA: return 4.0;
-    default: return 1.0;
-    }
+    return BytesPerPixel::of(code, BytesPerPixel::Reader::Resampler);
 }
 
 int AVResampler::dataSize(int pixels, int code)
