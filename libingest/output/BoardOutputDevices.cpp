@@ -1,6 +1,5 @@
 #include "libingest/output/BoardOutputDevices.h"
 
-#include "libingest/decklink/DecklinkOutput.h"
 #include "libingest/ndi/NdiManager.h"
 #include "libingest/ndi/NdiOutput.h"
 
@@ -102,42 +101,4 @@ void NdiOutputDevice::enqueueAudio(unsigned char* data, int size)
 void NdiOutputDevice::playFrame(const OutputFrameQueue::Frame& frame)
 {
     m_sender->enqueueVideo(const_cast<unsigned char*>(frame.bytes.data()), frame.width, frame.height, frame.format);
-}
-
-DecklinkOutputDevice::DecklinkOutputDevice() : m_board(new DecklinkOutput) {}
-
-DecklinkOutputDevice::~DecklinkOutputDevice()
-{
-    shutdown();
-    delete m_board;
-}
-
-bool DecklinkOutputDevice::initialize(ProjectPreset* preset, const OutputInfo& info)
-{
-    m_info = info;
-    return m_board->initialize(preset, info) && m_board->start();
-}
-
-void DecklinkOutputDevice::enqueueAudio(unsigned char* data, int size)
-{
-    m_board->enqueueAudio(data, size);
-}
-
-void DecklinkOutputDevice::playFrame(const OutputFrameQueue::Frame& frame)
-{
-    m_board->enqueueVideo(const_cast<unsigned char*>(frame.bytes.data()), frame.width, frame.height, frame.format);
-}
-
-AjaOutputDevice::AjaOutputDevice() = default;
-
-AjaOutputDevice::~AjaOutputDevice()
-{
-    shutdown();
-}
-
-bool AjaOutputDevice::initialize(ProjectPreset*, const OutputInfo& info)
-{
-    m_info = info;
-    qWarning().noquote() << "AjaOutput: no AJA board named" << info.deviceName;
-    return false;
 }

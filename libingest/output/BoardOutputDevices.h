@@ -1,6 +1,7 @@
 #pragma once
 // The output devices of the device-output manager that drive a sender or a board: an NDI
-// sender (only while the NDI runtime is loaded), a DeckLink playout and an AJA playout. Each
+// sender (only while the NDI runtime is loaded) (the DeckLink and AJA playouts are DecklinkOutput and
+// AjaOutput themselves). Each
 // keeps a copy of its output description and plays its pictures out from a bounded queue on
 // its own output thread, so a stalled board drops its oldest frames (counted in the
 // statistics' output drops) instead of growing memory or holding up the engine.
@@ -18,7 +19,6 @@
 #include <functional>
 #include <thread>
 
-class DecklinkOutput;
 class NdiOutput;
 
 // The shared part: output description, statistics, the bounded queue and the output thread.
@@ -69,28 +69,4 @@ private:
     explicit NdiOutputDevice(NdiOutput* sender);
     void playFrame(const OutputFrameQueue::Frame& frame) override;
     NdiOutput* m_sender;
-};
-
-class DecklinkOutputDevice : public QueuedOutputDevice {
-public:
-    DecklinkOutputDevice();
-    ~DecklinkOutputDevice() override;
-    bool initialize(ProjectPreset* preset, const OutputInfo& info) override;
-    void enqueueAudio(unsigned char* data, int size) override;
-
-private:
-    void playFrame(const OutputFrameQueue::Frame& frame) override;
-    DecklinkOutput* m_board;
-};
-
-class AjaOutputDevice : public QueuedOutputDevice {
-public:
-    AjaOutputDevice();
-    ~AjaOutputDevice() override;
-    // False: this build has no AJA board layer.
-    bool initialize(ProjectPreset* preset, const OutputInfo& info) override;
-    void enqueueAudio(unsigned char*, int) override {}
-
-private:
-    void playFrame(const OutputFrameQueue::Frame&) override {}
 };

@@ -1,5 +1,7 @@
 #include "libingest/output/DeviceOutputManager.h"
 
+#include "libingest/aja/AjaOutput.h"
+#include "libingest/decklink/DecklinkOutput.h"
 #include "libingest/output/BoardOutputDevices.h"
 #include "libingest/output/IOutputDevice.h"
 #include "libingest/playout/AudioPlayout.h"
@@ -21,11 +23,11 @@ IOutputDevice* systemDevice(int type)
     case NdiSender:
         return NdiOutputDevice::create();
     case DecklinkPlayout:
-        return new DecklinkOutputDevice;
+        return new DecklinkOutput;
     case SystemAudio:
         return new AudioPlayout;
     case AjaPlayout:
-        return new AjaOutputDevice;
+        return new AjaOutput;
     default:
         return nullptr;
     }

@@ -63,6 +63,7 @@ TEST(DeviceOutputManager, ConfiguredOutputsWithoutDevicesAreRefused)
 
 TEST(NdiManager, NoRuntimeMeansNoFunctionTable)
 {
+    qputenv("TQ_NDI_RUNTIME", "/nonexistent/libndi.so.4");
     EXPECT_EQ(NdiManager::instance(), nullptr);
     {
         NdiManager manager;
@@ -71,6 +72,7 @@ TEST(NdiManager, NoRuntimeMeansNoFunctionTable)
         EXPECT_EQ(manager.library(), nullptr);
     }
     EXPECT_EQ(NdiManager::instance(), nullptr);
+    qunsetenv("TQ_NDI_RUNTIME");
 }
 
 TEST(DeviceOutputs, SendersWithoutRuntimeOrCardRefuseToStart)

@@ -19,14 +19,15 @@ namespace {
 
 constexpr int kSlots = 4;
 
+// Slot 0 reads the frame-buffer that holds this frame's program.
 class ManagerReaders : public dispatch::FrameReaders {
 public:
-    ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures)
-        : m_managers(managers), m_textures(textures) {}
+    ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0)
+        : m_managers(managers), m_textures(textures), m_program(program) {}
     void enqueue(int reader, int slot, const QSize& size, int format) override
     {
         if (m_textures && reader >= 0 && reader < m_managers.size())
-            m_managers[reader]->enqueue(m_textures->fbos(slot), slot, size, format);
+            m_managers[reader]->enqueue(m_textures->fbos(slot == 0 ? m_program : slot), slot, size, format);
     }
     unsigned char* download(int reader, int slot, QSize& size, int& format) override
     {
@@ -36,6 +37,19 @@ public:
 private:
     const QList<DownloadManager*>& m_managers;
     TextureManager* m_textures;
+    int m_program;
+};
+
+// Notes which slots the consumers would ask for, reading nothing.
+class RequestProbe : public dispatch::FrameReaders {
+public:
+    void enqueue(int, int slot, const QSize& size, int format) override
+    {
+        if (slot >= 0 && slot < 4 && size.width() > 0 && size.height() > 0 && format != 0)
+            wanted[slot] = true;
+    }
+    unsigned char* download(int, int, QSize&, int&) override { return nullptr; }
+    bool wanted[4] = {false, false, false, false};
 };
 
 class EngineConsumers : public dispatch::FrameConsumers {
@@ -100,11 +114,34 @@ QList<DownloadManager*> KinetEngine::makeDownloadManagers()
     return managers;
 }
 
+KinetEngine::FrameNeeds KinetEngine::frameNeeds()
+{
+    FrameNeeds needs;
+    unsigned shown = 0;
+    for (IVideoRender* render : videoRenders())
+        shown |= render->pictures();
+    needs.program = (shown & IVideoRender::ProgramPicture) != 0;
+    needs.delaySource = (shown & IVideoRender::SourcePictures) != 0 ||
+                        (m_outputDelay && (containsPreview(m_outputDelay) || containsProgram(m_outputDelay)));
+    needs.preview = (shown & IVideoRender::PreviewPicture) != 0;
+    for (const Snapshot& request : m_snapshotRequests)
+        needs.preview = needs.preview || request.type == Snapshot::Preview;
+    if (!needs.preview && m_downloadManagers.size() == 2) {
+        RequestProbe probe;
+        EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
+                                  m_webrtcManager, m_renderAnalysis);
+        const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
+        dispatch::requestReadbacks(consumers, probe, project);
+        needs.preview = probe.wanted[2];
+    }
+    return needs;
+}
+
 void KinetEngine::requestReadbacks()
 {
     if (m_downloadManagers.size() != 2)
         return;
-    ManagerReaders readers(m_downloadManagers, m_textureManager);
+    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load());
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                               m_webrtcManager, m_renderAnalysis);
     const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
@@ -130,4 +167,5 @@ void KinetEngine::dispatchFrames()
         render->mixingFinished();
     m_renderAnalysis->stopTimer(2);
     m_renderAnalysis->elapsedTimer(2);
+    m_framesDispatched.fetch_add(1);
 }

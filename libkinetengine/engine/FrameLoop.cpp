@@ -9,6 +9,7 @@
 #include "libkinetengine/engine/WorkerThread.h"
 #include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/Media.h"
@@ -29,8 +30,19 @@ constexpr int kPlaying = 2;
 
 void blitColour(GLFramebufferObject* target, GLFramebufferObject* source, const QRect& rect)
 {
-    if (target && source)
+    if (target && source) {
+        GpuPasses::count(GpuPasses::Pass::Blit);
         QGLFramebufferObject::blitFramebuffer(target, rect, source, rect, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+}
+
+void clearColour(GLFramebufferObject* target)
+{
+    GpuPasses::count(GpuPasses::Pass::Clear);
+    target->bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    target->release();
 }
 } // namespace
 
@@ -75,8 +87,9 @@ void KinetEngine::renderFrame()
             media->decodeVideo(&m_frameStamp);
     }
 
+    m_frameNeeds = frameNeeds();
     if (m_outputDelay)
-        m_outputDelay->updateVideo();
+        m_outputDelay->updateVideo(m_textureManager->fbos(m_programFramebuffer.load()), m_frameNeeds.delaySource);
 
     if (studioMode.load())
         renderStudioBus();
@@ -107,6 +120,13 @@ void KinetEngine::updateInputs()
         if (kind == kAudioFileKind || kind == kGraphicsSceneKind)
             continue;
         const bool always = preset->mediaInfo()->live;
+        if (GLTexture* texture = media->texture()) {
+            bool effects = false;
+            for (EffectModel& model : media->effectModels())
+                effects = effects || model.isEnabled();
+            texture->setStraightUpload(!effects && kind != kScrollingTextKind);
+            texture->setPictureInTexture(false);
+        }
         bool decoded = false;
         if (media->playState() == kPlaying || always) {
             decoded = media->decodeVideo(&m_frameStamp);
@@ -119,10 +139,13 @@ void KinetEngine::updateInputs()
         if (!decoded)
             continue;
         GLTexture* texture = media->texture();
-        if (texture && texture->textureFbo() && kind != kScrollingTextKind) {
+        if (texture && texture->takePictureInTexture()) {
+            // uploaded straight into the texture
+        } else if (texture && texture->textureFbo() && kind != kScrollingTextKind) {
             GLFramebufferObject* temp = texture->tempTextureFbo(0);
             GLFramebufferObject* target = texture->textureFbo();
             if (temp) {
+                GpuPasses::count(GpuPasses::Pass::Blit);
                 const int w = target->width();
                 const int h = target->height();
                 QGLFramebufferObject::blitFramebuffer(target, QRect(0, 0, w, h), temp,
@@ -138,33 +161,35 @@ void KinetEngine::updateInputs()
 void KinetEngine::renderMixBuses()
 {
     TextureManager* textures = m_textureManager;
-    GLFramebufferObject* t = textures->tempFbos(0);
     GLFramebufferObject* f[TextureManager::MixCount];
     for (int i = 0; i < TextureManager::MixCount; ++i)
         f[i] = textures->fbos(i);
-    if (!t || !f[0] || !f[1] || !f[2] || !f[4])
+    if (!f[0] || !f[1] || !f[2] || !f[4])
         return;
-    const QRect r(QPoint(0, 0), f[4]->size());
+    const QSize canvas = f[4]->size();
+    const QRect r(QPoint(0, 0), canvas);
     const QList<GfxTransition*> buses = transitions();
     const int n = buses.size();
+    const FrameNeeds needs = m_frameNeeds;
 
-    t->bind();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    t->release();
-
-    blitColour(f[4], t, r);
-    {
+    // The preview mix only while something reads it. A background picture that fills the
+    // canvas 1:1 is copied instead of cleared and drawn.
+    if (needs.preview) {
+        GLFramebufferObject* whole = n > 0 ? buses.at(0)->previewBlitSource(canvas) : nullptr;
+        if (whole)
+            blitColour(f[4], whole, r);
+        else
+            clearColour(f[4]);
         QPainter painter(f[4]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        if (n > 0)
+        if (n > 0 && !whole)
             buses.at(0)->preview(&painter);
         for (int i = n - 1; i >= 1; --i)
             buses.at(i)->preview(&painter);
+        painter.end();
+        blitColour(f[2], f[4], r);
     }
-    blitColour(f[2], f[4], r);
 
-    blitColour(f[1], t, r);
     double opacity;
     {
         QMutexLocker lock(&m_fadeMutex);
@@ -173,51 +198,65 @@ void KinetEngine::renderMixBuses()
     m_programOpacity.store(opacity);
     if (m_audioMixer)
         m_audioMixer->setProgramOpacity(opacity);
-    {
+    if (n > 0)
+        buses.at(0)->processing();
+    GLFramebufferObject* whole = n > 0 ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
+    if (whole) {
+        blitColour(f[1], whole, r);
+    } else {
+        clearColour(f[1]);
         QPainter painter(f[1]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setOpacity(opacity);
-        if (n > 0) {
-            buses.at(0)->processing();
+        if (n > 0)
             buses.at(0)->program(&painter);
-        }
     }
-    blitColour(f[0], f[1], r);
-    {
+
+    bool keyed = false;
+    for (int i = n - 1; i >= 1; --i) {
+        buses.at(i)->processing();
+        keyed = buses.at(i)->drawsProgram() || keyed;
+    }
+    // Without a keyer on air the program is the clean program: frame-buffer 0 is filled only
+    // for a view that reads it; the read-back and the snapshots take frame-buffer 1.
+    int program = 1;
+    if (keyed || needs.program) {
+        blitColour(f[0], f[1], r);
+        program = 0;
+    }
+    if (keyed) {
         QPainter painter(f[0]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setOpacity(opacity);
-        for (int i = n - 1; i >= 1; --i) {
-            buses.at(i)->processing();
+        for (int i = n - 1; i >= 1; --i)
             buses.at(i)->program(&painter);
-        }
     }
-    GLFramebufferObject* sources[3] = {f[0], f[1], f[2]};
+    m_programFramebuffer.store(program);
+    GLFramebufferObject* sources[3] = {f[program], f[1], f[2]};
     serveSnapshots(sources, 3);
     markMixed();
 }
 
 void KinetEngine::renderStudioBus()
 {
-    GLFramebufferObject* t = m_textureManager->tempFbos(0);
     GLFramebufferObject* f0 = m_textureManager->fbos(0);
-    if (!t || !f0)
+    if (!f0)
         return;
-    const QRect r(QPoint(0, 0), t->size());
-    t->bind();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    t->release();
-    blitColour(f0, t, r);
+    const QRect r(QPoint(0, 0), f0->size());
     const QList<GfxTransition*> buses = transitions();
-    {
+    if (!buses.isEmpty())
+        buses.at(0)->processing();
+    GLFramebufferObject* whole = buses.isEmpty() ? nullptr : buses.at(0)->programBlitSource(f0->size(), 1.0);
+    if (whole) {
+        blitColour(f0, whole, r);
+    } else {
+        clearColour(f0);
         QPainter painter(f0);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        if (!buses.isEmpty()) {
-            buses.at(0)->processing();
+        if (!buses.isEmpty())
             buses.at(0)->program(&painter);
-        }
     }
+    m_programFramebuffer.store(0);
     GLFramebufferObject* sources[1] = {f0};
     serveSnapshots(sources, 1);
     markMixed();

@@ -1,5 +1,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 
+#include "libkinetengine/gpu/ConversionPath.h"
+
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/module/LibCommon.h"
 #include "libcommon/timing/PulseTimer.h"
@@ -133,6 +135,7 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     GLint maxTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     qInfo().noquote() << "VENDOR :" << vendor << "RENDERER =" << renderer << "Max Texture Size :" << maxTexture;
+    setConversionPath(ConversionPaths::forRenderer(renderer));
 
     ProjectModel::DeviceInfo* device = preset.deviceInfo();
     device->gpuVendor = EngineRules::vendorClass(vendor, device->gpuVendor);
@@ -232,17 +235,19 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
         }
         m_audioMixer->setBuses(buses);
     }
+    // The browser manager before the sound output: it sets the browser's environment, and
+    // SDL's audio thread reads the environment (setenv beside a running getenv is a crash).
+    m_cefManager = new CefManager;
+    if (!m_cefManager->initialize()) {
+        qCritical() << "CefManager initialization failed.";
+        return false;
+    }
     m_audioOutput = new AudioRenderSDL;
     const ProjectModel::AudioOutput* audio = m_projectPreset.audioOutput();
     if (!m_audioOutput->initialize(audio->channels, audio->sampleRate, audio->bitsPerSample,
                                    &KinetEngine::audioMixerCallback, this))
         qCritical() << "AudioRenderSDL initialization failed.";
 
-    m_cefManager = new CefManager;
-    if (!m_cefManager->initialize()) {
-        qCritical() << "CefManager initialization failed.";
-        return false;
-    }
     m_ndiManager = new NdiManager;
     m_ndiManager->initialize();
     MediaPreset delayPreset;
@@ -607,3 +612,12 @@ void KinetEngine::snapshots(const QList<Snapshot>& requests)
     QMutexLocker lock(&m_canvasChangeMutex);
     m_snapshotRequests.append(requests);
 }
+
+void KinetEngine::setConversionPath(ConversionPath path)
+{
+    if (path != ConversionPaths::current())
+        qInfo("Frame conversions on the %s", path == ConversionPath::Cpu ? "CPU (software renderer)" : "GPU");
+    ConversionPaths::setCurrent(path);
+}
+
+ConversionPath KinetEngine::conversionPath() const { return ConversionPaths::current(); }

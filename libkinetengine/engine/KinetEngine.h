@@ -16,6 +16,7 @@
 #include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/Snapshot.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/engine/ThreadBodies.h"
 #include "libkinetengine/gpu/OperationMode.h"
 
@@ -180,9 +181,19 @@ public:
     int effectLevel() const { return m_effectLevel; }
     const TimeStamp& frameStamp() const { return m_frameStamp; }
     qint64 framesRendered() const { return m_framesRendered.load(); }
+    // Frames whose read-backs and outputs the download thread has handed out.
+    qint64 framesDispatched() const { return m_framesDispatched.load(); }
+    // The mix frame-buffer that holds the last mixed program (what read-back slot 0 reads): 0,
+    // or 1 (the clean program) while no keyer is on air and no view reads frame-buffer 0.
+    int programFramebuffer() const { return m_programFramebuffer.load(); }
     bool isFrameMixed() const { return m_frameMixed.load() != 0; }
     bool hasProcessingThread() const { return m_processingThread != nullptr; }
     bool hasDownloadThread() const { return m_downloadThread != nullptr; }
+
+    // Where pictures are converted: chosen at initialize() from the GL renderer (CPU for a
+    // software rasteriser); takes effect from the next frame. Any thread.
+    void setConversionPath(ConversionPath path);
+    ConversionPath conversionPath() const;
 
     // Written by the program: true renders bus 0 only.
     std::atomic<bool> studioMode{false};
@@ -212,6 +223,13 @@ private:
     void renderStudioBus();
     void serveSnapshots(GLFramebufferObject* const* sources, int count);
     void markMixed();
+    // What this frame's consumers read besides the program (views, snapshots, read-backs).
+    struct FrameNeeds {
+        bool preview = true;     // mix frame-buffer 2
+        bool program = true;     // mix frame-buffer 0 even while no keyer is on air
+        bool delaySource = true; // the output delay's own picture while the delay is off
+    };
+    FrameNeeds frameNeeds();
     // The frame's hand-over to the read-back side (none yet: no read-back managers exist).
     void requestReadbacks();
     void dispatchFrames();
@@ -264,6 +282,9 @@ private:
     std::atomic<int> m_frameMixed{0};
     std::atomic<int> m_canvasChanging{0};
     std::atomic<qint64> m_framesRendered{0};
+    std::atomic<qint64> m_framesDispatched{0};
+    std::atomic<int> m_programFramebuffer{0};
+    FrameNeeds m_frameNeeds; // processing thread
     QList<Snapshot> m_snapshotRequests;
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;

@@ -95,6 +95,12 @@ bool Deinterlace::upload(const TimeStamp* stamp, EnumType::DeinterlaceType type,
     }
     if (type == EnumType::DeinterlaceNone) {
         texture->deleteInterlaceFbo();
+        // Without an effect to run over it, an opaque picture goes straight into its texture.
+        if (texture->straightUpload() && !alpha) {
+            const bool uploaded = upload(texture, BaseUploader::TextureFbo);
+            texture->setPictureInTexture(uploaded);
+            return uploaded;
+        }
         return upload(texture, BaseUploader::TempTextureFbo);
     }
     const bool fieldRate = stamp && stamp->highRate;

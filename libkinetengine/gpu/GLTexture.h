@@ -63,6 +63,19 @@ public:
     void setEnableTexture(bool enabled) { m_enabled = enabled; }
     const QRect& uploadedRect() const { return m_uploadedRect; }
     void setUploadedRect(const QRect& rect) { m_uploadedRect = rect; }
+    // Set by the frame loop before a source decodes: the source may upload its picture straight
+    // into the texture frame-buffer (no effect runs over it in the temporary frame-buffer). An
+    // upload that did so marks it, and the frame loop takes the mark instead of copying the
+    // temporary frame-buffer. Processing thread.
+    void setStraightUpload(bool allowed) { m_straightUpload = allowed; }
+    bool straightUpload() const { return m_straightUpload; }
+    void setPictureInTexture(bool inTexture) { m_pictureInTexture = inTexture; }
+    bool takePictureInTexture()
+    {
+        const bool was = m_pictureInTexture;
+        m_pictureInTexture = false;
+        return was;
+    }
     bool secondFieldPending() const { return m_secondField; }
     void setSecondFieldPending(bool pending) { m_secondField = pending; }
 
@@ -97,4 +110,6 @@ private:
     QRect m_uploadedRect;
     bool m_enabled = false;
     bool m_secondField = false;
+    bool m_straightUpload = false;
+    bool m_pictureInTexture = false;
 };

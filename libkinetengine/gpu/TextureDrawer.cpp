@@ -1,5 +1,7 @@
 #include "libkinetengine/gpu/TextureDrawer.h"
 
+#include "libkinetengine/gpu/GpuPasses.h"
+
 #include <QMatrix4x4>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -56,6 +58,7 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
     const float t1 = float(source.top() / textureSize.height());
     const float x0 = float(target.left()), x1 = float(target.left() + target.width());
     const float y0 = float(target.top()), y1 = float(target.top() + target.height());
+    GpuPasses::count(GpuPasses::Pass::Draw);
     glBegin(GL_QUADS);
     glTexCoord2f(s0, t0);
     glVertex2f(x0, y0);

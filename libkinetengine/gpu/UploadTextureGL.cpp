@@ -6,6 +6,7 @@
 #include "libeffect/core/LibEffect.h"
 #include "libencoder/resample/AVResampler.h"
 #include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadBuffer.h"
 
@@ -16,6 +17,12 @@
 #include <cstring>
 
 #include <cmath>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 using namespace EnumType;
 
@@ -57,6 +64,7 @@ UploadTextureGL::UploadTextureGL(int format, int colorStandard)
 
 UploadTextureGL::~UploadTextureGL()
 {
+    sws_freeContext(m_sws);
     delete m_ring;
     delete m_buffers;
 }
@@ -161,6 +169,14 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         return;
     }
     const bool scaled = sourceWidth != width || sourceHeight != height;
+    if (!scaled && size >= tight && convertOnCpu(data, format, width, height)) {
+        data = m_converted.data();
+        format = BGRA;
+        size = frameBytes(BGRA, width, height);
+        m_cpuConverted = true;
+    } else {
+        m_cpuConverted = false;
+    }
     const int sourceTight = scaled ? frameBytes(format, sourceWidth, sourceHeight) : tight;
     if (sourceTight == 0 || size < sourceTight) {
         qWarning("UploadTextureGL::enqueue: %d bytes cannot hold a %dx%d frame of format %d", size, sourceWidth,
@@ -208,6 +224,92 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         m_ring->append(m_scaler->videoData(), m_frameSize);
     }
     m_hasFrame = true;
+}
+
+bool UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height)
+{
+    // Odd sizes keep the GPU passes, which lay such frames out as they always did.
+    if (ConversionPaths::current() != ConversionPath::Cpu || width <= 0 || height <= 0 || width % 2 != 0
+        || height % 2 != 0)
+        return false;
+    // 4:2:0 frames, what decoders give. Packed and planar 4:2:2 keep the GPU passes, whose
+    // horizontal chroma interpolation swscale does not reproduce within a code value.
+    AVPixelFormat from = AV_PIX_FMT_NONE;
+    switch (format) {
+    case YUV420P:
+    case YV12:
+        from = AV_PIX_FMT_YUV420P;
+        break;
+    case NV12:
+        from = AV_PIX_FMT_NV12;
+        break;
+    default:
+        return false;
+    }
+    if (!m_sws || m_swsFormat != format || m_swsWidth != width || m_swsHeight != height) {
+        sws_freeContext(m_sws);
+        m_swsFormat = format;
+        m_swsWidth = width;
+        m_swsHeight = height;
+        // Video range to full-range RGB after the source's standard; each chroma sample serves
+        // its 2x2 block, as the GPU's conversion passes sample it (nearest).
+        m_sws = sws_alloc_context();
+        if (!m_sws)
+            return false;
+        av_opt_set_int(m_sws, "srcw", width, 0);
+        av_opt_set_int(m_sws, "srch", height, 0);
+        av_opt_set_int(m_sws, "src_format", from, 0);
+        av_opt_set_int(m_sws, "dstw", width, 0);
+        av_opt_set_int(m_sws, "dsth", height, 0);
+        av_opt_set_int(m_sws, "dst_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(m_sws, "sws_flags", SWS_POINT | SWS_ACCURATE_RND, 0);
+        av_opt_set_int(m_sws, "threads", 1, 0);
+        if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
+            sws_freeContext(m_sws);
+            m_sws = nullptr;
+            return false;
+        }
+        // The matrix the GPU pass takes: NV12 by the standard, planar frames by their size (the
+        // effect library's planar rule: HD above 1279 wide or 576 high).
+        const bool hd = format == NV12 ? m_colorStandard == 1 : (width > 1279 || height > 576);
+        const int* table = sws_getCoefficients(hd ? SWS_CS_ITU709 : SWS_CS_ITU601);
+        sws_setColorspaceDetails(m_sws, table, 0, table, 1, 0, 1 << 16, 1 << 16);
+    }
+    const int wh = width * height;
+    const uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
+    int stride[4] = {width, 0, 0, 0};
+    switch (format) {
+    case YUV420P:
+        src[1] = data + wh;
+        src[2] = data + wh + wh / 4;
+        stride[1] = stride[2] = width / 2;
+        break;
+    case YV12:
+        src[1] = data + wh + wh / 4;
+        src[2] = data + wh;
+        stride[1] = stride[2] = width / 2;
+        break;
+    default: // NV12
+        src[1] = data + wh;
+        stride[1] = width;
+        break;
+    }
+    m_converted.resize(size_t(wh) * 4);
+    uint8_t* dst[4] = {m_converted.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {width * 4, 0, 0, 0};
+    return sws_scale(m_sws, src, stride, 0, height, dst, dstStride) == height;
+}
+
+void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra)
+{
+    // The frame's first line goes to the rectangle's first row, as the conversion passes draw.
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, target->texture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x(), rect.y(), m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
 }
 
 void UploadTextureGL::clear()
@@ -397,6 +499,18 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
             return false;
         fullFrame = readable >= m_frameSize;
         source = m_ring->readPointer();
+    }
+
+    if (m_cpuConverted && m_format == BGRA && !flipVertical && rect.width() == m_width && rect.height() == m_height) {
+        if (!redrawOnly) {
+            unsigned char* frame = source;
+            if (!fullFrame)
+                frame = m_lastFrame >= 0 ? m_ring->readPointer() - m_ring->readPosition() + m_lastFrame : nullptr;
+            if (frame)
+                uploadConverted(target, rect, frame);
+            dropFrame();
+        }
+        return fullFrame;
     }
 
     if (directPath(m_format)) {

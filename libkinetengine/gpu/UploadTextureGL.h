@@ -6,6 +6,10 @@
 // asks for direct uploads, from memory. Packed RGB and UYVA frames always go through the
 // pixel-unpack buffers: the memory passes cannot draw them as the buffer passes do.
 //
+// On the CPU conversion path (a software renderer, ConversionPath.h) 4:2:0 frames (planar,
+// YV12, NV12) of even sizes are converted to BGRA with swscale when they are queued, on the
+// caller's thread, and drawn by a plain texture upload instead of a conversion pass.
+//
 // Frames are taken as tightly packed. Once the ring is built for a size and format, frames of
 // that size and format must keep the ring's frame size: others are refused (logged once), so
 // the ring never loses frame alignment. A frame shorter than its pixels need is refused.
@@ -62,6 +66,9 @@ private:
     void drawBuffers(GLFramebufferObject* target, const QRect& rect, bool sourcePremultiplied, bool premultiplyOutput,
                      bool flipVertical);
     void copyToBuffers(unsigned char* y);
+    // The CPU path: a YUV frame converted into m_converted; false when it stays as it is.
+    bool convertOnCpu(const unsigned char* data, int format, int width, int height);
+    void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;
     UploadBuffer* m_buffers = nullptr;
@@ -79,4 +86,9 @@ private:
     bool m_sizeWarned = false;
     std::unique_ptr<AVResampler> m_scaler;
     std::vector<unsigned char> m_packed; // a padded packed-RGB frame with its rows made tight
+    // The CPU path: the ring holds BGRA frames converted from YUV.
+    bool m_cpuConverted = false;
+    struct SwsContext* m_sws = nullptr;
+    int m_swsFormat = -1, m_swsWidth = 0, m_swsHeight = 0;
+    std::vector<unsigned char> m_converted;
 };

@@ -312,15 +312,58 @@ void GfxTransition::preview(QPainter* painter)
     render(painter, media);
 }
 
-void GfxTransition::program(QPainter* painter)
+bool GfxTransition::effectOnProgram() const
 {
     ITransition* effect = m_transition.load();
-    if (effect && (effect->playState() == ITransition::Playing || m_seekingActive.load()) &&
-        (isKeyer() || effect->currentFrame() > 0)) {
-        render(painter, effect->media());
+    return effect && (effect->playState() == ITransition::Playing || m_seekingActive.load()) &&
+           (isKeyer() || effect->currentFrame() > 0);
+}
+
+void GfxTransition::program(QPainter* painter)
+{
+    if (effectOnProgram()) {
+        render(painter, m_transition.load()->media());
         return;
     }
     render(painter, programMedia());
+}
+
+bool GfxTransition::drawsProgram()
+{
+    if (effectOnProgram())
+        return m_transition.load()->media() != nullptr;
+    return programMedia() != nullptr;
+}
+
+GLFramebufferObject* GfxTransition::oneToOne(Media* media, const QSize& canvas)
+{
+    if (!media || canvas.isEmpty())
+        return nullptr;
+    MediaPreset* preset = media->mediaPreset();
+    GLTexture* texture = media->texture();
+    if (!preset || !texture || !texture->enableTexture() || !texture->textureFbo())
+        return nullptr;
+    const QRect source = preset->mediaInfo()->kind == kGraphicsSceneKind ? texture->rect() : media->renderCropRect();
+    const QRect whole(QPoint(0, 0), canvas);
+    if (source != whole || texture->rect() != whole || texture->textureFbo()->size() != canvas)
+        return nullptr;
+    if (media->flip() || media->rotate() != 0)
+        return nullptr;
+    return texture->textureFbo();
+}
+
+GLFramebufferObject* GfxTransition::programBlitSource(const QSize& canvas, double opacity)
+{
+    if (opacity < 1.0 || effectOnProgram())
+        return nullptr;
+    return oneToOne(programMedia(), canvas);
+}
+
+GLFramebufferObject* GfxTransition::previewBlitSource(const QSize& canvas)
+{
+    if (isKeyer() && !m_previewVisible.load())
+        return nullptr;
+    return oneToOne(previewMedia(), canvas);
 }
 
 void GfxTransition::render(QPainter* painter, Media* media)

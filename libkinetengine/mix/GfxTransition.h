@@ -10,6 +10,8 @@
 // the audio operations on the audio thread. The bus mutex guards the two sources and the swap
 // of a take; the state, flags and levels read across threads are atomics.
 
+#include "libcommon/gl/GLWrappers.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QRect>
@@ -67,6 +69,16 @@ public:
     void preview(QPainter* painter);
     void program(QPainter* painter);
     void render(QPainter* painter, Media* media);
+    // The frame-buffer whose picture program() (preview()) would draw 1:1 into a canvas-sized
+    // target at the given opacity, so that a blit gives the same picture: the source's picture
+    // fills its frame-buffer at the canvas size, with no crop, mirror or turn, no effect running
+    // and opacity 1. Null when the picture must be drawn. Drawn over transparent black, a 1:1
+    // picture gives its own pixels whatever its alpha, so the caller may blit only into a target
+    // that would otherwise have been cleared (the background bus).
+    GLFramebufferObject* programBlitSource(const QSize& canvas, double opacity);
+    GLFramebufferObject* previewBlitSource(const QSize& canvas);
+    // True when program() draws anything this frame (a keyer on air or taking).
+    bool drawsProgram();
 
     void setTimeScale(double scale) { m_timeScale.store(scale); }
     double timeScale() const { return m_timeScale.load(); }
@@ -81,6 +93,8 @@ signals:
     void transitionState(int bus, int state, bool immediate, qreal seconds);
 
 private:
+    bool effectOnProgram() const;
+    static GLFramebufferObject* oneToOne(Media* media, const QSize& canvas);
     void virtualTextureUpdate(); // sources under m_mutex or owned by the caller
     void swapLocked(bool backwards);
     void setCrossFade(Media* outgoing, Media* incoming, ITransition* effect);

@@ -1,5 +1,8 @@
 #include "libkinetengine/readback/DownloadGL.h"
 
+#include "libkinetengine/gpu/ConversionPath.h"
+#include "libkinetengine/gpu/GpuPasses.h"
+
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libeffect/convert/PixelStore.h"
@@ -11,6 +14,12 @@
 #include <QGLContext>
 #include <QMutexLocker>
 #include <QtDebug>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -64,6 +73,7 @@ DownloadGL::DownloadGL() = default;
 
 DownloadGL::~DownloadGL()
 {
+    sws_freeContext(m_sws);
     delete ring;
     delete target;
     delete pack;
@@ -138,7 +148,9 @@ bool DownloadGL::createResource()
     ring = nullptr;
     transferStarted = false;
 
-    m_targetSize = ReadbackLayout::targetSize(m_width, m_height, m_format);
+    sws_freeContext(m_sws);
+    m_sws = nullptr;
+    m_targetSize = m_cpuPacked ? QSize(m_width, m_height) : ReadbackLayout::targetSize(m_width, m_height, m_format);
     inputHeight = m_format == ReadbackLayout::NV12 ? m_targetSize.height() : 0;
     if (!m_targetSize.isValid() || m_targetSize.isEmpty())
         return false;
@@ -155,8 +167,8 @@ bool DownloadGL::createResource()
         return false;
     }
     pack = new DownloadBuffer;
-    if (!pack->initialize(m_width, m_height, m_format,
-                          ReadbackLayout::targetBytes(m_width, m_height, m_format))) {
+    const int packBytes = m_cpuPacked ? m_width * m_height * 4 : ReadbackLayout::targetBytes(m_width, m_height, m_format);
+    if (!pack->initialize(m_width, m_height, m_format, packBytes)) {
         delete pack;
         pack = nullptr;
         delete target;
@@ -187,12 +199,16 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
 
     const bool sizeChanged = size != QSize(m_width, m_height);
     const bool formatChanged = fmt != m_format;
+    const bool cpu = ConversionPaths::current() == ConversionPath::Cpu
+                     && (fmt == ReadbackLayout::NV12 || fmt == ReadbackLayout::UYVY);
+    const bool pathChanged = cpu != m_cpuPacked;
+    m_cpuPacked = cpu;
     if (sizeChanged)
         qInfo("%s", qPrintable(QString("size changed : old(%1x%2) new(%3x%4)")
                                    .arg(m_width).arg(m_height).arg(size.width()).arg(size.height())));
     if (formatChanged)
         qInfo("%s", qPrintable(QString("format changed : old(%1) new(%2)").arg(formatName(m_format), formatName(fmt))));
-    if (sizeChanged || formatChanged || !target) {
+    if (sizeChanged || formatChanged || pathChanged || !target) {
         m_format = fmt;
         m_width = size.width();
         m_height = size.height();
@@ -201,7 +217,7 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
             return false;
     }
 
-    const bool ok = fmt == ReadbackLayout::BGRA ? blitFrame(source) : packFrame(source);
+    const bool ok = fmt == ReadbackLayout::BGRA ? blitFrame(source) : m_cpuPacked ? readFrame(source) : packFrame(source);
     // The read runs on the GPU; the download thread's map waits for it. Flush, so that the
     // other context sees the commands.
     glFlush();
@@ -211,6 +227,7 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
 
 bool DownloadGL::blitFrame(GLFramebufferObject* source)
 {
+    GpuPasses::count(GpuPasses::Pass::Blit);
     QGLFramebufferObject::blitFramebuffer(target, QRect(0, 0, m_width, m_height), source,
                                           QRect(0, 0, source->width(), source->height()), GL_COLOR_BUFFER_BIT,
                                           GL_NEAREST);
@@ -220,6 +237,68 @@ bool DownloadGL::blitFrame(GLFramebufferObject* source)
     glBindTexture(GL_TEXTURE_2D, 0);
     target->release();
     return true;
+}
+
+bool DownloadGL::readFrame(GLFramebufferObject* source)
+{
+    // At the frame's own size the frame-buffer is read as it is; at another size it is scaled
+    // into the target first.
+    if (source->size() == m_targetSize) {
+        source->bind();
+        readTarget(GL_BGRA);
+        source->release();
+        return true;
+    }
+    GpuPasses::count(GpuPasses::Pass::Blit);
+    QGLFramebufferObject::blitFramebuffer(target, QRect(QPoint(0, 0), m_targetSize), source,
+                                          QRect(QPoint(0, 0), source->size()), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    target->bind();
+    readTarget(GL_BGRA);
+    target->release();
+    return true;
+}
+
+bool DownloadGL::packOnCpu(const unsigned char* bgra)
+{
+    const AVPixelFormat to = m_format == ReadbackLayout::NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_UYVY422;
+    if (!m_sws) {
+        // BT.709, full-range RGB to video range; the chroma of each 2x2 (NV12) or 2x1 (UYVY)
+        // block is the block's mean, as the GPU packers take it (RGB input averages pixel
+        // pairs, the area filter row pairs).
+        m_sws = sws_alloc_context();
+        if (!m_sws)
+            return false;
+        av_opt_set_int(m_sws, "srcw", m_width, 0);
+        av_opt_set_int(m_sws, "srch", m_height, 0);
+        av_opt_set_int(m_sws, "src_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(m_sws, "dstw", m_width, 0);
+        av_opt_set_int(m_sws, "dsth", m_height, 0);
+        av_opt_set_int(m_sws, "dst_format", to, 0);
+        av_opt_set_int(m_sws, "sws_flags", SWS_AREA | SWS_ACCURATE_RND, 0);
+        av_opt_set_int(m_sws, "dst_h_chr_pos", 128, 0);
+        av_opt_set_int(m_sws, "dst_v_chr_pos", 128, 0);
+        av_opt_set_int(m_sws, "threads", 1, 0);
+        if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
+            qWarning("DownloadGL: no swscale context for the CPU packing");
+            sws_freeContext(m_sws);
+            m_sws = nullptr;
+            return false;
+        }
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(m_sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
+    m_packed.resize(size_t(m_frameSize));
+    const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {m_width * 4, 0, 0, 0};
+    uint8_t* dst[4] = {m_packed.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {m_width, 0, 0, 0};
+    if (to == AV_PIX_FMT_NV12) {
+        dst[1] = m_packed.data() + size_t(m_width) * size_t(m_height);
+        dstStride[1] = m_width;
+    } else {
+        dstStride[0] = m_width * 2;
+    }
+    return sws_scale(m_sws, src, srcStride, 0, m_height, dst, dstStride) == m_height;
 }
 
 bool DownloadGL::packFrame(GLFramebufferObject* source)
@@ -260,6 +339,7 @@ bool DownloadGL::packFrame(GLFramebufferObject* source)
         } else {
             program->setUniformValue("_MainTex_TexelSize", QVector4D(widthI, heightI, widthF, heightF));
         }
+        GpuPasses::count(GpuPasses::Pass::Pack);
         glBegin(GL_QUADS);
         glTexCoord2f(0, 0);
         glVertex3f(-1, -1, 1);
@@ -303,8 +383,15 @@ unsigned char* DownloadGL::data()
         qWarning("DownloadGL::data: the pack buffer cannot be mapped");
         return nullptr;
     }
-    const bool appended = ring->append(reinterpret_cast<const unsigned char*>(bytes), m_frameSize);
-    pack->unmap();
+    bool appended = false;
+    if (m_cpuPacked) {
+        const bool packed = packOnCpu(reinterpret_cast<const unsigned char*>(bytes));
+        pack->unmap();
+        appended = packed && ring->append(m_packed.data(), m_frameSize);
+    } else {
+        appended = ring->append(reinterpret_cast<const unsigned char*>(bytes), m_frameSize);
+        pack->unmap();
+    }
     if (!appended)
         return nullptr;
 

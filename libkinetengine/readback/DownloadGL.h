@@ -1,7 +1,9 @@
 #pragma once
 // Read-back through OpenGL: the engine's finished RGBA frame buffer is packed on the GPU into
 // NV12, UYVY, UYVA or BGRA (BT.709 video range), read into a pixel-pack buffer on the
-// processing thread and handed out of a ring of frames on the download thread.
+// processing thread and handed out of a ring of frames on the download thread. On the CPU
+// conversion path (ConversionPath.h) NV12 and UYVY frames are read back as BGRA instead and
+// packed with swscale on the download thread, in data().
 //
 // The pack buffer holds the whole packing target, so frames whose packing target is larger
 // than one frame (NV12 at heights that are no multiple of 8) read back like any other; only
@@ -52,6 +54,8 @@ private:
     bool packFrame(GLFramebufferObject* framebuffer);
     bool blitFrame(GLFramebufferObject* framebuffer);
     void readTarget(GLenum pixelFormat);
+    bool readFrame(GLFramebufferObject* framebuffer);
+    bool packOnCpu(const unsigned char* bgra);
 
     CircuitQueue<unsigned char>* ring = nullptr;
     GLShaderProgram nv12Program;
@@ -65,6 +69,10 @@ private:
     QSize m_targetSize{-1, -1};
     QList<int> formats;
     bool initialised = false;
+    // The CPU path: BGRA read back, packed by swscale into m_packed.
+    bool m_cpuPacked = false;
+    struct SwsContext* m_sws = nullptr;
+    std::vector<unsigned char> m_packed;
 
     // Guards the target, the pack buffer and the ring between the processing thread (enqueue)
     // and the download thread (data).

@@ -10,6 +10,7 @@
 #include "libkinetengine/sources/live/DeviceCapture.h"
 #include "libkinetengine/sources/live/ScreenCapture.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/sources/ndi/NdiInputStream.h"
 #include "libkinetengine/sources/remote/RemoteStream.h"
 #include "libkinetengine/sources/scrolltext/ScrollText.h"
 #include "libkinetengine/sources/peer/WebrtcStream.h"
@@ -44,7 +45,7 @@ const KindClass kKindClasses[] = {
     {EnumType::MediaStream | EnumType::MediaAudioFile, &make<Movie>}, // movie
     {EnumType::MediaImage, &make<Image>}, // image
     {EnumType::MediaRemote, &make<RemoteStream>}, // remote stream
-    {EnumType::MediaNdi, nullptr}, // NDI input
+    {EnumType::MediaNdi, &make<NdiInputStream>}, // NDI input
     {EnumType::MediaBrowser, &make<WebBrowser>}, // web page
     {EnumType::MediaWebrtc, &make<WebrtcStream>}, // peer stream
     {EnumType::MediaDisplayCapture, &make<ScreenCapture>}, // display capture

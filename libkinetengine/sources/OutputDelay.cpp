@@ -5,6 +5,7 @@
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/gpu/UploadTexture.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -25,6 +26,7 @@ void blitWhole(GLFramebufferObject* target, GLFramebufferObject* source)
 {
     if (!target || !source)
         return;
+    GpuPasses::count(GpuPasses::Pass::Blit);
     QGLFramebufferObject::blitFramebuffer(target, QRect(QPoint(0, 0), target->size()), source,
                                           QRect(QPoint(0, 0), source->size()), GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
@@ -284,7 +286,7 @@ Media* OutputDelay::delayMedia()
     return media == this ? nullptr : media;
 }
 
-void OutputDelay::updateVideo()
+void OutputDelay::updateVideo(GLFramebufferObject* program, bool liveWanted)
 {
     const double seconds = duration();
     if (!m_started.load() && seconds > 0.0)
@@ -303,7 +305,10 @@ void OutputDelay::updateVideo()
         m_texture->setEnableTexture(true);
     }
     if (seconds == 0.0) {
-        blitWhole(m_texture->textureFbo(), textures->fbos(0));
+        // Switched off, this source's picture is the live program: copied only when something
+        // shows it.
+        if (liveWanted)
+            blitWhole(m_texture->textureFbo(), program ? program : textures->fbos(0));
         return;
     }
     Media* substitute = delayMedia();

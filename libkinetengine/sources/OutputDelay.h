@@ -14,6 +14,7 @@
 // The video buffer holds duration x frame rate whole frames; a duration whose buffer would not
 // fit in the memory this machine has available is refused with a message.
 
+#include "libcommon/gl/GLWrappers.h"
 #include "libcommon/media/RingBuffer.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/sources/Media.h"
@@ -67,8 +68,10 @@ public:
     // The same, refusing a frame whose format or byte size is not the canvas's UYVY.
     void enqueueVideoDelay(unsigned char* frame, int size, int format);
     void enqueueAudioDelay(unsigned char* block, int size);
-    // Processing thread, engine context current.
-    void updateVideo();
+    // Processing thread, engine context current. program is the last mixed program picture
+    // (null: mix frame-buffer 0); with the delay off it is copied into this source's texture
+    // only while liveWanted (something shows this source).
+    void updateVideo(GLFramebufferObject* program = nullptr, bool liveWanted = true);
 
     void getDelayMedia(int& layoutType, int& index);
     void setDelayMedia(int layoutType, int index);

@@ -2,6 +2,10 @@
 
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libingest/aja/AjaManager.h"
+#include "libingest/decklink/DecklinkManager.h"
+#include "libkinetengine/sources/aja/AjaCapture.h"
+#include "libkinetengine/sources/decklink/DecklinkCapture.h"
 #include "libkinetengine/sources/live/AVCapture.h"
 
 #include <QMap>
@@ -23,6 +27,28 @@ DeviceCapture::DelegateMaker makerFor(int kind)
 {
     QMutexLocker lock(&g_makerMutex);
     return makers().value(kind);
+}
+
+// The board sources of this build: made only for a board the runtime lists under the preset's
+// name, so a preset of a missing board does not load.
+Media* builtInBoardSource(int kind, MediaPreset& preset)
+{
+    const QString name = preset.videoDevice()->name;
+    if (kind == EnumType::MediaDeckLink) {
+        decklink::Ref<decklink::IDeckLink> board(DecklinkManager::deviceFromName(name, -1));
+        if (!board) {
+            qWarning().noquote() << "DeviceCapture: no DeckLink board named" << name;
+            return nullptr;
+        }
+        return new DecklinkCapture(preset);
+    }
+    AjaManager* manager = AjaManager::instance();
+    if (manager)
+        for (const MediaModel::VideoDevice& input : manager->videoDevices())
+            if (input.name == name)
+                return new AjaCapture(preset);
+    qWarning() << "No capture card" << name;
+    return nullptr;
 }
 
 } // namespace
@@ -60,12 +86,7 @@ bool DeviceCapture::loadMedia(bool load)
     case EnumType::MediaDeckLink:
     case EnumType::MediaAja: {
         const DelegateMaker maker = makerFor(kind);
-        if (!maker) {
-            qWarning().noquote() << "DeviceCapture: no" << (kind == EnumType::MediaAja ? "AJA" : "DeckLink")
-                                 << "input in this build for" << m_preset.mediaInfo()->id;
-            return false;
-        }
-        fresh = maker(m_preset);
+        fresh = maker ? maker(m_preset) : builtInBoardSource(kind, m_preset);
         break;
     }
     default:

@@ -3,8 +3,9 @@
 // 4 (a DeckLink board) and 0x10000 (an AJA board). It captures nothing itself: a load makes
 // the real source for the kind from the preset given at construction and forwards the engine's
 // calls to it, so the engine and the input slots keep one object while a reload replaces what
-// is underneath. Board sources are made by makers registered for their kinds; a kind without a
-// maker does not load.
+// is underneath. Board sources are the DeckLink and AJA sources of the board named in the
+// preset (a preset of a board that is not there does not load), or what a maker registered for
+// the kind makes.
 //
 // Threads: as the real source's; the delegate changes only in loadMedia (before the engine
 // lists the source) and in the destructor (after the engine has unlisted it).

@@ -1,0 +1,394 @@
+// The main road of a show, end to end: an H.264+AAC file played as a movie source on program,
+// the engine on its own pulse, the program recorded with the x264 helper (veryfast, 6 Mbit/s,
+// AAC 160 kbit/s) and, in the second case, streamed at the same time to a local nginx-rtmp.
+// Prints the CPU seconds per recorded second of the whole process tree (the helper children
+// included, the nginx server not), the frames rendered and dropped, the GPU passes per frame,
+// and next to it the ffmpeg tool transcoding the same file with the same settings in the same
+// run. Target: at most twice the tool's CPU and no dropped frame.
+//
+// Run under xvfb-run (or /work/notes/xrun style wrapper) with x264encoder next to the binary;
+// never run by CTest. Arguments: [seconds] (default 20).
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libcommon/interfaces/AVSync.h"
+#include "libcommon/presets/CodecPreset.h"
+#include "libcommon/presets/MediaPreset.h"
+#include "libcommon/presets/ProjectPreset.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GpuPasses.h"
+#include "libkinetengine/sources/SourceCallbacks.h"
+#include "libkinetengine/sources/movie/Movie.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGLWidget>
+#include <QHostAddress>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+QGLWidget* g_widget = nullptr;
+
+class BenchOwner : public InitializeCallback {
+public:
+    void initializeCallback() override {}
+    void textureCreated(Media*) override {}
+    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    int layoutType() override { return 0; }
+    int layoutIndex() override { return 0; }
+};
+
+bool waitFor(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// utime + stime of this process and all its descendants but the excluded commands, seconds.
+double treeCpuSeconds(const QStringList& excluded)
+{
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    std::map<int, int> parent;
+    std::map<int, double> cpu;
+    std::map<int, QString> comm;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        comm[pid] = QString::fromUtf8(line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1));
+        const QList<QByteArray> f = line.mid(close + 2).split(' ');
+        // After the command: state(0) ppid(1) ... utime(11) stime(12).
+        if (f.size() < 13)
+            continue;
+        parent[pid] = f[1].toInt();
+        cpu[pid] = (f[11].toDouble() + f[12].toDouble()) / tick;
+    }
+    const int self = int(getpid());
+    double total = 0.0;
+    for (const auto& [pid, seconds] : cpu) {
+        int p = pid;
+        bool mine = false;
+        for (int depth = 0; depth < 16 && p > 1; ++depth) {
+            if (p == self) {
+                mine = true;
+                break;
+            }
+            p = parent.count(p) ? parent[p] : 0;
+        }
+        if (mine && !excluded.contains(comm[pid]))
+            total += seconds;
+    }
+    return total;
+}
+
+// nginx with the RTMP module on 127.0.0.1 at a free port.
+class LocalRtmp {
+public:
+    ~LocalRtmp()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    bool start(const QString& folder)
+    {
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0))
+                return false;
+            port = probe.serverPort();
+        }
+        QDir().mkpath(folder + "/rec");
+        QDir().mkpath(folder + "/logs");
+        QFile conf(folder + "/nginx.conf");
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
+                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+                           "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
+                           "events { worker_connections 64; }\n"
+                           "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
+                           "  application live { live on; } } }\n")
+                       .arg(folder)
+                       .arg(port)
+                       .toUtf8());
+        conf.close();
+        m_process.start("nginx", {"-p", folder, "-c", conf.fileName()});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        return waitFor(
+            [&] {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port);
+                return socket.waitForConnected(200);
+            },
+            10000);
+    }
+    quint16 port = 0;
+
+private:
+    QProcess m_process;
+};
+
+CodecPreset* profile(int width, int height, double rate)
+{
+    auto* p = new CodecPreset;
+    *p->container() = "mp4";
+    p->videoCodec()->codec = "X264";
+    p->videoCodec()->preset = "veryfast";
+    p->videoCodec()->width = width;
+    p->videoCodec()->height = height;
+    p->videoCodec()->frameRate = rate;
+    p->videoCodec()->bitRate = 6000;
+    p->audioCodec()->enabled = true;
+    p->audioCodec()->codec = "AAC";
+    p->audioCodec()->bitRate = 160;
+    p->audioCodec()->sampleRate = 48000;
+    p->videoOutput()->width = width;
+    p->videoOutput()->height = height;
+    p->videoOutput()->frameRate = rate;
+    p->presetName = "Bench";
+    return p;
+}
+
+struct Case {
+    const char* name;
+    int width;
+    int height;
+    double rate;
+    bool stream;
+};
+
+bool makeClip(const QString& path, const Case& c, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg",
+                 {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                  QString("testsrc2=s=%1x%2:r=%3:d=%4").arg(c.width).arg(c.height).arg(c.rate).arg(seconds + 2), "-f",
+                  "lavfi", "-i", QString("sine=f=440:sample_rate=44100:d=%1").arg(seconds + 2), "-c:v", "libx264",
+                  "-preset", "veryfast", "-bf", "2", "-b:v", "8M", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
+                  "160k", path});
+    return ffmpeg.waitForFinished(600000) && ffmpeg.exitCode() == 0;
+}
+
+// CPU seconds the ffmpeg tool takes to transcode seconds of the clip with the same settings.
+double toolCpu(const QString& clip, const QString& folder, const Case& c, int seconds)
+{
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QProcess ffmpeg;
+    QStringList args = {"-y", "-loglevel", "error", "-t", QString::number(seconds), "-i", clip, "-c:v", "libx264",
+                        "-preset", "veryfast", "-b:v", "6M", "-c:a", "aac", "-b:a", "160k", "-ar", "48000"};
+    if (c.stream) {
+        // Two outputs, as the engine makes: a file and a second encode.
+        args << "-f" << "mp4" << folder + "/tool.mp4" << "-c:v" << "libx264" << "-preset" << "veryfast" << "-b:v"
+             << "6M" << "-c:a" << "aac" << "-b:a" << "160k" << "-ar" << "48000" << "-f" << "flv"
+             << folder + "/tool.flv";
+    } else {
+        args << folder + "/tool.mp4";
+    }
+    ffmpeg.start("ffmpeg", args);
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
+        return -1.0;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return secs(after.ru_utime) + secs(after.ru_stime) - secs(before.ru_utime) - secs(before.ru_stime);
+}
+
+bool runCase(const Case& c, int seconds)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mp4");
+    if (!makeClip(clip, c, seconds)) {
+        std::fprintf(stderr, "%s: the ffmpeg tool could not make the clip\n", c.name);
+        return false;
+    }
+    LocalRtmp rtmp;
+    if (c.stream && !rtmp.start(dir.filePath("rtmp"))) {
+        std::fprintf(stderr, "%s: no local nginx-rtmp\n", c.name);
+        return false;
+    }
+
+    ProjectPreset preset;
+    preset.videoOutput()->width = c.width;
+    preset.videoOutput()->height = c.height;
+    preset.videoOutput()->frameRate = c.rate;
+    preset.processing()->downloadUsage = 1;
+    g_widget->makeCurrent();
+    auto engine = std::make_unique<KinetEngine>();
+    if (!engine->initialize(preset, g_widget->format(), *g_widget)) {
+        std::fprintf(stderr, "%s: engine initialisation failed\n", c.name);
+        return false;
+    }
+    g_widget->makeCurrent();
+    MediaPreset media(preset);
+    media.mediaInfo()->kind = EnumType::MediaStream;
+    media.mediaInfo()->url = clip;
+    BenchOwner owner;
+    Media* source = engine->createMedia(&owner, media, false);
+    auto* movie = dynamic_cast<Movie*>(source);
+    if (!movie) {
+        std::fprintf(stderr, "%s: no movie source\n", c.name);
+        return false;
+    }
+    movie->createThread();
+    if (!waitFor([&] { return movie->isReady(); }, 20000)) {
+        std::fprintf(stderr, "%s: the movie did not open\n", c.name);
+        return false;
+    }
+    engine->setProgram(0, source);
+    engine->startRender();
+    engine->setInitialize(1);
+    engine->fadeToBlack(false, 0.04);
+    engine->startPulse();
+
+    CodecPreset* file = profile(c.width, c.height, c.rate);
+    file->local()->enabled = true;
+    file->local()->path = dir.path();
+    file->local()->fileTag = "road %C";
+    engine->addRecordingProfile(file);
+    if (c.stream) {
+        CodecPreset* stream = profile(c.width, c.height, c.rate);
+        *stream->container() = "flv";
+        stream->streaming()->enabled = true;
+        stream->streaming()->url = QString("rtmp://127.0.0.1:%1/live").arg(rtmp.port);
+        stream->streaming()->key = "bench";
+        engine->addStreamingProfile(stream);
+    }
+    if (!engine->startRecording() || (c.stream && !engine->startStreaming())) {
+        std::fprintf(stderr, "%s: the outputs did not start\n", c.name);
+        return false;
+    }
+    if (!waitFor([&] { return engine->isRecording() && (!c.stream || engine->isStreaming()); }, 20000)) {
+        std::fprintf(stderr, "%s: the outputs did not run\n", c.name);
+        return false;
+    }
+
+    const QStringList excluded = {"nginx"};
+    movie->play(false);
+    QThread::msleep(500); // the helpers and the movie settle
+    const double cpuStart = treeCpuSeconds(excluded);
+    const qint64 renderedStart = engine->framesRendered();
+    const GpuPasses::Totals passesStart = GpuPasses::totals();
+    QElapsedTimer clock;
+    clock.start();
+    waitFor([&] { return clock.elapsed() >= qint64(seconds) * 1000; }, seconds * 1000 + 1000);
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const double cpu = treeCpuSeconds(excluded) - cpuStart;
+    const qint64 rendered = engine->framesRendered() - renderedStart;
+    const GpuPasses::Totals passes = GpuPasses::totals() - passesStart;
+    quint64 drops = 0, in = 0;
+    for (LibEncoder* encoder : {engine->libEncoder(), engine->streamingEncoder()}) {
+        if (!encoder)
+            continue;
+        for (IEncoder* e : encoder->encoders()) {
+            drops += e->getSyncInfo()->inputDrops + e->getSyncInfo()->outputDrops;
+            in += e->getSyncInfo()->videoFramesIn;
+        }
+    }
+    movie->pause();
+    engine->stopRecording();
+    if (c.stream)
+        engine->stopStreaming();
+    const double expected = wall * c.rate;
+
+    const double tool = toolCpu(clip, dir.path(), c, seconds);
+    const double perFrame = rendered > 0 ? 1.0 / double(rendered) : 0.0;
+    const char* renderer = reinterpret_cast<const char*>(QOpenGLContext::currentContext()->functions()->glGetString(GL_RENDERER));
+    std::printf("%s (%s)\n", c.name, renderer ? renderer : "?");
+    const long long missed = std::max(0LL, static_cast<long long>(expected + 0.5) - static_cast<long long>(rendered));
+    std::printf("  engine : %.2f CPU s per recorded s (%.1f CPU s over %.1f s), %.1f CPU ms per rendered frame\n",
+                wall > 0 ? cpu / wall : 0.0, cpu, wall, rendered > 0 ? 1000.0 * cpu / double(rendered) : 0.0);
+    std::printf("  frames : %lld rendered of %.0f pulses (%lld dropped by the engine), %llu encoder frames in, "
+                "%llu dropped by the encoders\n",
+                static_cast<long long>(rendered), expected, missed, static_cast<unsigned long long>(in),
+                static_cast<unsigned long long>(drops));
+    std::printf("  GPU passes per frame: %.2f draws, %.2f blits, %.2f clears, %.2f packs\n",
+                double(passes.draws) * perFrame, double(passes.blits) * perFrame, double(passes.clears) * perFrame,
+                double(passes.packs) * perFrame);
+    if (tool >= 0.0) {
+        const double toolRate = tool / seconds;
+        std::printf("  ffmpeg : %.2f CPU s per recorded s (%.1f CPU s for %d s)\n", toolRate, tool, seconds);
+        std::printf("  ratio  : %.2f (target at most 2.00, 0 dropped)\n",
+                    toolRate > 0 ? (wall > 0 ? cpu / wall : 0.0) / toolRate : 0.0);
+    } else {
+        std::printf("  ffmpeg : the transcode failed\n");
+    }
+    std::fflush(stdout);
+
+    engine->setInitialize(0);
+    g_widget->makeCurrent();
+    engine->removeAllRender();
+    engine->deleteMedia(&owner, source);
+    engine.reset();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    QGLFormat format;
+    format.setProfile(QGLFormat::CompatibilityProfile);
+    format.setDoubleBuffer(false);
+    format.setAlpha(true);
+    QGLWidget widget(format);
+    widget.resize(16, 16);
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.winId();
+    widget.makeCurrent();
+    if (!widget.isValid() || !QGLContext::currentContext()) {
+        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+        return 1;
+    }
+    g_widget = &widget;
+    const Case cases[] = {{"1080p30, recording", 1920, 1080, 30.0, false},
+                          {"720p25, recording and RTMP", 1280, 720, 25.0, true}};
+    bool ok = true;
+    for (const Case& c : cases)
+        ok = runCase(c, seconds) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,145 @@
+// One 1080p59.94 output and one input through each board layer (our DeckLink runtime and our
+// AJA board layer), playout looped back into capture: CPU seconds per second, frames played and
+// captured per second, and frames dropped (target: none). Run by hand:
+//   build/bench/ingest/bench_boards [seconds]   (default 10)
+
+#include "libcommon/media/TimeStamp.h"
+#include "libcommon/presets/ProjectPreset.h"
+#include "libingest/aja/AjaController.h"
+#include "libingest/aja/AjaManager.h"
+#include "libingest/aja/AjaOutput.h"
+#include "libingest/decklink/DecklinkController.h"
+#include "libingest/decklink/DecklinkOutput.h"
+#include "runtimes/decklink/DeckLinkRuntimeControl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class CountingInput : public DecklinkController {
+public:
+    decklink::HRESULT VideoInputFrameArrived(decklink::IDeckLinkVideoInputFrame* v, decklink::IDeckLinkAudioInputPacket*) override
+    {
+        if (v && !(v->GetFlags() & decklink::bmdFrameHasNoInputSource))
+            ++frames;
+        return decklink::S_OK;
+    }
+    void formatChanged(int, unsigned) override {}
+    void connectionChanged(unsigned, unsigned) override {}
+    std::atomic<long> frames{0};
+};
+
+class CountingAja : public AjaInterface {
+public:
+    void inputFrameArrived(AjaVideoFrame* v, AjaAudioFrame*) override
+    {
+        if (v)
+            ++frames;
+    }
+    std::atomic<long> frames{0};
+};
+
+// Feeds the engine's side: a 1080p frame in the output's format (4:2:2, as the engine reads
+// back for these outputs) and 801 sample frames of sound at 59.94 fps.
+template <typename Output>
+void feed(Output& output, double seconds)
+{
+    std::vector<unsigned char> frame(1920 * 1080 * 2, 90);
+    std::vector<unsigned char> sound(801 * 4, 0);
+    TimeStamp stamp;
+    stamp.highRate = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (long n = 0;; ++n) {
+        const auto due = start + std::chrono::nanoseconds(n * 1001000000LL / 60);
+        if (std::chrono::duration<double>(due - start).count() > seconds)
+            break;
+        std::this_thread::sleep_until(due);
+        stamp.phase = (n % 2) ? 2 : 1;
+        output.enqueueVideo(frame.data(), 1920, 1080, 11, &stamp);
+        output.enqueueAudio(sound.data(), int(sound.size()));
+    }
+}
+
+void report(const char* name, double seconds, double cpu, long played, long captured, long dropped)
+{
+    std::printf("%-9s CPU %.3f s/s  played %.2f fps  captured %.2f fps  dropped %ld\n", name, cpu / seconds,
+                double(played) / seconds, double(captured) / seconds, dropped);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    ProjectPreset preset;
+    preset.videoOutput()->frameRate = 59.94;
+
+    // DeckLink: our runtime from the build folder.
+    const QString exe = QFileInfo("/proc/self/exe").canonicalFilePath();
+    DecklinkApi::setLibraryFolder(QFileInfo(exe).dir().absoluteFilePath("../runtimes/decklink"));
+    if (auto load = reinterpret_cast<TqDeckLinkLoadModelFn>(DecklinkApi::symbol("TqDeckLinkLoadModel"))) {
+        load(R"({"boards":[{"displayName":"Bench","modelName":"Bench","inputModes":["1080p59.94"],"outputModes":["1080p59.94"]}]})");
+        OutputInfo info;
+        info.deviceName = "Bench";
+        info.text2 = "1080p59.94";
+        info.format = 11;
+        DecklinkOutput output;
+        CountingInput input;
+        if (output.initialize(&preset, info) && output.start() && input.initialize("Bench", -1) &&
+            input.startCapture(0, 0, false)) {
+            const double cpu0 = cpuSeconds();
+            feed(output, seconds);
+            int64_t in = 0, shown = 0, dropped = 0;
+            reinterpret_cast<TqDeckLinkStatsFn>(DecklinkApi::symbol("TqDeckLinkStats"))(0, &in, &shown, &dropped);
+            report("DeckLink", seconds, cpuSeconds() - cpu0, long(shown), input.frames.load(),
+                   long(dropped) + long(output.queueDrops()));
+            input.stopCapture();
+        } else {
+            std::printf("DeckLink: the bench board did not start\n");
+        }
+    } else {
+        std::printf("DeckLink: our runtime was not found\n");
+    }
+
+    // AJA: our board layer.
+    ntv2sim::loadModel(R"({"boards":[{"displayName":"Bench","formats":[15]}]})");
+    {
+        AjaManager manager;
+        OutputInfo info;
+        info.deviceName = "Bench Output 1";
+        info.text2 = "1080p59.94";
+        info.format = 11;
+        AjaOutput output;
+        CountingAja receiver;
+        AjaController input(&receiver);
+        if (output.initialize(&preset, info) && output.start() && input.startCapture("Bench Input 2", 0, 0, 0)) {
+            const double cpu0 = cpuSeconds();
+            const long before = receiver.frames.load();
+            feed(output, seconds);
+            report("AJA", seconds, cpuSeconds() - cpu0, long(ntv2sim::framesPlayed(0)), receiver.frames.load() - before,
+                   long(output.queueDrops()));
+        } else {
+            std::printf("AJA: the bench board did not start\n");
+        }
+    }
+    return 0;
+}

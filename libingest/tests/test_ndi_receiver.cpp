@@ -1,0 +1,168 @@
+// The NDI receiver: its settings, tally, PTZ commands, and what its callback hears while the
+// sender is silent.
+#include "libingest/ndi/INdiCallback.h"
+#include "libingest/ndi/NdiInput.h"
+#include "libingest/ndi/NdiOutput.h"
+#include "libingest/ptz/PtzCommand.h"
+#include "libingest/tests/FakeNdiRuntime.h"
+#include "libingest/tests/NdiTestSupport.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+class Recorder : public INdiCallback {
+public:
+    void capVideoData(NDIlib_video_frame_v2_t* frame) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.append(frame ? QString("video %1x%2").arg(frame->width).arg(frame->height) : QString("video null"));
+    }
+    void capAudioData(NDIlib_audio_frame_interleaved_16s_t* frame) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.append(frame ? QString("audio %1").arg(frame->samples) : QString("audio null"));
+    }
+    QStringList all()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events;
+    }
+    std::mutex mutex;
+    QStringList events;
+};
+
+PtzCommand ptz(int kind, int pan = 0, int tilt = 0, int zoom = 0, int preset = 0)
+{
+    PtzCommand c;
+    c.command = kind;
+    c.panSpeed = pan;
+    c.tiltSpeed = tilt;
+    c.zoomSpeed = zoom;
+    c.preset = preset;
+    return c;
+}
+
+} // namespace
+
+TEST(NdiInput, BandwidthFieldsAndNameReachTheRuntimeAndTallyStartsOff)
+{
+    struct Case {
+        bool low, audioOnly;
+        int bandwidth;
+    } cases[] = {{false, false, 100}, {true, false, 0}, {false, true, 10}, {true, true, 10}};
+    for (const Case& c : cases) {
+        fakendi::reset();
+        Recorder recorder;
+        NdiInput input(fakendi::table(), &recorder);
+        ASSERT_TRUE(input.initialize("STUDIO (Cam)", "192.0.2.1:5961", c.low, c.audioOnly));
+        EXPECT_EQ(fakendi::state().bandwidth, c.bandwidth);
+        EXPECT_TRUE(fakendi::state().allowFields);
+        EXPECT_EQ(fakendi::state().colorFormat, int(NdiColorUyvyBgra));
+        EXPECT_EQ(fakendi::state().recvName, "STUDIO (Cam)");
+        EXPECT_EQ(fakendi::state().sourceAddress, "192.0.2.1:5961");
+        // Nobody has said the picture is on air.
+        EXPECT_EQ(fakendi::calls().value(0), "tally 0 0");
+    }
+    fakendi::reset();
+    Recorder recorder;
+    NdiInput input(fakendi::table(), &recorder);
+    input.setTally(true, false); // nothing without a receiver
+    EXPECT_TRUE(fakendi::calls().isEmpty());
+    ASSERT_TRUE(input.initialize("STUDIO (Cam)", "192.0.2.1:5961", false, false));
+    input.setTally(true, false);
+    input.setTally(false, true);
+    EXPECT_EQ(fakendi::calls(), QStringList({"tally 0 0", "tally 1 0", "tally 0 1"}));
+}
+
+TEST(NdiInput, PtzCommandsMapToTheRuntimesCalls)
+{
+    fakendi::reset();
+    Recorder recorder;
+    NdiInput input(fakendi::table(), &recorder);
+    input.ptzCommand(ptz(PtzCommand::Up, 12, 12)); // no receiver: nothing
+    ASSERT_TRUE(input.initialize("STUDIO (Cam)", "192.0.2.1:5961", false, false));
+    input.ptzCommand(ptz(PtzCommand::Up, 12, 12)); // the source takes no PTZ: nothing
+    EXPECT_FALSE(input.isPtzSupported());
+    {
+        std::lock_guard<std::mutex> lock(fakendi::state().mutex);
+        fakendi::state().ptzSupported = true; // announced, status change not yet seen
+        fakendi::state().calls.clear();
+    }
+    struct Case {
+        PtzCommand command;
+        const char* call; // "" for none
+    } cases[] = {
+        {ptz(PtzCommand::Home), "pan_tilt 0 0|zoom 0"},
+        {ptz(PtzCommand::Stop), "pan_tilt_speed 0 0"},
+        {ptz(PtzCommand::UpLeft, 12, 6), "pan_tilt_speed 0.5 0.25"},
+        {ptz(PtzCommand::Up, 12, 6), "pan_tilt_speed 0 0.25"},
+        {ptz(PtzCommand::UpRight, 12, 6), "pan_tilt_speed -0.5 0.25"},
+        {ptz(PtzCommand::Right, 12, 6), "pan_tilt_speed -0.5 0"},
+        {ptz(PtzCommand::DownRight, 12, 6), "pan_tilt_speed -0.5 -0.25"},
+        {ptz(PtzCommand::Down, 12, 6), "pan_tilt_speed 0 -0.25"},
+        {ptz(PtzCommand::DownLeft, 12, 6), "pan_tilt_speed 0.5 -0.25"},
+        {ptz(PtzCommand::Left, 12, 6), "pan_tilt_speed 0.5 0"},
+        {ptz(PtzCommand::ZoomStop), "zoom_speed 0"},
+        {ptz(PtzCommand::ZoomTele, 0, 0, 24), "zoom_speed -1"},
+        {ptz(PtzCommand::ZoomWide, 0, 0, 6), "zoom_speed 0.25"},
+        {ptz(PtzCommand::StorePreset, 0, 0, 0, 4), "store_preset 4"},
+        {ptz(PtzCommand::RecallPreset, 0, 0, 0, 5), "recall_preset 5 1"},
+        {ptz(PtzCommand::PowerOn), ""},
+        {ptz(PtzCommand::PowerOff), ""},
+        {ptz(PtzCommand::PanTiltReset), ""},
+        {ptz(PtzCommand::PresetReset), ""},
+    };
+    for (const Case& c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(fakendi::state().mutex);
+            fakendi::state().calls.clear();
+        }
+        input.ptzCommand(c.command);
+        const QString expected = QString::fromUtf8(c.call);
+        EXPECT_EQ(fakendi::calls(), expected.isEmpty() ? QStringList() : expected.split('|')) << c.command.command;
+    }
+    // The status change makes the flag known to the source.
+    {
+        std::lock_guard<std::mutex> lock(fakendi::state().mutex);
+        fakendi::state().statusChanges = 1;
+    }
+    EXPECT_TRUE(nditest::waitFor([&] { return input.isPtzSupported(); }, 5000));
+}
+
+TEST(NdiInput, ASilentSenderGivesNullFramesAboutOnceASecondAndStopsPromptly)
+{
+    nditest::Runtime runtime;
+    ASSERT_NE(runtime.lib, nullptr);
+    ASSERT_TRUE(runtime.lib->initialize());
+    ProjectPreset preset;
+    OutputInfo info;
+    info.ndiName = "Quiet";
+    NdiOutput sender(runtime.lib);
+    ASSERT_TRUE(sender.initialize(&preset, info));
+    ASSERT_TRUE(sender.start());
+    void* finder = nullptr;
+    NDIlib_find_create_t settings{true, nullptr, nullptr};
+    finder = runtime.lib->find_create_v2(&settings);
+    uint32_t count = 0;
+    const NDIlib_source_t* sources = runtime.lib->find_get_current_sources(finder, &count);
+    ASSERT_EQ(count, 1u);
+    const QByteArray name = sources[0].name, address = sources[0].address;
+    runtime.lib->find_destroy(finder);
+
+    Recorder recorder;
+    auto* input = new NdiInput(runtime.lib, &recorder);
+    ASSERT_TRUE(input->initialize(name, address, false, false));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(nditest::waitFor([&] { return recorder.all().size() >= 4; }, 8000));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(recorder.all().mid(0, 4), QStringList({"video null", "audio null", "video null", "audio null"}));
+    EXPECT_GE(elapsed, 1500); // two time-outs of about a second each
+    clock.restart();
+    delete input;
+    EXPECT_LT(clock.elapsed(), 2500);
+}
