@@ -1,5 +1,6 @@
 #include "libkinetengine/mix/GfxTransition.h"
 
+#include "libcommon/constants/SharedConstants.h"
 #include "libcommon/util/Utility.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/CrossFade.h"
@@ -7,10 +8,6 @@
 #include "libkinetengine/sources/Media.h"
 
 #include <QPainter>
-
-namespace {
-constexpr int kGraphicsSceneKind = 512;
-} // namespace
 
 GfxTransition::GfxTransition(int index) : QObject(nullptr), m_busIndex(index) {}
 
@@ -343,7 +340,7 @@ GLFramebufferObject* GfxTransition::oneToOne(Media* media, const QSize& canvas)
     GLTexture* texture = media->texture();
     if (!preset || !texture || !texture->enableTexture() || !texture->textureFbo())
         return nullptr;
-    const QRect source = preset->mediaInfo()->kind == kGraphicsSceneKind ? texture->rect() : media->renderCropRect();
+    const QRect source = preset->mediaInfo()->kind == EnumType::MediaScene ? texture->rect() : media->renderCropRect();
     const QRect whole(QPoint(0, 0), canvas);
     if (source != whole || texture->rect() != whole || texture->textureFbo()->size() != canvas)
         return nullptr;
@@ -374,7 +371,7 @@ void GfxTransition::render(QPainter* painter, Media* media)
     GLTexture* texture = media->texture();
     if (!preset || !texture || !texture->enableTexture())
         return;
-    const QRect source = preset->mediaInfo()->kind == kGraphicsSceneKind ? texture->rect() : media->renderCropRect();
+    const QRect source = preset->mediaInfo()->kind == EnumType::MediaScene ? texture->rect() : media->renderCropRect();
     if (source.isEmpty())
         return;
     const QRect window = painter->window();
