@@ -240,7 +240,7 @@ void AudioMixer::mixPiece(unsigned char* stream, int size)
         std::memset(preview, 0, size_t(size));
         for (IAudioMixBus* bus : m_buses) {
             if (bus)
-                bus->previewMixingAudio(preview, size, 0);
+                bus->previewMixingAudio(preview, size, IAudioMixBus::MainMix);
         }
         m_previewMonitor->processing(preview, unsigned(size));
     }
@@ -255,13 +255,13 @@ void AudioMixer::mixPiece(unsigned char* stream, int size)
     }
 
     if (m_programMonitor) {
-        buildProgram(program, size, 0, false);
+        buildProgram(program, size, IAudioMixBus::MainMix, false);
         m_programMonitor->processing(program, unsigned(size));
         if (m_targets && m_targets->hasOutputDelay())
             m_targets->enqueueAudioDelay(program, size);
         std::memset(clean, 0, size_t(size));
         if (!m_buses.isEmpty() && m_buses.first())
-            m_buses.first()->programMixingAudio(clean, size, 0);
+            m_buses.first()->programMixingAudio(clean, size, IAudioMixBus::MainMix);
     }
 
     for (IAudioRender* render : m_renders) {
@@ -306,11 +306,11 @@ void AudioMixer::mixPiece(unsigned char* stream, int size)
         std::memset(m_previewHeadphone.data(), 0, size_t(size));
         for (IAudioMixBus* bus : m_buses) {
             if (bus)
-                bus->previewMixingAudio(m_previewHeadphone.data(), size, 1);
+                bus->previewMixingAudio(m_previewHeadphone.data(), size, IAudioMixBus::HeadphoneMix);
         }
     }
     if (m_programMonitor)
-        buildProgram(m_programHeadphone.data(), size, 1, true);
+        buildProgram(m_programHeadphone.data(), size, IAudioMixBus::HeadphoneMix, true);
 
     if (m_programMonitor && m_programMonitor->enableHeadphone())
         mixInto(stream, m_programHeadphone.data(), size, headphoneVolume(m_programMonitor));

@@ -2,6 +2,7 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/util/Utility.h"
+#include "libkinetengine/audio/IAudioMixBus.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/CrossFade.h"
 #include "libkinetengine/mix/ITransition.h"
@@ -383,22 +384,22 @@ bool GfxTransition::qualifies(Media* media, int mode) const
 {
     if (!media || !media->audioBuffer())
         return false;
-    if (mode == 0)
+    if (mode == IAudioMixBus::MainMix)
         return media->enableAudioMixing();
-    if (mode == 1)
+    if (mode == IAudioMixBus::HeadphoneMix)
         return media->enableAudioMixing() && media->enableAudioHeadphone();
     return false;
 }
 
 MediaPreset* GfxTransition::previewMixingAudio(unsigned char* buffer, int size, int mode)
 {
-    if (!m_transition.load() || (mode != 0 && mode != 1))
+    if (!m_transition.load() || (mode != IAudioMixBus::MainMix && mode != IAudioMixBus::HeadphoneMix))
         return nullptr;
     QMutexLocker lock(&m_mutex);
     Media* p = m_preview;
     if (!p || !p->audioBuffer())
         return nullptr;
-    const bool wanted = mode == 0 ? p->enableAudioMixing() : p->enableAudioHeadphone();
+    const bool wanted = mode == IAudioMixBus::MainMix ? p->enableAudioMixing() : p->enableAudioHeadphone();
     if (!wanted)
         return nullptr;
     mixAudioS16(buffer, p->audioBuffer(), size, 128);
@@ -407,7 +408,7 @@ MediaPreset* GfxTransition::previewMixingAudio(unsigned char* buffer, int size, 
 
 MediaPreset* GfxTransition::programMixingAudio(unsigned char* buffer, int size, int mode)
 {
-    if (mode != 0 && mode != 1)
+    if (mode != IAudioMixBus::MainMix && mode != IAudioMixBus::HeadphoneMix)
         return nullptr;
     ITransition* effect = m_transition.load();
     QMutexLocker lock(&m_mutex);
