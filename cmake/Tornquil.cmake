@@ -2,7 +2,8 @@
 #
 # tq_library(<name> [LEGACY_GL] [LINKS <targets...>])
 #   A shared library from every source below the calling folder except its tests/ folder.
-#   Headers are included relative to the repository root ("libcommon/presets/ProjectPreset.h").
+#   Headers are included relative to the repository root ("libcommon/presets/ProjectPreset.h"),
+#   generated ones the same way from the build's generated/ folder.
 #   LEGACY_GL silences the deprecation warnings of Qt's legacy OpenGL classes, which these
 #   libraries use on purpose.
 #
@@ -16,7 +17,8 @@ function(tq_library name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/tests/")
   add_library(${name} SHARED ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # generated/: headers the build writes (the version header of libcommon/module).
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
   if(ARG_LEGACY_GL)

@@ -6,6 +6,8 @@
 #include "app/project/ProjectManager.h"
 #include "app/updater/VersionComparator.h"
 
+#include "libcommon/module/LibCommon.h"
+
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QSettings>
@@ -63,7 +65,7 @@ const char* const ModelManager::CommandTypeName[CommandType::Count] = {
     "[M/E] SELECT KINET",
 };
 
-const char* const ModelManager::ValuesVersion = "4.0.0.10849";
+const char* const ModelManager::ValuesVersion = ModuleIdentity::Version;
 
 namespace {
 // The version from which stored headphone switches are kept as they are.

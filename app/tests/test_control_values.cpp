@@ -8,6 +8,8 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/ControlFixture.h"
 
+#include "libcommon/module/BuildVersion.h"
+
 #include <QJsonObject>
 #include <QSignalSpy>
 
@@ -147,7 +149,7 @@ TEST_F(ProjectValuesTest, LoadAnnouncesEveryPersistentValueAndSaveWritesThemBack
     EXPECT_EQ(v(29, 12, 3)->strValue, "M/E 4") << "PTZ 1 is not";
     EXPECT_EQ(v(31, 13, 0)->strValue, "8") << "a stored number that is not text keeps the value";
     EXPECT_TRUE(model->isLoaded());
-    EXPECT_EQ(QSettings().value("version").toString(), "4.0.0.10849");
+    EXPECT_EQ(QSettings().value("version").toString(), TQ_VERSION);
 
     // The same project again in the same run keeps the stored headphone switch.
     model->loadValues();

@@ -1,5 +1,6 @@
 #include "libcommon/convert/Interlace.h"
 
+#include "libcommon/media/BytesPerPixel.h"
 #include "libcommon/media/VideoQueue.h"
 
 #include <QtGlobal>
@@ -18,30 +19,7 @@ namespace {
 
 double bytesPerPixel(int format)
 {
-    switch (format) {
-    case EnumType::YUV420P:
-    case EnumType::YUVJ420P:
-    case EnumType::YV12:
-    case EnumType::NV12:
-        return 1.5;
-    case EnumType::YUV422P:
-    case EnumType::UYVY:
-    case EnumType::YUYV:
-        return 2.0;
-    case EnumType::UYVA:
-    case EnumType::BGR24:
-    case EnumType::RGB24:
-        return 3.0;
-    case EnumType::YUV422P10:
-    case EnumType::BGR32:
-    case EnumType::RGB32:
-    case EnumType::ARGB:
-    case EnumType::BGRA:
-    case EnumType::RGBA:
-        return 4.0;
-    default:
-        return 0.0;
-    }
+    return BytesPerPixel::of(format, BytesPerPixel::Reader::Interlace);
 }
 
 // Bytes a picture of the format really spans: FFmpeg's layout rounds chroma up for odd sizes,

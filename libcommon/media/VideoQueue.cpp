@@ -1,6 +1,7 @@
 #include "libcommon/media/VideoQueue.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/media/BytesPerPixel.h"
 
 #include <QtDebug>
 
@@ -113,30 +114,7 @@ VideoQueue::~VideoQueue()
 
 double VideoQueue::bytesPerPixel(int format)
 {
-    switch (format) {
-    case EnumType::YUV420P:
-    case EnumType::YUVJ420P:
-    case EnumType::NV12:
-        return 1.5;
-    case EnumType::YUV422P:
-    case EnumType::UYVY:
-    case EnumType::YUYV:
-        return 2.0;
-    case EnumType::UYVA:
-    case EnumType::BGR24:
-    case EnumType::RGB24:
-        return 3.0;
-    case EnumType::YUV422P10:
-    case EnumType::BGR32:
-    case EnumType::RGB32:
-    case EnumType::ARGB:
-    case EnumType::BGRA:
-    case EnumType::BGRX:
-    case EnumType::RGBA:
-        return 4.0;
-    default:
-        return 0.0;
-    }
+    return BytesPerPixel::of(format, BytesPerPixel::Reader::VideoQueue);
 }
 
 int VideoQueue::rowSize(int width, int format)

@@ -1,5 +1,5 @@
 #include "libcommon/curves/Bezier3D.h"
-#include "libcommon/tests/CurveWarnings.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -230,9 +230,9 @@ TEST(Bezier3D, PointAtPercent)
         SCOPED_TRACE(k.name);
         EXPECT_TRUE(near(c.pointAtPercent(k.segment, k.percent), k.expected));
     }
-    CurveWarnings log;
+    tqtest::LogCapture log;
     EXPECT_EQ(c.pointAtPercent(0, std::numeric_limits<double>::quiet_NaN()), start);
-    EXPECT_EQ(log.count(), 1);
+    EXPECT_EQ(log.count(QtWarningMsg), 1);
 }
 
 TEST(Bezier3D, PointAtPercentWithoutSegments)
@@ -283,11 +283,11 @@ TEST(Bezier3D, AngleAtPercent)
     for (double outside : {-0.5, 1.5, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(c.angleAtPercent(outside), atEnd) << outside;
 
-    CurveWarnings log;
+    tqtest::LogCapture log;
     EXPECT_EQ(c.angleAtPercent(2, 0.5), 0.0);
     EXPECT_EQ(c.angleAtPercent(-1, 0.5), 0.0);
     EXPECT_EQ(c.angleAtPercent(0, std::numeric_limits<double>::quiet_NaN()), 0.0);
-    EXPECT_EQ(log.count(), 3);
+    EXPECT_EQ(log.count(QtWarningMsg), 3);
     EXPECT_EQ(Bezier3D().angleAtPercent(0.5), 0.0);
     // A curve of no length has no direction: 0 rather than NaN.
     Bezier3D still = curveOf({{1, 1, 1}, {1, 1, 1}}, 1.0);

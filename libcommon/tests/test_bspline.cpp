@@ -1,5 +1,5 @@
 #include "libcommon/curves/BSpline.h"
-#include "libcommon/tests/CurveWarnings.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -230,11 +230,11 @@ TEST(BSpline, InvalidIntervalOrMissingArraysAreHarmless)
     EXPECT_EQ(BSpline().extrapolation_left(-1.0), 0.0);
     EXPECT_EQ(BSpline().extrapolation_right(5.0), 0.0);
 
-    CurveWarnings log;
+    tqtest::LogCapture log;
     BSpline missing(4, nullptr, nullptr);
     EXPECT_EQ(missing.pointCount(), 0);
     EXPECT_EQ(missing.get(1.0), 0.0);
-    EXPECT_EQ(log.count(), 1);
+    EXPECT_EQ(log.count(QtWarningMsg), 1);
 }
 
 TEST(BSpline, RepeatedPositionsGiveFiniteValues)
@@ -270,9 +270,9 @@ TEST(BSpline, NonPositiveWeightReadsAsTheStraightSegment)
 {
     for (double weight : {0.0, -2.0, std::nan("")}) {
         SCOPED_TRACE(weight);
-        CurveWarnings log;
+        tqtest::LogCapture log;
         const BSpline s = weightedSpline({0, 1, 2}, {0, 1, 0}, weight);
-        EXPECT_EQ(log.count(), 3);
+        EXPECT_EQ(log.count(QtWarningMsg), 3);
         EXPECT_NEAR(s.get(0.5), 0.5, 1e-12);
         EXPECT_NEAR(s.get(1.5), 0.5, 1e-12);
         EXPECT_NEAR(s.get(1.0), 1.0, 1e-12);

@@ -1,5 +1,5 @@
 #include "libcommon/curves/BSpline3D.h"
-#include "libcommon/tests/CurveWarnings.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -182,10 +182,10 @@ TEST(BSpline3D, PointAtPercentPicksTheSampleBelow)
     } cases[] = {{0.0, 0}, {0.5, 250}, {0.999, 499}, {1.0, 499}, {0.0021, 1}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.percent);
-        CurveWarnings log;
+        tqtest::LogCapture log;
         EXPECT_EQ(c.pointAtPercent(3, k.percent), samples.at(k.index));
         EXPECT_EQ(c.point3DAtPercent(k.percent), samples.at(k.index));
-        EXPECT_EQ(log.count(), 0);
+        EXPECT_EQ(log.count(QtWarningMsg), 0);
     }
 }
 
@@ -197,7 +197,7 @@ TEST(BSpline3D, PercentOutsideTheCurveWarnsAndGivesTheOrigin)
     for (double percent : {1.5, -0.1, -1e300, std::numeric_limits<double>::quiet_NaN(),
                            std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(percent);
-        CurveWarnings log;
+        tqtest::LogCapture log;
         EXPECT_EQ(c.pointAtPercent(0, percent), QVector3D(0, 0, 0));
         EXPECT_EQ(c.point3DAtPercent(percent), QVector3D(0, 0, 0));
         EXPECT_EQ(log.warnings(),
@@ -252,10 +252,10 @@ TEST(BSpline3D, SampleCountIsTheCallersToSet)
         }
     }
 
-    CurveWarnings log;
+    tqtest::LogCapture log;
     BSpline3D c;
     c.setNumOfPoints(-4);
-    EXPECT_EQ(log.count(), 1);
+    EXPECT_EQ(log.count(QtWarningMsg), 1);
     EXPECT_EQ(c.getNumOfPoints(), 500);
     addAll(c, p);
     EXPECT_EQ(c.getCurvePoints().size(), 500);
@@ -296,9 +296,9 @@ TEST(BSpline3D, EditingChangesPointsButNotTheCurve)
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.name);
-        CurveWarnings log;
+        tqtest::LogCapture log;
         EXPECT_EQ(e.apply(c), e.accepted);
-        EXPECT_EQ(log.count(), e.accepted ? 0 : 1);
+        EXPECT_EQ(log.count(QtWarningMsg), e.accepted ? 0 : 1);
         EXPECT_EQ(c.getControlPoints(), e.points);
         EXPECT_EQ(c.getWeights(), e.weights);
         EXPECT_EQ(*c.curve(), computed);

@@ -6,7 +6,7 @@
 
 TEST(ModuleIdentity, LibCommonReportsNameVersionAndBuild)
 {
-    EXPECT_EQ(LibCommon().moduleVersion(), QString("libcommon 4.0.0.10849 700a81b4"));
+    EXPECT_EQ(LibCommon().moduleVersion(), QString("libcommon " TQ_VERSION " " TQ_BUILD_ID));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "libcommon/tests/FakeTimingClock.h"
 #include "libcommon/timing/PulseTimer.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -76,41 +77,6 @@ struct FakeTimer {
         EXPECT_TRUE(clock.parked.tryAcquire(1, kBoundMs)) << "the tick loop never reached its park time";
         timer.shutdown();
         return client.times();
-    }
-};
-
-// Captures the timer thread's debug lines.
-struct DebugLines {
-    static inline QMutex* mutex = nullptr;
-    static inline QStringList* sink = nullptr;
-    static inline QSemaphore* pauses = nullptr;
-    QMutex m;
-    QStringList lines;
-    QSemaphore pauseSeen;
-    QtMessageHandler previous;
-    DebugLines()
-    {
-        mutex = &m;
-        sink = &lines;
-        pauses = &pauseSeen;
-        previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext&, const QString& text) {
-            if (t != QtDebugMsg)
-                return;
-            QMutexLocker lock(mutex);
-            sink->append(text);
-            if (text == QLatin1String("Thread pause..."))
-                pauses->release();
-        });
-    }
-    ~DebugLines()
-    {
-        qInstallMessageHandler(previous);
-        sink = nullptr;
-    }
-    QStringList snapshot()
-    {
-        QMutexLocker lock(&m);
-        return lines;
     }
 };
 
@@ -285,14 +251,14 @@ TEST(PulseTimer, PauseHoldsAfterTheNextTickAndResumes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DebugLines debug;
+        tqtest::LogCapture debug;
         FakeTimer t(166666, 1000);
         t.client.onTick = [&](int n) {
             if (n == 3)
                 t.timer.pause(true);
         };
         t.timer.start();
-        ASSERT_TRUE(debug.pauseSeen.tryAcquire(1, kBoundMs));
+        ASSERT_TRUE(debug.waitFor(QtDebugMsg, QStringLiteral("Thread pause..."), 1, kBoundMs));
         EXPECT_TRUE(t.timer.isPaused());
         QThread::msleep(20); // a paused loop does not tick
         EXPECT_EQ(t.client.count(), 3);
@@ -302,18 +268,18 @@ TEST(PulseTimer, PauseHoldsAfterTheNextTickAndResumes)
         ASSERT_TRUE(t.clock.parked.tryAcquire(1, kBoundMs)) << "the timer did not resume";
         t.timer.shutdown();
         EXPECT_EQ(t.client.count(), 60); // every tick up to 1000 ms: the fake clock stood still meanwhile
-        EXPECT_EQ(debug.snapshot().filter(QStringLiteral("Thread ")),
+        EXPECT_EQ(debug.texts(QtDebugMsg).filter(QStringLiteral("Thread ")),
                   (QStringList{QStringLiteral("Thread pause..."), QStringLiteral("Thread resume...")}));
     }
 }
 
 TEST(PulseTimer, ShutdownWhilePausedReturns)
 {
-    DebugLines debug;
+    tqtest::LogCapture debug;
     FakeTimer t(166666, -1);
     t.timer.pause(true); // set before the start: holds after the first tick
     t.timer.start();
-    ASSERT_TRUE(debug.pauseSeen.tryAcquire(1, kBoundMs));
+    ASSERT_TRUE(debug.waitFor(QtDebugMsg, QStringLiteral("Thread pause..."), 1, kBoundMs));
     t.timer.shutdown();
     EXPECT_FALSE(t.timer.isTimerRunning());
     EXPECT_EQ(t.client.count(), 1);

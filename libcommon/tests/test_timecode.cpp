@@ -1,5 +1,6 @@
 #include "libcommon/timing/GenTime.h"
 #include "libcommon/timing/Timecode.h"
+#include "testsupport/LogCapture.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -9,25 +10,6 @@
 #include <cmath>
 
 namespace {
-
-struct Warnings {
-    static inline QStringList* sink = nullptr;
-    QStringList texts;
-    QtMessageHandler previous;
-    Warnings()
-    {
-        sink = &texts;
-        previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext&, const QString& m) {
-            if (sink && t == QtWarningMsg)
-                sink->append(m);
-        });
-    }
-    ~Warnings()
-    {
-        qInstallMessageHandler(previous);
-        sink = nullptr;
-    }
-};
 
 struct LocaleScope {
     QLocale previous;
@@ -279,10 +261,10 @@ TEST(Timecode, TextsOfTimesByFormat)
 
 TEST(Timecode, UnknownFormatWarnsAndUsesHoursMinutesSecondsFrames)
 {
-    Warnings w;
+    tqtest::LogCapture w;
     const Timecode t(static_cast<Timecode::Formats>(9), 25.0);
     EXPECT_EQ(t.getTimecode(GenTime(3602.44)), QStringLiteral("01:00:02:11"));
-    EXPECT_EQ(w.texts, QStringList{QStringLiteral("Unknown timecode format specified, defaulting to HH_MM_SS_FF")});
+    EXPECT_EQ(w.warnings(), QStringList{QStringLiteral("Unknown timecode format specified, defaulting to HH_MM_SS_FF")});
     EXPECT_EQ(t.getTimecodeFromFrames(90061), QStringLiteral("01:00:02:11"));
 }
 
@@ -365,7 +347,7 @@ TEST(Timecode, EasyTimecode)
 
 TEST(Timecode, RatesWithoutFramesGiveEmptyTextsAndWarnings)
 {
-    Warnings w;
+    tqtest::LogCapture w;
     for (double fps : {0.0, -25.0, std::nan("")}) {
         SCOPED_TRACE(fps);
         const Timecode t(Timecode::HH_MM_SS_FF, fps);
@@ -376,7 +358,7 @@ TEST(Timecode, RatesWithoutFramesGiveEmptyTextsAndWarnings)
         EXPECT_TRUE(Timecode::getEasyTimecode(GenTime(3.0), fps).isEmpty());
         EXPECT_EQ(t.getFrameCount(QStringLiteral("00:00:01:00")), 0);
     }
-    EXPECT_FALSE(w.texts.isEmpty());
+    EXPECT_FALSE(w.warnings().isEmpty());
     // Frame counts at the ends of the int range are written whole.
     EXPECT_EQ(tc(Timecode::HH_MM_SS_FF, 25.0, INT_MIN), QStringLiteral("-23860:55:45:23"));
     EXPECT_FALSE(tc(Timecode::HH_MM_SS_FF, 29.97, INT_MAX).isEmpty());

@@ -3,6 +3,7 @@
 #include "libcommon/timing/RenderAnalysis.h"
 #include "libcommon/timing/SimpleTimer.h"
 #include "libcommon/timing/Timer.h"
+#include "testsupport/LogCapture.h"
 
 #include <QStringList>
 #include <QThread>
@@ -16,25 +17,6 @@ namespace {
 struct CountingCallback : TimerCallback {
     int calls = 0;
     void stopped() override { ++calls; }
-};
-
-struct Warnings {
-    static inline QStringList* sink = nullptr;
-    QStringList texts;
-    QtMessageHandler previous;
-    Warnings()
-    {
-        sink = &texts;
-        previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext&, const QString& m) {
-            if (sink && t == QtWarningMsg)
-                sink->append(m);
-        });
-    }
-    ~Warnings()
-    {
-        qInstallMessageHandler(previous);
-        sink = nullptr;
-    }
 };
 
 } // namespace
@@ -183,15 +165,15 @@ TEST(RenderAnalysis, RecordsAndSlots)
         EXPECT_DOUBLE_EQ(a.elapsedTime(slot), lengthsMs[slot]) << slot;
     }
 
-    Warnings w;
+    tqtest::LogCapture w;
     for (int bad : {-1, RenderAnalysis::kSlots, 1000}) {
         a.startTimer(bad);
         a.stopTimer(bad);
         EXPECT_EQ(a.elapsedTimer(bad), 0.0);
         EXPECT_EQ(a.elapsedTime(bad), 0.0);
     }
-    EXPECT_EQ(w.texts.size(), 12);
-    EXPECT_EQ(w.texts.first(), QStringLiteral("RenderAnalysis: no timer slot -1"));
+    EXPECT_EQ(w.warnings().size(), 12);
+    EXPECT_EQ(w.warnings().first(), QStringLiteral("RenderAnalysis: no timer slot -1"));
 }
 
 TEST(SimpleTimer, CountDownPausedAndStartedAgainEndsOnce)

@@ -1,5 +1,6 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/util/Utility.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
@@ -32,33 +33,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
         return false;
     return f.write(bytes) == bytes.size();
 }
-
-// Records the messages logged while it lives.
-struct MessageRecorder {
-    static inline QList<QPair<QtMsgType, QString>>* sink = nullptr;
-    QList<QPair<QtMsgType, QString>> messages;
-    QtMessageHandler previous;
-    MessageRecorder()
-    {
-        sink = &messages;
-        previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext&, const QString& m) {
-            if (sink)
-                sink->append({t, m});
-        });
-    }
-    ~MessageRecorder()
-    {
-        qInstallMessageHandler(previous);
-        sink = nullptr;
-    }
-    bool has(QtMsgType type, const QString& part) const
-    {
-        for (const auto& m : messages)
-            if (m.first == type && m.second.contains(part))
-                return true;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -254,7 +228,7 @@ TEST(UtilityCopy, FailedCopyKeepsTheOldFile)
     // A folder in the way of the temporary copy makes the copy fail (also when run as root).
     ASSERT_TRUE(QDir().mkpath(dst + ".part/blocker"));
 
-    MessageRecorder log;
+    tqtest::LogCapture log;
     EXPECT_FALSE(Utility::copyRecursively(src, dst));
     EXPECT_EQ(readAll(dst), "old contents");
     EXPECT_TRUE(log.has(QtDebugMsg, "QFile::copy = false"));
@@ -287,7 +261,7 @@ TEST(UtilityCopy, DestinationInsideSourceIsRefused)
         dir->path() + "/alias/copy",         // through a symbolic link
     };
     for (const QString& dst : destinations) {
-        MessageRecorder log;
+        tqtest::LogCapture log;
         EXPECT_FALSE(Utility::copyRecursively(src, dst)) << dst.toStdString();
         EXPECT_TRUE(log.has(QtCriticalMsg, "inside")) << dst.toStdString();
     }
@@ -312,7 +286,7 @@ TEST(UtilityCopy, FailedFolderCreationStopsTheCopy)
     const std::vector<QString> destinations = {dir->path() + "/missing/parent/out",
                                                dir->path() + "/plain"};
     for (const QString& dst : destinations) {
-        MessageRecorder log;
+        tqtest::LogCapture log;
         EXPECT_FALSE(Utility::copyRecursively(src, dst)) << dst.toStdString();
         EXPECT_TRUE(log.has(QtCriticalMsg, "cannot create the folder"));
     }
@@ -324,7 +298,7 @@ TEST(UtilityCopy, MissingSourceAndSymbolicLinks)
 {
     auto dir = tqtest::scratchDir();
     {
-        MessageRecorder log;
+        tqtest::LogCapture log;
         EXPECT_TRUE(Utility::copyRecursively(dir->path() + "/nothing", dir->path() + "/out"));
         EXPECT_FALSE(QFileInfo::exists(dir->path() + "/out"));
         EXPECT_TRUE(log.has(QtCriticalMsg, "does not exist"));

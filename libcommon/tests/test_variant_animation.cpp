@@ -1,4 +1,5 @@
 #include "libcommon/animation/VariantAnimation.h"
+#include "testsupport/LogCapture.h"
 
 #include <QColor>
 #include <QLine>
@@ -29,25 +30,6 @@ QVariant blend(const QVariant& from, const QVariant& to, double progress)
     a.setKeyValueAt(1.0, to);
     return a.currentValue2(progress);
 }
-
-struct Warnings {
-    static inline QStringList* sink = nullptr;
-    QStringList texts;
-    QtMessageHandler previous;
-    Warnings()
-    {
-        sink = &texts;
-        previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext&, const QString& m) {
-            if (sink && t == QtWarningMsg)
-                sink->append(m);
-        });
-    }
-    ~Warnings()
-    {
-        qInstallMessageHandler(previous);
-        sink = nullptr;
-    }
-};
 
 } // namespace
 
@@ -222,17 +204,17 @@ TEST(VariantAnimation, StepsOutsideTheRangeAreRefused)
         VariantAnimation a;
         a.setKeyValueAt(0.0, 1);
         a.setKeyValueAt(1.0, 2);
-        Warnings warnings;
+        tqtest::LogCapture log;
         a.setKeyValueAt(step, 5);
         EXPECT_EQ(a.keyValues().size(), 2) << step;
-        ASSERT_EQ(warnings.texts.size(), 1) << step;
-        EXPECT_TRUE(warnings.texts[0].startsWith("VariantAnimation::setValueAt: invalid step = "));
+        ASSERT_EQ(log.warnings().size(), 1) << step;
+        EXPECT_TRUE(log.warnings()[0].startsWith("VariantAnimation::setValueAt: invalid step = "));
     }
-    Warnings warnings;
+    tqtest::LogCapture log;
     VariantAnimation a;
     a.setKeyValueAt(1.2, 5);
-    ASSERT_EQ(warnings.texts.size(), 1);
-    EXPECT_EQ(warnings.texts[0], "VariantAnimation::setValueAt: invalid step = 1.200000");
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_EQ(log.warnings()[0], "VariantAnimation::setValueAt: invalid step = 1.200000");
 }
 
 TEST(VariantAnimation, ClearKeepsTheLastIntervalUntilTheNextSearch)

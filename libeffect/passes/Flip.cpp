@@ -19,39 +19,23 @@ const char* const kFlip =
 
 } // namespace
 
-const char* Flip::fragmentSource()
+QString Flip::fragmentSource() const
 {
-    return kFlip;
+    return QString::fromLatin1(kFlip);
 }
 
-Flip::Flip(LibEffect* library, const QString& categoryName, const QString& effectName)
-    : BaseEffect(library, categoryName, effectName)
+// A pass may be initialised again by its library: its parameters are appended once.
+void Flip::setUp()
 {
-}
-
-bool Flip::initialize()
-{
-    initialized = setFragmentShader(QString::fromLatin1(kFlip));
-    if (!initialized)
-        return false;
     if (values().isEmpty()) {
-        appendValue(EffectValue("flipX", "flipX", false));
-        appendValue(EffectValue("flipY", "flipY", false));
+        addSwitch("flipX", false);
+        addSwitch("flipY", false);
     }
-    return true;
 }
 
-bool Flip::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                  const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float, float)
+void Flip::setUniforms(GLShaderProgram* p, const QList<EffectValue>&, const Frame& frame)
 {
-    if (!isLinked())
-        return false;
     using PassUniforms::valueAt;
-    GLShaderProgram* p = program();
-    p->bind();
-    p->setUniformValue("flipX", GLint(valueAt(model, 0, values().at(0)).checked));
-    p->setUniformValue("flipY", GLint(valueAt(model, 1, values().at(1)).checked));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    p->release();
-    return true;
+    p->setUniformValue("flipX", GLint(valueAt(*frame.given, 0, values().at(0)).checked));
+    p->setUniformValue("flipY", GLint(valueAt(*frame.given, 1, values().at(1)).checked));
 }

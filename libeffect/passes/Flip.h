@@ -1,15 +1,7 @@
 #pragma once
 // Mirrors a layer horizontally and/or vertically about the centre of the whole texture.
 
-#include "libeffect/model/BaseEffect.h"
-#include "libeffect/shader/BaseShader.h"
+#include "libeffect/effects/single/SinglePassEffect.h"
 
-class Flip : public BaseShader, public BaseEffect {
-public:
-    Flip(LibEffect* library, const QString& categoryName, const QString& effectName);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-    static const char* fragmentSource();
-};
+// Reads the caller's model by position, each missing value taken from the definition.
+TQ_SINGLE_PASS_EFFECT(Flip)

@@ -25,45 +25,29 @@ const char* const kMask =
 
 } // namespace
 
-const char* Mask::fragmentSource()
+QString Mask::fragmentSource() const
 {
-    return kMask;
+    return QString::fromLatin1(kMask);
 }
 
-Mask::Mask(LibEffect* library, const QString& categoryName, const QString& effectName)
-    : BaseEffect(library, categoryName, effectName)
+// A pass may be initialised again by its library: its parameters are appended once.
+void Mask::setUp()
 {
-}
-
-bool Mask::initialize()
-{
-    initialized = setFragmentShader(QString::fromLatin1(kMask));
-    if (!initialized)
-        return false;
     if (values().isEmpty()) {
-        appendValue(EffectValue("alpha", "alpha", true));
-        appendValue(EffectValue("invert", "invert", false));
-        appendValue(EffectValue("clearColor", "clearColor", true));
-        appendValue(EffectValue("flipY", "flipY", false));
-        appendValue(EffectValue("opacity", "opacity", 0.0, 100.0, 100.0));
+        addSwitch("alpha", true);
+        addSwitch("invert", false);
+        addSwitch("clearColor", true);
+        addSwitch("flipY", false);
+        addNumber("opacity", 0.0, 100.0, 100.0);
     }
-    return true;
 }
 
-bool Mask::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                  const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float, float)
+void Mask::setUniforms(GLShaderProgram* p, const QList<EffectValue>&, const Frame& frame)
 {
-    if (!isLinked())
-        return false;
     using PassUniforms::valueAt;
-    GLShaderProgram* p = program();
-    p->bind();
-    p->setUniformValue("alpha", GLint(valueAt(model, 0, values().at(0)).checked));
-    p->setUniformValue("invert", GLint(valueAt(model, 1, values().at(1)).checked));
-    p->setUniformValue("clearColor", GLint(valueAt(model, 2, values().at(2)).checked));
-    p->setUniformValue("flipY", GLint(valueAt(model, 3, values().at(3)).checked));
-    p->setUniformValue("qt_Opacity", GLfloat(valueAt(model, 4, values().at(4)).value / 100.0));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    p->release();
-    return true;
+    p->setUniformValue("alpha", GLint(valueAt(*frame.given, 0, values().at(0)).checked));
+    p->setUniformValue("invert", GLint(valueAt(*frame.given, 1, values().at(1)).checked));
+    p->setUniformValue("clearColor", GLint(valueAt(*frame.given, 2, values().at(2)).checked));
+    p->setUniformValue("flipY", GLint(valueAt(*frame.given, 3, values().at(3)).checked));
+    p->setUniformValue("qt_Opacity", GLfloat(valueAt(*frame.given, 4, values().at(4)).value / 100.0));
 }

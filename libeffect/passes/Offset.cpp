@@ -21,43 +21,27 @@ const char* const kOffset =
 
 } // namespace
 
-const char* Offset::fragmentSource()
+QString Offset::fragmentSource() const
 {
-    return kOffset;
+    return QString::fromLatin1(kOffset);
 }
 
-Offset::Offset(LibEffect* library, const QString& categoryName, const QString& effectName)
-    : BaseEffect(library, categoryName, effectName)
+// A pass may be initialised again by its library: its parameters are appended once.
+void Offset::setUp()
 {
-}
-
-bool Offset::initialize()
-{
-    initialized = setFragmentShader(QString::fromLatin1(kOffset));
-    if (!initialized)
-        return false;
     if (values().isEmpty()) {
-        appendValue(EffectValue("Color", "Color", QColor(0, 0, 0, 255)));
-        appendValue(EffectValue("horizontalOffset", "horizontalOffset", -1000.0, 1000.0, 0.0));
-        appendValue(EffectValue("verticalOffset", "verticalOffset", -1000.0, 1000.0, 0.0));
-        appendValue(EffectValue("opacity", "opacity", 0.0, 100.0, 80.0));
+        addColour("Color", QColor(0, 0, 0, 255));
+        addNumber("horizontalOffset", -1000.0, 1000.0, 0.0);
+        addNumber("verticalOffset", -1000.0, 1000.0, 0.0);
+        addNumber("opacity", 0.0, 100.0, 80.0);
     }
-    return true;
 }
 
-bool Offset::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                    const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float, float)
+void Offset::setUniforms(GLShaderProgram* p, const QList<EffectValue>&, const Frame& frame)
 {
-    if (!isLinked())
-        return false;
     using PassUniforms::valueAt;
-    GLShaderProgram* p = program();
-    p->bind();
-    p->setUniformValue("color", PassUniforms::colour(valueAt(model, 0, values().at(0)).color));
-    p->setUniformValue("horizontalOffset", GLfloat(valueAt(model, 1, values().at(1)).value / 1000.0));
-    p->setUniformValue("verticalOffset", GLfloat(valueAt(model, 2, values().at(2)).value / 1000.0));
-    p->setUniformValue("qt_Opacity", GLfloat(valueAt(model, 3, values().at(3)).value / 100.0));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    p->release();
-    return true;
+    p->setUniformValue("color", PassUniforms::colour(valueAt(*frame.given, 0, values().at(0)).color));
+    p->setUniformValue("horizontalOffset", GLfloat(valueAt(*frame.given, 1, values().at(1)).value / 1000.0));
+    p->setUniformValue("verticalOffset", GLfloat(valueAt(*frame.given, 2, values().at(2)).value / 1000.0));
+    p->setUniformValue("qt_Opacity", GLfloat(valueAt(*frame.given, 3, values().at(3)).value / 100.0));
 }

@@ -29,22 +29,3 @@ void bindForDraw(GLFramebufferObject* fbo);
 std::unique_ptr<LibEffect> makeLibrary(int width = 64, int height = 36, int padding = 0);
 
 } // namespace effecttest
-
-#include <QStringList>
-#include <QtGlobal>
-
-namespace effecttest {
-
-// Collects Qt messages (type and text) while alive, passing none on.
-class MessageCapture {
-public:
-    MessageCapture();
-    ~MessageCapture();
-    QStringList messages(QtMsgType type) const;
-    int count(QtMsgType type, const QString& containing) const;
-
-private:
-    QtMessageHandler m_previous;
-};
-
-} // namespace effecttest

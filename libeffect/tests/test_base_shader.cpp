@@ -5,6 +5,7 @@
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/tests/EffectTestSupport.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -78,7 +79,7 @@ TEST_F(BaseShaderTest, CommentedSamplerShiftsTextureUnit)
 
 TEST_F(BaseShaderTest, UnknownAttributeAndMissingReferencesWarn)
 {
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     BaseShader shader;
     shader.setVertexShader("attribute highp vec4 qt_Vertex;\nattribute highp vec2 extra;\n"
                            "void main() { gl_Position = qt_Vertex + vec4(extra, 0.0, 0.0); }\n");
@@ -155,7 +156,7 @@ TEST_F(BaseShaderTest, SameSourceDoesNotRebuild)
 // failure, keeps it on record at critical level and draws nothing.
 TEST_F(BaseShaderTest, BrokenShaderIsReportedAndDrawsNothing)
 {
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     BaseShader shader;
     EXPECT_FALSE(shader.setFragmentShader("void main() { gl_FragColor = undefinedThing; }\n"));
     EXPECT_FALSE(shader.isLinked());
@@ -176,7 +177,7 @@ TEST_F(BaseShaderTest, NoContextRefusesTheShader)
     BaseShader shader;
     QGLContext* current = const_cast<QGLContext*>(QGLContext::currentContext());
     current->doneCurrent();
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     const bool ok = shader.setFragmentShader(QString("void main() { gl_FragColor = vec4(1.0); }\n"));
     tqtest::GLTestContext::shared()->makeCurrent();
     EXPECT_FALSE(ok);

@@ -11,6 +11,7 @@
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/tests/EffectTestSupport.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -512,14 +513,14 @@ TEST_F(ConversionTest, TextureSetsAreCachedPerLayoutAndSize)
 
 TEST_F(ConversionTest, BadInputIsRefusedWithAWarning)
 {
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     auto target = makeFbo(8, 8);
     unsigned char plane[64] = {};
     lib->yuvPlanar_to_rgba(target.get(), QRect(0, 0, 8, 8), plane, nullptr, plane, 8, 8, 8, EnumType::YUV420P, 0);
     lib->nv12_to_rgba(nullptr, QRect(0, 0, 8, 8), plane, plane, 8, 8, 8, EnumType::NV12, 0);
     lib->uyvy_to_rgba(target.get(), QRect(0, 0, 8, 8), plane, 16, 0, 8, EnumType::UYVY, 0);
     lib->bgra_to_rgba(target.get(), QRect(0, 0, 8, 8), static_cast<unsigned char*>(nullptr), 32, 8, 8, EnumType::BGRA, 0);
-    EXPECT_EQ(capture.messages(QtWarningMsg).size(), 4);
+    EXPECT_EQ(capture.texts(QtWarningMsg).size(), 4);
     EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(target.get()), tqtest::solidImage(8, 8, 0, 0, 0, 0), 0));
 }
 

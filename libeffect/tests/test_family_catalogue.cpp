@@ -5,6 +5,7 @@
 
 #include "libeffect/effects/single/SinglePassEffect.h"
 #include "libeffect/tests/FamilyTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 using namespace familytest;
 
@@ -195,7 +196,7 @@ public:
 
 TEST_F(FamilyCatalogueTest, AnEffectWhoseShaderFailsReportsItAndDrawsNothing)
 {
-    effecttest::MessageCapture capture;
+    tqtest::LogCapture capture;
     BrokenShaderEffect effect;
     EXPECT_FALSE(effect.initialize());
     EXPECT_FALSE(effect.initialized);

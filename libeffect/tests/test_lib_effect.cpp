@@ -2,12 +2,14 @@
 // hint, rendering by name (unknown names, broken shaders, short stored models) and the
 // library lock.
 
+#include "libcommon/module/BuildVersion.h"
 #include "libeffect/core/EffectRegistry.h"
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/passes/FillColor.h"
 #include "libeffect/shader/BaseShader.h"
 #include "libeffect/tests/EffectTestSupport.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QFontMetrics>
 #include <QOpenGLContext>
@@ -132,7 +134,7 @@ TEST_F(LibEffectTest, InitializeLeavesNoProgramBound)
 TEST_F(LibEffectTest, IdentityAndDefaults)
 {
     LibEffect lib;
-    EXPECT_EQ(lib.moduleVersion(), "libeffect 4.0.0.10849 700a81b4");
+    EXPECT_EQ(lib.moduleVersion(), "libeffect " TQ_VERSION " " TQ_BUILD_ID);
     EXPECT_EQ(lib.projectSize(), QSize(-1, -1));
     EXPECT_EQ(lib.pading(), 100);
     EXPECT_TRUE(lib.widgetSize() == (WidgetSize{40, 80, 120, 120}));
@@ -271,7 +273,7 @@ TEST_F(LibEffectTest, UnknownEffectRendersNothingAndLogsOnce)
     auto target = makeFbo(32, 18);
     clearFbo(source.get(), 255, 255, 255, 255);
     clearFbo(target.get(), 0, 0, 0, 0);
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     const EffectModel model("Stylize", "NoSuchEffect");
     for (int frame = 0; frame < 3; ++frame) {
         bindForDraw(target.get());
@@ -289,7 +291,7 @@ TEST_F(LibEffectTest, BrokenShaderEffectIsSkipped)
 {
     auto lib = makeLibrary(32, 18);
     ASSERT_TRUE(lib);
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     auto* broken = new BrokenEffect(lib.get());
     EXPECT_FALSE(lib->registerEffect(broken));
     EXPECT_GE(capture.count(QtCriticalMsg, "initialize failed"), 1);
@@ -479,7 +481,7 @@ TEST_F(LibEffectTest, InitializeWithoutAContextFailsAndCreatesNothing)
     LibEffect lib;
     QGLContext* current = const_cast<QGLContext*>(QGLContext::currentContext());
     current->doneCurrent();
-    MessageCapture capture;
+    tqtest::LogCapture capture;
     const bool ok = lib.initialize(QSize(64, 36), 0);
     tqtest::GLTestContext::shared()->makeCurrent();
     EXPECT_FALSE(ok);

@@ -10,6 +10,7 @@
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/tests/EffectTestSupport.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -189,7 +190,7 @@ TEST_F(SharedLibraryTest, EffectFrameBuffersOverTheTextureLimitAreRefusedOnce)
     ASSERT_TRUE(lib);
     // A canvas the GPU holds, whose padding takes the pools over the limit.
     lib->reInitialize(QSize(limit - 8, 36));
-    MessageCapture log;
+    tqtest::LogCapture log;
     EXPECT_TRUE(lib->blurFbos().isEmpty());
     EXPECT_TRUE(lib->tempFbos().isEmpty());
     EXPECT_TRUE(lib->blurFbos().isEmpty());

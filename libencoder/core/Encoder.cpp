@@ -421,12 +421,16 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
 
 int Encoder::pacedCopies(double inputTime, unsigned long long framesIn, double profileRate)
 {
+    // n: how many frames the output's clock wants now, beyond those already queued.
     const long long target = std::llround(inputTime / (1.0 / profileRate));
     const int n = int(target - (long long)framesIn);
+    // Two or more ahead: the output runs slower than the project, this frame is dropped.
     if (n < -1)
         return 0;
+    // Up to one ahead is the rounding of two clocks, not a lead: the frame is sent once.
     if (n <= 0)
         return 1;
+    // Behind: the frame is repeated to fill the gap (a faster output rate, or a late frame).
     return n;
 }
 

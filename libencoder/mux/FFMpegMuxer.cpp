@@ -224,69 +224,111 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
     m_network = m_settings.stream.enabled;
     if (!m_network && !m_settings.local.enabled)
         return fail(QStringLiteral("FFMPEG: the output has neither a file nor a stream target"));
+    if (!chooseRecordingFile(preset))
+        return false;
 
-    if (!m_network && m_settings.local.currentFile.isEmpty()) {
-        const QString path = uniqueFilePath(m_preset);
-        if (path.isEmpty())
-            return fail(QStringLiteral("FFMPEG: no free recording file name"));
-        m_settings.local.currentFile = path;
-        storeCurrentFile(*preset, path);
-        storeCurrentFile(m_preset, path);
-    }
-
-    // output format
     QString formatName;
-    const AVOutputFormat* format = nullptr;
-    const QString container = m_settings.container.toLower();
-    if (m_network) {
-        formatName = StreamTarget::formatName(m_settings.stream);
-        if (!formatName.isEmpty())
-            format = av_guess_format(formatName.toUtf8().constData(), nullptr, nullptr);
-    } else if (container == QLatin1String("m3u8")) {
-        formatName = QStringLiteral("hls");
-        format = av_guess_format("hls", nullptr, nullptr);
-    } else if (container == QLatin1String("m2ts")) {
-        formatName = QStringLiteral("mpegts");
-        format = av_guess_format("mpegts", nullptr, nullptr);
-    } else {
-        format = av_guess_format(nullptr, ("file." + m_settings.container).toUtf8().constData(), nullptr);
-        if (format)
-            formatName = QString::fromLatin1(format->name);
-    }
+    const AVOutputFormat* format = outputFormat(&formatName);
     if (!format)
         return fail(QStringLiteral("FFMPEG: Could not find suitable output format\n"));
     m_noFile = (format->flags & AVFMT_NOFILE) != 0;
 
-    const AVCodecID videoId = AVCodecID(CodecTables::codecIdFromName(m_settings.video.codec));
-    const AVCodecID audioId = AVCodecID(CodecTables::codecIdFromName(m_settings.audio.codec));
-    const bool withAudio = m_settings.audio.enabled;
-    // Refuse pairs the container cannot hold before anything is written.
+    const int videoId = CodecTables::codecIdFromName(m_settings.video.codec);
+    const int audioId = CodecTables::codecIdFromName(m_settings.audio.codec);
+    QString target;
+    if (!checkCodecs(format, formatName, videoId, audioId) || !targetAddress(&target))
+        return false;
+    const QByteArray url = target.toUtf8();
+    if (!makeContext(format, formatName, url) || !addVideoStream(videoId))
+        return false;
+    if (m_settings.audio.enabled && !addAudioStream(audioId))
+        return false;
+    if (!openOutput(target, url, formatName))
+        return false;
+    storeConfigurationBytes();
+    m_format->max_delay = 100000;
+    m_packet = av_packet_alloc();
+    m_opened = true;
+    if (!m_videoExtra.empty() && !writeHeader()) {
+        finish();
+        return false;
+    }
+    return true;
+}
+
+bool FFMpegMuxer::chooseRecordingFile(CodecPreset* preset)
+{
+    if (m_network || !m_settings.local.currentFile.isEmpty())
+        return true;
+    const QString path = uniqueFilePath(m_preset);
+    if (path.isEmpty())
+        return fail(QStringLiteral("FFMPEG: no free recording file name"));
+    m_settings.local.currentFile = path;
+    storeCurrentFile(*preset, path);
+    storeCurrentFile(m_preset, path);
+    return true;
+}
+
+const AVOutputFormat* FFMpegMuxer::outputFormat(QString* formatName) const
+{
+    const AVOutputFormat* format = nullptr;
+    const QString container = m_settings.container.toLower();
+    if (m_network) {
+        *formatName = StreamTarget::formatName(m_settings.stream);
+        if (!formatName->isEmpty())
+            format = av_guess_format(formatName->toUtf8().constData(), nullptr, nullptr);
+    } else if (container == QLatin1String("m3u8")) {
+        *formatName = QStringLiteral("hls");
+        format = av_guess_format("hls", nullptr, nullptr);
+    } else if (container == QLatin1String("m2ts")) {
+        *formatName = QStringLiteral("mpegts");
+        format = av_guess_format("mpegts", nullptr, nullptr);
+    } else {
+        format = av_guess_format(nullptr, ("file." + m_settings.container).toUtf8().constData(), nullptr);
+        if (format)
+            *formatName = QString::fromLatin1(format->name);
+    }
+    return format;
+}
+
+// Refuses pairs the container cannot hold before anything is written.
+bool FFMpegMuxer::checkCodecs(const AVOutputFormat* format, const QString& formatName, int video, int audio)
+{
+    const AVCodecID videoId = AVCodecID(video);
+    const AVCodecID audioId = AVCodecID(audio);
     if (videoId == AV_CODEC_ID_NONE)
         return fail(QStringLiteral("FFMPEG: no video codec for \"%1\"").arg(m_settings.video.codec));
     if (avformat_query_codec(format, videoId, FF_COMPLIANCE_NORMAL) == 0 || !transportAccepts(formatName, videoId))
         return fail(QStringLiteral("FFMPEG: container \"%1\" cannot hold video codec \"%2\"")
                         .arg(formatName, m_settings.video.codec));
-    if (withAudio
+    if (m_settings.audio.enabled
         && (audioId == AV_CODEC_ID_NONE || avformat_query_codec(format, audioId, FF_COMPLIANCE_NORMAL) == 0
             || !transportAccepts(formatName, audioId)))
         return fail(QStringLiteral("FFMPEG: container \"%1\" cannot hold audio codec \"%2\"")
                         .arg(formatName, m_settings.audio.codec));
+    return true;
+}
 
-    QString target;
-    if (m_network) {
-        QString why;
-        target = StreamTarget::build(m_settings.stream, &why);
-        if (target.isEmpty())
-            return fail(QStringLiteral("FFMPEG: stream target refused: %1").arg(why));
-        m_secrets = StreamTarget::secrets(m_settings.stream);
-        if (!m_settings.stream.username.isEmpty() && m_settings.stream.authorized)
-            m_secrets << m_settings.stream.username;
-        FFmpegLog::registerSecrets(m_secrets);
-    } else {
-        target = m_settings.local.currentFile;
+// The file path, or the stream's address with its secrets registered for masking.
+bool FFMpegMuxer::targetAddress(QString* target)
+{
+    if (!m_network) {
+        *target = m_settings.local.currentFile;
+        return true;
     }
+    QString why;
+    *target = StreamTarget::build(m_settings.stream, &why);
+    if (target->isEmpty())
+        return fail(QStringLiteral("FFMPEG: stream target refused: %1").arg(why));
+    m_secrets = StreamTarget::secrets(m_settings.stream);
+    if (!m_settings.stream.username.isEmpty() && m_settings.stream.authorized)
+        m_secrets << m_settings.stream.username;
+    FFmpegLog::registerSecrets(m_secrets);
+    return true;
+}
 
-    const QByteArray url = target.toUtf8();
+bool FFMpegMuxer::makeContext(const AVOutputFormat* format, const QString& formatName, const QByteArray& url)
+{
     if (avformat_alloc_output_context2(&m_format, format, nullptr, url.constData()) < 0 || !m_format)
         return fail(QStringLiteral("FFMPEG: avformat_alloc_context error\n"));
     m_format->interrupt_callback.callback = &FFMpegMuxer::interruptCallback;
@@ -302,19 +344,22 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
     // mov and mp4 recordings are written in fragments, one at each key frame: a file cut off by
     // a full disk, a crash or a kill still plays up to its last fragment.
     m_fragmented = !m_network && (formatName == QLatin1String("mov") || formatName == QLatin1String("mp4"));
+    return true;
+}
 
-    // video stream
+bool FFMpegMuxer::addVideoStream(int videoId)
+{
     m_videoStream = avformat_new_stream(m_format, nullptr);
     if (!m_videoStream)
         return fail(QStringLiteral("FFMPEG: Could not alloc video stream\n"));
     m_videoStream->id = 0;
     AVCodecParameters* vp = m_videoStream->codecpar;
     vp->codec_type = AVMEDIA_TYPE_VIDEO;
-    vp->codec_id = videoId;
+    vp->codec_id = AVCodecID(videoId);
     vp->bit_rate = int64_t(m_settings.video.bitRate) * 1000;
     vp->width = m_settings.video.width;
     vp->height = m_settings.video.height;
-    switch (videoId) {
+    switch (AVCodecID(videoId)) {
     case AV_CODEC_ID_MJPEG: vp->format = AV_PIX_FMT_YUVJ420P; break;
     case AV_CODEC_ID_QTRLE:
         vp->format = AV_PIX_FMT_ARGB;
@@ -340,106 +385,136 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
     m_videoStream->avg_frame_rate = AVRational{n * 1000, d};
     m_videoStream->r_frame_rate = m_videoStream->avg_frame_rate;
     m_videoStream->time_base = AVRational{d, n * 1000};
+    return true;
+}
 
-    // audio stream
-    if (withAudio) {
-        m_audioStream = avformat_new_stream(m_format, nullptr);
-        if (!m_audioStream)
-            return fail(QStringLiteral("FFMPEG: Could not alloc audio stream\n"), false);
-        m_audioStream->id = 1;
-        AVCodecParameters* ap = m_audioStream->codecpar;
-        const int channels = std::max(1, m_settings.audio.channels);
-        const int rate = std::max(1, m_settings.audio.sampleRate);
-        ap->codec_type = AVMEDIA_TYPE_AUDIO;
-        ap->codec_id = audioId;
-        ap->format = AV_SAMPLE_FMT_S16;
-        av_channel_layout_default(&ap->ch_layout, channels);
-        ap->sample_rate = rate;
-        ap->bit_rate = int64_t(m_settings.audio.bitRate) * 1000;
-        m_audioStream->time_base = AVRational{1, rate};
-        if (audioId == AV_CODEC_ID_MP3) {
-            ap->frame_size = rate >= 32000 ? 1152 : 576;
-        } else if (audioId == AV_CODEC_ID_VORBIS) {
-            ap->frame_size = 64;
-        } else if (audioId == AV_CODEC_ID_PCM_S16LE) {
-            ap->frame_size = 0;
-            ap->bits_per_coded_sample = 16;
-            ap->block_align = 16 * channels / 8;
-            ap->bit_rate = int64_t(rate) * ap->block_align * 8;
-        } else {
-            ap->frame_size = 1024;
-        }
-        m_audioFrameSize = ap->frame_size;
-    }
-
-    // I/O
-    if (m_network && QUrl(target).scheme().toLower() == QLatin1String("srt")) {
-        // SRT through a connection of our own (see SrtSink): a vanished receiver is noticed
-        // within about a second
-        auto sink = std::make_unique<SrtSink>();
-        QString why;
-        beginBlocking(g_openTimeoutMs.load());
-        const bool connected = sink->open(target, [this] { return interruptCallback(this) != 0; }, &why);
-        m_deadline.store(0);
-        if (!connected) {
-            fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
-            qDebug().noquote() << "FFMPEG:" << why;
-            return false;
-        }
-        m_srt = std::move(sink);
-        auto* buffer = static_cast<unsigned char*>(av_malloc(SrtSink::kPayloadSize));
-        m_io = avio_alloc_context(buffer, SrtSink::kPayloadSize, 1, m_srt.get(), nullptr, &SrtSink::writePacket,
-                                  nullptr);
-        if (!m_io) {
-            av_free(buffer);
-            return fail(QStringLiteral("FFMPEG: cannot make the SRT I/O"));
-        }
-        m_io->max_packet_size = SrtSink::kPayloadSize;
-        m_format->pb = m_io;
-        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    } else if (m_network) {
-        if (!m_noFile) {
-            AVDictionary* options = nullptr;
-            av_dict_set_int(&options, "rw_timeout", int64_t(g_writeTimeoutMs.load()) * 1000, 0);
-            if (g_sendBufferBytes.load() > 0)
-                av_dict_set_int(&options, "send_buffer_size", g_sendBufferBytes.load(), 0);
-            beginBlocking(g_openTimeoutMs.load());
-            const int rc = avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE, &m_format->interrupt_callback,
-                                      &options);
-            av_dict_free(&options);
-            m_deadline.store(0);
-            if (rc < 0) {
-                fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
-                return false;
-            }
-        }
-    } else if (formatName == QLatin1String("hls")) {
-        // the playlist muxer opens its playlist and segment files itself, next to each other
-        FileWriter probe;
-        if (!probe.open(target))
-            return fail(QStringLiteral("FFMPEG: cannot create the playlist file"));
-        m_filePath = target;
+bool FFMpegMuxer::addAudioStream(int audioId)
+{
+    m_audioStream = avformat_new_stream(m_format, nullptr);
+    if (!m_audioStream)
+        return fail(QStringLiteral("FFMPEG: Could not alloc audio stream\n"), false);
+    m_audioStream->id = 1;
+    AVCodecParameters* ap = m_audioStream->codecpar;
+    const int channels = std::max(1, m_settings.audio.channels);
+    const int rate = std::max(1, m_settings.audio.sampleRate);
+    ap->codec_type = AVMEDIA_TYPE_AUDIO;
+    ap->codec_id = AVCodecID(audioId);
+    ap->format = AV_SAMPLE_FMT_S16;
+    av_channel_layout_default(&ap->ch_layout, channels);
+    ap->sample_rate = rate;
+    ap->bit_rate = int64_t(m_settings.audio.bitRate) * 1000;
+    m_audioStream->time_base = AVRational{1, rate};
+    const AVCodecID id = AVCodecID(audioId);
+    if (id == AV_CODEC_ID_MP3) {
+        ap->frame_size = rate >= 32000 ? 1152 : 576;
+    } else if (id == AV_CODEC_ID_VORBIS) {
+        ap->frame_size = 64;
+    } else if (id == AV_CODEC_ID_PCM_S16LE) {
+        ap->frame_size = 0;
+        ap->bits_per_coded_sample = 16;
+        ap->block_align = 16 * channels / 8;
+        ap->bit_rate = int64_t(rate) * ap->block_align * 8;
     } else {
-        auto writer = std::make_unique<FileWriter>();
-        if (!writer->open(target))
-            return fail(writer->existed() ? QStringLiteral("FFMPEG: the recording file exists already; not overwritten")
-                                          : QStringLiteral("FFMPEG: cannot create the recording file"));
-        m_writer = std::move(writer);
-        m_filePath = target;
-        auto* buffer = static_cast<unsigned char*>(av_malloc(size_t(m_ioBufferSize)));
-        m_io = avio_alloc_context(buffer, m_ioBufferSize, 1, m_writer.get(), nullptr,
-                                  &FFMpegMuxer::q_write,
-                                  &FFMpegMuxer::q_seek);
-        if (!m_io) {
-            av_free(buffer);
-            return fail(QStringLiteral("FFMPEG: cannot make the file I/O"));
-        }
-        m_format->pb = m_io;
-        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        ap->frame_size = 1024;
     }
+    m_audioFrameSize = ap->frame_size;
+    return true;
+}
 
-    // stored configuration bytes
+// The output's I/O: its own connection for SRT, FFmpeg's protocol I/O for other streams, the
+// playlist muxer's own files for HLS, our FileWriter for every other recording.
+bool FFMpegMuxer::openOutput(const QString& target, const QByteArray& url, const QString& formatName)
+{
+    if (m_network && QUrl(target).scheme().toLower() == QLatin1String("srt"))
+        return openSrt(target);
+    if (m_network)
+        return m_noFile || openNetwork(target, url);
+    if (formatName == QLatin1String("hls"))
+        return openPlaylist(target);
+    return openFile(target);
+}
+
+// SRT through a connection of our own (see SrtSink): a vanished receiver is noticed within
+// about a second.
+bool FFMpegMuxer::openSrt(const QString& target)
+{
+    auto sink = std::make_unique<SrtSink>();
+    QString why;
+    beginBlocking(g_openTimeoutMs.load());
+    const bool connected = sink->open(target, [this] { return interruptCallback(this) != 0; }, &why);
+    m_deadline.store(0);
+    if (!connected) {
+        fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
+        qDebug().noquote() << "FFMPEG:" << why;
+        return false;
+    }
+    m_srt = std::move(sink);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(SrtSink::kPayloadSize));
+    m_io = avio_alloc_context(buffer, SrtSink::kPayloadSize, 1, m_srt.get(), nullptr, &SrtSink::writePacket, nullptr);
+    if (!m_io) {
+        av_free(buffer);
+        return fail(QStringLiteral("FFMPEG: cannot make the SRT I/O"));
+    }
+    m_io->max_packet_size = SrtSink::kPayloadSize;
+    m_format->pb = m_io;
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return true;
+}
+
+bool FFMpegMuxer::openNetwork(const QString& target, const QByteArray& url)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "rw_timeout", int64_t(g_writeTimeoutMs.load()) * 1000, 0);
+    if (g_sendBufferBytes.load() > 0)
+        av_dict_set_int(&options, "send_buffer_size", g_sendBufferBytes.load(), 0);
+    beginBlocking(g_openTimeoutMs.load());
+    const int rc =
+        avio_open2(&m_format->pb, url.constData(), AVIO_FLAG_WRITE, &m_format->interrupt_callback, &options);
+    av_dict_free(&options);
+    m_deadline.store(0);
+    if (rc < 0) {
+        fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
+        return false;
+    }
+    return true;
+}
+
+// The playlist muxer opens its playlist and segment files itself, next to each other; this only
+// makes sure the playlist can be created.
+bool FFMpegMuxer::openPlaylist(const QString& target)
+{
+    FileWriter probe;
+    if (!probe.open(target))
+        return fail(QStringLiteral("FFMPEG: cannot create the playlist file"));
+    m_filePath = target;
+    return true;
+}
+
+bool FFMpegMuxer::openFile(const QString& target)
+{
+    auto writer = std::make_unique<FileWriter>();
+    if (!writer->open(target))
+        return fail(writer->existed() ? QStringLiteral("FFMPEG: the recording file exists already; not overwritten")
+                                      : QStringLiteral("FFMPEG: cannot create the recording file"));
+    m_writer = std::move(writer);
+    m_filePath = target;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(size_t(m_ioBufferSize)));
+    m_io = avio_alloc_context(buffer, m_ioBufferSize, 1, m_writer.get(), nullptr, &FFMpegMuxer::q_write,
+                              &FFMpegMuxer::q_seek);
+    if (!m_io) {
+        av_free(buffer);
+        return fail(QStringLiteral("FFMPEG: cannot make the file I/O"));
+    }
+    m_format->pb = m_io;
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return true;
+}
+
+// The configuration bytes given before the streams were made.
+void FFMpegMuxer::storeConfigurationBytes()
+{
     if (!m_videoExtra.empty()) {
+        AVCodecParameters* vp = m_videoStream->codecpar;
         vp->extradata = static_cast<uint8_t*>(av_mallocz(m_videoExtra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         std::memcpy(vp->extradata, m_videoExtra.data(), m_videoExtra.size());
         vp->extradata_size = int(m_videoExtra.size());
@@ -450,14 +525,6 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
         std::memcpy(ap->extradata, m_audioExtra.data(), m_audioExtra.size());
         ap->extradata_size = int(m_audioExtra.size());
     }
-    m_format->max_delay = 100000;
-    m_packet = av_packet_alloc();
-    m_opened = true;
-    if (!m_videoExtra.empty() && !writeHeader()) {
-        finish();
-        return false;
-    }
-    return true;
 }
 
 bool FFMpegMuxer::writeHeader()

@@ -19,6 +19,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVOutputFormat;
 struct AVStream;
 struct AVIOContext;
 struct AVPacket;
@@ -74,8 +75,20 @@ public:
 
 private:
     bool fail(const QString& message, bool warning = true);
-    bool openFile();
-    bool openNetwork();
+    // The steps of initialize, in order; each false after fail() said why.
+    bool chooseRecordingFile(CodecPreset* preset);
+    const AVOutputFormat* outputFormat(QString* formatName) const;
+    bool checkCodecs(const AVOutputFormat* format, const QString& formatName, int videoId, int audioId);
+    bool targetAddress(QString* target);
+    bool makeContext(const AVOutputFormat* format, const QString& formatName, const QByteArray& url);
+    bool addVideoStream(int videoId);
+    bool addAudioStream(int audioId);
+    bool openOutput(const QString& target, const QByteArray& url, const QString& formatName);
+    bool openSrt(const QString& target);
+    bool openNetwork(const QString& target, const QByteArray& url);
+    bool openPlaylist(const QString& target);
+    bool openFile(const QString& target);
+    void storeConfigurationBytes();
     void beginBlocking(int ms);
     static int interruptCallback(void* opaque);
     // The files the playlist muxer opens itself go through these, so a failed segment or

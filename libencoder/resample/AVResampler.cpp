@@ -1,6 +1,8 @@
 #include "libencoder/resample/AVResampler.h"
 
+#include "libcommon/constants/SharedConstants.h"
 #include "libcommon/convert/AudioResampler.h"
+#include "libcommon/media/BytesPerPixel.h"
 #include "libcommon/media/VideoQueue.h"
 
 #include <QDebug>
@@ -44,7 +46,8 @@ AVResampler::~AVResampler()
 
 int AVResampler::formatFromColorSpace(int code)
 {
-    static const AVPixelFormat table[23] = {
+    // By colour-space code, NONE to RGBA.
+    static const AVPixelFormat table[EnumType::RGBA + 1] = {
         AV_PIX_FMT_NONE,        // 0 NONE
         AV_PIX_FMT_YUV420P,     // 1 YUV420P
         AV_PIX_FMT_YUVJ420P,    // 2 YUVJ420P
@@ -69,7 +72,7 @@ int AVResampler::formatFromColorSpace(int code)
         AV_PIX_FMT_BGRA,        // 21 BGRX
         AV_PIX_FMT_RGBA,        // 22 RGBA
     };
-    if (code < 0 || code > 22)
+    if (code < EnumType::NONE || code > EnumType::RGBA)
         return AV_PIX_FMT_NONE;
     return table[code];
 }
@@ -77,21 +80,15 @@ int AVResampler::formatFromColorSpace(int code)
 int AVResampler::colorSpaceFromFormat(AVPixelFormat format)
 {
     if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P)
-        return 1;
+        return EnumType::YUV420P;
     if (format == AV_PIX_FMT_NV12)
-        return 7;
-    return 0;
+        return EnumType::NV12;
+    return EnumType::NONE;
 }
 
 double AVResampler::bytesPerPixel(int code)
 {
-    switch (code) {
-    case 1: case 2: case 6: case 7: return 1.5;
-    case 3: case 11: case 12: return 2.0;
-    case 15: case 17: return 3.0;
-    case 4: case 16: case 18: case 19: case 20: case 21: case 22: return 4.0;
-    default: return 1.0;
-    }
+    return BytesPerPixel::of(code, BytesPerPixel::Reader::Resampler);
 }
 
 int AVResampler::dataSize(int pixels, int code)
@@ -102,12 +99,20 @@ int AVResampler::dataSize(int pixels, int code)
 QList<int> AVResampler::bytesPerLines(int width, int code)
 {
     switch (code) {
-    case 1: case 2: case 3: case 6: return {width, width / 2, width / 2};
-    case 4: return {4 * width};
-    case 7: return {width, width};
-    case 11: case 12: return {2 * width};
-    case 15: case 17: return {3 * width};
-    case 16: case 18: case 19: case 20: case 21: case 22: return {4 * width};
+    case EnumType::YUV420P:
+    case EnumType::YUVJ420P:
+    case EnumType::YUV422P:
+    case EnumType::YV12: return {width, width / 2, width / 2};
+    case EnumType::YUV422P10: return {4 * width};
+    case EnumType::NV12: return {width, width};
+    case EnumType::UYVY: case EnumType::YUYV: return {2 * width};
+    case EnumType::BGR24: case EnumType::RGB24: return {3 * width};
+    case EnumType::BGR32:
+    case EnumType::RGB32:
+    case EnumType::ARGB:
+    case EnumType::BGRA:
+    case EnumType::BGRX:
+    case EnumType::RGBA: return {4 * width};
     default: return {};
     }
 }
@@ -215,27 +220,27 @@ bool AVResampler::resampleVideo_old(unsigned char* data, int width, int height, 
         }
         planes[0] = base;
         switch (code) {
-        case 1: case 2: case 6:
+        case EnumType::YUV420P: case EnumType::YUVJ420P: case EnumType::YV12:
             planes[1] = base + w * h;
             planes[2] = planes[1] + w * h / 4;
             pitches[0] = w; pitches[1] = w / 2; pitches[2] = w / 2;
             break;
-        case 3:
+        case EnumType::YUV422P:
             planes[1] = base + w * h;
             planes[2] = planes[1] + w * h / 2;
             pitches[0] = w; pitches[1] = w / 2; pitches[2] = w / 2;
             break;
-        case 4:
+        case EnumType::YUV422P10:
             planes[1] = base + 2 * w * h;
             planes[2] = base + 3 * w * h;
             pitches[0] = 2 * w; pitches[1] = w; pitches[2] = w;
             break;
-        case 7:
+        case EnumType::NV12:
             planes[1] = base + w * h;
             pitches[0] = w; pitches[1] = w;
             break;
-        case 11: case 12: pitches[0] = 2 * w; break;
-        case 15: case 17: pitches[0] = 3 * w; break;
+        case EnumType::UYVY: case EnumType::YUYV: pitches[0] = 2 * w; break;
+        case EnumType::BGR24: case EnumType::RGB24: pitches[0] = 3 * w; break;
         default: pitches[0] = 4 * w; break;
         }
     };
@@ -280,16 +285,20 @@ bool AVResampler::resampleVideo2(VideoQueue* frame, int width, int height, int c
     const uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
     int srcPitch[4] = {0, 0, 0, 0};
     switch (colourSpace) {
-    case 1: case 2: case 3: case 4: case 6:
+    case EnumType::YUV420P:
+    case EnumType::YUVJ420P:
+    case EnumType::YUV422P:
+    case EnumType::YUV422P10:
+    case EnumType::YV12:
         for (int p = 0; p < 3; ++p) {
             src[p] = frame->data(p);
             srcPitch[p] = frame->pitch(p) > 0 ? frame->pitch(p) : (p == 0 ? width : frame->pitch(0) / 2);
         }
-        if (colourSpace == 4)
+        if (colourSpace == EnumType::YUV422P10)
             for (int p = 1; p < 3; ++p)
                 srcPitch[p] = frame->pitch(p) > 0 ? frame->pitch(p) : frame->pitch(0) / 2;
         break;
-    case 7:
+    case EnumType::NV12:
         src[0] = frame->data(0);
         src[1] = frame->data(1);
         srcPitch[0] = frame->pitch(0) > 0 ? frame->pitch(0) : width;
@@ -300,7 +309,7 @@ bool AVResampler::resampleVideo2(VideoQueue* frame, int width, int height, int c
         srcPitch[0] = frame->pitch(0) > 0 ? frame->pitch(0) : bytesPerLines(width, colourSpace).value(0);
         break;
     }
-    if (!src[0] || (colourSpace == 7 && !src[1]))
+    if (!src[0] || (colourSpace == EnumType::NV12 && !src[1]))
         return false;
     uint8_t* dst[4];
     int dstPitch[4];

@@ -7,6 +7,7 @@
 #include "libencoder/mux/SrtSink.h"
 
 #include "libcommon/media/TimeStamp.h"
+#include "libcommon/module/BuildVersion.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
@@ -181,7 +182,7 @@ TEST(EncoderRules, FacadeQueries)
     EXPECT_EQ(video.size(), 6);
     EXPECT_FALSE(video.contains(1));
     EXPECT_EQ(LibEncoder::codecIdFromName("h264"), 0);
-    EXPECT_EQ(LibEncoder::moduleVersion(), "libencoder 4.0.0.10849 700a81b4");
+    EXPECT_EQ(LibEncoder::moduleVersion(), "libencoder " TQ_VERSION " " TQ_BUILD_ID);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "libencoder/core/LibEncoder.h"
 #include "libencoder/mux/FFMpegMuxer.h"
 
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
@@ -321,15 +322,6 @@ INSTANTIATE_TEST_SUITE_P(Receivers, StreamFaults,
 
 // ---- the x264 helper hangs -----------------------------------------------------------------
 
-namespace {
-std::atomic<int> g_codecWarnings{0};
-void countCodecWarnings(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    if (text.contains("the video codec stopped working") || text.contains("encode without a running helper"))
-        g_codecWarnings.fetch_add(1);
-}
-} // namespace
-
 // A helper that stops answering (SIGSTOP) is noticed by the frame deadline, reported once, and
 // holds neither stop nor the facade's end; the pictures before it play.
 TEST(FaultTable, HungHelperIsNoticedAndStopIsPrompt)
@@ -358,13 +350,13 @@ TEST(FaultTable, HungHelperIsNoticedAndStopIsPrompt)
             }
         }
     };
-    g_codecWarnings.store(0);
-    auto previous = qInstallMessageHandler(countCodecWarnings);
+    tqtest::LogCapture log;
     const enctest::LiveResult r = enctest::runLive({p}, o);
-    qInstallMessageHandler(previous);
+    const int codecWarnings = log.count(QtWarningMsg, "the video codec stopped working")
+                              + log.count(QtWarningMsg, "encode without a running helper");
     ASSERT_EQ(r.result, 0);
     EXPECT_GT(helper, 0);
-    EXPECT_EQ(g_codecWarnings.load(), 1); // logged once; the dead codec is not called again
+    EXPECT_EQ(codecWarnings, 1); // logged once; the dead codec is not called again
     EXPECT_EQ(r.laterFailures, 1);
     EXPECT_GE(r.failureAfterFaultMs, 0);
     EXPECT_LT(r.failureAfterFaultMs, 2 * X264CLI::frameDeadlineMs(25) + 2000);

@@ -8,13 +8,13 @@
 #include "libencoder/mux/FFMpegMuxer.h"
 #include "StreamReceivers.h"
 
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -257,22 +257,11 @@ TEST(Recordings, HelperKilledMidRecording)
     EXPECT_EQ(r.laterFailures, 1);
 }
 
-namespace {
-QMutex g_logMutex;
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    QMutexLocker lock(&g_logMutex);
-    g_log << text;
-}
-} // namespace
-
 // Stream keys, user names and passwords never reach the log, neither the muxer's own lines
 // nor FFmpeg's.
 TEST(Recordings, SecretsStayOutOfTheLog)
 {
-    g_log.clear();
-    auto previous = qInstallMessageHandler(captureLog);
+    tqtest::LogCapture log;
     FFMpegMuxer::setNetworkTimeouts(1500, 1500);
     const quint16 port = enctest::freeTcpPort(); // nothing listens
     CodecPreset p;
@@ -301,10 +290,8 @@ TEST(Recordings, SecretsStayOutOfTheLog)
         EXPECT_FALSE(muxer.initialize(&s));
     }
     FFMpegMuxer::setNetworkTimeouts(10000, 5000);
-    qInstallMessageHandler(previous);
-    QMutexLocker lock(&g_logMutex);
-    EXPECT_FALSE(g_log.isEmpty());
-    const QString all = g_log.join('\n');
+    const QString all = log.all();
+    EXPECT_FALSE(all.isEmpty());
     for (const char* secret : {"SECRETKEY123", "hunter2pw", "someuser", "SRTSECRET99"})
         EXPECT_FALSE(all.contains(secret)) << secret << "\n" << qPrintable(all);
     EXPECT_TRUE(all.contains("FFMPEG: Could not open"));

@@ -7,6 +7,7 @@
 #include "libkinetengine/audio/AudioMixTargets.h"
 #include "libkinetengine/audio/IAudioMixBus.h"
 #include "libkinetengine/audio/IAudioRender.h"
+#include "libkinetengine/player/MediaState.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kPlaying = 2;
+// The render-analysis slot that times one audio mix (the frame loop and read-back use 0 to 2).
 constexpr int kAnalysisAudioTimer = 3;
 
 void mixInto(unsigned char* destination, const unsigned char* source, int size, int volume)
@@ -118,7 +119,7 @@ bool AudioMixer::sourcePlays(Media* media)
 {
     if (!media || !media->enableAudio())
         return false;
-    if (media->playState() == kPlaying)
+    if (media->playState() == EnumType::Playing)
         return true;
     MediaPreset* preset = media->mediaPreset();
     return preset && preset->mediaInfo()->live;
@@ -239,7 +240,7 @@ void AudioMixer::mixPiece(unsigned char* stream, int size)
         std::memset(preview, 0, size_t(size));
         for (IAudioMixBus* bus : m_buses) {
             if (bus)
-                bus->previewMixingAudio(preview, size, 0);
+                bus->previewMixingAudio(preview, size, IAudioMixBus::MainMix);
         }
         m_previewMonitor->processing(preview, unsigned(size));
     }
@@ -254,13 +255,13 @@ void AudioMixer::mixPiece(unsigned char* stream, int size)
     }
 
     if (m_programMonitor) {
-        buildProgram(program, size, 0, false);
+        buildProgram(program, size, IAudioMixBus::MainMix, false);
         m_programMonitor->processing(program, unsigned(size));
         if (m_targets && m_targets->hasOutputDelay())
             m_targets->enqueueAudioDelay(program, size);
         std::memset(clean, 0, size_t(size));
         if (!m_buses.isEmpty() && m_buses.first())
-            m_buses.first()->programMixingAudio(clean, size, 0);
+            m_buses.first()->programMixingAudio(clean, size, IAudioMixBus::MainMix);
     }
 
     for (IAudioRender* render : m_renders) {
@@ -305,11 +306,11 @@ void AudioMixer::mixPiece(unsigned char* stream, int size)
         std::memset(m_previewHeadphone.data(), 0, size_t(size));
         for (IAudioMixBus* bus : m_buses) {
             if (bus)
-                bus->previewMixingAudio(m_previewHeadphone.data(), size, 1);
+                bus->previewMixingAudio(m_previewHeadphone.data(), size, IAudioMixBus::HeadphoneMix);
         }
     }
     if (m_programMonitor)
-        buildProgram(m_programHeadphone.data(), size, 1, true);
+        buildProgram(m_programHeadphone.data(), size, IAudioMixBus::HeadphoneMix, true);
 
     if (m_programMonitor && m_programMonitor->enableHeadphone())
         mixInto(stream, m_programHeadphone.data(), size, headphoneVolume(m_programMonitor));

@@ -5,9 +5,14 @@ class MediaPreset;
 
 class IAudioMixBus {
 public:
+    // The mix a call builds, its `mode`; any other number mixes nothing.
+    enum MixMode {
+        MainMix = 0,      // every source
+        HeadphoneMix = 1, // the headphone-enabled sources only
+    };
+
     virtual ~IAudioMixBus() = default;
-    // Mixes the bus's preview sound into buffer (size bytes). mode 0: every source, mode 1: the
-    // headphone-enabled sources only.
+    // Mixes the bus's preview sound into buffer (size bytes) for the mix `mode` names.
     virtual void previewMixingAudio(unsigned char* buffer, int size, int mode) = 0;
     // Mixes the bus's program sound into buffer; returns the preset of the one source it mixed
     // whole (so the mixer does not add a forced source twice), null when none (e.g. mid

@@ -1,16 +1,14 @@
 #include "libkinetengine/mix/GfxTransition.h"
 
+#include "libcommon/constants/SharedConstants.h"
 #include "libcommon/util/Utility.h"
+#include "libkinetengine/audio/IAudioMixBus.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/CrossFade.h"
 #include "libkinetengine/mix/ITransition.h"
 #include "libkinetengine/sources/Media.h"
 
 #include <QPainter>
-
-namespace {
-constexpr int kGraphicsSceneKind = 512;
-} // namespace
 
 GfxTransition::GfxTransition(int index) : QObject(nullptr), m_busIndex(index) {}
 
@@ -343,7 +341,7 @@ GLFramebufferObject* GfxTransition::oneToOne(Media* media, const QSize& canvas)
     GLTexture* texture = media->texture();
     if (!preset || !texture || !texture->enableTexture() || !texture->textureFbo())
         return nullptr;
-    const QRect source = preset->mediaInfo()->kind == kGraphicsSceneKind ? texture->rect() : media->renderCropRect();
+    const QRect source = preset->mediaInfo()->kind == EnumType::MediaScene ? texture->rect() : media->renderCropRect();
     const QRect whole(QPoint(0, 0), canvas);
     if (source != whole || texture->rect() != whole || texture->textureFbo()->size() != canvas)
         return nullptr;
@@ -374,7 +372,7 @@ void GfxTransition::render(QPainter* painter, Media* media)
     GLTexture* texture = media->texture();
     if (!preset || !texture || !texture->enableTexture())
         return;
-    const QRect source = preset->mediaInfo()->kind == kGraphicsSceneKind ? texture->rect() : media->renderCropRect();
+    const QRect source = preset->mediaInfo()->kind == EnumType::MediaScene ? texture->rect() : media->renderCropRect();
     if (source.isEmpty())
         return;
     const QRect window = painter->window();
@@ -386,22 +384,22 @@ bool GfxTransition::qualifies(Media* media, int mode) const
 {
     if (!media || !media->audioBuffer())
         return false;
-    if (mode == 0)
+    if (mode == IAudioMixBus::MainMix)
         return media->enableAudioMixing();
-    if (mode == 1)
+    if (mode == IAudioMixBus::HeadphoneMix)
         return media->enableAudioMixing() && media->enableAudioHeadphone();
     return false;
 }
 
 MediaPreset* GfxTransition::previewMixingAudio(unsigned char* buffer, int size, int mode)
 {
-    if (!m_transition.load() || (mode != 0 && mode != 1))
+    if (!m_transition.load() || (mode != IAudioMixBus::MainMix && mode != IAudioMixBus::HeadphoneMix))
         return nullptr;
     QMutexLocker lock(&m_mutex);
     Media* p = m_preview;
     if (!p || !p->audioBuffer())
         return nullptr;
-    const bool wanted = mode == 0 ? p->enableAudioMixing() : p->enableAudioHeadphone();
+    const bool wanted = mode == IAudioMixBus::MainMix ? p->enableAudioMixing() : p->enableAudioHeadphone();
     if (!wanted)
         return nullptr;
     mixAudioS16(buffer, p->audioBuffer(), size, 128);
@@ -410,7 +408,7 @@ MediaPreset* GfxTransition::previewMixingAudio(unsigned char* buffer, int size, 
 
 MediaPreset* GfxTransition::programMixingAudio(unsigned char* buffer, int size, int mode)
 {
-    if (mode != 0 && mode != 1)
+    if (mode != IAudioMixBus::MainMix && mode != IAudioMixBus::HeadphoneMix)
         return nullptr;
     ITransition* effect = m_transition.load();
     QMutexLocker lock(&m_mutex);

@@ -85,7 +85,7 @@ public:
     // The project frame rate the take's seconds are counted in.
     void setFrameRate(double rate) { m_frameRate.store(rate); }
 
-    // Audio thread: mode 0 main mix, 1 headphone mix, anything else mixes nothing.
+    // Audio thread: mode an IAudioMixBus::MixMode; anything else mixes nothing.
     MediaPreset* previewMixingAudio(unsigned char* buffer, int size, int mode);
     MediaPreset* programMixingAudio(unsigned char* buffer, int size, int mode);
 

@@ -7,7 +7,6 @@
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/gpu/UploadTextureGL.h"
 
-#include <QMutex>
 #include <algorithm>
 #include <cmath>
 
@@ -37,49 +36,6 @@ void EngineGpuTest::TearDown()
     textures.reset();
     effects.reset();
     GLTest::TearDown();
-}
-
-namespace {
-QMutex g_mutex;
-QStringList g_messages;
-QList<QtMsgType> g_types;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    QMutexLocker lock(&g_mutex);
-    g_messages << text;
-    g_types << type;
-}
-} // namespace
-
-Messages::Messages()
-{
-    QMutexLocker lock(&g_mutex);
-    g_messages.clear();
-    g_types.clear();
-    g_previous = qInstallMessageHandler(collect);
-}
-
-Messages::~Messages()
-{
-    qInstallMessageHandler(g_previous);
-}
-
-int Messages::count(QtMsgType type, const QString& containing) const
-{
-    QMutexLocker lock(&g_mutex);
-    int n = 0;
-    for (int i = 0; i < g_messages.size(); ++i)
-        if (g_types[i] == type && g_messages[i].contains(containing))
-            ++n;
-    return n;
-}
-
-QStringList Messages::all() const
-{
-    QMutexLocker lock(&g_mutex);
-    return g_messages;
 }
 
 void yuvToRgb(double y, double u, double v, bool hd, int rgb[3])

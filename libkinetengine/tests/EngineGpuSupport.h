@@ -25,15 +25,6 @@ protected:
     ProjectPreset preset;
 };
 
-// Collects Qt messages while alive.
-class Messages {
-public:
-    Messages();
-    ~Messages();
-    int count(QtMsgType type, const QString& containing) const;
-    QStringList all() const;
-};
-
 // Expected RGB of one YUV sample (video range), HD = BT.709 else BT.601, each 0..255.
 // Packed 4:2:2 pictures take an odd pixel's chroma halfway to the next pair's.
 void yuvToRgb(double y, double u, double v, bool hd, int rgb[3]);

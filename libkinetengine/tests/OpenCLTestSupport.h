@@ -1,12 +1,12 @@
 #pragma once
-// Helpers of the OpenCL tests: a captured log, an OpenCL context on the machine's devices, plane
-// images and a CPU model of OpenCL's unnormalised, clamp-to-edge image sampling. Without an OpenCL platform a test skips itself,
-// or fails when the test command requires the GPU (testsupport/Requirements.h).
+// Helpers of the OpenCL tests: an OpenCL context on the machine's devices, plane images and a
+// CPU model of OpenCL's unnormalised, clamp-to-edge image sampling. Without an OpenCL platform a
+// test skips itself, or fails when the test command requires the GPU
+// (testsupport/Requirements.h).
 
 #include "libkinetengine/opencl/QCLContextGL.h"
 #include "testsupport/Requirements.h"
 
-#include <QMutex>
 #include <QStringList>
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -16,46 +16,6 @@
 #include <vector>
 
 namespace cltest {
-
-class LogCapture {
-public:
-    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handler); current() = this; }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous);
-        current() = nullptr;
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&mutex);
-        return captured;
-    }
-    bool contains(const QString& text) const
-    {
-        for (const QString& l : lines())
-            if (l.contains(text))
-                return true;
-        return false;
-    }
-    QString joined() const { return lines().join('\n'); }
-
-private:
-    static LogCapture*& current()
-    {
-        static LogCapture* instance = nullptr;
-        return instance;
-    }
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (LogCapture* c = current()) {
-            QMutexLocker lock(&c->mutex);
-            c->captured << message;
-        }
-    }
-    QtMessageHandler previous = nullptr;
-    mutable QMutex mutex;
-    QStringList captured;
-};
 
 inline bool haveOpenCL()
 {

@@ -4,8 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -88,50 +86,6 @@ double meanDifference(const QByteArray& a, const QByteArray& b)
     for (int i = 0; i < a.size(); ++i)
         sum += std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]));
     return sum / a.size();
-}
-
-namespace {
-
-QMutex captureMutex;
-QStringList captured;
-QtMessageHandler previousHandler = nullptr;
-
-void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    {
-        QMutexLocker lock(&captureMutex);
-        captured.append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
-} // namespace
-
-LogCapture::LogCapture()
-{
-    QMutexLocker lock(&captureMutex);
-    captured.clear();
-    previousHandler = qInstallMessageHandler(captureHandler);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(previousHandler);
-}
-
-QStringList LogCapture::messages() const
-{
-    QMutexLocker lock(&captureMutex);
-    return captured;
-}
-
-bool LogCapture::contains(const QString& text) const
-{
-    for (const QString& m : messages())
-        if (m.contains(text))
-            return true;
-    return false;
 }
 
 } // namespace playtest

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the demuxer and decoder tests: fixture clips, a demuxer run to the end of its
-// input, reference pictures from the ffmpeg tool and a log capture.
+// input and reference pictures from the ffmpeg tool.
 
 #include "libkinetengine/demux/Demuxer.h"
 
@@ -43,14 +43,5 @@ QByteArray referenceLuma(const QString& path, int n, int width, int height,
 
 // Mean absolute difference of two byte arrays of equal size; 255 when the sizes differ.
 double meanDifference(const QByteArray& a, const QByteArray& b);
-
-// Collects every log message while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList messages() const;
-    bool contains(const QString& text) const;
-};
 
 } // namespace playtest

@@ -6,6 +6,7 @@
 #include "libkinetengine/decode/DecoderRules.h"
 #include "libkinetengine/decode/FrameHandover.h"
 #include "libkinetengine/demux/Demuxer.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QFile>
@@ -365,7 +366,7 @@ TEST(Decoder, HardwareUsageWithoutADeviceDecodesInSoftware)
             EXPECT_EQ(type, AV_HWDEVICE_TYPE_VAAPI);
             return AVERROR(ENODEV);
         };
-        playtest::LogCapture log;
+        tqtest::LogCapture log(tqtest::LogCapture::Passing::PassedOn);
         Opened in;
         ASSERT_TRUE(in.open(c.path, c.usage, none));
         EXPECT_EQ(asked, c.asked);

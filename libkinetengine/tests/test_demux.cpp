@@ -1,6 +1,7 @@
 #include "PlaybackTestSupport.h"
 
 #include "libkinetengine/demux/Demuxer.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QFile>
@@ -140,7 +141,7 @@ TEST(Demuxer, InputsThatCannotOpenGiveFalseWithALogLine)
         QString(),
     };
     for (const QString& url : cases) {
-        playtest::LogCapture log;
+        tqtest::LogCapture log(tqtest::LogCapture::Passing::PassedOn);
         Demuxer demuxer;
         EXPECT_FALSE(demuxer.open(url, true, true)) << url.toStdString();
         EXPECT_TRUE(log.contains("Demuxer:")) << url.toStdString();
@@ -329,12 +330,12 @@ TEST(Demuxer, NetworkOpenFailureLogsNoCredentials)
         QString("rtmp://operator:hunter2@127.0.0.1:%1/app/abc123secret").arg(port),
     };
     for (const QString& url : urls) {
-        playtest::LogCapture log;
+        tqtest::LogCapture log(tqtest::LogCapture::Passing::PassedOn);
         Demuxer demuxer;
         EXPECT_FALSE(demuxer.open(url, true, true));
         EXPECT_EQ(demuxer.packetLimit(), 1000);
         EXPECT_TRUE(log.contains("127.0.0.1")) << url.toStdString();
-        for (const QString& line : log.messages()) {
+        for (const QString& line : log.lines()) {
             EXPECT_FALSE(line.contains("hunter2")) << line.toStdString();
             EXPECT_FALSE(line.contains("abc123secret")) << line.toStdString();
         }

@@ -6,9 +6,9 @@
 #include "libkinetengine/readback/DownloadManager.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QGLFramebufferObject>
-#include <QMutex>
 
 #include <atomic>
 
@@ -17,39 +17,6 @@ using enginetest::runProject;
 using enginetest::waitFor;
 
 namespace {
-
-// Qt messages of every thread with their level, while it lives.
-class LevelLog {
-public:
-    LevelLog() { previous = qInstallMessageHandler(&LevelLog::handler); }
-    ~LevelLog() { qInstallMessageHandler(previous); }
-    static bool has(QtMsgType type, const QString& part)
-    {
-        QMutexLocker lock(&mutex());
-        for (const auto& line : lines())
-            if (line.first == type && line.second.contains(part))
-                return true;
-        return false;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        QMutexLocker lock(&mutex());
-        lines().append({type, message});
-    }
-    static QMutex& mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QList<QPair<QtMsgType, QString>>& lines()
-    {
-        static QList<QPair<QtMsgType, QString>> l;
-        return l;
-    }
-    QtMessageHandler previous = nullptr;
-};
 
 class EngineCanvas : public EngineRunTest {
 protected:
@@ -123,7 +90,7 @@ TEST_F(EngineCanvas, TwoRequestsBeforeAFrameApplyTheLaterOnce)
 
 TEST_F(EngineCanvas, FailedRebuildKeepsTheOldCanvasAndSaysSo)
 {
-    LevelLog log;
+    tqtest::LogCapture log;
     programSource(QColor(0, 0, 255));
     ASSERT_TRUE(tick());
     ASSERT_TRUE(tick());
@@ -169,8 +136,8 @@ TEST_F(EngineCanvas, FailedRebuildKeepsTheOldCanvasAndSaysSo)
         ASSERT_EQ(program.size(), QSize(kW, kH));
         EXPECT_TRUE(tqtest::imagesClose(program, tqtest::solidImage(kW, kH, 0, 0, 255, 255), 3));
     }
-    EXPECT_TRUE(LevelLog::has(QtCriticalMsg, "canvas change"));
-    EXPECT_TRUE(LevelLog::has(QtCriticalMsg, QString("texture limit of %1x%1").arg(limit)));
+    EXPECT_TRUE(log.has(QtCriticalMsg, "canvas change"));
+    EXPECT_TRUE(log.has(QtCriticalMsg, QString("texture limit of %1x%1").arg(limit)));
 
     // A good change afterwards is applied normally.
     ASSERT_TRUE(engine->canvasChange(runProject(256, 144, 25.0), false));

@@ -1,6 +1,7 @@
 // The engine object on this machine's GL: start-up facts, shutdown order, and frames driven
 // by hand through the processing and download threads, read back from the mix frame-buffers.
 
+#include "libcommon/module/BuildVersion.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libcommon/timing/PulseTimer.h"
 #include "libkinetengine/audio/AudioMixer.h"
@@ -15,9 +16,9 @@
 #include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
-#include "libkinetengine/tests/LogCapture.h"
 #include "testsupport/GLTestContext.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -241,7 +242,7 @@ TEST_F(EngineTest, InitializesContextsBusesAndClockOnThisGpu)
     EXPECT_TRUE(engine->hasProcessingThread());
     engine->startRender(); // a second start makes nothing new
     EXPECT_FALSE(engine->pulseTimer()->isRunning()) << "the pulse is driven by hand here";
-    EXPECT_EQ(KinetEngine::moduleVersion(), QString("libkinetengine 4.0.0.10849 700a81b4"));
+    EXPECT_EQ(KinetEngine::moduleVersion(), QString("libkinetengine " TQ_VERSION " " TQ_BUILD_ID));
     engine->outputVideoQueueSizeChange(1);
     EXPECT_EQ(engine->projectPreset()->processing()->outputVideoQueueSize, 3);
     engine->outputVideoQueueSizeChange(100);

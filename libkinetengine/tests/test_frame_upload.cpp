@@ -8,6 +8,7 @@
 #include "libkinetengine/gpu/UploadTexture.h"
 #include "libkinetengine/gpu/UploadTextureGL.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -142,7 +143,7 @@ TEST_F(FrameUpload, FrameOfAnotherByteSizeIsNotAppendedWhole)
         enqueueFrame(up, a, NV12, 16, 8);
         std::vector<unsigned char> longer(a.bytes.size() + 40, 99);
         std::vector<unsigned char> shorter(a.bytes.size() - 40, 99);
-        enginetest::Messages log;
+        tqtest::LogCapture log;
         up.enqueue(longer.data(), int(longer.size()), NV12, {}, 16, 8, 16, 8);
         up.enqueue(shorter.data(), int(shorter.size()), NV12, {}, 16, 8, 16, 8);
         up.enqueue(longer.data(), int(longer.size()), NV12, {}, 16, 8, 16, 8);

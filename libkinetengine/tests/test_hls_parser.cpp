@@ -1,8 +1,8 @@
 #include "libkinetengine/playlist/HlsParser.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
-#include "libkinetengine/tests/LogCapture.h"
 #include "libkinetengine/tests/QtPrinters.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QVariant>

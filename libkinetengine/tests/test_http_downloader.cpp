@@ -1,6 +1,6 @@
 #include "libkinetengine/playlist/HttpDownloader.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
-#include "libkinetengine/tests/LogCapture.h"
+#include "testsupport/LogCapture.h"
 
 #include <QBuffer>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "libkinetengine/io/HttpReader.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
-#include "libkinetengine/tests/LogCapture.h"
 #include "libkinetengine/tests/QtPrinters.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "EngineGpuSupport.h"
-#include "LogCapture.h"
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/gpu/FboFactory.h"
@@ -8,6 +7,7 @@
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QFile>

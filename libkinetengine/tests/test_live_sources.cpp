@@ -3,7 +3,6 @@
 // and the screen source on a private X server with two screens.
 
 #include "EngineGpuSupport.h"
-#include "LogCapture.h"
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/devices/DeviceManager.h"
@@ -18,6 +17,7 @@
 #include "libkinetengine/sources/live/ScreenCapture.h"
 #include "testsupport/ImageCompare.h"
 #include "testsupport/LiveServers.h"
+#include "testsupport/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -319,7 +319,7 @@ TEST_F(LiveSources, ADeviceSourceMakesTheRealSourceOfItsKind)
 TEST_F(LiveSources, AMissingCameraFailsToLoadThroughTheFactory)
 {
     DeviceManager::setCameraLister([] { return QList<DeviceManager::CameraEntry>{{"/dev/video0", "Other"}}; });
-    enginetest::Messages messages;
+    tqtest::LogCapture messages;
     MediaRegistry registry;
     Owner owner;
     MediaPreset p = cameraPreset(preset);

@@ -5,6 +5,7 @@
 #include "libkinetengine/tests/GeneratedSource.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -225,16 +226,12 @@ TEST_F(Registry, OutputDelayIsSharedNeverMade)
 TEST_F(Registry, FailedLoadDeletesAndLogsWithoutSecrets)
 {
     useGenerated(EnumType::MediaRemote, false);
-    static QStringList messages;
-    messages.clear();
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        messages << m;
-    });
+    tqtest::LogCapture log;
     Owner owner;
     MediaPreset p = preset(EnumType::MediaRemote);
     p.mediaInfo()->id = QStringLiteral("rtmp://user:secret@live.example/app/stream?key=abc");
     EXPECT_EQ(registry.createMedia(&owner, p, true), nullptr);
-    qInstallMessageHandler(previous);
+    const QStringList messages = log.lines();
     EXPECT_EQ(counters.opened.load(), 1);
     EXPECT_EQ(counters.alive.load(), 0);
     EXPECT_TRUE(registry.mediaList().isEmpty());

@@ -6,8 +6,8 @@
 #include "libkinetengine/player/MpegDecoder.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/movie/Movie.h"
-#include "libkinetengine/tests/LogCapture.h"
 #include "libkinetengine/tests/PlaybackTestSupport.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>

@@ -8,6 +8,7 @@
 #include "libkinetengine/opencl/UploadCL.h"
 #include "libkinetengine/tests/OpenCLTestSupport.h"
 #include "testsupport/GLTestContext.h"
+#include "testsupport/LogCapture.h"
 
 #include "libcommon/gl/GLWrappers.h"
 
@@ -88,19 +89,19 @@ TEST(OpenCLContext, CreateRefusesWithoutCurrentGLContext)
     QSurface* surface = previous ? previous->surface() : nullptr;
     if (previous)
         previous->doneCurrent();
-    cltest::LogCapture log;
+    tqtest::LogCapture log;
     QCLContextGL context;
     EXPECT_FALSE(context.create());
     EXPECT_EQ(context.lastError(), CL_INVALID_CONTEXT);
     EXPECT_FALSE(context.isCreated());
-    EXPECT_TRUE(log.contains("QCLContextGL::create: needs a current GL context")) << qPrintable(log.joined());
+    EXPECT_TRUE(log.contains("QCLContextGL::create: needs a current GL context")) << qPrintable(log.all());
     if (previous)
         previous->makeCurrent(surface);
 }
 
 TEST(OpenCLContext, NoDeviceIsRefused)
 {
-    cltest::LogCapture log;
+    tqtest::LogCapture log;
     QCLContextGL context;
     EXPECT_FALSE(context.createOn({}, QStringLiteral("Intel")));
     EXPECT_EQ(context.lastError(), CL_DEVICE_NOT_FOUND);
@@ -113,9 +114,9 @@ class OpenCLGLContext : public tqtest::GLTest {};
 TEST_F(OpenCLGLContext, CreatesWithoutSharingOnThisMachine)
 {
     CL_SKIP_WITHOUT_PLATFORM();
-    cltest::LogCapture log;
+    tqtest::LogCapture log;
     QCLContextGL context;
-    ASSERT_TRUE(context.create()) << qPrintable(log.joined());
+    ASSERT_TRUE(context.create()) << qPrintable(log.all());
     EXPECT_TRUE(context.isCreated());
     ASSERT_NE(context.commandQueue(), nullptr);
     EXPECT_EQ(context.lastError(), CL_SUCCESS);
@@ -132,11 +133,11 @@ TEST_F(OpenCLGLContext, CreatesWithoutSharingOnThisMachine)
     const QCLDevice chosen = listed.at(QCLContextGL::chooseDevice(glVendor, vendors));
     EXPECT_EQ(context.defaultDevice(), chosen);
 
-    EXPECT_TRUE(log.contains(QStringLiteral("Device Size : %1").arg(listed.size()))) << qPrintable(log.joined());
+    EXPECT_TRUE(log.contains(QStringLiteral("Device Size : %1").arg(listed.size()))) << qPrintable(log.all());
     EXPECT_TRUE(log.contains(QStringLiteral("OpenCL Device : 0")));
     EXPECT_TRUE(log.contains(QStringLiteral("OpenGL Device :")));
     EXPECT_TRUE(log.contains(QStringLiteral("Using Device : %1 %2").arg(chosen.vendor(), chosen.name())))
-        << qPrintable(log.joined());
+        << qPrintable(log.all());
     EXPECT_TRUE(log.contains(QStringLiteral("Connecting to %1 %2...").arg(listed.first().vendor(), listed.first().name())));
 
     // Sharing needs the device's GL sharing extension; this machine's devices lack it.
@@ -164,11 +165,11 @@ TEST_F(OpenCLGLContext, GLObjectsAreRefusedWithoutSharing)
     if (context.supportsObjectSharing())
         GTEST_SKIP() << "this device shares objects with OpenGL";
     GLFramebufferObject fbo(16, 16);
-    cltest::LogCapture log;
+    tqtest::LogCapture log;
     QCLImage2D image = context.createTexture2D(fbo.texture(), QCLMemoryObject::ReadOnly);
     EXPECT_TRUE(image.isNull());
     EXPECT_NE(context.lastError(), CL_SUCCESS);
-    EXPECT_TRUE(log.contains("QCLContextGL::createGLTexture2D:")) << qPrintable(log.joined());
+    EXPECT_TRUE(log.contains("QCLContextGL::createGLTexture2D:")) << qPrintable(log.all());
     EXPECT_FALSE(context.isTexture2D(image));
 
     const int before = log.lines().size();
@@ -226,9 +227,9 @@ TEST_F(OpenCLGLContext, OwnersRefuseWithoutSharing)
          }},
     };
     for (const Owner& o : owners) {
-        cltest::LogCapture log;
+        tqtest::LogCapture log;
         EXPECT_FALSE(o.initialize()) << o.name;
-        EXPECT_TRUE(log.contains("OpenCL::supportsObjectSharing : false")) << o.name << qPrintable(log.joined());
+        EXPECT_TRUE(log.contains("OpenCL::supportsObjectSharing : false")) << o.name << qPrintable(log.all());
     }
 }
 
@@ -239,7 +240,7 @@ TEST_F(OpenCLGLContext, ChildWithoutPlatforms)
         GTEST_SKIP() << "runs only as the child of NoPlatformInChildProcess";
     EXPECT_TRUE(QCLPlatform::platforms().isEmpty());
     EXPECT_TRUE(QCLDevice::devices(CL_DEVICE_TYPE_ALL).isEmpty());
-    cltest::LogCapture log;
+    tqtest::LogCapture log;
     QCLContextGL context;
     EXPECT_FALSE(context.create());
     EXPECT_EQ(context.lastError(), CL_DEVICE_NOT_FOUND);
@@ -247,7 +248,7 @@ TEST_F(OpenCLGLContext, ChildWithoutPlatforms)
 
     OpenCL::OpenCLFilter filter;
     EXPECT_FALSE(filter.initializeHost(64, 32));
-    EXPECT_TRUE(log.contains("OpenCL::create : CL_DEVICE_NOT_FOUND")) << qPrintable(log.joined());
+    EXPECT_TRUE(log.contains("OpenCL::create : CL_DEVICE_NOT_FOUND")) << qPrintable(log.all());
 }
 
 TEST(OpenCLContext, NoPlatformInChildProcess)

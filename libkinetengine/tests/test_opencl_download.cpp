@@ -6,6 +6,7 @@
 #include "libkinetengine/opencl/DownloadCL.h"
 #include "libkinetengine/tests/OpenCLTestSupport.h"
 #include "testsupport/GLTestContext.h"
+#include "testsupport/LogCapture.h"
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -124,7 +125,7 @@ TEST_F(OpenCLDownload, RefusesFormatsOtherThanNv12)
     };
     const Case cases[] = {{7, true}, {11, false}, {13, false}, {20, false}, {3, false}, {-1, false}};
     for (const Case& c : cases) {
-        cltest::LogCapture log;
+        tqtest::LogCapture log;
         DownloadCL download;
         EXPECT_EQ(download.initializeHost(32, 8, c.format), c.ok) << c.format;
         if (!c.ok) {
@@ -150,7 +151,7 @@ TEST_F(OpenCLDownload, RefusesFramesLargerThanItsBuffers)
                           {"odd height", QSize(32, 7), false},
                           {"empty", QSize(0, 0), false}};
     for (const Case& c : cases) {
-        cltest::LogCapture log;
+        tqtest::LogCapture log;
         EXPECT_EQ(download.enqueueHost(big.data(), c.size), c.ok) << c.what;
         EXPECT_TRUE(log.contains("refused")) << c.what;
     }
@@ -226,10 +227,10 @@ TEST_F(OpenCLDownloadGL, GivesUpWithoutSharing)
         if (probe.supportsObjectSharing())
             GTEST_SKIP() << "this device shares objects with OpenGL";
     }
-    cltest::LogCapture log;
+    tqtest::LogCapture log;
     DownloadCL download;
     EXPECT_FALSE(download.initialize(64, 32, 7));
-    EXPECT_TRUE(log.contains("OpenCL::supportsObjectSharing : false")) << qPrintable(log.joined());
+    EXPECT_TRUE(log.contains("OpenCL::supportsObjectSharing : false")) << qPrintable(log.all());
     EXPECT_TRUE(log.contains("Using Device :"));
     EXPECT_EQ(download.data(), nullptr);
 }

@@ -9,6 +9,7 @@
 #include "libkinetengine/opencl/Resample.h"
 #include "libkinetengine/opencl/UploadCL.h"
 #include "libkinetengine/tests/OpenCLTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include <array>
 #include <cstdint>
@@ -453,7 +454,7 @@ TEST_F(OpenCLKernels, FilterRefusesWhatItsBuffersCannotHold)
                                {"taller than the buffers", 32, 32, 16, false},
                                {"pitch below width", 16, 32, 8, false}};
     for (const PlaneCase& c : cases) {
-        cltest::LogCapture log;
+        tqtest::LogCapture log;
         EXPECT_EQ(filter.hostYuv420pToRgba(rgba.data(), planes.data(), planes.data(), planes.data(), c.pitch, c.w, c.h),
                   c.ok)
             << c.what;

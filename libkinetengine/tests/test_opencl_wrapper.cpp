@@ -5,6 +5,7 @@
 #include "libkinetengine/opencl/ColorSpace.h"
 #include "libkinetengine/opencl/Resample.h"
 #include "libkinetengine/tests/OpenCLTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include <numeric>
 #include <vector>
@@ -42,7 +43,7 @@ TEST_F(OpenCLWrapper, BufferTransfersInsideAndOutside)
         {"empty at end", 64, 0, true},
     };
     for (const Case& c : cases) {
-        cltest::LogCapture log;
+        tqtest::LogCapture log;
         context->setLastError(CL_SUCCESS);
         EXPECT_EQ(buffer.write(c.offset, data.data(), c.bytes), c.fits) << c.what;
         EXPECT_EQ(context->lastError(), c.fits ? CL_SUCCESS : CL_INVALID_VALUE) << c.what;
@@ -122,7 +123,7 @@ TEST_F(OpenCLWrapper, ImageTransfersInsideAndOutside)
 
 TEST_F(OpenCLWrapper, ProgramsAndKernels)
 {
-    cltest::LogCapture log;
+    tqtest::LogCapture log;
     EXPECT_TRUE(context->createProgramFromSourceFile(":/resources/no-such-kernel.cl").isNull());
     EXPECT_TRUE(log.contains("cannot read"));
 
@@ -193,7 +194,7 @@ TEST_F(OpenCLWrapper, RunnersRefuseFramesLargerThanTheirBuffers)
         {"empty", w, w, 0, h, false, false},
     };
     for (const Case& c : cases) {
-        cltest::LogCapture log;
+        tqtest::LogCapture log;
         QCLBuffer& uu = c.shortU ? shortPlane : u;
         EXPECT_EQ(colorSpace.RGBA_To_YUVPlane(y, uu, v, rgba, c.dstPitch, c.srcPitch, c.width, c.height), c.ok)
             << c.what;
@@ -231,7 +232,7 @@ TEST_F(OpenCLWrapper, KernelProgramsFromFilesAndBuiltIns)
                           {nullptr, false, true},
                           {":/resources/missing.cl", false, false}};
     for (const Case& c : cases) {
-        cltest::LogCapture log;
+        tqtest::LogCapture log;
         OpenCL::ColorSpace colorSpace;
         OpenCL::Resample resample;
         EXPECT_EQ(colorSpace.createKernelProgram(c.path, context.get()), c.colorOk) << (c.path ? c.path : "built-in");

@@ -1,9 +1,9 @@
-#include "LogCapture.h"
 #include "NetTestSupport.h"
 
 #include "libkinetengine/osc/QOSCBundle.h"
 #include "libkinetengine/osc/QOSCReceiver.h"
 #include "libkinetengine/osc/QOSCSender.h"
+#include "testsupport/LogCapture.h"
 
 #include <oscpack/osc/OscOutboundPacketStream.h>
 #include <oscpack/osc/OscReceivedElements.h>

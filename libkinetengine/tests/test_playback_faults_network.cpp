@@ -14,6 +14,7 @@
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "libkinetengine/tests/PlaybackTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -262,20 +263,20 @@ TEST(PlaybackFaultsNetwork, EndlessHeadsAndHugePlayListsFailWithAClearError)
     {
         FloodServer heads("HTTP/1.1 200 OK\r\n", QByteArray("X-Filler: ") + QByteArray(60, 'a') + "\r\n",
                           qint64(200) * 1024 * 1024);
-        playtest::LogCapture log;
+        tqtest::LogCapture log(tqtest::LogCapture::Passing::PassedOn);
         HttpReader reader;
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(reader.open(heads.url("/clip.ts")));
         EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_LT(heads.sent(), 4 * 1024 * 1024) << "the head was given up early";
-        EXPECT_TRUE(log.contains("response header")) << log.messages().join("\n").toStdString();
+        EXPECT_TRUE(log.contains("response header")) << log.all().toStdString();
     }
     // A 200 MB play list.
     {
         FloodServer list("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\n\r\n#EXTM3U\n",
                          QByteArray("#EXTINF:-1,x\nhttp://127.0.0.1/x.ts\n").repeated(256), qint64(200) * 1024 * 1024);
-        playtest::LogCapture log;
+        tqtest::LogCapture log(tqtest::LogCapture::Passing::PassedOn);
         auto run = std::async(std::launch::async, [&] {
             HLSParser parser;
             return parser.parser(list.url("/huge.m3u8"));
@@ -285,7 +286,7 @@ TEST(PlaybackFaultsNetwork, EndlessHeadsAndHugePlayListsFailWithAClearError)
         ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the download never ended";
         EXPECT_FALSE(run.get());
         EXPECT_LT(clock.elapsed(), 10000);
-        EXPECT_TRUE(log.contains("larger than")) << log.messages().join("\n").toStdString();
+        EXPECT_TRUE(log.contains("larger than")) << log.all().toStdString();
     }
 }
 

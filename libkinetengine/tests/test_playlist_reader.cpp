@@ -1,9 +1,9 @@
 #include "libkinetengine/playlist/PlayListParser.h"
 #include "libkinetengine/playlist/MediaUrlRules.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
-#include "libkinetengine/tests/LogCapture.h"
 #include "libkinetengine/tests/QtPrinters.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>

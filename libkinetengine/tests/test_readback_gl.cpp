@@ -7,9 +7,9 @@
 #include "libkinetengine/readback/DownloadGL.h"
 #include "libkinetengine/readback/QGLSync.h"
 #include "libkinetengine/readback/ReadbackLayout.h"
-#include "libkinetengine/tests/LogCapture.h"
 #include "libkinetengine/tests/ReadbackTestSupport.h"
 #include "testsupport/GLTestContext.h"
+#include "testsupport/LogCapture.h"
 
 #include "libcommon/presets/ProjectPreset.h"
 

@@ -5,9 +5,9 @@
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/readback/DownloadGL.h"
 #include "libkinetengine/readback/DownloadManager.h"
-#include "libkinetengine/tests/LogCapture.h"
 #include "libkinetengine/tests/ReadbackTestSupport.h"
 #include "testsupport/GLTestContext.h"
+#include "testsupport/LogCapture.h"
 
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/opencl/QCLContextGL.h"

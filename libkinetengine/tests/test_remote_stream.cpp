@@ -1,5 +1,4 @@
 #include "EngineGpuSupport.h"
-#include "LogCapture.h"
 #include "NetTestSupport.h"
 
 #include "libcommon/constants/SharedConstants.h"
@@ -11,6 +10,7 @@
 #include "libkinetengine/sources/remote/RemotePacket.h"
 #include "libkinetengine/sources/remote/RemoteStream.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDataStream>

@@ -1,5 +1,4 @@
 #include "EngineGpuSupport.h"
-#include "LogCapture.h"
 #include "NetTestSupport.h"
 
 #include "libcommon/constants/SharedConstants.h"
@@ -7,6 +6,7 @@
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/scrolltext/ScrollText.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "LogCapture.h"
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/subtitles/ISubtitlePlayer.h"
 #include "libkinetengine/subtitles/SubtitleDecoder.h"
 #include "testsupport/GLTestContext.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <QFontMetrics>
 #include <QImage>

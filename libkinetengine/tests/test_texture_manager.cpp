@@ -4,6 +4,7 @@
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "testsupport/ImageCompare.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -170,14 +171,14 @@ TEST_F(TextureManagerTest, ResizesRemakeOnlyOnAnotherSizeAndLogIt)
     };
     for (const Case& c : cases) {
         {
-            enginetest::Messages log;
+            tqtest::LogCapture log;
             (manager.*c.resize)(QSize(40, 24));
             EXPECT_EQ(log.count(QtDebugMsg, c.line), 1) << c.line;
         }
         GLFramebufferObject* made = c.get(manager);
         ASSERT_NE(made, nullptr) << c.line;
         EXPECT_EQ(made->size(), QSize(40, 24));
-        enginetest::Messages log;
+        tqtest::LogCapture log;
         (manager.*c.resize)(QSize(40, 24));
         EXPECT_EQ(log.count(QtDebugMsg, c.line), 0) << c.line;
         EXPECT_EQ(c.get(manager), made) << "the same size keeps the frame-buffer";
@@ -222,7 +223,7 @@ TEST_F(TextureManagerTest, BlitFlipsWithOrWithoutTheIntermediateResolve)
 TEST_F(TextureManagerTest, FailedCreationIsReportedAndOversizeIsScaledToTheLimit)
 {
     {
-        enginetest::Messages log;
+        tqtest::LogCapture log;
         TextureManager manager(4);
         EXPECT_FALSE(manager.initialize(0, 0));
         EXPECT_GE(log.count(QtCriticalMsg, "TextureManager"), 1);
@@ -230,7 +231,7 @@ TEST_F(TextureManagerTest, FailedCreationIsReportedAndOversizeIsScaledToTheLimit
     }
     {
         // The driver refuses a colour attachment of a depth format.
-        enginetest::Messages log;
+        tqtest::LogCapture log;
         GLFramebufferObjectFormat format;
         format.setInternalTextureFormat(GL_DEPTH_COMPONENT);
         EXPECT_EQ(FboFactory::makeFbo(QSize(16, 16), format, "test"), nullptr);
@@ -243,7 +244,7 @@ TEST_F(TextureManagerTest, FailedCreationIsReportedAndOversizeIsScaledToTheLimit
         QSize requested, made;
     } cases[] = {{{256, 144}, {64, 36}}, {{64, 36}, {64, 36}}, {{30, 200}, {9, 64}}, {{65, 65}, {64, 64}}};
     for (const Case& c : cases) {
-        enginetest::Messages log;
+        tqtest::LogCapture log;
         TextureManager manager(4);
         ASSERT_TRUE(manager.initialize(c.requested.width(), c.requested.height()));
         EXPECT_EQ(manager.fbos(0)->size(), c.made);

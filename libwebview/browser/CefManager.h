@@ -1,8 +1,10 @@
 #pragma once
-// The embedded browser's entry point: one per process, made and initialised by the engine and
-// deleted at its shutdown. It keeps one browser per client (ICefCaptureCallback, compared by
-// identity), creates and deletes them, forwards navigation, resize and input to a client's
-// first browser, and changes the shared cookie store.
+// The embedded browser's entry point (pages in Qt WebEngine, see webengine/): one per process,
+// made and initialised by the engine and deleted at its shutdown. It keeps one browser per
+// client (ICefCaptureCallback, compared by identity), creates and deletes them, forwards
+// navigation, resize and input to a client's first browser, and changes the shared cookie
+// store. A build without the browser (TQ_WITH_BROWSER off) keeps every call but creates no
+// browser, forwards nothing and makes no profile.
 //
 // Threads: every browser object lives on the user-interface thread (the thread of the
 // QApplication), which is the manager's browser thread. Called there, operations run at once;
@@ -39,7 +41,7 @@ public:
     CefManager(const CefManager&) = delete;
     CefManager& operator=(const CefManager&) = delete;
 
-    // The manager of the process; null when there is none.
+    // The first manager made that still lives; null when there is none.
     static CefManager* instance() { return s_instance.load(); }
     // Whether this build has the browser at all.
     static bool available();

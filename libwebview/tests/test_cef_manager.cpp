@@ -1,19 +1,9 @@
 #include "libwebview/browser/CefManager.h"
+#include "testsupport/LogCapture.h"
 
 #include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList g_lines;
-
-void collect(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    g_lines << text;
-}
-
-} // namespace
 
 TEST(CefManager, InitializeStartsTheBrowserThreadOnce)
 {
@@ -33,15 +23,13 @@ TEST(CefManager, DestructorStopsTheThreadBetweenItsLogLines)
         bool started;
     } cases[] = {{true}, {false}};
     for (const Case& c : cases) {
-        g_lines.clear();
-        QtMessageHandler previous = qInstallMessageHandler(collect);
+        tqtest::LogCapture log;
         {
             CefManager manager;
             if (c.started) {
                 ASSERT_TRUE(manager.initialize());
             }
         }
-        qInstallMessageHandler(previous);
-        ASSERT_EQ(g_lines, QStringList({"destroy Start CefManager", "destroy End CefManager"})) << c.started;
+        ASSERT_EQ(log.lines(), QStringList({"destroy Start CefManager", "destroy End CefManager"})) << c.started;
     }
 }

@@ -1,3 +1,4 @@
+#include "libcommon/module/BuildVersion.h"
 #include "libwidgets/style/DarkFusionStyle.h"
 #include "libwidgets/style/DarkUX.h"
 
@@ -115,7 +116,7 @@ TEST(StyleDarkPalette, TableShiftedWindowAndBaseAndCheckerboard)
     EXPECT_EQ(ux.palette(), other);
     EXPECT_EQ(ux.defaultPalette(), untouched);
 
-    EXPECT_EQ(ux.moduleVersion(), QString("libwidgets 4.0.0.10849 700a81b4"));
+    EXPECT_EQ(ux.moduleVersion(), QString("libwidgets " TQ_VERSION " " TQ_BUILD_ID));
 }
 
 TEST(StyleDarkPalette, InstanceClearedWhenDeleted)

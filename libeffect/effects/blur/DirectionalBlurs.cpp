@@ -1,7 +1,6 @@
 #include "libeffect/effects/blur/DirectionalBlurs.h"
 
 #include "libeffect/core/EffectClassRegistry.h"
-#include "libeffect/effects/support/FittedModel.h"
 
 #include <cmath>
 
@@ -106,10 +105,9 @@ const char* const kTriangleFragment =
     "    gl_FragColor = c * qt_Opacity;\n"
     "}\n";
 
-bool usable(const BaseEffect& effect, const BaseShader& shader, GLFramebufferObject* source, const QRect& rect)
+float number(const QList<EffectValue>& values, int index)
 {
-    return effect.initialized && shader.isLinked() && source && source->width() > 0 && source->height() > 0 &&
-           rect.width() > 0 && rect.height() > 0;
+    return float(values.at(index).value);
 }
 
 } // namespace
@@ -123,157 +121,126 @@ QPointF blurCentre(const QRect& rect, const QSize& sourceSize, float horizontalO
     return QPointF(horizontalOffset / float(qMax(1, w)) + cx, verticalOffset / float(qMax(1, h)) + cy);
 }
 
+namespace {
+
+// The centre and rectangle size RadialBlur and ZoomBlur read, the offsets at values 1 and 2.
+struct Centred {
+    QVector2D centre;
+    QVector2D delta;
+    float width;
+    float height;
+    static Centred of(const SinglePassEffect::Frame& frame, const QList<EffectValue>& values)
+    {
+        const QRect& rect = frame.rect;
+        const QPointF centre = blurCentre(rect, frame.source->size(), number(values, 1), number(values, 2));
+        const float w = float(rect.right() - rect.left() + 1);
+        const float h = float(rect.bottom() - rect.top() + 1);
+        return {QVector2D(float(centre.x()), float(centre.y())), QVector2D(1.0f / w, 1.0f / h), w, h};
+    }
+};
+
+} // namespace
+
 // ---- DirectionalBlur
 
-DirectionalBlur::DirectionalBlur(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString DirectionalBlur::fragmentSource() const
 {
+    return QString::fromLatin1(kDirectionalFragment);
 }
 
-bool DirectionalBlur::initialize()
+void DirectionalBlur::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kDirectionalFragment)))
-        return false;
-    initialized = true;
     setExtentFactor(1.5);
-    appendValue(EffectValue("Angle", "Angle", -180.0, 180.0, 45.0));
-    appendValue(EffectValue("Length", "Length", 0.0, 64.0, 32.0));
-    return true;
+    addNumber("Angle", -180.0, 180.0, 45.0);
+    addNumber("Length", 0.0, 64.0, 32.0);
 }
 
-bool DirectionalBlur::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                             const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void DirectionalBlur::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    if (!usable(*this, *this, source, rect))
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    const float a = (fxsupport::number(model, 0) + 90.0f) * kPi / 180.0f;
-    program()->bind();
-    program()->setUniformValue("len", fxsupport::number(model, 1));
-    program()->setUniformValue("samples", GLfloat(32.0f));
-    program()->setUniformValue("weight", GLfloat(0.03125f));
-    program()->setUniformValue("delta", QVector2D(std::cos(a) / float(source->width()),
-                                                  std::sin(a) / float(source->height())));
-    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    const float a = (number(values, 0) + 90.0f) * kPi / 180.0f;
+    program->setUniformValue("len", number(values, 1));
+    program->setUniformValue("samples", GLfloat(32.0f));
+    program->setUniformValue("weight", GLfloat(0.03125f));
+    program->setUniformValue("delta", QVector2D(std::cos(a) / frame.sourceWidth(), std::sin(a) / frame.sourceHeight()));
+    program->setUniformValue("qt_Opacity", GLfloat(1.0f));
 }
 
 // ---- RadialBlur
 
-RadialBlur::RadialBlur(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString RadialBlur::fragmentSource() const
 {
+    return QString::fromLatin1(kRadialFragment);
 }
 
-bool RadialBlur::initialize()
+void RadialBlur::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kRadialFragment)))
-        return false;
-    initialized = true;
     setExtentFactor(1.5);
-    appendValue(EffectValue("Angle", "Angle", 0.0, 360.0, 15.0));
-    appendValue(EffectValue("Horizontal Offset", "Horizontal Offset", -1000.0, 1000.0, 0.0));
-    appendValue(EffectValue("Vertical Offset", "Vertical Offset", -1000.0, 1000.0, 0.0));
-    return true;
+    addNumber("Angle", 0.0, 360.0, 15.0);
+    addNumber("Horizontal Offset", -1000.0, 1000.0, 0.0);
+    addNumber("Vertical Offset", -1000.0, 1000.0, 0.0);
 }
 
-bool RadialBlur::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                        const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void RadialBlur::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    if (!usable(*this, *this, source, rect))
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    const float angle = fxsupport::number(model, 0);
+    const float angle = number(values, 0);
     const float half = 0.5f * angle * kPi / 180.0f;
     const float step = angle * (-kPi) / 180.0f * 0.03125f;
-    const QPointF centre =
-        blurCentre(rect, source->size(), fxsupport::number(model, 1), fxsupport::number(model, 2));
-    const float w = float(rect.right() - rect.left() + 1);
-    const float h = float(rect.bottom() - rect.top() + 1);
-    program()->bind();
-    program()->setUniformValue("angleSin", std::sin(half));
-    program()->setUniformValue("angleCos", std::cos(half));
-    program()->setUniformValue("angleSinStep", std::sin(step));
-    program()->setUniformValue("angleCosStep", std::cos(step));
-    program()->setUniformValue("weight", GLfloat(0.03125f));
-    program()->setUniformValue("center", QVector2D(float(centre.x()), float(centre.y())));
-    program()->setUniformValue("delta", QVector2D(1.0f / w, 1.0f / h));
-    program()->setUniformValue("w", w);
-    program()->setUniformValue("h", h);
-    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    const Centred c = Centred::of(frame, values);
+    program->setUniformValue("angleSin", std::sin(half));
+    program->setUniformValue("angleCos", std::cos(half));
+    program->setUniformValue("angleSinStep", std::sin(step));
+    program->setUniformValue("angleCosStep", std::cos(step));
+    program->setUniformValue("weight", GLfloat(0.03125f));
+    program->setUniformValue("center", c.centre);
+    program->setUniformValue("delta", c.delta);
+    program->setUniformValue("w", c.width);
+    program->setUniformValue("h", c.height);
+    program->setUniformValue("qt_Opacity", GLfloat(1.0f));
 }
 
 // ---- ZoomBlur
 
-ZoomBlur::ZoomBlur(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString ZoomBlur::fragmentSource() const
 {
+    return QString::fromLatin1(kZoomFragment);
 }
 
-bool ZoomBlur::initialize()
+void ZoomBlur::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kZoomFragment)))
-        return false;
-    initialized = true;
     setExtentFactor(1.5);
-    appendValue(EffectValue("Length", "Length", 0.0, 64.0, 32.0));
-    appendValue(EffectValue("Horizontal Offset", "Horizontal Offset", -1000.0, 1000.0, 0.0));
-    appendValue(EffectValue("Vertical Offset", "Vertical Offset", -1000.0, 1000.0, 0.0));
-    return true;
+    addNumber("Length", 0.0, 64.0, 32.0);
+    addNumber("Horizontal Offset", -1000.0, 1000.0, 0.0);
+    addNumber("Vertical Offset", -1000.0, 1000.0, 0.0);
 }
 
-bool ZoomBlur::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                      const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void ZoomBlur::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    if (!usable(*this, *this, source, rect))
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    const QPointF centre =
-        blurCentre(rect, source->size(), fxsupport::number(model, 1), fxsupport::number(model, 2));
-    const float w = float(rect.right() - rect.left() + 1);
-    const float h = float(rect.bottom() - rect.top() + 1);
-    program()->bind();
-    program()->setUniformValue("len", fxsupport::number(model, 0));
-    program()->setUniformValue("weight", GLfloat(0.03125f));
-    program()->setUniformValue("samples", GLfloat(32.0f));
-    program()->setUniformValue("center", QVector2D(float(centre.x()), float(centre.y())));
-    program()->setUniformValue("delta", QVector2D(1.0f / w, 1.0f / h));
-    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    const Centred c = Centred::of(frame, values);
+    program->setUniformValue("len", number(values, 0));
+    program->setUniformValue("weight", GLfloat(0.03125f));
+    program->setUniformValue("samples", GLfloat(32.0f));
+    program->setUniformValue("center", c.centre);
+    program->setUniformValue("delta", c.delta);
+    program->setUniformValue("qt_Opacity", GLfloat(1.0f));
 }
 
 // ---- TriangleBlur
 
-TriangleBlur::TriangleBlur(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString TriangleBlur::fragmentSource() const
 {
+    return QString::fromLatin1(kTriangleFragment);
 }
 
-bool TriangleBlur::initialize()
+void TriangleBlur::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kTriangleFragment)))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("radius", "radius", 0.0, 1000.0, 8.0));
-    return true;
+    addNumber("radius", 0.0, 1000.0, 8.0);
 }
 
-bool TriangleBlur::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                          const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void TriangleBlur::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    if (!usable(*this, *this, source, rect))
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    const float r = fxsupport::number(model, 0) / 10.0f;
-    program()->bind();
-    program()->setUniformValue("delta", QVector2D(r / float(source->width()), r / float(source->height())));
-    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    const float r = number(values, 0) / 10.0f;
+    program->setUniformValue("delta", QVector2D(r / frame.sourceWidth(), r / frame.sourceHeight()));
+    program->setUniformValue("qt_Opacity", GLfloat(1.0f));
 }
 
 TQ_EFFECT_CLASS(DirectionalBlur)

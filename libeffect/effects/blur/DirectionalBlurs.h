@@ -10,46 +10,15 @@
 // ZoomBlur: "Length" (0..64, 32), "Horizontal Offset", "Vertical Offset" as above.
 // TriangleBlur: "radius" (0..1000, 8).
 
-#include "libeffect/model/BaseEffect.h"
-#include "libeffect/shader/BaseShader.h"
+#include "libeffect/effects/single/SinglePassEffect.h"
 
 #include <QPointF>
 
-class DirectionalBlur : public BaseShader, public BaseEffect {
-public:
-    DirectionalBlur(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
-
-class RadialBlur : public BaseShader, public BaseEffect {
-public:
-    RadialBlur(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
-
-class ZoomBlur : public BaseShader, public BaseEffect {
-public:
-    ZoomBlur(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
-
-class TriangleBlur : public BaseShader, public BaseEffect {
-public:
-    TriangleBlur(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
+// Each samples its source: without one it draws nothing.
+TQ_SOURCE_EFFECT(DirectionalBlur)
+TQ_SOURCE_EFFECT(RadialBlur)
+TQ_SOURCE_EFFECT(ZoomBlur)
+TQ_SOURCE_EFFECT(TriangleBlur)
 
 // The blur centre of RadialBlur and ZoomBlur in texture coordinates (t upwards): the middle of
 // rect on a source of sourceSize, moved by the offsets divided by the rectangle's size.

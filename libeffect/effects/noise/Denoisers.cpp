@@ -1,7 +1,6 @@
 #include "libeffect/effects/noise/Denoisers.h"
 
 #include "libeffect/core/EffectClassRegistry.h"
-#include "libeffect/effects/support/FittedModel.h"
 
 namespace {
 
@@ -239,59 +238,44 @@ const char* const kCannyFragment =
 
 } // namespace
 
-// ---- common pass
+namespace {
 
-SinglePassFilter::SinglePassFilter(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QVector2D sizeOf(const SinglePassEffect::Frame& frame)
 {
+    return QVector2D(frame.sourceWidth(), frame.sourceHeight());
 }
 
-bool SinglePassFilter::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                              const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+float number(const QList<EffectValue>& values, int index)
 {
-    if (!initialized || !isLinked() || !source || source->width() <= 0 || source->height() <= 0 ||
-        rect.width() <= 0 || rect.height() <= 0)
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    program()->bind();
-    setUniforms(model, source->size());
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    return float(values.at(index).value);
 }
+
+} // namespace
 
 // ---- NLMDenoise, KNNDenoise
 
-NLMDenoise::NLMDenoise(LibEffect* library, const QString& category, const QString& name)
-    : SinglePassFilter(library, category, name)
+QString NLMDenoise::fragmentSource() const
 {
+    return QString::fromLatin1(kNlmFragment);
 }
 
-const char* NLMDenoise::fragment() const
+void NLMDenoise::setUp()
 {
-    return kNlmFragment;
+    addNumber("NoiseLevel", 0.0, 10000.0, 15.0);
+    addNumber("LerpCoefficeint", 0.0, 10000.0, 800.0);
+    addNumber("WeightThreshold", 0.0, 10000.0, 30.0);
+    addNumber("CounterThreshold", 0.0, 10000.0, 50.0);
+    addNumber("GaussianSigma", 0.0, 10000.0, 5000.0);
 }
 
-bool NLMDenoise::initialize()
+void NLMDenoise::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    if (!setFragmentShader(QString::fromLatin1(fragment())))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("NoiseLevel", "NoiseLevel", 0.0, 10000.0, 15.0));
-    appendValue(EffectValue("LerpCoefficeint", "LerpCoefficeint", 0.0, 10000.0, 800.0));
-    appendValue(EffectValue("WeightThreshold", "WeightThreshold", 0.0, 10000.0, 30.0));
-    appendValue(EffectValue("CounterThreshold", "CounterThreshold", 0.0, 10000.0, 50.0));
-    appendValue(EffectValue("GaussianSigma", "GaussianSigma", 0.0, 10000.0, 5000.0));
-    return true;
-}
-
-void NLMDenoise::setUniforms(const EffectModel& model, const QSize& size)
-{
-    program()->setUniformValue("NoiseLevel", fxsupport::number(model, 0) / 1000.0f);
-    program()->setUniformValue("LerpCoefficeint", fxsupport::number(model, 1) / 1000.0f);
-    program()->setUniformValue("WeightThreshold", fxsupport::number(model, 2) / 1000.0f);
-    program()->setUniformValue("CounterThreshold", fxsupport::number(model, 3) / 1000.0f);
-    program()->setUniformValue("GaussianSigma", fxsupport::number(model, 4) / 1000.0f);
-    program()->setUniformValue("PixelSize", QVector2D(1.0f / float(size.width()), 1.0f / float(size.height())));
+    program->setUniformValue("NoiseLevel", number(values, 0) / 1000.0f);
+    program->setUniformValue("LerpCoefficeint", number(values, 1) / 1000.0f);
+    program->setUniformValue("WeightThreshold", number(values, 2) / 1000.0f);
+    program->setUniformValue("CounterThreshold", number(values, 3) / 1000.0f);
+    program->setUniformValue("GaussianSigma", number(values, 4) / 1000.0f);
+    program->setUniformValue("PixelSize", QVector2D(1.0f / frame.sourceWidth(), 1.0f / frame.sourceHeight()));
 }
 
 KNNDenoise::KNNDenoise(LibEffect* library, const QString& category, const QString& name)
@@ -299,77 +283,65 @@ KNNDenoise::KNNDenoise(LibEffect* library, const QString& category, const QStrin
 {
 }
 
-const char* KNNDenoise::fragment() const
+QString KNNDenoise::fragmentSource() const
 {
-    return kKnnFragment;
+    return QString::fromLatin1(kKnnFragment);
 }
 
 // ---- NLMDenoiseFast
 
-NLMDenoiseFast::NLMDenoiseFast(LibEffect* library, const QString& category, const QString& name)
-    : SinglePassFilter(library, category, name)
+QString NLMDenoiseFast::fragmentSource() const
 {
+    return QString::fromLatin1(kNlmFastFragment);
 }
 
-bool NLMDenoiseFast::initialize()
+void NLMDenoiseFast::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kNlmFastFragment)))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("sigma", "sigma", 1.0, 1000.0, 10.0));
-    return true;
+    addNumber("sigma", 1.0, 1000.0, 10.0);
 }
 
-void NLMDenoiseFast::setUniforms(const EffectModel& model, const QSize& size)
+void NLMDenoiseFast::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    program()->setUniformValue("sigma", fxsupport::number(model, 0) / 100.0f);
-    program()->setUniformValue("iResolution", QVector2D(float(size.width()), float(size.height())));
+    program->setUniformValue("sigma", number(values, 0) / 100.0f);
+    program->setUniformValue("iResolution", sizeOf(frame));
 }
 
 // ---- Bilateral
 
-Bilateral::Bilateral(LibEffect* library, const QString& category, const QString& name)
-    : SinglePassFilter(library, category, name)
+QString Bilateral::fragmentSource() const
 {
+    return QString::fromLatin1(kBilateralFragment);
 }
 
-bool Bilateral::initialize()
+void Bilateral::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kBilateralFragment)))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("SIGMA", "SIGMA", 1.0, 200.0, 100.0));
-    return true;
+    addNumber("SIGMA", 1.0, 200.0, 100.0);
 }
 
-void Bilateral::setUniforms(const EffectModel& model, const QSize& size)
+void Bilateral::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    program()->setUniformValue("SIGMA", fxsupport::number(model, 0) / 10.0f);
-    program()->setUniformValue("iResolution", QVector2D(float(size.width()), float(size.height())));
+    program->setUniformValue("SIGMA", number(values, 0) / 10.0f);
+    program->setUniformValue("iResolution", sizeOf(frame));
 }
 
 // ---- CannyEdgeDetection
 
-CannyEdgeDetection::CannyEdgeDetection(LibEffect* library, const QString& category, const QString& name)
-    : SinglePassFilter(library, category, name)
+QString CannyEdgeDetection::fragmentSource() const
 {
+    return QString::fromLatin1(kCannyFragment);
 }
 
-bool CannyEdgeDetection::initialize()
+void CannyEdgeDetection::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kCannyFragment)))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("weakThreshold", "weakThreshold", 0.0, 1000.0, 150.0));
-    appendValue(EffectValue("strongThreshold", "strongThreshold", 0.0, 1000.0, 75.0));
-    return true;
+    addNumber("weakThreshold", 0.0, 1000.0, 150.0);
+    addNumber("strongThreshold", 0.0, 1000.0, 75.0);
 }
 
-void CannyEdgeDetection::setUniforms(const EffectModel& model, const QSize& size)
+void CannyEdgeDetection::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    program()->setUniformValue("uWeakThreshold", fxsupport::number(model, 0) / 1000.0f);
-    program()->setUniformValue("uStrongThreshold", fxsupport::number(model, 1) / 1000.0f);
-    program()->setUniformValue("uResolution", QVector2D(float(size.width()), float(size.height())));
+    program->setUniformValue("uWeakThreshold", number(values, 0) / 1000.0f);
+    program->setUniformValue("uStrongThreshold", number(values, 1) / 1000.0f);
+    program->setUniformValue("uResolution", sizeOf(frame));
 }
 
 TQ_EFFECT_CLASS(NLMDenoise)

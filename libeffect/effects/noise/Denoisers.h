@@ -10,63 +10,20 @@
 // Bilateral: "SIGMA" (1..200, 100), / 10.
 // CannyEdgeDetection: "weakThreshold" (0..1000, 150), "strongThreshold" (0..1000, 75), / 1000.
 
-#include "libeffect/model/BaseEffect.h"
-#include "libeffect/shader/BaseShader.h"
+#include "libeffect/effects/single/SinglePassEffect.h"
 
-// The common single pass of these filters: the program, the class's uniforms, one quad.
-class SinglePassFilter : public BaseShader, public BaseEffect {
-public:
-    SinglePassFilter(LibEffect* library, const QString& category, const QString& name);
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
+// Each samples its source: without one it draws nothing.
+TQ_SOURCE_EFFECT(NLMDenoise)
 
-protected:
-    // Sets the class's uniforms from the fitted model for a source of the given size.
-    virtual void setUniforms(const EffectModel& model, const QSize& sourceSize) = 0;
-};
-
-class NLMDenoise : public SinglePassFilter {
-public:
-    NLMDenoise(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-
-protected:
-    void setUniforms(const EffectModel& model, const QSize& sourceSize) override;
-    virtual const char* fragment() const;
-};
-
+// NLMDenoise's parameters and uniforms over the colour-distance fragment.
 class KNNDenoise : public NLMDenoise {
 public:
     KNNDenoise(LibEffect* library, const QString& category, const QString& name);
 
 protected:
-    const char* fragment() const override;
+    QString fragmentSource() const override;
 };
 
-class NLMDenoiseFast : public SinglePassFilter {
-public:
-    NLMDenoiseFast(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-
-protected:
-    void setUniforms(const EffectModel& model, const QSize& sourceSize) override;
-};
-
-class Bilateral : public SinglePassFilter {
-public:
-    Bilateral(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-
-protected:
-    void setUniforms(const EffectModel& model, const QSize& sourceSize) override;
-};
-
-class CannyEdgeDetection : public SinglePassFilter {
-public:
-    CannyEdgeDetection(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-
-protected:
-    void setUniforms(const EffectModel& model, const QSize& sourceSize) override;
-};
+TQ_SOURCE_EFFECT(NLMDenoiseFast)
+TQ_SOURCE_EFFECT(Bilateral)
+TQ_SOURCE_EFFECT(CannyEdgeDetection)

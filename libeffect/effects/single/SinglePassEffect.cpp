@@ -45,9 +45,12 @@ bool SinglePassEffect::render(GLFramebufferObject* target, GLFramebufferObject* 
     // An effect whose program never linked draws nothing (its failure was logged once).
     if (!initialized || !isLinked() || !program())
         return false;
+    if (needsSource() && (!source || source->width() <= 0 || source->height() <= 0 || rect.width() <= 0 ||
+                          rect.height() <= 0))
+        return false;
     EffectModel holder;
     const EffectModel& use = fitted(model, *this, holder);
-    const Frame frame{target, source, source2, rect, time, progress};
+    const Frame frame{target, source, source2, rect, time, progress, &model};
     program()->bind();
     setUniforms(program(), use.values(), frame);
     draw(frame, matrix);

@@ -1,8 +1,10 @@
 #pragma once
-// The shape shared by the one-pass shader effects: initialize installs the class's fragment
-// program and appends its parameters; render fits the caller's model to the effect's own
-// definition, binds the program, lets the class set its uniforms and draws the layer
-// rectangle through the shader wrapper into the bound frame-buffer.
+// The shape shared by the one-pass shader effects, filters and passes: initialize installs the
+// class's fragment (and optional vertex) program and appends its parameters; render fits the
+// caller's model to the effect's own definition, binds the program, lets the class set its
+// uniforms and draws the layer rectangle through the shader wrapper into the bound
+// frame-buffer. Used on the thread that owns the current GL context; the effect owns its
+// program.
 
 #include "libeffect/model/BaseEffect.h"
 #include "libeffect/shader/BaseShader.h"
@@ -27,6 +29,9 @@ public:
         QRect rect;
         float time;
         float progress;
+        // The caller's model as it came, before fitting (the passes read it by position with
+        // their own defaults behind; an effect may count the values it held).
+        const EffectModel* given;
         // Source size in pixels (the rectangle's size when there is no source).
         float sourceWidth() const;
         float sourceHeight() const;
@@ -41,6 +46,9 @@ public:
 protected:
     virtual QString fragmentSource() const = 0;
     virtual QString vertexSource() const { return QString(); }
+    // True where the effect samples its source: render then draws nothing, and says so, without
+    // a source of positive size or with an empty rectangle.
+    virtual bool needsSource() const { return false; }
     // Appends the parameters in their fixed order and sets extent factor and wrap mode.
     virtual void setUp() {}
     // Sets the class's uniforms on the bound program.
@@ -72,6 +80,11 @@ protected:
         __VA_ARGS__                                                                                          \
     };
 #define TQ_SINGLE_PASS_EFFECT(Class) TQ_SINGLE_PASS_EFFECT_MEMBERS(Class, )
+
+// As above for an effect that samples its source (see needsSource).
+#define TQ_SOURCE_EFFECT_MEMBERS(Class, ...) \
+    TQ_SINGLE_PASS_EFFECT_MEMBERS(Class, bool needsSource() const override { return true; } __VA_ARGS__)
+#define TQ_SOURCE_EFFECT(Class) TQ_SOURCE_EFFECT_MEMBERS(Class, )
 
 // The aspect, frame size and centre every distortion derives from the source and the rectangle.
 struct RectGeometry {

@@ -1,7 +1,6 @@
 #include "libeffect/effects/stylize/CurtainSketch.h"
 
 #include "libeffect/core/EffectClassRegistry.h"
-#include "libeffect/effects/support/FittedModel.h"
 
 namespace {
 
@@ -106,69 +105,52 @@ const char* const kSketchFragment =
 
 // ---- Curtain
 
-Curtain::Curtain(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString Curtain::vertexSource() const
 {
+    return QString::fromLatin1(kCurtainVertex);
 }
 
-bool Curtain::initialize()
+QString Curtain::fragmentSource() const
 {
-    setVertexShader(QString::fromLatin1(kCurtainVertex));
-    if (!setFragmentShader(QString::fromLatin1(kCurtainFragment)))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("amplitude", "amplitude", 0.0, 100.0, 0.1));
-    return true;
+    return QString::fromLatin1(kCurtainFragment);
 }
 
-bool Curtain::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                     const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void Curtain::setUp()
 {
-    if (!initialized || !isLinked() || !source || source->width() <= 0 || source->height() <= 0 ||
-        rect.width() <= 0 || rect.height() <= 0)
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    const int w = source->width();
-    const int h = source->height();
-    program()->bind();
-    program()->setUniformValue("topWidth", GLfloat(w / 2));
-    program()->setUniformValue("bottomWidth", GLfloat(w / 2));
-    program()->setUniformValue("originalWidth", GLfloat(w));
-    program()->setUniformValue("originalHeight", GLfloat(h));
-    program()->setUniformValue("amplitude", fxsupport::number(model, 0));
-    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    addNumber("amplitude", 0.0, 100.0, 0.1);
+}
+
+void Curtain::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
+{
+    const int w = frame.source->width();
+    const int h = frame.source->height();
+    program->setUniformValue("topWidth", GLfloat(w / 2));
+    program->setUniformValue("bottomWidth", GLfloat(w / 2));
+    program->setUniformValue("originalWidth", GLfloat(w));
+    program->setUniformValue("originalHeight", GLfloat(h));
+    program->setUniformValue("amplitude", float(values.at(0).value));
+    program->setUniformValue("qt_Opacity", GLfloat(1.0f));
 }
 
 // ---- Sketch
 
-Sketch::Sketch(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString Sketch::vertexSource() const
 {
+    return QString::fromLatin1(kSketchVertex);
 }
 
-bool Sketch::initialize()
+QString Sketch::fragmentSource() const
 {
-    setVertexShader(QString::fromLatin1(kSketchVertex));
-    if (!setFragmentShader(QString::fromLatin1(kSketchFragment)))
-        return false;
-    initialized = true;
-    return true;
+    return QString::fromLatin1(kSketchFragment);
 }
 
-bool Sketch::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                    const QRect& rect, const QMatrix4x4& matrix, const EffectModel&, float, float)
+void Sketch::setUp() {}
+
+void Sketch::setUniforms(GLShaderProgram* program, const QList<EffectValue>&, const Frame& frame)
 {
-    if (!initialized || !isLinked() || !source || source->width() <= 0 || source->height() <= 0 ||
-        rect.width() <= 0 || rect.height() <= 0)
-        return false;
-    program()->bind();
-    program()->setUniformValue("texelWidth", GLfloat(1.0f / float(source->width())));
-    program()->setUniformValue("texelHeight", GLfloat(1.0f / float(source->height())));
-    program()->setUniformValue("edgeStrength", GLfloat(1.0f));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    program->setUniformValue("texelWidth", GLfloat(1.0f / frame.sourceWidth()));
+    program->setUniformValue("texelHeight", GLfloat(1.0f / frame.sourceHeight()));
+    program->setUniformValue("edgeStrength", GLfloat(1.0f));
 }
 
 TQ_EFFECT_CLASS(Curtain)

@@ -6,23 +6,8 @@
 // Sketch: an opaque grey pencil look, 1 - the Sobel edge strength of the red channel. No
 // parameters.
 
-#include "libeffect/model/BaseEffect.h"
-#include "libeffect/shader/BaseShader.h"
+#include "libeffect/effects/single/SinglePassEffect.h"
 
-class Curtain : public BaseShader, public BaseEffect {
-public:
-    Curtain(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
-
-class Sketch : public BaseShader, public BaseEffect {
-public:
-    Sketch(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
+// Each samples its source and has a vertex stage of its own.
+TQ_SOURCE_EFFECT_MEMBERS(Curtain, QString vertexSource() const override;)
+TQ_SOURCE_EFFECT_MEMBERS(Sketch, QString vertexSource() const override;)

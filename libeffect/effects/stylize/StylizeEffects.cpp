@@ -3,7 +3,6 @@
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/effects/stylize/SimplexNoiseGlsl.h"
 #include "libeffect/effects/stylize/StylizeGeometry.h"
-#include "libeffect/effects/support/FittedModel.h"
 
 #include <QtGlobal>
 
@@ -99,10 +98,9 @@ QString oldFilmFragment()
                "}\n");
 }
 
-bool usable(const BaseEffect& effect, const BaseShader& shader, GLFramebufferObject* source, const QRect& rect)
+float number(const QList<EffectValue>& values, int index)
 {
-    return effect.initialized && shader.isLinked() && source && source->width() > 0 && source->height() > 0 &&
-           rect.width() > 0 && rect.height() > 0;
+    return float(values.at(index).value);
 }
 
 } // namespace
@@ -117,149 +115,106 @@ int randomValue(int low, int high)
 
 // ---- Pixelate
 
-Pixelate::Pixelate(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString Pixelate::fragmentSource() const
 {
+    return QString::fromLatin1(kPixelateFragment);
 }
 
-bool Pixelate::initialize()
+void Pixelate::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kPixelateFragment)))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("Size", "Size", 1.0, 100.0, 8.0));
-    return true;
+    addNumber("Size", 1.0, 100.0, 8.0);
 }
 
-bool Pixelate::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                      const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void Pixelate::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    if (!usable(*this, *this, source, rect))
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    const float w = float(source->width());
-    const float h = float(source->height());
+    const float w = frame.sourceWidth();
+    const float h = frame.sourceHeight();
     // A cell narrower than one pixel has no defined centre (and a zero cell divides by zero).
-    const float size = qMax(1.0f, fxsupport::number(model, 0));
-    program()->bind();
-    program()->setUniformValue("fractionalWidthOfPixel", size / w);
-    program()->setUniformValue("aspectRatio", h / w);
-    program()->setUniformValue("topLeft", QVector2D(float(rect.left()) / w, (h - float(rect.top())) / h));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    program()->release();
-    return true;
+    const float size = qMax(1.0f, number(values, 0));
+    program->setUniformValue("fractionalWidthOfPixel", size / w);
+    program->setUniformValue("aspectRatio", h / w);
+    program->setUniformValue("topLeft", QVector2D(float(frame.rect.left()) / w, (h - float(frame.rect.top())) / h));
 }
 
 // ---- Threshold
 
-Threshold::Threshold(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString Threshold::fragmentSource() const
 {
+    return QString::fromLatin1(kThresholdFragment);
 }
 
-bool Threshold::initialize()
+void Threshold::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kThresholdFragment)))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("Threshold", "Threshold", 0.0, 100.0, 50.0));
-    return true;
+    addNumber("Threshold", 0.0, 100.0, 50.0);
 }
 
-bool Threshold::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                       const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void Threshold::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame&)
 {
-    if (!usable(*this, *this, source, rect))
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    program()->bind();
-    program()->setUniformValue("threshold", qMax(0.01f, fxsupport::number(model, 0) / 100.0f));
-    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    program->setUniformValue("threshold", qMax(0.01f, number(values, 0) / 100.0f));
+    program->setUniformValue("qt_Opacity", GLfloat(1.0f));
 }
 
 // ---- Vignette
 
-Vignette::Vignette(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString Vignette::fragmentSource() const
 {
+    return QString::fromLatin1(kVignetteFragment);
 }
 
-bool Vignette::initialize()
+void Vignette::setUp()
 {
-    if (!setFragmentShader(QString::fromLatin1(kVignetteFragment)))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("Vignetting", "Vignetting", 0.0, 100.0, 65.0));
-    return true;
+    addNumber("Vignetting", 0.0, 100.0, 65.0);
 }
 
-bool Vignette::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                      const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void Vignette::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    if (!usable(*this, *this, source, rect))
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
-    const float p = fxsupport::number(model, 0) / 100.0f;
-    program()->bind();
-    program()->setUniformValue("aspectRatio", fxstylize::aspect(rect, source->size()));
-    program()->setUniformValue("vignetteCenter", fxstylize::centre(rect, source->size()));
-    program()->setUniformValue("vignetteColor", QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
-    program()->setUniformValue("vignetteStart", 1.0f - p);
-    program()->setUniformValue("vignetteEnd", 1.4f - p);
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    const float p = number(values, 0) / 100.0f;
+    const QSize size = frame.source->size();
+    program->setUniformValue("aspectRatio", fxstylize::aspect(frame.rect, size));
+    program->setUniformValue("vignetteCenter", fxstylize::centre(frame.rect, size));
+    program->setUniformValue("vignetteColor", QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
+    program->setUniformValue("vignetteStart", 1.0f - p);
+    program->setUniformValue("vignetteEnd", 1.4f - p);
 }
 
 // ---- OldFilm
 
-OldFilm::OldFilm(LibEffect* library, const QString& category, const QString& name)
-    : BaseEffect(library, category, name)
+QString OldFilm::fragmentSource() const
 {
+    return oldFilmFragment();
 }
 
-bool OldFilm::initialize()
+void OldFilm::setUp()
 {
-    if (!setFragmentShader(oldFilmFragment()))
-        return false;
-    initialized = true;
-    appendValue(EffectValue("Sepia", "Sepia", 0.0, 100.0, 10.0));
-    appendValue(EffectValue("Noise", "Noise", 0.0, 100.0, 20.0));
-    appendValue(EffectValue("Scratch", "Scratch", 0.0, 100.0, 30.0));
-    appendValue(EffectValue("Vignetting", "Vignetting", 0.0, 100.0, 50.0));
-    appendValue(EffectValue("Animated", "Animated", true));
-    return true;
+    addNumber("Sepia", 0.0, 100.0, 10.0);
+    addNumber("Noise", 0.0, 100.0, 20.0);
+    addNumber("Scratch", 0.0, 100.0, 30.0);
+    addNumber("Vignetting", 0.0, 100.0, 50.0);
+    addSwitch("Animated", true);
 }
 
-bool OldFilm::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebufferObject* source2,
-                     const QRect& rect, const QMatrix4x4& matrix, const EffectModel& given, float, float)
+void OldFilm::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    if (!usable(*this, *this, source, rect))
-        return false;
-    const EffectModel model = fxsupport::fittedModel(given, *this);
     // A model stored with another number of values runs animated, whatever it holds.
-    const bool animated = given.values().size() != 5 || fxsupport::checked(model, 4);
+    const bool animated = frame.given->values().size() != 5 || values.at(4).checked;
     float random = 0.0f;
     if (animated) {
         random = float(qrand() % 101) / 100.0f;
         m_timeLapse = m_timeLapse > 1.0f ? 0.0f : float(double(m_timeLapse) + 0.001);
     }
-    const float vignetting = fxsupport::number(model, 3) / 100.0f;
-    program()->bind();
-    program()->setUniformValue("SepiaValue", fxsupport::number(model, 0) / 100.0f);
-    program()->setUniformValue("NoiseValue", fxsupport::number(model, 1) / 100.0f);
-    program()->setUniformValue("ScratchValue", fxsupport::number(model, 2) / 100.0f);
-    program()->setUniformValue("InnerVignetting", 1.0f - vignetting);
-    program()->setUniformValue("OuterVignetting", 1.4f - vignetting);
-    program()->setUniformValue("RandomValue", random);
-    program()->setUniformValue("aspectRatio", fxstylize::aspect(rect, source->size()));
-    program()->setUniformValue("center", fxstylize::centre(rect, source->size()));
-    program()->setUniformValue("resolution", fxstylize::ratio(rect, source->size()));
-    program()->setUniformValue("qt_Opacity", GLfloat(1.0f));
-    program()->setUniformValue("TimeLapse", m_timeLapse);
-    renderEffect(source, source2, drawRect(rect), matrix);
-    return true;
+    const float vignetting = number(values, 3) / 100.0f;
+    const QSize size = frame.source->size();
+    program->setUniformValue("SepiaValue", number(values, 0) / 100.0f);
+    program->setUniformValue("NoiseValue", number(values, 1) / 100.0f);
+    program->setUniformValue("ScratchValue", number(values, 2) / 100.0f);
+    program->setUniformValue("InnerVignetting", 1.0f - vignetting);
+    program->setUniformValue("OuterVignetting", 1.4f - vignetting);
+    program->setUniformValue("RandomValue", random);
+    program->setUniformValue("aspectRatio", fxstylize::aspect(frame.rect, size));
+    program->setUniformValue("center", fxstylize::centre(frame.rect, size));
+    program->setUniformValue("resolution", fxstylize::ratio(frame.rect, size));
+    program->setUniformValue("qt_Opacity", GLfloat(1.0f));
+    program->setUniformValue("TimeLapse", m_timeLapse);
 }
 
 TQ_EFFECT_CLASS(Pixelate)

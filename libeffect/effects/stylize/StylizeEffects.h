@@ -8,47 +8,29 @@
 // OldFilm: "Sepia" (0..100, 10), "Noise" (0..100, 20), "Scratch" (0..100, 30),
 //          "Vignetting" (0..100, 50), "Animated" (on).
 
-#include "libeffect/model/BaseEffect.h"
-#include "libeffect/shader/BaseShader.h"
+#include "libeffect/effects/single/SinglePassEffect.h"
 
-class Pixelate : public BaseShader, public BaseEffect {
-public:
-    Pixelate(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
+// Each samples its source: without one it draws nothing.
+TQ_SOURCE_EFFECT(Pixelate)
+TQ_SOURCE_EFFECT(Threshold)
+TQ_SOURCE_EFFECT(Vignette)
 
-class Threshold : public BaseShader, public BaseEffect {
+class OldFilm : public SinglePassEffect {
 public:
-    Threshold(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
-
-class Vignette : public BaseShader, public BaseEffect {
-public:
-    Vignette(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
-};
-
-class OldFilm : public BaseShader, public BaseEffect {
-public:
-    OldFilm(LibEffect* library, const QString& category, const QString& name);
-    bool initialize() override;
-    bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
-                const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
-                float progress) override;
+    OldFilm(LibEffect* library, const QString& category, const QString& name)
+        : SinglePassEffect(library, category, name)
+    {
+    }
 
     // The scratch bands' phase: 0 at construction, +0.001 per animated render, back to 0 on the
     // render after it passed 1.
     float timeLapse() const { return m_timeLapse; }
+
+protected:
+    QString fragmentSource() const override;
+    bool needsSource() const override { return true; }
+    void setUp() override;
+    void setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame) override;
 
 private:
     float m_timeLapse = 0.0f;

@@ -8,12 +8,14 @@
 #include "libwebview/webengine/BrowserClient.h"
 #include "libwebview/webengine/BrowserManager.h"
 #include "libwebview/webengine/BrowserPage.h"
+#include "testsupport/LogCapture.h"
 
 #include <QElapsedTimer>
 #include <QWebEngineView>
 #include <QSemaphore>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <csignal>
 #include <thread>
@@ -25,12 +27,6 @@ namespace {
 QUrl plainPage()
 {
     return writePage("plain.html", "<!doctype html><html><body style='background:#3060a0'>plain</body></html>");
-}
-
-QStringList g_lines;
-void collect(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    g_lines << text;
 }
 
 } // namespace
@@ -138,20 +134,20 @@ TEST(BrowserManagerShutdown, PagesStillOpenGoBeforeTheirProfile)
     // A manager of its own (not the shared one), deleted with two pages open.
     CefManager::setStorageFolder(folder().filePath("own-profile"));
     FakeClient a(plainPage()), b(plainPage());
-    g_lines.clear();
+    std::optional<tqtest::LogCapture> log;
     {
         CefManager own;
         own.initialize();
         own.createBrowser(&a);
         own.createBrowser(&b);
         ASSERT_TRUE(waitFor([&] { return a.frames() > 0 && b.frames() > 0; }));
-        QtMessageHandler previous = qInstallMessageHandler(collect);
+        log.emplace();
         // Deleted here with both pages open.
-        (void)previous;
     }
-    qInstallMessageHandler(nullptr);
-    EXPECT_TRUE(g_lines.contains("destroy Start CefManager"));
-    EXPECT_TRUE(g_lines.contains("destroy End CefManager"));
+    const QStringList lines = log->lines();
+    log.reset();
+    EXPECT_TRUE(lines.contains("destroy Start CefManager"));
+    EXPECT_TRUE(lines.contains("destroy End CefManager"));
     const int frames = a.frames() + b.frames();
     waitFor([] { return false; }, 300);
     EXPECT_EQ(a.frames() + b.frames(), frames) << "nothing reaches the clients afterwards";
