@@ -265,9 +265,10 @@ bool Encoder::stop()
     }
     m_callback.store(nullptr);
     {
-        // The threads first finish what is queued; one still held after the grace time by a
-        // stalled server or a hung helper is aborted.
-        StopGuard guard(StopGuard::kGraceMs, [this] { abortForStop(); });
+        // The threads first finish what is queued; one held for the grace time without
+        // progress by a stalled server or a hung helper is aborted. A loaded machine only
+        // slows the finish down: the frames still come out, and none of them is lost.
+        StopGuard guard(StopGuard::kGraceMs, [this] { return progress(); }, [this] { abortForStop(); });
         endThread(m_videoThread);
         stopWriter();
         endThread(m_audioThread);
@@ -371,6 +372,7 @@ void Encoder::writerLoop()
                 reportFailure();
             }
         }
+        m_progress.fetch_add(1);
         lock.lock();
     }
 }
@@ -560,6 +562,7 @@ void Encoder::videoThread()
             }
             delete entry;
             processed = true;
+            m_progress.fetch_add(1);
         }
         if (processed && m_sync.videoFramesIn > 60 && m_settings.video.enabled && m_settings.audio.enabled) {
             m_sync.videoQueueLength = m_videoQueue.count();
@@ -707,6 +710,7 @@ void Encoder::audioThread()
                         encodeAudio(m_audioResampler->audioData(), need);
                 }
                 delete block;
+                m_progress.fetch_add(1);
             } else if (exiting) {
                 break; // no file to write the tail into
             }

@@ -5,8 +5,9 @@
 // No caller waits for a network write: the queueing calls and the drop counters take no lock a
 // blocking write holds, and outputs that share one video codec each get the packets through a
 // bounded queue and a writer thread of their own, so one stalled stream never holds back the
-// recording beside it. stop() and the destructor abort the muxer and codec of an output still
-// busy after a short grace, so a stalled server or a hung helper cannot hold them.
+// recording beside it. stop() aborts the muxer and codec of an output that makes no progress for
+// a short grace (the destructor: still busy finishing after it), so a stalled server or a hung
+// helper cannot hold them.
 
 #include "libencoder/core/EncoderThreads.h"
 #include "libencoder/core/IEncoder.h"
@@ -100,6 +101,9 @@ public:
     int videoQueueCount() const { return m_videoQueue.count(); }
     int audioQueueCount() const { return m_audioQueue.count(); }
     const OutputSettings& settings() const { return m_settings; }
+    // Grows with every frame encoded or let go, every packet written and every sound block
+    // taken: a stop that sees it move is still finishing, not stuck.
+    unsigned long long progress() const { return m_progress.load(); }
     // The file of the current muxer (empty for streams).
     QString currentFile() const;
 
@@ -164,6 +168,7 @@ private:
     bool m_abortRequested = false;
     unsigned long long m_muxedPackets = 0; // video packets the current and earlier muxers took
     std::atomic<bool> m_codecFailed{false};
+    std::atomic<unsigned long long> m_progress{0};
     std::atomic<bool> m_failureReported{false};
     // the writer of outputs that share a video codec
     bool m_packetQueued = false;
