@@ -23,6 +23,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -104,6 +105,10 @@ public:
     // Grows with every frame encoded or let go, every packet written and every sound block
     // taken: a stop that sees it move is still finishing, not stuck.
     unsigned long long progress() const { return m_progress.load(); }
+    // What a stop watches: progress(), and it also moves while a frame is inside an in-process
+    // codec, which only ever computes (a loaded machine slows it; only a network peer or the
+    // helper process can stall).
+    std::function<unsigned long long()> stopProgress();
     // The file of the current muxer (empty for streams).
     QString currentFile() const;
 
@@ -169,6 +174,8 @@ private:
     unsigned long long m_muxedPackets = 0; // video packets the current and earlier muxers took
     std::atomic<bool> m_codecFailed{false};
     std::atomic<unsigned long long> m_progress{0};
+    bool m_codecInProcess = false;
+    std::atomic<bool> m_inCodec{false}; // the video thread is inside the codec's encode
     std::atomic<bool> m_failureReported{false};
     // the writer of outputs that share a video codec
     bool m_packetQueued = false;

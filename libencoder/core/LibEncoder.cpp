@@ -146,10 +146,14 @@ void LibEncoder::stop()
         std::atomic<size_t> stopped{0};
         StopGuard guard(
             StopGuard::kGraceMs,
-            [this, &stopped] {
+            [this, &stopped, watched = std::vector<std::function<unsigned long long()>>()]() mutable {
+                if (watched.empty())
+                    for (IEncoder* e : m_encoders) {
+                        auto* enc = dynamic_cast<Encoder*>(e);
+                        watched.push_back(enc ? enc->stopProgress() : [] { return 0ull; });
+                    }
                 const size_t i = stopped.load();
-                auto* e = i < m_encoders.size() ? dynamic_cast<Encoder*>(m_encoders[i]) : nullptr;
-                return e ? e->progress() + i : (unsigned long long)i;
+                return (i < watched.size() ? watched[i]() : 0ull) + i;
             },
             [this, &stopped] {
                 for (size_t i = stopped.load(); i < m_encoders.size(); ++i)

@@ -96,6 +96,9 @@ bool FFMpegMuxer::fail(const QString& message, bool warning)
 int FFMpegMuxer::interruptCallback(void* opaque)
 {
     auto* self = static_cast<FFMpegMuxer*>(opaque);
+    // called on the writing thread before every network transfer: what has gone out so far
+    if (self->m_network && self->m_format && self->m_format->pb)
+        self->m_progress.store((unsigned long long)self->m_format->pb->bytes_written);
     if (self->m_abort.load())
         return 1;
     const long long deadline = self->m_deadline.load();
