@@ -97,7 +97,7 @@ int FFMpegMuxer::interruptCallback(void* opaque)
 {
     auto* self = static_cast<FFMpegMuxer*>(opaque);
     // called on the writing thread before every network transfer: what has gone out so far
-    if (self->m_network && self->m_format && self->m_format->pb)
+    if (self->m_network && !self->m_ioClosing && self->m_format && self->m_format->pb)
         self->m_progress.store((unsigned long long)self->m_format->pb->bytes_written);
     if (self->m_abort.load())
         return 1;
@@ -223,6 +223,7 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
     if (!preset || m_opened)
         return false;
     m_abort.store(false);
+    m_ioClosing = false;
     m_preset = *preset;
     m_settings = settingsFromPreset(*preset);
     m_network = m_settings.stream.enabled;
@@ -639,6 +640,8 @@ void FFMpegMuxer::finish()
         }
         remux = finished && m_fragmented && m_writer;
         trim = !finished && m_fragmented && m_writer && m_headerWritten;
+        // the I/O context goes away while the protocol closes, still calling the interrupt
+        m_ioClosing = true;
         if (m_io) {
             if (m_srt)
                 beginBlocking(g_writeTimeoutMs.load());

@@ -112,6 +112,7 @@ private:
     std::atomic<bool> m_abort{false};
     std::atomic<long long> m_deadline{0}; // ms since epoch; 0 = none
     std::atomic<unsigned long long> m_progress{0};
+    bool m_ioClosing = false; // the format's I/O context is being closed (writing thread only)
     mutable std::atomic<bool> m_ioFailed{false}; // a file the playlist muxer wrote failed
     bool m_fragmented = false;                // mov/mp4 written in fragments
     bool m_finishInBackground = false;
