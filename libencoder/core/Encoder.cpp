@@ -31,8 +31,16 @@ Encoder::~Encoder()
     m_videoQueue.clear();
     m_audioQueue.clear();
     {
-        // finishing a stream sends what is left; a peer that stalls meanwhile is cut off
-        StopGuard guard(StopGuard::kGraceMs, [this] { abortForStop(); });
+        // finishing a stream sends what is left; a peer that takes nothing for the grace time
+        // is cut off
+        StopGuard guard(
+            StopGuard::kGraceMs,
+            [this] {
+                QMutexLocker abortLock(&m_abortLock);
+                auto* muxer = dynamic_cast<FFMpegMuxer*>(m_opening);
+                return muxer ? muxer->progress() : 0ull;
+            },
+            [this] { abortForStop(); });
         QMutexLocker lock(&m_muxerLock);
         std::unique_ptr<IMuxer> gone;
         {
@@ -120,6 +128,8 @@ bool Encoder::initialize(IEncodingStatus* status, CodecPreset* preset, bool shar
             return false;
         }
     }
+    // a codec that encodes outside the process (the helper) can hang; one inside only computes
+    m_codecInProcess = m_videoCodec && !dynamic_cast<IVideoCodecFailure*>(m_videoCodec);
     if (m_videoCodec) {
         m_videoPacket.buffer.assign(size_t(std::max(1, m_settings.video.width)) * std::max(1, m_settings.video.height) * 4
                                         + 1024,
@@ -265,9 +275,10 @@ bool Encoder::stop()
     }
     m_callback.store(nullptr);
     {
-        // The threads first finish what is queued; one still held after the grace time by a
-        // stalled server or a hung helper is aborted.
-        StopGuard guard(StopGuard::kGraceMs, [this] { abortForStop(); });
+        // The threads first finish what is queued; one held for the grace time without
+        // progress by a stalled server or a hung helper is aborted. A loaded machine only
+        // slows the finish down: the frames still come out, and none of them is lost.
+        StopGuard guard(StopGuard::kGraceMs, stopProgress(), [this] { abortForStop(); });
         endThread(m_videoThread);
         stopWriter();
         endThread(m_audioThread);
@@ -281,6 +292,15 @@ bool Encoder::stop()
     if (m_interlacer)
         m_interlacer = std::make_unique<Interlace>();
     return true;
+}
+
+std::function<unsigned long long()> Encoder::stopProgress()
+{
+    return [this, working = 0ull]() mutable {
+        if (m_codecInProcess && m_inCodec.load())
+            ++working;
+        return progress() + (working << 40);
+    };
 }
 
 void Encoder::abortMuxer()
@@ -371,6 +391,7 @@ void Encoder::writerLoop()
                 reportFailure();
             }
         }
+        m_progress.fetch_add(1);
         lock.lock();
     }
 }
@@ -564,6 +585,7 @@ void Encoder::videoThread()
             }
             delete entry;
             processed = true;
+            m_progress.fetch_add(1);
         }
         if (processed && m_sync.videoFramesIn > 60 && m_settings.video.enabled && m_settings.audio.enabled) {
             m_sync.videoQueueLength = m_videoQueue.count();
@@ -599,8 +621,10 @@ bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
     m_videoPacket.key = 0;
     m_videoPacket.pts = -1;
     m_videoPacket.dts = -1;
+    m_inCodec.store(true);
     const bool encoded = m_videoCodec->encode(data, size, format, m_videoPacket.buffer.data(), m_videoPacket.size,
                                               m_videoPacket.key, m_videoPacket.pts, m_videoPacket.dts);
+    m_inCodec.store(false);
     if (!encoded && videoCodecFailed(m_videoCodec)) {
         m_codecFailed.store(true);
         qWarning("Encoder: the video codec stopped working");
@@ -711,6 +735,7 @@ void Encoder::audioThread()
                         encodeAudio(m_audioResampler->audioData(), need);
                 }
                 delete block;
+                m_progress.fetch_add(1);
             } else if (exiting) {
                 break; // no file to write the tail into
             }

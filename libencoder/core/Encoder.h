@@ -5,8 +5,9 @@
 // No caller waits for a network write: the queueing calls and the drop counters take no lock a
 // blocking write holds, and outputs that share one video codec each get the packets through a
 // bounded queue and a writer thread of their own, so one stalled stream never holds back the
-// recording beside it. stop() and the destructor abort the muxer and codec of an output still
-// busy after a short grace, so a stalled server or a hung helper cannot hold them.
+// recording beside it. stop() aborts the muxer and codec of an output that makes no progress for
+// a short grace (the destructor: still busy finishing after it), so a stalled server or a hung
+// helper cannot hold them.
 
 #include "libencoder/core/EncoderThreads.h"
 #include "libencoder/core/IEncoder.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -100,6 +102,13 @@ public:
     int videoQueueCount() const { return m_videoQueue.count(); }
     int audioQueueCount() const { return m_audioQueue.count(); }
     const OutputSettings& settings() const { return m_settings; }
+    // Grows with every frame encoded or let go, every packet written and every sound block
+    // taken: a stop that sees it move is still finishing, not stuck.
+    unsigned long long progress() const { return m_progress.load(); }
+    // What a stop watches: progress(), and it also moves while a frame is inside an in-process
+    // codec, which only ever computes (a loaded machine slows it; only a network peer or the
+    // helper process can stall).
+    std::function<unsigned long long()> stopProgress();
     // The file of the current muxer (empty for streams).
     QString currentFile() const;
 
@@ -164,6 +173,9 @@ private:
     bool m_abortRequested = false;
     unsigned long long m_muxedPackets = 0; // video packets the current and earlier muxers took
     std::atomic<bool> m_codecFailed{false};
+    std::atomic<unsigned long long> m_progress{0};
+    bool m_codecInProcess = false;
+    std::atomic<bool> m_inCodec{false}; // the video thread is inside the codec's encode
     std::atomic<bool> m_failureReported{false};
     // the writer of outputs that share a video codec
     bool m_packetQueued = false;

@@ -136,16 +136,30 @@ void LibEncoder::stop()
             m_initializing->abortForStop();
     }
     // The worker first hands on what its queues still hold, then the encoders drain theirs:
-    // stopping the encoders first would lose the last frames of every recording. Whatever is
-    // still busy after the grace time (a stalled server, a hung helper) is aborted, so stop()
-    // returns promptly; healthy outputs finish within the grace time and lose nothing.
+    // stopping the encoders first would lose the last frames of every recording. Whatever makes
+    // no progress for the grace time (a stalled server, a hung helper) is aborted, so stop()
+    // returns promptly; healthy outputs finish, also when a loaded machine slows them down,
+    // and lose nothing.
     endWorker();
     {
+        // every encoder gets the grace time without progress; the one being stopped is watched
         std::atomic<size_t> stopped{0};
-        StopGuard guard(StopGuard::kGraceMs, [this, &stopped] {
-            for (size_t i = stopped.load(); i < m_encoders.size(); ++i)
-                m_encoders[i]->abortMuxer();
-        });
+        StopGuard guard(
+            StopGuard::kGraceMs,
+            [this, &stopped, watched = std::vector<std::function<unsigned long long()>>()]() mutable {
+                if (watched.empty())
+                    for (IEncoder* e : m_encoders) {
+                        auto* enc = dynamic_cast<Encoder*>(e);
+                        watched.push_back(enc ? enc->stopProgress() : [] { return 0ull; });
+                    }
+                const size_t i = stopped.load();
+                return (i < watched.size() ? watched[i]() : 0ull) + i;
+            },
+            [this, &stopped] {
+                for (size_t i = stopped.load(); i < m_encoders.size(); ++i)
+                    m_encoders[i]->abortMuxer();
+            },
+            StopGuard::kLimitMs * 2);
         for (IEncoder* e : m_encoders) {
             e->stop();
             stopped.fetch_add(1);

@@ -8,8 +8,8 @@
 //
 // Faults stay with their output: each bus queue is bounded when a frame is queued (the oldest
 // goes, counted in the sync record's outputDrops), the worker never waits for a network write,
-// and stop() aborts whatever is still busy after a short grace, so it returns promptly whatever
-// a peer or helper does. With keepTime on (the engine's live recording and streaming), frames
+// and stop() aborts whatever makes no progress for a short grace, so it returns promptly whatever
+// a peer or helper does, while a healthy output slowed by a loaded machine still finishes. With keepTime on (the engine's live recording and streaming), frames
 // are counted against the clock: a frame the engine did not render in time is made up by
 // repeating the last picture, so every file runs at its own rate for the time recorded.
 

@@ -5,6 +5,7 @@
 #include "libencoder/core/PresetValues.h"
 #include "libencoder/mux/FileWriter.h"
 #include "libencoder/mux/FragmentRemux.h"
+#include "libencoder/mux/FragmentTrim.h"
 #include "libencoder/mux/SrtSink.h"
 #include "libencoder/mux/StreamTarget.h"
 
@@ -95,6 +96,9 @@ bool FFMpegMuxer::fail(const QString& message, bool warning)
 int FFMpegMuxer::interruptCallback(void* opaque)
 {
     auto* self = static_cast<FFMpegMuxer*>(opaque);
+    // called on the writing thread before every network transfer: what has gone out so far
+    if (self->m_network && !self->m_ioClosing && self->m_format && self->m_format->pb)
+        self->m_progress.store((unsigned long long)self->m_format->pb->bytes_written);
     if (self->m_abort.load())
         return 1;
     const long long deadline = self->m_deadline.load();
@@ -219,6 +223,7 @@ bool FFMpegMuxer::initialize(CodecPreset* preset)
     if (!preset || m_opened)
         return false;
     m_abort.store(false);
+    m_ioClosing = false;
     m_preset = *preset;
     m_settings = settingsFromPreset(*preset);
     m_network = m_settings.stream.enabled;
@@ -341,8 +346,9 @@ bool FFMpegMuxer::makeContext(const AVOutputFormat* format, const QString& forma
         m_format->io_open = &FFMpegMuxer::ioOpen;
         m_format->io_close2 = &FFMpegMuxer::ioClose;
     }
-    // mov and mp4 recordings are written in fragments, one at each key frame: a file cut off by
-    // a full disk, a crash or a kill still plays up to its last fragment.
+    // mov and mp4 recordings are written in fragments, one at each key frame and at least one a
+    // second: a file cut off by a full disk, a crash or a kill still plays up to its last
+    // fragment (after a full disk the file is cut back to that fragment's end).
     m_fragmented = !m_network && (formatName == QLatin1String("mov") || formatName == QLatin1String("mp4"));
     return true;
 }
@@ -551,8 +557,12 @@ bool FFMpegMuxer::writeHeader()
         // failed write never replaces the last good playlist
         av_dict_set(&options, "hls_flags", "temp_file", 0);
     }
-    if (m_fragmented)
+    if (m_fragmented) {
         av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        // also cut between key frames, so a long key-frame interval never puts more than about
+        // a second at risk (a fragment is written, and plays, only once it is complete)
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+    }
     if (name == QLatin1String("rtsp")) {
         av_dict_set(&options, "rtsp_transport", "tcp", 0);
         av_dict_set_int(&options, "timeout", int64_t(g_openTimeoutMs.load()) * 1000, 0);
@@ -678,6 +688,7 @@ void FFMpegMuxer::setAudioExtradata(unsigned char* data, unsigned size)
 void FFMpegMuxer::finish()
 {
     bool remux = false;
+    bool trim = false;
     if (m_format) {
         // Streams get their trailer too, within the write deadline: it sends the last queued
         // packets and, for RTSP, the TEARDOWN that tells the server the recording ended.
@@ -695,6 +706,9 @@ void FFMpegMuxer::finish()
             finished = finished && m_io->error >= 0;
         }
         remux = finished && m_fragmented && m_writer;
+        trim = !finished && m_fragmented && m_writer && m_headerWritten;
+        // the I/O context goes away while the protocol closes, still calling the interrupt
+        m_ioClosing = true;
         if (m_io) {
             if (m_srt)
                 beginBlocking(g_writeTimeoutMs.load());
@@ -725,6 +739,13 @@ void FFMpegMuxer::finish()
                 list.write(text.endsWith('\n') ? "#EXT-X-ENDLIST\n" : "\n#EXT-X-ENDLIST\n");
             }
         }
+    }
+    if (trim) {
+        // Writing stopped part way (a full disk): a file that ends inside a fragment's header
+        // would not open at all, so it is cut back to its last whole fragment.
+        m_writer.reset();
+        if (!FragmentTrim::toWholeFragments(m_filePath))
+            qWarning("FFMPEG: the cut-off recording holds no whole fragment");
     }
     if (remux) {
         // the fragments are all on disk: close the file, then give it one index

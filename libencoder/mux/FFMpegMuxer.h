@@ -56,6 +56,10 @@ public:
     // Why the last initialize failed, for the caller's log.
     QString lastError() const { return m_error; }
 
+    // Bytes handed to the file or target so far, readable from any thread: a finish whose count
+    // moves is still sending, not stalled.
+    unsigned long long progress() const { return m_progress.load(); }
+
     // True once a write failed (the file or target is gone; nothing more is written).
     bool failed() const { return m_broken; }
 
@@ -120,6 +124,8 @@ private:
     bool m_broken = false; // a write failed: the target is gone, nothing more is sent
     std::atomic<bool> m_abort{false};
     std::atomic<long long> m_deadline{0}; // ms since epoch; 0 = none
+    std::atomic<unsigned long long> m_progress{0};
+    bool m_ioClosing = false; // the format's I/O context is being closed (writing thread only)
     mutable std::atomic<bool> m_ioFailed{false}; // a file the playlist muxer wrote failed
     bool m_fragmented = false;                // mov/mp4 written in fragments
     bool m_finishInBackground = false;

@@ -141,9 +141,9 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
             run.inputDrops += enc->getSyncInfo()->inputDrops;
         }
     encoder.reset();
+    FragmentRemux::waitForBackground(); // files of earlier time splits get their index there
     run.laterFailures = later.load();
     return run;
-    FragmentRemux::waitForBackground(); // files of earlier time splits get their index there
 }
 
 QMap<QString, QString> probe(const QString& path)

@@ -4,6 +4,7 @@
 #include "libencoder/codecs/x264/X264CLI.h"
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libencoder/core/StopGuard.h"
 #include "libencoder/mux/SrtSink.h"
 
 #include "libcommon/media/TimeStamp.h"
@@ -304,4 +305,51 @@ TEST(EncoderRules, FaultTimeRules)
     EXPECT_EQ(X264CLI::frameDeadlineMs(0.5), 10000); // at most 10 s
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(120), 1000);
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(2000), 2500);
+}
+
+// A stop is aborted when its work stops moving, never while it moves (a loaded machine), but a
+// work that only trickles is aborted at the limit. Driven by the guard's own checks, not by a
+// clock, so a loaded machine cannot change the outcome.
+TEST(EncoderRules, StopGuardWatchesProgress)
+{
+    auto waitFor = [](const std::atomic<bool>& flag) {
+        QElapsedTimer t;
+        t.start();
+        while (!flag.load() && t.elapsed() < 20000)
+            QThread::msleep(2);
+        return flag.load();
+    };
+    {
+        // moving at every check: three graces pass, and the work ends unaborted
+        std::atomic<int> checks{0};
+        std::atomic<bool> aborted{false};
+        {
+            StopGuard guard(20, [&] { return (unsigned long long)++checks; }, [&] { aborted.store(true); }, 60000);
+            QElapsedTimer t;
+            t.start();
+            while (checks.load() < 4 && t.elapsed() < 20000)
+                QThread::msleep(2);
+        }
+        EXPECT_GE(checks.load(), 4);
+        EXPECT_FALSE(aborted.load());
+    }
+    {
+        // stuck: aborted after one grace without a change
+        std::atomic<bool> aborted{false};
+        StopGuard guard(20, [] { return 7ull; }, [&] { aborted.store(true); }, 60000);
+        EXPECT_TRUE(waitFor(aborted));
+    }
+    {
+        // always moving, but past the limit
+        std::atomic<unsigned long long> n{0};
+        std::atomic<bool> aborted{false};
+        StopGuard guard(20, [&] { return ++n; }, [&] { aborted.store(true); }, 100);
+        EXPECT_TRUE(waitFor(aborted));
+    }
+    {
+        // no progress count: the grace time alone
+        std::atomic<bool> aborted{false};
+        StopGuard guard(20, [&] { aborted.store(true); });
+        EXPECT_TRUE(waitFor(aborted));
+    }
 }
