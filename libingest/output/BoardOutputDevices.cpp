@@ -53,14 +53,14 @@ void QueuedOutputDevice::enqueueVideo(unsigned char* data, int width, int height
     enqueueVideo(data, width, height, format, nullptr);
 }
 
-void QueuedOutputDevice::enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp*)
+void QueuedOutputDevice::enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp)
 {
     if (!data || width <= 0 || height <= 0)
         return;
     const int size = AVResampler::dataSize(width * height, format);
     if (size <= 0)
         return;
-    m_queue.push(data, size, width, height, format);
+    m_queue.push(data, size, width, height, format, stamp);
 }
 
 const AVSync* QueuedOutputDevice::sync() const
@@ -100,5 +100,12 @@ void NdiOutputDevice::enqueueAudio(unsigned char* data, int size)
 
 void NdiOutputDevice::playFrame(const OutputFrameQueue::Frame& frame)
 {
-    m_sender->enqueueVideo(const_cast<unsigned char*>(frame.bytes.data()), frame.width, frame.height, frame.format);
+    // With the engine's stamp the sender pairs the fields of an interlaced project.
+    unsigned char* data = const_cast<unsigned char*>(frame.bytes.data());
+    if (frame.stamped) {
+        TimeStamp stamp = frame.stamp;
+        m_sender->enqueueVideo(data, frame.width, frame.height, frame.format, &stamp);
+    } else {
+        m_sender->enqueueVideo(data, frame.width, frame.height, frame.format);
+    }
 }

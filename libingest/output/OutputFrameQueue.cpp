@@ -7,7 +7,8 @@
 
 OutputFrameQueue::OutputFrameQueue(int capacity) : m_capacity(std::max(1, capacity)) {}
 
-void OutputFrameQueue::push(const unsigned char* data, int size, int width, int height, int format)
+void OutputFrameQueue::push(const unsigned char* data, int size, int width, int height, int format,
+                            const TimeStamp* stamp)
 {
     if (!data || size <= 0)
         return;
@@ -28,6 +29,8 @@ void OutputFrameQueue::push(const unsigned char* data, int size, int width, int 
     frame.width = width;
     frame.height = height;
     frame.format = format;
+    frame.stamped = stamp != nullptr;
+    frame.stamp = stamp ? *stamp : TimeStamp{};
     m_frames.push_back(std::move(frame));
     m_ready.wakeOne();
 }

@@ -6,6 +6,8 @@
 //
 // Threads: push on the producer's thread, take/release on the consumer's; one mutex guards all.
 
+#include "libcommon/media/TimeStamp.h"
+
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -20,12 +22,17 @@ public:
         int width = 0;
         int height = 0;
         int format = 0;
+        // The engine's time stamp of the frame, where the caller gave one (interlaced senders
+        // pair fields by it).
+        bool stamped = false;
+        TimeStamp stamp;
     };
 
     explicit OutputFrameQueue(int capacity = 3);
 
     // Copies size bytes as one frame; drops the oldest waiting frame when full.
-    void push(const unsigned char* data, int size, int width, int height, int format);
+    void push(const unsigned char* data, int size, int width, int height, int format,
+              const TimeStamp* stamp = nullptr);
     // Waits up to timeoutMs for a frame and moves it into out; false on time-out or close.
     bool take(Frame& out, int timeoutMs);
     // Wakes every waiter; later takes return false at once.

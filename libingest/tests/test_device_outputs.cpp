@@ -247,6 +247,27 @@ TEST(OutputFrameQueue, AStalledDeviceKeepsOnlyTheNewestFramesAndCountsTheDrops)
     EXPECT_FALSE(queue.take(f, 1000));
 }
 
+// Interlaced senders pair fields by the engine's stamp: a frame keeps the stamp it was queued
+// with (a reused buffer never keeps an older frame's), and one queued without has none.
+TEST(OutputFrameQueue, FramesKeepTheStampTheyWereQueuedWith)
+{
+    OutputFrameQueue queue(3);
+    unsigned char frame[4] = {1, 2, 3, 4};
+    TimeStamp stamp;
+    stamp.frame = 41;
+    stamp.phase = 2;
+    queue.push(frame, 4, 2, 1, 20, &stamp);
+    queue.push(frame, 4, 2, 1, 20);
+    OutputFrameQueue::Frame f;
+    ASSERT_TRUE(queue.take(f, 0));
+    EXPECT_TRUE(f.stamped);
+    EXPECT_EQ(f.stamp.frame, 41);
+    EXPECT_EQ(f.stamp.phase, 2);
+    ASSERT_TRUE(queue.take(f, 0));
+    EXPECT_FALSE(f.stamped);
+    EXPECT_EQ(f.stamp.phase, TimeStamp{}.phase);
+}
+
 TEST(AudioPlayout, PlaysTheGivenSoundOnTheNamedDevice)
 {
     tqtest::PulseServer& server = tqtest::PulseServer::shared();
