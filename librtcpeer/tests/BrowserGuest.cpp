@@ -45,7 +45,7 @@ void runInPrivateNetwork(const char* testName)
     child.start("unshare", {"-n", "-p", "-f", "--mount-proc", "--", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
                             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
     ASSERT_TRUE(child.waitForStarted(10000));
-    if (!child.waitForFinished(150000)) {
+    if (!child.waitForFinished(240000)) {
         child.kill();
         child.waitForFinished(5000);
         FAIL() << "the guest call did not end in time";

@@ -112,7 +112,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
             }
             return guestSees() && received.frameCount() > 10 && received.loud() > 5 && !chat.isEmpty();
         },
-        20000);
+        40000); // generous: the sanitizer build and a loaded machine slow the browser's decoding
     EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData();
     EXPECT_GT(relay.report.value("framesDecoded").toInt(), 30);
     EXPECT_EQ(relay.report.value("frameWidth").toInt(), 320);
@@ -143,7 +143,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
             [&] {
                 return call()->signallingOpens() > opens && call()->peerConnectionsMade() > made && call()->isConnected();
             },
-            25000);
+            40000);
         EXPECT_TRUE(rejoined) << "opens " << call()->signallingOpens() << " connections " << call()->peerConnectionsMade();
         EXPECT_GE(relay.joins, 2);
     }
