@@ -283,13 +283,20 @@ TEST_F(ReadbackGL, FormatAndSizeChangesRebuildAndLog)
 // A frame packed at another size than its frame-buffer is scaled into that size.
 TEST_F(ReadbackGL, PacksAtTheRequestedSize)
 {
-    GLFramebufferObject fbo(64, 16);
-    rbtest::drawMix(fbo, Mix::Bars);
-    DownloadGL download;
-    ASSERT_TRUE(download.initialize(64, 16, 11));
-    ASSERT_TRUE(download.enqueue(&fbo, QSize(32, 8), 11));
-    EXPECT_EQ(download.targetSize(), QSize(16, 8));
-    EXPECT_EQ(rbtest::compareBytes(download.data(), rbtest::expectedBytes(Mix::Bars, 32, 8, 11), 1), "");
+    struct Case {
+        int format;
+        QSize target;
+    };
+    for (const Case& c : {Case{11, QSize(16, 8)}, Case{7, QSize(32, 8)}}) {
+        SCOPED_TRACE(formatLabel(c.format));
+        GLFramebufferObject fbo(64, 16);
+        rbtest::drawMix(fbo, Mix::Bars);
+        DownloadGL download;
+        ASSERT_TRUE(download.initialize(64, 16, c.format));
+        ASSERT_TRUE(download.enqueue(&fbo, QSize(32, 8), c.format));
+        EXPECT_EQ(download.targetSize(), c.target);
+        EXPECT_EQ(rbtest::compareBytes(download.data(), rbtest::expectedBytes(Mix::Bars, 32, 8, c.format), 1), "");
+    }
 }
 
 TEST_F(ReadbackGL, RingHandsOutFramesInTurn)
