@@ -81,7 +81,11 @@ void cases(benchmark::internal::Benchmark* b)
     b->Args({int(ConversionPath::Gpu), 20, 1920, 1080});
 }
 
-BENCHMARK(BM_ReadbackGL)->Apply(cases)->ArgNames({"path", "format", "w", "h"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadbackGL)
+    ->Apply(cases)
+    ->ArgNames({"path", "format", "w", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
