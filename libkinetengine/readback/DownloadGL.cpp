@@ -76,6 +76,7 @@ DownloadGL::~DownloadGL()
     sws_freeContext(m_sws);
     delete ring;
     delete target;
+    delete chromaTarget;
     delete pack;
 }
 
@@ -107,13 +108,15 @@ bool DownloadGL::initialize(int w, int h, int fmt)
         return false;
     }
     initializeGLFunctions(QGLContext::currentContext());
-    nv12Program.removeAllShaders();
+    nv12LumaProgram.removeAllShaders();
+    nv12ChromaProgram.removeAllShaders();
     uyvyProgram.removeAllShaders();
     uyvaProgram.removeAllShaders();
-    const bool nv12 = buildPacker(nv12Program, PackShaders::nv12, "NV12");
+    const bool luma = buildPacker(nv12LumaProgram, PackShaders::nv12Luma, "NV12 luma");
+    const bool chroma = buildPacker(nv12ChromaProgram, PackShaders::nv12Chroma, "NV12 chroma");
     const bool uyvy = buildPacker(uyvyProgram, PackShaders::uyvy, "UYVY");
     const bool uyva = buildPacker(uyvaProgram, PackShaders::uyva, "UYVA");
-    initialised = nv12 && uyvy && uyva;
+    initialised = luma && chroma && uyvy && uyva;
     return initialised;
 }
 
@@ -129,18 +132,14 @@ void DownloadGL::updateColorMatrix()
     }
     if (const int bytes = ReadbackLayout::frameSize(m_width, m_height, m_format))
         m_frameSize = bytes;
-    planeOffset = float(m_width) * float(m_height);
-    widthF = float(m_width);
-    heightF = float(m_height);
-    widthI = 1.0f / widthF;
-    heightI = 1.0f / heightF;
-    heightHalfI = 1.0f / (heightF * 0.5f);
 }
 
 bool DownloadGL::createResource()
 {
     delete target;
     target = nullptr;
+    delete chromaTarget;
+    chromaTarget = nullptr;
     delete pack;
     pack = nullptr;
     if (ring)
@@ -151,21 +150,33 @@ bool DownloadGL::createResource()
     sws_freeContext(m_sws);
     m_sws = nullptr;
     m_targetSize = m_cpuPacked ? QSize(m_width, m_height) : ReadbackLayout::targetSize(m_width, m_height, m_format);
-    inputHeight = m_format == ReadbackLayout::NV12 ? m_targetSize.height() : 0;
     if (!m_targetSize.isValid() || m_targetSize.isEmpty())
         return false;
 
-    GLFramebufferObjectFormat fboFormat;
-    fboFormat.setAttachment(QGLFramebufferObject::NoAttachment);
-    fboFormat.setTextureTarget(GL_TEXTURE_2D);
-    fboFormat.setInternalTextureFormat(GL_RGBA8);
-    target = new GLFramebufferObject(m_targetSize, fboFormat);
-    if (!target->isValid()) {
-        qWarning("DownloadGL: cannot make a %dx%d packing target", m_targetSize.width(), m_targetSize.height());
-        delete target;
-        target = nullptr;
-        return false;
+    const bool planes = !m_cpuPacked && m_format == ReadbackLayout::NV12;
+    auto makeTarget = [](const QSize& size, GLenum internalFormat) -> GLFramebufferObject* {
+        GLFramebufferObjectFormat fboFormat;
+        fboFormat.setAttachment(QGLFramebufferObject::NoAttachment);
+        fboFormat.setTextureTarget(GL_TEXTURE_2D);
+        fboFormat.setInternalTextureFormat(internalFormat);
+        auto* fbo = new GLFramebufferObject(size, fboFormat);
+        if (!fbo->isValid()) {
+            qWarning("DownloadGL: cannot make a %dx%d packing target", size.width(), size.height());
+            delete fbo;
+            return nullptr;
+        }
+        return fbo;
+    };
+    target = makeTarget(m_targetSize, planes ? GL_R8 : GL_RGBA8);
+    if (target && planes) {
+        chromaTarget = makeTarget(ReadbackLayout::chromaTargetSize(m_width, m_height, m_format), GL_RG8);
+        if (!chromaTarget) {
+            delete target;
+            target = nullptr;
+        }
     }
+    if (!target)
+        return false;
     pack = new DownloadBuffer;
     const int packBytes = m_cpuPacked ? m_width * m_height * 4 : ReadbackLayout::targetBytes(m_width, m_height, m_format);
     if (!pack->initialize(m_width, m_height, m_format, packBytes)) {
@@ -173,6 +184,8 @@ bool DownloadGL::createResource()
         pack = nullptr;
         delete target;
         target = nullptr;
+        delete chromaTarget;
+        chromaTarget = nullptr;
         return false;
     }
     ring = new CircuitQueue<unsigned char>;
@@ -233,7 +246,7 @@ bool DownloadGL::blitFrame(GLFramebufferObject* source)
                                           GL_NEAREST);
     target->bind();
     glBindTexture(GL_TEXTURE_2D, target->texture());
-    readTarget(GL_BGRA);
+    readTarget(m_targetSize, GL_BGRA, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     target->release();
     return true;
@@ -245,7 +258,7 @@ bool DownloadGL::readFrame(GLFramebufferObject* source)
     // into the target first.
     if (source->size() == m_targetSize) {
         source->bind();
-        readTarget(GL_BGRA);
+        readTarget(m_targetSize, GL_BGRA, 4);
         source->release();
         return true;
     }
@@ -253,7 +266,7 @@ bool DownloadGL::readFrame(GLFramebufferObject* source)
     QGLFramebufferObject::blitFramebuffer(target, QRect(QPoint(0, 0), m_targetSize), source,
                                           QRect(QPoint(0, 0), source->size()), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     target->bind();
-    readTarget(GL_BGRA);
+    readTarget(m_targetSize, GL_BGRA, 4);
     target->release();
     return true;
 }
@@ -276,7 +289,9 @@ bool DownloadGL::packOnCpu(const unsigned char* bgra)
         av_opt_set_int(m_sws, "dst_format", to, 0);
         av_opt_set_int(m_sws, "sws_flags", SWS_AREA | SWS_ACCURATE_RND, 0);
         av_opt_set_int(m_sws, "dst_h_chr_pos", 128, 0);
-        av_opt_set_int(m_sws, "dst_v_chr_pos", 128, 0);
+        // UYVY keeps a chroma sample on every row: placed half a row down, swscale would blend
+        // the chroma of neighbouring rows.
+        av_opt_set_int(m_sws, "dst_v_chr_pos", to == AV_PIX_FMT_NV12 ? 128 : 0, 0);
         av_opt_set_int(m_sws, "threads", 1, 0);
         if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
             qWarning("DownloadGL: no swscale context for the CPU packing");
@@ -307,66 +322,77 @@ bool DownloadGL::packFrame(GLFramebufferObject* source)
         qWarning("DownloadGL::enqueue: the frame buffer has no texture to read");
         return false;
     }
-    GLShaderProgram* program = m_format == ReadbackLayout::NV12 ? &nv12Program
-                               : m_format == ReadbackLayout::UYVY ? &uyvyProgram
-                                                                   : &uyvaProgram;
+    // Packed at the frame-buffer's own size, every per-pixel tap lies on a texel centre.
+    const bool exact = source->size() == QSize(m_width, m_height);
     {
         PassState state;
-        glViewport(0, 0, m_targetSize.width(), m_targetSize.height());
         glEnable(GL_TEXTURE_2D);
-        target->bind();
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, source->texture());
-        // Filtered sampling: the NV12 chroma samples at the corner of each 2x2 block take the
-        // block's mean, and a frame packed at another size is scaled smoothly.
         GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-        program->bind();
-        program->setUniformValue("colorMatrix", colorMatrix);
-        program->setUniformValue("image", 0);
         if (m_format == ReadbackLayout::NV12) {
-            program->setUniformValue("u_plane_offset", planeOffset);
-            program->setUniformValue("width", widthF);
-            program->setUniformValue("height", heightF);
-            program->setUniformValue("width_i", widthI);
-            program->setUniformValue("height_i", heightI);
-            program->setUniformValue("height_d2_i", heightHalfI);
-            program->setUniformValue("input_height", float(inputHeight));
+            drawPass(nv12LumaProgram, target, source->texture(), exact);
+            readTarget(target->size(), GL_RED, 1);
+            target->release();
+            // The filtered tap at each block's centre gives the mean of the block.
+            drawPass(nv12ChromaProgram, chromaTarget, source->texture(), false);
+            readTarget(chromaTarget->size(), GL_RG, 2, target->width() * target->height());
+            chromaTarget->release();
         } else {
-            program->setUniformValue("_MainTex_TexelSize", QVector4D(widthI, heightI, widthF, heightF));
+            drawPass(m_format == ReadbackLayout::UYVY ? uyvyProgram : uyvaProgram, target, source->texture(), exact);
+            readTarget(m_targetSize, GL_RGBA, 4);
+            target->release();
         }
-        GpuPasses::count(GpuPasses::Pass::Pack);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(-1, -1, 1);
-        glTexCoord2f(1, 0);
-        glVertex3f(1, -1, 1);
-        glTexCoord2f(1, 1);
-        glVertex3f(1, 1, 1);
-        glTexCoord2f(0, 1);
-        glVertex3f(-1, 1, 1);
-        glEnd();
-        program->release();
 
+        glBindTexture(GL_TEXTURE_2D, source->texture());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
         glDisable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);
-        readTarget(GL_RGBA);
     }
-    target->release();
     return true;
 }
 
-void DownloadGL::readTarget(GLenum pixelFormat)
+// One packing pass: the program draws a quad over the whole of `into`, sampling `source`.
+// Leaves `into` bound.
+void DownloadGL::drawPass(GLShaderProgram& program, GLFramebufferObject* into, GLuint source, bool exactTexels)
 {
-    setPixelStoreiAlignment(GL_PACK_ALIGNMENT, m_targetSize.width() * 4);
+    into->bind();
+    glViewport(0, 0, into->width(), into->height());
+    glBindTexture(GL_TEXTURE_2D, source);
+    const GLint filter = exactTexels ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    program.bind();
+    program.setUniformValue("colorMatrix", colorMatrix);
+    program.setUniformValue("image", 0);
+    if (&program == &uyvyProgram || &program == &uyvaProgram) {
+        const float w = float(m_width), h = float(m_height);
+        program.setUniformValue("_MainTex_TexelSize", QVector4D(1.0f / w, 1.0f / h, w, h));
+    }
+    GpuPasses::count(GpuPasses::Pass::Pack);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(-1, -1, 1);
+    glTexCoord2f(1, 0);
+    glVertex3f(1, -1, 1);
+    glTexCoord2f(1, 1);
+    glVertex3f(1, 1, 1);
+    glTexCoord2f(0, 1);
+    glVertex3f(-1, 1, 1);
+    glEnd();
+    program.release();
+}
+
+void DownloadGL::readTarget(const QSize& size, GLenum pixelFormat, int bytesPerPixel, int offset)
+{
+    setPixelStoreiAlignment(GL_PACK_ALIGNMENT, size.width() * bytesPerPixel);
     pack->bind();
-    glReadPixels(0, 0, m_targetSize.width(), m_targetSize.height(), pixelFormat, GL_UNSIGNED_BYTE, nullptr);
+    glReadPixels(0, 0, size.width(), size.height(), pixelFormat, GL_UNSIGNED_BYTE,
+                 reinterpret_cast<void*>(static_cast<intptr_t>(offset)));
     pack->release();
 }
 

@@ -5,11 +5,13 @@
 // conversion path (ConversionPath.h) NV12 and UYVY frames are read back as BGRA instead and
 // packed with swscale on the download thread, in data().
 //
-// The pack buffer holds the whole packing target, so frames whose packing target is larger
-// than one frame (NV12 at heights that are no multiple of 8) read back like any other; only
-// frameSize() bytes of it are handed out. A frame is handed out only after a read of it was
-// started: after a refused enqueue() or from a pack buffer that cannot be mapped data() gives
-// null, never the previous frame again.
+// NV12 is packed in two passes of one texture tap per output sample: luma into an R8 target of
+// the frame's size, Cb/Cr into an RG8 target of half its size (one filtered tap at the centre of
+// each 2x2 block); the two reads land one after the other in the pack buffer, which then holds
+// the NV12 frame as it is laid out. Where the frame is packed at its frame-buffer's own size the
+// per-pixel taps read texels exactly (nearest), else they are filtered (the frame is scaled).
+// A frame is handed out only after a read of it was started: after a refused enqueue() or from a
+// pack buffer that cannot be mapped data() gives null, never the previous frame again.
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/media/CircuitQueue.h"
@@ -31,7 +33,7 @@ public:
     DownloadGL(const DownloadGL&) = delete;
     DownloadGL& operator=(const DownloadGL&) = delete;
 
-    // Builds the three packers on the current context; false when one of them does not link.
+    // Builds the packers on the current context; false when one of them does not link.
     bool initialize(int width, int height, int format) override;
     // Packs `framebuffer` (a GLFramebufferObject*) at `size` in `format` and starts its read
     // into the pack buffer. A format that is not packed becomes UYVY for YUV422P (3), else NV12.
@@ -52,20 +54,23 @@ private:
     void updateColorMatrix();
     bool createResource();
     bool packFrame(GLFramebufferObject* framebuffer);
+    void drawPass(GLShaderProgram& program, GLFramebufferObject* into, GLuint source, bool exactTexels);
     bool blitFrame(GLFramebufferObject* framebuffer);
-    void readTarget(GLenum pixelFormat);
+    // Reads the bound frame-buffer's `size` pixels into the pack buffer from byte `offset` on.
+    void readTarget(const QSize& size, GLenum pixelFormat, int bytesPerPixel, int offset = 0);
     bool readFrame(GLFramebufferObject* framebuffer);
     bool packOnCpu(const unsigned char* bgra);
 
     CircuitQueue<unsigned char>* ring = nullptr;
-    GLShaderProgram nv12Program;
+    GLShaderProgram nv12LumaProgram;
+    GLShaderProgram nv12ChromaProgram;
     GLShaderProgram uyvyProgram;
     GLShaderProgram uyvaProgram;
+    // The packing target; for NV12 the luma target, with the Cb/Cr one beside it.
     GLFramebufferObject* target = nullptr;
+    GLFramebufferObject* chromaTarget = nullptr;
     DownloadBuffer* pack = nullptr;
     QMatrix4x4 colorMatrix;
-    float planeOffset = 0, widthF = 0, heightF = 0, widthI = 0, heightI = 0, heightHalfI = 0;
-    int inputHeight = 0;
     QSize m_targetSize{-1, -1};
     QList<int> formats;
     bool initialised = false;

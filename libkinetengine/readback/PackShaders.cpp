@@ -11,66 +11,30 @@ void main()
 }
 )";
 
-const char* const nv12 = R"(#version 120
+// One tap per luma sample, at the centre of its pixel of the target.
+const char* const nv12Luma = R"(#version 120
 uniform sampler2D image;
 uniform mat4 colorMatrix;
-uniform float u_plane_offset; // bytes of the luma plane
-uniform float width;
-uniform float height;
-uniform float width_i;
-uniform float height_i;
-uniform float height_d2_i;
-uniform float input_height;  // rows of the packing target
 varying vec2 v_uv;
-
-vec4 ycc(vec2 at)
-{
-    return clamp(colorMatrix * vec4(texture2D(image, at).rgb, 1.0), 0.0, 1.0);
-}
-
-// Splits a byte offset into its row of `width` bytes and the column in it. The division is
-// corrected by whole rows so that rounding never moves a byte to the neighbouring row.
-vec2 rowAndColumn(float offset)
-{
-    float row = floor(offset / width);
-    float column = offset - row * width;
-    if (column < 0.0) {
-        row -= 1.0;
-        column += width;
-    } else if (column >= width) {
-        row += 1.0;
-        column -= width;
-    }
-    return vec2(row, floor(column));
-}
-
-// Luma of the pixel at a byte offset of the luma plane.
-float lumaAt(float offset)
-{
-    vec2 rc = rowAndColumn(offset);
-    return ycc(vec2((rc.y + 0.5) * width_i, (rc.x + 0.5) * height_i)).y;
-}
-
-// Cb, Cr of the chroma pair at a byte offset of the chroma plane, sampled at the corner shared
-// by its 2x2 block, so that a filtered sample gives the block's mean.
-vec2 chromaAt(float offset)
-{
-    vec2 kc = rowAndColumn(offset);
-    return ycc(vec2((kc.y + 1.0) * width_i, (kc.x + 0.5) * height_d2_i)).xz;
-}
 
 void main()
 {
-    float r = floor(v_uv.y * input_height);
-    float b = floor((r + v_uv.x) * width) * 4.0 + 0.2;
-    // Each byte is placed on its own, so a group of four may run on into the next row (widths
-    // that are no multiple of 4).
-    if (b < u_plane_offset) {
-        gl_FragColor = vec4(lumaAt(b), lumaAt(b + 1.0), lumaAt(b + 2.0), lumaAt(b + 3.0));
-    } else {
-        float n = b - u_plane_offset;
-        gl_FragColor = vec4(chromaAt(n), chromaAt(n + 2.0));
-    }
+    float luma = clamp((colorMatrix * vec4(texture2D(image, v_uv).rgb, 1.0)).y, 0.0, 1.0);
+    gl_FragColor = vec4(luma, 0.0, 0.0, 1.0);
+}
+)";
+
+// One filtered tap per Cb/Cr pair: the centre of a pixel of the half-size target is the corner
+// shared by the pair's 2x2 block of the frame, so the tap gives the block's mean.
+const char* const nv12Chroma = R"(#version 120
+uniform sampler2D image;
+uniform mat4 colorMatrix;
+varying vec2 v_uv;
+
+void main()
+{
+    vec4 ycc = clamp(colorMatrix * vec4(texture2D(image, v_uv).rgb, 1.0), 0.0, 1.0);
+    gl_FragColor = vec4(ycc.x, ycc.z, 0.0, 1.0);
 }
 )";
 

@@ -50,8 +50,7 @@ QSize targetSize(int width, int height, int format)
         return QSize();
     switch (format) {
     case NV12:
-        // Whole rows of `width` RGBA pixels, four packed bytes each, covering 1.5 bytes a pixel.
-        return QSize(width, (width + width * height * 3 / 8 - 1) / width);
+        return QSize(width, height);
     case UYVY:
         return QSize(width / 2, height);
     case UYVA:
@@ -63,11 +62,22 @@ QSize targetSize(int width, int height, int format)
     }
 }
 
+QSize chromaTargetSize(int width, int height, int format)
+{
+    if (format != NV12 || !sane(width, height) || width < 2 || height < 2)
+        return QSize();
+    return QSize(width / 2, height / 2);
+}
+
 int targetBytes(int width, int height, int format)
 {
     const QSize target = targetSize(width, height, format);
     if (!target.isValid() || target.isEmpty())
         return 0;
+    if (format == NV12) {
+        const QSize chroma = chromaTargetSize(width, height, format);
+        return target.width() * target.height() + (chroma.isValid() ? 2 * chroma.width() * chroma.height() : 0);
+    }
     return qMax(4 * target.width() * target.height(), frameSize(width, height, format));
 }
 

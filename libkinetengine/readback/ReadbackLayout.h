@@ -19,11 +19,14 @@ bool isPacked(int format);
 int packedFormat(int format);
 // Bytes of one frame of width x height in a packed format; 0 for another format or a bad size.
 int frameSize(int width, int height, int format);
-// The packing target (RGBA8, four bytes per pixel) for a frame; an invalid size when none.
+// The packing target of a frame; an invalid size when none. UYVY, UYVA and BGRA pack into one
+// RGBA8 target, four bytes per pixel. NV12 packs its luma into an R8 target of the frame's size
+// and its interleaved Cb/Cr into an RG8 target of half the size each way (chromaTargetSize), so
+// that reading the two back one after the other gives the NV12 bytes as they are laid out.
 QSize targetSize(int width, int height, int format);
-// Bytes of one read of the whole packing target; at least frameSize. The NV12 target is cut to
-// whole rows of the frame's width, so for heights that are no multiple of 8 it holds more
-// bytes than one frame.
+// NV12's Cb/Cr target (RG8, width/2 x height/2); an invalid size for the other formats.
+QSize chromaTargetSize(int width, int height, int format);
+// Bytes of one read of the whole packing target (both targets for NV12); at least frameSize.
 int targetBytes(int width, int height, int format);
 // Whether the packer of that format can lay out a frame of this size: NV12 needs an even width
 // and height, UYVA a width that is a multiple of 4 and an even height, UYVY an even width;

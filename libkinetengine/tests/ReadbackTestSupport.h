@@ -160,6 +160,38 @@ inline Bytes expectedBytes(Mix mix, int w, int h, int format)
     return out;
 }
 
+// A picture that shows orientation and order: four quadrants of their own colour, each with a
+// gradient running along x or y, and a dark diagonal mark from the top-left corner. RGBA bytes,
+// row 0 first (the engine's top line), straight alpha 255.
+inline Bytes quadrantPicture(int w, int h)
+{
+    Bytes out(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int gx = 255 * x / std::max(1, w - 1), gy = 255 * y / std::max(1, h - 1);
+            const bool right = x >= w / 2, bottom = y >= h / 2;
+            Rgba c = !bottom ? (!right ? Rgba{220, gx / 2 + 20, 30, 255} : Rgba{30, 210, 40 + gy * 3 / 4, 255})
+                             : (!right ? Rgba{30, 40 + gy / 4, 220, 255} : Rgba{235, 235, 235 - gx / 16, 255});
+            if (std::abs(x * h - y * w) < std::max(w, h))
+                c = {10, 10, 10, 255};
+            unsigned char* p = &out[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uchar(c.r);
+            p[1] = uchar(c.g);
+            p[2] = uchar(c.b);
+            p[3] = uchar(c.a);
+        }
+    return out;
+}
+
+// Loads RGBA bytes (row 0 first) into the frame-buffer's texture: texture row 0 is row 0.
+inline void loadPicture(GLFramebufferObject& fbo, const Bytes& rgba)
+{
+    glBindTexture(GL_TEXTURE_2D, fbo.texture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fbo.width(), fbo.height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 // Empty when every byte is within tolerance, else where and how the first ones differ.
 inline std::string compareBytes(const unsigned char* got, const Bytes& want, int tolerance)
 {

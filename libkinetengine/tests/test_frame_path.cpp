@@ -310,9 +310,14 @@ TEST_F(FramePath, PreviewSnapshotAndSwitchedOffDelayOnABusWithoutAView)
     EXPECT_TRUE(enginetest::quadrantsUpright(grabs[0], &reason)) << reason.toStdString();
 }
 
-TEST_F(FramePath, RecordingWithNothingElseLookingIsUpright)
+// The recording decoded from its file, with the program packed to NV12 on either path (a
+// shader pack, or a BGRA read packed with swscale).
+class RecordingPaths : public FramePath, public ::testing::WithParamInterface<ConversionPath> {};
+
+TEST_P(RecordingPaths, RecordingWithNothingElseLookingIsUpright)
 {
     looking.mask = 0;
+    engine->setConversionPath(GetParam());
     onProgram(kKind, Qt::red, true);
     engine->setPreview(0, make(kKind, Qt::green, false), true);
     auto dir = tqtest::scratchDir();
@@ -334,10 +339,17 @@ TEST_F(FramePath, RecordingWithNothingElseLookingIsUpright)
     engine->addRecordingProfile(p);
     ASSERT_TRUE(engine->startRecording());
     ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
+    const GpuPasses::Totals before = GpuPasses::totals();
     for (int i = 0; i < 16; ++i) {
         ASSERT_TRUE(step());
         waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
     }
+    // The GPU path packs in shaders (luma and chroma passes), the CPU path not at all.
+    const std::uint64_t packs = (GpuPasses::totals() - before).packs;
+    if (GetParam() == ConversionPath::Gpu)
+        EXPECT_GE(packs, 2u * 16u);
+    else
+        EXPECT_EQ(packs, 0u);
     ASSERT_TRUE(engine->stopRecording());
     const QStringList files = QDir(dir->path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
@@ -353,6 +365,11 @@ TEST_F(FramePath, RecordingWithNothingElseLookingIsUpright)
         EXPECT_TRUE(enginetest::quadrantsUpright(file.readAll(), kW, kH, &reason, 24)) << reason.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, RecordingPaths, ::testing::Values(ConversionPath::Cpu, ConversionPath::Gpu),
+                         [](const ::testing::TestParamInfo<ConversionPath>& info) {
+                             return std::string(info.param == ConversionPath::Gpu ? "gpu" : "cpu");
+                         });
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // format and size changes, the ring of handed-out frames and refused input.
 
 #include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/readback/DownloadBuffer.h"
 #include "libkinetengine/readback/DownloadGL.h"
 #include "libkinetengine/readback/QGLSync.h"
@@ -47,27 +48,31 @@ TEST(ReadbackLayout, SizesOfEachFormat)
     struct Case {
         int w, h, format;
         QSize target;
+        QSize chroma;
         int frame;
         int targetBytes;
     };
     const Case cases[] = {
-        {1920, 1080, 7, QSize(1920, 405), 3110400, 3110400},
-        {1280, 720, 11, QSize(640, 720), 1843200, 1843200},
-        {1920, 1080, 13, QSize(960, 1620), 6220800, 6220800},
-        {1920, 1080, 20, QSize(1920, 1080), 8294400, 8294400},
-        // Heights that are no multiple of 8: the NV12 target holds more than one frame.
-        {960, 540, 7, QSize(960, 203), 777600, 779520},
-        {1600, 900, 7, QSize(1600, 338), 2160000, 2163200},
-        {64, 18, 7, QSize(64, 7), 1728, 1792},
-        {64, 16, 7, QSize(64, 6), 1536, 1536},
-        {30, 7, 20, QSize(30, 7), 840, 840},
-        {0, 16, 7, QSize(), 0, 0},
-        {64, -2, 11, QSize(), 0, 0},
-        {64, 16, 12, QSize(), 0, 0},
+        // NV12: luma at the frame's size (one byte a pixel), Cb/Cr at half of it (two bytes).
+        {1920, 1080, 7, QSize(1920, 1080), QSize(960, 540), 3110400, 3110400},
+        {1280, 720, 11, QSize(640, 720), QSize(), 1843200, 1843200},
+        {1920, 1080, 13, QSize(960, 1620), QSize(), 6220800, 6220800},
+        {1920, 1080, 20, QSize(1920, 1080), QSize(), 8294400, 8294400},
+        // Heights that are no multiple of 8, half widths and heights that are odd.
+        {960, 540, 7, QSize(960, 540), QSize(480, 270), 777600, 777600},
+        {1600, 900, 7, QSize(1600, 900), QSize(800, 450), 2160000, 2160000},
+        {64, 18, 7, QSize(64, 18), QSize(32, 9), 1728, 1728},
+        {162, 94, 7, QSize(162, 94), QSize(81, 47), 22842, 22842},
+        {64, 16, 7, QSize(64, 16), QSize(32, 8), 1536, 1536},
+        {30, 7, 20, QSize(30, 7), QSize(), 840, 840},
+        {0, 16, 7, QSize(), QSize(), 0, 0},
+        {64, -2, 11, QSize(), QSize(), 0, 0},
+        {64, 16, 12, QSize(), QSize(), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " format " << c.format);
         EXPECT_EQ(ReadbackLayout::targetSize(c.w, c.h, c.format), c.target);
+        EXPECT_EQ(ReadbackLayout::chromaTargetSize(c.w, c.h, c.format), c.chroma);
         EXPECT_EQ(ReadbackLayout::frameSize(c.w, c.h, c.format), c.frame);
         EXPECT_EQ(ReadbackLayout::targetBytes(c.w, c.h, c.format), c.targetBytes);
     }
@@ -115,6 +120,12 @@ TEST(ReadbackLayout, PackMatrixIsTheVideoRangeInverse)
 
 class ReadbackGL : public tqtest::GLTest {
 protected:
+    // These tests read what the GPU packers make, whatever path an engine chose before.
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        ConversionPaths::setCurrent(ConversionPath::Gpu);
+    }
     void TearDown() override
     {
         EngineServices::setProjectPreset(nullptr);
@@ -203,7 +214,7 @@ TEST_F(ReadbackGL, WhiteAndBlackLevels)
     }
 }
 
-// The NV12 packing target of these heights holds more bytes than one frame. Every frame must
+// Heights that are no multiple of 8 and chroma planes of an odd row count: every frame must
 // read back as itself, never as the frame before it.
 TEST_F(ReadbackGL, Nv12AtHeightsThatAreNoMultipleOfEight)
 {
@@ -272,13 +283,20 @@ TEST_F(ReadbackGL, FormatAndSizeChangesRebuildAndLog)
 // A frame packed at another size than its frame-buffer is scaled into that size.
 TEST_F(ReadbackGL, PacksAtTheRequestedSize)
 {
-    GLFramebufferObject fbo(64, 16);
-    rbtest::drawMix(fbo, Mix::Bars);
-    DownloadGL download;
-    ASSERT_TRUE(download.initialize(64, 16, 11));
-    ASSERT_TRUE(download.enqueue(&fbo, QSize(32, 8), 11));
-    EXPECT_EQ(download.targetSize(), QSize(16, 8));
-    EXPECT_EQ(rbtest::compareBytes(download.data(), rbtest::expectedBytes(Mix::Bars, 32, 8, 11), 1), "");
+    struct Case {
+        int format;
+        QSize target;
+    };
+    for (const Case& c : {Case{11, QSize(16, 8)}, Case{7, QSize(32, 8)}}) {
+        SCOPED_TRACE(formatLabel(c.format));
+        GLFramebufferObject fbo(64, 16);
+        rbtest::drawMix(fbo, Mix::Bars);
+        DownloadGL download;
+        ASSERT_TRUE(download.initialize(64, 16, c.format));
+        ASSERT_TRUE(download.enqueue(&fbo, QSize(32, 8), c.format));
+        EXPECT_EQ(download.targetSize(), c.target);
+        EXPECT_EQ(rbtest::compareBytes(download.data(), rbtest::expectedBytes(Mix::Bars, 32, 8, c.format), 1), "");
+    }
 }
 
 TEST_F(ReadbackGL, RingHandsOutFramesInTurn)
