@@ -26,9 +26,25 @@
 namespace {
 
 constexpr int kOpusPayload = 111;
-constexpr int kVp8Payload = 96;
-constexpr int kVp9Payload = 98;
-constexpr int kH264Payload = 102;
+
+// What an offer says of one video format: the format itself and the feedback a browser needs
+// to ask us for key frames (picture loss and full intra requests) and lost packets.
+GstCaps* offeredVideoCaps()
+{
+    GstCaps* all = gst_caps_new_empty();
+    for (const SdpVideoFormat& f : SdpCodecs::offeredVideoFormats()) {
+        QString extra = QStringLiteral("rtcp-fb-nack=(boolean)true,rtcp-fb-nack-pli=(boolean)true,"
+                                       "rtcp-fb-ccm-fir=(boolean)true");
+        if (!f.profileId.isEmpty())
+            extra += QStringLiteral(",profile-id=(string)%1").arg(f.profileId);
+        if (f.codec == QLatin1String("H264"))
+            extra += QStringLiteral(",packetization-mode=(string)1,level-asymmetry-allowed=(string)1,"
+                                    "profile-level-id=(string)%1")
+                         .arg(f.profileLevelId);
+        gst_caps_append(all, GstPipelineParts::rtpCaps("video", f.codec, f.payloadType, 90000, extra));
+    }
+    return all;
+}
 
 void initialiseGStreamer()
 {
@@ -353,8 +369,15 @@ bool Conductor::connectToPeer()
     g_signal_connect(session->webrtc, "notify::ice-connection-state", G_CALLBACK(onIceStateChanged), session.get());
     g_signal_connect(session->webrtc, "pad-added", G_CALLBACK(onPadAdded), session.get());
 
-    if (m_role == 0 && !buildVideoBranch(session.get(), QStringLiteral("VP8"), kVp8Payload))
-        qWarning() << "Failed to add video track to PeerConnection";
+    if (m_role == 0) {
+        // The offer carries every format we can send; the branch is built for the one the
+        // answer picks.
+        GstCaps* offered = offeredVideoCaps();
+        session->videoPad = requestSendPad(session->webrtc, offered);
+        gst_caps_unref(offered);
+        if (!session->videoPad)
+            qWarning() << "Failed to add video track to PeerConnection";
+    }
 
     if (gst_element_set_state(session->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         qWarning() << "CreatePeerConnection failed";
@@ -429,7 +452,8 @@ bool Conductor::buildVideoBranch(PeerSession* session, const QString& codec, int
     gst_caps_unref(srcCaps);
     bool ok = parse ? addChain(session->pipeline, {vsrc, parse, pay, filter})
                     : addChain(session->pipeline, {vsrc, pay, filter});
-    ok = ok && linkToWebrtc(filter, session->webrtc, caps);
+    ok = ok && (session->videoPad ? linkToPad(filter, session->videoPad, caps)
+                                  : linkToWebrtc(filter, session->webrtc, caps));
     gst_caps_unref(caps);
     if (!ok)
         return false;
@@ -533,13 +557,19 @@ void Conductor::offerAndAnswer(const QString& text)
         if (!video.codec.isEmpty())
             setVideoCodec(video.codec);
     } else if (sdpType == GST_WEBRTC_SDP_TYPE_ANSWER) {
+        // Offering: the sending branch is built for the format the answer picked of ours.
+        if (!session->videoSrc && session->videoPad) {
+            const SdpVideoFormat picked = SdpCodecs::answeredVideoFormat(sdpText, SdpCodecs::offeredVideoFormats());
+            if (picked.codec.isEmpty() || !buildVideoBranch(session.get(), picked.codec, picked.payloadType))
+                qWarning() << "Failed to add video track to PeerConnection";
+        }
         QString sending;
         {
             QMutexLocker lock(&session->mutex);
             sending = session->videoCodec;
         }
-        if (!video.codec.isEmpty() && video.codec == sending)
-            setVideoCodec(video.codec);
+        if (!sending.isEmpty())
+            setVideoCodec(sending);
     }
     GstWebRTCSessionDescription* desc = gst_webrtc_session_description_new(sdpType, sdp);
     GstPromise* promise = gst_promise_new_with_change_func(onRemoteSet, session.get(), nullptr);

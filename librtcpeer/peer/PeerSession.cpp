@@ -10,6 +10,8 @@ PeerSession::~PeerSession()
         gst_object_unref(audioSrc);
     if (videoSrc)
         gst_object_unref(videoSrc);
+    if (videoPad)
+        gst_object_unref(videoPad);
     if (webrtc)
         gst_object_unref(webrtc);
     if (pipeline)

@@ -25,6 +25,7 @@ struct PeerSession {
     GstElement* webrtc = nullptr;
     GstElement* audioSrc = nullptr;
     GstElement* videoSrc = nullptr;
+    GstPad* videoPad = nullptr; // webrtcbin's video pad while it waits for the answer's format
     GstWebRTCDataChannel* channel = nullptr;
 
     QMutex mutex; // guards the members below

@@ -4,7 +4,8 @@
 // program picture and hears our sound (from its own reports), we receive its video as a
 // decodable key frame and its sound as non-silent blocks, its name arrives, and chat goes
 // both ways; after a relay restart the call joins again and reconnects. A guest that offers
-// H.264 first gets H.264 both ways.
+// H.264 first gets H.264 both ways; when we offer, the format the guest's answer picks (VP8,
+// H.264 or VP9) is the one we send and it decodes.
 
 #include "BrowserGuest.h"
 #include "PeerTestSupport.h"
@@ -98,7 +99,8 @@ void scenario(int role, bool restart, const QString& codec = QString())
     ASSERT_TRUE(drive(manager, feed, relay, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
                       20000))
         << "no ICE connection with the browser guest";
-    EXPECT_EQ(call()->videoCodec(), codec.isEmpty() ? QStringLiteral("VP8") : codec);
+    const QString sent = codec.isEmpty() ? QStringLiteral("VP8") : codec;
+    EXPECT_EQ(call()->videoCodec(), sent);
     bool chatSent = false;
     auto guestSees = [&] {
         return relay.report.value("framesDecoded").toInt() > 30 && relay.report.value("totalAudioEnergy").toDouble() > 0;
@@ -116,6 +118,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
     EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData();
     EXPECT_GT(relay.report.value("framesDecoded").toInt(), 30);
     EXPECT_EQ(relay.report.value("frameWidth").toInt(), 320);
+    EXPECT_EQ(relay.report.value("videoCodec").toString(), "video/" + sent); // what the guest decodes
     EXPECT_GT(relay.report.value("totalAudioEnergy").toDouble(), 0.0);
     EXPECT_TRUE(relay.report.value("chat").toArray().contains("hello"));
     ASSERT_FALSE(chat.isEmpty());
@@ -127,7 +130,9 @@ void scenario(int role, bool restart, const QString& codec = QString())
         EXPECT_TRUE(received.keys.front());
         const Decoded d = decode(received.codec, received.frames);
         EXPECT_GT(d.pictures, 5) << "codec " << received.codec;
-        EXPECT_EQ(received.codec, codec == QLatin1String("H264") ? 27 : 139);
+        // The guest sends the first format of the offer it got: ours puts VP8 first.
+        const QString guestSends = role == 0 ? QStringLiteral("VP8") : sent;
+        EXPECT_EQ(received.codec, guestSends == "H264" ? 27 : guestSends == "VP9" ? 167 : 139);
         EXPECT_GT(d.width, 0);
         EXPECT_GT(received.loudBlocks, 5);
     }
@@ -164,5 +169,8 @@ TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
     scenario(0, false);
     scenario(1, true);
     scenario(1, false, "H264"); // the guest offers H.264 first: both ways on H.264
+    // We offer every format we send; the guest's answer picks, and both ways use its pick.
+    scenario(0, false, "H264");
+    scenario(0, false, "VP9");
     GuestCallServices::setLocalAddresses({});
 }
