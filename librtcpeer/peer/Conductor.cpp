@@ -4,6 +4,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/rtp/gstrtpbuffer.h>
 #include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
 
 #include "librtcpeer/media/AudioCapturer.h"
 #include "librtcpeer/media/Bitstream.h"
@@ -147,6 +148,16 @@ GstPadProbeReturn onRtpBuffer(GstPad*, GstPadProbeInfo* info, gpointer data)
         session->lastRtpTimestamp.store(gst_rtp_buffer_get_timestamp(&rtp));
         gst_rtp_buffer_unmap(&rtp);
     }
+    return GST_PAD_PROBE_OK;
+}
+
+// Key-frame requests of the guest (RTCP picture loss or full intra request) travel upstream
+// from webrtcbin through the payloader to the sending video source.
+GstPadProbeReturn onUpstreamVideoEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && gst_video_event_is_force_key_unit(event))
+        static_cast<PeerSession*>(data)->owner->onKeyFrameRequest(static_cast<PeerSession*>(data));
     return GST_PAD_PROBE_OK;
 }
 
@@ -458,6 +469,10 @@ bool Conductor::buildVideoBranch(PeerSession* session, const QString& codec, int
     if (!ok)
         return false;
     session->videoSrc = GST_ELEMENT(gst_object_ref(vsrc));
+    if (GstPad* srcPad = gst_element_get_static_pad(vsrc, "src")) {
+        gst_pad_add_probe(srcPad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, onUpstreamVideoEvent, session, nullptr);
+        gst_object_unref(srcPad);
+    }
     {
         QMutexLocker lock(&session->mutex);
         session->videoCodec = codec;
@@ -714,6 +729,13 @@ void Conductor::onIncomingPad(PeerSession* session, GstPad* pad)
                                     : encoding == QLatin1String("VP9") ? Bitstream::HostVP9
                                                                        : Bitstream::HostH264);
         if (depay) {
+            // The guest's stream starts at a key frame, and after a loss we ask for one.
+            g_object_set(depay, "request-keyframe", TRUE, "wait-for-keyframe", TRUE, nullptr);
+            {
+                QMutexLocker lock(&session->mutex);
+                if (!session->videoDepay)
+                    session->videoDepay = GST_ELEMENT(gst_object_ref(depay));
+            }
             GstPad* sinkPad = gst_element_get_static_pad(depay, "sink");
             gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, onRtpBuffer, session, nullptr);
             gst_object_unref(sinkPad);
@@ -746,6 +768,41 @@ void Conductor::onVideoSample(PeerSession* session, const unsigned char* data, i
     if (!m_receiver || size <= 0)
         return;
     compressVideo(session->receiveCodec.load(), 0, data, size, int(session->lastRtpTimestamp.load()), keyFrame);
+}
+
+void Conductor::setKeyFrameListener(std::function<void(const QString&)> listener)
+{
+    m_keyFrameListener = std::move(listener);
+}
+
+void Conductor::onKeyFrameRequest(PeerSession* session)
+{
+    if (!isCurrent(session))
+        return;
+    m_keyRequestsSeen.fetch_add(1);
+    const QString codec = videoCodec();
+    qDebug().noquote() << "Conductor: the guest asks for a key frame of" << codec;
+    if (m_keyFrameListener && !codec.isEmpty())
+        m_keyFrameListener(codec);
+}
+
+bool Conductor::requestKeyFrameFromGuest()
+{
+    std::shared_ptr<PeerSession> session = currentSession();
+    if (!session)
+        return false;
+    GstElement* depay = nullptr;
+    {
+        QMutexLocker lock(&session->mutex);
+        if (session->videoDepay)
+            depay = GST_ELEMENT(gst_object_ref(session->videoDepay));
+    }
+    if (!depay)
+        return false;
+    const bool sent = gst_element_send_event(
+        depay, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+    gst_object_unref(depay);
+    return sent;
 }
 
 void Conductor::onAudioSample(PeerSession*, const unsigned char* data, int size)

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,15 @@ public:
     void queueCompressVideo(const unsigned char* data, int size, int width, int height, unsigned int keyFrame,
                             const unsigned char* extraData, int extraDataSize);
 
+    // Called with the sending codec's name when the guest asks for a key frame (picture loss
+    // or full intra request); on a streaming thread. Set before startLogin.
+    void setKeyFrameListener(std::function<void(const QString& codec)> listener);
+    // Asks the guest for a key frame of its video (a picture-loss request), as the receiving
+    // branch does by itself after packet loss. False without a video receive branch.
+    bool requestKeyFrameFromGuest();
+    // Key-frame requests of the guest seen so far.
+    int keyFrameRequestsSeen() const { return m_keyRequestsSeen.load(); }
+
     // Reconnection delays of the signalling client (tests shorten them).
     void setReconnectDelays(int firstMs, int maxMs);
     // Number of times the signalling socket has opened.
@@ -87,6 +97,7 @@ public:
     void onRemoteDescriptionSet(PeerSession* session);
     void onVideoSample(PeerSession* session, const unsigned char* data, int size, bool keyFrame);
     void onAudioSample(PeerSession* session, const unsigned char* data, int size);
+    void onKeyFrameRequest(PeerSession* session);
 
 Q_SIGNALS:
     void onChatMessage(QString room, QString text);
@@ -116,6 +127,8 @@ private:
     std::shared_ptr<PeerSession> m_session;
     std::atomic<bool> m_connected{false};
     std::atomic<int> m_sessionsMade{0};
+    std::atomic<int> m_keyRequestsSeen{0};
+    std::function<void(const QString&)> m_keyFrameListener;
     mutable QMutex m_codecMutex;
     QString m_videoCodec;
     int m_role = 0;

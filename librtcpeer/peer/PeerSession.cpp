@@ -12,6 +12,8 @@ PeerSession::~PeerSession()
         gst_object_unref(videoSrc);
     if (videoPad)
         gst_object_unref(videoPad);
+    if (videoDepay)
+        gst_object_unref(videoDepay);
     if (webrtc)
         gst_object_unref(webrtc);
     if (pipeline)

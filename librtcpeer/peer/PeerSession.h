@@ -26,6 +26,7 @@ struct PeerSession {
     GstElement* audioSrc = nullptr;
     GstElement* videoSrc = nullptr;
     GstPad* videoPad = nullptr; // webrtcbin's video pad while it waits for the answer's format
+    GstElement* videoDepay = nullptr; // the video receive branch's depayloader
     GstWebRTCDataChannel* channel = nullptr;
 
     QMutex mutex; // guards the members below

@@ -3,7 +3,8 @@
 // namespace of the test with only the loopback interface. For each role the guest decodes our
 // program picture and hears our sound (from its own reports), we receive its video as a
 // decodable key frame and its sound as non-silent blocks, its name arrives, and chat goes
-// both ways; after a relay restart the call joins again and reconnects. A guest that offers
+// both ways; a key frame we ask for comes; after a relay restart the call joins again and
+// reconnects. A guest that offers
 // H.264 first gets H.264 both ways; when we offer, the format the guest's answer picks (VP8,
 // H.264 or VP9) is the one we send and it decodes.
 
@@ -26,6 +27,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <memory>
@@ -136,6 +138,28 @@ void scenario(int role, bool restart, const QString& codec = QString())
         EXPECT_GT(d.width, 0);
         EXPECT_GT(received.loudBlocks, 5);
     }
+
+    // We ask the guest for a key frame (a picture-loss request): the browser, which otherwise
+    // sends key frames only when asked, answers with one.
+    auto keyCount = [&] {
+        QMutexLocker lock(&received.mutex);
+        return int(std::count(received.keys.begin(), received.keys.end(), true));
+    };
+    const int keysBefore = keyCount();
+    QElapsedTimer asking;
+    asking.start();
+    qint64 lastAsk = -2000;
+    const bool keyCame = drive(
+        manager, feed, relay,
+        [&] {
+            if (asking.elapsed() - lastAsk > 1500) {
+                EXPECT_TRUE(call()->requestKeyFrameFromGuest());
+                lastAsk = asking.elapsed();
+            }
+            return keyCount() > keysBefore;
+        },
+        15000);
+    EXPECT_TRUE(keyCame) << "no key frame from the guest after asking for one";
 
     if (restart) {
         const int opens = call()->signallingOpens();
