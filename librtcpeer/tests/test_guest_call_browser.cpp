@@ -173,7 +173,9 @@ void scenario(int role, bool restart, const QString& codec = QString())
                 return call()->signallingOpens() > opens && call()->peerConnectionsMade() > made && call()->isConnected();
             },
             40000);
-        EXPECT_TRUE(rejoined) << "opens " << call()->signallingOpens() << " connections " << call()->peerConnectionsMade();
+        EXPECT_TRUE(rejoined) << "opens " << call()->signallingOpens() << " connections " << call()->peerConnectionsMade()
+                              << " relay joins " << relay.joins << " guest "
+                              << QJsonDocument(relay.report).toJson(QJsonDocument::Compact).constData();
         EXPECT_GE(relay.joins, 2);
     }
     guest.stop();
