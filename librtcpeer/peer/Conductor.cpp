@@ -327,6 +327,7 @@ bool Conductor::connectToPeer()
     deletePeerConnection();
     auto session = std::make_shared<PeerSession>();
     session->owner = this;
+    session->serial = ++m_sessionSerial;
     session->pipeline = gst_pipeline_new(nullptr);
     session->webrtc = make("webrtcbin");
     if (!session->pipeline || !session->webrtc) {
@@ -677,7 +678,9 @@ void Conductor::onIceState(PeerSession* session, int state)
         m_connected.store(false);
         setVideoCodec(QString());
         qDebug() << "OnIceConnectionChange" << "failed";
-        Q_EMIT queueUIThreadCallback(DeletePeerConnection, session);
+        // By its serial, not its address: a later session may be made at the same address
+        // before the owner thread gets to this.
+        Q_EMIT queueUIThreadCallback(DeletePeerConnection, reinterpret_cast<void*>(quintptr(session->serial)));
         break;
     case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED:
         qDebug() << "OnIceConnectionChange" << "disconnected";
@@ -692,7 +695,10 @@ void Conductor::onIceState(PeerSession* session, int state)
 
 void Conductor::uiThreadCallback(int msgId, void* data)
 {
-    if (msgId == DeletePeerConnection && isCurrent(static_cast<PeerSession*>(data)))
+    if (msgId != DeletePeerConnection)
+        return;
+    std::shared_ptr<PeerSession> session = currentSession();
+    if (session && session->serial == unsigned(reinterpret_cast<quintptr>(data)))
         deletePeerConnection();
 }
 

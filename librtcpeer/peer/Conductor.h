@@ -128,6 +128,7 @@ private:
     std::atomic<bool> m_connected{false};
     std::atomic<int> m_sessionsMade{0};
     std::atomic<int> m_keyRequestsSeen{0};
+    std::atomic<unsigned> m_sessionSerial{0};
     std::function<void(const QString&)> m_keyFrameListener;
     mutable QMutex m_codecMutex;
     QString m_videoCodec;

@@ -21,6 +21,7 @@ class Conductor;
 
 struct PeerSession {
     Conductor* owner = nullptr;
+    unsigned serial = 0; // which of the call's peer connections (1, 2, ...): never reused
     GstElement* pipeline = nullptr;
     GstElement* webrtc = nullptr;
     GstElement* audioSrc = nullptr;
