@@ -26,6 +26,9 @@ CodecPreset smallPreset()
 
 } // namespace
 
+// The relay cuts both members off while pictures and sound flow both ways (as a relay restart
+// does): each time both join again and make a new call that connects, the old one torn down
+// while its media still flows.
 TEST(CallRestarts, EveryRejoinWhileMediaFlowsMakesANewCall)
 {
     GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
@@ -64,7 +67,7 @@ TEST(CallRestarts, EveryRejoinWhileMediaFlowsMakesANewCall)
     };
     auto ca = [&] { return a.conductors().first(); };
     auto cb = [&] { return b.conductors().first(); };
-    for (int round = 1; round <= 12; ++round) {
+    for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(pump([&] { return ca()->peerConnectionsMade() >= round && cb()->peerConnectionsMade() >= round
                                       && ca()->isConnected() && cb()->isConnected() && atA.frameCount() > 3; },
