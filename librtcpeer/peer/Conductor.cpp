@@ -16,6 +16,7 @@
 #include "librtcpeer/sdp/SdpEdits.h"
 #include "librtcpeer/signalling/SocketIoClient.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -494,7 +495,12 @@ void Conductor::deletePeerConnection()
     if (m_videoSource)
         m_videoSource->detach();
     // Stopping the pipeline joins its threads; no callback of it runs afterwards.
-    old.reset();
+    if (old) {
+        QElapsedTimer closing;
+        closing.start();
+        old.reset();
+        qDebug() << "Conductor: the peer connection closed in" << closing.elapsed() << "ms";
+    }
 }
 
 void Conductor::onOfferOrAnswerCreated(PeerSession* session, bool offer, const std::string& sdp)
