@@ -677,8 +677,14 @@ void Conductor::onIceState(PeerSession* session, int state)
     switch (GstWebRTCICEConnectionState(state)) {
     case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
     case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
-        if (!m_connected.exchange(true))
+        if (!m_connected.exchange(true)) {
             qDebug() << "OnIceConnectionChange" << "connected";
+            // A shared encoder already running for other guests is in the middle of its
+            // pictures: this guest's first picture should be a key frame.
+            const QString codec = videoCodec();
+            if (m_keyFrameListener && !codec.isEmpty())
+                m_keyFrameListener(codec);
+        }
         break;
     case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
         m_connected.store(false);

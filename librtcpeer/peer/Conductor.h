@@ -68,7 +68,8 @@ public:
                             const unsigned char* extraData, int extraDataSize);
 
     // Called with the sending codec's name when the guest asks for a key frame (picture loss
-    // or full intra request); on a streaming thread. Set before startLogin.
+    // or full intra request) and when the call connects; on a GStreamer thread. Set before
+    // startLogin.
     void setKeyFrameListener(std::function<void(const QString& codec)> listener);
     // Asks the guest for a key frame of its video (a picture-loss request), as the receiving
     // branch does by itself after packet loss. False without a video receive branch.

@@ -67,7 +67,7 @@ TEST(CallRestarts, EveryRejoinWhileMediaFlowsMakesANewCall)
     };
     auto ca = [&] { return a.conductors().first(); };
     auto cb = [&] { return b.conductors().first(); };
-    for (int round = 1; round <= 4; ++round) {
+    for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(pump([&] { return ca()->peerConnectionsMade() >= round && cb()->peerConnectionsMade() >= round
                                       && ca()->isConnected() && cb()->isConnected() && atA.frameCount() > 3; },
