@@ -2,12 +2,14 @@
 // One guest call: joins a room of a socket.io signalling server, and when the server says the
 // room is "ready" builds a GStreamer pipeline around webrtcbin with one sending audio branch
 // (the program mix, Opus), one sending video branch (frames already encoded by the manager's
-// shared encoder) and the pre-negotiated chat channel "dataChannel". Role 0 offers, any
-// other role answers. Session descriptions and candidates travel as JSON texts; the text that
-// is sent carries the bandwidth and Opus edits while webrtcbin keeps the unedited one. What
-// the guest sends comes back to the receiver: its video still encoded (compressVideo), its
-// sound decoded in 10 ms blocks (uncompressAudio), its name (onUserName) and its chat
-// (onChatMessage).
+// shared encoder) and the pre-negotiated chat channel "dataChannel". Role 0 offers (every
+// video format the bridge can send; the sending branch is built for the one the answer
+// picks), any other role answers (with the offer's first format the bridge can send). The
+// guest's key-frame requests go to the manager's shared encoder. Session descriptions and
+// candidates travel as JSON texts; the text that is sent carries the bandwidth and Opus edits
+// while webrtcbin keeps the unedited one. What the guest sends comes back to the receiver:
+// its video still encoded (compressVideo), its sound decoded in 10 ms blocks
+// (uncompressAudio), its name (onUserName) and its chat (onChatMessage).
 //
 // Threads: the socket.io client's thread runs the signalling handlers; webrtcbin's and the
 // streaming threads run the GStreamer callbacks; encoders and the engine's audio callback call
