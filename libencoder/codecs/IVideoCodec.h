@@ -38,6 +38,10 @@ public:
     // True for adapters fed with GPU texture handles; no adapter of this library is.
     virtual bool isHWSupport() { return false; }
 
+    // Asks for the next frame to be encoded as a key frame (a receiver lost the picture). Any
+    // thread. Default: nothing; the profile's key-frame interval alone applies.
+    virtual void requestKeyFrame() {}
+
     // Unblocks an encode() that waits on something outside the process (a helper program);
     // later encode() calls fail. Called by the encoder when it stops. Default: nothing to do.
     virtual void abortEncoding() {}

@@ -228,3 +228,70 @@ TEST(VideoCodecs, UseCountDeletesWithTheLastUser)
     EXPECT_TRUE(codec->release());
     EXPECT_EQ(destroyed, 1);
 }
+
+// A receiver that lost the picture asks for a key frame: the next frame encoded is one, long
+// before the key-frame interval, and the frames around it stay delta frames.
+TEST(VideoCodecs, KeyFrameOnRequest)
+{
+    for (const char* name : {"VP8", "VP9", "H264"}) {
+        SCOPED_TRACE(name);
+        OutputSettings s = enctest::smallProfile(name, "AAC", 320, 180, 25.0);
+        s.video.keyFrame = 10; // one key frame every 250 frames
+        bool ok = false;
+        auto codec = makeAdapter(s, ok);
+        ASSERT_TRUE(ok);
+        std::vector<unsigned char> out(320 * 180 * 4);
+        codec->setOutputCapacity(unsigned(out.size()));
+        std::vector<unsigned> keys;
+        for (int f = 0; f < 12; ++f) {
+            if (f == 7)
+                codec->requestKeyFrame();
+            auto in = enctest::pattern(320, 180, 1, f);
+            unsigned size = 0, key = 0;
+            long long pts = -1, dts = -1;
+            ASSERT_TRUE(codec->encode(in.data(), unsigned(in.size()), 1, out.data(), size, key, pts, dts));
+            ASSERT_GT(size, 0u) << "frame " << f;
+            keys.push_back(key);
+        }
+        EXPECT_EQ(keys, (std::vector<unsigned>{1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+    }
+}
+
+// The profile's H.264 profile decides the stream's: 66 gives constrained baseline (what every
+// browser decodes), 77 main; both decode back.
+TEST(VideoCodecs, OpenH264HonoursTheProfile)
+{
+    struct Case {
+        int profile;
+        unsigned char profileIdc;
+        bool constrained;
+    };
+    for (const Case& c : {Case{66, 66, true}, Case{77, 77, false}}) {
+        SCOPED_TRACE(c.profile);
+        OutputSettings s = enctest::smallProfile("H264", "AAC", 320, 180, 25.0);
+        s.video.profile = c.profile;
+        OpenH264 codec;
+        ASSERT_TRUE(codec.configure(s));
+        ASSERT_GT(codec.extraDataSize(), 8);
+        const unsigned char* x = codec.extraData();
+        ASSERT_EQ(x[4] & 0x1f, 7);
+        EXPECT_EQ(x[5], c.profileIdc);
+        if (c.constrained)
+            EXPECT_TRUE(x[6] & 0x40) << "constraint_set1_flag";
+        std::vector<unsigned char> out(320 * 180 * 4);
+        codec.setOutputCapacity(unsigned(out.size()));
+        std::vector<std::vector<unsigned char>> stream;
+        for (int f = 0; f < 6; ++f) {
+            auto in = enctest::pattern(320, 180, 1, f);
+            unsigned size = 0, key = 0;
+            long long pts = -1, dts = -1;
+            ASSERT_TRUE(codec.encode(in.data(), unsigned(in.size()), 1, out.data(), size, key, pts, dts));
+            stream.emplace_back(out.begin(), out.begin() + size);
+        }
+        stream.front().insert(stream.front().begin(), x, x + codec.extraDataSize());
+        int w = 0, h = 0;
+        auto decoded = enctest::decodeLuma(AV_CODEC_ID_H264, stream, {}, w, h);
+        ASSERT_EQ(decoded.size(), 6u);
+        EXPECT_LT(enctest::lumaError(decoded[5], w, h, 5), 6.0);
+    }
+}

@@ -156,6 +156,32 @@ TEST(PeerSource, SoundBeforePicturesNamesAndRotation)
     source.removeRef(&owner);
 }
 
+// A guest whose picture comes before its sound (the call's sound track may start later)
+// keeps its picture: the first sound block neither empties the size nor tells the owners.
+TEST(PeerSource, SoundAfterThePictureKeepsThePicture)
+{
+    MediaPreset p = peerPreset("room-6", "0");
+    WebrtcStream source(p);
+    EXPECT_FALSE(source.loadMedia(true));
+    CountingOwner owner;
+    source.addRef(&owner);
+    const auto frames = vp8Frames(320, 180, 2);
+    ASSERT_EQ(frames.size(), 2u);
+    source.compressVideo(139, 0, frames[0].data(), int(frames[0].size()), 0, true);
+    ASSERT_TRUE(source.isVideoStarted());
+    EXPECT_EQ(owner.initialized.load(), 1);
+    std::vector<unsigned char> block(1920, 9);
+    source.uncompressAudio(block.data(), 16, 48000, 2, 480);
+    EXPECT_TRUE(source.isAudioStarted());
+    EXPECT_EQ(source.width(), 320);
+    EXPECT_EQ(source.height(), 180);
+    EXPECT_EQ(owner.initialized.load(), 1);
+    source.compressVideo(139, 0, frames[1].data(), int(frames[1].size()), 0, false);
+    EXPECT_EQ(owner.initialized.load(), 1); // the picture flows on without a new announcement
+    EXPECT_EQ(source.queuedAudioBytes(), 1920);
+    source.removeRef(&owner);
+}
+
 TEST(PeerSource, DecodedPlanesWithWidePitchesArePackedAtTheWidth)
 {
     MediaPreset p = peerPreset("room-5", "0");

@@ -76,13 +76,16 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
     bool upright = false;
     long long sample = 0;
     int frame = 0;
+    auto step = [&] {
+        guest.enqueueVideo(ring.next(kW, kH, frame++), kW, kH, 1);
+        auto tone = peertest::sine(1920, sample);
+        sample += 1920;
+        guest.enqueueAudio(tone.data(), int(tone.size()));
+        return tick();
+    };
     enginetest::waitFor(
         [&] {
-            guest.enqueueVideo(ring.next(kW, kH, frame++), kW, kH, 1);
-            auto tone = peertest::sine(1920, sample);
-            sample += 1920;
-            guest.enqueueAudio(tone.data(), int(tone.size()));
-            if (!tick())
+            if (!step())
                 return false;
             if (!onProgram && source->isVideoStarted()) {
                 engine->setProgram(0, media);
@@ -95,9 +98,14 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
             upright = near(program.pixel(kW / 4, kH / 4 + 10), 28, 30) && near(program.pixel(kW * 3 / 4, kH / 4 + 10), 98, 30)
                       && near(program.pixel(kW / 4, kH * 3 / 4), 168, 30)
                       && near(program.pixel(kW * 3 / 4, kH * 3 / 4), 237, 30);
-            return upright && atGuest.frameCount() > 30;
+            // The guest's sound track may start after its picture: both must be there.
+            return upright && source->isAudioStarted() && atGuest.frameCount() > 30;
         },
         30000);
+    // The guest's last pictures are programs made after it was upright (frames still on their
+    // way were made before).
+    const int seen = atGuest.frameCount();
+    enginetest::waitFor([&] { return step() && atGuest.frameCount() >= seen + 10; }, 20000);
     EXPECT_TRUE(onProgram);
     EXPECT_TRUE(upright);
     EXPECT_EQ(source->width(), kW);

@@ -70,12 +70,22 @@ bool AudioCapturer::takeBlock(CircuitQueue<unsigned char>& ring, unsigned char* 
 
 void AudioCapturer::timerCallback()
 {
-    QMutexLocker lock(&m_mutex);
-    const unsigned long long tick = m_ticks++;
-    if (takeBlock(m_ring, m_recordBuffer.data(), kBytesPer10ms) && m_recordSink)
+    // The blocks are taken under the mutex and handed on outside it: the record sink may
+    // release the last hold on a call's pipeline, whose stopping waits for the streaming
+    // thread that hands us the guest's sound (onPlayoutData, which takes the mutex).
+    unsigned long long tick = 0;
+    bool record = false;
+    bool play = false;
+    unsigned char playout[kBytesPer10ms];
+    {
+        QMutexLocker lock(&m_mutex);
+        tick = m_ticks++;
+        record = takeBlock(m_ring, m_recordBuffer.data(), kBytesPer10ms);
+        play = m_receiver && takeBlock(m_playout, playout, kBytesPer10ms);
+    }
+    if (record && m_recordSink)
         m_recordSink(m_recordBuffer.data(), kBytesPer10ms, tick);
-    unsigned char playout[4096];
-    if (m_receiver && takeBlock(m_playout, playout, kBytesPer10ms))
+    if (play)
         m_receiver->uncompressAudio(playout, 16, kSampleRate, kChannels, kSamplesPer10ms);
 }
 

@@ -7,8 +7,9 @@
 // arrived, to the receiver.
 //
 // Threads: onIncomingData on the engine's audio callback, onPlayoutData on a GStreamer
-// streaming thread, timerCallback on the pulse thread; one mutex guards both rings. The
-// record sink and the receiver are set before start() and called on the pulse thread.
+// streaming thread, timerCallback on the pulse thread; one mutex guards both rings, and is
+// never held while the record sink or the receiver run. The record sink and the receiver
+// are set before start() and called on the pulse thread.
 
 #include "libcommon/media/CircuitQueue.h"
 #include "libcommon/timing/IPulseTimerCallBack.h"

@@ -4,6 +4,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/rtp/gstrtpbuffer.h>
 #include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
 
 #include "librtcpeer/media/AudioCapturer.h"
 #include "librtcpeer/media/Bitstream.h"
@@ -15,6 +16,7 @@
 #include "librtcpeer/sdp/SdpEdits.h"
 #include "librtcpeer/signalling/SocketIoClient.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,9 +28,25 @@
 namespace {
 
 constexpr int kOpusPayload = 111;
-constexpr int kVp8Payload = 96;
-constexpr int kVp9Payload = 98;
-constexpr int kH264Payload = 102;
+
+// What an offer says of one video format: the format itself and the feedback a browser needs
+// to ask us for key frames (picture loss and full intra requests) and lost packets.
+GstCaps* offeredVideoCaps()
+{
+    GstCaps* all = gst_caps_new_empty();
+    for (const SdpVideoFormat& f : SdpCodecs::offeredVideoFormats()) {
+        QString extra = QStringLiteral("rtcp-fb-nack=(boolean)true,rtcp-fb-nack-pli=(boolean)true,"
+                                       "rtcp-fb-ccm-fir=(boolean)true");
+        if (!f.profileId.isEmpty())
+            extra += QStringLiteral(",profile-id=(string)%1").arg(f.profileId);
+        if (f.codec == QLatin1String("H264"))
+            extra += QStringLiteral(",packetization-mode=(string)1,level-asymmetry-allowed=(string)1,"
+                                    "profile-level-id=(string)%1")
+                         .arg(f.profileLevelId);
+        gst_caps_append(all, GstPipelineParts::rtpCaps("video", f.codec, f.payloadType, 90000, extra));
+    }
+    return all;
+}
 
 void initialiseGStreamer()
 {
@@ -131,6 +149,16 @@ GstPadProbeReturn onRtpBuffer(GstPad*, GstPadProbeInfo* info, gpointer data)
         session->lastRtpTimestamp.store(gst_rtp_buffer_get_timestamp(&rtp));
         gst_rtp_buffer_unmap(&rtp);
     }
+    return GST_PAD_PROBE_OK;
+}
+
+// Key-frame requests of the guest (RTCP picture loss or full intra request) travel upstream
+// from webrtcbin through the payloader to the sending video source.
+GstPadProbeReturn onUpstreamVideoEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && gst_video_event_is_force_key_unit(event))
+        static_cast<PeerSession*>(data)->owner->onKeyFrameRequest(static_cast<PeerSession*>(data));
     return GST_PAD_PROBE_OK;
 }
 
@@ -300,6 +328,7 @@ bool Conductor::connectToPeer()
     deletePeerConnection();
     auto session = std::make_shared<PeerSession>();
     session->owner = this;
+    session->serial = ++m_sessionSerial;
     session->pipeline = gst_pipeline_new(nullptr);
     session->webrtc = make("webrtcbin");
     if (!session->pipeline || !session->webrtc) {
@@ -353,8 +382,15 @@ bool Conductor::connectToPeer()
     g_signal_connect(session->webrtc, "notify::ice-connection-state", G_CALLBACK(onIceStateChanged), session.get());
     g_signal_connect(session->webrtc, "pad-added", G_CALLBACK(onPadAdded), session.get());
 
-    if (m_role == 0 && !buildVideoBranch(session.get(), QStringLiteral("VP8"), kVp8Payload))
-        qWarning() << "Failed to add video track to PeerConnection";
+    if (m_role == 0) {
+        // The offer carries every format we can send; the branch is built for the one the
+        // answer picks.
+        GstCaps* offered = offeredVideoCaps();
+        session->videoPad = requestSendPad(session->webrtc, offered);
+        gst_caps_unref(offered);
+        if (!session->videoPad)
+            qWarning() << "Failed to add video track to PeerConnection";
+    }
 
     if (gst_element_set_state(session->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         qWarning() << "CreatePeerConnection failed";
@@ -429,11 +465,16 @@ bool Conductor::buildVideoBranch(PeerSession* session, const QString& codec, int
     gst_caps_unref(srcCaps);
     bool ok = parse ? addChain(session->pipeline, {vsrc, parse, pay, filter})
                     : addChain(session->pipeline, {vsrc, pay, filter});
-    ok = ok && linkToWebrtc(filter, session->webrtc, caps);
+    ok = ok && (session->videoPad ? linkToPad(filter, session->videoPad, caps)
+                                  : linkToWebrtc(filter, session->webrtc, caps));
     gst_caps_unref(caps);
     if (!ok)
         return false;
     session->videoSrc = GST_ELEMENT(gst_object_ref(vsrc));
+    if (GstPad* srcPad = gst_element_get_static_pad(vsrc, "src")) {
+        gst_pad_add_probe(srcPad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, onUpstreamVideoEvent, session, nullptr);
+        gst_object_unref(srcPad);
+    }
     {
         QMutexLocker lock(&session->mutex);
         session->videoCodec = codec;
@@ -454,7 +495,12 @@ void Conductor::deletePeerConnection()
     if (m_videoSource)
         m_videoSource->detach();
     // Stopping the pipeline joins its threads; no callback of it runs afterwards.
-    old.reset();
+    if (old) {
+        QElapsedTimer closing;
+        closing.start();
+        old.reset();
+        qDebug() << "Conductor: the peer connection closed in" << closing.elapsed() << "ms";
+    }
 }
 
 void Conductor::onOfferOrAnswerCreated(PeerSession* session, bool offer, const std::string& sdp)
@@ -533,13 +579,19 @@ void Conductor::offerAndAnswer(const QString& text)
         if (!video.codec.isEmpty())
             setVideoCodec(video.codec);
     } else if (sdpType == GST_WEBRTC_SDP_TYPE_ANSWER) {
+        // Offering: the sending branch is built for the format the answer picked of ours.
+        if (!session->videoSrc && session->videoPad) {
+            const SdpVideoFormat picked = SdpCodecs::answeredVideoFormat(sdpText, SdpCodecs::offeredVideoFormats());
+            if (picked.codec.isEmpty() || !buildVideoBranch(session.get(), picked.codec, picked.payloadType))
+                qWarning() << "Failed to add video track to PeerConnection";
+        }
         QString sending;
         {
             QMutexLocker lock(&session->mutex);
             sending = session->videoCodec;
         }
-        if (!video.codec.isEmpty() && video.codec == sending)
-            setVideoCodec(video.codec);
+        if (!sending.isEmpty())
+            setVideoCodec(sending);
     }
     GstWebRTCSessionDescription* desc = gst_webrtc_session_description_new(sdpType, sdp);
     GstPromise* promise = gst_promise_new_with_change_func(onRemoteSet, session.get(), nullptr);
@@ -625,14 +677,22 @@ void Conductor::onIceState(PeerSession* session, int state)
     switch (GstWebRTCICEConnectionState(state)) {
     case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
     case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
-        if (!m_connected.exchange(true))
+        if (!m_connected.exchange(true)) {
             qDebug() << "OnIceConnectionChange" << "connected";
+            // A shared encoder already running for other guests is in the middle of its
+            // pictures: this guest's first picture should be a key frame.
+            const QString codec = videoCodec();
+            if (m_keyFrameListener && !codec.isEmpty())
+                m_keyFrameListener(codec);
+        }
         break;
     case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
         m_connected.store(false);
         setVideoCodec(QString());
         qDebug() << "OnIceConnectionChange" << "failed";
-        Q_EMIT queueUIThreadCallback(DeletePeerConnection, session);
+        // By its serial, not its address: a later session may be made at the same address
+        // before the owner thread gets to this.
+        Q_EMIT queueUIThreadCallback(DeletePeerConnection, reinterpret_cast<void*>(quintptr(session->serial)));
         break;
     case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED:
         qDebug() << "OnIceConnectionChange" << "disconnected";
@@ -647,7 +707,10 @@ void Conductor::onIceState(PeerSession* session, int state)
 
 void Conductor::uiThreadCallback(int msgId, void* data)
 {
-    if (msgId == DeletePeerConnection && isCurrent(static_cast<PeerSession*>(data)))
+    if (msgId != DeletePeerConnection)
+        return;
+    std::shared_ptr<PeerSession> session = currentSession();
+    if (session && session->serial == unsigned(reinterpret_cast<quintptr>(data)))
         deletePeerConnection();
 }
 
@@ -684,6 +747,13 @@ void Conductor::onIncomingPad(PeerSession* session, GstPad* pad)
                                     : encoding == QLatin1String("VP9") ? Bitstream::HostVP9
                                                                        : Bitstream::HostH264);
         if (depay) {
+            // The guest's stream starts at a key frame, and after a loss we ask for one.
+            g_object_set(depay, "request-keyframe", TRUE, "wait-for-keyframe", TRUE, nullptr);
+            {
+                QMutexLocker lock(&session->mutex);
+                if (!session->videoDepay)
+                    session->videoDepay = GST_ELEMENT(gst_object_ref(depay));
+            }
             GstPad* sinkPad = gst_element_get_static_pad(depay, "sink");
             gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, onRtpBuffer, session, nullptr);
             gst_object_unref(sinkPad);
@@ -716,6 +786,41 @@ void Conductor::onVideoSample(PeerSession* session, const unsigned char* data, i
     if (!m_receiver || size <= 0)
         return;
     compressVideo(session->receiveCodec.load(), 0, data, size, int(session->lastRtpTimestamp.load()), keyFrame);
+}
+
+void Conductor::setKeyFrameListener(std::function<void(const QString&)> listener)
+{
+    m_keyFrameListener = std::move(listener);
+}
+
+void Conductor::onKeyFrameRequest(PeerSession* session)
+{
+    if (!isCurrent(session))
+        return;
+    m_keyRequestsSeen.fetch_add(1);
+    const QString codec = videoCodec();
+    qDebug().noquote() << "Conductor: the guest asks for a key frame of" << codec;
+    if (m_keyFrameListener && !codec.isEmpty())
+        m_keyFrameListener(codec);
+}
+
+bool Conductor::requestKeyFrameFromGuest()
+{
+    std::shared_ptr<PeerSession> session = currentSession();
+    if (!session)
+        return false;
+    GstElement* depay = nullptr;
+    {
+        QMutexLocker lock(&session->mutex);
+        if (session->videoDepay)
+            depay = GST_ELEMENT(gst_object_ref(session->videoDepay));
+    }
+    if (!depay)
+        return false;
+    const bool sent = gst_element_send_event(
+        depay, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+    gst_object_unref(depay);
+    return sent;
 }
 
 void Conductor::onAudioSample(PeerSession*, const unsigned char* data, int size)

@@ -2,12 +2,14 @@
 // One guest call: joins a room of a socket.io signalling server, and when the server says the
 // room is "ready" builds a GStreamer pipeline around webrtcbin with one sending audio branch
 // (the program mix, Opus), one sending video branch (frames already encoded by the manager's
-// shared encoder) and the pre-negotiated chat channel "dataChannel". Role 0 offers, any
-// other role answers. Session descriptions and candidates travel as JSON texts; the text that
-// is sent carries the bandwidth and Opus edits while webrtcbin keeps the unedited one. What
-// the guest sends comes back to the receiver: its video still encoded (compressVideo), its
-// sound decoded in 10 ms blocks (uncompressAudio), its name (onUserName) and its chat
-// (onChatMessage).
+// shared encoder) and the pre-negotiated chat channel "dataChannel". Role 0 offers (every
+// video format the bridge can send; the sending branch is built for the one the answer
+// picks), any other role answers (with the offer's first format the bridge can send). The
+// guest's key-frame requests go to the manager's shared encoder. Session descriptions and
+// candidates travel as JSON texts; the text that is sent carries the bandwidth and Opus edits
+// while webrtcbin keeps the unedited one. What the guest sends comes back to the receiver:
+// its video still encoded (compressVideo), its sound decoded in 10 ms blocks
+// (uncompressAudio), its name (onUserName) and its chat (onChatMessage).
 //
 // Threads: the socket.io client's thread runs the signalling handlers; webrtcbin's and the
 // streaming threads run the GStreamer callbacks; encoders and the engine's audio callback call
@@ -23,6 +25,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +69,16 @@ public:
     void queueCompressVideo(const unsigned char* data, int size, int width, int height, unsigned int keyFrame,
                             const unsigned char* extraData, int extraDataSize);
 
+    // Called with the sending codec's name when the guest asks for a key frame (picture loss
+    // or full intra request) and when the call connects; on a GStreamer thread. Set before
+    // startLogin.
+    void setKeyFrameListener(std::function<void(const QString& codec)> listener);
+    // Asks the guest for a key frame of its video (a picture-loss request), as the receiving
+    // branch does by itself after packet loss. False without a video receive branch.
+    bool requestKeyFrameFromGuest();
+    // Key-frame requests of the guest seen so far.
+    int keyFrameRequestsSeen() const { return m_keyRequestsSeen.load(); }
+
     // Reconnection delays of the signalling client (tests shorten them).
     void setReconnectDelays(int firstMs, int maxMs);
     // Number of times the signalling socket has opened.
@@ -87,6 +100,7 @@ public:
     void onRemoteDescriptionSet(PeerSession* session);
     void onVideoSample(PeerSession* session, const unsigned char* data, int size, bool keyFrame);
     void onAudioSample(PeerSession* session, const unsigned char* data, int size);
+    void onKeyFrameRequest(PeerSession* session);
 
 Q_SIGNALS:
     void onChatMessage(QString room, QString text);
@@ -116,6 +130,9 @@ private:
     std::shared_ptr<PeerSession> m_session;
     std::atomic<bool> m_connected{false};
     std::atomic<int> m_sessionsMade{0};
+    std::atomic<int> m_keyRequestsSeen{0};
+    std::atomic<unsigned> m_sessionSerial{0};
+    std::function<void(const QString&)> m_keyFrameListener;
     mutable QMutex m_codecMutex;
     QString m_videoCodec;
     int m_role = 0;

@@ -29,24 +29,46 @@ GstCaps* rtpCaps(const char* media, const QString& encoding, int pt, int clockRa
     return gst_caps_from_string(text.toUtf8().constData());
 }
 
+namespace {
+
+void setPreferences(GstPad* sink, GstCaps* caps)
+{
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, "codec-preferences",
+                     caps, nullptr);
+        gst_object_unref(transceiver);
+    }
+}
+
+} // namespace
+
+GstPad* requestSendPad(GstElement* webrtc, GstCaps* preferences)
+{
+    GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
+    if (sink)
+        setPreferences(sink, preferences);
+    return sink;
+}
+
+bool linkToPad(GstElement* last, GstPad* sink, GstCaps* caps)
+{
+    GstPad* src = gst_element_get_static_pad(last, "src");
+    const bool linked = src && sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
+    if (linked)
+        setPreferences(sink, caps);
+    if (src)
+        gst_object_unref(src);
+    return linked;
+}
+
 // Links the last element of a sending branch to webrtcbin and makes its transceiver sendrecv
 // with the branch's caps as codec preferences, so an offer can be made before any data flows.
 bool linkToWebrtc(GstElement* last, GstElement* webrtc, GstCaps* caps)
 {
-    GstPad* src = gst_element_get_static_pad(last, "src");
     GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
-    const bool linked = src && sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
-    if (linked) {
-        GstWebRTCRTPTransceiver* transceiver = nullptr;
-        g_object_get(sink, "transceiver", &transceiver, nullptr);
-        if (transceiver) {
-            g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, "codec-preferences",
-                         caps, nullptr);
-            gst_object_unref(transceiver);
-        }
-    }
-    if (src)
-        gst_object_unref(src);
+    const bool linked = linkToPad(last, sink, caps);
     if (sink)
         gst_object_unref(sink);
     return linked;

@@ -10,6 +10,10 @@ PeerSession::~PeerSession()
         gst_object_unref(audioSrc);
     if (videoSrc)
         gst_object_unref(videoSrc);
+    if (videoPad)
+        gst_object_unref(videoPad);
+    if (videoDepay)
+        gst_object_unref(videoDepay);
     if (webrtc)
         gst_object_unref(webrtc);
     if (pipeline)

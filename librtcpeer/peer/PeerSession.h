@@ -21,10 +21,13 @@ class Conductor;
 
 struct PeerSession {
     Conductor* owner = nullptr;
+    unsigned serial = 0; // which of the call's peer connections (1, 2, ...): never reused
     GstElement* pipeline = nullptr;
     GstElement* webrtc = nullptr;
     GstElement* audioSrc = nullptr;
     GstElement* videoSrc = nullptr;
+    GstPad* videoPad = nullptr; // webrtcbin's video pad while it waits for the answer's format
+    GstElement* videoDepay = nullptr; // the video receive branch's depayloader
     GstWebRTCDataChannel* channel = nullptr;
 
     QMutex mutex; // guards the members below

@@ -1,5 +1,6 @@
 #include "librtcpeer/peer/WebrtcManager.h"
 
+#include "libencoder/codecs/IVideoCodec.h"
 #include "libencoder/core/Encoder.h"
 #include "libencoder/resample/AVResampler.h"
 #include "librtcpeer/peer/Conductor.h"
@@ -50,6 +51,7 @@ std::atomic<WebrtcManager*> WebrtcManager::s_instance{nullptr};
 
 WebrtcManager::WebrtcManager()
 {
+    m_clock.start();
     WebrtcManager* none = nullptr;
     s_instance.compare_exchange_strong(none, this);
 }
@@ -151,6 +153,7 @@ void WebrtcManager::createWebrtc(IWebrtcReciveInterface* receiver, const QString
         info.audioBitrate = m_codecPreset.audioCodec()->bitRate;
         conductor->setReconnectDelays(m_reconnectFirstMs, m_reconnectMaxMs);
     }
+    conductor->setKeyFrameListener([this](const QString& codec) { requestKeyFrame(codec); });
     conductor->startLogin(info);
     QMutexLocker lock(&m_mutex);
     m_conductors.append(conductor);
@@ -294,6 +297,18 @@ void WebrtcManager::encodedVideo(const QString& key, unsigned char* data, int si
         if (call->isConnected() && call->videoCodec() == key)
             call->queueCompressVideo(data, size, width, height, keyFrame, extraData, extraDataSize);
     }
+}
+
+void WebrtcManager::requestKeyFrame(const QString& codec)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_encoders.find(codec);
+    if (it == m_encoders.end() || !it->second->videoCodec())
+        return;
+    if (!m_keyThrottles[codec].allow(m_clock.elapsed()))
+        return;
+    it->second->videoCodec()->requestKeyFrame();
+    m_keyFramesRequested.fetch_add(1);
 }
 
 void WebrtcManager::enqueueAudio(unsigned char* data, int size)

@@ -7,7 +7,8 @@
 // without calls reports itself uninitialised and takes nothing.
 //
 // The encoders are asked for what browsers decode: no B-frames, parameter sets in band, a key
-// frame every second; VP8 is what calls negotiate first.
+// frame every second and whenever a guest asks for one (paced); VP8 is what calls negotiate
+// first.
 //
 // Threads: calls are made and closed on the engine's loading thread; enqueueVideo runs on the
 // download thread, enqueueAudio on the audio callback, encodedVideo on the encoders' threads,
@@ -23,11 +24,13 @@
 
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/IEncoder.h"
+#include "librtcpeer/media/KeyFrameThrottle.h"
 #include "librtcpeer/peer/IWebrtcReciveInterface.h"
 
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -73,6 +76,12 @@ public:
                       unsigned char* extraData, int extraDataSize) override;
     void encodedAudio(unsigned char*, int, unsigned char*, int) override {}
 
+    // A guest of this codec asked for a key frame: its shared encoder makes one, at most one
+    // every KeyFrameThrottle interval (repeated and simultaneous requests share it). Any thread.
+    void requestKeyFrame(const QString& codec);
+    // Key frames asked of the shared encoders so far.
+    int keyFramesRequested() const { return m_keyFramesRequested.load(); }
+
     // For tests and diagnostics: the codec names with a running shared encoder.
     QStringList encoderNames() const;
     // Shared encoders made so far (a preset change makes them anew).
@@ -107,5 +116,8 @@ private:
     int m_reconnectFirstMs = 5000;
     int m_reconnectMaxMs = 25000;
     std::atomic<int> m_encodersMade{0};
+    std::map<QString, KeyFrameThrottle> m_keyThrottles;
+    QElapsedTimer m_clock;
+    std::atomic<int> m_keyFramesRequested{0};
     static std::atomic<WebrtcManager*> s_instance;
 };

@@ -97,6 +97,38 @@ SdpVideoFormat firstSendableVideo(const QString& sdp)
     return SdpVideoFormat();
 }
 
+QVector<SdpVideoFormat> offeredVideoFormats()
+{
+    auto format = [](const char* codec, int pt, const char* profileLevelId, const char* profileId) {
+        SdpVideoFormat f;
+        f.codec = QLatin1String(codec);
+        f.payloadType = pt;
+        f.profileLevelId = QLatin1String(profileLevelId);
+        f.profileId = QLatin1String(profileId);
+        return f;
+    };
+    return {format("VP8", 96, "", ""), format("VP9", 98, "", "0"), format("H264", 102, "42002a", ""),
+            format("H264", 106, "42e02a", "")};
+}
+
+SdpVideoFormat answeredVideoFormat(const QString& answerSdp, const QVector<SdpVideoFormat>& offered)
+{
+    for (const Section& s : sections(answerSdp)) {
+        if (s.media != QLatin1String("video"))
+            continue;
+        const QMap<QString, QString> rtpmap = attributeByPt(s, QStringLiteral("a=rtpmap:"));
+        for (const QString& pt : s.payloads) {
+            const QString name = rtpmap.value(pt).section(QLatin1Char('/'), 0, 0).toUpper();
+            for (const SdpVideoFormat& f : offered) {
+                if (f.payloadType == pt.toInt() && f.codec == name)
+                    return f;
+            }
+        }
+        break; // only the first video m-line carries our track
+    }
+    return SdpVideoFormat();
+}
+
 int opusPayloadType(const QString& sdp)
 {
     for (const Section& s : sections(sdp)) {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QtDebug>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -98,6 +99,8 @@ void Relay::read()
             report = QJsonDocument::fromJson(line.mid(7)).object();
         else if (line.startsWith("JOIN "))
             ++joins;
+        if (!line.startsWith("REPORT "))
+            qDebug().noquote() << "relay:" << QString::fromUtf8(line);
     }
 }
 

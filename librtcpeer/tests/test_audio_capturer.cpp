@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,4 +77,41 @@ TEST(AudioCapturer, RingCases)
     capturer.timerCallback();
     EXPECT_EQ(playout.calls, 1);
     EXPECT_EQ(capturer.playoutQueued(), 80);
+}
+
+// The record sink and the receiver run without the rings' lock: the sink may end a call's
+// pipeline, which waits for the streaming thread that is handing over the guest's sound.
+TEST(AudioCapturer, SinksRunWithoutTheRingsLock)
+{
+    // Hands the capturer guest sound from another thread and waits a while for it to be taken.
+    struct Handover {
+        std::vector<std::thread> threads;
+        bool done(AudioCapturer& c)
+        {
+            auto taken = std::make_shared<std::promise<void>>();
+            std::future<void> result = taken->get_future();
+            threads.emplace_back([&c, taken] {
+                std::vector<unsigned char> block(1920, 3);
+                c.onPlayoutData(block.data(), block.size());
+                taken->set_value();
+            });
+            return result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        }
+    } handover;
+    struct Receiver : public IWebrtcReciveAudio {
+        std::function<void()> onBlock;
+        void uncompressAudio(const unsigned char*, int, int, int, int) override { onBlock(); }
+    } receiver;
+    AudioCapturer capturer(&receiver);
+    bool sinkFree = false, receiverFree = false;
+    receiver.onBlock = [&] { receiverFree = handover.done(capturer); };
+    capturer.setRecordSink([&](const unsigned char*, int, unsigned long long) { sinkFree = handover.done(capturer); });
+    std::vector<unsigned char> block(1920, 5);
+    capturer.onIncomingData(block.data(), block.size());
+    capturer.onPlayoutData(block.data(), block.size());
+    capturer.timerCallback();
+    for (std::thread& t : handover.threads)
+        t.join();
+    EXPECT_TRUE(sinkFree);
+    EXPECT_TRUE(receiverFree);
 }

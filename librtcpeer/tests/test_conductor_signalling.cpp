@@ -10,7 +10,10 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace peertest;
 
@@ -41,7 +44,8 @@ struct RawPeer {
 
 } // namespace
 
-// The offering side sends a styled JSON description carrying the bandwidth and Opus edits, and
+// The offering side sends a styled JSON description carrying the bandwidth and Opus edits and
+// every video format it can send, and
 // candidates with their m-line and mid; the answering side never offers, and ignores messages
 // with an empty type or a candidate without an m-line index.
 TEST(ConductorSignalling, OfferCarriesTheEditsAndTheAnswererIgnoresBrokenMessages)
@@ -77,7 +81,23 @@ TEST(ConductorSignalling, OfferCarriesTheEditsAndTheAnswererIgnoresBrokenMessage
     EXPECT_TRUE(sdp.contains("b=AS:1500\r\n"));
     EXPECT_TRUE(sdp.contains("stereo=1;sprop-stereo=1;maxplaybackrate=48000;sprop-maxcapturerate=48000;"
                              "maxaveragebitrate=98304;x-google-min-bitrate=96;x-google-max-bitrate=96"));
-    EXPECT_TRUE(sdp.contains("VP8/90000"));
+    // Every format we send, in our order, each with the feedback that asks us for key frames.
+    EXPECT_TRUE(sdp.contains(QRegularExpression("m=video [0-9]+ UDP/TLS/RTP/SAVPF 96 98 102 106[ \r]")))
+        << sdp.toStdString();
+    for (const char* line : {"a=rtpmap:96 VP8/90000", "a=rtpmap:98 VP9/90000", "a=fmtp:98 profile-id=0",
+                             "a=rtpmap:102 H264/90000", "a=rtpmap:106 H264/90000", "a=rtcp-fb:96 nack pli",
+                             "a=rtcp-fb:102 nack pli", "a=rtcp-fb:106 ccm fir"})
+        EXPECT_TRUE(sdp.contains(QLatin1String(line) + "\r\n")) << line;
+    const std::pair<const char*, const char*> h264[] = {{"a=fmtp:102 ", "profile-level-id=42002a"},
+                                                        {"a=fmtp:106 ", "profile-level-id=42e02a"}};
+    for (const auto& [fmtp, profile] : h264) {
+        const int at = sdp.indexOf(QLatin1String(fmtp));
+        ASSERT_GE(at, 0) << fmtp;
+        const QString params = sdp.mid(at, sdp.indexOf("\r\n", at) - at);
+        EXPECT_TRUE(params.contains("packetization-mode=1")) << params.toStdString();
+        EXPECT_TRUE(params.contains("level-asymmetry-allowed=1")) << params.toStdString();
+        EXPECT_TRUE(params.contains(profile)) << params.toStdString();
+    }
     EXPECT_TRUE(sdp.contains("m=application"));
     const QJsonObject candidate = QJsonDocument::fromJson(candidateText.toUtf8()).object();
     EXPECT_TRUE(candidate.value("sdpMLineIndex").isDouble());

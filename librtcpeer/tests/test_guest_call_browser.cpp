@@ -3,8 +3,10 @@
 // namespace of the test with only the loopback interface. For each role the guest decodes our
 // program picture and hears our sound (from its own reports), we receive its video as a
 // decodable key frame and its sound as non-silent blocks, its name arrives, and chat goes
-// both ways; after a relay restart the call joins again and reconnects. A guest that offers
-// H.264 first gets H.264 both ways.
+// both ways; a key frame we ask for comes; after a relay restart the call joins again and
+// reconnects. A guest that offers
+// H.264 first gets H.264 both ways; when we offer, the format the guest's answer picks (VP8,
+// H.264 or VP9) is the one we send and it decodes.
 
 #include "BrowserGuest.h"
 #include "PeerTestSupport.h"
@@ -25,6 +27,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <memory>
@@ -98,7 +101,8 @@ void scenario(int role, bool restart, const QString& codec = QString())
     ASSERT_TRUE(drive(manager, feed, relay, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
                       20000))
         << "no ICE connection with the browser guest";
-    EXPECT_EQ(call()->videoCodec(), codec.isEmpty() ? QStringLiteral("VP8") : codec);
+    const QString sent = codec.isEmpty() ? QStringLiteral("VP8") : codec;
+    EXPECT_EQ(call()->videoCodec(), sent);
     bool chatSent = false;
     auto guestSees = [&] {
         return relay.report.value("framesDecoded").toInt() > 30 && relay.report.value("totalAudioEnergy").toDouble() > 0;
@@ -116,6 +120,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
     EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData();
     EXPECT_GT(relay.report.value("framesDecoded").toInt(), 30);
     EXPECT_EQ(relay.report.value("frameWidth").toInt(), 320);
+    EXPECT_EQ(relay.report.value("videoCodec").toString(), "video/" + sent); // what the guest decodes
     EXPECT_GT(relay.report.value("totalAudioEnergy").toDouble(), 0.0);
     EXPECT_TRUE(relay.report.value("chat").toArray().contains("hello"));
     ASSERT_FALSE(chat.isEmpty());
@@ -127,10 +132,34 @@ void scenario(int role, bool restart, const QString& codec = QString())
         EXPECT_TRUE(received.keys.front());
         const Decoded d = decode(received.codec, received.frames);
         EXPECT_GT(d.pictures, 5) << "codec " << received.codec;
-        EXPECT_EQ(received.codec, codec == QLatin1String("H264") ? 27 : 139);
+        // The guest sends the first format of the offer it got: ours puts VP8 first.
+        const QString guestSends = role == 0 ? QStringLiteral("VP8") : sent;
+        EXPECT_EQ(received.codec, guestSends == "H264" ? 27 : guestSends == "VP9" ? 167 : 139);
         EXPECT_GT(d.width, 0);
         EXPECT_GT(received.loudBlocks, 5);
     }
+
+    // We ask the guest for a key frame (a picture-loss request): the browser, which otherwise
+    // sends key frames only when asked, answers with one.
+    auto keyCount = [&] {
+        QMutexLocker lock(&received.mutex);
+        return int(std::count(received.keys.begin(), received.keys.end(), true));
+    };
+    const int keysBefore = keyCount();
+    QElapsedTimer asking;
+    asking.start();
+    qint64 lastAsk = -2000;
+    const bool keyCame = drive(
+        manager, feed, relay,
+        [&] {
+            if (asking.elapsed() - lastAsk > 1500) {
+                EXPECT_TRUE(call()->requestKeyFrameFromGuest());
+                lastAsk = asking.elapsed();
+            }
+            return keyCount() > keysBefore;
+        },
+        15000);
+    EXPECT_TRUE(keyCame) << "no key frame from the guest after asking for one";
 
     if (restart) {
         const int opens = call()->signallingOpens();
@@ -144,7 +173,9 @@ void scenario(int role, bool restart, const QString& codec = QString())
                 return call()->signallingOpens() > opens && call()->peerConnectionsMade() > made && call()->isConnected();
             },
             40000);
-        EXPECT_TRUE(rejoined) << "opens " << call()->signallingOpens() << " connections " << call()->peerConnectionsMade();
+        EXPECT_TRUE(rejoined) << "opens " << call()->signallingOpens() << " connections " << call()->peerConnectionsMade()
+                              << " relay joins " << relay.joins << " guest "
+                              << QJsonDocument(relay.report).toJson(QJsonDocument::Compact).constData();
         EXPECT_GE(relay.joins, 2);
     }
     guest.stop();
@@ -164,5 +195,8 @@ TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
     scenario(0, false);
     scenario(1, true);
     scenario(1, false, "H264"); // the guest offers H.264 first: both ways on H.264
+    // We offer every format we send; the guest's answer picks, and both ways use its pick.
+    scenario(0, false, "H264");
+    scenario(0, false, "VP9");
     GuestCallServices::setLocalAddresses({});
 }

@@ -39,7 +39,8 @@ bool allConnected(const WebrtcManager& m)
 // Two bridges in one process meet through a relay on 127.0.0.1, one offering and one
 // answering: each receives the other's program video as VP8 that decodes with the right
 // orientation, its sound as non-silent blocks, and chat goes both ways. Program frames are
-// encoded once per codec however many calls use it.
+// encoded once per codec however many calls use it. A key-frame request of the receiving
+// side reaches the sender's shared encoder.
 TEST(PeerLoopback, TwoBridgesExchangeVideoSoundAndChat)
 {
     GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
@@ -113,6 +114,29 @@ TEST(PeerLoopback, TwoBridgesExchangeVideoSoundAndChat)
     EXPECT_EQ(chatAtB.first(), "room-7:hello");
     ASSERT_FALSE(chatAtA.isEmpty());
     EXPECT_EQ(chatAtA.first(), "room-7:echo:hello");
+
+    // The answering bridge asks for a key frame (as after a loss): the request reaches the
+    // offering bridge over RTCP, and its shared encoder is asked for a key frame.
+    const auto callA = a.conductors().first();
+    const auto callB = b.conductors().first();
+    const int seenBefore = callA->keyFrameRequestsSeen();
+    const int askedBefore = a.keyFramesRequested();
+    QElapsedTimer asking;
+    asking.start();
+    qint64 lastAsk = -1000;
+    while (asking.elapsed() < 10000 && a.keyFramesRequested() == askedBefore) {
+        if (asking.elapsed() - lastAsk > 700) { // past the encoder's pacing of requests
+            EXPECT_TRUE(callB->requestKeyFrameFromGuest());
+            lastAsk = asking.elapsed();
+        }
+        unsigned char* picture = ring.next(320, 180, frame++);
+        a.enqueueVideo(picture, 320, 180, 1);
+        b.enqueueVideo(picture, 320, 180, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(33);
+    }
+    EXPECT_GT(callA->keyFrameRequestsSeen(), seenBefore);
+    EXPECT_GT(a.keyFramesRequested(), askedBefore);
 
     a.deleteWebrtc(&atA);
     EXPECT_FALSE(a.isInitialize());

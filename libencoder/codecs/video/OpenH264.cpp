@@ -59,7 +59,8 @@ bool OpenH264::openCodec()
     layer.fFrameRate = float(v.frameRate);
     layer.iSpatialBitrate = v.bitRate * 1000;
     layer.iMaxSpatialBitrate = v.bitRate * 1000;
-    layer.uiProfileIdc = PRO_MAIN;
+    const bool baseline = v.profile == 66;
+    layer.uiProfileIdc = baseline ? PRO_BASELINE : PRO_MAIN;
     layer.uiLevelIdc = LEVEL_UNKNOWN;
     layer.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
     layer.sSliceArgument.uiSliceNum = 1;
@@ -69,7 +70,7 @@ bool OpenH264::openCodec()
     param.uiIntraPeriod = unsigned(m_intraPeriod);
     param.eSpsPpsIdStrategy = CONSTANT_ID;
     param.bPrefixNalAddingCtrl = false;
-    param.iEntropyCodingModeFlag = 1;
+    param.iEntropyCodingModeFlag = baseline ? 0 : 1; // CABAC is not in the baseline profile
     param.bEnableFrameSkip = false;
     param.bEnableLongTermReference = false;
     param.iLtrMarkPeriod = 30;
@@ -131,6 +132,8 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
     pic.pData[2] = m_input.data() + w * h + w * h / 4;
     pic.uiTimeStamp = 0;
 
+    if (m_keyRequested.exchange(false))
+        m_encoder->ForceIntraFrame(true);
     SFrameBSInfo info;
     std::memset(&info, 0, sizeof(info));
     if (m_encoder->EncodeFrame(&pic, &info) != cmResultSuccess) {

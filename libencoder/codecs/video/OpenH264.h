@@ -1,9 +1,11 @@
 #pragma once
 // H.264 through the OpenH264 library: camera real-time usage, bit-rate mode, one spatial layer.
+// Main profile with CABAC, or constrained baseline (CAVLC) when the profile asks for 66.
 
 #include "libencoder/codecs/IVideoCodec.h"
 #include "libencoder/core/OutputSettings.h"
 
+#include <atomic>
 #include <vector>
 
 class ISVCEncoder;
@@ -21,6 +23,7 @@ public:
     unsigned char* extraData() override { return m_extraSize > 0 ? m_extra : nullptr; }
     int extraDataSize() override { return m_extraSize; }
     int supportFormat() override { return 1; }
+    void requestKeyFrame() override { m_keyRequested.store(true); }
 
     // Values handed to the library, for inspection.
     int intraPeriod() const { return m_intraPeriod; }
@@ -36,4 +39,5 @@ private:
     std::vector<unsigned char> m_input;
     int m_intraPeriod = 0;
     int m_complexity = 0;
+    std::atomic<bool> m_keyRequested{false};
 };

@@ -94,8 +94,9 @@ bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char
     image.stride[VPX_PLANE_Y] = w;
     image.stride[VPX_PLANE_U] = w / 2;
     image.stride[VPX_PLANE_V] = w / 2;
+    const vpx_enc_frame_flags_t flags = m_keyRequested.exchange(false) ? VPX_EFLAG_FORCE_KF : 0;
     const vpx_codec_err_t rc =
-        vpx_codec_encode(m_codec.get(), &image, m_frameCounter, 1, 0, VPX_DL_REALTIME);
+        vpx_codec_encode(m_codec.get(), &image, m_frameCounter, 1, flags, VPX_DL_REALTIME);
     ++m_frameCounter;
     if (rc != VPX_CODEC_OK) {
         qDebug("%s: %s\n", "Failed to encode frame", vpx_codec_error_detail(m_codec.get()));

@@ -4,6 +4,7 @@
 #include "libencoder/codecs/IVideoCodec.h"
 #include "libencoder/core/OutputSettings.h"
 
+#include <atomic>
 #include <memory>
 
 struct vpx_codec_ctx;
@@ -22,6 +23,7 @@ public:
     unsigned char* extraData() override { return nullptr; }
     int extraDataSize() override { return 0; }
     int supportFormat() override { return 1; }
+    void requestKeyFrame() override { m_keyRequested.store(true); }
 
     int maxKeyFrameDistance() const;
     int timeBaseNum() const;
@@ -33,4 +35,5 @@ private:
     std::unique_ptr<vpx_codec_enc_cfg> m_config;
     bool m_open = false;
     long long m_frameCounter = 0;
+    std::atomic<bool> m_keyRequested{false};
 };

@@ -162,13 +162,17 @@ void WebrtcStream::uncompressAudio(const unsigned char* data, int, int rate, int
     if (!data || frames <= 0 || channels <= 0 || rate <= 0 || !audioQueue)
         return;
     if (!audioStarted.load()) {
-        {
-            QMutexLocker lock(&mutex);
-            mediaInfo()->width = 0;
-            mediaInfo()->height = 0;
+        // Sound before any picture: an empty picture until one comes. A guest whose picture
+        // came first keeps it (the call's sound track may start after its video).
+        if (!videoStarted.load()) {
+            {
+                QMutexLocker lock(&mutex);
+                mediaInfo()->width = 0;
+                mediaInfo()->height = 0;
+            }
+            setBoundingRect(0, 0, 0, 0);
+            announce();
         }
-        setBoundingRect(0, 0, 0, 0);
-        announce();
         audioStarted.store(1);
     }
     const int stereoFrames = channels * frames / 2;
