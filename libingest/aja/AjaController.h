@@ -30,6 +30,7 @@ public:
 
     int getDeviceIndex() const { return m_boardIndex; }
     int inputChannel() const { return m_channel; }
+    int frameStores() const { return m_frameStores; }
     int inputSource() const { return m_source; }
     NTV2VideoFormat currentFormat() const { return m_format.load(); }
     // Restarts of the input set-up (a new format or a new start) since construction.
@@ -46,10 +47,23 @@ protected:
 
 private:
     bool setupInput();
+    void routeSdi(bool is4K);
+    void routeHdmi(bool is4K);
+    void routeAnalog();
+    // Connects a frame store or mux input to a source, through the converter where the
+    // source's colour is not the frame store's.
+    void connectInColour(NTV2InputXptID input, NTV2Channel converter, NTV2OutputXptID source, bool sourceRgb);
+    // Bidirectional connectors first .. first + count - 1 switched to receive, except those
+    // another user holds.
+    void receiveOn(int first, int count);
     void setupAudio();
     void stopCirculate();
     NTV2VideoFormat readInputFormat();
 
+    // Four SDI links in one 1080p format are one 4K picture; input set-up always programs the
+    // board's reference (no multi-format operation).
+    static constexpr bool kQuadLinkDetection = true;
+    static constexpr bool kMultiFormat = false;
     QMutex m_mutex;
     std::atomic<bool> m_restart{true};
     std::atomic<bool> m_quit{false};
