@@ -319,12 +319,12 @@ void AjaController::routeHdmi(bool is4K)
         setUpStore(NTV2_CHANNEL1);
         setUpStore(NTV2_CHANNEL2);
         for (int q = 0; q < 4; ++q) {
-            const NTV2InputXptID mux = NTV2InputXptID(NTV2_Xpt425Mux1AInput + q);
+            const NTV2InputXptID mux = Get425MuxInputXpt(NTV2_CHANNEL1, q);
             connectInColour(mux, NTV2Channel(q), GetInputSourceOutputXpt(source, false, rgb, UWord(q)), rgb);
         }
         for (int k = 0; k < 4; ++k)
             m_card.Connect(GetFrameBufferInputXptFromChannel(NTV2Channel(k / 2), k % 2),
-                           NTV2OutputXptID(NTV2_Xpt425Mux1AYUV + k));
+                           Get425MuxOutputXpt(NTV2_CHANNEL1, k, false));
         m_frameStores = 2;
     } else if (is4K) {
         // Quad raster: frame store k takes quadrant k.

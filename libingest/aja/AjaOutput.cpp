@@ -211,8 +211,9 @@ void AjaOutput::routeOutputSignal()
         links.push_back(storeSignal(0, false));
     } else if (m_interleaved) {
         for (int k = 0; k < 4; ++k) {
-            m_card.Connect(NTV2InputXptID(NTV2_Xpt425Mux1AInput + k), GetFrameBufferOutputXptFromChannel(NTV2Channel(m_channel + k / 2), rgb, k % 2));
-            links.push_back(NTV2OutputXptID((rgb ? NTV2_Xpt425Mux1ARGB : NTV2_Xpt425Mux1AYUV) + k));
+            m_card.Connect(Get425MuxInputXpt(NTV2Channel(m_channel), k),
+                           GetFrameBufferOutputXptFromChannel(NTV2Channel(m_channel + k / 2), rgb, k % 2));
+            links.push_back(Get425MuxOutputXpt(NTV2Channel(m_channel), k, rgb));
         }
     } else {
         for (int k = 0; k < 4; ++k)

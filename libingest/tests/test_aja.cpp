@@ -8,6 +8,7 @@
 #include "libingest/aja/AjaManager.h"
 #include "libingest/aja/AjaOutput.h"
 #include "libingest/devices/DeviceManager.h"
+#include "libingest/tests/AjaTestSupport.h"
 #include "libingest/tests/DecklinkTestRuntime.h"
 
 #include "libcommon/media/TimeStamp.h"
@@ -23,6 +24,10 @@
 #include <mutex>
 #include <vector>
 
+using ajatest::playout;
+using ajatest::Receiver;
+using ajatest::waitUntil;
+
 namespace {
 
 const char* kModel = R"JSON({"boards":[
@@ -33,18 +38,6 @@ const char* kModel = R"JSON({"boards":[
  {"displayName":"Held","deviceId":268435459,"heldByAnotherApplication":true,"taskMode":1}
 ]})JSON";
 
-bool waitUntil(const std::function<bool()>& cond, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 class AjaLayer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,49 +47,6 @@ protected:
             ntv2sim::takeLog(b);
     }
 };
-
-// Keeps what the controller hands over.
-class Receiver : public AjaInterface {
-public:
-    void inputFrameArrived(AjaVideoFrame* video, AjaAudioFrame* audio) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!video && !audio) {
-            ++noSignal;
-            return;
-        }
-        if (video) {
-            ++frames;
-            width = video->width;
-            height = video->height;
-            format = video->pixelFormat;
-            name = video->formatName;
-            timeCodes.push_back(video->timeCode);
-            picture.assign(video->data, video->data + video->height * video->linePitch);
-        }
-        if (audio) {
-            samples.assign(audio->data, audio->data + audio->samples * 2);
-            sampleCounts.push_back(audio->samples);
-        }
-    }
-    std::mutex mutex;
-    int frames = 0, noSignal = 0, width = 0, height = 0, format = 0;
-    QString name;
-    std::vector<QString> timeCodes;
-    std::vector<unsigned char> picture;
-    std::vector<short> samples;
-    std::vector<int> sampleCounts;
-};
-
-OutputInfo playout(const char* name, const char* mode, int format = 11)
-{
-    OutputInfo info;
-    info.deviceType = 6;
-    info.deviceName = name;
-    info.text2 = mode;
-    info.format = format;
-    return info;
-}
 
 } // namespace
 

@@ -455,12 +455,13 @@ Picture workOut(Board* b, int output, int depth)
             return in.valid() ? tagged(in, !yuv) : Picture();
         }
     }
-    const bool muxYuv = v >= NTV2_Xpt425Mux1AYUV && v <= NTV2_Xpt425Mux2BYUV;
-    if (b->mux425 && (muxYuv || (v >= NTV2_Xpt425Mux1ARGB && v <= NTV2_Xpt425Mux2BRGB))) {
-        // The mux turns four quadrants into four interleaved links and back.
+    const bool muxYuv = v >= NTV2_Xpt425Mux1AYUV && v < NTV2_Xpt425Mux1AYUV + 16;
+    if (b->mux425 && (muxYuv || (v >= NTV2_Xpt425Mux1ARGB && v < NTV2_Xpt425Mux1ARGB + 16))) {
+        // A pair of muxes turns four quadrants into four interleaved links and back.
+        const int group = (muxYuv ? v - NTV2_Xpt425Mux1AYUV : v - NTV2_Xpt425Mux1ARGB) / 4;
         std::vector<Picture> in;
         for (int k = 0; k < 4; ++k)
-            in.push_back(feeding(b, NTV2_Xpt425Mux1AInput + k, depth));
+            in.push_back(feeding(b, NTV2_Xpt425Mux1AInput + 4 * group + k, depth));
         if (!in[0].valid())
             return Picture();
         const Layout from = in[0].layout == Layout::Interleaved ? Layout::Interleaved : Layout::Square;
@@ -468,7 +469,7 @@ Picture workOut(Board* b, int output, int depth)
         const NTV2VideoFormat link = in[0].format;
         const std::vector<Picture> out =
             ntv2pic::split(ntv2pic::join(in, from, CNTV2DemoCommon::Get4KInputFormat(link)), to, link);
-        const int k = muxYuv ? v - NTV2_Xpt425Mux1AYUV : v - NTV2_Xpt425Mux1ARGB;
+        const int k = (muxYuv ? v - NTV2_Xpt425Mux1AYUV : v - NTV2_Xpt425Mux1ARGB) % 4;
         return out.size() == 4 ? tagged(out[size_t(k)], !muxYuv) : Picture();
     }
     return Picture();

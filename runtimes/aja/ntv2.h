@@ -64,6 +64,8 @@ enum NTV2InputCrosspointID {
     NTV2_XptSDIOut1InputDS2 = 48,
     NTV2_XptHDMIOutQ1Input = 60, NTV2_XptHDMIOutQ2Input = 61, NTV2_XptHDMIOutQ3Input = 62, NTV2_XptHDMIOutQ4Input = 63,
     NTV2_XptAnalogOutInput = 64,
+    // Interleave muxes: streams 0..3 of the frame-store pair from channel 2g go through
+    // muxes 2g + 1 and 2g + 2, inputs 109 + 4g + stream (g = 0..3).
     NTV2_Xpt425Mux1AInput = 109, NTV2_Xpt425Mux1BInput = 110, NTV2_Xpt425Mux2AInput = 111, NTV2_Xpt425Mux2BInput = 112,
     NTV2_INPUT_CROSSPOINT_INVALID = 255
 };
@@ -79,8 +81,9 @@ enum NTV2OutputCrosspointID {
     NTV2_XptHDMIIn1 = 48, // HDMI input n, quadrant q: YUV 48 + 8n + q, RGB 52 + 8n + q
     NTV2_XptHDMIIn1RGB = 52,
     NTV2_XptCSC1VidYUV = 80, // converter k: YUV 80 + k; RGB as below
+    // Interleave mux results: YUV 104 + 4g + stream, RGB 160 + 4g + stream.
     NTV2_Xpt425Mux1AYUV = 104, NTV2_Xpt425Mux1BYUV = 105, NTV2_Xpt425Mux2AYUV = 106, NTV2_Xpt425Mux2BYUV = 107,
-    NTV2_Xpt425Mux1ARGB = 120, NTV2_Xpt425Mux1BRGB = 121, NTV2_Xpt425Mux2ARGB = 122, NTV2_Xpt425Mux2BRGB = 123,
+    NTV2_Xpt425Mux1ARGB = 160, NTV2_Xpt425Mux1BRGB = 161, NTV2_Xpt425Mux2ARGB = 162, NTV2_Xpt425Mux2BRGB = 163,
     NTV2_XptCSC1VidRGB = 133, NTV2_XptCSC2VidRGB = 144, NTV2_XptCSC3VidRGB = 186, NTV2_XptCSC4VidRGB = 188,
     NTV2_XptCSC5VidRGB = 189, // converters 5..8: 189..192
     NTV2_OUTPUT_CROSSPOINT_INVALID = 255
@@ -97,6 +100,9 @@ NTV2OutputXptID GetInputSourceOutputXpt(NTV2InputSource source, bool secondStrea
 NTV2InputXptID GetSDIOutputInputXpt(NTV2Channel channel, bool secondStream = false);
 // The input of an output connector; quadrant 0..3 of an HDMI output, 99 for its whole picture.
 NTV2InputXptID GetOutputDestInputXpt(NTV2OutputDestination destination, bool secondStream = false, UWord quadrant = 99);
+// The mux input and result of stream 0..3 of the interleaved frame-store pair from channel.
+NTV2InputXptID Get425MuxInputXpt(NTV2Channel firstChannel, int stream);
+NTV2OutputXptID Get425MuxOutputXpt(NTV2Channel firstChannel, int stream, bool rgb = false);
 std::string NTV2InputCrosspointName(NTV2InputXptID xpt);
 std::string NTV2OutputCrosspointName(NTV2OutputXptID xpt);
 

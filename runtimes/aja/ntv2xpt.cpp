@@ -65,6 +65,20 @@ NTV2InputXptID GetOutputDestInputXpt(NTV2OutputDestination d, bool b, UWord quad
     return NTV2_INPUT_CROSSPOINT_INVALID;
 }
 
+NTV2InputXptID Get425MuxInputXpt(NTV2Channel c, int stream)
+{
+    if (c < NTV2_CHANNEL1 || c > NTV2_CHANNEL8 || stream < 0 || stream > 3)
+        return NTV2_INPUT_CROSSPOINT_INVALID;
+    return NTV2InputXptID(NTV2_Xpt425Mux1AInput + 4 * (int(c) / 2) + stream);
+}
+
+NTV2OutputXptID Get425MuxOutputXpt(NTV2Channel c, int stream, bool rgb)
+{
+    if (c < NTV2_CHANNEL1 || c > NTV2_CHANNEL8 || stream < 0 || stream > 3)
+        return NTV2_OUTPUT_CROSSPOINT_INVALID;
+    return NTV2OutputXptID((rgb ? NTV2_Xpt425Mux1ARGB : NTV2_Xpt425Mux1AYUV) + 4 * (int(c) / 2) + stream);
+}
+
 std::string NTV2InputCrosspointName(NTV2InputXptID x)
 {
     const int v = int(x);
@@ -80,8 +94,8 @@ std::string NTV2InputCrosspointName(NTV2InputXptID x)
         return "HDMIOutQ" + std::to_string(v - 59) + "Input";
     if (v == NTV2_XptAnalogOutInput)
         return "AnalogOutInput";
-    if (v >= 109 && v <= 112)
-        return std::string("425Mux") + char('1' + (v - 109) / 2) + ((v - 109) % 2 ? "BInput" : "AInput");
+    if (v >= 109 && v <= 124)
+        return "425Mux" + std::to_string((v - 109) / 2 + 1) + ((v - 109) % 2 ? "BInput" : "AInput");
     return "Invalid" + std::to_string(v);
 }
 
@@ -108,10 +122,10 @@ std::string NTV2OutputCrosspointName(NTV2OutputXptID x)
     }
     if (v >= 80 && v <= 87)
         return "CSC" + std::to_string(v - 79) + "VidYUV";
-    if (v >= 104 && v <= 107)
-        return std::string("425Mux") + char('1' + (v - 104) / 2) + ((v - 104) % 2 ? "BYUV" : "AYUV");
-    if (v >= 120 && v <= 123)
-        return std::string("425Mux") + char('1' + (v - 120) / 2) + ((v - 120) % 2 ? "BRGB" : "ARGB");
+    if (v >= 104 && v <= 119)
+        return "425Mux" + std::to_string((v - 104) / 2 + 1) + ((v - 104) % 2 ? "BYUV" : "AYUV");
+    if (v >= 160 && v <= 175)
+        return "425Mux" + std::to_string((v - 160) / 2 + 1) + ((v - 160) % 2 ? "BRGB" : "ARGB");
     static const std::map<int, int> rgb = {{133, 1}, {144, 2}, {186, 3}, {188, 4}, {189, 5}, {190, 6}, {191, 7}, {192, 8}};
     if (rgb.count(v))
         return "CSC" + std::to_string(rgb.at(v)) + "VidRGB";
