@@ -34,7 +34,9 @@ const char* kBoards = R"JSON({"boards":[
  {"displayName":"Kona Analog","deviceId":268435475,"sdiInputs":0,"sdiOutputs":2,"hdmiInputs":0,"hdmiOutputs":0,
   "analogInputs":1,"analogOutputs":1,"videoChannels":2,"audioChannels":16,"formats":[34]},
  {"displayName":"Kona Bidi","deviceId":268435476,"sdiInputs":4,"sdiOutputs":4,"hdmiInputs":0,"hdmiOutputs":0,
-  "videoChannels":4,"biDirectionalSdi":true,"formats":[34]}
+  "videoChannels":4,"biDirectionalSdi":true,"formats":[34]},
+ {"displayName":"Kona Watch","deviceId":268435477,"sdiInputs":8,"sdiOutputs":8,"videoChannels":8,"frameStores":8,
+  "audioSystems":8,"argb":false,"signal":0,"formats":[2,6,8,201]}
 ]})JSON";
 
 constexpr int kW = 3840, kH = 2160;
@@ -88,7 +90,7 @@ protected:
     {
         ASSERT_EQ(ntv2sim::loadModel(kBoards), 0);
         manager = std::make_unique<AjaManager>();
-        for (int b = 0; b < 4; ++b)
+        for (int b = 0; b < 5; ++b)
             ntv2sim::takeLog(b);
     }
     std::unique_ptr<AjaManager> manager;
@@ -238,4 +240,36 @@ TEST_F(AjaRouting, BidirectionalConnectorsReceiveForTheCaptureAndKeepThoseOfPlay
     EXPECT_FALSE(ntv2sim::sdiTransmits(3, 0));
     EXPECT_TRUE(ntv2sim::sdiTransmits(3, 3));
     ASSERT_TRUE(playoutArrives(first)) << "the capture goes on receiving";
+}
+
+TEST_F(AjaRouting, FourLinksInOne1080pFormatOnTheFirstOrFifthInputAreOne4KPicture)
+{
+    const struct {
+        const char* input;
+        std::vector<int> links; // formats of SDI connectors 1-8 (0: no signal)
+        const char* format;
+        int width;
+    } cases[] = {
+        {"Kona Watch Input 1", {6, 6, 6, 6, 0, 0, 0, 0}, "2160p29.97", 3840},
+        {"Kona Watch Input 5", {0, 0, 0, 0, 6, 6, 6, 6}, "2160p29.97", 3840},
+        {"Kona Watch Input 1", {6, 6, 6, 8, 0, 0, 0, 0}, "1080p29.97", 1920},
+        {"Kona Watch Input 1", {6, 6, 6, 0, 0, 0, 0, 0}, "1080p29.97", 1920},
+        {"Kona Watch Input 2", {0, 6, 6, 6, 6, 0, 0, 0}, "1080p29.97", 1920},
+        {"Kona Watch Input 1", {2, 2, 2, 2, 0, 0, 0, 0}, "1080i59.94", 1920},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " " + ::testing::PrintToString(c.links));
+        for (int k = 0; k < 8; ++k)
+            ntv2sim::setConnectorSignal(4, k, c.links[size_t(k)]);
+        Receiver receiver;
+        AjaController capture(&receiver);
+        ASSERT_TRUE(capture.startCapture(c.input, 0, 0, -1));
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(receiver.mutex);
+            return receiver.frames >= 2;
+        }));
+        std::lock_guard<std::mutex> lock(receiver.mutex);
+        EXPECT_EQ(receiver.name, c.format);
+        EXPECT_EQ(receiver.width, c.width);
+    }
 }

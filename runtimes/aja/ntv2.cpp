@@ -152,6 +152,7 @@ struct Board {
     std::map<int, Display> display; // by frame store
     std::map<NTV2VideoFormat, Picture> scripted;
     std::map<NTV2VideoFormat, std::vector<Picture>> scriptedLinks;
+    std::map<int, NTV2VideoFormat> connectorSignal; // scripted signals of single SDI connectors
     std::map<int, Picture> carried; // what each signal output carries, until the routing or a picture changes
     std::map<NTV2AudioSystem, std::pair<int, int>> audioSource; // system -> (kind, embedded input)
     NTV2VideoFormat signal = -1;
@@ -384,6 +385,9 @@ Picture workOut(Board* b, int output, int depth)
         const int k = v - NTV2_XptSDIIn1;
         if (ULWord(k) >= b->sdiIn || (b->biDirectional && b->transmit[size_t(k)]))
             return Picture();
+        const auto scripted = b->connectorSignal.find(k);
+        if (scripted != b->connectorSignal.end())
+            return scripted->second > 0 ? scriptedPicture(b, scripted->second) : Picture();
         if (b->signal >= 0) {
             if (b->signal == 0)
                 return Picture();
@@ -971,6 +975,17 @@ void setSignal(int i, NTV2VideoFormat f)
     std::lock_guard<std::mutex> lock(g_mutex);
     if (Board* b = board(i)) {
         b->signal = f;
+        changed(b);
+    }
+}
+void setConnectorSignal(int i, int connector, NTV2VideoFormat f)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (Board* b = board(i)) {
+        if (f < 0)
+            b->connectorSignal.erase(connector);
+        else
+            b->connectorSignal[connector] = f;
         changed(b);
     }
 }

@@ -309,6 +309,9 @@ namespace ntv2sim {
 int loadModel(const std::string& json);
 // The input signal of a board: a format code (0: no signal; -1: what the loopback cable carries).
 void setSignal(int board, NTV2VideoFormat format);
+// The signal of one SDI input connector (0-based) alone, before the board's: a format code
+// (0: none; -1: back to the board's signal).
+void setConnectorSignal(int board, int connector, NTV2VideoFormat format);
 // Another process holds the board's stream.
 void setForeignOwner(int board, bool held);
 int taskMode(int board);
