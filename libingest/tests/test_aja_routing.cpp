@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,7 @@ TEST_F(AjaRouting, AFourKPictureComesBackWithItsQuadrantsInPlaceAndItsSamplesOnT
         EXPECT_EQ(output.outputInfo()->width, kW);
         TimeStamp stamp;
         const int boardIndex = std::string(c.board) == "Kona Quad" ? 0 : 1;
+        EXPECT_FALSE(manager->registeDeviceChannel({boardIndex, 5, false})) << "the playout holds its further frame stores";
         const int64_t playedBefore = ntv2sim::framesPlayed(boardIndex);
         ASSERT_TRUE(waitUntil([&] {
             output.enqueueVideo(const_cast<unsigned char*>(frame.data()), kW, kH, EnumType::UYVY, &stamp);
@@ -141,10 +143,12 @@ TEST_F(AjaRouting, AFourKPictureComesBackWithItsQuadrantsInPlaceAndItsSamplesOnT
             std::lock_guard<std::mutex> lock(receiver.mutex);
             if (receiver.width != kW || receiver.height != kH || receiver.picture.size() != frame.size())
                 return false;
+            if (std::memcmp(receiver.picture.data(), frame.data(), frame.size()) == 0)
+                return true;
             wrong = 0;
             for (size_t i = 0; i < frame.size(); ++i)
                 wrong += receiver.picture[i] != frame[i];
-            return wrong == 0;
+            return false;
         });
         std::lock_guard<std::mutex> lock(receiver.mutex);
         EXPECT_TRUE(back) << "quadrants came back as " << ::testing::PrintToString(quartersOf(receiver.picture, kW, kH))

@@ -422,7 +422,11 @@ Picture workOut(Board* b, int output, int depth)
         if (!NTV2VideoFormatIs4K(whole.format))
             return q % 4 == 0 ? whole : Picture();
         const std::vector<Picture> quadrants = ntv2pic::split(whole, Layout::Square, GetQuarterSizedVideoFormat(whole.format));
-        return quadrants.size() == 4 ? quadrants[size_t(q % 4)] : Picture();
+        if (quadrants.size() != 4)
+            return Picture();
+        for (int k = 0; k < 4; ++k) // one cut serves all four quadrant outputs
+            b->carried[v - q % 4 + k] = quadrants[size_t(k)];
+        return quadrants[size_t(q % 4)];
     }
     if (v == NTV2_XptAnalogIn) {
         if (b->analogIn == 0)
@@ -474,7 +478,11 @@ Picture workOut(Board* b, int output, int depth)
         const std::vector<Picture> out =
             ntv2pic::split(ntv2pic::join(in, from, CNTV2DemoCommon::Get4KInputFormat(link)), to, link);
         const int k = (muxYuv ? v - NTV2_Xpt425Mux1AYUV : v - NTV2_Xpt425Mux1ARGB) % 4;
-        return out.size() == 4 ? tagged(out[size_t(k)], !muxYuv) : Picture();
+        if (out.size() != 4)
+            return Picture();
+        for (int j = 0; j < 4; ++j) // one pass serves all four results
+            b->carried[v - k + j] = tagged(out[size_t(j)], !muxYuv);
+        return tagged(out[size_t(k)], !muxYuv);
     }
     return Picture();
 }

@@ -4,6 +4,14 @@
 
 namespace ntv2pic {
 
+namespace {
+// One sample pair of 4:2:2 (U Y V Y).
+inline void copyPair(unsigned char* to, const unsigned char* from)
+{
+    to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = from[3];
+}
+} // namespace
+
 Picture make(std::vector<unsigned char>&& bytes, int width, int height, NTV2VideoFormat format)
 {
     Picture p;
@@ -34,7 +42,7 @@ std::vector<Picture> split(const Picture& whole, Layout layout, NTV2VideoFormat 
                 const unsigned char* src = in + row * size_t(2 * y + k / 2);
                 unsigned char* dst = out.data() + linkRow * size_t(y);
                 for (int p = 0; p < w / 2; ++p)
-                    std::memcpy(dst + size_t(p) * 4, src + size_t(2 * p + k % 2) * 4, 4);
+                    copyPair(dst + size_t(p) * 4, src + size_t(2 * p + k % 2) * 4);
             }
         }
         Picture link = make(std::move(out), w, h, linkFormat);
@@ -66,7 +74,7 @@ Picture join(const std::vector<Picture>& links, Layout layout, NTV2VideoFormat f
                 unsigned char* dst = out.data() + row * size_t(2 * y + k / 2);
                 const unsigned char* src = in + linkRow * size_t(y);
                 for (int p = 0; p < w / 2; ++p)
-                    std::memcpy(dst + size_t(2 * p + k % 2) * 4, src + size_t(p) * 4, 4);
+                    copyPair(dst + size_t(2 * p + k % 2) * 4, src + size_t(p) * 4);
             }
         }
     }
