@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstring>
 
 AjaControllerInterface* createAjaController(AjaInterface* callback)
@@ -39,6 +40,7 @@ AjaController::~AjaController()
         stopCirculate();
         m_card.UnsubscribeInputVerticalEvent(NTV2Channel(m_channel));
     }
+    releaseStores();
     if (m_registered)
         if (AjaManager* manager = AjaManager::instance())
             manager->unRegistDeviceChannel({m_registeredBoard, m_registeredChannel, false});
@@ -163,7 +165,8 @@ void AjaController::receiveOn(int first, int count)
     bool switched = false;
     for (int c = first; c < first + count && c < 8; ++c) {
         // A connector another capture or a playout holds is left as it is.
-        if (c != m_channel && manager && manager->isDeviceChannelRegistered({m_boardIndex, c, false}))
+        const bool ours = std::find(m_storeClaims.begin(), m_storeClaims.end(), c) != m_storeClaims.end();
+        if (c != m_channel && !ours && manager && manager->isDeviceChannelRegistered({m_boardIndex, c, false}))
             continue;
         m_card.EnableChannel(NTV2Channel(c));
         bool transmits = false;
@@ -228,6 +231,9 @@ bool AjaController::setupInput()
     // The analog input and a 4K HDMI picture are taken from frame store 1 on.
     if (m_source == NTV2_INPUTSOURCE_ANALOG1 || (isHdmi(m_source) && is4K))
         m_channel = 0;
+    const int stores = !is4K ? 1 : (isHdmi(m_source) && !DeviceCanDoHDMIQuadRasterConversion(m_deviceId) ? 2 : 4);
+    if (!claimStores(stores))
+        return false;
     const NTV2Channel channel = NTV2Channel(m_channel);
     m_card.SetVideoFormat(format, false, false, channel);
     if (!NTV2DeviceCanDoFrameBufferFormat(m_deviceId, m_fbf)) {
@@ -254,6 +260,35 @@ bool AjaController::setupInput()
     else
         return false;
     return true;
+}
+
+bool AjaController::claimStores(int count)
+{
+    // The frame stores a picture takes besides the claimed channel (a 4K picture's further
+    // ones; the first for the analog input) are claimed too, so no other capture or playout
+    // reprograms them.
+    releaseStores();
+    AjaManager* manager = AjaManager::instance();
+    for (int c = m_channel; c < m_channel + count; ++c) {
+        if (m_registered && m_registeredBoard == m_boardIndex && m_registeredChannel == c)
+            continue;
+        if (c >= 8 || !manager || !manager->registeDeviceChannel({m_boardIndex, c, false})) {
+            qWarning() << "## WARNING:frame store" << c + 1 << "is in use";
+            releaseStores();
+            return false;
+        }
+        m_storeClaims.push_back(c);
+    }
+    m_claimsBoard = m_boardIndex;
+    return true;
+}
+
+void AjaController::releaseStores()
+{
+    if (AjaManager* manager = AjaManager::instance())
+        for (int c : m_storeClaims)
+            manager->unRegistDeviceChannel({m_claimsBoard, c, false});
+    m_storeClaims.clear();
 }
 
 void AjaController::connectInColour(NTV2InputXptID input, NTV2Channel converter, NTV2OutputXptID source, bool sourceRgb)

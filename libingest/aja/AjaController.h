@@ -56,6 +56,8 @@ private:
     // Bidirectional connectors first .. first + count - 1 switched to receive, except those
     // another user holds.
     void receiveOn(int first, int count);
+    bool claimStores(int count);
+    void releaseStores();
     void setupAudio();
     void stopCirculate();
     NTV2VideoFormat readInputFormat();
@@ -88,4 +90,6 @@ private:
     bool m_registered = false;
     int m_registeredBoard = -1, m_registeredChannel = -1;
     std::atomic<int> m_setUps{0};
+    std::vector<int> m_storeClaims; // capture thread; released by the destructor after the join
+    int m_claimsBoard = 0;
 };

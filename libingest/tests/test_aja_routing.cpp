@@ -157,6 +157,8 @@ TEST_F(AjaRouting, AFourKPictureComesBackWithItsQuadrantsInPlaceAndItsSamplesOnT
         EXPECT_EQ(receiver.name, "2160p29.97") << "the four links' formats make one 4K format";
         EXPECT_EQ(receiver.format, 11);
         EXPECT_EQ(capture.frameStores(), c.captureStores);
+        EXPECT_FALSE(manager->registeDeviceChannel({boardIndex, c.captureStores - 1, false}))
+            << "the capture holds the frame stores it takes";
     }
 }
 
