@@ -85,6 +85,30 @@ void report(const char* name, double seconds, double cpu, long played, long capt
                 double(played) / seconds, double(captured) / seconds, dropped);
 }
 
+// One AJA playout looped back into one capture on the board model given.
+void benchAja(ProjectPreset& preset, double seconds, const char* name, const char* model, const char* outputName,
+              const char* mode, const char* inputName, int width, int height, long long rateNum)
+{
+    ntv2sim::loadModel(model);
+    AjaManager manager;
+    OutputInfo info;
+    info.deviceName = outputName;
+    info.text2 = mode;
+    info.format = 11;
+    AjaOutput output;
+    CountingAja receiver;
+    AjaController input(&receiver);
+    if (output.initialize(&preset, info) && output.start() && input.startCapture(inputName, 0, 0, 0)) {
+        const double cpu0 = cpuSeconds();
+        const long before = receiver.frames.load();
+        feed(output, seconds, width, height, rateNum);
+        report(name, seconds, cpuSeconds() - cpu0, long(ntv2sim::framesPlayed(0)), receiver.frames.load() - before,
+               long(output.queueDrops()));
+    } else {
+        std::printf("%s: the bench board did not start\n", name);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,49 +145,13 @@ int main(int argc, char** argv)
         std::printf("DeckLink: our runtime was not found\n");
     }
 
-    // AJA: our board layer.
-    ntv2sim::loadModel(R"({"boards":[{"displayName":"Bench","formats":[15]}]})");
-    {
-        AjaManager manager;
-        OutputInfo info;
-        info.deviceName = "Bench Output 1";
-        info.text2 = "1080p59.94";
-        info.format = 11;
-        AjaOutput output;
-        CountingAja receiver;
-        AjaController input(&receiver);
-        if (output.initialize(&preset, info) && output.start() && input.startCapture("Bench Input 2", 0, 0, 0)) {
-            const double cpu0 = cpuSeconds();
-            const long before = receiver.frames.load();
-            feed(output, seconds);
-            report("AJA", seconds, cpuSeconds() - cpu0, long(ntv2sim::framesPlayed(0)), receiver.frames.load() - before,
-                   long(output.queueDrops()));
-        } else {
-            std::printf("AJA: the bench board did not start\n");
-        }
-    }
-
-    // AJA UHD: square division out of frame stores 5-8, quad-link SDI capture into 1-4.
-    ntv2sim::loadModel(R"({"boards":[{"displayName":"Bench UHD","sdiInputs":8,"sdiOutputs":8,"videoChannels":8,
-        "frameStores":8,"audioSystems":8,"argb":false,"formats":[6,201]}]})");
-    {
-        AjaManager manager;
-        OutputInfo info;
-        info.deviceName = "Bench UHD Output 5";
-        info.text2 = "2160p29.97";
-        info.format = 11;
-        AjaOutput output;
-        CountingAja receiver;
-        AjaController input(&receiver);
-        if (output.initialize(&preset, info) && output.start() && input.startCapture("Bench UHD Input 1", 0, 0, 0)) {
-            const double cpu0 = cpuSeconds();
-            const long before = receiver.frames.load();
-            feed(output, seconds, 3840, 2160, 30000);
-            report("AJA UHD", seconds, cpuSeconds() - cpu0, long(ntv2sim::framesPlayed(0)), receiver.frames.load() - before,
-                   long(output.queueDrops()));
-        } else {
-            std::printf("AJA UHD: the bench board did not start\n");
-        }
-    }
+    // AJA: our board layer; then UHD, square division out of frame stores 5-8 and a quad-link
+    // SDI capture into 1-4.
+    benchAja(preset, seconds, "AJA", R"({"boards":[{"displayName":"Bench","formats":[15]}]})", "Bench Output 1",
+             "1080p59.94", "Bench Input 2", 1920, 1080, 60000);
+    benchAja(preset, seconds, "AJA UHD",
+             R"({"boards":[{"displayName":"Bench UHD","sdiInputs":8,"sdiOutputs":8,"videoChannels":8,
+                 "frameStores":8,"audioSystems":8,"argb":false,"formats":[6,201]}]})",
+             "Bench UHD Output 5", "2160p29.97", "Bench UHD Input 1", 3840, 2160, 30000);
     return 0;
 }

@@ -214,22 +214,14 @@ TEST_F(AjaLayer, PlayoutLoopsBackIntoCaptureUprightWithTimeCodeAndSound)
     // A BGRA frame twice the mode's size (what a keyed output or a larger bus delivers):
     // top half blue, bottom half red, so orientation shows.
     const int w = 320, h = 180;
-    std::vector<unsigned char> frame(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = &frame[(size_t(y) * w + x) * 4];
-            const bool top = y < h / 2;
-            p[0] = top ? 255 : 0, p[1] = 0, p[2] = top ? 0 : 255, p[3] = 255;
-        }
-    std::vector<short> tone(1600 * 2);
-    long long sample = 0;
+    std::vector<unsigned char> frame = ajatest::blueOverRed(w, h);
+    ajatest::Tone tone;
     TimeStamp stamp;
     bool seen = false;
     ASSERT_TRUE(waitUntil([&] {
         output.enqueueVideo(frame.data(), w, h, 20, &stamp);
-        for (int n = 0; n < 1600; ++n, ++sample)
-            tone[size_t(n) * 2] = tone[size_t(n) * 2 + 1] = short(8000 * std::sin(2 * M_PI * 1000.0 * double(sample) / 48000.0));
-        output.enqueueAudio(reinterpret_cast<unsigned char*>(tone.data()), int(tone.size() * 2));
+        std::vector<short>& block = tone.next(1600);
+        output.enqueueAudio(reinterpret_cast<unsigned char*>(block.data()), int(block.size() * 2));
         QThread::msleep(30);
         std::lock_guard<std::mutex> lock(receiver.mutex);
         if (receiver.picture.size() != 160 * 90 * 4)
