@@ -159,6 +159,23 @@ NTV2VideoFormat AjaController::readInputFormat()
     return format;
 }
 
+bool AjaController::checkForValidInput()
+{
+    const NTV2VideoFormat seen = readInputFormat();
+    if (seen == 0)
+        return false;
+    watchFormat(seen);
+    return true;
+}
+
+bool AjaController::isInput3Gb(NTV2InputSource source)
+{
+    bool present = false;
+    if (isSdi(source))
+        m_card.GetSDIInput3GbPresent(present, NTV2Channel(source - NTV2_INPUTSOURCE_SDI1));
+    return false;
+}
+
 void AjaController::receiveOn(int first, int count)
 {
     AjaManager* manager = AjaManager::instance();

@@ -41,6 +41,10 @@ public:
     static int outputAudio(uint32_t* buffer, unsigned bytes, unsigned channels);
     // One step of the format watch: the format seen now; the flags say whether it restarts.
     bool watchFormat(NTV2VideoFormat seen);
+    // One step of the format watch on the board (capture thread): false when no format is seen.
+    bool checkForValidInput();
+    // Asks the board whether the SDI source carries 3 Gb/s level B; the answer is not used.
+    bool isInput3Gb(NTV2InputSource source);
 
 protected:
     void run() override;
