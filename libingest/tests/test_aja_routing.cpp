@@ -271,3 +271,41 @@ TEST_F(AjaRouting, FourLinksInOne1080pFormatOnTheFirstOrFifthInputAreOne4KPictur
         EXPECT_EQ(receiver.width, c.width);
     }
 }
+
+TEST_F(AjaRouting, AnHdmiInputGoesThroughAConverterOnlyWhereItsColourIsNotTheFrameStores)
+{
+    const struct {
+        bool rgbInput, argbStore;
+        const char* route;
+    } cases[] = {
+        {false, false, "Connect FrameBuffer1Input <- HDMIIn1Q1YUV\n"},
+        {true, true, "Connect FrameBuffer1Input <- HDMIIn1Q1RGB\n"},
+        {false, true, "Connect CSC1VidInput <- HDMIIn1Q1YUV\nConnect FrameBuffer1Input <- CSC1VidRGB\n"},
+        {true, false, "Connect CSC1VidInput <- HDMIIn1Q1RGB\nConnect FrameBuffer1Input <- CSC1VidYUV\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        manager.reset();
+        const std::string model = std::string(R"({"boards":[{"displayName":"Kona Colour","sdiInputs":0,"hdmiInputs":1,)") +
+                                  R"("videoChannels":1,"signal":6,"formats":[6],"hdmiInputRgb":)" +
+                                  (c.rgbInput ? "true" : "false") + R"(,"argb":)" + (c.argbStore ? "true" : "false") + "}]}";
+        ASSERT_EQ(ntv2sim::loadModel(model), 0);
+        manager = std::make_unique<AjaManager>();
+        ntv2sim::takeLog(0);
+        Receiver receiver;
+        AjaController capture(&receiver);
+        ASSERT_TRUE(capture.startCapture("Kona Colour Input 1", 1, 0, -1));
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(receiver.mutex);
+            return receiver.frames >= 1;
+        }));
+        // The board's own picture: red at the top left.
+        std::lock_guard<std::mutex> lock(receiver.mutex);
+        const unsigned char* p = &receiver.picture[size_t(100) * size_t(receiver.width) * (c.argbStore ? 4 : 2) + 400];
+        if (c.argbStore)
+            EXPECT_TRUE(p[2] > 200 && p[1] < 60 && p[0] < 60) << int(p[2]) << " " << int(p[1]) << " " << int(p[0]);
+        else
+            EXPECT_TRUE(p[0] < 128 && p[2] > 200) << "red's chroma: " << int(p[0]) << " " << int(p[2]);
+        EXPECT_NE(ntv2sim::takeLog(0).find(c.route), std::string::npos);
+    }
+}
