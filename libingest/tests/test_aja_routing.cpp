@@ -104,15 +104,17 @@ TEST_F(AjaRouting, AFourKPictureComesBackWithItsQuadrantsInPlaceAndItsSamplesOnT
 {
     const struct {
         const char* board;
+        const char* input;
         int connection; // 0 SDI quad link, 1 HDMI
         bool interleavedOut;
         int captureStores;
         const char* route;
     } cases[] = {
-        {"Kona Quad", 0, false, 4, "square division out, quad-link SDI in"},
-        {"Kona Weave", 0, true, 4, "interleaved frame stores out through the mux, quad-link SDI in"},
-        {"Kona Weave", 1, true, 2, "HDMI in through the mux into interleaved frame stores"},
-        {"Kona Quad", 1, false, 4, "HDMI in as four quadrants into four frame stores"},
+        {"Kona Quad", "Input 1", 0, false, 4, "square division out, quad-link SDI in"},
+        {"Kona Weave", "Input 1", 0, true, 4, "interleaved frame stores out through the mux, quad-link SDI in"},
+        {"Kona Weave", "Input 1", 1, true, 2, "HDMI in through the mux into interleaved frame stores"},
+        {"Kona Quad", "Input 1", 1, false, 4, "HDMI in as four quadrants into four frame stores"},
+        {"Kona Quad", "Input 3", 1, false, 4, "HDMI in as four quadrants, named by a later channel"},
     };
     const std::vector<unsigned char>& frame = uhdFixture();
     for (const auto& c : cases) {
@@ -135,7 +137,7 @@ TEST_F(AjaRouting, AFourKPictureComesBackWithItsQuadrantsInPlaceAndItsSamplesOnT
         }));
         Receiver receiver;
         AjaController capture(&receiver);
-        ASSERT_TRUE(capture.startCapture((std::string(c.board) + " Input 1").c_str(), c.connection, 0, 0));
+        ASSERT_TRUE(capture.startCapture((std::string(c.board) + " " + c.input).c_str(), c.connection, 0, 0));
         size_t wrong = 0;
         const bool back = waitUntil([&] {
             output.enqueueVideo(const_cast<unsigned char*>(frame.data()), kW, kH, EnumType::UYVY, &stamp);
