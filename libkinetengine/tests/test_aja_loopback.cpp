@@ -1,6 +1,7 @@
 // The program played out through an AJA board's output comes back in through an input of the
 // same board (our board layer's loopback) as an engine source: upright, with its sound and the
-// playout's time code; a capture whose channel is taken leaves the source stopped.
+// playout's time code; a capture whose channel is taken leaves the source stopped. In UHD the
+// program goes out over four links and comes back upright.
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/aja/AjaManager.h"
@@ -99,4 +100,55 @@ TEST_F(AjaLoopback, AnInputTheBoardListDoesNotHoldDoesNotLoad)
     p.mediaInfo()->kind = EnumType::MediaAja;
     p.videoDevice()->name = "Kona Gone Input 1";
     EXPECT_EQ(engine->createMedia(&owner, p, false), nullptr);
+}
+
+namespace {
+
+// A UHD board: the program goes out of frame stores 5 and 6 interleaved, through the mux onto
+// four SDI links, and comes back in by square division into frame stores 1-4.
+class AjaUhdLoopback : public boardloop::BoardLoopbackTest<AjaOutput, 6> {
+protected:
+    void SetUp() override
+    {
+        BoardLoopbackTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_EQ(ntv2sim::loadModel(R"JSON({"boards":[{"displayName":"Kona UHD Loop","sdiInputs":8,"sdiOutputs":8,
+            "hdmiInputs":0,"hdmiOutputs":0,"videoChannels":8,"frameStores":8,"audioSystems":8,"argb":false,
+            "twoSampleInterleave":true,"formats":[6,201]}]})JSON"), 0);
+        manager = std::make_unique<AjaManager>();
+        ASSERT_FALSE(manager->videoDevices().isEmpty());
+    }
+    void TearDown() override
+    {
+        BoardLoopbackTest::TearDown();
+        manager.reset();
+    }
+    std::unique_ptr<AjaManager> manager;
+};
+
+} // namespace
+
+TEST_F(AjaUhdLoopback, TheProgramPlayedOutInUhdOverFourLinksComesBackUpright)
+{
+    OutputInfo info;
+    info.deviceType = 6;
+    info.deviceName = "Kona UHD Loop Output 5";
+    info.text2 = "2160p29.97";
+    info.format = EnumType::UYVY;
+    info.usage = 7;
+    playProgram(info);
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaAja;
+    p.mediaInfo()->live = true;
+    *p.videoDevice() = manager->videoDevices().at(0);
+    p.videoDevice()->format = 1; // 2160p29.97
+    *p.audioDevice() = manager->audioDevices().at(0);
+    capture = engine->createMedia(&owner, p, false);
+    ASSERT_NE(capture, nullptr);
+    ASSERT_TRUE(run([&] { return quartersOf(capture->snapshot(QSize(160, 90)).toImage()) == std::vector<int>{0, 1, 2, 3}; }))
+        << "the input never showed the program upright; it shows "
+        << ::testing::PrintToString(quartersOf(capture->snapshot(QSize(160, 90)).toImage()));
+    EXPECT_EQ(capture->width(), 3840);
+    EXPECT_EQ(capture->height(), 2160);
 }
