@@ -1,6 +1,7 @@
 // One 1080p59.94 output and one input through each board layer (our DeckLink runtime and our
 // AJA board layer), playout looped back into capture: CPU seconds per second, frames played and
-// captured per second, and frames dropped (target: none). Run by hand:
+// captured per second, and frames dropped (target: none); and a UHD 2160p29.97 playout over four
+// AJA links into a quad-link capture. Run by hand:
 //   build/bench/ingest/bench_boards [seconds]   (default 10)
 
 #include "libcommon/media/TimeStamp.h"
@@ -57,23 +58,23 @@ public:
     std::atomic<long> frames{0};
 };
 
-// Feeds the engine's side: a 1080p frame in the output's format (4:2:2, as the engine reads
-// back for these outputs) and 801 sample frames of sound at 59.94 fps.
+// Feeds the engine's side: a frame in the output's format (4:2:2, as the engine reads back for
+// these outputs) and the sound of a frame time, at 59.94 fps (or the rate given).
 template <typename Output>
-void feed(Output& output, double seconds)
+void feed(Output& output, double seconds, int width = 1920, int height = 1080, long long rateNum = 60000)
 {
-    std::vector<unsigned char> frame(1920 * 1080 * 2, 90);
-    std::vector<unsigned char> sound(801 * 4, 0);
+    std::vector<unsigned char> frame(size_t(width) * size_t(height) * 2, 90);
+    std::vector<unsigned char> sound(size_t(48000 * 1001 / rateNum + 1) * 4, 0);
     TimeStamp stamp;
     stamp.highRate = true;
     const auto start = std::chrono::steady_clock::now();
     for (long n = 0;; ++n) {
-        const auto due = start + std::chrono::nanoseconds(n * 1001000000LL / 60);
+        const auto due = start + std::chrono::nanoseconds(n * 1001000000000LL / rateNum);
         if (std::chrono::duration<double>(due - start).count() > seconds)
             break;
         std::this_thread::sleep_until(due);
         stamp.phase = (n % 2) ? 2 : 1;
-        output.enqueueVideo(frame.data(), 1920, 1080, 11, &stamp);
+        output.enqueueVideo(frame.data(), width, height, 11, &stamp);
         output.enqueueAudio(sound.data(), int(sound.size()));
     }
 }
@@ -82,6 +83,30 @@ void report(const char* name, double seconds, double cpu, long played, long capt
 {
     std::printf("%-9s CPU %.3f s/s  played %.2f fps  captured %.2f fps  dropped %ld\n", name, cpu / seconds,
                 double(played) / seconds, double(captured) / seconds, dropped);
+}
+
+// One AJA playout looped back into one capture on the board model given.
+void benchAja(ProjectPreset& preset, double seconds, const char* name, const char* model, const char* outputName,
+              const char* mode, const char* inputName, int width, int height, long long rateNum)
+{
+    ntv2sim::loadModel(model);
+    AjaManager manager;
+    OutputInfo info;
+    info.deviceName = outputName;
+    info.text2 = mode;
+    info.format = 11;
+    AjaOutput output;
+    CountingAja receiver;
+    AjaController input(&receiver);
+    if (output.initialize(&preset, info) && output.start() && input.startCapture(inputName, 0, 0, 0)) {
+        const double cpu0 = cpuSeconds();
+        const long before = receiver.frames.load();
+        feed(output, seconds, width, height, rateNum);
+        report(name, seconds, cpuSeconds() - cpu0, long(ntv2sim::framesPlayed(0)), receiver.frames.load() - before,
+               long(output.queueDrops()));
+    } else {
+        std::printf("%s: the bench board did not start\n", name);
+    }
 }
 
 } // namespace
@@ -120,26 +145,13 @@ int main(int argc, char** argv)
         std::printf("DeckLink: our runtime was not found\n");
     }
 
-    // AJA: our board layer.
-    ntv2sim::loadModel(R"({"boards":[{"displayName":"Bench","formats":[15]}]})");
-    {
-        AjaManager manager;
-        OutputInfo info;
-        info.deviceName = "Bench Output 1";
-        info.text2 = "1080p59.94";
-        info.format = 11;
-        AjaOutput output;
-        CountingAja receiver;
-        AjaController input(&receiver);
-        if (output.initialize(&preset, info) && output.start() && input.startCapture("Bench Input 2", 0, 0, 0)) {
-            const double cpu0 = cpuSeconds();
-            const long before = receiver.frames.load();
-            feed(output, seconds);
-            report("AJA", seconds, cpuSeconds() - cpu0, long(ntv2sim::framesPlayed(0)), receiver.frames.load() - before,
-                   long(output.queueDrops()));
-        } else {
-            std::printf("AJA: the bench board did not start\n");
-        }
-    }
+    // AJA: our board layer; then UHD, square division out of frame stores 5-8 and a quad-link
+    // SDI capture into 1-4.
+    benchAja(preset, seconds, "AJA", R"({"boards":[{"displayName":"Bench","formats":[15]}]})", "Bench Output 1",
+             "1080p59.94", "Bench Input 2", 1920, 1080, 60000);
+    benchAja(preset, seconds, "AJA UHD",
+             R"({"boards":[{"displayName":"Bench UHD","sdiInputs":8,"sdiOutputs":8,"videoChannels":8,
+                 "frameStores":8,"audioSystems":8,"argb":false,"formats":[6,201]}]})",
+             "Bench UHD Output 5", "2160p29.97", "Bench UHD Input 1", 3840, 2160, 30000);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstring>
 
 AjaControllerInterface* createAjaController(AjaInterface* callback)
@@ -39,6 +40,7 @@ AjaController::~AjaController()
         stopCirculate();
         m_card.UnsubscribeInputVerticalEvent(NTV2Channel(m_channel));
     }
+    releaseStores();
     if (m_registered)
         if (AjaManager* manager = AjaManager::instance())
             manager->unRegistDeviceChannel({m_registeredBoard, m_registeredChannel, false});
@@ -130,11 +132,68 @@ bool AjaController::startCapture(QString name, int connection, int, int audio)
     return true;
 }
 
+static bool isSdi(int source)
+{
+    return source >= NTV2_INPUTSOURCE_SDI1 && source <= NTV2_INPUTSOURCE_SDI8;
+}
+
+static bool isHdmi(int source)
+{
+    return source >= NTV2_INPUTSOURCE_HDMI1 && source <= NTV2_INPUTSOURCE_HDMI4;
+}
+
 NTV2VideoFormat AjaController::readInputFormat()
 {
     if (m_source == NTV2_INPUTSOURCE_INVALID)
         return 0;
-    return m_card.GetInputVideoFormat(NTV2InputSource(m_source), false);
+    const NTV2VideoFormat format = m_card.GetInputVideoFormat(NTV2InputSource(m_source), false);
+    // Four 1080p links on SDI 1-4 (or 5-8) in one format carry one 4K picture.
+    if (kQuadLinkDetection && (m_source == NTV2_INPUTSOURCE_SDI1 || m_source == NTV2_INPUTSOURCE_SDI5) &&
+        GetNTV2StandardFromVideoFormat(format) == NTV2_STANDARD_1080p) {
+        bool same = true;
+        for (int k = 1; k < 4 && same; ++k)
+            same = m_card.GetInputVideoFormat(NTV2InputSource(m_source + k), false) == format;
+        if (same && CNTV2DemoCommon::Get4KInputFormat(format))
+            return CNTV2DemoCommon::Get4KInputFormat(format);
+    }
+    return format;
+}
+
+bool AjaController::checkForValidInput()
+{
+    const NTV2VideoFormat seen = readInputFormat();
+    if (seen == 0)
+        return false;
+    watchFormat(seen);
+    return true;
+}
+
+bool AjaController::isInput3Gb(NTV2InputSource source)
+{
+    bool present = false;
+    if (isSdi(source))
+        m_card.GetSDIInput3GbPresent(present, NTV2Channel(source - NTV2_INPUTSOURCE_SDI1));
+    return false;
+}
+
+void AjaController::receiveOn(int first, int count)
+{
+    AjaManager* manager = AjaManager::instance();
+    bool switched = false;
+    for (int c = first; c < first + count && c < 8; ++c) {
+        // A connector another capture or a playout holds is left as it is.
+        const bool ours = std::find(m_storeClaims.begin(), m_storeClaims.end(), c) != m_storeClaims.end();
+        if (c != m_channel && !ours && manager && manager->isDeviceChannelRegistered({m_boardIndex, c, false}))
+            continue;
+        m_card.EnableChannel(NTV2Channel(c));
+        bool transmits = false;
+        if (m_card.GetSDITransmitEnable(NTV2Channel(c), transmits) && transmits) {
+            m_card.SetSDITransmitEnable(NTV2Channel(c), false);
+            switched = true;
+        }
+    }
+    if (switched)
+        m_card.WaitForInputVerticalInterrupt(NTV2Channel(m_channel), 10);
 }
 
 bool AjaController::watchFormat(NTV2VideoFormat seen)
@@ -164,6 +223,11 @@ void AjaController::stopCirculate()
     if (!m_card.IsOpen())
         return;
     m_card.AutoCirculateStop(NTV2Channel(m_channel), false);
+    bool interleaved = false;
+    m_card.GetTsiFrameEnable(interleaved, NTV2_CHANNEL1);
+    const int stores = interleaved ? 2 : std::max(1, m_frameStores);
+    for (int k = 0; k < stores && m_channel + k < 8; ++k)
+        m_card.SetMode(NTV2Channel(m_channel + k), NTV2_MODE_DISPLAY, true);
 }
 
 static bool validFormat(NTV2VideoFormat f)
@@ -174,9 +238,18 @@ static bool validFormat(NTV2VideoFormat f)
 
 bool AjaController::setupInput()
 {
+    if (NTV2DeviceHasBiDirectionalSDI(m_deviceId) && isSdi(m_source))
+        receiveOn(m_channel, 4);
     const NTV2VideoFormat format = readInputFormat();
     m_format.store(format);
     if (!validFormat(format))
+        return false;
+    const bool is4K = NTV2VideoFormatIs4K(format);
+    // The analog input and a 4K HDMI picture are taken from frame store 1 on.
+    if (m_source == NTV2_INPUTSOURCE_ANALOG1 || (isHdmi(m_source) && is4K))
+        m_channel = 0;
+    const int stores = !is4K ? 1 : (isHdmi(m_source) && !DeviceCanDoHDMIQuadRasterConversion(m_deviceId) ? 2 : 4);
+    if (!claimStores(stores))
         return false;
     const NTV2Channel channel = NTV2Channel(m_channel);
     m_card.SetVideoFormat(format, false, false, channel);
@@ -195,16 +268,135 @@ bool AjaController::setupInput()
     m_transfer.SetVideoBuffer(m_video.data(), m_activeSize);
     qDebug() << "m_videoActiveSize" << m_activeSize << "m_videoBufferSize" << m_bufferSize << "m_linePitch" << m_linePitch;
     m_card.SetReference(NTV2_REFERENCE_FREERUN);
-    const std::string source = m_source >= NTV2_INPUTSOURCE_SDI1 ? "SDIIn" + std::to_string(m_source - 4)
-                                                                 : "HDMIIn" + std::to_string(m_source);
-    m_frameStores = 1;
-    m_card.Connect("FrameBuffer" + std::to_string(m_channel + 1) + "Input", source);
-    m_card.SetFrameBufferFormat(channel, m_fbf, true);
-    m_card.EnableChannel(channel);
+    if (isSdi(m_source))
+        routeSdi(is4K);
+    else if (m_source == NTV2_INPUTSOURCE_ANALOG1)
+        routeAnalog();
+    else if (isHdmi(m_source))
+        routeHdmi(is4K);
+    else
+        return false;
+    return true;
+}
+
+bool AjaController::claimStores(int count)
+{
+    // The frame stores a picture takes besides the claimed channel (a 4K picture's further
+    // ones; the first for the analog input) are claimed too, so no other capture or playout
+    // reprograms them.
+    releaseStores();
+    AjaManager* manager = AjaManager::instance();
+    for (int c = m_channel; c < m_channel + count; ++c) {
+        if (m_registered && m_registeredBoard == m_boardIndex && m_registeredChannel == c)
+            continue;
+        if (c >= 8 || !manager || !manager->registeDeviceChannel({m_boardIndex, c, false})) {
+            qWarning() << "## WARNING:frame store" << c + 1 << "is in use";
+            releaseStores();
+            return false;
+        }
+        m_storeClaims.push_back(c);
+    }
+    m_claimsBoard = m_boardIndex;
+    return true;
+}
+
+void AjaController::releaseStores()
+{
+    if (AjaManager* manager = AjaManager::instance())
+        for (int c : m_storeClaims)
+            manager->unRegistDeviceChannel({m_claimsBoard, c, false});
+    m_storeClaims.clear();
+}
+
+void AjaController::connectInColour(NTV2InputXptID input, NTV2Channel converter, NTV2OutputXptID source, bool sourceRgb)
+{
+    // A converter between source and frame store only where their colours differ.
+    const bool storeRgb = IsRGBFormat(m_fbf);
+    if (sourceRgb == storeRgb) {
+        m_card.Connect(input, source);
+        return;
+    }
+    m_card.Connect(GetCSCInputXptFromChannel(converter), source);
+    m_card.Connect(input, GetCSCOutputXptFromChannel(converter, false, storeRgb));
+}
+
+void AjaController::routeSdi(bool is4K)
+{
+    // Quad link by square division: frame store k takes the quadrant of link k.
+    const int stores = is4K ? 4 : 1;
+    for (int k = 0; k < stores && m_channel + k < 8; ++k) {
+        const NTV2Channel store = NTV2Channel(m_channel + k);
+        m_card.Connect(GetFrameBufferInputXptFromChannel(store),
+                       GetInputSourceOutputXpt(NTV2InputSource(m_source + k), false, false, 0));
+        m_card.SetFrameBufferFormat(store, m_fbf, true);
+        m_card.EnableChannel(store);
+        m_frameStores = k + 1;
+    }
+    const NTV2Channel channel = NTV2Channel(m_channel);
     m_card.EnableInputInterrupt(channel);
     m_card.SubscribeInputVerticalEvent(channel);
     m_card.SubscribeOutputVerticalEvent(NTV2_CHANNEL1);
-    return true;
+    if (is4K)
+        m_card.Set4kSquaresEnable(true, NTV2_CHANNEL1);
+}
+
+void AjaController::routeAnalog()
+{
+    connectInColour(GetFrameBufferInputXptFromChannel(NTV2_CHANNEL1), NTV2_CHANNEL1, NTV2_XptAnalogIn, false);
+    m_card.SetFrameBufferFormat(NTV2_CHANNEL1, m_fbf, true);
+    m_card.EnableChannel(NTV2_CHANNEL1);
+    m_card.SetMode(NTV2_CHANNEL1, NTV2_MODE_CAPTURE, true);
+    m_card.SetReference(NTV2_REFERENCE_ANALOG_INPUT);
+    m_card.EnableInputInterrupt(NTV2_CHANNEL1);
+    m_card.SubscribeInputVerticalEvent(NTV2_CHANNEL1);
+    m_frameStores = 1;
+}
+
+void AjaController::routeHdmi(bool is4K)
+{
+    const NTV2InputSource source = NTV2InputSource(m_source);
+    NTV2HDMIColorSpace colour = NTV2_HDMIColorSpaceRGB;
+    m_card.GetHDMIInputColor(colour, NTV2Channel(m_source - NTV2_INPUTSOURCE_HDMI1));
+    const bool rgb = colour == NTV2_HDMIColorSpaceRGB;
+    m_card.SetReference(NTV2InputSourceToReferenceSource(source));
+    const auto setUpStore = [&](NTV2Channel store) {
+        m_card.EnableChannel(store);
+        m_card.SetMode(store, NTV2_MODE_CAPTURE, true);
+        m_card.SetFrameBufferFormat(store, m_fbf, true);
+    };
+    if (is4K && !DeviceCanDoHDMIQuadRasterConversion(m_deviceId)) {
+        // Two-sample interleave: the mux turns the input's four quadrants into the four data
+        // streams of frame stores 1 and 2.
+        m_card.SetTsiFrameEnable(true, NTV2_CHANNEL1);
+        setUpStore(NTV2_CHANNEL1);
+        setUpStore(NTV2_CHANNEL2);
+        for (int q = 0; q < 4; ++q) {
+            const NTV2InputXptID mux = Get425MuxInputXpt(NTV2_CHANNEL1, q);
+            connectInColour(mux, NTV2Channel(q), GetInputSourceOutputXpt(source, false, rgb, UWord(q)), rgb);
+        }
+        for (int k = 0; k < 4; ++k)
+            m_card.Connect(GetFrameBufferInputXptFromChannel(NTV2Channel(k / 2), k % 2),
+                           Get425MuxOutputXpt(NTV2_CHANNEL1, k, false));
+        m_frameStores = 2;
+    } else if (is4K) {
+        // Quad raster: frame store k takes quadrant k.
+        m_card.SetTsiFrameEnable(false, NTV2_CHANNEL1);
+        for (int k = 0; k < 4; ++k) {
+            setUpStore(NTV2Channel(k));
+            connectInColour(GetFrameBufferInputXptFromChannel(NTV2Channel(k)), NTV2Channel(k),
+                            GetInputSourceOutputXpt(source, false, rgb, UWord(k)), rgb);
+        }
+        m_frameStores = 4;
+    } else {
+        const NTV2Channel store = NTV2Channel(m_channel);
+        setUpStore(store);
+        connectInColour(GetFrameBufferInputXptFromChannel(store), store, GetInputSourceOutputXpt(source, false, rgb, 0), rgb);
+        m_frameStores = 1;
+    }
+    m_card.EnableInputInterrupt(NTV2Channel(m_channel));
+    m_card.SubscribeInputVerticalEvent(NTV2Channel(m_channel));
+    if (NTV2DeviceGetHDMIVersion(m_deviceId) == 2)
+        m_card.SetHDMIV2Mode(is4K ? 1 : 0);
 }
 
 void AjaController::setupAudio()
@@ -212,9 +404,10 @@ void AjaController::setupAudio()
     m_audio.assign(0x64400, 0);
     m_transfer.SetAudioBuffer(m_audio.data(), ULWord(m_audio.size()));
     m_audioChannels = NTV2DeviceGetMaxAudioChannels(m_deviceId);
-    const NTV2AudioSystem system = m_channel;
-    const int source = m_source >= NTV2_INPUTSOURCE_HDMI1 && m_source <= NTV2_INPUTSOURCE_HDMI4 ? 3 : (m_source == 0 ? 2 : 0);
-    m_card.SetAudioSystemInputSource(system, source, m_source);
+    const NTV2AudioSystem system = NTV2ChannelToAudioSystem(NTV2Channel(m_channel));
+    const NTV2AudioSource source = isHdmi(m_source) ? NTV2_AUDIO_HDMI
+                                   : (m_source == NTV2_INPUTSOURCE_ANALOG1 ? NTV2_AUDIO_ANALOG : NTV2_AUDIO_EMBEDDED);
+    m_card.SetAudioSystemInputSource(system, source, NTV2InputSourceToEmbeddedAudioInput(NTV2InputSource(m_source)));
     m_card.SetNumberAudioChannels(m_audioChannels, system);
     m_card.SetAudioRate(48000, system);
     m_card.SetAudioBufferSize(1, system);
@@ -222,6 +415,11 @@ void AjaController::setupAudio()
 
 void AjaController::run()
 {
+    // Bidirectional connectors: the input's own connector receives. (Switching every connector,
+    // as a first start on such boards might, would take the connectors of a running playout.)
+    if (m_card.Open(UWord(m_boardIndex), std::string()) && NTV2DeviceHasBiDirectionalSDI(m_card.GetDeviceID()) &&
+        isSdi(m_source))
+        receiveOn(m_channel, 1);
     while (!m_quit.load()) {
         if (m_restart.load()) {
             {

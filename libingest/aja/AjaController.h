@@ -30,6 +30,7 @@ public:
 
     int getDeviceIndex() const { return m_boardIndex; }
     int inputChannel() const { return m_channel; }
+    int frameStores() const { return m_frameStores; }
     int inputSource() const { return m_source; }
     NTV2VideoFormat currentFormat() const { return m_format.load(); }
     // Restarts of the input set-up (a new format or a new start) since construction.
@@ -40,16 +41,35 @@ public:
     static int outputAudio(uint32_t* buffer, unsigned bytes, unsigned channels);
     // One step of the format watch: the format seen now; the flags say whether it restarts.
     bool watchFormat(NTV2VideoFormat seen);
+    // One step of the format watch on the board (capture thread): false when no format is seen.
+    bool checkForValidInput();
+    // Asks the board whether the SDI source carries 3 Gb/s level B; the answer is not used.
+    bool isInput3Gb(NTV2InputSource source);
 
 protected:
     void run() override;
 
 private:
     bool setupInput();
+    void routeSdi(bool is4K);
+    void routeHdmi(bool is4K);
+    void routeAnalog();
+    // Connects a frame store or mux input to a source, through the converter where the
+    // source's colour is not the frame store's.
+    void connectInColour(NTV2InputXptID input, NTV2Channel converter, NTV2OutputXptID source, bool sourceRgb);
+    // Bidirectional connectors first .. first + count - 1 switched to receive, except those
+    // another user holds.
+    void receiveOn(int first, int count);
+    bool claimStores(int count);
+    void releaseStores();
     void setupAudio();
     void stopCirculate();
     NTV2VideoFormat readInputFormat();
 
+    // Four SDI links in one 1080p format are one 4K picture; input set-up always programs the
+    // board's reference (no multi-format operation).
+    static constexpr bool kQuadLinkDetection = true;
+    static constexpr bool kMultiFormat = false;
     QMutex m_mutex;
     std::atomic<bool> m_restart{true};
     std::atomic<bool> m_quit{false};
@@ -74,4 +94,6 @@ private:
     bool m_registered = false;
     int m_registeredBoard = -1, m_registeredChannel = -1;
     std::atomic<int> m_setUps{0};
+    std::vector<int> m_storeClaims; // capture thread; released by the destructor after the join
+    int m_claimsBoard = 0;
 };

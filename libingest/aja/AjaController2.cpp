@@ -79,7 +79,7 @@ int AjaController2::init()
         qWarning() << "## ERROR:  No input signal or unknown format";
         return -19;
     }
-    m_card.SetReference(m_source);
+    m_card.SetReference(NTV2InputSourceToReferenceSource(NTV2InputSource(m_source)));
     m_card.SetVideoFormat(m_format, false, false, channel);
     ULWord w = 0, h = 0;
     m_card.GetActiveFrameDimensions(w, h, channel);
@@ -91,7 +91,8 @@ int AjaController2::init()
     m_card.SetFrameBufferFormat(channel, m_fbf, true);
     if (m_audioSystem < 8) {
         m_audioChannels = NTV2DeviceGetMaxAudioChannels(m_deviceId);
-        m_card.SetAudioSystemInputSource(m_audioSystem, 0, m_channel);
+        m_card.SetAudioSystemInputSource(m_audioSystem, NTV2_AUDIO_EMBEDDED,
+                                         NTV2InputSourceToEmbeddedAudioInput(NTV2InputSource(m_source)));
         m_card.SetNumberAudioChannels(m_audioChannels, m_audioSystem);
         m_card.SetAudioRate(48000, m_audioSystem);
         m_card.SetAudioBufferSize(1, m_audioSystem);
@@ -104,9 +105,22 @@ int AjaController2::init()
         m_ring.Add(&b);
     }
     m_ring.SetAbortFlag(&m_quit);
+    // The frame store takes the source, through the channel's converter where the colours differ.
+    bool rgbInput = false;
+    if (m_source >= NTV2_INPUTSOURCE_HDMI1 && m_source <= NTV2_INPUTSOURCE_HDMI4) {
+        NTV2HDMIColorSpace colour = NTV2_HDMIColorSpaceYCbCr;
+        m_card.GetHDMIInputColor(colour, channel);
+        rgbInput = colour == NTV2_HDMIColorSpaceRGB;
+    }
     m_card.ClearRouting();
-    m_card.Connect("FrameBuffer" + std::to_string(m_channel + 1) + "Input",
-                   m_source >= NTV2_INPUTSOURCE_SDI1 ? "SDIIn" + std::to_string(m_source - 4) : "HDMIIn" + std::to_string(m_source));
+    const NTV2OutputXptID source = GetInputSourceOutputXpt(NTV2InputSource(m_source), false, rgbInput, 0);
+    const NTV2InputXptID store = GetFrameBufferInputXptFromChannel(channel);
+    if (rgbInput != IsRGBFormat(m_fbf)) {
+        m_card.Connect(GetCSCInputXptFromChannel(channel), source);
+        m_card.Connect(store, GetCSCOutputXptFromChannel(channel, false, IsRGBFormat(m_fbf)));
+    } else {
+        m_card.Connect(store, source);
+    }
     return 0;
 }
 

@@ -30,6 +30,15 @@ int AjaManager::channelUseCount() const
     return m_channelUses.size();
 }
 
+bool AjaManager::isDeviceChannelRegistered(const DeviceChannelUse& use) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const DeviceChannelUse& u : m_channelUses)
+        if (u.deviceIndex == use.deviceIndex && u.channel == use.channel)
+            return true;
+    return false;
+}
+
 void AjaManager::findDevices()
 {
     m_videoDevices.clear();
@@ -88,6 +97,8 @@ void AjaManager::findDevices()
             connections << 0;
         if (NTV2DeviceGetNumHDMIVideoInputs(id) >= 1)
             connections << 1;
+        if (NTV2DeviceGetNumAnalogVideoInputs(id) >= 1)
+            connections << 2; // the analog input, which the capture takes for any connection but SDI and HDMI
         for (ULWord c = 1; c <= NTV2DeviceGetNumVideoChannels(id); ++c) {
             MediaModel::VideoDevice input;
             input.name = QString("%1 Input %2").arg(name).arg(c);

@@ -41,6 +41,7 @@ public:
     const QList<MediaModel::AudioDevice>& audioDevices() const { return m_audioDevices; }
     const QList<MediaModel::VideoDevice>& outputDevices() const { return m_outputDevices; }
     int channelUseCount() const;
+    bool isDeviceChannelRegistered(const DeviceChannelUse& use) const;
 
 private:
     CNTV2DeviceScanner* m_scanner = nullptr;

@@ -16,6 +16,7 @@ extern "C" {
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstring>
 
 AjaOutput::AjaOutput() = default;
@@ -29,9 +30,12 @@ AjaOutput::~AjaOutput()
         m_thread.join();
     if (m_card.IsOpen())
         m_card.UnsubscribeOutputVerticalEvent(NTV2Channel(m_channel));
-    if (m_registered)
-        if (AjaManager* manager = AjaManager::instance())
+    if (AjaManager* manager = AjaManager::instance()) {
+        if (m_registered)
             manager->unRegistDeviceChannel({m_boardIndex, m_channel, false});
+        for (int c : m_extraClaims)
+            manager->unRegistDeviceChannel({m_boardIndex, c, false});
+    }
 }
 
 NTV2VideoFormat AjaOutput::videoFormatFromString(const QString& text)
@@ -101,12 +105,37 @@ int AjaOutput::init()
         qWarning() << "## ERROR:  Cannot use channel '" << m_channel + 1 << "' -- device only supports channel 1";
         return -13;
     }
+    if (NTV2VideoFormatIs4K(m_format) && !claimQuad())
+        return -13;
     const int video = setUpVideo();
     if (video < 0)
         return video;
     setUpAudio();
     routeOutputSignal();
     return 0;
+}
+
+bool AjaOutput::claimQuad()
+{
+    // A 4K frame lies in four frame stores (square division) or, on boards with the
+    // interleave mux, in two with two data streams each; the playout claims them all.
+    m_interleaved = NTV2DeviceCanDo425Mux(m_deviceId);
+    const int stores = m_interleaved ? 2 : 4;
+    if ((m_interleaved && m_channel % 2) || m_channel + stores > int(NTV2DeviceGetNumFrameStores(m_deviceId))) {
+        qWarning() << "## ERROR:  Cannot play '" << QString::fromStdString(NTV2VideoFormatToString(m_format))
+                   << "' from channel '" << m_channel + 1 << "'";
+        return false;
+    }
+    AjaManager* manager = AjaManager::instance();
+    for (int c = m_channel + 1; c < m_channel + stores; ++c) {
+        if (!manager || !manager->registeDeviceChannel({m_boardIndex, c, false})) {
+            qWarning() << "## ERROR:  Channel '" << c + 1 << "' is in use";
+            return false;
+        }
+        m_extraClaims.push_back(c);
+    }
+    m_frameStores = stores;
+    return true;
 }
 
 int AjaOutput::setUpVideo()
@@ -121,6 +150,18 @@ int AjaOutput::setUpVideo()
     m_card.SetVideoFormat(m_format, false, false, channel);
     m_card.GetActiveFrameDimensions(m_width, m_height, channel);
     m_card.SetFrameBufferFormat(channel, m_fbf, true);
+    for (int k = 1; k < m_frameStores; ++k) {
+        m_card.SetVideoFormat(m_format, false, false, NTV2Channel(m_channel + k));
+        m_card.SetFrameBufferFormat(NTV2Channel(m_channel + k), m_fbf, true);
+        m_card.EnableChannel(NTV2Channel(m_channel + k));
+        m_card.SetMode(NTV2Channel(m_channel + k), NTV2_MODE_DISPLAY, true);
+    }
+    if (NTV2VideoFormatIs4K(m_format)) {
+        if (m_interleaved)
+            m_card.SetTsiFrameEnable(true, channel);
+        else
+            m_card.Set4kSquaresEnable(true, channel);
+    }
     m_card.SetReference((m_deviceId == 0x10646705 || m_deviceId == 0x10646706) ? 12 : NTV2_REFERENCE_FREERUN);
     m_card.EnableChannel(channel);
     m_card.SetEnableVANCData(false, false, NTV2_CHANNEL1);
@@ -151,18 +192,60 @@ void AjaOutput::routeOutputSignal()
 {
     const ULWord outputs = NTV2DeviceGetNumVideoOutputs(m_deviceId);
     const bool interlaced = m_format == 1 || m_format == 2 || m_format == 3 || m_format == 32 || m_format == 33;
+    const bool rgb = IsRGBFormat(m_fbf);
+    const bool quad = NTV2VideoFormatIs4K(m_format);
+    const NTV2Standard standard = GetNTV2StandardFromVideoFormat(quad ? GetQuarterSizedVideoFormat(m_format) : m_format);
     m_tcIndexes.clear();
-    const std::string source = "FrameBuffer" + std::to_string(m_channel + 1) + "YUV";
-    for (ULWord o = 0; o < outputs; ++o) {
-        if (NTV2DeviceHasBiDirectionalSDI(m_deviceId))
-            m_card.SetSDITransmitEnable(NTV2Channel(o), true);
-        m_card.Connect("SDIOut" + std::to_string(o + 1) + "Input", source);
-        m_card.SetSDIOutputStandard(NTV2Channel(o), 0);
-        m_tcIndexes.push_back(NTV2_TCINDEX_SDI1 + NTV2TCIndex(o));
-        if (interlaced)
-            m_tcIndexes.push_back(NTV2_TCINDEX_SDI1_2 + NTV2TCIndex(o));
+    // The signal of each link: the frame store's (through its converter when it holds RGB); for
+    // 4K the four quadrants, taken by the mux from the two interleaved frame stores.
+    std::vector<NTV2OutputXptID> links;
+    const auto storeSignal = [&](int k, bool secondStream) {
+        const NTV2Channel store = NTV2Channel(m_channel + k);
+        if (rgb && ULWord(store) < NTV2DeviceGetNumCSCs(m_deviceId) && !secondStream) {
+            m_card.Connect(GetCSCInputXptFromChannel(store), GetFrameBufferOutputXptFromChannel(store, true, false));
+            return GetCSCOutputXptFromChannel(store, false, false);
+        }
+        return GetFrameBufferOutputXptFromChannel(store, rgb, secondStream);
+    };
+    if (!quad) {
+        links.push_back(storeSignal(0, false));
+    } else if (m_interleaved) {
+        for (int k = 0; k < 4; ++k) {
+            m_card.Connect(Get425MuxInputXpt(NTV2Channel(m_channel), k),
+                           GetFrameBufferOutputXptFromChannel(NTV2Channel(m_channel + k / 2), rgb, k % 2));
+            links.push_back(Get425MuxOutputXpt(NTV2Channel(m_channel), k, rgb));
+        }
+    } else {
+        for (int k = 0; k < 4; ++k)
+            links.push_back(storeSignal(k, false));
     }
-    m_card.Connect("HDMIOutInput", source);
+    // Every SDI output carries this channel (a 4K picture on four of them). On boards with
+    // bidirectional connectors, a connector another capture or playout holds is left alone.
+    AjaManager* manager = AjaManager::instance();
+    for (ULWord o = 0; o < outputs; ++o) {
+        const bool held = int(o) != m_channel && manager && manager->isDeviceChannelRegistered({m_boardIndex, int(o), false}) &&
+                          std::find(m_extraClaims.begin(), m_extraClaims.end(), int(o)) == m_extraClaims.end();
+        if (NTV2DeviceHasBiDirectionalSDI(m_deviceId)) {
+            if (held)
+                continue;
+            m_card.SetSDITransmitEnable(NTV2Channel(o), true);
+        }
+        m_card.Connect(GetSDIOutputInputXpt(NTV2Channel(o), false), links[o % links.size()]);
+        m_card.SetSDIOutputStandard(NTV2Channel(o), standard);
+        m_tcIndexes.push_back(NTV2ChannelToTimecodeIndex(NTV2Channel(o), false, false));
+        if (interlaced)
+            m_tcIndexes.push_back(NTV2ChannelToTimecodeIndex(NTV2Channel(o), false, true));
+    }
+    if (NTV2DeviceCanDoWidget(m_deviceId, NTV2_WgtAnalogOut1) && !quad)
+        m_card.Connect(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_ANALOG, false, 99), links[0]);
+    if (NTV2DeviceCanDoWidget(m_deviceId, NTV2_WgtHDMIOut1) || NTV2DeviceCanDoWidget(m_deviceId, NTV2_WgtHDMIOut1v2) ||
+        NTV2DeviceCanDoWidget(m_deviceId, NTV2_WgtHDMIOut1v3) || NTV2DeviceCanDoWidget(m_deviceId, NTV2_WgtHDMIOut1v4)) {
+        if (quad)
+            for (UWord q = 0; q < 4; ++q)
+                m_card.Connect(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI, false, q), links[q]);
+        else
+            m_card.Connect(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI, false, 99), links[0]);
+    }
 }
 
 bool AjaOutput::start()
@@ -274,10 +357,14 @@ void AjaOutput::playFrames()
         }
         // Whatever the engine sent (BGRA for a keyed output, another size for a shared bus), the
         // board's frame store takes 8-bit 4:2:2 at the format's size.
-        if (!m_converter->resampleVideo(frame.bytes.data(), frame.width, frame.height, frame.format, m_boardFrame.data(),
-                                        int(m_width), int(m_height), EnumType::UYVY, scaling, false))
+        if (frame.format == EnumType::UYVY && frame.width == int(m_width) && frame.height == int(m_height) &&
+            frame.bytes.size() >= m_boardFrame.size())
+            transfer.SetVideoBuffer(frame.bytes.data(), ULWord(m_boardFrame.size())); // already the board's
+        else if (m_converter->resampleVideo(frame.bytes.data(), frame.width, frame.height, frame.format, m_boardFrame.data(),
+                                            int(m_width), int(m_height), EnumType::UYVY, scaling, false))
+            transfer.SetVideoBuffer(m_boardFrame.data(), ULWord(m_boardFrame.size()));
+        else
             continue;
-        transfer.SetVideoBuffer(m_boardFrame.data(), ULWord(m_boardFrame.size()));
         transfer.SetAudioBuffer(audioSize ? m_audioBuffer.data() : nullptr, audioSize);
         m_card.AutoCirculateTransfer(channel, transfer);
         ++m_played;

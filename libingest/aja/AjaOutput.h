@@ -51,9 +51,12 @@ public:
     int queuedFrames() const { return m_queue.size(); }
     int64_t queueDrops() const { return m_queue.drops(); }
     uint32_t frameCounter() const { return m_frameCounter.load(); }
+    int frameStores() const { return m_frameStores; }
+    bool interleaved() const { return m_interleaved; }
 
 private:
     int init();
+    bool claimQuad();
     int setUpVideo();
     void setUpAudio();
     void routeOutputSignal();
@@ -88,6 +91,9 @@ private:
     std::unique_ptr<AVResampler> m_converter; // to 4:2:2 at the format size, on the playout thread
     std::vector<unsigned char> m_boardFrame;
     bool m_registered = false;
+    bool m_interleaved = false; // a 4K frame in two frame stores of two data streams each
+    int m_frameStores = 1;
+    std::vector<int> m_extraClaims; // the further frame stores of a 4K playout
     int m_boardIndex = 0;
     std::atomic<int64_t> m_played{0};
 };

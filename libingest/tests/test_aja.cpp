@@ -8,6 +8,7 @@
 #include "libingest/aja/AjaManager.h"
 #include "libingest/aja/AjaOutput.h"
 #include "libingest/devices/DeviceManager.h"
+#include "libingest/tests/AjaTestSupport.h"
 #include "libingest/tests/DecklinkTestRuntime.h"
 
 #include "libcommon/media/TimeStamp.h"
@@ -23,6 +24,10 @@
 #include <mutex>
 #include <vector>
 
+using ajatest::playout;
+using ajatest::Receiver;
+using ajatest::waitUntil;
+
 namespace {
 
 const char* kModel = R"JSON({"boards":[
@@ -33,18 +38,6 @@ const char* kModel = R"JSON({"boards":[
  {"displayName":"Held","deviceId":268435459,"heldByAnotherApplication":true,"taskMode":1}
 ]})JSON";
 
-bool waitUntil(const std::function<bool()>& cond, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 class AjaLayer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,49 +47,6 @@ protected:
             ntv2sim::takeLog(b);
     }
 };
-
-// Keeps what the controller hands over.
-class Receiver : public AjaInterface {
-public:
-    void inputFrameArrived(AjaVideoFrame* video, AjaAudioFrame* audio) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!video && !audio) {
-            ++noSignal;
-            return;
-        }
-        if (video) {
-            ++frames;
-            width = video->width;
-            height = video->height;
-            format = video->pixelFormat;
-            name = video->formatName;
-            timeCodes.push_back(video->timeCode);
-            picture.assign(video->data, video->data + video->height * video->linePitch);
-        }
-        if (audio) {
-            samples.assign(audio->data, audio->data + audio->samples * 2);
-            sampleCounts.push_back(audio->samples);
-        }
-    }
-    std::mutex mutex;
-    int frames = 0, noSignal = 0, width = 0, height = 0, format = 0;
-    QString name;
-    std::vector<QString> timeCodes;
-    std::vector<unsigned char> picture;
-    std::vector<short> samples;
-    std::vector<int> sampleCounts;
-};
-
-OutputInfo playout(const char* name, const char* mode, int format = 11)
-{
-    OutputInfo info;
-    info.deviceType = 6;
-    info.deviceName = name;
-    info.text2 = mode;
-    info.format = format;
-    return info;
-}
 
 } // namespace
 
@@ -264,22 +214,14 @@ TEST_F(AjaLayer, PlayoutLoopsBackIntoCaptureUprightWithTimeCodeAndSound)
     // A BGRA frame twice the mode's size (what a keyed output or a larger bus delivers):
     // top half blue, bottom half red, so orientation shows.
     const int w = 320, h = 180;
-    std::vector<unsigned char> frame(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char* p = &frame[(size_t(y) * w + x) * 4];
-            const bool top = y < h / 2;
-            p[0] = top ? 255 : 0, p[1] = 0, p[2] = top ? 0 : 255, p[3] = 255;
-        }
-    std::vector<short> tone(1600 * 2);
-    long long sample = 0;
+    std::vector<unsigned char> frame = ajatest::blueOverRed(w, h);
+    ajatest::Tone tone;
     TimeStamp stamp;
     bool seen = false;
     ASSERT_TRUE(waitUntil([&] {
         output.enqueueVideo(frame.data(), w, h, 20, &stamp);
-        for (int n = 0; n < 1600; ++n, ++sample)
-            tone[size_t(n) * 2] = tone[size_t(n) * 2 + 1] = short(8000 * std::sin(2 * M_PI * 1000.0 * double(sample) / 48000.0));
-        output.enqueueAudio(reinterpret_cast<unsigned char*>(tone.data()), int(tone.size() * 2));
+        std::vector<short>& block = tone.next(1600);
+        output.enqueueAudio(reinterpret_cast<unsigned char*>(block.data()), int(block.size() * 2));
         QThread::msleep(30);
         std::lock_guard<std::mutex> lock(receiver.mutex);
         if (receiver.picture.size() != 160 * 90 * 4)

@@ -1,5 +1,7 @@
 #include "runtimes/aja/ntv2.h"
 
+#include "runtimes/aja/ntv2picture.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QJsonArray>
@@ -31,6 +33,8 @@ const std::vector<NTV2FormatInfo>& NTV2Formats()
         {15, "1080p59.94", 1920, 1080, 60000, 1001, true}, {32, "525i59.94", 720, 486, 30000, 1001, false},
         {33, "625i50", 720, 576, 25, 1, false},          {34, "160x90p29.97", 160, 90, 30000, 1001, true},
         {35, "320x180p29.97", 320, 180, 30000, 1001, true},
+        {200, "2160p25", 3840, 2160, 25, 1, true},        {201, "2160p29.97", 3840, 2160, 30000, 1001, true},
+        {202, "2160p50", 3840, 2160, 50, 1, true},        {203, "2160p59.94", 3840, 2160, 60000, 1001, true},
     };
     return formats;
 }
@@ -107,10 +111,18 @@ int32_t AJAProcess::GetPid() { return int32_t(::getpid()); }
 
 namespace {
 
+using ntv2pic::Layout;
+using ntv2pic::Picture;
+
 struct Played {
     std::vector<unsigned char> bytes;
     RP188 tc;
     std::vector<int32_t> audio;
+};
+
+// What a frame store shows while it plays: its first and second data stream.
+struct Display {
+    Picture a, b;
 };
 
 struct Circulate {
@@ -120,6 +132,7 @@ struct Circulate {
     Clock::time_point began;
     int64_t ticks = 0; // frame times handled
     int64_t transferred = 0;
+    NTV2AudioSystem audioSystem = 0;
     std::deque<Played> queue; // output frames waiting for their frame time
     ULWord dropped = 0;
 };
@@ -129,8 +142,19 @@ struct Board {
     NTV2DeviceID id = NTV2DeviceID(0x10000001);
     ULWord sdiIn = 4, sdiOut = 4, hdmiIn = 1, hdmiOut = 1, channels = 4, frameStores = 4, frameBuffers = 64,
            audioSystems = 4, audioChannels = 16;
-    bool argb = true, multiFormat = true, biDirectional = false, loopback = true;
+    ULWord analogIn = 0, analogOut = 0, cscs = 4, hdmiVersion = 1;
+    bool argb = true, multiFormat = true, biDirectional = false, loopback = true, mux425 = false, hdmiQuadRaster = false,
+         hdmiRgb = false;
     std::set<NTV2VideoFormat> formats;
+    std::map<int, int> routes; // input crosspoint -> signal output
+    std::set<int> tsi, squares; // channels with two-sample interleave, square division
+    std::vector<bool> transmit; // bidirectional connectors sending
+    std::map<int, Display> display; // by frame store
+    std::map<NTV2VideoFormat, Picture> scripted;
+    std::map<NTV2VideoFormat, std::vector<Picture>> scriptedLinks;
+    std::map<int, NTV2VideoFormat> connectorSignal; // scripted signals of single SDI connectors
+    std::map<int, Picture> carried; // what each signal output carries, until the routing or a picture changes
+    std::map<NTV2AudioSystem, std::pair<int, int>> audioSource; // system -> (kind, embedded input)
     NTV2VideoFormat signal = -1;
     bool foreign = false;
     ULWord ownerCode = 0;
@@ -141,9 +165,8 @@ struct Board {
     std::map<int, NTV2VideoFormat> channelFormat;
     std::map<int, NTV2FrameBufferFormat> channelFbf;
     std::map<int, Circulate> circulate;
-    bool cableValid = false;
-    NTV2VideoFormat cableFormat = 0;
-    Played cable;
+    bool cableValid = false; // an output has played a frame
+    RP188 cableTc;
     std::deque<int32_t> cableAudio;
     std::vector<RP188> played;
     int64_t framesPlayed = 0, framesCaptured = 0;
@@ -174,6 +197,14 @@ void loadLocked(const QByteArray& json)
         b->argb = o.value("argb").toBool(true);
         b->loopback = o.value("loopback").toBool(true);
         b->biDirectional = o.value("biDirectionalSdi").toBool(false);
+        b->analogIn = ULWord(o.value("analogInputs").toInt(0));
+        b->analogOut = ULWord(o.value("analogOutputs").toInt(0));
+        b->cscs = ULWord(o.value("cscs").toInt(int(b->channels)));
+        b->hdmiVersion = ULWord(o.value("hdmiVersion").toInt(1));
+        b->mux425 = o.value("twoSampleInterleave").toBool(false);
+        b->hdmiQuadRaster = o.value("hdmiQuadRaster").toBool(false);
+        b->hdmiRgb = o.value("hdmiInputRgb").toBool(false);
+        b->transmit.assign(8, b->biDirectional && o.value("sdiTransmit").toBool(true));
         b->signal = o.value("signal").toInt(-1);
         b->foreign = o.value("heldByAnotherApplication").toBool(false);
         b->taskMode = o.value("taskMode").toInt(NTV2_STANDARD_TASKS);
@@ -231,29 +262,63 @@ std::chrono::nanoseconds frameTime(NTV2VideoFormat f)
     return std::chrono::nanoseconds(int64_t(1000000000LL) * i->rateDen / i->rateNum);
 }
 
-NTV2VideoFormat signalOf(Board* b)
+// The routing, a frame store's picture or the signal changed: signals are worked out afresh.
+void changed(Board* b)
 {
-    if (b->signal >= 0)
-        return b->signal;
-    return b->loopback && b->cableValid ? b->cableFormat : 0;
+    b->carried.clear();
 }
 
-// Runs the channel's clock up to now: output frames go on the cable one per frame time.
+NTV2VideoFormat formatOf(Board* b, int channel)
+{
+    const auto it = b->channelFormat.find(channel);
+    return it == b->channelFormat.end() ? 0 : it->second;
+}
+
+NTV2FrameBufferFormat fbfOf(Board* b, int channel)
+{
+    const auto it = b->channelFbf.find(channel);
+    return it == b->channelFbf.end() ? NTV2_FBF_8BIT_YCBCR : it->second;
+}
+
+// How a 4K frame of this channel lies in the frame stores.
+Layout layoutOf(Board* b, int channel)
+{
+    return b->tsi.count(channel & ~1) ? Layout::Interleaved : Layout::Square;
+}
+
+// Runs the channel's clock up to now: output frames go to the frame stores' displays one per
+// frame time.
 void advance(Board* b, int channel)
 {
     Circulate& c = b->circulate[channel];
     if (c.state != NTV2_AUTOCIRCULATE_RUNNING)
         return;
-    const NTV2VideoFormat f = b->channelFormat.count(channel) ? b->channelFormat[channel] : 6;
+    const NTV2VideoFormat f = formatOf(b, channel) ? formatOf(b, channel) : 6;
     const int64_t now = int64_t((Clock::now() - c.began) / frameTime(f));
     for (; c.ticks < now; ++c.ticks) {
         if (c.input || c.queue.empty())
             continue;
         Played p = std::move(c.queue.front());
         c.queue.pop_front();
-        b->cable.bytes = std::move(p.bytes);
-        b->cable.tc = p.tc;
-        b->cableFormat = f;
+        const int w = GetDisplayWidth(f), h = GetDisplayHeight(f);
+        if (p.bytes.size() == size_t(w) * size_t(h) * 2) {
+            Picture whole = ntv2pic::make(std::move(p.bytes), w, h, f);
+            whole.rgb = IsRGBFormat(fbfOf(b, channel));
+            if (NTV2VideoFormatIs4K(f)) {
+                const Layout layout = layoutOf(b, channel);
+                const std::vector<Picture> links = ntv2pic::split(whole, layout, GetQuarterSizedVideoFormat(f));
+                for (size_t k = 0; k < links.size(); ++k) {
+                    if (layout == Layout::Interleaved)
+                        (k % 2 ? b->display[channel + int(k / 2)].b : b->display[channel + int(k / 2)].a) = links[k];
+                    else
+                        b->display[channel + int(k)].a = links[k];
+                }
+            } else {
+                b->display[channel].a = whole;
+            }
+            changed(b);
+        }
+        b->cableTc = p.tc;
         b->cableValid = true;
         for (int32_t s : p.audio)
             b->cableAudio.push_back(s);
@@ -264,49 +329,204 @@ void advance(Board* b, int channel)
     }
 }
 
-void rgbToYuv(int r, int g, int bl, int& y, int& u, int& v)
+Picture scriptedPicture(Board* b, NTV2VideoFormat f)
 {
-    y = int(16 + (0.2126 * r + 0.7152 * g + 0.0722 * bl) * 219.0 / 255.0 + 0.5);
-    u = int(128 + (-0.1146 * r - 0.3854 * g + 0.5 * bl) * 224.0 / 255.0 + 0.5);
-    v = int(128 + (0.5 * r - 0.4542 * g - 0.0458 * bl) * 224.0 / 255.0 + 0.5);
+    Picture& p = b->scripted[f];
+    if (!p.valid())
+        p = ntv2pic::testPicture(f);
+    return p;
 }
 
-// The layer's own picture: red, green / blue, white quadrants.
-void testPicture(unsigned char* out, ULWord size, int w, int h, NTV2FrameBufferFormat fbf)
+Picture signalAt(Board* b, int output, int depth);
+
+// The signal reaching a widget's input through the routing.
+Picture feeding(Board* b, int input, int depth)
 {
-    const int rgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    const ULWord row = CalcRowBytesForFormat(fbf, ULWord(w));
-    for (int yy = 0; yy < h && ULWord(yy + 1) * row <= size; ++yy)
-        for (int x = 0; x < w; x += 2) {
-            const int* c = rgb[(yy >= h / 2) * 2 + (x >= w / 2)];
-            unsigned char* p = out + yy * row + (IsRGBFormat(fbf) ? x * 4 : x * 2);
-            if (IsRGBFormat(fbf)) {
-                for (int k = 0; k < 2; ++k)
-                    p[k * 4] = uint8_t(c[2]), p[k * 4 + 1] = uint8_t(c[1]), p[k * 4 + 2] = uint8_t(c[0]), p[k * 4 + 3] = 255;
-            } else {
-                int y, u, v;
-                rgbToYuv(c[0], c[1], c[2], y, u, v);
-                p[0] = uint8_t(u), p[1] = uint8_t(y), p[2] = uint8_t(v), p[3] = uint8_t(y);
-            }
-        }
+    const auto it = b->routes.find(input);
+    if (it == b->routes.end() || depth > 16)
+        return Picture();
+    return signalAt(b, it->second, depth + 1);
 }
 
-void uyvyToBgra(const unsigned char* in, int pixels, unsigned char* out)
+Picture tagged(Picture p, bool rgb)
 {
-    // BT.709, video range, in 8.8 fixed point.
-    auto c = [](int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
-    for (int i = 0; i < pixels / 2; ++i) {
-        const unsigned char* p = in + i * 4;
-        const int u = p[0] - 128, v = p[2] - 128;
-        const int r = 459 * v, g = -55 * u - 136 * v, bl = 541 * u;
-        for (int k = 0; k < 2; ++k) {
-            const int y = 298 * (p[1 + 2 * k] - 16) + 128;
-            unsigned char* o = out + (i * 2 + k) * 4;
-            o[2] = c((y + r) >> 8);
-            o[1] = c((y + g) >> 8);
-            o[0] = c((y + bl) >> 8);
-            o[3] = 255;
+    p.rgb = rgb;
+    return p;
+}
+
+// What the HDMI output sends: its four quadrant inputs make a 4K picture, else its first input.
+Picture hdmiOutput(Board* b, int depth)
+{
+    std::vector<Picture> quadrants;
+    for (int q = 0; q < 4; ++q)
+        quadrants.push_back(feeding(b, NTV2_XptHDMIOutQ1Input + q, depth));
+    if (quadrants[1].valid() && quadrants[2].valid() && quadrants[3].valid())
+        return ntv2pic::join(quadrants, Layout::Square, CNTV2DemoCommon::Get4KInputFormat(quadrants[0].format));
+    return quadrants[0];
+}
+
+Picture workOut(Board* b, int output, int depth);
+
+// What the signal output carries now.
+Picture signalAt(Board* b, int output, int depth)
+{
+    const auto it = b->carried.find(output);
+    if (it != b->carried.end())
+        return it->second;
+    const Picture p = workOut(b, output, depth);
+    b->carried[output] = p;
+    return p;
+}
+
+Picture workOut(Board* b, int output, int depth)
+{
+    const int v = output;
+    if (v >= NTV2_XptSDIIn1 && v < NTV2_XptSDIIn1 + 8) {
+        const int k = v - NTV2_XptSDIIn1;
+        if (ULWord(k) >= b->sdiIn || (b->biDirectional && b->transmit[size_t(k)]))
+            return Picture();
+        const auto scripted = b->connectorSignal.find(k);
+        if (scripted != b->connectorSignal.end())
+            return scripted->second > 0 ? scriptedPicture(b, scripted->second) : Picture();
+        if (b->signal >= 0) {
+            if (b->signal == 0)
+                return Picture();
+            if (!NTV2VideoFormatIs4K(b->signal))
+                return scriptedPicture(b, b->signal);
+            std::vector<Picture>& links = b->scriptedLinks[b->signal];
+            if (links.empty())
+                links = ntv2pic::split(scriptedPicture(b, b->signal), Layout::Square, GetQuarterSizedVideoFormat(b->signal));
+            return k < 4 && links.size() == 4 ? links[size_t(k)] : Picture();
         }
+        if (!b->loopback)
+            return Picture();
+        // The cable joins SDI output k to input k; on bidirectional boards neighbouring
+        // connectors (1 and 2, 3 and 4, ...) are joined, the one sending, the other receiving.
+        const int from = b->biDirectional ? (k ^ 1) : k;
+        if (ULWord(from) >= b->sdiOut || (b->biDirectional && !b->transmit[size_t(from)]))
+            return Picture();
+        return feeding(b, NTV2_XptSDIOut1Input + from, depth);
+    }
+    if (v >= NTV2_XptHDMIIn1 && v < NTV2_XptHDMIIn1 + 32) {
+        const int n = (v - NTV2_XptHDMIIn1) / 8, q = (v - NTV2_XptHDMIIn1) % 8;
+        if (ULWord(n) >= b->hdmiIn)
+            return Picture();
+        Picture whole;
+        if (b->signal >= 0)
+            whole = b->signal ? scriptedPicture(b, b->signal) : Picture();
+        else if (b->loopback && b->hdmiOut > 0)
+            whole = hdmiOutput(b, depth);
+        if (!whole.valid() || (q >= 4) != b->hdmiRgb)
+            return Picture(); // the input offers its picture only in the colour it arrives in
+        whole.rgb = b->hdmiRgb;
+        if (!NTV2VideoFormatIs4K(whole.format))
+            return q % 4 == 0 ? whole : Picture();
+        const std::vector<Picture> quadrants = ntv2pic::split(whole, Layout::Square, GetQuarterSizedVideoFormat(whole.format));
+        if (quadrants.size() != 4)
+            return Picture();
+        for (int k = 0; k < 4; ++k) // one cut serves all four quadrant outputs
+            b->carried[v - q % 4 + k] = quadrants[size_t(k)];
+        return quadrants[size_t(q % 4)];
+    }
+    if (v == NTV2_XptAnalogIn) {
+        if (b->analogIn == 0)
+            return Picture();
+        if (b->signal >= 0)
+            return b->signal && !NTV2VideoFormatIs4K(b->signal) ? scriptedPicture(b, b->signal) : Picture();
+        if (!b->loopback || b->analogOut == 0)
+            return Picture();
+        return feeding(b, NTV2_XptAnalogOutInput, depth);
+    }
+    const auto frameStore = [&](int base, bool second, bool rgb) -> Picture {
+        const int k = v - base;
+        if (k < 0 || k >= 8 || IsRGBFormat(fbfOf(b, k)) != rgb)
+            return Picture();
+        const auto it = b->display.find(k);
+        if (it == b->display.end())
+            return Picture();
+        return second ? it->second.b : it->second.a;
+    };
+    if (v >= NTV2_XptFrameBuffer1YUV && v < NTV2_XptFrameBuffer1YUV + 8)
+        return frameStore(NTV2_XptFrameBuffer1YUV, false, false);
+    if (v >= NTV2_XptFrameBuffer1RGB && v < NTV2_XptFrameBuffer1RGB + 8)
+        return frameStore(NTV2_XptFrameBuffer1RGB, false, true);
+    if (v >= NTV2_XptFrameBuffer1_DS2YUV && v < NTV2_XptFrameBuffer1_DS2YUV + 8)
+        return frameStore(NTV2_XptFrameBuffer1_DS2YUV, true, false);
+    if (v >= NTV2_XptFrameBuffer1_DS2RGB && v < NTV2_XptFrameBuffer1_DS2RGB + 8)
+        return frameStore(NTV2_XptFrameBuffer1_DS2RGB, true, true);
+    for (int k = 0; k < 8; ++k) {
+        if (ULWord(k) >= b->cscs)
+            break;
+        const bool yuv = v == GetCSCOutputXptFromChannel(NTV2Channel(k), false, false);
+        if (yuv || v == GetCSCOutputXptFromChannel(NTV2Channel(k), false, true)) {
+            const Picture in = feeding(b, GetCSCInputXptFromChannel(NTV2Channel(k)), depth);
+            return in.valid() ? tagged(in, !yuv) : Picture();
+        }
+    }
+    const bool muxYuv = v >= NTV2_Xpt425Mux1AYUV && v < NTV2_Xpt425Mux1AYUV + 16;
+    if (b->mux425 && (muxYuv || (v >= NTV2_Xpt425Mux1ARGB && v < NTV2_Xpt425Mux1ARGB + 16))) {
+        // A pair of muxes turns four quadrants into four interleaved links and back.
+        const int group = (muxYuv ? v - NTV2_Xpt425Mux1AYUV : v - NTV2_Xpt425Mux1ARGB) / 4;
+        std::vector<Picture> in;
+        for (int k = 0; k < 4; ++k)
+            in.push_back(feeding(b, NTV2_Xpt425Mux1AInput + 4 * group + k, depth));
+        if (!in[0].valid())
+            return Picture();
+        const Layout from = in[0].layout == Layout::Interleaved ? Layout::Interleaved : Layout::Square;
+        const Layout to = from == Layout::Interleaved ? Layout::Square : Layout::Interleaved;
+        const NTV2VideoFormat link = in[0].format;
+        const std::vector<Picture> out =
+            ntv2pic::split(ntv2pic::join(in, from, CNTV2DemoCommon::Get4KInputFormat(link)), to, link);
+        const int k = (muxYuv ? v - NTV2_Xpt425Mux1AYUV : v - NTV2_Xpt425Mux1ARGB) % 4;
+        if (out.size() != 4)
+            return Picture();
+        for (int j = 0; j < 4; ++j) // one pass serves all four results
+            b->carried[v - k + j] = tagged(out[size_t(j)], !muxYuv);
+        return tagged(out[size_t(k)], !muxYuv);
+    }
+    return Picture();
+}
+
+// The picture a capture channel's frame stores take in (they store it in their own pixel
+// format): the whole frame, or for a 4K format the four links the channel's layout joins.
+// Invalid when a link is missing or of another size.
+Picture captured(Board* b, int channel)
+{
+    const NTV2VideoFormat f = formatOf(b, channel);
+    Picture p;
+    if (NTV2VideoFormatIs4K(f)) {
+        const Layout layout = layoutOf(b, channel);
+        std::vector<Picture> links;
+        for (int k = 0; k < 4; ++k) {
+            const NTV2Channel c = NTV2Channel(layout == Layout::Interleaved ? channel + k / 2 : channel + k);
+            links.push_back(feeding(b, GetFrameBufferInputXptFromChannel(c, layout == Layout::Interleaved && k % 2), 0));
+        }
+        p = ntv2pic::join(links, layout, f);
+    } else {
+        p = feeding(b, GetFrameBufferInputXptFromChannel(NTV2Channel(channel)), 0);
+    }
+    if (!p.valid() || p.width != GetDisplayWidth(f) || p.height != GetDisplayHeight(f))
+        return Picture();
+    return p;
+}
+
+// Whether the audio system's source carries the board's sound: embedded sound comes with the
+// picture of its input, analog sound over the analog cable.
+bool hearsSound(Board* b, NTV2AudioSystem system)
+{
+    const auto it = b->audioSource.find(system);
+    if (it == b->audioSource.end())
+        return true;
+    const int kind = it->second.first, in = it->second.second;
+    switch (kind) {
+    case NTV2_AUDIO_EMBEDDED:
+        return in >= 0 && in < 8 && signalAt(b, NTV2_XptSDIIn1 + in, 0).valid();
+    case NTV2_AUDIO_HDMI:
+        return signalAt(b, GetInputSourceOutputXpt(NTV2InputSource(NTV2_INPUTSOURCE_HDMI1 + std::min(in, 3)), false, b->hdmiRgb, 0), 0).valid();
+    case NTV2_AUDIO_ANALOG:
+        return b->analogIn > 0 && (b->signal > 0 || (b->signal < 0 && b->loopback && b->analogOut > 0));
+    default:
+        return false;
     }
 }
 
@@ -382,13 +602,85 @@ bool CNTV2Card::SetEveryFrameServices(NTV2EveryFrameTaskMode mode)
     note(b, "SetEveryFrameServices " + std::to_string(mode));
     return true;
 }
-bool CNTV2Card::ClearRouting() { BOARD_OR(false) note(b, "ClearRouting"); return true; }
-bool CNTV2Card::Connect(const std::string& in, const std::string& out)
+bool CNTV2Card::ClearRouting()
 {
     BOARD_OR(false)
-    note(b, "Connect " + in + " <- " + out);
+    b->routes.clear();
+    changed(b);
+    note(b, "ClearRouting");
     return true;
 }
+bool CNTV2Card::Connect(NTV2InputXptID in, NTV2OutputXptID out)
+{
+    BOARD_OR(false)
+    if (in == NTV2_INPUT_CROSSPOINT_INVALID || out == NTV2_OUTPUT_CROSSPOINT_INVALID)
+        return false;
+    b->routes[in] = out;
+    changed(b);
+    note(b, "Connect " + NTV2InputCrosspointName(in) + " <- " + NTV2OutputCrosspointName(out));
+    return true;
+}
+bool CNTV2Card::Disconnect(NTV2InputXptID in)
+{
+    BOARD_OR(false)
+    b->routes.erase(in);
+    changed(b);
+    return true;
+}
+bool CNTV2Card::GetConnectedOutput(NTV2InputXptID in, NTV2OutputXptID& out)
+{
+    BOARD_OR(false)
+    const auto it = b->routes.find(in);
+    out = it == b->routes.end() ? NTV2_XptBlack : NTV2OutputXptID(it->second);
+    return true;
+}
+bool CNTV2Card::SetMode(NTV2Channel c, NTV2Mode m, bool)
+{
+    BOARD_OR(false)
+    note(b, "SetMode " + std::to_string(c) + (m == NTV2_MODE_CAPTURE ? " capture" : " display"));
+    return true;
+}
+bool CNTV2Card::SetTsiFrameEnable(bool on, NTV2Channel c)
+{
+    BOARD_OR(false)
+    if (on && !b->mux425)
+        return false;
+    if (on)
+        b->tsi.insert(c & ~1);
+    else
+        b->tsi.erase(c & ~1);
+    changed(b);
+    note(b, std::string("SetTsiFrameEnable ") + (on ? "1" : "0") + " channel " + std::to_string(c));
+    return true;
+}
+bool CNTV2Card::GetTsiFrameEnable(bool& on, NTV2Channel c)
+{
+    BOARD_OR(false)
+    on = b->tsi.count(c & ~1) > 0;
+    return true;
+}
+bool CNTV2Card::Set4kSquaresEnable(bool on, NTV2Channel c)
+{
+    BOARD_OR(false)
+    if (on) {
+        b->squares.insert(c & ~3);
+        b->tsi.erase(c & ~1);
+        b->tsi.erase((c & ~1) + 2);
+    } else {
+        b->squares.erase(c & ~3);
+    }
+    changed(b);
+    note(b, std::string("Set4kSquaresEnable ") + (on ? "1" : "0") + " channel " + std::to_string(c));
+    return true;
+}
+bool CNTV2Card::GetHDMIInputColor(NTV2HDMIColorSpace& color, NTV2Channel)
+{
+    BOARD_OR(false)
+    color = b->hdmiRgb ? NTV2_HDMIColorSpaceRGB : NTV2_HDMIColorSpaceYCbCr;
+    return true;
+}
+bool CNTV2Card::SetHDMIV2Mode(int mode) { BOARD_OR(false) note(b, "SetHDMIV2Mode " + std::to_string(mode)); return true; }
+bool CNTV2Card::GetSDIInput3GbPresent(bool& present, NTV2Channel) { BOARD_OR(false) present = false; return true; }
 bool CNTV2Card::GetSupportedVideoFormats(std::set<NTV2VideoFormat>& f) { BOARD_OR(false) f = b->formats; return true; }
 bool CNTV2Card::SetMultiFormatMode(bool on) { BOARD_OR(false) note(b, std::string("SetMultiFormatMode ") + (on ? "1" : "0")); return true; }
 bool CNTV2Card::SetReference(int r) { BOARD_OR(false) note(b, "SetReference " + std::to_string(r)); return true; }
@@ -412,6 +704,7 @@ bool CNTV2Card::SetFrameBufferFormat(NTV2Channel c, NTV2FrameBufferFormat f, boo
 {
     BOARD_OR(false)
     b->channelFbf[c] = f;
+    changed(b);
     return true;
 }
 bool CNTV2Card::GetActiveFrameDimensions(ULWord& w, ULWord& h, NTV2Channel c)
@@ -425,17 +718,32 @@ bool CNTV2Card::GetActiveFrameDimensions(ULWord& w, ULWord& h, NTV2Channel c)
 NTV2VideoFormat CNTV2Card::GetInputVideoFormat(NTV2InputSource s, bool)
 {
     BOARD_OR(0)
-    const bool sdi = s >= NTV2_INPUTSOURCE_SDI1 && s <= NTV2_INPUTSOURCE_SDI8 && ULWord(s - NTV2_INPUTSOURCE_SDI1) < b->sdiIn;
-    const bool hdmi = s >= NTV2_INPUTSOURCE_HDMI1 && s <= NTV2_INPUTSOURCE_HDMI4 && ULWord(s - NTV2_INPUTSOURCE_HDMI1) < b->hdmiIn;
-    return (sdi || hdmi) ? signalOf(b) : 0;
+    const Picture yuv = signalAt(b, GetInputSourceOutputXpt(s, false, false, 0), 0);
+    const Picture p = yuv.valid() ? yuv : signalAt(b, GetInputSourceOutputXpt(s, false, true, 0), 0);
+    if (!p.valid())
+        return 0;
+    // HDMI carries a 4K picture whole; its quadrant outputs are quarter-sized.
+    if (s >= NTV2_INPUTSOURCE_HDMI1 && s <= NTV2_INPUTSOURCE_HDMI4 && (p.layout == Layout::Square))
+        return CNTV2DemoCommon::Get4KInputFormat(p.format);
+    return p.format;
 }
 bool CNTV2Card::SetSDITransmitEnable(NTV2Channel c, bool on)
 {
     BOARD_OR(false)
+    if (c < NTV2_CHANNEL1 || c > NTV2_CHANNEL8)
+        return false;
+    if (b->biDirectional)
+        b->transmit[size_t(c)] = on;
+    changed(b);
     note(b, "SetSDITransmitEnable " + std::to_string(c) + (on ? " 1" : " 0"));
     return true;
 }
-bool CNTV2Card::GetSDITransmitEnable(NTV2Channel, bool& on) { BOARD_OR(false) on = false; return true; }
+bool CNTV2Card::GetSDITransmitEnable(NTV2Channel c, bool& on)
+{
+    BOARD_OR(false)
+    on = b->biDirectional && c >= NTV2_CHANNEL1 && c <= NTV2_CHANNEL8 && b->transmit[size_t(c)];
+    return true;
+}
 bool CNTV2Card::EnableInputInterrupt(NTV2Channel) { BOARD_OR(false) return true; }
 bool CNTV2Card::EnableOutputInterrupt(NTV2Channel) { BOARD_OR(false) return true; }
 bool CNTV2Card::SubscribeInputVerticalEvent(NTV2Channel) { BOARD_OR(false) return true; }
@@ -462,7 +770,7 @@ bool CNTV2Card::WaitForOutputVerticalInterrupt(NTV2Channel c, UWord n) { return 
 bool CNTV2Card::SetNumberAudioChannels(ULWord n, NTV2AudioSystem s) { BOARD_OR(false) note(b, "SetNumberAudioChannels " + std::to_string(n) + " " + std::to_string(s)); return true; }
 bool CNTV2Card::SetAudioRate(int, NTV2AudioSystem) { BOARD_OR(false) return true; }
 bool CNTV2Card::SetAudioBufferSize(int, NTV2AudioSystem) { BOARD_OR(false) return true; }
-bool CNTV2Card::SetAudioSystemInputSource(NTV2AudioSystem s, int src, int in) { BOARD_OR(false) note(b, "SetAudioSystemInputSource " + std::to_string(s) + " " + std::to_string(src) + " " + std::to_string(in)); return true; }
+bool CNTV2Card::SetAudioSystemInputSource(NTV2AudioSystem s, int src, int in) { BOARD_OR(false) b->audioSource[s] = {src, in}; note(b, "SetAudioSystemInputSource " + std::to_string(s) + " " + std::to_string(src) + " " + std::to_string(in)); return true; }
 bool CNTV2Card::SetSDIOutputAudioSystem(NTV2Channel, NTV2AudioSystem) { BOARD_OR(false) return true; }
 bool CNTV2Card::SetSDIOutputDS2AudioSystem(NTV2Channel, NTV2AudioSystem) { BOARD_OR(false) return true; }
 bool CNTV2Card::SetAudioLoopBack(bool, NTV2AudioSystem) { BOARD_OR(false) return true; }
@@ -491,7 +799,7 @@ bool CNTV2Card::AutoCirculateStop(NTV2Channel c, bool)
     b->circulate[c] = Circulate();
     return true;
 }
-static bool initCirculate(int boardIndex, NTV2Channel c, bool input, UByte start, UByte end)
+static bool initCirculate(int boardIndex, NTV2Channel c, bool input, NTV2AudioSystem audio, UByte start, UByte end)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     Board* b = board(boardIndex);
@@ -500,6 +808,7 @@ static bool initCirculate(int boardIndex, NTV2Channel c, bool input, UByte start
     Circulate& ac = b->circulate[c];
     ac = Circulate();
     ac.input = input;
+    ac.audioSystem = audio;
     ac.state = NTV2_AUTOCIRCULATE_INIT;
     ac.start = start;
     ac.end = end;
@@ -507,13 +816,13 @@ static bool initCirculate(int boardIndex, NTV2Channel c, bool input, UByte start
                 std::to_string(start) + ".." + std::to_string(end));
     return true;
 }
-bool CNTV2Card::AutoCirculateInitForInput(NTV2Channel c, UWord, NTV2AudioSystem, ULWord, UByte, UByte s, UByte e)
+bool CNTV2Card::AutoCirculateInitForInput(NTV2Channel c, UWord, NTV2AudioSystem a, ULWord, UByte, UByte s, UByte e)
 {
-    return initCirculate(m_board, c, true, s, e);
+    return initCirculate(m_board, c, true, a, s, e);
 }
-bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel c, UWord, NTV2AudioSystem, ULWord, UByte, UByte s, UByte e)
+bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel c, UWord, NTV2AudioSystem a, ULWord, UByte, UByte s, UByte e)
 {
-    return initCirculate(m_board, c, false, s, e);
+    return initCirculate(m_board, c, false, a, s, e);
 }
 bool CNTV2Card::AutoCirculateStart(NTV2Channel c, int64_t)
 {
@@ -575,23 +884,28 @@ bool CNTV2Card::AutoCirculateTransfer(NTV2Channel c, AUTOCIRCULATE_TRANSFER& t)
     ++ac.transferred;
     const ULWord need = CalcRowBytesForFormat(fbf, ULWord(w)) * ULWord(h);
     if (t.videoBuffer) {
-        const bool fromCable = b->loopback && b->cableValid && b->cableFormat == f && b->signal < 0 &&
-                               b->cable.bytes.size() == size_t(w) * size_t(h) * 2;
-        if (fromCable && !IsRGBFormat(fbf))
-            std::memcpy(t.videoBuffer, b->cable.bytes.data(), std::min<size_t>(t.videoBufferSize, b->cable.bytes.size()));
-        else if (fromCable && t.videoBufferSize >= need)
-            uyvyToBgra(b->cable.bytes.data(), w * h, t.videoBuffer);
+        // What the routing brings to the channel's frame stores; black where it brings nothing.
+        const Picture p = captured(b, c);
+        if (p.valid() && !IsRGBFormat(fbf))
+            std::memcpy(t.videoBuffer, p.bytes->data(), std::min<size_t>(t.videoBufferSize, p.bytes->size()));
+        else if (p.valid() && t.videoBufferSize >= need)
+            ntv2pic::uyvyToBgra(p.bytes->data(), w * h, t.videoBuffer);
+        else if (IsRGBFormat(fbf))
+            for (ULWord i = 0; i + 4 <= t.videoBufferSize; i += 4)
+                t.videoBuffer[i] = t.videoBuffer[i + 1] = t.videoBuffer[i + 2] = 0, t.videoBuffer[i + 3] = 255;
         else
-            testPicture(t.videoBuffer, t.videoBufferSize, w, h, fbf);
+            for (ULWord i = 0; i + 2 <= t.videoBufferSize; i += 2)
+                t.videoBuffer[i] = 128, t.videoBuffer[i + 1] = 16;
     }
-    t.inputTimeCode = b->cableValid ? b->cable.tc : CRP188(ULWord(ac.transferred), 0, 0, 0).GetRP188();
+    t.inputTimeCode = b->cableValid ? b->cableTc : CRP188(ULWord(ac.transferred), 0, 0, 0).GetRP188();
     t.audioBytesTransferred = 0;
     if (t.audioBuffer) {
+        const bool sound = hearsSound(b, ac.audioSystem);
         const ULWord samples = GetAudioSamplesPerFrame(f, ULWord(ac.transferred - 1));
         const ULWord values = std::min<ULWord>(samples * b->audioChannels, t.audioBufferSize / 4);
         int32_t* out = reinterpret_cast<int32_t*>(t.audioBuffer);
         for (ULWord i = 0; i < values; ++i) {
-            if (b->cableAudio.empty()) {
+            if (b->cableAudio.empty() || !sound) {
                 out[i] = 0;
             } else {
                 out[i] = b->cableAudio.front();
@@ -629,6 +943,30 @@ bool NTV2DeviceCanDoFrameBufferFormat(NTV2DeviceID id, NTV2FrameBufferFormat f)
 bool NTV2DeviceCanDoVideoFormat(NTV2DeviceID id, NTV2VideoFormat f) { DEVICE(false) return b->formats.count(f) > 0; }
 bool NTV2DeviceCanDoMultiFormat(NTV2DeviceID id) { DEVICE(false) return b->multiFormat; }
 bool NTV2DeviceHasBiDirectionalSDI(NTV2DeviceID id) { DEVICE(false) return b->biDirectional; }
+bool NTV2DeviceCanDoWidget(NTV2DeviceID id, NTV2WidgetID w)
+{
+    DEVICE(false)
+    switch (w) {
+    case NTV2_WgtAnalogIn1:
+        return b->analogIn > 0;
+    case NTV2_WgtAnalogOut1:
+        return b->analogOut > 0;
+    case NTV2_WgtHDMIOut1:
+        return b->hdmiOut > 0 && b->hdmiVersion == 1;
+    case NTV2_WgtHDMIOut1v2:
+        return b->hdmiOut > 0 && b->hdmiVersion >= 2;
+    case NTV2_Wgt425Mux1:
+        return b->mux425;
+    default:
+        return false;
+    }
+}
+ULWord NTV2DeviceGetNumCSCs(NTV2DeviceID id) { DEVICE(0) return b->cscs; }
+ULWord NTV2DeviceGetNumAnalogVideoInputs(NTV2DeviceID id) { DEVICE(0) return b->analogIn; }
+ULWord NTV2DeviceGetNumAnalogVideoOutputs(NTV2DeviceID id) { DEVICE(0) return b->analogOut; }
+ULWord NTV2DeviceGetHDMIVersion(NTV2DeviceID id) { DEVICE(0) return b->hdmiOut > 0 || b->hdmiIn > 0 ? b->hdmiVersion : 0; }
+bool NTV2DeviceCanDo425Mux(NTV2DeviceID id) { DEVICE(false) return b->mux425; }
+bool DeviceCanDoHDMIQuadRasterConversion(NTV2DeviceID id) { DEVICE(false) return b->hdmiQuadRaster; }
 
 namespace ntv2sim {
 int loadModel(const std::string& json)
@@ -643,8 +981,21 @@ int loadModel(const std::string& json)
 void setSignal(int i, NTV2VideoFormat f)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (Board* b = board(i))
+    if (Board* b = board(i)) {
         b->signal = f;
+        changed(b);
+    }
+}
+void setConnectorSignal(int i, int connector, NTV2VideoFormat f)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (Board* b = board(i)) {
+        if (f < 0)
+            b->connectorSignal.erase(connector);
+        else
+            b->connectorSignal[connector] = f;
+        changed(b);
+    }
 }
 void setForeignOwner(int i, bool held)
 {
@@ -687,6 +1038,12 @@ int64_t framesPlayed(int i)
     std::lock_guard<std::mutex> lock(g_mutex);
     Board* b = board(i);
     return b ? b->framesPlayed : 0;
+}
+bool sdiTransmits(int i, int connector)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Board* b = board(i);
+    return b && b->biDirectional && connector >= 0 && connector < 8 && b->transmit[size_t(connector)];
 }
 int64_t framesCaptured(int i)
 {

@@ -36,8 +36,89 @@ using NTV2AudioSystem = int;
 using NTV2TCIndex = int;
 enum { NTV2_TCINDEX_SDI1 = 1, NTV2_TCINDEX_SDI1_2 = 19 };
 enum NTV2AutoCirculateState { NTV2_AUTOCIRCULATE_DISABLED = 0, NTV2_AUTOCIRCULATE_INIT = 1, NTV2_AUTOCIRCULATE_RUNNING = 5 };
-enum NTV2ReferenceSource { NTV2_REFERENCE_FREERUN = 3 };
+enum NTV2ReferenceSource { NTV2_REFERENCE_SDI1 = 1, NTV2_REFERENCE_FREERUN = 3, NTV2_REFERENCE_ANALOG_INPUT = 4,
+                           NTV2_REFERENCE_HDMI_INPUT = 5, NTV2_REFERENCE_SDI5 = 8 };
 enum { AUTOCIRCULATE_WITH_RP188 = 1, AUTOCIRCULATE_WITH_ANC = 64 };
+enum NTV2Mode { NTV2_MODE_DISPLAY = 0, NTV2_MODE_CAPTURE = 1 };
+enum NTV2Standard { NTV2_STANDARD_1080 = 0, NTV2_STANDARD_720 = 1, NTV2_STANDARD_525 = 2, NTV2_STANDARD_625 = 3,
+                    NTV2_STANDARD_1080p = 4, NTV2_STANDARD_3840x2160p = 7, NTV2_STANDARD_SMALL = 9,
+                    NTV2_STANDARD_INVALID = 15 };
+enum NTV2HDMIColorSpace { NTV2_HDMIColorSpaceYCbCr = 0, NTV2_HDMIColorSpaceRGB = 1 };
+// Where an audio system takes its sound from.
+enum NTV2AudioSource { NTV2_AUDIO_EMBEDDED = 0, NTV2_AUDIO_AES = 1, NTV2_AUDIO_ANALOG = 2, NTV2_AUDIO_HDMI = 3 };
+enum NTV2EmbeddedAudioInput { NTV2_EMBEDDED_AUDIO_INPUT_VIDEO_1 = 0, NTV2_EMBEDDED_AUDIO_INPUT_INVALID = 8 };
+// Widgets a board may carry.
+enum NTV2WidgetID { NTV2_WgtAnalogIn1 = 31, NTV2_WgtAnalogOut1 = 32, NTV2_WgtHDMIOut1 = 35, NTV2_WgtHDMIOut1v2 = 59,
+                    NTV2_WgtHDMIOut1v3 = 93, NTV2_WgtHDMIOut1v4 = 110, NTV2_Wgt425Mux1 = 120 };
+
+// Crosspoints. A widget's input (a frame store, a colour converter, an SDI or HDMI output, a
+// two-sample-interleave mux) is connected to one signal output (an SDI, HDMI or analog input, a
+// frame store's playout, a converter's or mux's result). Frame stores and SDI links have a
+// second data stream ("B", "DS2") for two-sample interleave.
+enum NTV2InputCrosspointID {
+    NTV2_XptFrameBuffer1Input = 1, NTV2_XptFrameBuffer1BInput = 2, NTV2_XptFrameBuffer2Input = 3,
+    NTV2_XptFrameBuffer2BInput = 4, // frame store k: 2k + 1 (A) and 2k + 2 (B), k = 0..7
+    NTV2_XptCSC1VidInput = 17, NTV2_XptCSC2VidInput = 19, NTV2_XptCSC3VidInput = 21,
+    NTV2_XptCSC4VidInput = 23, // converter k: 17 + 2k, k = 0..7
+    NTV2_XptSDIOut1Input = 40, // SDI output k: 40 + k (A) and 48 + k (B)
+    NTV2_XptSDIOut1InputDS2 = 48,
+    NTV2_XptHDMIOutQ1Input = 60, NTV2_XptHDMIOutQ2Input = 61, NTV2_XptHDMIOutQ3Input = 62, NTV2_XptHDMIOutQ4Input = 63,
+    NTV2_XptAnalogOutInput = 64,
+    // Interleave muxes: streams 0..3 of the frame-store pair from channel 2g go through
+    // muxes 2g + 1 and 2g + 2, inputs 109 + 4g + stream (g = 0..3).
+    NTV2_Xpt425Mux1AInput = 109, NTV2_Xpt425Mux1BInput = 110, NTV2_Xpt425Mux2AInput = 111, NTV2_Xpt425Mux2BInput = 112,
+    NTV2_INPUT_CROSSPOINT_INVALID = 255
+};
+using NTV2InputXptID = NTV2InputCrosspointID;
+enum NTV2OutputCrosspointID {
+    NTV2_XptBlack = 0,
+    NTV2_XptSDIIn1 = 1, // SDI input k: 1 + k, k = 0..7
+    NTV2_XptFrameBuffer1YUV = 9, // frame store k: YUV 9 + k, RGB 24 + k, second stream YUV 32 + k, RGB 40 + k
+    NTV2_XptAnalogIn = 22,
+    NTV2_XptFrameBuffer1RGB = 24,
+    NTV2_XptFrameBuffer1_DS2YUV = 32,
+    NTV2_XptFrameBuffer1_DS2RGB = 40,
+    NTV2_XptHDMIIn1 = 48, // HDMI input n, quadrant q: YUV 48 + 8n + q, RGB 52 + 8n + q
+    NTV2_XptHDMIIn1RGB = 52,
+    NTV2_XptCSC1VidYUV = 80, // converter k: YUV 80 + k; RGB as below
+    // Interleave mux results: YUV 104 + 4g + stream, RGB 160 + 4g + stream.
+    NTV2_Xpt425Mux1AYUV = 104, NTV2_Xpt425Mux1BYUV = 105, NTV2_Xpt425Mux2AYUV = 106, NTV2_Xpt425Mux2BYUV = 107,
+    NTV2_Xpt425Mux1ARGB = 160, NTV2_Xpt425Mux1BRGB = 161, NTV2_Xpt425Mux2ARGB = 162, NTV2_Xpt425Mux2BRGB = 163,
+    NTV2_XptCSC1VidRGB = 133, NTV2_XptCSC2VidRGB = 144, NTV2_XptCSC3VidRGB = 186, NTV2_XptCSC4VidRGB = 188,
+    NTV2_XptCSC5VidRGB = 189, // converters 5..8: 189..192
+    NTV2_OUTPUT_CROSSPOINT_INVALID = 255
+};
+using NTV2OutputXptID = NTV2OutputCrosspointID;
+
+NTV2InputXptID GetFrameBufferInputXptFromChannel(NTV2Channel channel, bool secondStream = false);
+NTV2OutputXptID GetFrameBufferOutputXptFromChannel(NTV2Channel channel, bool rgb = false, bool secondStream = false);
+NTV2InputXptID GetCSCInputXptFromChannel(NTV2Channel channel, bool key = false);
+NTV2OutputXptID GetCSCOutputXptFromChannel(NTV2Channel channel, bool key = false, bool rgb = false);
+// The signal output of an input connector; HDMI inputs offer their picture in four quadrants.
+NTV2OutputXptID GetInputSourceOutputXpt(NTV2InputSource source, bool secondStream = false, bool rgb = false,
+                                        UWord quadrant = 0);
+NTV2InputXptID GetSDIOutputInputXpt(NTV2Channel channel, bool secondStream = false);
+// The input of an output connector; quadrant 0..3 of an HDMI output, 99 for its whole picture.
+NTV2InputXptID GetOutputDestInputXpt(NTV2OutputDestination destination, bool secondStream = false, UWord quadrant = 99);
+// The mux input and result of stream 0..3 of the interleaved frame-store pair from channel.
+NTV2InputXptID Get425MuxInputXpt(NTV2Channel firstChannel, int stream);
+NTV2OutputXptID Get425MuxOutputXpt(NTV2Channel firstChannel, int stream, bool rgb = false);
+std::string NTV2InputCrosspointName(NTV2InputXptID xpt);
+std::string NTV2OutputCrosspointName(NTV2OutputXptID xpt);
+
+NTV2Standard GetNTV2StandardFromVideoFormat(NTV2VideoFormat format);
+// Formats of four-link pictures: 4096 or 3840 wide.
+bool NTV2VideoFormatIs4K(NTV2VideoFormat format);
+// The format each of the four links of a 4K format carries (0 for other formats).
+NTV2VideoFormat GetQuarterSizedVideoFormat(NTV2VideoFormat format);
+NTV2ReferenceSource NTV2InputSourceToReferenceSource(NTV2InputSource source);
+NTV2EmbeddedAudioInput NTV2InputSourceToEmbeddedAudioInput(NTV2InputSource source);
+NTV2AudioSystem NTV2ChannelToAudioSystem(NTV2Channel channel);
+NTV2TCIndex NTV2ChannelToTimecodeIndex(NTV2Channel channel, bool embeddedLTC = false, bool secondField = false);
+struct CNTV2DemoCommon {
+    // The 4K format four 1080p links of this format make together (0 when none).
+    static NTV2VideoFormat Get4KInputFormat(NTV2VideoFormat linkFormat);
+};
 
 // One video format of the layer: its text, size, rate and scan.
 struct NTV2FormatInfo {
@@ -116,7 +197,19 @@ public:
     bool GetEveryFrameServices(NTV2EveryFrameTaskMode& mode);
     bool SetEveryFrameServices(NTV2EveryFrameTaskMode mode);
     bool ClearRouting();
-    bool Connect(const std::string& input, const std::string& output);
+    bool Connect(NTV2InputXptID input, NTV2OutputXptID output);
+    bool Disconnect(NTV2InputXptID input);
+    bool GetConnectedOutput(NTV2InputXptID input, NTV2OutputXptID& output);
+    bool SetMode(NTV2Channel channel, NTV2Mode mode, bool ajaRetail = true);
+    // Two-sample interleave: a 4K frame in frame stores channel and channel + 1, each with two
+    // data streams; the flag of NTV2_CHANNEL1 serves the first pair.
+    bool SetTsiFrameEnable(bool on, NTV2Channel channel);
+    bool GetTsiFrameEnable(bool& on, NTV2Channel channel);
+    // Square division: a 4K frame in four frame stores, one quadrant each.
+    bool Set4kSquaresEnable(bool on, NTV2Channel channel);
+    bool GetHDMIInputColor(NTV2HDMIColorSpace& color, NTV2Channel channel = NTV2_CHANNEL1);
+    bool SetHDMIV2Mode(int mode);
+    bool GetSDIInput3GbPresent(bool& present, NTV2Channel channel);
     bool GetSupportedVideoFormats(std::set<NTV2VideoFormat>& formats);
     bool SetMultiFormatMode(bool on);
     bool SetReference(int reference);
@@ -197,6 +290,14 @@ bool NTV2DeviceCanDoFrameBufferFormat(NTV2DeviceID id, NTV2FrameBufferFormat for
 bool NTV2DeviceCanDoVideoFormat(NTV2DeviceID id, NTV2VideoFormat format);
 bool NTV2DeviceCanDoMultiFormat(NTV2DeviceID id);
 bool NTV2DeviceHasBiDirectionalSDI(NTV2DeviceID id);
+bool NTV2DeviceCanDoWidget(NTV2DeviceID id, NTV2WidgetID widget);
+ULWord NTV2DeviceGetNumCSCs(NTV2DeviceID id);
+ULWord NTV2DeviceGetNumAnalogVideoInputs(NTV2DeviceID id);
+ULWord NTV2DeviceGetNumAnalogVideoOutputs(NTV2DeviceID id);
+ULWord NTV2DeviceGetHDMIVersion(NTV2DeviceID id);
+bool NTV2DeviceCanDo425Mux(NTV2DeviceID id);
+// The HDMI input's 4K picture can be taken in four quadrants into four frame stores.
+bool DeviceCanDoHDMIQuadRasterConversion(NTV2DeviceID id);
 
 inline ULWord NTV2FourCC(const char (&c)[5])
 {
@@ -208,6 +309,9 @@ namespace ntv2sim {
 int loadModel(const std::string& json);
 // The input signal of a board: a format code (0: no signal; -1: what the loopback cable carries).
 void setSignal(int board, NTV2VideoFormat format);
+// The signal of one SDI input connector (0-based) alone, before the board's: a format code
+// (0: none; -1: back to the board's signal).
+void setConnectorSignal(int board, int connector, NTV2VideoFormat format);
 // Another process holds the board's stream.
 void setForeignOwner(int board, bool held);
 int taskMode(int board);
@@ -218,6 +322,8 @@ ULWord registerValue(int board, ULWord reg);
 std::vector<RP188> playedTimeCodes(int board);
 int64_t framesPlayed(int board);
 int64_t framesCaptured(int board);
+// Whether an SDI connector of a board with bidirectional connectors transmits.
+bool sdiTransmits(int board, int connector);
 } // namespace ntv2sim
 
 #include <condition_variable>
