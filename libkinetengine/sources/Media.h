@@ -17,7 +17,7 @@
 #include "libencoder/core/IEncoder.h"
 #include "libkinetengine/delay/AudioDelay.h"
 #include "libkinetengine/delay/VideoDelay.h"
-#include "libkinetengine/playlist/HlsParser.h"
+#include "libkinetengine/playback/playlist/HlsParser.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
 
 #include <QList>

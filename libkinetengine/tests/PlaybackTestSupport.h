@@ -2,7 +2,7 @@
 // Helpers of the demuxer and decoder tests: fixture clips, a demuxer run to the end of its
 // input and reference pictures from the ffmpeg tool.
 
-#include "libkinetengine/demux/Demuxer.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
 
 #include <QList>
 #include <QString>

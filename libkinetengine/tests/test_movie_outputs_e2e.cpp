@@ -5,7 +5,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
-#include "libkinetengine/player/MediaState.h"
+#include "libkinetengine/playback/player/MediaState.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/RtmpReceiver.h"

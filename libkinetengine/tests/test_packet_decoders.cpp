@@ -1,8 +1,8 @@
 #include "PlaybackTestSupport.h"
 
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/packet/FFMpegAudioDecoder.h"
-#include "libkinetengine/packet/FFMpegVideoDecoder.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/packet/FFMpegAudioDecoder.h"
+#include "libkinetengine/playback/packet/FFMpegVideoDecoder.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "NetTestSupport.h"
 
 #include "libcommon/constants/SharedConstants.h"
-#include "libkinetengine/demux/Demuxer.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"

@@ -9,7 +9,7 @@
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
-#include "libkinetengine/packet/FFMpegVideoDecoder.h"
+#include "libkinetengine/playback/packet/FFMpegVideoDecoder.h"
 #include "librtcpeer/peer/WebrtcManager.h"
 
 extern "C" {

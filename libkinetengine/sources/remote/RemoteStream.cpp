@@ -9,8 +9,8 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
-#include "libkinetengine/packet/FFMpegAudioDecoder.h"
-#include "libkinetengine/packet/FFMpegVideoDecoder.h"
+#include "libkinetengine/playback/packet/FFMpegAudioDecoder.h"
+#include "libkinetengine/playback/packet/FFMpegVideoDecoder.h"
 #include "libkinetengine/sources/remote/WebSocketThread.h"
 
 #include <QDebug>
