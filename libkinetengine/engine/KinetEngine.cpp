@@ -3,6 +3,7 @@
 #include "libkinetengine/gpu/ConversionPath.h"
 
 #include "libcommon/audio/AudioMonitor.h"
+#include "libcommon/constants/SharedConstants.h"
 #include "libcommon/module/LibCommon.h"
 #include "libcommon/timing/PulseTimer.h"
 #include "libcommon/timing/RenderAnalysis.h"
@@ -42,8 +43,6 @@ std::atomic<KinetEngine*> KinetEngine::m_instance{nullptr};
 
 namespace {
 const int kSnapshotTypeId = qRegisterMetaType<Snapshot>("Snapshot");
-
-constexpr int kOutputDelayKind = 262144;
 
 // The audio mixer's consumers with the engine's output delay: the program's sound is delayed
 // with its picture.
@@ -251,7 +250,7 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     m_ndiManager = new NdiManager;
     m_ndiManager->initialize();
     MediaPreset delayPreset;
-    delayPreset.mediaInfo()->kind = kOutputDelayKind;
+    delayPreset.mediaInfo()->kind = EnumType::MediaDelayMonitor;
     delayPreset.mediaInfo()->live = true;
     delayPreset.mediaInfo()->duration = 0.0;
     m_outputDelay = new OutputDelay(delayPreset);
