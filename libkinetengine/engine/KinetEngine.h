@@ -235,6 +235,27 @@ private:
     void dispatchFrames();
     QList<IVideoRender*> videoRenders() const;
     void doneCurrentProcessing();
+    // The steps of initialize, in its order. Each that can fail says why in the log and returns
+    // false; those after the contexts run with the processing context current, until the buses
+    // are made.
+    bool checkCanvas(const ProjectPreset& preset);
+    // The shared, processing and download contexts in the widget's share group; leaves the
+    // processing one current.
+    bool createContexts(const QGLFormat& format, QGLWidget& widget);
+    // Vendor, renderer, texture limit and samples into the caller's preset and the engine's copy
+    // of it; chooses the conversion path.
+    void readGpuFacts(ProjectPreset& preset);
+    // The effect library, the texture manager with its mix buffers, and the read-back managers.
+    bool initializeGraphics(int gpuVendor, const OperationMode& slotCounts);
+    void clearMixBuffers();
+    void startPulseTimer();
+    // The mix buses: bus 0 and one per keyer.
+    void createBuses();
+    // The audio mixer on the buses, the browser manager and the sound output.
+    bool initializeAudio();
+    // The NDI manager, the output delay and the guest-call manager.
+    void createOutputs();
+    void startFrameStamp();
     // Two new read-back managers (NV12, UYVY) for the engine preset's canvas; empty on failure.
     QList<DownloadManager*> makeDownloadManagers();
     // Takes an encoder or the device outputs out of use (under the frame, download and audio
