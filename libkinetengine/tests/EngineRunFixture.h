@@ -11,6 +11,7 @@
 #include "testsupport/GLTestContext.h"
 
 #include <QCoreApplication>
+#include <QGLWidget>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace enginetest {
@@ -77,6 +79,24 @@ inline bool tickEngine(KinetEngine& engine, ReadBackView& view, int timeoutMs = 
     return view.waitFinished(finished + 1, timeoutMs);
 }
 
+// Makes a test's engine for the preset on the shared GL widget and starts it: sources of kind
+// come from creator, view reads the mix frame-buffers back, the pulse is driven by hand (tick)
+// and the engine runs. A refused start is a fatal failure of the calling test.
+inline void startEngine(std::unique_ptr<KinetEngine>& engine, ProjectPreset& preset, int kind,
+                        MediaRegistry::Creator creator, ReadBackView& view)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1); // an output paced like a device, without sound
+    QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
+    engine = std::make_unique<KinetEngine>();
+    ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
+    tqtest::GLTestContext::shared()->makeCurrent();
+    engine->registry()->setCreator(kind, std::move(creator));
+    engine->setManualPulse(true);
+    engine->addVideoRender(&view);
+    engine->startRender();
+    engine->setInitialize(1);
+}
+
 // Ends a test's engine: the solid sources give their textures back on one last frame, are
 // deleted, and the engine goes.
 inline void shutDownEngine(std::unique_ptr<KinetEngine>& engine, ReadBackView& view, InitializeCallback& owner,
@@ -110,19 +130,9 @@ protected:
         tqtest::GLTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
         preset = runProject(kW, kH, 25.0);
-        engine = std::make_unique<KinetEngine>();
-        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
-        tqtest::GLTestContext::shared()->makeCurrent();
-        engine->registry()->setCreator(kKind, [this](MediaPreset& p) -> Media* {
-            return new SolidSource(p, nextColour, kW, kH);
-        });
-        engine->setManualPulse(true);
-        engine->addVideoRender(&view);
-        engine->startRender();
-        engine->setInitialize(1);
+        startEngine(engine, preset, kKind,
+                    [this](MediaPreset& p) -> Media* { return new SolidSource(p, nextColour, kW, kH); }, view);
     }
 
     void TearDown() override
