@@ -4,13 +4,8 @@
 
 #include "libkinetengine/readback/DownloadGL.h"
 
+#include "bench/engine/EngineBench.h"
 #include "libcommon/gl/GLWrappers.h"
-
-#include <QApplication>
-#include <QGLWidget>
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -51,22 +46,5 @@ BENCHMARK(BM_ReadbackGL)->Apply(cases)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QGLFormat format;
-    format.setProfile(QGLFormat::CompatibilityProfile);
-    format.setDoubleBuffer(false);
-    format.setAlpha(true);
-    QGLWidget widget(format);
-    widget.resize(16, 16);
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.winId();
-    widget.makeCurrent();
-    if (!widget.isValid() || !QGLContext::currentContext()) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return enginebench::benchMain(argc, argv, enginebench::runBenchmarks);
 }
