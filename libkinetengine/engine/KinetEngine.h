@@ -230,7 +230,12 @@ private:
         bool delaySource = true; // the output delay's own picture while the delay is off
     };
     FrameNeeds frameNeeds();
-    // The frame's hand-over to the read-back side (none yet: no read-back managers exist).
+    // The frame's hand-over to the read-back side, through the two read-back managers (nothing
+    // without both). requestReadbacks, at the end of a frame on the processing thread: the mix
+    // pictures the output delay, the device outputs, the encoders and the guest calls want are
+    // queued for read-back at the sizes and formats they ask. dispatchFrames, on the download
+    // thread: the read-back frames go to those consumers, then every view hears mixingFinished
+    // and framesDispatched counts on.
     void requestReadbacks();
     void dispatchFrames();
     QList<IVideoRender*> videoRenders() const;
