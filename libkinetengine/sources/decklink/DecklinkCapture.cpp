@@ -156,9 +156,7 @@ void DecklinkCapture::stop()
 
 void DecklinkCapture::resetAudio()
 {
-    m_ring.clear();
-    if (m_audioBuffer)
-        std::memset(m_audioBuffer, 0, kAudioBlockBytes);
+    CapturedAudio::silence(&m_ring, m_audioBuffer, kAudioBlockBytes);
 }
 
 void DecklinkCapture::pushAudio(const unsigned char* data, int bytes)
@@ -302,9 +300,8 @@ bool DecklinkCapture::decodeVideo(const TimeStamp* stamp)
 
 void DecklinkCapture::decodeAudio(int size)
 {
-    if (!m_ready.load() || !m_audioBuffer || size <= 0 || size > kAudioBlockBytes)
+    if (!m_ready.load() || !m_ring.fill(m_audioBuffer, kAudioBlockBytes, size))
         return;
-    m_ring.take(m_audioBuffer, size);
     if (AudioMonitor* monitor = audioMonitor())
         monitor->processing(m_audioBuffer, unsigned(size));
 }

@@ -6,6 +6,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/sources/live/CapturedAudio.h"
 
 #include <QAudioInput>
 #include <QCamera>
@@ -192,8 +193,9 @@ void AVCapture::stop()
 
 unsigned char* AVCapture::audioBuffer()
 {
-    if (m_audioBuffer && !m_formatKnown.load())
-        std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+    // No ring here: decodeAudio reads the device's sound when the engine asks for it.
+    if (!m_formatKnown.load())
+        CapturedAudio::silence(nullptr, m_audioBuffer, kAudioBufferBytes);
     return m_audioBuffer;
 }
 
@@ -230,8 +232,7 @@ bool AVCapture::present(const QVideoFrame& input)
             mediaInfo()->height = h;
             setBoundingRect(0, 0, w, h);
             m_fieldOrder.store(-1);
-            if (m_audioBuffer)
-                std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+            CapturedAudio::silence(nullptr, m_audioBuffer, kAudioBufferBytes);
             m_formatKnown.store(1);
             for (InitializeCallback* owner : ownersCopy())
                 owner->initializeCallback();
@@ -364,8 +365,7 @@ void AVCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::A
         delete m_audioInput;
         m_audioInput = nullptr;
         m_audioStream = nullptr;
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(nullptr, m_audioBuffer, kAudioBufferBytes);
         m_enableAudio.store(false);
         return;
     }

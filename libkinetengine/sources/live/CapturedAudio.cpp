@@ -6,14 +6,22 @@
 #include <algorithm>
 #include <cstring>
 
-CapturedAudio::CapturedAudio()
+CapturedAudio::CapturedAudio(int ringBytes)
 {
-    m_ring.allocate(kRingBytes);
+    m_ring.allocate(ringBytes);
 }
 
 void CapturedAudio::clear()
 {
     m_ring.clear();
+}
+
+void CapturedAudio::silence(CapturedAudio* ring, unsigned char* block, int blockBytes)
+{
+    if (ring)
+        ring->clear();
+    if (block)
+        std::memset(block, 0, size_t(blockBytes));
 }
 
 bool CapturedAudio::ensureResampler(const AudioInfo& info)
@@ -105,5 +113,13 @@ bool CapturedAudio::take(unsigned char* dst, int size)
         std::memcpy(dst + first, m_ring.readPointer(), size_t(size - first));
         m_ring.drop(size - first);
     }
+    return true;
+}
+
+bool CapturedAudio::fill(unsigned char* block, int blockBytes, int size)
+{
+    if (!block || size <= 0 || size > blockBytes)
+        return false;
+    take(block, size);
     return true;
 }

@@ -110,9 +110,7 @@ bool ScreenCapture::capture()
         setBoundingRect(0, 0, w, h);
         colorSpace()[0] = format;
         m_uploader.replace(format, colorSpace()[1]);
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
         for (InitializeCallback* owner : ownersCopy())
             owner->initializeCallback();
         m_frameKnown.store(1);
@@ -155,20 +153,16 @@ bool ScreenCapture::decodeVideo(const TimeStamp*)
 
 void ScreenCapture::decodeAudio(int size)
 {
-    if (!m_frameKnown.load() || !m_audioBuffer || size <= 0 || size > kAudioBufferBytes)
+    if (!m_frameKnown.load() || !m_queue.fill(m_audioBuffer, kAudioBufferBytes, size))
         return;
-    m_queue.take(m_audioBuffer, size);
     if (AudioMonitor* monitor = audioMonitor())
         monitor->processing(m_audioBuffer, unsigned(size));
 }
 
 unsigned char* ScreenCapture::audioBuffer()
 {
-    if (!m_frameKnown.load()) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
-    }
+    if (!m_frameKnown.load())
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
     return m_audioBuffer;
 }
 
@@ -176,9 +170,7 @@ void ScreenCapture::audioCaptureData(unsigned char* data, int frames)
 {
     QMutexLocker lock(&m_audioMutex);
     if (!data) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
         return;
     }
     if (!m_audioReady.load() || !m_audioCapturer)
@@ -202,9 +194,7 @@ void ScreenCapture::audioInputCallback(const float** planes, int channels, int f
 {
     QMutexLocker lock(&m_audioMutex);
     if (!planes || (!planes[0] && (channels < 2 || !planes[1]))) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
         return;
     }
     if (!m_audioReady.load() || !m_audioCapturer)
@@ -222,9 +212,7 @@ void ScreenCapture::formatChange(const MediaModel::VideoDevice&, const MediaMode
 
 void ScreenCapture::externalAudioChange(const MediaModel::AudioDevice& audio)
 {
-    m_queue.clear();
-    if (m_audioBuffer)
-        std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+    CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
     m_audioReady.store(0);
     *audioDevice() = audio;
     IAudioCapture* old = nullptr;
