@@ -227,18 +227,7 @@ void AjaCapture::inputFrameArrived(AjaVideoFrame* video, AjaAudioFrame* audio)
         int bytes = 0;
         if (!audioResample(4 * n, reinterpret_cast<const unsigned char*>(audio->data), &bytes, m_conversion) || bytes <= 0)
             return;
-        unsigned char* block = m_conversion;
-        if (m_audioDelay.isEnable()) {
-            m_audioDelay.enqueue(48000.0, block, bytes);
-            block = m_audioDelay.dequeue();
-            if (!block)
-                return;
-        }
-        m_queue->push(block, bytes); // dropped when it does not fit
-        if (isRecording())
-            enqueueAudio(block, bytes);
-        if (isOutput(64))
-            enqueueAudioData(block, bytes);
+        CapturedAudio::handOver(m_queue.get(), *this, m_conversion, bytes, m_audioDelay.isEnable(), true);
     }
 }
 

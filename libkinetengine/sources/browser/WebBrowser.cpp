@@ -179,17 +179,7 @@ void WebBrowser::audioCaptureData(const float** planes, int channels, int sample
                                   unsigned(frames)) ||
         outFrames == 0 || !out[0])
         return;
-    unsigned char* block = out[0];
-    int size = int(outFrames) * 4;
-    if (mediaInfo()->audioDelay > 0) {
-        audioDelay().enqueue(48000.0, block, size);
-        block = audioDelay().dequeue();
-        if (!block)
-            return;
-    }
-    audioQueue->push(block, size); // dropped when it does not fit
-    if (isOutput(64))
-        enqueueAudioData(block, size);
+    CapturedAudio::handOver(audioQueue, *this, out[0], int(outFrames) * 4, mediaInfo()->audioDelay > 0, false);
 }
 
 bool WebBrowser::decodeVideo(const TimeStamp*)

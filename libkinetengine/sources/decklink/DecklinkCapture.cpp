@@ -161,17 +161,7 @@ void DecklinkCapture::resetAudio()
 
 void DecklinkCapture::pushAudio(const unsigned char* data, int bytes)
 {
-    if (m_audioDelay.isEnable()) {
-        m_audioDelay.enqueue(48000.0, const_cast<unsigned char*>(data), bytes);
-        data = m_audioDelay.dequeue();
-        if (!data)
-            return;
-    }
-    m_ring.push(data, bytes);
-    if (isRecording())
-        enqueueAudio(const_cast<unsigned char*>(data), bytes);
-    if (isOutput(64))
-        enqueueAudioData(const_cast<unsigned char*>(data), bytes);
+    CapturedAudio::handOver(&m_ring, *this, data, bytes, m_audioDelay.isEnable(), true);
 }
 
 HRESULT DecklinkCapture::VideoInputFrameArrived(IDeckLinkVideoInputFrame* video, IDeckLinkAudioInputPacket* audio)

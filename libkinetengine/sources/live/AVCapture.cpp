@@ -339,18 +339,11 @@ void AVCapture::decodeAudio(int size)
     const qint64 got = m_audioStream->read(reinterpret_cast<char*>(m_readBuffer), size);
     if (got < size)
         return;
-    unsigned char* data = m_readBuffer;
-    if (m_audioDelay.isEnable()) {
-        m_audioDelay.enqueue(48000.0, data, size);
-        data = m_audioDelay.dequeue();
-    }
-    if (!data)
-        return;
-    if (isRecording())
-        enqueueAudio(data, size);
-    if (isOutput(64))
-        enqueueAudioData(data, size);
-    std::memcpy(m_audioBuffer, data, size_t(std::min(size, kAudioBufferBytes)));
+    // No ring: the block goes straight to the engine's sound block.
+    const unsigned char* data =
+        CapturedAudio::handOver(nullptr, *this, m_readBuffer, size, m_audioDelay.isEnable(), true);
+    if (data)
+        std::memcpy(m_audioBuffer, data, size_t(std::min(size, kAudioBufferBytes)));
 }
 
 void AVCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::AudioDevice& audio)

@@ -122,17 +122,8 @@ void AudioCapture::audioInputCallback(const float** planes, int channels, int fr
         return;
     const unsigned char* block = nullptr;
     int bytes = 0;
-    if (!m_queue.convertPlanar(*m_capturer->audioInfo(), planes, channels, frames, &block, &bytes))
-        return;
-    if (m_audioDelay.isEnable()) {
-        m_audioDelay.enqueue(48000.0, const_cast<unsigned char*>(block), bytes);
-        block = m_audioDelay.dequeue();
-    }
-    if (!block)
-        return;
-    m_queue.push(block, bytes);
-    if (isOutput(64))
-        enqueueAudioData(const_cast<unsigned char*>(block), bytes);
+    if (m_queue.convertPlanar(*m_capturer->audioInfo(), planes, channels, frames, &block, &bytes))
+        CapturedAudio::handOver(&m_queue, *this, block, bytes, m_audioDelay.isEnable(), false);
 }
 
 void AudioCapture::decodeAudio(int size)

@@ -1,5 +1,8 @@
 #include "libkinetengine/sources/live/CapturedAudio.h"
 
+#include "libkinetengine/outputs/OutputManager.h"
+#include "libkinetengine/sources/Media.h"
+
 #include <QMutexLocker>
 #include <QtDebug>
 
@@ -99,6 +102,25 @@ bool CapturedAudio::push(const unsigned char* data, int bytes)
         return false;
     }
     return true;
+}
+
+const unsigned char* CapturedAudio::handOver(CapturedAudio* ring, Media& source, const unsigned char* block,
+                                             int bytes, bool delayed, bool record)
+{
+    auto* data = const_cast<unsigned char*>(block);
+    if (delayed) {
+        source.audioDelay().enqueue(48000.0, data, bytes);
+        data = source.audioDelay().dequeue();
+    }
+    if (!data)
+        return nullptr;
+    if (ring)
+        ring->push(data, bytes);
+    if (record && source.isRecording())
+        source.enqueueAudio(data, bytes);
+    if (source.isOutput(OutputManager::All))
+        source.enqueueAudioData(data, bytes);
+    return data;
 }
 
 bool CapturedAudio::take(unsigned char* dst, int size)

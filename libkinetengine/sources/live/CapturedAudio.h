@@ -3,8 +3,8 @@
 // converted to the project format (48 kHz, signed 16-bit, stereo; already converted blocks
 // pass untouched unless a converter was needed once) and kept in a byte ring (100 ms unless
 // the source asks for another size). A block that does not fit is dropped whole and counted;
-// the ring never grows. Every live source hands its sound over through one: push on its
-// capture side, fill (the engine's pull into the source's sound block) and silence.
+// the ring never grows. Every live source hands its sound over through one: handOver (or push)
+// on its capture side, fill (the engine's pull into the source's sound block) and silence.
 //
 // Threads: convert and push on the capturer's thread (callers serialise them), take and fill on
 // the engine's audio thread; the ring has its own recursive mutex.
@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+
+class Media;
 
 class CapturedAudio {
 public:
@@ -37,6 +39,12 @@ public:
                        const unsigned char** out, int* bytes);
     // Appends a converted block; false (counted) when it does not fit.
     bool push(const unsigned char* data, int bytes);
+    // A converted block on its way out of source: through the source's audio delay when
+    // delayed, into ring (may be null: the source keeps none), to the source's recording when
+    // record, and to the source's outputs. Returns the block handed over, or null while the
+    // delay holds it back (then nothing is handed over).
+    static const unsigned char* handOver(CapturedAudio* ring, Media& source, const unsigned char* block, int bytes,
+                                         bool delayed, bool record);
     // Copies size bytes into dst and consumes them when that many are queued.
     bool take(unsigned char* dst, int size);
     // The engine's pull of one block (a source's decodeAudio): size bytes into the source's

@@ -295,18 +295,7 @@ void NdiInputStream::queueAudio(const unsigned char* samples, unsigned frames, i
     const unsigned char* const* input = planar ? reinterpret_cast<const unsigned char* const*>(samples) : &samples;
     if (!audioResampler->resample(out, &outFrames, &delay, input, frames) || outFrames == 0 || !out[0])
         return;
-    unsigned char* block = out[0];
-    const int size = int(outFrames) * 4;
-    if (audioDelay().isEnable()) {
-        audioDelay().enqueue(48000.0, block, size);
-        block = audioDelay().dequeue();
-        if (!block)
-            return;
-    }
-    if (audioQueue)
-        audioQueue->push(block, size); // a block that does not fit is dropped whole
-    if (isOutput(64))
-        enqueueAudioData(block, size);
+    CapturedAudio::handOver(audioQueue, *this, out[0], int(outFrames) * 4, audioDelay().isEnable(), false);
 }
 
 void NdiInputStream::capAudioData(NDIlib_audio_frame_interleaved_16s_t* frame)

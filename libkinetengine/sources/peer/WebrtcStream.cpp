@@ -197,16 +197,7 @@ void WebrtcStream::uncompressAudio(const unsigned char* data, int, int rate, int
         block = out[0];
         size = int(outFrames) * 4;
     }
-    auto* mutableBlock = const_cast<unsigned char*>(block);
-    if (mediaInfo()->audioDelay > 0) {
-        audioDelay().enqueue(48000.0, mutableBlock, size);
-        mutableBlock = audioDelay().dequeue();
-        if (!mutableBlock)
-            return;
-    }
-    audioQueue->push(mutableBlock, size); // dropped when it does not fit
-    if (isOutput(64))
-        enqueueAudioData(mutableBlock, size);
+    CapturedAudio::handOver(audioQueue, *this, block, size, mediaInfo()->audioDelay > 0, false);
 }
 
 void WebrtcStream::queuePicture(int w, int h, const QList<int>& pitches, int format)
