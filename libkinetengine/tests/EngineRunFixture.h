@@ -3,6 +3,7 @@
 // through the registry, a view that reads the mix frame-buffers back, and tick() for one frame
 // through both the processing and the download thread.
 
+#include "libcommon/presets/CodecPreset.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -44,6 +45,28 @@ inline ProjectPreset runProject(int width, int height, double rate)
     preset.processing()->multiSamples = 4;
     preset.processing()->downloadUsage = 1; // OpenGL read-back
     return preset;
+}
+
+// A recording profile: H.264 in MP4 at width x height and 25 fps, kbps kbit/s, without sound,
+// into folder with its files named by tag ("rec %C"). The engine it is added to owns it.
+inline CodecPreset* mp4Profile(const QString& folder, int width, int height, const QString& tag, int kbps = 2000)
+{
+    auto* p = new CodecPreset;
+    *p->container() = "mp4";
+    p->videoCodec()->codec = "H264";
+    p->videoCodec()->width = width;
+    p->videoCodec()->height = height;
+    p->videoCodec()->frameRate = 25.0;
+    p->videoCodec()->bitRate = kbps;
+    p->audioCodec()->enabled = false;
+    p->videoOutput()->frameRate = 25.0;
+    p->videoOutput()->width = width;
+    p->videoOutput()->height = height;
+    p->local()->enabled = true;
+    p->local()->path = folder;
+    p->local()->fileTag = tag;
+    p->presetName = "Engine";
+    return p;
 }
 
 // Polls cond, handling queued events, until it holds or timeoutMs passes.

@@ -316,22 +316,7 @@ TEST_F(FramePath, RecordingWithNothingElseLookingIsUpright)
     onProgram(kKind, Qt::red, true);
     engine->setPreview(0, make(kKind, Qt::green, false), true);
     auto dir = tqtest::scratchDir();
-    auto* p = new CodecPreset;
-    *p->container() = "mp4";
-    p->videoCodec()->codec = "H264";
-    p->videoCodec()->width = kW;
-    p->videoCodec()->height = kH;
-    p->videoCodec()->frameRate = 25.0;
-    p->videoCodec()->bitRate = 2000;
-    p->audioCodec()->enabled = false;
-    p->videoOutput()->frameRate = 25.0;
-    p->videoOutput()->width = kW;
-    p->videoOutput()->height = kH;
-    p->local()->enabled = true;
-    p->local()->path = dir->path();
-    p->local()->fileTag = "path %C";
-    p->presetName = "Engine";
-    engine->addRecordingProfile(p);
+    engine->addRecordingProfile(enginetest::mp4Profile(dir->path(), kW, kH, "path %C"));
     ASSERT_TRUE(engine->startRecording());
     ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
     for (int i = 0; i < 16; ++i) {
