@@ -134,18 +134,8 @@ bool ScreenCapture::decodeVideo(const TimeStamp*)
     if (!m_frameKnown.load())
         return false;
     const int w = mediaInfo()->width, h = mediaInfo()->height;
-    if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
-        delete m_texture;
-        m_texture = new GLTexture();
-        if (!m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA)) {
-            delete m_texture;
-            m_texture = nullptr;
-            return false;
-        }
-        m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
-    }
+    if (!fitTexture(w, h))
+        return false;
     return m_uploader.upload([&](UploadTexture* uploader) {
         return uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, false, true, true, false, false);
     });
