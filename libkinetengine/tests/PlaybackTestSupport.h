@@ -4,6 +4,7 @@
 
 #include "libkinetengine/playback/demux/Demuxer.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@ struct CallbackCounter : IDemuxerCallback {
     void seekingCallback() override { ++seeks; }
     void endOfFileCallback() override { ++ends; }
 };
+
+// The packets of a file's first stream of a kind (video or sound), read by a demuxer.
+QList<QByteArray> packetsOf(const QString& path, bool video);
 
 struct DemuxedInput {
     QList<PacketData> video;
