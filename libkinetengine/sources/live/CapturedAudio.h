@@ -6,8 +6,9 @@
 // the ring never grows. Every live source hands its sound over through one: handOver (or push)
 // on its capture side, fill (the engine's pull into the source's sound block) and silence.
 //
-// Threads: convert and push on the capturer's thread (callers serialise them), take and fill on
-// the engine's audio thread; the ring has its own recursive mutex.
+// Threads: convert, push and handOver on the capturer's thread (callers serialise them), take
+// and fill on the engine's audio thread, silence on either; the ring has its own recursive
+// mutex.
 
 #include "libcommon/convert/AudioResampler.h"
 #include "libcommon/media/CircuitQueue.h"
