@@ -47,19 +47,11 @@ protected:
             return;
         ASSERT_TRUE(settingsDir.isValid());
         apptest::privateSettings(settingsDir);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
         preset = runProject(kW, kH, 25.0);
-        engine = std::make_unique<KinetEngine>();
-        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
-        tqtest::GLTestContext::shared()->makeCurrent();
-        engine->registry()->setCreator(kKind, [this](MediaPreset& p) -> Media* {
-            return new SolidSource(p, nextColour, kW, kH);
-        });
-        engine->setManualPulse(true);
-        engine->addVideoRender(&view);
-        engine->startRender();
-        engine->setInitialize(1);
+        startEngine(engine, preset, kKind,
+                    [this](MediaPreset& p) -> Media* { return new SolidSource(p, nextColour, kW, kH); }, view);
+        if (HasFatalFailure())
+            return;
 
         window = std::make_unique<WindowManager>();
         inputs = std::make_unique<MediaManager>();

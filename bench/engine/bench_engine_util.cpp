@@ -2,10 +2,10 @@
 // one MJPEG frame and one thumbnail of a 1080p frame. No GL display needed.
 
 #include "libcommon/presets/CodecPreset.h"
-#include "libkinetengine/util/AudioResample.h"
-#include "libkinetengine/util/MjpegEncoder.h"
-#include "libkinetengine/util/Thumbnail.h"
-#include "libkinetengine/util/VolumeMeter.h"
+#include "libkinetengine/audio/AudioResample.h"
+#include "libkinetengine/outputs/MjpegEncoder.h"
+#include "libkinetengine/playback/decode/Thumbnail.h"
+#include "libkinetengine/audio/VolumeMeter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,97 +4,21 @@
 // Reports the engine's own frame timer (median and p99 ms) and the wall time per pulse, and
 // prints a table at the end. Run under xvfb-run; never run by CTest.
 
-#include "libcommon/constants/SharedConstants.h"
-#include "libcommon/presets/MediaPreset.h"
-#include "libcommon/presets/ProjectPreset.h"
+#include "bench/engine/EngineBench.h"
 #include "libcommon/timing/RenderAnalysis.h"
-#include "libkinetengine/engine/IVideoRender.h"
-#include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/gpu/GLTexture.h"
-#include "libkinetengine/gpu/UploadTexture.h"
-#include "libkinetengine/sources/Media.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QGLWidget>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
-QGLWidget* g_widget = nullptr;
-
-// A playing source that uploads one BGRA picture per frame into temporary frame-buffer 0.
-class UploadedSource : public Media {
-public:
-    UploadedSource(const MediaPreset& preset, int width, int height, int seed, bool effects)
-        : m_preset(preset), m_w(width), m_h(height), m_pixels(size_t(width) * height * 4)
-    {
-        for (size_t i = 0; i < m_pixels.size(); ++i)
-            m_pixels[i] = static_cast<unsigned char>((i * 7 + seed * 31) & 0xff);
-        m_enableVideo = true;
-        m_playState = 2;
-        m_renderCropRect = QRect(0, 0, width, height);
-        for (EffectModel& model : m_effectModels)
-            model.setEnabled(effects);
-    }
-    ~UploadedSource() override { delete m_uploader; }
-    bool loadMedia(bool) override { return true; }
-    MediaPreset* mediaPreset() override { return &m_preset; }
-    int width() override { return m_w; }
-    int height() override { return m_h; }
-    double fps() override { return 25.0; }
-    bool decodeVideo(const TimeStamp*) override
-    {
-        if (!m_texture) {
-            m_texture = new GLTexture;
-            if (!m_texture->createFbo(m_w, m_h, nullptr, GL_RGBA, GL_RGBA))
-                return false;
-            m_texture->setEnableTexture(true);
-            m_uploader = new UploadTexture(EnumType::BGRA, 1);
-        }
-        m_uploader->enqueue(m_pixels.data(), int(m_pixels.size()), EnumType::BGRA, {m_w * 4}, m_w, m_h, m_w, m_h);
-        return m_uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, false, false, false, false, false);
-    }
-
-private:
-    MediaPreset m_preset;
-    int m_w;
-    int m_h;
-    std::vector<unsigned char> m_pixels;
-    UploadTexture* m_uploader = nullptr;
-};
-
-class CountingView : public IVideoRender {
-public:
-    void mixing() override {}
-    void mixingFinished() override
-    {
-        QMutexLocker lock(&mutex);
-        ++finished;
-        condition.wakeAll();
-    }
-    bool waitFor(int count)
-    {
-        QMutexLocker lock(&mutex);
-        while (finished < count) {
-            if (!condition.wait(&mutex, 10000))
-                return false;
-        }
-        return true;
-    }
-    QMutex mutex;
-    QWaitCondition condition;
-    int finished = 0;
-};
+using enginebench::CountingView;
+using enginebench::UploadedSource;
 
 struct Row {
     int width, height, sources;
@@ -124,19 +48,19 @@ void BM_FrameLoop(benchmark::State& state)
     preset.videoOutput()->height = height;
     preset.videoOutput()->frameRate = 25.0;
     preset.processing()->meCount = 4;
-    g_widget->makeCurrent();
-    auto engine = std::make_unique<KinetEngine>();
-    if (!engine->initialize(preset, g_widget->format(), *g_widget)) {
+    std::unique_ptr<KinetEngine> engine = enginebench::makeEngine(preset);
+    if (!engine) {
         state.SkipWithError("engine initialization failed");
         return;
     }
-    g_widget->makeCurrent();
-    std::vector<UploadedSource*> sources; // the registry deletes them
+    std::vector<Media*> sources; // the registry deletes them
     for (int i = 0; i < count; ++i) {
         MediaPreset media(preset);
         media.mediaInfo()->kind = EnumType::MediaImage;
-        sources.push_back(new UploadedSource(media, width, height, i, effects));
-        engine->addMedia(sources.back());
+        auto* source = new UploadedSource(media, width, height, 7, i * 31);
+        source->enableEffects(effects);
+        sources.push_back(source);
+        engine->addMedia(source);
     }
     // Program and preview of the background first, then the keyers' programs and previews.
     for (int i = 0; i < count; ++i) {
@@ -151,10 +75,7 @@ void BM_FrameLoop(benchmark::State& state)
             engine->setPreview(i - 5, m, true);
     }
     CountingView view;
-    engine->addVideoRender(&view);
-    engine->setManualPulse(true);
-    engine->startRender();
-    engine->setInitialize(1);
+    enginebench::startManualFrames(*engine, view);
 
     std::vector<double> frameMs;
     std::vector<double> wallMs;
@@ -192,14 +113,7 @@ void BM_FrameLoop(benchmark::State& state)
     state.counters["fps_held"] = median > 0.0 ? std::min(25.0, 1000.0 / percentile(wallMs, 0.5)) : 0.0;
     g_rows.push_back({width, height, count, effects, median, p99, percentile(wallMs, 0.5)});
 
-    engine->setInitialize(0);
-    g_widget->makeCurrent();
-    engine->removeAllRender();
-    for (auto& s : sources)
-        engine->deleteMedia(nullptr, s);
-    engine.reset();
-    g_widget->makeCurrent();
-    sources.clear();
+    enginebench::endEngine(engine, nullptr, sources);
 }
 
 void cases(benchmark::internal::Benchmark* b)
@@ -216,28 +130,13 @@ BENCHMARK(BM_FrameLoop)->Apply(cases)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QApplication app(argc, argv);
-    QGLFormat format;
-    format.setProfile(QGLFormat::CompatibilityProfile);
-    format.setDoubleBuffer(false);
-    format.setAlpha(true);
-    QGLWidget widget(format);
-    widget.resize(16, 16);
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.winId();
-    widget.makeCurrent();
-    if (!widget.isValid() || !QGLContext::currentContext()) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
-        return 1;
-    }
-    g_widget = &widget;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%-11s %7s %8s %10s %8s %12s\n", "canvas", "sources", "effects", "median ms", "p99 ms",
-                "wall/pulse ms");
-    for (const Row& r : g_rows)
-        std::printf("%4dx%-6d %7d %8s %10.2f %8.2f %12.2f\n", r.width, r.height, r.sources, r.effects ? "on" : "off",
-                    r.median, r.p99, r.wallMedian);
-    return 0;
+    return enginebench::benchMain(argc, argv, [](int& count, char** args) {
+        enginebench::runBenchmarks(count, args);
+        std::printf("\n%-11s %7s %8s %10s %8s %12s\n", "canvas", "sources", "effects", "median ms", "p99 ms",
+                    "wall/pulse ms");
+        for (const Row& r : g_rows)
+            std::printf("%4dx%-6d %7d %8s %10.2f %8.2f %12.2f\n", r.width, r.height, r.sources,
+                        r.effects ? "on" : "off", r.median, r.p99, r.wallMedian);
+        return 0;
+    });
 }

@@ -9,6 +9,7 @@
 // Run under xvfb-run (or /work/notes/xrun style wrapper) with x264encoder next to the binary;
 // never run by CTest. Arguments: [seconds] (default 20).
 
+#include "bench/engine/EngineBench.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/interfaces/AVSync.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -45,8 +46,6 @@
 #include <memory>
 
 namespace {
-
-QGLWidget* g_widget = nullptr;
 
 class BenchOwner : public InitializeCallback {
 public:
@@ -254,13 +253,11 @@ bool runCase(const Case& c, int seconds)
     preset.videoOutput()->height = c.height;
     preset.videoOutput()->frameRate = c.rate;
     preset.processing()->downloadUsage = 1;
-    g_widget->makeCurrent();
-    auto engine = std::make_unique<KinetEngine>();
-    if (!engine->initialize(preset, g_widget->format(), *g_widget)) {
+    std::unique_ptr<KinetEngine> engine = enginebench::makeEngine(preset);
+    if (!engine) {
         std::fprintf(stderr, "%s: engine initialisation failed\n", c.name);
         return false;
     }
-    g_widget->makeCurrent();
     MediaPreset media(preset);
     media.mediaInfo()->kind = EnumType::MediaStream;
     media.mediaInfo()->url = clip;
@@ -356,11 +353,7 @@ bool runCase(const Case& c, int seconds)
     }
     std::fflush(stdout);
 
-    engine->setInitialize(0);
-    g_widget->makeCurrent();
-    engine->removeAllRender();
-    engine->deleteMedia(&owner, source);
-    engine.reset();
+    enginebench::endEngine(engine, &owner, {source});
     return true;
 }
 
@@ -368,27 +361,13 @@ bool runCase(const Case& c, int seconds)
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
-    QGLFormat format;
-    format.setProfile(QGLFormat::CompatibilityProfile);
-    format.setDoubleBuffer(false);
-    format.setAlpha(true);
-    QGLWidget widget(format);
-    widget.resize(16, 16);
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.winId();
-    widget.makeCurrent();
-    if (!widget.isValid() || !QGLContext::currentContext()) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
-        return 1;
-    }
-    g_widget = &widget;
-    const Case cases[] = {{"1080p30, recording", 1920, 1080, 30.0, false},
-                          {"720p25, recording and RTMP", 1280, 720, 25.0, true}};
-    bool ok = true;
-    for (const Case& c : cases)
-        ok = runCase(c, seconds) && ok;
-    return ok ? 0 : 1;
+    return enginebench::benchMain(argc, argv, [](int& count, char** args) {
+        const int seconds = count > 1 ? std::max(2, std::atoi(args[1])) : 20;
+        const Case cases[] = {{"1080p30, recording", 1920, 1080, 30.0, false},
+                              {"720p25, recording and RTMP", 1280, 720, 25.0, true}};
+        bool ok = true;
+        for (const Case& c : cases)
+            ok = runCase(c, seconds) && ok;
+        return ok ? 0 : 1;
+    });
 }

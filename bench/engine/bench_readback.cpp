@@ -10,11 +10,10 @@
 #include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/readback/DownloadGL.h"
 
+#include "bench/engine/EngineBench.h"
 #include "libcommon/gl/GLWrappers.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QGLWidget>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -91,23 +90,8 @@ BENCHMARK(BM_ReadbackGL)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QGLFormat format;
-    format.setProfile(QGLFormat::CompatibilityProfile);
-    format.setDoubleBuffer(false);
-    format.setAlpha(true);
-    QGLWidget widget(format);
-    widget.resize(16, 16);
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.winId();
-    widget.makeCurrent();
-    if (!widget.isValid() || !QGLContext::currentContext()) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
-        return 1;
-    }
-    std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return enginebench::benchMain(argc, argv, [](int& count, char** values) {
+        std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        return enginebench::runBenchmarks(count, values);
+    });
 }

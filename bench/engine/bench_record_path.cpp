@@ -4,80 +4,19 @@
 // recording and the frames the encoder dropped (target: none). Run under xvfb-run; never run by
 // CTest.
 
-#include "libcommon/constants/SharedConstants.h"
+#include "bench/engine/EngineBench.h"
 #include "libcommon/interfaces/AVSync.h"
 #include "libcommon/presets/CodecPreset.h"
-#include "libcommon/presets/MediaPreset.h"
-#include "libcommon/presets/ProjectPreset.h"
 #include "libencoder/core/LibEncoder.h"
-#include "libkinetengine/engine/IVideoRender.h"
-#include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/gpu/GLTexture.h"
-#include "libkinetengine/gpu/UploadTexture.h"
-#include "libkinetengine/sources/Media.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QGLWidget>
 #include <QTemporaryDir>
 #include <QThread>
-#include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <vector>
 
 namespace {
-
-QGLWidget* g_widget = nullptr;
-
-class PictureSource : public Media {
-public:
-    PictureSource(const MediaPreset& preset, int width, int height)
-        : m_preset(preset), m_w(width), m_h(height), m_pixels(size_t(width) * height * 4)
-    {
-        for (size_t i = 0; i < m_pixels.size(); ++i)
-            m_pixels[i] = static_cast<unsigned char>((i * 13) & 0xff);
-        m_enableVideo = true;
-        m_playState = 2;
-        m_renderCropRect = QRect(0, 0, width, height);
-    }
-    ~PictureSource() override { delete m_uploader; }
-    bool loadMedia(bool) override { return true; }
-    MediaPreset* mediaPreset() override { return &m_preset; }
-    int width() override { return m_w; }
-    int height() override { return m_h; }
-    double fps() override { return 25.0; }
-    bool decodeVideo(const TimeStamp*) override
-    {
-        if (!m_texture) {
-            m_texture = new GLTexture;
-            if (!m_texture->createFbo(m_w, m_h, nullptr, GL_RGBA, GL_RGBA))
-                return false;
-            m_texture->setEnableTexture(true);
-            m_uploader = new UploadTexture(EnumType::BGRA, 1);
-        }
-        m_uploader->enqueue(m_pixels.data(), int(m_pixels.size()), EnumType::BGRA, {m_w * 4}, m_w, m_h, m_w, m_h);
-        return m_uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, false, false, false, false, false);
-    }
-
-private:
-    MediaPreset m_preset;
-    int m_w;
-    int m_h;
-    std::vector<unsigned char> m_pixels;
-    UploadTexture* m_uploader = nullptr;
-};
-
-class FinishedView : public IVideoRender {
-public:
-    void mixing() override {}
-    void mixingFinished() override { finished.fetch_add(1); }
-    std::atomic<int> finished{0};
-};
 
 double processCpuSeconds()
 {
@@ -96,23 +35,18 @@ void BM_RecordProgram(benchmark::State& state)
     preset.videoOutput()->height = height;
     preset.videoOutput()->frameRate = 25.0;
     preset.processing()->downloadUsage = 1;
-    g_widget->makeCurrent();
-    auto engine = std::make_unique<KinetEngine>();
-    if (!engine->initialize(preset, g_widget->format(), *g_widget)) {
+    std::unique_ptr<KinetEngine> engine = enginebench::makeEngine(preset);
+    if (!engine) {
         state.SkipWithError("engine initialization failed");
         return;
     }
-    g_widget->makeCurrent();
     MediaPreset media(preset);
     media.mediaInfo()->kind = EnumType::MediaImage;
-    auto* source = new PictureSource(media, width, height); // the registry deletes it
+    auto* source = new enginebench::UploadedSource(media, width, height, 13, 0); // the registry deletes it
     engine->addMedia(source);
     engine->setProgram(0, source);
-    FinishedView view;
-    engine->addVideoRender(&view);
-    engine->setManualPulse(true);
-    engine->startRender();
-    engine->setInitialize(1);
+    enginebench::CountingView view;
+    enginebench::startManualFrames(*engine, view);
 
     QTemporaryDir dir;
     for (auto _ : state) {
@@ -167,11 +101,7 @@ void BM_RecordProgram(benchmark::State& state)
         state.counters["rendered"] = double(engine->framesRendered());
     }
 
-    engine->setInitialize(0);
-    g_widget->makeCurrent();
-    engine->removeAllRender();
-    engine->deleteMedia(nullptr, source);
-    engine.reset();
+    enginebench::endEngine(engine, nullptr, {source});
 }
 
 BENCHMARK(BM_RecordProgram)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -180,23 +110,5 @@ BENCHMARK(BM_RecordProgram)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->Us
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QApplication app(argc, argv);
-    QGLFormat format;
-    format.setProfile(QGLFormat::CompatibilityProfile);
-    format.setDoubleBuffer(false);
-    format.setAlpha(true);
-    QGLWidget widget(format);
-    widget.resize(16, 16);
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.winId();
-    widget.makeCurrent();
-    if (!widget.isValid() || !QGLContext::currentContext()) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
-        return 1;
-    }
-    g_widget = &widget;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return enginebench::benchMain(argc, argv, enginebench::runBenchmarks);
 }

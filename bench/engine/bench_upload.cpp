@@ -2,6 +2,7 @@
 // ring) and one draw into the texture (pixel-unpack buffers or memory, then the conversion),
 // finished with glFinish so the GPU work is counted.
 
+#include "bench/engine/EngineBench.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libeffect/core/LibEffect.h"
@@ -11,11 +12,6 @@
 #include "libkinetengine/gpu/UploadTexture.h"
 #include "libkinetengine/gpu/UploadTextureGL.h"
 
-#include <QApplication>
-#include <QGLWidget>
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -62,34 +58,20 @@ BENCHMARK(BM_Upload)->Apply(cases)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QGLFormat format;
-    format.setProfile(QGLFormat::CompatibilityProfile);
-    format.setDoubleBuffer(false);
-    format.setAlpha(true);
-    QGLWidget widget(format);
-    widget.resize(16, 16);
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.winId();
-    widget.makeCurrent();
-    if (!widget.isValid() || !QGLContext::currentContext()) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
-        return 1;
-    }
-    g_effects = std::make_unique<LibEffect>();
-    g_textures = std::make_unique<TextureManager>(4);
-    if (!g_effects->initialize(QSize(1920, 1080), 0) || !g_textures->initialize(1920, 1080))
-        return 1;
-    EngineServices::setLibEffect(g_effects.get());
-    EngineServices::setTextureManager(g_textures.get());
-    EngineServices::setProjectPreset(&g_preset);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    EngineServices::setProjectPreset(nullptr);
-    EngineServices::setTextureManager(nullptr);
-    EngineServices::setLibEffect(nullptr);
-    g_textures.reset();
-    g_effects.reset();
-    return 0;
+    return enginebench::benchMain(argc, argv, [](int& count, char** args) {
+        g_effects = std::make_unique<LibEffect>();
+        g_textures = std::make_unique<TextureManager>(4);
+        if (!g_effects->initialize(QSize(1920, 1080), 0) || !g_textures->initialize(1920, 1080))
+            return 1;
+        EngineServices::setLibEffect(g_effects.get());
+        EngineServices::setTextureManager(g_textures.get());
+        EngineServices::setProjectPreset(&g_preset);
+        enginebench::runBenchmarks(count, args);
+        EngineServices::setProjectPreset(nullptr);
+        EngineServices::setTextureManager(nullptr);
+        EngineServices::setLibEffect(nullptr);
+        g_textures.reset();
+        g_effects.reset();
+        return 0;
+    });
 }

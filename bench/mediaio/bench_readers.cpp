@@ -1,8 +1,8 @@
 // Byte readers: throughput of reading a 16 MB resource in 32 KB reads (the demuxer's pattern)
 // from a local file and over HTTP from a server on 127.0.0.1, and the cost of a ranged seek.
 
-#include "libkinetengine/io/FileReader.h"
-#include "libkinetengine/io/HttpReader.h"
+#include "libkinetengine/playback/io/FileReader.h"
+#include "libkinetengine/playback/io/HttpReader.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 
 #include <QCoreApplication>

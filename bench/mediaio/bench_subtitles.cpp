@@ -1,8 +1,8 @@
 // Subtitle files: parse time of a long file, and the cost of a lookup at playback rate (time
 // moving forward by one frame) against lookups that jump around.
 
-#include "libkinetengine/subtitles/AssParser.h"
-#include "libkinetengine/subtitles/SrtParser.h"
+#include "libkinetengine/playback/subtitles/AssParser.h"
+#include "libkinetengine/playback/subtitles/SrtParser.h"
 
 #include <QCoreApplication>
 #include <QFile>

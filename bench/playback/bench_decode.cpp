@@ -3,9 +3,9 @@
 // in the same run. Target: a ratio (ours / tool) of 0.9 or more.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/decode/Decoder.h"
-#include "libkinetengine/decode/FrameHandover.h"
-#include "libkinetengine/demux/Demuxer.h"
+#include "libkinetengine/playback/decode/Decoder.h"
+#include "libkinetengine/playback/decode/FrameHandover.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
 
 #include <QCoreApplication>
 #include <QProcess>

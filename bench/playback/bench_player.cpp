@@ -9,8 +9,8 @@
 // several sources on one engine share.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 
 #include <QCoreApplication>
 #include <QProcess>

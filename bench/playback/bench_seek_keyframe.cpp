@@ -6,7 +6,7 @@
 // pictures decoded from the key frame up to the target and by any second search.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -5,7 +5,7 @@
 #include "BenchGL.h"
 
 #include "libcommon/constants/SharedConstants.h"
-#include "libkinetengine/demux/Demuxer.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
 #include "libkinetengine/sources/remote/RemotePacket.h"
 #include "libkinetengine/sources/remote/RemoteStream.h"
 

@@ -43,7 +43,9 @@ enum ColorSpace {
     ColorSpaceCount = 28
 };
 
-inline bool hasAlpha(ColorSpace cs)
+// Whether pictures of a colour-space code carry alpha. Takes the plain code, so that a code read
+// from outside needs no cast to the enumeration first.
+inline bool hasAlpha(int cs)
 {
     return cs == UYVA || cs == ARGB || cs == BGRA || cs == RGBA;
 }

@@ -4,24 +4,22 @@
 
 namespace BytesPerPixel {
 
-double of(int format, Reader reader)
+namespace {
+
+// The one table: 0 for a code without a picture size (compressed data, textures, unknown).
+double tableOf(int format)
 {
-    // What a reader gives a format it does not handle.
-    const double unknown = reader == Reader::Resampler ? 1.0 : 0.0;
     switch (format) {
     case EnumType::YUV420P:
     case EnumType::YUVJ420P:
+    case EnumType::YV12:
     case EnumType::NV12:
         return 1.5;
-    case EnumType::YV12:
-        return reader == Reader::VideoQueue ? unknown : 1.5;
     case EnumType::YUV422P:
     case EnumType::UYVY:
     case EnumType::YUYV:
         return 2.0;
-    case EnumType::UYVA:
-        // 2 bytes of 4:2:2 and an alpha plane of 1 byte
-        return reader == Reader::Resampler ? unknown : 3.0;
+    case EnumType::UYVA: // 2 bytes of 4:2:2 and an alpha plane of 1 byte
     case EnumType::BGR24:
     case EnumType::RGB24:
         return 3.0;
@@ -30,13 +28,40 @@ double of(int format, Reader reader)
     case EnumType::RGB32:
     case EnumType::ARGB:
     case EnumType::BGRA:
-    case EnumType::RGBA:
-        return 4.0;
     case EnumType::BGRX:
-        return reader == Reader::Interlace ? unknown : 4.0;
+    case EnumType::RGBA:
+    case EnumType::RGBX:
+        return 4.0;
     default:
-        return unknown;
+        return 0.0;
     }
+}
+
+// The formats of the table a reader does not count.
+bool leftOut(int format, Reader reader)
+{
+    switch (reader) {
+    case Reader::Interlace:
+        return format == EnumType::BGRX || format == EnumType::RGBX;
+    case Reader::VideoQueue:
+        return format == EnumType::YV12 || format == EnumType::RGBX;
+    case Reader::Resampler:
+        return format == EnumType::UYVA || format == EnumType::RGBX;
+    case Reader::Upload:
+        return format == EnumType::YUVJ420P || format == EnumType::YUV422P10 || format == EnumType::BGR24 ||
+               format == EnumType::BGR32;
+    }
+    return true;
+}
+
+} // namespace
+
+double of(int format, Reader reader)
+{
+    // What a reader gives a format it does not count.
+    const double unknown = reader == Reader::Resampler ? 1.0 : 0.0;
+    const double bytes = tableOf(format);
+    return bytes > 0.0 && !leftOut(format, reader) ? bytes : unknown;
 }
 
 } // namespace BytesPerPixel

@@ -7,7 +7,7 @@
 #include "libkinetengine/audio/AudioMixTargets.h"
 #include "libkinetengine/audio/IAudioMixBus.h"
 #include "libkinetengine/audio/IAudioRender.h"
-#include "libkinetengine/player/MediaState.h"
+#include "libkinetengine/playback/player/MediaState.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 

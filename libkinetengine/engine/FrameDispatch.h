@@ -4,12 +4,13 @@
 // encoders and the peer bridge.
 //
 // Read-back slots: 0 program, 1 clean program, 2 preview, 3 delayed program; slot s is read from
-// mix frame-buffer s. Reader 0 reads back NV12 (format 7) for the encoders and the peer bridge,
-// reader 1 UYVY (format 11) for the device outputs and the output delay.
+// mix frame-buffer s. Reader 0 reads back NV12 for the encoders and the peer bridge, reader 1
+// UYVY for the device outputs and the output delay.
 //
 // The rules know their consumers only through the interfaces below, so the engine hands in its
 // members and tests hand in doubles.
 
+#include "libcommon/constants/SharedConstants.h"
 #include "libingest/output/OutputInfo.h"
 
 #include <QList>
@@ -22,8 +23,8 @@ struct TimeStamp;
 
 namespace dispatch {
 
-constexpr int kNV12 = 7;
-constexpr int kUYVY = 11;
+constexpr int kNV12 = EnumType::NV12;
+constexpr int kUYVY = EnumType::UYVY;
 constexpr int kProgramUsage = 7;
 constexpr int kCleanUsage = 8;
 constexpr int kPreviewUsage = 10;

@@ -2,6 +2,7 @@
 
 #include "libkinetengine/engine/KinetEngine.h"
 
+#include "libcommon/constants/SharedConstants.h"
 #include "libcommon/timing/RenderAnalysis.h"
 #include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/engine/EngineContext.h"
@@ -12,6 +13,7 @@
 #include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/playback/player/MediaState.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/OutputDelay.h"
 
@@ -22,12 +24,6 @@
 #include <climits>
 
 namespace {
-constexpr int kDeckLinkKind = 4;
-constexpr int kAudioFileKind = 256;
-constexpr int kGraphicsSceneKind = 512;
-constexpr int kScrollingTextKind = 32768;
-constexpr int kPlaying = 2;
-
 void blitColour(GLFramebufferObject* target, GLFramebufferObject* source, const QRect& rect)
 {
     if (target && source) {
@@ -83,7 +79,7 @@ void KinetEngine::renderFrame()
 
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
-        if (preset && preset->mediaInfo()->kind == kGraphicsSceneKind)
+        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene)
             media->decodeVideo(&m_frameStamp);
     }
 
@@ -117,18 +113,18 @@ void KinetEngine::updateInputs()
         if (!preset || !media->enableVideo())
             continue;
         const int kind = preset->mediaInfo()->kind;
-        if (kind == kAudioFileKind || kind == kGraphicsSceneKind)
+        if (kind == EnumType::MediaAudioFile || kind == EnumType::MediaScene)
             continue;
         const bool always = preset->mediaInfo()->live;
         if (GLTexture* texture = media->texture()) {
             bool effects = false;
             for (EffectModel& model : media->effectModels())
                 effects = effects || model.isEnabled();
-            texture->setStraightUpload(!effects && kind != kScrollingTextKind);
+            texture->setStraightUpload(!effects && kind != EnumType::MediaTicker);
             texture->setPictureInTexture(false);
         }
         bool decoded = false;
-        if (media->playState() == kPlaying || always) {
+        if (media->playState() == EnumType::Playing || always) {
             decoded = media->decodeVideo(&m_frameStamp);
         } else if (m_frameStamp.phase == 1 && (preset->updateRequest()[0] > 0 || preset->updateRequest()[1] > 0)) {
             decoded = media->decodeVideo(&m_frameStamp);
@@ -141,7 +137,7 @@ void KinetEngine::updateInputs()
         GLTexture* texture = media->texture();
         if (texture && texture->takePictureInTexture()) {
             // uploaded straight into the texture
-        } else if (texture && texture->textureFbo() && kind != kScrollingTextKind) {
+        } else if (texture && texture->textureFbo() && kind != EnumType::MediaTicker) {
             GLFramebufferObject* temp = texture->tempTextureFbo(0);
             GLFramebufferObject* target = texture->textureFbo();
             if (temp) {
@@ -153,7 +149,7 @@ void KinetEngine::updateInputs()
                                                       GL_NEAREST);
             }
         }
-        if (kind == kDeckLinkKind)
+        if (kind == EnumType::MediaDeckLink)
             m_frameStamp.deckLinkUpdates += 1;
     }
 }

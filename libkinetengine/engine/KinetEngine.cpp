@@ -3,6 +3,7 @@
 #include "libkinetengine/gpu/ConversionPath.h"
 
 #include "libcommon/audio/AudioMonitor.h"
+#include "libcommon/constants/SharedConstants.h"
 #include "libcommon/module/LibCommon.h"
 #include "libcommon/timing/PulseTimer.h"
 #include "libcommon/timing/RenderAnalysis.h"
@@ -42,8 +43,6 @@ std::atomic<KinetEngine*> KinetEngine::m_instance{nullptr};
 
 namespace {
 const int kSnapshotTypeId = qRegisterMetaType<Snapshot>("Snapshot");
-
-constexpr int kOutputDelayKind = 262144;
 
 // The audio mixer's consumers with the engine's output delay: the program's sound is delayed
 // with its picture.
@@ -103,6 +102,24 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
 {
     m_glFormat = format;
     m_sharedWidget = &widget;
+    if (!checkCanvas(preset) || !createContexts(format, widget))
+        return false;
+    readGpuFacts(preset);
+    m_slotCounts = slotCounts;
+    if (!initializeGraphics(preset.deviceInfo()->gpuVendor, slotCounts))
+        return false;
+    startPulseTimer();
+    createBuses();
+    doneCurrentProcessing();
+    if (!initializeAudio())
+        return false;
+    createOutputs();
+    startFrameStamp();
+    return true;
+}
+
+bool KinetEngine::checkCanvas(const ProjectPreset& preset)
+{
     const ProjectModel::VideoOutput* canvas = preset.videoOutput();
     if (canvas->width <= 0 || canvas->height <= 0 || !(canvas->frameRate > 0.0)) {
         qCritical().noquote() << QString("Project canvas %1x%2 at %3 fps: initialization failed.")
@@ -111,6 +128,11 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
                                      .arg(canvas->frameRate);
         return false;
     }
+    return true;
+}
+
+bool KinetEngine::createContexts(const QGLFormat& format, QGLWidget& widget)
+{
     const QGLContext* widgetContext = widget.context();
     QOpenGLContext* share = widgetContext ? widgetContext->contextHandle() : nullptr;
     if (!share) {
@@ -127,7 +149,11 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
         return false;
     }
     m_registry->setSharedContext(const_cast<QGLContext*>(widgetContext));
+    return true;
+}
 
+void KinetEngine::readGpuFacts(ProjectPreset& preset)
+{
     const char* vendorText = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     const char* rendererText = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const QString vendor = QString::fromUtf8(vendorText ? vendorText : "");
@@ -151,12 +177,14 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     m_samples = EngineRules::sampleCount(maxSamples, m_projectPreset.processing()->multiSamples);
     qDebug() << "maxMultiSamples" << maxSamples;
     EngineServices::setProjectPreset(&m_projectPreset);
+}
 
+bool KinetEngine::initializeGraphics(int gpuVendor, const OperationMode& slotCounts)
+{
     const int width = m_projectPreset.videoOutput()->width;
     const int height = m_projectPreset.videoOutput()->height;
-    const int kind = m_projectPreset.projectInfo()->mode;
-    m_slotCounts = slotCounts;
-    m_effectLevel = EngineRules::effectLevel(kind, device->gpuVendor);
+    const int mode = m_projectPreset.projectInfo()->mode;
+    m_effectLevel = EngineRules::effectLevel(mode, gpuVendor);
     m_libEffect = new LibEffect;
     if (!m_libEffect->initialize(QSize(width, height), m_effectLevel)) {
         qCritical() << "LibEffect initialization failed.";
@@ -172,13 +200,26 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
         return false;
     }
     EngineServices::setTextureManager(m_textureManager);
-    if (kind == 0 && !m_textureManager->createTextures(slotCounts, width, height)) {
+    // The per-kind texture slots only for a live-program project (mode 0), not for the studio.
+    if (mode == 0 && !m_textureManager->createTextures(slotCounts, width, height)) {
         qCritical() << "TextureManager createTextures failed.";
         doneCurrentProcessing();
         return false;
     }
     // The mix clears its buffers from temporary frame-buffer 0, so it covers the canvas.
     m_textureManager->resizeTempTexture(QSize(width, height));
+    clearMixBuffers();
+
+    m_downloadManagers = makeDownloadManagers();
+    if (m_downloadManagers.isEmpty()) {
+        doneCurrentProcessing();
+        return false;
+    }
+    return true;
+}
+
+void KinetEngine::clearMixBuffers()
+{
     // Views and grabs may read the mix buffers before the first frame: they start black, never
     // with whatever the driver left in new memory.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -190,35 +231,34 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
         }
     }
     glFinish();
+}
 
-    m_downloadManagers = makeDownloadManagers();
-    if (m_downloadManagers.isEmpty()) {
-        doneCurrentProcessing();
-        return false;
-    }
-
+void KinetEngine::startPulseTimer()
+{
     m_renderAnalysis = new RenderAnalysis;
     m_renderAnalysis->fps().start();
 
-    const double rate = m_projectPreset.videoOutput()->frameRate;
-    m_pulsePeriod = EngineRules::pulsePeriod(rate);
+    m_pulsePeriod = EngineRules::pulsePeriod(m_projectPreset.videoOutput()->frameRate);
     m_pulseTimer = new PulseTimer;
     if (m_pulseClock)
         m_pulseTimer->setClock(m_pulseClock);
     m_pulseTimer->initialize2(this, m_pulsePeriod);
+}
 
-    {
-        QMutexLocker lock(&m_transitionsMutex);
-        const int keyers = m_projectPreset.processing()->meCount;
-        for (int i = 0; i <= keyers; ++i) {
-            auto* bus = new GfxTransition(i);
-            bus->setFrameRate(rate);
-            connect(bus, &GfxTransition::transitionState, this, &KinetEngine::transitionState);
-            m_transitions.append(bus);
-        }
+void KinetEngine::createBuses()
+{
+    QMutexLocker lock(&m_transitionsMutex);
+    const int keyers = m_projectPreset.processing()->meCount;
+    for (int i = 0; i <= keyers; ++i) {
+        auto* bus = new GfxTransition(i);
+        bus->setFrameRate(m_projectPreset.videoOutput()->frameRate);
+        connect(bus, &GfxTransition::transitionState, this, &KinetEngine::transitionState);
+        m_transitions.append(bus);
     }
-    doneCurrentProcessing();
+}
 
+bool KinetEngine::initializeAudio()
+{
     m_audioTargets = new DelayedAudioTargets;
     m_audioMixer = new AudioMixer;
     m_audioMixer->setRegistry(m_registry.get());
@@ -247,11 +287,15 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
     if (!m_audioOutput->initialize(audio->channels, audio->sampleRate, audio->bitsPerSample,
                                    &KinetEngine::audioMixerCallback, this))
         qCritical() << "AudioRenderSDL initialization failed.";
+    return true;
+}
 
+void KinetEngine::createOutputs()
+{
     m_ndiManager = new NdiManager;
     m_ndiManager->initialize();
     MediaPreset delayPreset;
-    delayPreset.mediaInfo()->kind = kOutputDelayKind;
+    delayPreset.mediaInfo()->kind = EnumType::MediaDelayMonitor;
     delayPreset.mediaInfo()->live = true;
     delayPreset.mediaInfo()->duration = 0.0;
     m_outputDelay = new OutputDelay(delayPreset);
@@ -269,13 +313,16 @@ bool KinetEngine::initialize(ProjectPreset& preset, const QGLFormat& format, QGL
         auto lock = m_audioMixer->lock();
         m_audioTargets->setPeer(m_webrtcManager);
     }
+}
 
+void KinetEngine::startFrameStamp()
+{
+    const double rate = m_projectPreset.videoOutput()->frameRate;
     m_frameStamp.frameRate = rate;
     m_frameStamp.highRate = EngineRules::isHighFrameRate(rate);
     m_frameStamp.phase = 1;
     avformat_network_init();
     av_log_set_level(AV_LOG_PANIC); // FFmpeg speaks only of panics
-    return true;
 }
 
 void KinetEngine::setPulseClock(const MonotonicClock* clock)

@@ -230,11 +230,37 @@ private:
         bool delaySource = true; // the output delay's own picture while the delay is off
     };
     FrameNeeds frameNeeds();
-    // The frame's hand-over to the read-back side (none yet: no read-back managers exist).
+    // The frame's hand-over to the read-back side, through the two read-back managers (nothing
+    // without both). requestReadbacks, at the end of a frame on the processing thread: the mix
+    // pictures the output delay, the device outputs, the encoders and the guest calls want are
+    // queued for read-back at the sizes and formats they ask. dispatchFrames, on the download
+    // thread: the read-back frames go to those consumers, then every view hears mixingFinished
+    // and framesDispatched counts on.
     void requestReadbacks();
     void dispatchFrames();
     QList<IVideoRender*> videoRenders() const;
     void doneCurrentProcessing();
+    // The steps of initialize, in its order. Each that can fail says why in the log and returns
+    // false; those after the contexts run with the processing context current, until the buses
+    // are made.
+    bool checkCanvas(const ProjectPreset& preset);
+    // The shared, processing and download contexts in the widget's share group; leaves the
+    // processing one current.
+    bool createContexts(const QGLFormat& format, QGLWidget& widget);
+    // Vendor, renderer, texture limit and samples into the caller's preset and the engine's copy
+    // of it; chooses the conversion path.
+    void readGpuFacts(ProjectPreset& preset);
+    // The effect library, the texture manager with its mix buffers, and the read-back managers.
+    bool initializeGraphics(int gpuVendor, const OperationMode& slotCounts);
+    void clearMixBuffers();
+    void startPulseTimer();
+    // The mix buses: bus 0 and one per keyer.
+    void createBuses();
+    // The audio mixer on the buses, the browser manager and the sound output.
+    bool initializeAudio();
+    // The NDI manager, the output delay and the guest-call manager.
+    void createOutputs();
+    void startFrameStamp();
     // Two new read-back managers (NV12, UYVY) for the engine preset's canvas; empty on failure.
     QList<DownloadManager*> makeDownloadManagers();
     // Takes an encoder or the device outputs out of use (under the frame, download and audio

@@ -1,6 +1,7 @@
 #include "libkinetengine/gpu/UploadTextureGL.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/media/BytesPerPixel.h"
 #include "libcommon/media/CircuitQueue.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libeffect/core/LibEffect.h"
@@ -33,7 +34,8 @@ namespace {
 std::atomic<int> g_lastUploadedWidth{-1};
 std::atomic<int> g_lastUploadedHeight{-1};
 
-int bytesPerPixel(int format)
+// Bytes of one pixel in a packed RGB row (every format the packed-RGB pass is given).
+int packedPixelBytes(int format)
 {
     return format == RGB24 ? 3 : 4;
 }
@@ -58,7 +60,7 @@ bool packedRgb(int format)
 
 UploadTextureGL::UploadTextureGL(int format, int colorStandard)
     : m_format(format), m_colorStandard(colorStandard),
-      m_alpha(format == UYVA || format == ARGB || format == BGRA || format == RGBA)
+      m_alpha(hasAlpha(format))
 {
 }
 
@@ -79,29 +81,7 @@ int UploadTextureGL::frameBytes(int format, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return 0;
-    const int wh = width * height;
-    switch (format) {
-    case YUV420P:
-    case YV12:
-    case NV12:
-        return wh * 3 / 2;
-    case YUV422P:
-    case UYVY:
-    case YUYV:
-        return 2 * wh;
-    case UYVA:
-    case RGB24:
-        return 3 * wh;
-    case RGB32:
-    case ARGB:
-    case BGRA:
-    case BGRX:
-    case RGBA:
-    case RGBX:
-        return 4 * wh;
-    default:
-        return 0;
-    }
+    return int(BytesPerPixel::of(format, BytesPerPixel::Reader::Upload) * (width * height));
 }
 
 QSize UploadTextureGL::bestInterlacedResize(int width, int height, int targetWidth, int)
@@ -149,7 +129,7 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
     // Packed RGB rows with padding (a pitch above the row's bytes, not always a multiple of the
     // pixel size) are made tight here, so the picture is not skewed and the queue keeps whole
     // frames.
-    const int rowBytes = width * bytesPerPixel(format);
+    const int rowBytes = width * packedPixelBytes(format);
     const int pitch = pitches.value(0, 0);
     if (packedRgb(format) && sourceWidth == width && sourceHeight == height && pitch > rowBytes && height > 0) {
         if (size < qint64(pitch) * (height - 1) + rowBytes) {
@@ -437,7 +417,7 @@ void UploadTextureGL::drawBuffers(GLFramebufferObject* target, const QRect& rect
         break;
     default:
         // Packed RGB: the row length handed on is in bytes.
-        fx->bgra_to_rgba(target, rect, b->bufferRgb(), w * bytesPerPixel(m_format), w, h, m_format,
+        fx->bgra_to_rgba(target, rect, b->bufferRgb(), w * packedPixelBytes(m_format), w, h, m_format,
                          m_colorStandard, sourcePremultiplied, premultiplyOutput, flipVertical);
         break;
     }

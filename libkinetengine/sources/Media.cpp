@@ -243,6 +243,23 @@ void Media::removeUser(void* user)
     m_users.removeOne(user);
 }
 
+bool Media::fitTexture(int width, int height)
+{
+    if (m_texture && m_texture->width() == width && m_texture->height() == height)
+        return true;
+    delete m_texture;
+    m_texture = new GLTexture();
+    if (!m_texture->createFbo(width, height, nullptr, GL_RGBA, GL_RGBA)) {
+        delete m_texture;
+        m_texture = nullptr;
+        return false;
+    }
+    m_texture->setEnableTexture(true);
+    for (InitializeCallback* owner : ownersCopy())
+        owner->textureCreated(this);
+    return true;
+}
+
 AudioMonitor* Media::audioMonitor() const
 {
     if (AudioMonitor* monitor = m_audioMonitor.load(std::memory_order_acquire))

@@ -17,7 +17,7 @@
 #include "libencoder/core/IEncoder.h"
 #include "libkinetengine/delay/AudioDelay.h"
 #include "libkinetengine/delay/VideoDelay.h"
-#include "libkinetengine/playlist/HlsParser.h"
+#include "libkinetengine/playback/playlist/HlsParser.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
 
 #include <QList>
@@ -155,6 +155,10 @@ protected:
     // Copies of the listener lists, for the source's own threads.
     QList<IDecodedCallback*> decodedCallbacksCopy() const;
     QList<InitializeCallback*> ownersCopy() const;
+    // The source's texture at width x height, made with the processing context current: one of
+    // another size is replaced by a new one, whose making every owner hears (textureCreated).
+    // False, with no texture left, when the GPU cannot make it.
+    bool fitTexture(int width, int height);
 
     QString m_typeName;
     std::atomic<int> m_refCount{0};

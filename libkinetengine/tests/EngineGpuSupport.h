@@ -5,11 +5,13 @@
 #include "libcommon/presets/ProjectPreset.h"
 #include "libeffect/core/LibEffect.h"
 #include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/sources/SourceCallbacks.h"
 #include "testsupport/GLTestContext.h"
 
 #include <QImage>
 #include <QStringList>
 #include <QtGlobal>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,19 @@ protected:
     std::unique_ptr<LibEffect> effects;
     std::unique_ptr<TextureManager> textures;
     ProjectPreset preset;
+};
+
+// An owner of sources that counts the initialise calls and the textures made for it.
+class CountingOwner : public InitializeCallback {
+public:
+    void initializeCallback() override { ++initialized; }
+    void textureCreated(Media*) override { ++textures; }
+    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    int layoutType() override { return 0; }
+    int layoutIndex() override { return 0; }
+    std::atomic<int> initialized{0};
+    std::atomic<int> textures{0};
 };
 
 // Expected RGB of one YUV sample (video range), HD = BT.709 else BT.601, each 0..255.

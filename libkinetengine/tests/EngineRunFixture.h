@@ -3,6 +3,7 @@
 // through the registry, a view that reads the mix frame-buffers back, and tick() for one frame
 // through both the processing and the download thread.
 
+#include "libcommon/presets/CodecPreset.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -11,6 +12,7 @@
 #include "testsupport/GLTestContext.h"
 
 #include <QCoreApplication>
+#include <QGLWidget>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace enginetest {
@@ -42,6 +45,28 @@ inline ProjectPreset runProject(int width, int height, double rate)
     preset.processing()->multiSamples = 4;
     preset.processing()->downloadUsage = 1; // OpenGL read-back
     return preset;
+}
+
+// A recording profile: H.264 in MP4 at width x height and 25 fps, kbps kbit/s, without sound,
+// into folder with its files named by tag ("rec %C"). The engine it is added to owns it.
+inline CodecPreset* mp4Profile(const QString& folder, int width, int height, const QString& tag, int kbps = 2000)
+{
+    auto* p = new CodecPreset;
+    *p->container() = "mp4";
+    p->videoCodec()->codec = "H264";
+    p->videoCodec()->width = width;
+    p->videoCodec()->height = height;
+    p->videoCodec()->frameRate = 25.0;
+    p->videoCodec()->bitRate = kbps;
+    p->audioCodec()->enabled = false;
+    p->videoOutput()->frameRate = 25.0;
+    p->videoOutput()->width = width;
+    p->videoOutput()->height = height;
+    p->local()->enabled = true;
+    p->local()->path = folder;
+    p->local()->fileTag = tag;
+    p->presetName = "Engine";
+    return p;
 }
 
 // Polls cond, handling queued events, until it holds or timeoutMs passes.
@@ -77,6 +102,24 @@ inline bool tickEngine(KinetEngine& engine, ReadBackView& view, int timeoutMs = 
     return view.waitFinished(finished + 1, timeoutMs);
 }
 
+// Makes a test's engine for the preset on the shared GL widget and starts it: sources of kind
+// come from creator, view reads the mix frame-buffers back, the pulse is driven by hand (tick)
+// and the engine runs. A refused start is a fatal failure of the calling test.
+inline void startEngine(std::unique_ptr<KinetEngine>& engine, ProjectPreset& preset, int kind,
+                        MediaRegistry::Creator creator, ReadBackView& view)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1); // an output paced like a device, without sound
+    QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
+    engine = std::make_unique<KinetEngine>();
+    ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
+    tqtest::GLTestContext::shared()->makeCurrent();
+    engine->registry()->setCreator(kind, std::move(creator));
+    engine->setManualPulse(true);
+    engine->addVideoRender(&view);
+    engine->startRender();
+    engine->setInitialize(1);
+}
+
 // Ends a test's engine: the solid sources give their textures back on one last frame, are
 // deleted, and the engine goes.
 inline void shutDownEngine(std::unique_ptr<KinetEngine>& engine, ReadBackView& view, InitializeCallback& owner,
@@ -110,19 +153,9 @@ protected:
         tqtest::GLTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
         preset = runProject(kW, kH, 25.0);
-        engine = std::make_unique<KinetEngine>();
-        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
-        tqtest::GLTestContext::shared()->makeCurrent();
-        engine->registry()->setCreator(kKind, [this](MediaPreset& p) -> Media* {
-            return new SolidSource(p, nextColour, kW, kH);
-        });
-        engine->setManualPulse(true);
-        engine->addVideoRender(&view);
-        engine->startRender();
-        engine->setInitialize(1);
+        startEngine(engine, preset, kKind,
+                    [this](MediaPreset& p) -> Media* { return new SolidSource(p, nextColour, kW, kH); }, view);
     }
 
     void TearDown() override

@@ -78,18 +78,8 @@ bool GeneratedSource::decodeVideo(const TimeStamp*)
 {
     if (!enableVideo())
         return false;
-    if (!m_texture || m_texture->width() != m_width || m_texture->height() != m_height) {
-        delete m_texture;
-        m_texture = new GLTexture();
-        if (!m_texture->createFbo(m_width, m_height, nullptr, GL_RGBA, GL_RGBA)) {
-            delete m_texture;
-            m_texture = nullptr;
-            return false;
-        }
-        m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
-    }
+    if (!fitTexture(m_width, m_height))
+        return false;
     if (!m_uploader)
         m_uploader = new UploadTexture(EnumType::BGRA, 1);
     std::vector<unsigned char> pixels = frame();

@@ -1,7 +1,7 @@
 #include "libkinetengine/tests/PlaybackFaultSupport.h"
 
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>

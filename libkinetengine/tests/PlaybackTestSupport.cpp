@@ -28,6 +28,24 @@ bool makeClip(const QString& path, double seconds, bool video, bool audio,
     return tqtest::ffmpeg(args);
 }
 
+QList<QByteArray> packetsOf(const QString& path, bool video)
+{
+    QList<QByteArray> packets;
+    Demuxer demuxer;
+    if (!demuxer.open(path, video, !video))
+        return packets;
+    const int wanted = video ? demuxer.videoStream() : demuxer.audioStream();
+    QByteArray data;
+    int index = -1;
+    double pts = 0, duration = 0;
+    while (demuxer.read(data, index, pts, duration)) {
+        if (index == wanted)
+            packets.append(data);
+        index = -1;
+    }
+    return packets;
+}
+
 DemuxedInput drain(Demuxer& demuxer, CallbackCounter& counter, bool video, bool audio,
                    int timeoutMs)
 {

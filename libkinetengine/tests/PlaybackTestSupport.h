@@ -2,8 +2,9 @@
 // Helpers of the demuxer and decoder tests: fixture clips, a demuxer run to the end of its
 // input and reference pictures from the ffmpeg tool.
 
-#include "libkinetengine/demux/Demuxer.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@ struct CallbackCounter : IDemuxerCallback {
     void seekingCallback() override { ++seeks; }
     void endOfFileCallback() override { ++ends; }
 };
+
+// The packets of a file's first stream of a kind (video or sound), read by a demuxer.
+QList<QByteArray> packetsOf(const QString& path, bool video);
 
 struct DemuxedInput {
     QList<PacketData> video;

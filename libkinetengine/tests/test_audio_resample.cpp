@@ -1,4 +1,4 @@
-#include "libkinetengine/util/AudioResample.h"
+#include "libkinetengine/audio/AudioResample.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,8 @@
 
 using enginetest::EngineGpuTest;
 
+using enginetest::CountingOwner;
+
 namespace {
 
 const char* kFont = "DejaVu Sans";
@@ -38,18 +40,6 @@ public:
     }
     QImage last;
     std::atomic<int> pictures{0};
-};
-
-class Owner : public InitializeCallback {
-public:
-    void initializeCallback() override { ++initialized; }
-    void textureCreated(Media*) override { ++textures; }
-    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    int layoutType() override { return 0; }
-    int layoutIndex() override { return 0; }
-    std::atomic<int> initialized{0};
-    std::atomic<int> textures{0};
 };
 
 ChatPreset layout(int width, int height, int fontSize = 12)
@@ -268,7 +258,7 @@ TEST_F(ChatOverlaySource, PicturesReachTheTextureOnceEachAsTheImageSourceShowsTh
     media.mediaInfo()->width = 64;
     media.mediaInfo()->height = 36;
     MediaRegistry registry;
-    Owner owner;
+    CountingOwner owner;
     auto* chat = dynamic_cast<Chatting*>(registry.createMedia(&owner, media, false));
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->typeName(), "MediaChatting");

@@ -1,11 +1,11 @@
 #include "PlaybackTestSupport.h"
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/decode/AudioConverter.h"
-#include "libkinetengine/decode/Decoder.h"
-#include "libkinetengine/decode/DecoderRules.h"
-#include "libkinetengine/decode/FrameHandover.h"
-#include "libkinetengine/demux/Demuxer.h"
+#include "libkinetengine/playback/decode/AudioConverter.h"
+#include "libkinetengine/playback/decode/Decoder.h"
+#include "libkinetengine/playback/decode/DecoderRules.h"
+#include "libkinetengine/playback/decode/FrameHandover.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 

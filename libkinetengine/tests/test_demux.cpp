@@ -1,6 +1,6 @@
 #include "PlaybackTestSupport.h"
 
-#include "libkinetengine/demux/Demuxer.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 

@@ -41,16 +41,6 @@ constexpr int kW = 320;
 constexpr int kH = 180;
 constexpr int kTestKind = 128;
 
-class Owner : public InitializeCallback {
-public:
-    void initializeCallback() override {}
-    void textureCreated(Media*) override {}
-    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    int layoutType() override { return 0; }
-    int layoutIndex() override { return 0; }
-};
-
 ProjectPreset smallProject(double rate = 25.0)
 {
     ProjectPreset preset;
@@ -86,19 +76,17 @@ protected:
         tqtest::GLTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        setenv("SDL_AUDIODRIVER", "dummy", 1); // an output paced like a device, without sound
         widget = tqtest::GLTestContext::shared()->widget();
         preset = smallProject();
-        engine = std::make_unique<KinetEngine>();
-        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
-        tqtest::GLTestContext::shared()->makeCurrent();
-        engine->registry()->setCreator(kTestKind, [this](MediaPreset& p) -> Media* {
+        start();
+    }
+
+    // The engine for preset, its sources made by addSource.
+    void start()
+    {
+        enginetest::startEngine(engine, preset, kTestKind, [this](MediaPreset& p) -> Media* {
             return new SolidSource(p, nextColour, nextW, nextH);
-        });
-        engine->setManualPulse(true);
-        engine->addVideoRender(&view);
-        engine->startRender();
-        engine->setInitialize(1);
+        }, view);
     }
 
     void TearDown() override
@@ -128,7 +116,7 @@ protected:
     ProjectPreset preset;
     std::unique_ptr<KinetEngine> engine;
     ReadBackView view;
-    Owner owner;
+    enginetest::NullOwner owner;
     std::vector<Media*> sources;
     QColor nextColour = Qt::red;
     int nextW = kW;
@@ -751,16 +739,7 @@ TEST_F(EngineTest, PausedSourcesWithAnUpdateRequestDecodeOnPhaseOneFrames)
         engine.reset();
         tqtest::GLTestContext::shared()->makeCurrent();
         preset = smallProject(c.rate);
-        engine = std::make_unique<KinetEngine>();
-        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
-        tqtest::GLTestContext::shared()->makeCurrent();
-        engine->registry()->setCreator(kTestKind, [this](MediaPreset& p) -> Media* {
-            return new SolidSource(p, nextColour, nextW, nextH);
-        });
-        engine->setManualPulse(true);
-        engine->addVideoRender(&view);
-        engine->startRender();
-        engine->setInitialize(1);
+        ASSERT_NO_FATAL_FAILURE(start());
 
         SolidSource* paused = addSource(QColor(255, 0, 0), kW, kH);
         paused->setPlaying(false);

@@ -29,22 +29,7 @@ namespace {
 
 CodecPreset* recordingPreset(const QString& folder, int width, int height)
 {
-    auto* p = new CodecPreset;
-    *p->container() = "mp4";
-    p->videoCodec()->codec = "H264";
-    p->videoCodec()->width = width;
-    p->videoCodec()->height = height;
-    p->videoCodec()->frameRate = 25.0;
-    p->videoCodec()->bitRate = 2000;
-    p->audioCodec()->enabled = false;
-    p->videoOutput()->frameRate = 25.0;
-    p->videoOutput()->width = width;
-    p->videoOutput()->height = height;
-    p->local()->enabled = true;
-    p->local()->path = folder;
-    p->local()->fileTag = "rec %C";
-    p->presetName = "Engine";
-    return p;
+    return enginetest::mp4Profile(folder, width, height, "rec %C");
 }
 
 QStringList filesIn(const QString& folder)

@@ -88,22 +88,7 @@ protected:
 
 CodecPreset* fileProfile(const QString& folder, int width, int height)
 {
-    auto* p = new CodecPreset;
-    *p->container() = "mp4";
-    p->videoCodec()->codec = "H264";
-    p->videoCodec()->width = width;
-    p->videoCodec()->height = height;
-    p->videoCodec()->frameRate = 25.0;
-    p->videoCodec()->bitRate = 2000;
-    p->audioCodec()->enabled = false;
-    p->videoOutput()->frameRate = 25.0;
-    p->videoOutput()->width = width;
-    p->videoOutput()->height = height;
-    p->local()->enabled = true;
-    p->local()->path = folder;
-    p->local()->fileTag = "delayed %C";
-    p->presetName = "Engine";
-    return p;
+    return enginetest::mp4Profile(folder, width, height, "delayed %C");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "libkinetengine/playlist/HlsParser.h"
-#include "libkinetengine/playlist/HttpDownloader.h"
+#include "libkinetengine/playback/playlist/HlsParser.h"
+#include "libkinetengine/playback/playlist/HttpDownloader.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "libkinetengine/tests/QtPrinters.h"
 #include "testsupport/MediaFixtures.h"

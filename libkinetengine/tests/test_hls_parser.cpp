@@ -1,4 +1,4 @@
-#include "libkinetengine/playlist/HlsParser.h"
+#include "libkinetengine/playback/playlist/HlsParser.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "libkinetengine/tests/QtPrinters.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"

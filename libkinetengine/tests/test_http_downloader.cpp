@@ -1,4 +1,4 @@
-#include "libkinetengine/playlist/HttpDownloader.h"
+#include "libkinetengine/playback/playlist/HttpDownloader.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "testsupport/LogCapture.h"
 

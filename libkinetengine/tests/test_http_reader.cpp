@@ -1,4 +1,4 @@
-#include "libkinetengine/io/HttpReader.h"
+#include "libkinetengine/playback/io/HttpReader.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "libkinetengine/tests/QtPrinters.h"
 #include "testsupport/LogCapture.h"

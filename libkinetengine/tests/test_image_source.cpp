@@ -21,22 +21,12 @@
 
 using enginetest::EngineGpuTest;
 
+using enginetest::CountingOwner;
+
 namespace {
 
 const int kW = 64;
 const int kH = 36;
-
-class Owner : public InitializeCallback {
-public:
-    void initializeCallback() override { ++initialized; }
-    void textureCreated(Media*) override { ++textures; }
-    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    int layoutType() override { return 0; }
-    int layoutIndex() override { return 0; }
-    std::atomic<int> initialized{0};
-    std::atomic<int> textures{0};
-};
 
 class PlayStatus : public IPlayStatusCallback {
 public:
@@ -136,7 +126,7 @@ TEST_F(ImageSource, StillPicturesDrawOnceAfterTheLoad)
         ASSERT_TRUE(makeTwoTone(path)) << c.name;
         MediaPreset preset = imagePreset(path);
         Image image(preset);
-        Owner owner;
+        CountingOwner owner;
         image.addRef(&owner);
         EXPECT_EQ(image.duration(), 5.0);
         ASSERT_TRUE(image.loadMedia(true)) << c.name;
@@ -184,7 +174,7 @@ TEST_F(ImageSource, PictureBeyondTheGpuLimitKeepsOneTexture)
     FboFactory::setMaxTextureSizeLimit(32);
     MediaPreset preset = imagePreset(path);
     Image image(preset);
-    Owner owner;
+    CountingOwner owner;
     image.addRef(&owner);
     ASSERT_TRUE(image.loadMedia(true));
     image.waitForLoad();
@@ -248,7 +238,7 @@ TEST_F(ImageSource, FactoryMakesImagesAndDropsUnreadableOnes)
     const QString path = file("factory.png");
     ASSERT_TRUE(makeTwoTone(path));
     MediaRegistry registry;
-    Owner owner;
+    CountingOwner owner;
     MediaPreset good = imagePreset(path);
     Media* media = registry.createMedia(&owner, good, false);
     ASSERT_NE(media, nullptr);

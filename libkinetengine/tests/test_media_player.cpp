@@ -2,8 +2,8 @@
 // engine's frame rate against the file's, speed, marks, pause, frame-accurate access, audio.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/tests/PlaybackTestSupport.h"
 #include "testsupport/MediaFixtures.h"

@@ -1,4 +1,4 @@
-#include "libkinetengine/util/MjpegEncoder.h"
+#include "libkinetengine/outputs/MjpegEncoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // MJPEG packets of a picture made by the ffmpeg tool, written into Matroska and read back by
 // the ffmpeg tools.
 
-#include "libkinetengine/util/MjpegEncoder.h"
+#include "libkinetengine/outputs/MjpegEncoder.h"
 
 #include "testsupport/MediaFixtures.h"
 

@@ -3,7 +3,7 @@
 // frame-number seek landing on the asked picture.
 
 #include "libcommon/constants/SharedConstants.h"
-#include "libkinetengine/player/MediaState.h"
+#include "libkinetengine/playback/player/MediaState.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "testsupport/ImageCompare.h"

@@ -2,7 +2,7 @@
 // variant or entry is opened, an operator's change reopens the other one, and a list fetched
 // over the network never makes the source open a local file.
 
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "testsupport/MediaFixtures.h"

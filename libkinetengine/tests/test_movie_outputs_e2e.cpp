@@ -5,7 +5,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
-#include "libkinetengine/player/MediaState.h"
+#include "libkinetengine/playback/player/MediaState.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/RtmpReceiver.h"
@@ -25,22 +25,7 @@ using enginetest::waitFor;
 
 CodecPreset* profile(const QString& folder, int width, int height)
 {
-    auto* p = new CodecPreset;
-    *p->container() = "mp4";
-    p->videoCodec()->codec = "H264";
-    p->videoCodec()->width = width;
-    p->videoCodec()->height = height;
-    p->videoCodec()->frameRate = 25.0;
-    p->videoCodec()->bitRate = 3000;
-    p->audioCodec()->enabled = false;
-    p->videoOutput()->frameRate = 25.0;
-    p->videoOutput()->width = width;
-    p->videoOutput()->height = height;
-    p->local()->enabled = true;
-    p->local()->path = folder;
-    p->local()->fileTag = "movie %C";
-    p->presetName = "Engine";
-    return p;
+    return enginetest::mp4Profile(folder, width, height, "movie %C", 3000);
 }
 
 // Decodes every picture of a file into upright RGB24 frames of width x height.

@@ -2,8 +2,8 @@
 // picture, seeks by frame number, live inputs that fail and come back, masked URLs.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/PlaybackTestSupport.h"

@@ -1,8 +1,8 @@
 #include "PlaybackTestSupport.h"
 
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/packet/FFMpegAudioDecoder.h"
-#include "libkinetengine/packet/FFMpegVideoDecoder.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/packet/FFMpegAudioDecoder.h"
+#include "libkinetengine/playback/packet/FFMpegVideoDecoder.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +17,7 @@ extern "C" {
 
 namespace {
 
-// The packets of a file's first stream of a kind, read straight from the format library.
-QList<QByteArray> packetsOf(const QString& path, bool video)
-{
-    QList<QByteArray> packets;
-    Demuxer demuxer;
-    if (!demuxer.open(path, video, !video))
-        return packets;
-    const int wanted = video ? demuxer.videoStream() : demuxer.audioStream();
-    QByteArray data;
-    int index = -1;
-    double pts = 0, duration = 0;
-    while (demuxer.read(data, index, pts, duration)) {
-        if (index == wanted)
-            packets.append(data);
-        index = -1;
-    }
-    return packets;
-}
+using playtest::packetsOf;
 
 // A stream that changes its picture size gets a converter and a picture of the new size.
 TEST(FFMpegVideoDecoder, PictureFollowsASizeChange)

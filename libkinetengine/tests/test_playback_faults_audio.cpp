@@ -3,8 +3,8 @@
 // must go on showing them while its sound plays.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/tests/PlaybackFaultSupport.h"
 #include "testsupport/MediaFixtures.h"
 

@@ -6,8 +6,8 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
-#include "libkinetengine/player/MediaState.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/player/MediaState.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/PlaybackFaultSupport.h"
@@ -30,23 +30,11 @@ using enginetest::waitFor;
 
 CodecPreset* recordingPreset(const QString& folder, int width, int height)
 {
-    auto* p = new CodecPreset;
-    *p->container() = "mp4";
-    p->videoCodec()->codec = "H264";
-    p->videoCodec()->width = width;
-    p->videoCodec()->height = height;
-    p->videoCodec()->frameRate = 25.0;
-    p->videoCodec()->bitRate = 2000;
+    CodecPreset* p = enginetest::mp4Profile(folder, width, height, "rec %C");
     p->audioCodec()->enabled = true;
     p->audioCodec()->codec = "AAC";
     p->audioCodec()->sampleRate = 48000;
     p->audioCodec()->channels = 2;
-    p->videoOutput()->frameRate = 25.0;
-    p->videoOutput()->width = width;
-    p->videoOutput()->height = height;
-    p->local()->enabled = true;
-    p->local()->path = folder;
-    p->local()->fileTag = "rec %C";
     p->presetName = "Faults";
     return p;
 }

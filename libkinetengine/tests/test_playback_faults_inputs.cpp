@@ -4,11 +4,11 @@
 // hang or a crash. Everything is made at test time.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/player/MpegDecoder.h"
-#include "libkinetengine/playlist/HlsParser.h"
-#include "libkinetengine/playlist/PlayListParser.h"
-#include "libkinetengine/subtitles/AssParser.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetengine/playback/playlist/HlsParser.h"
+#include "libkinetengine/playback/playlist/PlayListParser.h"
+#include "libkinetengine/playback/subtitles/AssParser.h"
 #include "libkinetengine/tests/PlaybackFaultSupport.h"
 #include "testsupport/MediaFixtures.h"
 

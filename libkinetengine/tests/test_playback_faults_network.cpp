@@ -5,11 +5,11 @@
 // Every server is started by the test on 127.0.0.1.
 
 #include "libcommon/presets/MediaPreset.h"
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/io/HttpReader.h"
-#include "libkinetengine/playlist/HlsParser.h"
-#include "libkinetengine/playlist/HttpDownloader.h"
-#include "libkinetengine/playlist/PlayListParser.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/io/HttpReader.h"
+#include "libkinetengine/playback/playlist/HlsParser.h"
+#include "libkinetengine/playback/playlist/HttpDownloader.h"
+#include "libkinetengine/playback/playlist/PlayListParser.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/LocalHttpServer.h"

@@ -3,8 +3,8 @@
 // ffmpeg tool decodes them.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/demux/Demuxer.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/tests/PlaybackFaultSupport.h"
 #include "libkinetengine/tests/PlaybackTestSupport.h"
 #include "testsupport/MediaFixtures.h"

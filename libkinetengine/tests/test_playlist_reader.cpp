@@ -1,5 +1,5 @@
-#include "libkinetengine/playlist/PlayListParser.h"
-#include "libkinetengine/playlist/MediaUrlRules.h"
+#include "libkinetengine/playback/playlist/PlayListParser.h"
+#include "libkinetengine/playback/playlist/MediaUrlRules.h"
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "libkinetengine/tests/QtPrinters.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"

@@ -1,8 +1,9 @@
 #include "EngineGpuSupport.h"
 #include "NetTestSupport.h"
+#include "PlaybackTestSupport.h"
 
 #include "libcommon/constants/SharedConstants.h"
-#include "libkinetengine/demux/Demuxer.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -25,22 +26,12 @@
 #include <atomic>
 #include <memory>
 
+using enginetest::CountingOwner;
 using enginetest::EngineGpuTest;
+using playtest::packetsOf;
 using nettest::waitUntil;
 
 namespace {
-
-class Owner : public InitializeCallback {
-public:
-    void initializeCallback() override { ++initialized; }
-    void textureCreated(Media*) override { ++textures; }
-    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    int layoutType() override { return 0; }
-    int layoutIndex() override { return 0; }
-    std::atomic<int> initialized{0};
-    std::atomic<int> textures{0};
-};
 
 // A WebSocket server on 127.0.0.1 that keeps the one client and what it said.
 class Server : public QObject {
@@ -86,24 +77,6 @@ QByteArray audioPacket(qint64 sequence, const QByteArray& payload, qint32 length
         << qint32(length == -2 ? payload.size() : length);
     bytes.append(payload);
     return bytes;
-}
-
-QList<QByteArray> packetsOf(const QString& path, bool video)
-{
-    QList<QByteArray> packets;
-    Demuxer demuxer;
-    if (!demuxer.open(path, video, !video))
-        return packets;
-    const int wanted = video ? demuxer.videoStream() : demuxer.audioStream();
-    QByteArray data;
-    int index = -1;
-    double pts = 0, duration = 0;
-    while (demuxer.read(data, index, pts, duration)) {
-        if (index == wanted)
-            packets.append(data);
-        index = -1;
-    }
-    return packets;
 }
 
 // Four quadrants: red, green above blue, white; shows orientation and side.
@@ -208,7 +181,7 @@ TEST_F(RemoteStreamSource, GreetsThenPlaysVideoAndSoundFromTheServer)
     ASSERT_TRUE(server.listen());
     MediaPreset preset = remotePreset(server.url());
     MediaRegistry registry;
-    Owner owner;
+    CountingOwner owner;
     auto* stream = dynamic_cast<RemoteStream*>(registry.createMedia(&owner, preset, false));
     ASSERT_NE(stream, nullptr) << "the factory makes remote streams";
     EXPECT_EQ(stream->typeName(), "MediaRemoteStream");
@@ -284,7 +257,7 @@ TEST_F(RemoteStreamSource, NewStreamAtAnotherSizeRebuildsTheTextureAndCloseIsAnn
     ASSERT_TRUE(server.listen());
     MediaPreset preset = remotePreset(server.url());
     auto stream = std::make_unique<RemoteStream>(preset);
-    Owner owner;
+    CountingOwner owner;
     stream->addRef(&owner);
     int disconnects = 0;
     Media* announced = nullptr;

@@ -1,4 +1,4 @@
-#include "libkinetengine/subtitles/AssParser.h"
+#include "libkinetengine/playback/subtitles/AssParser.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"
 #include "testsupport/MediaFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "libkinetengine/subtitles/SubtitleFileNameGenerator.h"
+#include "libkinetengine/playback/subtitles/SubtitleFileNameGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 
 #include "libcommon/gl/GLWrappers.h"
-#include "libkinetengine/subtitles/ISubtitlePlayer.h"
-#include "libkinetengine/subtitles/SubtitleDecoder.h"
+#include "libkinetengine/playback/subtitles/ISubtitlePlayer.h"
+#include "libkinetengine/playback/subtitles/SubtitleDecoder.h"
 #include "testsupport/GLTestContext.h"
 #include "testsupport/ImageCompare.h"
 #include "testsupport/LogCapture.h"

@@ -3,8 +3,8 @@
 // seeks.
 
 #include "libcommon/media/VideoQueue.h"
-#include "libkinetengine/decode/Decoder.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/decode/Decoder.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/tests/PlaybackTestSupport.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"
 #include "testsupport/MediaFixtures.h"

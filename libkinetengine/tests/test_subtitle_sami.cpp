@@ -1,4 +1,4 @@
-#include "libkinetengine/subtitles/SamiParser.h"
+#include "libkinetengine/playback/subtitles/SamiParser.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"
 #include "testsupport/MediaFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "libkinetengine/subtitles/SrtParser.h"
+#include "libkinetengine/playback/subtitles/SrtParser.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"
 #include "testsupport/MediaFixtures.h"
 

@@ -1,6 +1,6 @@
-#include "libkinetengine/subtitles/AssParser.h"
-#include "libkinetengine/subtitles/SamiParser.h"
-#include "libkinetengine/subtitles/SrtParser.h"
+#include "libkinetengine/playback/subtitles/AssParser.h"
+#include "libkinetengine/playback/subtitles/SamiParser.h"
+#include "libkinetengine/playback/subtitles/SrtParser.h"
 #include "libkinetengine/tests/SubtitleFixtures.h"
 #include "testsupport/MediaFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "libkinetengine/util/Thumbnail.h"
+#include "libkinetengine/playback/decode/Thumbnail.h"
 
 #include "testsupport/MediaFixtures.h"
 

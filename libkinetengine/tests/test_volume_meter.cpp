@@ -1,4 +1,4 @@
-#include "libkinetengine/util/VolumeMeter.h"
+#include "libkinetengine/audio/VolumeMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -129,10 +129,7 @@ void AjaCapture::startRunning(bool announce)
         m_uploader.replace(format, colorSpace()[1]);
         m_uploaderFormat = format;
     }
-    if (m_queue)
-        m_queue->clear();
-    if (m_audioBuffer)
-        std::memset(m_audioBuffer, 0, kAudioBlockBytes);
+    CapturedAudio::silence(m_queue.get(), m_audioBuffer, kAudioBlockBytes);
     m_running.store(1);
     if (announce)
         for (InitializeCallback* owner : ownersCopy())
@@ -224,25 +221,13 @@ void AjaCapture::inputFrameArrived(AjaVideoFrame* video, AjaAudioFrame* audio)
     if (audio && audio->data && audio->samples > 0 && m_running.load()) {
         const int n = audio->samples;
         if (!m_queue) {
-            m_queue.reset(new CircuitQueue<unsigned char>);
-            m_queue->allocate(16 * n);
+            m_queue = std::make_unique<CapturedAudio>(16 * n);
             m_conversion = static_cast<unsigned char*>(std::calloc(1, kConversionBytes));
         }
         int bytes = 0;
         if (!audioResample(4 * n, reinterpret_cast<const unsigned char*>(audio->data), &bytes, m_conversion) || bytes <= 0)
             return;
-        unsigned char* block = m_conversion;
-        if (m_audioDelay.isEnable()) {
-            m_audioDelay.enqueue(48000.0, block, bytes);
-            block = m_audioDelay.dequeue();
-            if (!block)
-                return;
-        }
-        m_queue->append(block, bytes); // dropped when it does not fit
-        if (isRecording())
-            enqueueAudio(block, bytes);
-        if (isOutput(64))
-            enqueueAudioData(block, bytes);
+        CapturedAudio::handOver(m_queue.get(), *this, m_conversion, bytes, m_audioDelay.isEnable(), true);
     }
 }
 
@@ -288,27 +273,15 @@ void AjaCapture::decodeAudio(int size)
 {
     if (!m_queue || !m_running.load() || !m_audioBuffer || size <= 0 || size > kAudioBlockBytes)
         return;
-    QMutexLocker lock(m_queue->mutex());
-    if (m_queue->count() < size)
+    if (!m_queue->take(m_audioBuffer, size))
         return;
-    const int first = std::min(size, m_queue->contiguous());
-    std::memcpy(m_audioBuffer, m_queue->readPointer(), size_t(first));
-    m_queue->drop(first);
-    if (first < size) {
-        std::memcpy(m_audioBuffer + first, m_queue->readPointer(), size_t(size - first));
-        m_queue->drop(size - first);
-    }
     if (AudioMonitor* monitor = audioMonitor())
         monitor->processing(m_audioBuffer, unsigned(size));
 }
 
 unsigned char* AjaCapture::audioBuffer()
 {
-    if (!m_running.load()) {
-        if (m_queue)
-            m_queue->clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBlockBytes);
-    }
+    if (!m_running.load())
+        CapturedAudio::silence(m_queue.get(), m_audioBuffer, kAudioBlockBytes);
     return m_audioBuffer;
 }

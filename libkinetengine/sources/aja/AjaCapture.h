@@ -9,10 +9,10 @@
 // decodeAudio/audioBuffer on the audio thread, the rest on the user-interface thread.
 
 #include "libcommon/convert/AudioResampler.h"
-#include "libcommon/media/CircuitQueue.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libingest/aja/AjaInterface.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/live/CapturedAudio.h"
 #include "libkinetengine/sources/live/LiveUploader.h"
 
 #include <QMutex>
@@ -61,7 +61,7 @@ private:
 
     AjaControllerInterface* m_controller = nullptr;
     LiveUploader m_uploader;
-    std::unique_ptr<CircuitQueue<unsigned char>> m_queue;
+    std::unique_ptr<CapturedAudio> m_queue;
     unsigned char* m_conversion = nullptr;
     std::unique_ptr<AudioResampler> m_resampler;
     MediaModel::VideoDeviceFormat m_format;

@@ -3,7 +3,6 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/convert/AudioResampler.h"
-#include "libcommon/media/CircuitQueue.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libencoder/resample/AVResampler.h"
 #include "libkinetengine/engine/EngineServices.h"
@@ -11,6 +10,7 @@
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
 #include "libkinetengine/sources/browser/IWebBrowserCallback.h"
+#include "libkinetengine/sources/live/CapturedAudio.h"
 #include "libwebview/browser/CefManager.h"
 
 #include <QMutexLocker>
@@ -74,10 +74,8 @@ bool WebBrowser::loadMedia(bool)
     }
     if (!m_audioBuffer)
         m_audioBuffer = static_cast<unsigned char*>(std::calloc(kAudioBytes, 1));
-    if (!audioQueue) {
-        audioQueue = new CircuitQueue<unsigned char>;
-        audioQueue->allocate(kQueueBytes);
-    }
+    if (!audioQueue)
+        audioQueue = new CapturedAudio(kQueueBytes);
     setBoundingRect(0, 0, mediaInfo()->width, mediaInfo()->height);
     browserMade = true;
     manager->createBrowser(this);
@@ -153,10 +151,7 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
 void WebBrowser::audioCaptureData(const float** planes, int channels, int sampleRate, int frames)
 {
     if (!planes) {
-        if (audioQueue && audioQueue->count() > 0)
-            audioQueue->clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBytes);
+        CapturedAudio::silence(audioQueue, m_audioBuffer, kAudioBytes);
         return;
     }
     if (!started.load() || !audioQueue || frames <= 0 || channels <= 0)
@@ -184,17 +179,7 @@ void WebBrowser::audioCaptureData(const float** planes, int channels, int sample
                                   unsigned(frames)) ||
         outFrames == 0 || !out[0])
         return;
-    unsigned char* block = out[0];
-    int size = int(outFrames) * 4;
-    if (mediaInfo()->audioDelay > 0) {
-        audioDelay().enqueue(48000.0, block, size);
-        block = audioDelay().dequeue();
-        if (!block)
-            return;
-    }
-    audioQueue->append(block, size); // dropped when it does not fit
-    if (isOutput(64))
-        enqueueAudioData(block, size);
+    CapturedAudio::handOver(audioQueue, *this, out[0], int(outFrames) * 4, mediaInfo()->audioDelay > 0, false);
 }
 
 bool WebBrowser::decodeVideo(const TimeStamp*)
@@ -226,32 +211,16 @@ bool WebBrowser::decodeVideo(const TimeStamp*)
 
 void WebBrowser::decodeAudio(int len)
 {
-    if (!audioQueue || !m_audioBuffer || !started.load() || len <= 0 || len > kAudioBytes)
+    if (!audioQueue || !started.load() || !audioQueue->fill(m_audioBuffer, kAudioBytes, len))
         return;
-    {
-        QMutexLocker lock(audioQueue->mutex());
-        if (audioQueue->count() >= len) {
-            const int first = std::min(len, audioQueue->contiguous());
-            std::memcpy(m_audioBuffer, audioQueue->readPointer(), size_t(first));
-            audioQueue->drop(first);
-            if (first < len) {
-                std::memcpy(m_audioBuffer + first, audioQueue->readPointer(), size_t(len - first));
-                audioQueue->drop(len - first);
-            }
-        }
-    }
     if (AudioMonitor* monitor = m_audioMonitor.load())
         monitor->processing(m_audioBuffer, unsigned(len));
 }
 
 unsigned char* WebBrowser::audioBuffer()
 {
-    if (!started.load()) {
-        if (audioQueue)
-            audioQueue->clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBytes);
-    }
+    if (!started.load())
+        CapturedAudio::silence(audioQueue, m_audioBuffer, kAudioBytes);
     return m_audioBuffer;
 }
 

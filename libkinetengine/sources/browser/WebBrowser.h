@@ -24,8 +24,7 @@
 #include <atomic>
 #include <vector>
 
-template <typename T>
-class CircuitQueue;
+class CapturedAudio;
 class AudioResampler;
 class IWebBrowserCallback;
 class UploadTexture;
@@ -83,7 +82,7 @@ public:
 
 private:
     UploadTexture* uploader = nullptr;
-    CircuitQueue<unsigned char>* audioQueue = nullptr;
+    CapturedAudio* audioQueue = nullptr;
     AudioResampler* audioResampler = nullptr;
     int resamplerRate = 0;
     int resamplerChannels = 0;

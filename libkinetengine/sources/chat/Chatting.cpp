@@ -73,18 +73,8 @@ bool Chatting::decodeVideo(const TimeStamp*)
         w = mediaInfo()->width;
         h = mediaInfo()->height;
     }
-    if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
-        delete m_texture;
-        m_texture = new GLTexture();
-        if (!m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA)) {
-            delete m_texture;
-            m_texture = nullptr;
-            return false;
-        }
-        m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
-    }
+    if (!fitTexture(w, h))
+        return false;
     {
         QMutexLocker lock(&imageMutex);
         if (updateRequest()[0] <= 0)

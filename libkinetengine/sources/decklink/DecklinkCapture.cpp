@@ -156,24 +156,12 @@ void DecklinkCapture::stop()
 
 void DecklinkCapture::resetAudio()
 {
-    m_ring.clear();
-    if (m_audioBuffer)
-        std::memset(m_audioBuffer, 0, kAudioBlockBytes);
+    CapturedAudio::silence(&m_ring, m_audioBuffer, kAudioBlockBytes);
 }
 
 void DecklinkCapture::pushAudio(const unsigned char* data, int bytes)
 {
-    if (m_audioDelay.isEnable()) {
-        m_audioDelay.enqueue(48000.0, const_cast<unsigned char*>(data), bytes);
-        data = m_audioDelay.dequeue();
-        if (!data)
-            return;
-    }
-    m_ring.push(data, bytes);
-    if (isRecording())
-        enqueueAudio(const_cast<unsigned char*>(data), bytes);
-    if (isOutput(64))
-        enqueueAudioData(const_cast<unsigned char*>(data), bytes);
+    CapturedAudio::handOver(&m_ring, *this, data, bytes, m_audioDelay.isEnable(), true);
 }
 
 HRESULT DecklinkCapture::VideoInputFrameArrived(IDeckLinkVideoInputFrame* video, IDeckLinkAudioInputPacket* audio)
@@ -281,18 +269,8 @@ bool DecklinkCapture::decodeVideo(const TimeStamp* stamp)
     if (!m_ready.load())
         return false;
     const int w = mediaInfo()->width, h = mediaInfo()->height;
-    if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
-        delete m_texture;
-        m_texture = new GLTexture();
-        if (!m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA)) {
-            delete m_texture;
-            m_texture = nullptr;
-            return false;
-        }
-        m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
-    }
+    if (!fitTexture(w, h))
+        return false;
     const auto type = EnumType::DeinterlaceType(mediaInfo()->deinterlace);
     const auto order = EnumType::FieldOrder(m_fieldOrder.load());
     return m_uploader.upload([&](UploadTexture* uploader) {
@@ -302,9 +280,8 @@ bool DecklinkCapture::decodeVideo(const TimeStamp* stamp)
 
 void DecklinkCapture::decodeAudio(int size)
 {
-    if (!m_ready.load() || !m_audioBuffer || size <= 0 || size > kAudioBlockBytes)
+    if (!m_ready.load() || !m_ring.fill(m_audioBuffer, kAudioBlockBytes, size))
         return;
-    m_ring.take(m_audioBuffer, size);
     if (AudioMonitor* monitor = audioMonitor())
         monitor->processing(m_audioBuffer, unsigned(size));
 }

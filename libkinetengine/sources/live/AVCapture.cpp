@@ -6,6 +6,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/sources/live/CapturedAudio.h"
 
 #include <QAudioInput>
 #include <QCamera>
@@ -192,8 +193,9 @@ void AVCapture::stop()
 
 unsigned char* AVCapture::audioBuffer()
 {
-    if (m_audioBuffer && !m_formatKnown.load())
-        std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+    // No ring here: decodeAudio reads the device's sound when the engine asks for it.
+    if (!m_formatKnown.load())
+        CapturedAudio::silence(nullptr, m_audioBuffer, kAudioBufferBytes);
     return m_audioBuffer;
 }
 
@@ -230,8 +232,7 @@ bool AVCapture::present(const QVideoFrame& input)
             mediaInfo()->height = h;
             setBoundingRect(0, 0, w, h);
             m_fieldOrder.store(-1);
-            if (m_audioBuffer)
-                std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+            CapturedAudio::silence(nullptr, m_audioBuffer, kAudioBufferBytes);
             m_formatKnown.store(1);
             for (InitializeCallback* owner : ownersCopy())
                 owner->initializeCallback();
@@ -309,18 +310,8 @@ bool AVCapture::decodeVideo(const TimeStamp* stamp)
     if (!m_formatKnown.load())
         return false;
     const int w = mediaInfo()->width, h = mediaInfo()->height;
-    if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
-        delete m_texture;
-        m_texture = new GLTexture();
-        if (!m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA)) {
-            delete m_texture;
-            m_texture = nullptr;
-            return false;
-        }
-        m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
-    }
+    if (!fitTexture(w, h))
+        return false;
     const auto type = EnumType::DeinterlaceType(mediaInfo()->deinterlace);
     const auto order = EnumType::FieldOrder(m_fieldOrder.load());
     return m_uploader.upload([&](UploadTexture* uploader) {
@@ -338,18 +329,11 @@ void AVCapture::decodeAudio(int size)
     const qint64 got = m_audioStream->read(reinterpret_cast<char*>(m_readBuffer), size);
     if (got < size)
         return;
-    unsigned char* data = m_readBuffer;
-    if (m_audioDelay.isEnable()) {
-        m_audioDelay.enqueue(48000.0, data, size);
-        data = m_audioDelay.dequeue();
-    }
-    if (!data)
-        return;
-    if (isRecording())
-        enqueueAudio(data, size);
-    if (isOutput(64))
-        enqueueAudioData(data, size);
-    std::memcpy(m_audioBuffer, data, size_t(std::min(size, kAudioBufferBytes)));
+    // No ring: the block goes straight to the engine's sound block.
+    const unsigned char* data =
+        CapturedAudio::handOver(nullptr, *this, m_readBuffer, size, m_audioDelay.isEnable(), true);
+    if (data)
+        std::memcpy(m_audioBuffer, data, size_t(std::min(size, kAudioBufferBytes)));
 }
 
 void AVCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::AudioDevice& audio)
@@ -364,8 +348,7 @@ void AVCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::A
         delete m_audioInput;
         m_audioInput = nullptr;
         m_audioStream = nullptr;
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(nullptr, m_audioBuffer, kAudioBufferBytes);
         m_enableAudio.store(false);
         return;
     }

@@ -91,11 +91,8 @@ void AudioCapture::stop()
 
 unsigned char* AudioCapture::audioBuffer()
 {
-    if (!m_loaded.load()) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
-    }
+    if (!m_loaded.load())
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
     return m_audioBuffer;
 }
 
@@ -103,9 +100,7 @@ void AudioCapture::audioCaptureData(unsigned char* data, int frames)
 {
     QMutexLocker lock(&m_audioMutex);
     if (!data) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
         return;
     }
     if (!m_loaded.load() || !m_capturer)
@@ -120,33 +115,21 @@ void AudioCapture::audioInputCallback(const float** planes, int channels, int fr
 {
     QMutexLocker lock(&m_audioMutex);
     if (!planes || (!planes[0] && (channels < 2 || !planes[1]))) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
         return;
     }
     if (!m_loaded.load() || !m_capturer)
         return;
     const unsigned char* block = nullptr;
     int bytes = 0;
-    if (!m_queue.convertPlanar(*m_capturer->audioInfo(), planes, channels, frames, &block, &bytes))
-        return;
-    if (m_audioDelay.isEnable()) {
-        m_audioDelay.enqueue(48000.0, const_cast<unsigned char*>(block), bytes);
-        block = m_audioDelay.dequeue();
-    }
-    if (!block)
-        return;
-    m_queue.push(block, bytes);
-    if (isOutput(64))
-        enqueueAudioData(const_cast<unsigned char*>(block), bytes);
+    if (m_queue.convertPlanar(*m_capturer->audioInfo(), planes, channels, frames, &block, &bytes))
+        CapturedAudio::handOver(&m_queue, *this, block, bytes, m_audioDelay.isEnable(), false);
 }
 
 void AudioCapture::decodeAudio(int size)
 {
-    if (!m_loaded.load() || !m_audioBuffer || size <= 0 || size > kAudioBufferBytes)
+    if (!m_loaded.load() || !m_queue.fill(m_audioBuffer, kAudioBufferBytes, size))
         return;
-    m_queue.take(m_audioBuffer, size); // short: the previous block plays again
     if (AudioMonitor* monitor = audioMonitor())
         monitor->processing(m_audioBuffer, unsigned(size));
     for (IDecodedCallback* callback : decodedCallbacksCopy())

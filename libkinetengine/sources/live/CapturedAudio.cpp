@@ -1,19 +1,30 @@
 #include "libkinetengine/sources/live/CapturedAudio.h"
 
+#include "libkinetengine/outputs/OutputManager.h"
+#include "libkinetengine/sources/Media.h"
+
 #include <QMutexLocker>
 #include <QtDebug>
 
 #include <algorithm>
 #include <cstring>
 
-CapturedAudio::CapturedAudio()
+CapturedAudio::CapturedAudio(int ringBytes)
 {
-    m_ring.allocate(kRingBytes);
+    m_ring.allocate(ringBytes);
 }
 
 void CapturedAudio::clear()
 {
     m_ring.clear();
+}
+
+void CapturedAudio::silence(CapturedAudio* ring, unsigned char* block, int blockBytes)
+{
+    if (ring)
+        ring->clear();
+    if (block)
+        std::memset(block, 0, size_t(blockBytes));
 }
 
 bool CapturedAudio::ensureResampler(const AudioInfo& info)
@@ -93,6 +104,25 @@ bool CapturedAudio::push(const unsigned char* data, int bytes)
     return true;
 }
 
+const unsigned char* CapturedAudio::handOver(CapturedAudio* ring, Media& source, const unsigned char* block,
+                                             int bytes, bool delayed, bool record)
+{
+    auto* data = const_cast<unsigned char*>(block);
+    if (delayed) {
+        source.audioDelay().enqueue(48000.0, data, bytes);
+        data = source.audioDelay().dequeue();
+    }
+    if (!data)
+        return nullptr;
+    if (ring)
+        ring->push(data, bytes);
+    if (record && source.isRecording())
+        source.enqueueAudio(data, bytes);
+    if (source.isOutput(OutputManager::All))
+        source.enqueueAudioData(data, bytes);
+    return data;
+}
+
 bool CapturedAudio::take(unsigned char* dst, int size)
 {
     QMutexLocker lock(m_ring.mutex());
@@ -105,5 +135,13 @@ bool CapturedAudio::take(unsigned char* dst, int size)
         std::memcpy(dst + first, m_ring.readPointer(), size_t(size - first));
         m_ring.drop(size - first);
     }
+    return true;
+}
+
+bool CapturedAudio::fill(unsigned char* block, int blockBytes, int size)
+{
+    if (!block || size <= 0 || size > blockBytes)
+        return false;
+    take(block, size);
     return true;
 }

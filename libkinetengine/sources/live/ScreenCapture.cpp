@@ -110,9 +110,7 @@ bool ScreenCapture::capture()
         setBoundingRect(0, 0, w, h);
         colorSpace()[0] = format;
         m_uploader.replace(format, colorSpace()[1]);
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
         for (InitializeCallback* owner : ownersCopy())
             owner->initializeCallback();
         m_frameKnown.store(1);
@@ -136,18 +134,8 @@ bool ScreenCapture::decodeVideo(const TimeStamp*)
     if (!m_frameKnown.load())
         return false;
     const int w = mediaInfo()->width, h = mediaInfo()->height;
-    if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
-        delete m_texture;
-        m_texture = new GLTexture();
-        if (!m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA)) {
-            delete m_texture;
-            m_texture = nullptr;
-            return false;
-        }
-        m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
-    }
+    if (!fitTexture(w, h))
+        return false;
     return m_uploader.upload([&](UploadTexture* uploader) {
         return uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, false, true, true, false, false);
     });
@@ -155,20 +143,16 @@ bool ScreenCapture::decodeVideo(const TimeStamp*)
 
 void ScreenCapture::decodeAudio(int size)
 {
-    if (!m_frameKnown.load() || !m_audioBuffer || size <= 0 || size > kAudioBufferBytes)
+    if (!m_frameKnown.load() || !m_queue.fill(m_audioBuffer, kAudioBufferBytes, size))
         return;
-    m_queue.take(m_audioBuffer, size);
     if (AudioMonitor* monitor = audioMonitor())
         monitor->processing(m_audioBuffer, unsigned(size));
 }
 
 unsigned char* ScreenCapture::audioBuffer()
 {
-    if (!m_frameKnown.load()) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
-    }
+    if (!m_frameKnown.load())
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
     return m_audioBuffer;
 }
 
@@ -176,35 +160,22 @@ void ScreenCapture::audioCaptureData(unsigned char* data, int frames)
 {
     QMutexLocker lock(&m_audioMutex);
     if (!data) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
         return;
     }
     if (!m_audioReady.load() || !m_audioCapturer)
         return;
     const unsigned char* block = nullptr;
     int bytes = 0;
-    if (!m_queue.convert(*m_audioCapturer->audioInfo(), data, frames, true, &block, &bytes))
-        return;
-    if (m_audioDelay.isEnable()) {
-        m_audioDelay.enqueue(48000.0, const_cast<unsigned char*>(block), bytes);
-        block = m_audioDelay.dequeue();
-    }
-    if (!block)
-        return;
-    m_queue.push(block, bytes);
-    if (isOutput(64))
-        enqueueAudioData(const_cast<unsigned char*>(block), bytes);
+    if (m_queue.convert(*m_audioCapturer->audioInfo(), data, frames, true, &block, &bytes))
+        CapturedAudio::handOver(&m_queue, *this, block, bytes, m_audioDelay.isEnable(), false);
 }
 
 void ScreenCapture::audioInputCallback(const float** planes, int channels, int frames)
 {
     QMutexLocker lock(&m_audioMutex);
     if (!planes || (!planes[0] && (channels < 2 || !planes[1]))) {
-        m_queue.clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+        CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
         return;
     }
     if (!m_audioReady.load() || !m_audioCapturer)
@@ -222,9 +193,7 @@ void ScreenCapture::formatChange(const MediaModel::VideoDevice&, const MediaMode
 
 void ScreenCapture::externalAudioChange(const MediaModel::AudioDevice& audio)
 {
-    m_queue.clear();
-    if (m_audioBuffer)
-        std::memset(m_audioBuffer, 0, kAudioBufferBytes);
+    CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
     m_audioReady.store(0);
     *audioDevice() = audio;
     IAudioCapture* old = nullptr;

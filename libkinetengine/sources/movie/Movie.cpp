@@ -5,11 +5,11 @@
 #include "libcommon/media/VideoQueue.h"
 #include "libcommon/presets/SecretMask.h"
 #include "libcommon/threads/ThreadCallback.h"
-#include "libkinetengine/decode/Decoder.h"
+#include "libkinetengine/playback/decode/Decoder.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
-#include "libkinetengine/player/MpegDecoder.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

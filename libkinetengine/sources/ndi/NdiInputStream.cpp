@@ -3,7 +3,6 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/convert/Interlace.h"
-#include "libcommon/media/CircuitQueue.h"
 #include "libcommon/media/VideoQueue.h"
 #include "libingest/audio/AudioCaptureQt.h"
 #include "libingest/ndi/NdiInput.h"
@@ -12,6 +11,7 @@
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
+#include "libkinetengine/sources/live/CapturedAudio.h"
 
 #include <QMutexLocker>
 #include <QtDebug>
@@ -134,10 +134,8 @@ bool NdiInputStream::loadMedia(bool)
     if (!m_audioBuffer)
         m_audioBuffer = static_cast<unsigned char*>(std::calloc(kAudioBytes, 1));
     mediaInfo()->live = true; // the engine updates the source in every frame
-    if (!audioQueue) {
-        audioQueue = new CircuitQueue<unsigned char>;
-        audioQueue->allocate(kQueueBytes);
-    }
+    if (!audioQueue)
+        audioQueue = new CapturedAudio(kQueueBytes);
     play(false);
     const MediaModel::AudioDevice* device = audioDevice();
     if (!device->name.isEmpty() && device->api != -1)
@@ -170,10 +168,7 @@ bool NdiInputStream::setUpVideo(const NDIlib_video_frame_v2_t* frame, int colour
     }
     delete uploader;
     uploader = new UploadTexture(colorSpace()[0], colorSpace()[1]);
-    if (audioQueue)
-        audioQueue->clear();
-    if (m_audioBuffer)
-        std::memset(m_audioBuffer, 0, kAudioBytes);
+    CapturedAudio::silence(audioQueue, m_audioBuffer, kAudioBytes);
     videoStarted.store(true);
     mediaInfo()->width = frame->width;
     mediaInfo()->height = interlacer && frame->frame_format >= NdiFormatField0 ? interlacer->height : frame->height;
@@ -274,10 +269,7 @@ bool NdiInputStream::decodeVideo(const TimeStamp* stamp)
 
 void NdiInputStream::clearAudio()
 {
-    if (audioQueue && audioQueue->count() > 0)
-        audioQueue->clear();
-    if (m_audioBuffer)
-        std::memset(m_audioBuffer, 0, kAudioBytes);
+    CapturedAudio::silence(audioQueue, m_audioBuffer, kAudioBytes);
 }
 
 void NdiInputStream::queueAudio(const unsigned char* samples, unsigned frames, int rate, int format, int channels,
@@ -303,18 +295,7 @@ void NdiInputStream::queueAudio(const unsigned char* samples, unsigned frames, i
     const unsigned char* const* input = planar ? reinterpret_cast<const unsigned char* const*>(samples) : &samples;
     if (!audioResampler->resample(out, &outFrames, &delay, input, frames) || outFrames == 0 || !out[0])
         return;
-    unsigned char* block = out[0];
-    const int size = int(outFrames) * 4;
-    if (audioDelay().isEnable()) {
-        audioDelay().enqueue(48000.0, block, size);
-        block = audioDelay().dequeue();
-        if (!block)
-            return;
-    }
-    if (audioQueue)
-        audioQueue->append(block, size); // a block that does not fit is dropped whole
-    if (isOutput(64))
-        enqueueAudioData(block, size);
+    CapturedAudio::handOver(audioQueue, *this, out[0], int(outFrames) * 4, audioDelay().isEnable(), false);
 }
 
 void NdiInputStream::capAudioData(NDIlib_audio_frame_interleaved_16s_t* frame)
@@ -423,20 +404,8 @@ bool NdiInputStream::createAudioInstance(const MediaModel::AudioDevice& device)
 
 void NdiInputStream::decodeAudio(int len)
 {
-    if (!audioQueue || !m_audioBuffer || !audioStarted.load() || len <= 0 || len > kAudioBytes)
+    if (!audioQueue || !audioStarted.load() || !audioQueue->fill(m_audioBuffer, kAudioBytes, len))
         return;
-    {
-        QMutexLocker lock(audioQueue->mutex());
-        if (audioQueue->count() >= len) {
-            const int first = std::min(len, audioQueue->contiguous());
-            std::memcpy(m_audioBuffer, audioQueue->readPointer(), size_t(first));
-            audioQueue->drop(first);
-            if (first < len) {
-                std::memcpy(m_audioBuffer + first, audioQueue->readPointer(), size_t(len - first));
-                audioQueue->drop(len - first);
-            }
-        }
-    }
     if (AudioMonitor* monitor = m_audioMonitor.load())
         monitor->processing(m_audioBuffer, unsigned(len));
 }

@@ -23,8 +23,7 @@
 
 #include <atomic>
 
-template <typename T>
-class CircuitQueue;
+class CapturedAudio;
 class AudioCaptureQt;
 class Interlace;
 class NdiInput;
@@ -90,7 +89,7 @@ private:
 
     QMutex videoMutex;
     UploadTexture* uploader = nullptr;
-    CircuitQueue<unsigned char>* audioQueue = nullptr;
+    CapturedAudio* audioQueue = nullptr;
     AudioResampler* audioResampler = nullptr;
     std::atomic<bool> videoStarted{false};
     std::atomic<bool> audioStarted{false};

@@ -3,13 +3,13 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/convert/AudioResampler.h"
-#include "libcommon/media/CircuitQueue.h"
 #include "libencoder/resample/AVResampler.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
-#include "libkinetengine/packet/FFMpegVideoDecoder.h"
+#include "libkinetengine/playback/packet/FFMpegVideoDecoder.h"
+#include "libkinetengine/sources/live/CapturedAudio.h"
 #include "librtcpeer/peer/WebrtcManager.h"
 
 extern "C" {
@@ -108,10 +108,8 @@ bool WebrtcStream::loadMedia(bool)
     if (!m_audioBuffer)
         m_audioBuffer = static_cast<unsigned char*>(std::calloc(kAudioBytes, 1));
     mediaInfo()->live = true;
-    if (!audioQueue) {
-        audioQueue = new CircuitQueue<unsigned char>;
-        audioQueue->allocate(kQueueBytes);
-    }
+    if (!audioQueue)
+        audioQueue = new CapturedAudio(kQueueBytes);
     qDebug().noquote() << "mediaInfo().path" << mediaInfo()->url;
     qDebug().noquote() << "mediaInfo().uniqueid" << mediaInfo()->id;
     if (mediaInfo()->url.isEmpty() || mediaInfo()->id.isEmpty())
@@ -203,16 +201,7 @@ void WebrtcStream::uncompressAudio(const unsigned char* data, int, int rate, int
         block = out[0];
         size = int(outFrames) * 4;
     }
-    auto* mutableBlock = const_cast<unsigned char*>(block);
-    if (mediaInfo()->audioDelay > 0) {
-        audioDelay().enqueue(48000.0, mutableBlock, size);
-        mutableBlock = audioDelay().dequeue();
-        if (!mutableBlock)
-            return;
-    }
-    audioQueue->append(mutableBlock, size); // dropped when it does not fit
-    if (isOutput(64))
-        enqueueAudioData(mutableBlock, size);
+    CapturedAudio::handOver(audioQueue, *this, block, size, mediaInfo()->audioDelay > 0, false);
 }
 
 void WebrtcStream::queuePicture(int w, int h, const QList<int>& pitches, int format)
@@ -369,32 +358,16 @@ bool WebrtcStream::decodeVideo(const TimeStamp* stamp)
 
 void WebrtcStream::decodeAudio(int len)
 {
-    if (!audioQueue || !m_audioBuffer || !audioStarted.load() || len <= 0 || len > kAudioBytes)
+    if (!audioQueue || !audioStarted.load() || !audioQueue->fill(m_audioBuffer, kAudioBytes, len))
         return;
-    {
-        QMutexLocker lock(audioQueue->mutex());
-        if (audioQueue->count() >= len) {
-            const int first = std::min(len, audioQueue->contiguous());
-            std::memcpy(m_audioBuffer, audioQueue->readPointer(), size_t(first));
-            audioQueue->drop(first);
-            if (first < len) {
-                std::memcpy(m_audioBuffer + first, audioQueue->readPointer(), size_t(len - first));
-                audioQueue->drop(len - first);
-            }
-        }
-    }
     if (AudioMonitor* monitor = m_audioMonitor.load())
         monitor->processing(m_audioBuffer, unsigned(len));
 }
 
 unsigned char* WebrtcStream::audioBuffer()
 {
-    if (!audioStarted.load()) {
-        if (audioQueue)
-            audioQueue->clear();
-        if (m_audioBuffer)
-            std::memset(m_audioBuffer, 0, kAudioBytes);
-    }
+    if (!audioStarted.load())
+        CapturedAudio::silence(audioQueue, m_audioBuffer, kAudioBytes);
     return m_audioBuffer;
 }
 

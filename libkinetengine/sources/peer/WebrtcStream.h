@@ -23,8 +23,7 @@
 #include <atomic>
 #include <vector>
 
-template <typename T>
-class CircuitQueue;
+class CapturedAudio;
 class AudioResampler;
 class FFMpegVideoDecoder;
 class UploadTexture;
@@ -72,7 +71,7 @@ private:
 
     mutable QMutex mutex; // picture state: size, frame buffer, uploader, decoder
     UploadTexture* uploader = nullptr;
-    CircuitQueue<unsigned char>* audioQueue = nullptr;
+    CapturedAudio* audioQueue = nullptr;
     AudioResampler* audioResampler = nullptr;
     int resamplerRate = 0;
     std::atomic<int> videoStarted{0};

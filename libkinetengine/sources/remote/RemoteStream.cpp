@@ -9,8 +9,8 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
-#include "libkinetengine/packet/FFMpegAudioDecoder.h"
-#include "libkinetengine/packet/FFMpegVideoDecoder.h"
+#include "libkinetengine/playback/packet/FFMpegAudioDecoder.h"
+#include "libkinetengine/playback/packet/FFMpegVideoDecoder.h"
 #include "libkinetengine/sources/remote/WebSocketThread.h"
 
 #include <QDebug>
@@ -325,18 +325,8 @@ bool RemoteStream::decodeVideo(const TimeStamp*)
         return false;
     const int w = mediaInfo()->width;
     const int h = mediaInfo()->height;
-    if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
-        delete m_texture;
-        m_texture = new GLTexture();
-        if (!m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA)) {
-            delete m_texture;
-            m_texture = nullptr;
-            return false;
-        }
-        m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
-    }
+    if (!fitTexture(w, h))
+        return false;
     uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, false, true, true, false, false);
     return true;
 }

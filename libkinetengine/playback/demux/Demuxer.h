@@ -1,0 +1,204 @@
+#pragma once
+// Opens one media input with FFmpeg's format library (local files through a FileReader
+// behind a custom input, network URLs with FFmpeg's own protocols) and splits it into packets on a thread
+// of its own, keeping the audio, video and subtitle lists filled up to a bound. Seeks that the
+// player requests are carried out on that thread; IDemuxerCallback hears when a seek was
+// performed and when the input ran out. A seek lands on the key frame at or before its
+// target: video packets before that key frame are left out, and a seek that a timestamp
+// search (TS) put after it is made again further back, down to the start of the input.
+//
+// With both streams in use the lists are full once both hold the bound; when one stream runs
+// out or is sparse, the other is read ahead by time (10 s for files) rather than without end.
+// Only the streams the player decodes are queued: a file opened without audio keeps no audio
+// packets, and the subtitle list is bounded like the others (oldest packets dropped) and
+// locked. Log lines show URLs with their credentials and secret query values masked.
+
+#include "libkinetengine/playback/demux/IDemuxerCallback.h"
+#include "libkinetengine/playback/demux/PacketData.h"
+
+#include <QList>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+struct AVFormatContext;
+struct AVIOContext;
+struct AVStream;
+class Reader;
+
+class Demuxer : public QThread {
+public:
+    static constexpr int kKeySeekAttempts = 6;
+    static constexpr int kDefaultNetworkTimeoutMs = 10000;
+    // With both streams in use, one list alone may hold this much when the other stays
+    // short; a hard count bound covers packets without times.
+    static constexpr double kFileReadAheadSeconds = 10.0;
+    static constexpr double kNetworkReadAheadSeconds = 30.0;
+    static constexpr int kMaxQueuedPackets = 3000;
+
+    Demuxer();
+    ~Demuxer() override;
+
+    Demuxer(const Demuxer&) = delete;
+    Demuxer& operator=(const Demuxer&) = delete;
+
+    // A URL that is opened with FFmpeg's network protocols: a scheme containing "mms",
+    // "rtmp", "rtsp" or "http", or one of "tcp", "udp", "srt". Everything else is a file.
+    static bool isNetworkUrl(const QString& url);
+
+    void initializeDemuxerCallback(IDemuxerCallback* callback) { m_callback = callback; }
+    // A flag of the owner that, once true, interrupts a blocking open or read (FFmpeg's
+    // interrupt callback), even before the owner can reach this demuxer. Set before open().
+    void setInterruptFlag(const std::atomic<bool>* flag) { m_interrupt = flag; }
+    // Network inputs: the longest a read may wait for data (FFmpeg's "rw_timeout"), so an
+    // open or a read of a silent sender or a stalled server fails instead of blocking for
+    // ever; 0 leaves FFmpeg's default (no limit). Set before open().
+    void setNetworkTimeout(int ms) { m_networkTimeoutMs = ms; }
+
+    // Opens the input; the owner starts the thread afterwards. False (with a log line) when
+    // the input cannot be opened or its streams cannot be read.
+    bool open(const QString& url, bool withVideo, bool withAudio,
+              const QString& rtspTransport = QString());
+
+    // Posts a seek request to the thread; a repeated request for the same second is ignored.
+    void seek(double seconds);
+    // Seeks at once on the caller's thread; the lists are not emptied.
+    bool seek(double seconds, bool backward);
+    // Whether the last packet read() gave is a key frame.
+    bool lastPacketWasKey() const { return m_lastReadKey; }
+
+    void pause();
+    void resume();
+    void abort();
+    void stop();
+
+    PacketData getVideoPacket();
+    PacketData getAudioPacket();
+    PacketData getSubtitlePacket();     // empty when the list is empty
+    PacketData getSubtitlePacketHead(); // without removing it; empty when the list is empty
+    int getVideoPacketSize() const;
+    int getAudioPacketSize() const;
+    int getSubtitlePacketSize() const;
+    void clearAudioBuffer();
+    void clearVideoBuffer();
+    void clearSubtitlesBuffer();
+
+    void wakeAllFullBuffer();
+    void wakeAllEmptyBuffer();
+    void waitFullBuffer();
+    void waitEmptyBuffer();
+
+    void pauseSeeking(bool on) { m_pauseSeeking = on; }
+    bool isPauseSeeking() const { return m_pauseSeeking; }
+
+    void updatePosition(double seconds);
+    double getCurrentPosition() const;
+    double getDuration() const;
+    int bitrate() const;
+    QString name() const;
+    QString title() const { return QString(); }
+
+    int streamCount() const { return m_streamList.size(); }
+    AVStream* getStream(int index) const;
+    QList<AVStream*> streams() const { return m_streamList; }
+    QList<StreamInfo> getStreamInfoList() const;
+    StreamInfo getStreamInfo(AVStream* stream) const;
+    QList<ChapterInfo> getChapters() const;
+
+    int audioStream() const { return m_audioStream; }
+    int videoStream() const { return m_videoStream; }
+    int subtitleStream() const { return m_subtitleStream; }
+    int packetLimit() const { return m_packetLimit; }
+    double startTime() const { return m_startTime; }
+    bool isLiveStream() const { return m_liveStream; }
+    double lastVideoPts() const { return m_lastVideoPts; }
+    // Every packet of the input has been read (the lists may still hold some); cleared by a
+    // seek. The player then takes the codec's last pictures out without waiting for the
+    // other list to empty.
+    bool inputReadToEnd() const { return m_readToEnd; }
+    unsigned timeoutStamp() const { return m_timeoutStamp; }
+
+    void loadStreams();
+    // Reads one packet. True with streamIndex left alone when the input had nothing yet.
+    bool read(QByteArray& data, int& streamIndex, double& pts, double& duration);
+    void destroy();
+
+protected:
+    void run() override;
+
+private:
+    static int interruptCallback(void* opaque);
+    // Seeks so that the first video packet read is the key frame at or before `seconds`
+    // (attempt 0 aims at the target itself; later attempts aim further back, the last at
+    // the start of the input). Arms the key-frame check that run() applies.
+    bool seekInput(double seconds, int attempt);
+    // The key-frame check on a video packet read after a seek: true to queue it, false to
+    // leave it out (a packet before the key frame, or a new seek was made further back).
+    bool keyCheckPasses(double pts, bool key);
+    bool finishOpen(const QString& shownUrl);
+    bool listsFull(int videoCount, int audioCount) const;
+    // The time between the first and the last packet of a list (0 below two packets).
+    static double queuedSeconds(const QList<PacketData>& list);
+    // A list that holds more than the read-ahead while the other list is short.
+    bool listOverfull(int count, double seconds) const;
+    // The pictures read lag the sound read by more than interleaving explains: the video
+    // stream ran out or is sparse (cover art).
+    bool videoSparse() const;
+    // Drops the oldest sound beyond the read-ahead while the pictures still come.
+    void trimAudio();
+    bool videoInUse() const { return m_videoStream >= 0 && m_withVideo; }
+    bool audioInUse() const { return m_audioStream >= 0 && m_withAudio; }
+    void emptyLists();
+
+    QList<AVStream*> m_streamList;
+    AVFormatContext* m_formatContext = nullptr;
+    Reader* m_reader = nullptr;       // owned; the local file behind the custom input
+    AVIOContext* m_ioContext = nullptr; // owned; the custom input over m_reader
+    bool m_sizeUnknown = false;
+    std::atomic<bool> m_stopped{false};
+    double m_startTime = 0.0;
+    IDemuxerCallback* m_callback = nullptr;
+    const std::atomic<bool>* m_interrupt = nullptr;
+    int m_networkTimeoutMs = kDefaultNetworkTimeoutMs;
+
+    QWaitCondition m_fullCondition;
+    QMutex m_fullMutex;
+    QWaitCondition m_packetCondition;
+    QMutex m_packetMutex;
+
+    QList<PacketData> m_audioPackets;
+    QList<PacketData> m_videoPackets;
+    QList<PacketData> m_subtitlePackets;
+    mutable QRecursiveMutex m_audioMutex;
+    mutable QRecursiveMutex m_videoMutex;
+    mutable QMutex m_subtitleMutex;
+
+    std::atomic<bool> m_paused{false};
+    std::atomic<double> m_seekRequest{-1.0};
+    std::atomic<double> m_lastSeekRequest{-1.0};
+    std::atomic<double> m_position{0.0};
+    int m_audioStream = -1;
+    int m_videoStream = -1;
+    int m_subtitleStream = -1;
+    int m_packetLimit = 15;
+    std::atomic<bool> m_exiting{false};
+    std::atomic<bool> m_pauseSeeking{false};
+    std::atomic<double> m_lastVideoPts{0.0};
+    std::atomic<bool> m_readToEnd{false};
+    bool m_lastReadKey = false;
+    // After a seek: video packets up to the key frame at or before the target are left out,
+    // and a seek that landed after that key frame is made again further back.
+    bool m_keyCheck = false;
+    double m_keyTarget = 0.0;
+    int m_keyAttempt = 0;
+    bool m_keyAtStart = false;
+    int m_keyDropped = 0;
+    bool m_liveStream = false;
+    unsigned m_timeoutStamp = 0;
+    bool m_withVideo = false;
+    bool m_withAudio = false;
+};

@@ -1,0 +1,745 @@
+#include "libkinetengine/playback/player/MpegDecoder.h"
+
+#include "libcommon/media/VideoQueue.h"
+#include "libcommon/presets/SecretMask.h"
+#include "libkinetengine/playback/decode/Decoder.h"
+#include "libkinetengine/playback/decode/FrameHandover.h"
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/sources/SourceCallbacks.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace {
+
+constexpr int kAccurateEmptyPolls = 61;
+constexpr int kAudioPasses = 11;
+constexpr int kSeekWaitPolls = 3000;
+// Times computed from different time bases may differ in their last bits.
+constexpr double kTimeSlack = 1e-4;
+
+void addTo(std::atomic<double>& value, double delta)
+{
+    double old = value.load();
+    while (!value.compare_exchange_weak(old, old + delta)) {
+    }
+}
+
+} // namespace
+
+MpegDecoder::MpegDecoder(Media* owner)
+    : m_owner(owner)
+{
+    m_decodeTimer.start();
+}
+
+MpegDecoder::~MpegDecoder()
+{
+    QMutexLocker lock(&m_audioMutex);
+    if (m_demuxer)
+        m_demuxer->stop();
+    m_stopping = true;
+    m_state = EnumType::Stopped;
+    {
+        QMutexLocker callbacks(&m_callbackMutex);
+        m_playStatusCallbacks.clear();
+    }
+    // The demuxer's thread calls back into this player: end it before anything else goes.
+    delete m_demuxer;
+    m_demuxer = nullptr;
+    delete m_videoDecoder;
+    delete m_audioDecoder;
+    delete m_subtitleDecoder;
+    m_video.picture.release();
+}
+
+bool MpegDecoder::isLive() const
+{
+    return m_demuxer && m_demuxer->isLiveStream();
+}
+
+bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool withVideo,
+                       bool withAudio, const QString& rtspTransport, bool sliceThreads,
+                       bool subtitles)
+{
+    if (m_demuxer)
+        return false;
+    m_path = path;
+    const QString shown = SecretMask::url(path);
+    m_demuxer = new Demuxer();
+    m_demuxer->initializeDemuxerCallback(this);
+    m_demuxer->setInterruptFlag(m_interrupt);
+    m_demuxer->setNetworkTimeout(m_networkTimeoutMs);
+    if (!m_demuxer->open(path, withVideo, withAudio, rtspTransport))
+        return false;
+
+    if (subtitles) {
+        auto* decoder = new Decoder(nullptr, EnumType::DecoderSoftware);
+        if (decoder->tryOpenSubtitle(path))
+            m_subtitleDecoder = decoder;
+        else
+            delete decoder;
+    }
+
+    const QList<StreamInfo> streams = m_demuxer->getStreamInfoList();
+    for (int index = 0; index < streams.size(); ++index) {
+        const StreamInfo& info = streams.at(index);
+        AVStream* stream = info.stream;
+        if (!stream || !stream->codecpar)
+            continue;
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO && !m_videoDecoder && withVideo) {
+            const EnumType::DecoderUsage used = m_demuxer->isLiveStream() ? EnumType::DecoderSoftware : usage;
+            auto* decoder = new Decoder(m_owner, used);
+            if (!decoder->open(stream, sliceThreads)) {
+                qWarning().noquote() << "VideoCodec Open Error :" << shown;
+                delete decoder;
+                continue;
+            }
+            m_videoDecoder = decoder;
+            AVCodecContext* codec = decoder->getCodecCtx();
+            m_video.width = codec->width;
+            m_video.height = codec->height;
+            m_video.pixelFormat = codec->pix_fmt;
+            m_video.displayWidth = m_video.width;
+            m_video.displayHeight = m_video.height;
+            const AVRational sar = codec->sample_aspect_ratio;
+            if (sar.num != 0 && sar.den != 0)
+                m_video.displayWidth = sar.num * m_video.width / sar.den;
+            m_markIn = 0.0;
+            m_markOut = m_demuxer->getDuration();
+            continue;
+        }
+        if (type == AVMEDIA_TYPE_AUDIO && !m_audioDecoder && withAudio) {
+            auto* decoder = new Decoder(nullptr, EnumType::DecoderSoftware);
+            if (!decoder->open(stream, true)) {
+                qWarning().noquote() << "AudioCodec Open Error :" << shown;
+                delete decoder;
+                continue;
+            }
+            AVCodecContext* codec = decoder->getCodecCtx();
+            m_audio.channels = codec->ch_layout.nb_channels;
+            m_audio.sampleRate = codec->sample_rate;
+            m_audio.sampleFormat = codec->sample_fmt;
+            m_audio.volume = 128;
+            if (m_audio.channels == 0 || m_audio.sampleRate == 0) {
+                qWarning().noquote() << "AudioCodec Channels Error :" << shown;
+                delete decoder;
+                continue;
+            }
+            m_audioDecoder = decoder;
+            if (!m_videoDecoder && m_markOut.load() <= 0.0)
+                m_markOut = m_demuxer->getDuration();
+            continue;
+        }
+        if (type == AVMEDIA_TYPE_SUBTITLE && !m_subtitleDecoder && subtitles) {
+            auto* decoder = new Decoder(nullptr, EnumType::DecoderSoftware);
+            if (!decoder->open(stream, true)) {
+                delete decoder;
+                return false;
+            }
+            m_subtitleDecoder = decoder;
+        }
+    }
+    // An audio-only input ends at its duration as well.
+    if (!m_videoDecoder)
+        m_markOut = m_demuxer->getDuration();
+    m_clockMaster = m_audioDecoder ? 0 : 1;
+    m_opened = true;
+    return true;
+}
+
+void MpegDecoder::startDemuxer()
+{
+    if (m_demuxer && !m_demuxer->isRunning())
+        m_demuxer->start(QThread::InheritPriority);
+}
+
+void MpegDecoder::play()
+{
+    if (!m_opened)
+        return;
+    if (m_state == EnumType::Finished)
+        seekToMarkIn();
+    startDemuxer();
+    m_state = EnumType::Playing;
+}
+
+// Before the demuxer's thread runs the seek is made at once on this thread, so the thread
+// reads from the mark-in point from its first packet on.
+void MpegDecoder::seekToMarkIn()
+{
+    if (m_demuxer->isRunning()) {
+        seek(m_markIn);
+        return;
+    }
+    m_videoExhausted = false;
+    m_audioSeekTarget = m_markIn.load();
+    m_videoSeekTarget = m_markIn.load();
+    m_demuxer->seek(m_markIn, true);
+    seekingCallback();
+}
+
+void MpegDecoder::pause()
+{
+    if (!m_opened)
+        return;
+    startDemuxer();
+    if (m_state != EnumType::Finished)
+        m_state = EnumType::Paused;
+}
+
+void MpegDecoder::resume()
+{
+    if (!m_opened)
+        return;
+    if (m_state == EnumType::Finished) {
+        seekToMarkIn();
+        startDemuxer();
+        m_state = EnumType::Playing;
+    } else if (m_state == EnumType::Paused) {
+        m_demuxer->resume();
+        m_state = EnumType::Playing;
+    }
+}
+
+void MpegDecoder::stop()
+{
+    if (m_demuxer)
+        m_demuxer->stop();
+    m_stopping = true;
+    m_state = EnumType::Stopped;
+}
+
+void MpegDecoder::seek(double seconds)
+{
+    if (!m_demuxer)
+        return;
+    m_videoExhausted = false;
+    m_audioSeekTarget = seconds;
+    m_videoSeekTarget = seconds;
+    m_demuxer->seek(seconds);
+    if (m_state == EnumType::Finished && m_demuxer->getCurrentPosition() < m_demuxer->getDuration())
+        m_state = EnumType::Paused;
+}
+
+void MpegDecoder::navigate(double delta)
+{
+    if (!m_demuxer)
+        return;
+    if (m_state == EnumType::Finished)
+        m_state = EnumType::Paused;
+    const double target = std::clamp(m_demuxer->getCurrentPosition() + delta, 0.0,
+                                     std::max(0.0, m_demuxer->getDuration()));
+    seek(target);
+}
+
+void MpegDecoder::playSpeed(double speed)
+{
+    m_playSpeed = std::clamp(speed, 0.5, 5.0);
+}
+
+double MpegDecoder::getDuration() const
+{
+    return m_demuxer ? m_demuxer->getDuration() : 0.0;
+}
+
+double MpegDecoder::getCurrentPosition() const
+{
+    return m_demuxer ? m_demuxer->getCurrentPosition() : 0.0;
+}
+
+double MpegDecoder::getFps() const
+{
+    if (!m_videoDecoder || !m_videoDecoder->getStream())
+        return 0.0;
+    const AVRational rate = m_videoDecoder->getStream()->r_frame_rate;
+    return rate.den > 0 ? av_q2d(rate) : 0.0;
+}
+
+void MpegDecoder::sleepMs(int ms)
+{
+    if (m_sleeper)
+        m_sleeper(ms);
+    else
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms)
+{
+    if (!m_videoDecoder || !m_demuxer || outputFps <= 0.0) {
+        ++m_syncInfo.repeats;
+        m_syncInfo.decodeMs = 0;
+        return false;
+    }
+    double step = 1.0 / outputFps;
+    if (!m_demuxer->isPauseSeeking())
+        step *= m_playSpeed;
+    addTo(m_video.videoTimer, step);
+    const double due = m_video.videoTimer * getFps() - m_video.framesShown;
+    if (due < -1.1) {
+        ++m_syncInfo.repeats;
+        m_syncInfo.decodeMs = 0;
+        return false;
+    }
+    int count = 1;
+    if (due > 1.1) {
+        count = static_cast<int>(std::floor(due + 0.5));
+        m_syncInfo.drops += count - 1;
+    }
+    m_decodeTimer.restart();
+    bool delivered = false;
+    for (int i = 0; i < count; ++i) {
+        if (decodeVideo(queue))
+            delivered = true;
+        addTo(m_video.framesShown, 1.0);
+        m_syncInfo.frames += 1.0;
+    }
+    m_syncInfo.decodeMs = static_cast<int>(m_decodeTimer.elapsed());
+    if (delivered)
+        ms = m_syncInfo.decodeMs;
+    synchronizeVideo();
+    return delivered;
+}
+
+bool MpegDecoder::decodeVideo(VideoQueue* queue, double, bool)
+{
+    bool reached = false;
+    return decodeNext(queue, false, reached);
+}
+
+// At the end of the input the codec may still hold pictures (frame threads, reordering):
+// they are taken out with empty packets, and play ends once none is left.
+bool MpegDecoder::drainVideo(VideoQueue* queue, bool accurate, bool& reached)
+{
+    while (!m_videoDrained && !m_stopping) {
+        double pts = 0.0;
+        bool flush = false;
+        bool interlaced = false;
+        if (m_videoDecoder->decode(QByteArray(), pts, 0.0, nullptr, nullptr, &flush, &interlaced, false) != 1)
+            break;
+        m_video.interlaced = interlaced;
+        m_videoPacket.pts = pts;
+        reached = pts >= m_videoSeekTarget - kTimeSlack;
+        if (accurate)
+            return true;
+        if (!reached)
+            continue;
+        if (!m_audioDecoder && pts > m_demuxer->getCurrentPosition())
+            m_demuxer->updatePosition(pts);
+        m_videoSeekTarget = -1.0;
+        return deliver(queue);
+    }
+    // Play ends with the last picture once the other list is empty too; while sound is still
+    // queued the demuxer's end notification ends it.
+    if (!m_videoDrained.exchange(true) && (m_inputEnded || !m_audioDecoder))
+        finishPlay();
+    return false;
+}
+
+// One pass of the next-frame decode. accurate: the frame-accurate form, which does not
+// wait for audio and leaves the delivery to its caller (reached tells whether the frame
+// counts).
+bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached)
+{
+    reached = false;
+    if (m_stopping)
+        return !accurate;
+    if (!m_videoDecoder || !m_demuxer)
+        return false;
+    for (;;) {
+        if (m_stopping)
+            return !accurate;
+        if (m_demuxer->getVideoPacketSize() == 0) {
+            if (!m_inputEnded && !m_demuxer->inputReadToEnd())
+                return false;
+            // The codec's last pictures keep step with the sound still queued.
+            if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
+                && m_video.videoClock > m_audio.audioClock)
+                return false;
+            return drainVideo(queue, accurate, reached);
+        }
+        if (m_demuxer->isPauseSeeking() && !m_afterSeek)
+            return false;
+        if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
+            && m_video.videoClock > m_audio.audioClock)
+            return false;
+        m_videoPacket = m_demuxer->getVideoPacket();
+        if (m_videoPacket.isEmpty())
+            continue;
+        m_demuxer->wakeAllFullBuffer();
+        if (m_stopping)
+            return !accurate;
+        double pts = m_videoPacket.pts;
+        const double packetPts = pts;
+        bool flush = m_video.flushVideo.exchange(false);
+        bool interlaced = false;
+        const bool fast = m_videoSeekTarget > packetPts;
+        const int got = m_videoDecoder->decode(m_videoPacket.data, pts, m_videoPacket.duration,
+                                               nullptr, nullptr, &flush, &interlaced, fast);
+        if (got == 1) {
+            m_video.interlaced = interlaced;
+            reached = pts >= m_videoSeekTarget - kTimeSlack;
+            if (accurate) {
+                m_videoPacket.pts = pts;
+                return true;
+            }
+            if (reached) {
+                m_videoPacket.pts = pts;
+                if (!m_audioDecoder && (packetPts > 0.0 || pts > m_demuxer->getCurrentPosition()))
+                    m_demuxer->updatePosition(pts);
+                m_videoSeekTarget = -1.0;
+                return deliver(queue);
+            }
+        }
+        if (accurate)
+            return false;
+    }
+}
+
+// Hands the decoder's last picture (time in m_videoPacket.pts) to queue and ends play at
+// the mark-out point.
+bool MpegDecoder::deliver(VideoQueue* queue)
+{
+    const double pts = m_videoPacket.pts;
+    if (!isLive() && pts >= m_markOut && m_markOut > 0.0)
+        finishPlay();
+    const AVFrame* frame = m_videoDecoder->getFrame();
+    if (frame && frame->width > 0 && frame->height > 0
+        && (frame->width != m_video.width || frame->height != m_video.height)) {
+        m_video.width = frame->width;
+        m_video.height = frame->height;
+    }
+    if (queue)
+        FrameHandover::toVideoQueue(*m_videoDecoder, m_video.picture, m_video.width, m_video.height, *queue);
+    m_video.videoClock = pts;
+    pauseSeekCleanUp();
+    return true;
+}
+
+void MpegDecoder::pauseSeekCleanUp()
+{
+    if (m_state == EnumType::Paused && m_demuxer->isPauseSeeking()) {
+        m_afterSeek = false;
+        m_demuxer->pauseSeeking(false);
+    }
+}
+
+bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool keepAudio)
+{
+    QMutexLocker lock(&m_decoderMutex);
+    if (!m_videoDecoder)
+        return false;
+    m_decoding = true;
+    QElapsedTimer timer;
+    timer.start();
+    const bool delivered = decodeAccurate(frame, fps, queue, keepAudio);
+    addTo(m_video.framesShown, 1.0);
+    m_syncInfo.frames += 1.0;
+    m_syncInfo.decodeMs = static_cast<int>(timer.elapsed());
+    if (delivered)
+        ms = m_syncInfo.decodeMs;
+    m_decoding = false;
+    return delivered;
+}
+
+bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, bool keepAudio)
+{
+    if (!m_videoDecoder)
+        return false;
+    return decodeAccurate(frame, fps, queue, keepAudio);
+}
+
+bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool keepAudio)
+{
+    if (!m_demuxer || fps <= 0.0)
+        return false;
+    m_pendingFrame = -1;
+    if (frame != m_lastFrame) {
+        const double target = frame / fps;
+        m_pendingFrame = frame;
+        m_lastFrame = -1;
+        m_seekWait = true;
+        m_audioSeekTarget = target;
+        m_videoSeekTarget = target;
+        m_videoExhausted = false;
+        startDemuxer();
+        m_demuxer->seek(target);
+        if (m_demuxer->getCurrentPosition() < m_demuxer->getDuration() && m_state == EnumType::Finished)
+            m_state = EnumType::Paused;
+        sleepMs(10);
+    }
+    int emptyPolls = 0;
+    int seekPolls = 0;
+    for (;;) {
+        if (m_stopping)
+            return false;
+        if (m_seekWait) {
+            // The demuxer performs the seek on its thread; a dead one cannot hold us for ever.
+            sleepMs(10);
+            if (++seekPolls > kSeekWaitPolls)
+                return false;
+            continue;
+        }
+        // An empty list is the end only once the codec has given up its last pictures: with
+        // B-frames the frames after the one just shown are still inside the decoder.
+        if (m_videoExhausted && m_demuxer->getVideoPacketSize() == 0 && m_videoDrained)
+            return false;
+        if (!keepAudio && m_video.videoClock - 1.0 / fps > m_audio.audioClock)
+            m_audioSeekTarget = m_video.videoClock.load();
+        if (m_demuxer->getVideoPacketSize() == 0 && !m_inputEnded && !m_demuxer->inputReadToEnd()) {
+            // Polls in a row: a long way from a key frame to the target empties the list
+            // many times while the demuxer keeps up.
+            sleepMs(10);
+            if (++emptyPolls > kAccurateEmptyPolls)
+                return false;
+            continue;
+        }
+        emptyPolls = 0;
+        if (m_demuxer->getVideoPacketSize() == 0 && m_videoDrained)
+            return false;
+        if (m_pendingFrame >= 0) {
+            m_lastFrame = frame;
+            m_pendingFrame = -1;
+        }
+        bool reached = false;
+        const bool produced = decodeNext(nullptr, true, reached);
+        if (produced && (reached || m_cancelFlag)) {
+            const double pts = m_videoPacket.pts;
+            if (!m_audioDecoder && pts > m_demuxer->getCurrentPosition())
+                m_demuxer->updatePosition(pts);
+            m_videoExhausted = m_demuxer->getVideoPacketSize() == 0;
+            deliver(queue);
+            ++m_lastFrame;
+            m_videoSeekTarget = -1.0;
+            m_cancelFlag = 0;
+            return true;
+        }
+    }
+}
+
+void MpegDecoder::synchronizeVideo()
+{
+    if (!m_audioDecoder || !m_videoDecoder)
+        return;
+    const double audioClock = m_audio.audioClock;
+    const double videoClock = m_video.videoClock;
+    if (m_clockMaster == 0 && audioClock > 0.0 && videoClock > 0.0) {
+        const double diff = videoClock - audioClock;
+        const double fps = getFps();
+        const double threshold = std::max(m_audio.audioChunkDuration, fps > 0.0 ? 3.0 / fps : 0.0);
+        const double small = std::fabs(diff) <= 0.125 ? 0.002 : m_audio.audioChunkDuration;
+        if (diff <= -threshold)
+            addTo(m_video.videoTimer, small);
+        else if (diff >= threshold)
+            addTo(m_video.videoTimer, -small);
+    }
+    const double d = audioClock - videoClock;
+    m_syncInfo.curDiff = d;
+    m_syncInfo.sumDiff += d;
+    if (m_syncInfo.frames > 0.0)
+        m_syncInfo.avgDiff = m_syncInfo.sumDiff / m_syncInfo.frames;
+    m_syncInfo.maxDiff = std::max(m_syncInfo.maxDiff, d);
+    m_syncInfo.minDiff = std::min(m_syncInfo.minDiff, d);
+}
+
+int MpegDecoder::synchronizeAudio(short*, int bytes, double)
+{
+    return bytes;
+}
+
+// Decodes the next audio packet and converts what came out into audioBuffer. Returns the
+// bytes now held, 0 when the chunk is not used, -1 when the call must end (no packet: the
+// caller zero-fills), -2 when the audio decoder was given up.
+int MpegDecoder::decodeAudioChunk(int wantedRate)
+{
+    if (m_audio.packetConsumed == 0) {
+        if (m_demuxer->getAudioPacketSize() == 0)
+            return -1;
+        m_audioPacket = m_demuxer->getAudioPacket();
+        if (m_audioPacket.isEmpty())
+            return -1;
+        m_demuxer->wakeAllFullBuffer();
+    }
+    const double ptsBefore = m_audioPacket.pts;
+    double pts = m_audioPacket.pts;
+    int decodedBytes = 0;
+    bool flush = m_audio.flushAudio.exchange(false);
+    const int consumed = m_audioDecoder->decode(m_audioPacket.data, pts, m_audioPacket.duration,
+                                                nullptr, &decodedBytes, &flush, nullptr, false);
+    m_audio.packetConsumed = consumed;
+    // The decoder takes the whole packet at once.
+    m_audio.packetConsumed = 0;
+    m_audioPacket.data.clear();
+    const AVFrame* frame = m_audioDecoder->getFrame();
+    if (decodedBytes <= 0 || consumed <= 0 || !frame)
+        return 0;
+    if (pts < m_audioSeekTarget - kTimeSlack)
+        return 0;
+    m_audioSeekTarget = -1.0;
+    if (ptsBefore > 0.0 || pts > m_demuxer->getCurrentPosition())
+        m_demuxer->updatePosition(pts);
+    const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
+    const int channels = frame->ch_layout.nb_channels;
+    if (bytesPerSample > 0 && channels > 0 && frame->sample_rate > 0)
+        m_audio.audioChunkDuration = double(decodedBytes) / (double(bytesPerSample) * channels * frame->sample_rate);
+    m_audio.audioClock = pts - m_audio.audioDelay;
+
+    if (!m_converter.isReady() || m_converter.needsSetUp(frame) || !m_audio.resamplerReady) {
+        m_audio.resamplerReady = m_converter.setUp(frame, 2, wantedRate);
+        if (!m_audio.resamplerReady) {
+            delete m_audioDecoder;
+            m_audioDecoder = nullptr;
+            return -2;
+        }
+        m_audio.channels = channels;
+    }
+    const int bytes = m_converter.convert(frame, m_audio.audioBuffer.data(), AudioData::kBufferSize);
+    return std::max(0, bytes);
+}
+
+void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int)
+{
+    QMutexLocker lock(&m_audioMutex);
+    if (!m_audioDecoder || !m_demuxer || length <= 0 || m_stopping || !out)
+        return;
+    (void)channels; // the output is always stereo
+    int written = 0;
+    for (int pass = 0; pass < kAudioPasses && written < length && !m_stopping; ++pass) {
+        if (m_audio.audioBufferIndex < m_audio.audioBufferSize) {
+            const int take = std::min(length - written, m_audio.audioBufferSize - m_audio.audioBufferIndex);
+            std::memcpy(out + written, m_audio.audioBuffer.data() + m_audio.audioBufferIndex, size_t(take));
+            m_audio.audioBufferIndex += take;
+            written += take;
+            continue;
+        }
+        int bytes = 0;
+        if (m_converter.isReady() && m_converter.holdsOutput()) {
+            // What did not fit into the buffer last time. A resampler always keeps a little
+            // for its filter, so this may give nothing: then the next packet is decoded.
+            bytes = std::max(0, m_converter.convert(nullptr, m_audio.audioBuffer.data(), AudioData::kBufferSize));
+        }
+        if (bytes == 0) {
+            bytes = decodeAudioChunk(sampleRate);
+            if (bytes == -2)
+                return;
+            if (bytes == -1) {
+                // Nothing to decode: silence rather than the bytes of an earlier call.
+                std::memset(out + written, 0, size_t(length - written));
+                return;
+            }
+        }
+        bytes = synchronizeAudio(reinterpret_cast<short*>(m_audio.audioBuffer.data()), bytes, m_audio.audioClock);
+        if (m_audio.volume == 0 || m_audio.muted)
+            std::memset(m_audio.audioBuffer.data(), 0, size_t(bytes));
+        m_audio.audioBufferSize = bytes;
+        m_audio.audioBufferIndex = 0;
+    }
+    if (written < length)
+        std::memset(out + written, 0, size_t(length - written));
+}
+
+void MpegDecoder::seekingCallback()
+{
+    m_audio.audioClock = 0.0;
+    {
+        // The buffer indexes belong to the audio call; take its lock only briefly.
+        QMutexLocker lock(&m_audioMutex);
+        m_audio.audioBufferSize = 0;
+        m_audio.audioBufferIndex = 0;
+    }
+    m_audio.flushAudio = true;
+    m_video.videoClock = 0.0;
+    m_video.videoTimer = 0.0;
+    m_video.framesShown = 0.0;
+    m_video.flushVideo = true;
+    m_subtitle.subtitleTime = 0.0;
+    m_afterSeek = true;
+    m_syncInfo = SyncInfo();
+    m_inputEnded = false;
+    m_videoDrained = false;
+    m_seekWait = false;
+    ++m_performedSeeks;
+}
+
+void MpegDecoder::endOfFileCallback()
+{
+    if (m_demuxer && QThread::currentThread() == m_demuxer) {
+        m_inputEnded = true;
+        // The decoding thread ends play once the codec's last pictures are out.
+        if (m_videoDecoder && !m_videoDrained)
+            return;
+    }
+    finishPlay();
+}
+
+void MpegDecoder::finishPlay()
+{
+    m_state = EnumType::Finished;
+    for (IPlayStatusCallback* callback : playStatusCallbacks())
+        callback->endPlayCallback();
+}
+
+QSize MpegDecoder::computeFrameSize(int maxWidth, int maxHeight) const
+{
+    if (!m_videoDecoder || m_video.height <= 0)
+        return QSize(-1, -1);
+    AVCodecContext* codec = m_videoDecoder->getCodecCtx();
+    double aspect = double(codec->width) / codec->height;
+    if (codec->sample_aspect_ratio.num != 0) {
+        const double withSar = aspect * av_q2d(codec->sample_aspect_ratio);
+        if (withSar > 0.0)
+            aspect = withSar;
+    }
+    int height = maxHeight;
+    int width = static_cast<int>(std::lround(height * aspect));
+    if (width > maxWidth) {
+        width = maxWidth;
+        height = static_cast<int>(std::lround(maxWidth / aspect));
+    }
+    return QSize(width & ~1, height & ~1);
+}
+
+void MpegDecoder::addPlayStatusCallback(IPlayStatusCallback* callback)
+{
+    QMutexLocker lock(&m_callbackMutex);
+    if (callback && !m_playStatusCallbacks.contains(callback))
+        m_playStatusCallbacks.append(callback);
+}
+
+void MpegDecoder::removePlayStatusCallback(IPlayStatusCallback* callback)
+{
+    QMutexLocker lock(&m_callbackMutex);
+    m_playStatusCallbacks.removeAll(callback);
+}
+
+QList<IPlayStatusCallback*> MpegDecoder::playStatusCallbacks() const
+{
+    QMutexLocker lock(&m_callbackMutex);
+    return m_playStatusCallbacks;
+}
+
+bool MpegDecoder::decodeSubtitleExternal(SubtitleRecord& out)
+{
+    if (!m_subtitleDecoder)
+        return false;
+    const double timeMs = (m_video.videoClock + m_subtitle.subtitleDelay) * 1000.0;
+    m_subtitle.subtitleTime = timeMs;
+    return m_subtitleDecoder->decodeSubtitleExternal(static_cast<int>(timeMs), out);
+}
+
+bool MpegDecoder::isExternalSubtitle()
+{
+    return m_subtitleDecoder && m_subtitleDecoder->isExternalSubtitle();
+}

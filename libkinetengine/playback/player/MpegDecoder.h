@@ -1,0 +1,249 @@
+#pragma once
+// Plays one media file or network stream: owns a demuxer and up to three decoders (video,
+// audio, subtitles), keeps the play state, the marks and the play speed, paces video against
+// the engine's output frame rate and keeps it in step with the audio clock. Video comes out
+// as VideoQueues pointing into the decoded picture (valid until the next decode), audio as
+// signed 16-bit interleaved stereo.
+//
+// The player never decodes on its own: its users call the decode operations once per engine
+// frame (video) and from the audio mixing callback (audio). Clocks and flags written on the
+// demuxer's thread and read by the decoding threads are atomics. The frame-accurate decode
+// waits for the demuxer in 10 ms polls through a replaceable sleeper.
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/playback/decode/AudioConverter.h"
+#include "libkinetengine/playback/decode/ConvertedPicture.h"
+#include "libkinetengine/playback/decode/SubtitleRecord.h"
+#include "libkinetengine/playback/demux/IDemuxerCallback.h"
+#include "libkinetengine/playback/demux/PacketData.h"
+#include "libkinetengine/playback/player/MediaState.h"
+#include "libkinetengine/playback/subtitles/ISubtitlePlayer.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class Decoder;
+class Demuxer;
+class IPlayStatusCallback;
+class Media;
+class VideoQueue;
+
+struct SyncInfo {
+    int repeats = 0;     // engine frames without a new video frame due
+    int drops = 0;       // frames decoded but not shown because the video was late
+    double maxDiff = 0.0;
+    double minDiff = 0.0;
+    double avgDiff = 0.0;
+    double sumDiff = 0.0;
+    double curDiff = 0.0; // audio clock minus video clock, seconds
+    double frames = 0.0;  // video decode calls
+    int decodeMs = 0;
+};
+
+struct AudioData {
+    static constexpr int kBufferSize = 288000;
+    std::vector<unsigned char> audioBuffer = std::vector<unsigned char>(kBufferSize);
+    int audioBufferSize = 0;
+    int audioBufferIndex = 0;
+    int packetConsumed = 0;
+    std::atomic<double> audioClock{0.0};
+    double audioChunkDuration = 0.0;
+    int channels = 0;
+    int sampleRate = 0;
+    int sampleFormat = -1;
+    std::atomic<bool> muted{false};
+    std::atomic<int> volume{128};
+    std::atomic<double> audioDelay{0.0};
+    int resampleEffect = 0;
+    std::atomic<bool> flushAudio{true};
+    bool resamplerReady = false;
+};
+
+struct VideoData {
+    ConvertedPicture picture;
+    int width = 0;
+    int height = 0;
+    int pixelFormat = -1;
+    int displayWidth = -1;
+    int displayHeight = -1;
+    std::atomic<double> framesShown{0.0};
+    std::atomic<double> videoTimer{0.0};
+    std::atomic<double> videoClock{0.0};
+    std::atomic<bool> flushVideo{true};
+    bool interlaced = false;
+};
+
+struct SubtitleData {
+    // Written by the subtitle lookups and reset by a performed seek on the demuxer's thread.
+    std::atomic<double> subtitleTime{0.0}; // ms
+    std::atomic<double> subtitleDelay{0.0}; // s
+};
+
+class MpegDecoder : public IDemuxerCallback, public ISubtitlePlayer {
+public:
+    using Sleeper = std::function<void(int ms)>;
+
+    explicit MpegDecoder(Media* owner = nullptr);
+    virtual ~MpegDecoder();
+    MpegDecoder(const MpegDecoder&) = delete;
+    MpegDecoder& operator=(const MpegDecoder&) = delete;
+
+    // A flag of the owner that interrupts a blocking open or read once true (the owner's
+    // stop reaches the input before open() has returned). Set before open().
+    void setInterruptFlag(const std::atomic<bool>* flag) { m_interrupt = flag; }
+    // Network inputs: the longest wait for data in an open or read (0: no limit).
+    void setNetworkTimeout(int ms) { m_networkTimeoutMs = ms; }
+
+    // Opens the input and its decoders. Only the first call on a player can succeed.
+    bool open(const QString& path, EnumType::DecoderUsage usage, bool withVideo, bool withAudio,
+              const QString& rtspTransport = QString(), bool sliceThreads = false,
+              bool subtitles = false);
+
+    void play();
+    void pause();
+    void resume();
+    void stop();
+
+    void seek(double seconds);
+    void navigate(double delta);
+    void rewind(double seconds) { navigate(-seconds); }
+    void forward(double seconds) { navigate(seconds); }
+
+    // Paced playback: the frame due at the engine's next output frame. True when a frame was
+    // put into queue.
+    bool decodeVideo(double outputFps, VideoQueue* queue, int& ms);
+    // Frame-accurate access (locked); consecutive frame numbers decode on without seeking.
+    bool decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool keepAudio);
+    bool decodeVideo(int frame, double fps, VideoQueue* queue, bool keepAudio);
+    // The next video frame.
+    bool decodeVideo(VideoQueue* queue, double unused = 0.0, bool unusedFlag = false);
+    // length bytes of signed 16-bit interleaved stereo at sampleRate into out.
+    void decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int unused = 16);
+
+    void synchronizeVideo();
+    int synchronizeAudio(short* samples, int bytes, double time);
+
+    void markIn(double seconds) { m_markIn = seconds; }
+    void markOut(double seconds) { m_markOut = seconds; }
+    QPair<double, double> getMark() const { return {m_markIn.load(), m_markOut.load()}; }
+    void playSpeed(double speed);
+    double getPlaySpeed() const { return m_playSpeed; }
+    void volume(int value) { m_audio.volume = value; }
+    int getVolume() const { return m_audio.volume; }
+    void mute(bool on) { m_audio.muted = on; }
+    void delayAudio(double seconds) { m_audio.audioDelay = seconds; }
+    double getDelayAudio() const { return m_audio.audioDelay; }
+    void audioResampleEffect(int value) { m_audio.resampleEffect = value; }
+
+    double getDuration() const;
+    double getCurrentPosition() const;
+    int getWidth() const { return m_video.width; }
+    int getHeight() const { return m_video.height; }
+    int getFormat() const { return m_video.pixelFormat; }
+    double getFps() const;
+    QSize getDisplaySize() const { return QSize(m_video.displayWidth, m_video.displayHeight); }
+    EnumType::MediaState getStatus() const { return m_state; }
+    void setStatus(EnumType::MediaState state) { m_state = state; }
+    bool isEnableVideo() const { return m_videoDecoder != nullptr; }
+    bool isEnableAudio() const { return m_audioDecoder != nullptr; }
+    bool isEnableSubtitle() const { return m_subtitleDecoder != nullptr; }
+    bool isLive() const;
+    VideoData* getVideoData() { return &m_video; }
+    AudioData* getAudioData() { return &m_audio; }
+    SubtitleData* getSubtitleData() { return &m_subtitle; }
+    void releasePictures() { m_video.picture.release(); }
+    bool decodeSubtitle(SubtitleRecord&, bool&) { return false; }
+    // The external subtitle lines shown at the video clock plus the subtitle delay, in whole
+    // milliseconds; false without a subtitle decoder or when nothing is shown then.
+    bool decodeSubtitleExternal(SubtitleRecord& out) override;
+    bool isExternalSubtitle() override;
+    int width() override { return m_video.width; }
+    int height() override { return m_video.height; }
+    QSize computeFrameSize(int maxWidth, int maxHeight) const;
+    void cancel() { m_cancelFlag = 1; }
+    bool isDecoding() const { return m_decoding; }
+
+    void addPlayStatusCallback(IPlayStatusCallback* callback);
+    void removePlayStatusCallback(IPlayStatusCallback* callback);
+    QList<IPlayStatusCallback*> playStatusCallbacks() const;
+    const SyncInfo* syncInfo() const { return &m_syncInfo; }
+
+    Demuxer* demuxer() const { return m_demuxer; }
+    Decoder* videoDecoder() const { return m_videoDecoder; }
+    Decoder* audioDecoder() const { return m_audioDecoder; }
+    Decoder* subtitleDecoder() const { return m_subtitleDecoder; }
+
+    // Seeks the demuxer has performed for this player since it was made.
+    int performedSeeks() const { return m_performedSeeks; }
+    // The demuxer has reported the end of its input since the last seek.
+    bool inputEnded() const { return m_inputEnded; }
+
+    // Replaces the 10 ms pauses of the frame-accurate decode (tests).
+    void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+
+    void seekingCallback() override;
+    void endOfFileCallback() override;
+
+private:
+    bool decodeNext(VideoQueue* queue, bool accurate, bool& reached);
+    bool drainVideo(VideoQueue* queue, bool accurate, bool& reached);
+    void finishPlay();
+    bool deliver(VideoQueue* queue);
+    bool decodeAccurate(int frame, double fps, VideoQueue* queue, bool keepAudio);
+    void startDemuxer();
+    void seekToMarkIn();
+    void pauseSeekCleanUp();
+    void sleepMs(int ms);
+    int decodeAudioChunk(int wantedRate);
+
+    Demuxer* m_demuxer = nullptr;
+    Decoder* m_audioDecoder = nullptr;
+    Decoder* m_videoDecoder = nullptr;
+    Decoder* m_subtitleDecoder = nullptr;
+    AudioConverter m_converter;
+    PacketData m_audioPacket;
+    PacketData m_videoPacket;
+    AudioData m_audio;
+    VideoData m_video;
+    SubtitleData m_subtitle;
+    std::atomic<double> m_markIn{0.0};
+    std::atomic<double> m_markOut{0.0};
+    SyncInfo m_syncInfo;
+    std::atomic<EnumType::MediaState> m_state{EnumType::Finished};
+    int m_clockMaster = 1;
+    std::atomic<double> m_playSpeed{1.0};
+    std::atomic<bool> m_stopping{false};
+    QElapsedTimer m_decodeTimer;
+    std::atomic<bool> m_afterSeek{false};
+    std::atomic<double> m_videoSeekTarget{-1.0};
+    std::atomic<double> m_audioSeekTarget{-1.0};
+    int m_pendingFrame = -1;
+    int m_lastFrame = -1;
+    std::atomic<bool> m_videoExhausted{false};
+    std::atomic<bool> m_seekWait{false};
+    std::atomic<int> m_cancelFlag{0};
+    std::atomic<bool> m_decoding{false};
+    QMutex m_decoderMutex;
+    QMutex m_audioMutex;
+    mutable QMutex m_callbackMutex;
+    QList<IPlayStatusCallback*> m_playStatusCallbacks;
+    Media* m_owner = nullptr;
+    const std::atomic<bool>* m_interrupt = nullptr;
+    int m_networkTimeoutMs = 10000;
+    bool m_opened = false;
+    QString m_path;
+    Sleeper m_sleeper;
+    std::atomic<int> m_performedSeeks{0};
+    // The demuxer has read its whole input; the pictures the codec still holds are drained
+    // before play ends.
+    std::atomic<bool> m_inputEnded{false};
+    std::atomic<bool> m_videoDrained{false};
+};
