@@ -112,7 +112,7 @@ bool Guest::start(const QString& url, const QStringList& extraArgs)
                         "--disable-component-update", "--disable-sync", "--use-fake-device-for-media-stream",
                         "--use-fake-ui-for-media-stream", "--autoplay-policy=no-user-gesture-required",
                         "--allow-loopback-in-peer-connection", "--disable-features=WebRtcHideLocalIpsWithMdns",
-                        "--user-data-dir=" + profile.path()};
+                        "--enable-logging=stderr", "--user-data-dir=" + profile.path()};
     args << extraArgs << url;
     if (getuid() == 0)
         args.prepend("--no-sandbox"); // Chromium refuses to run as root with its sandbox
@@ -121,6 +121,18 @@ bool Guest::start(const QString& url, const QStringList& extraArgs)
     args.prepend(QStringLiteral("/usr/bin/chromium"));
     process->start(QStringLiteral("setsid"), args);
     return process->waitForStarted(10000);
+}
+
+QString Guest::state()
+{
+    if (!process)
+        return QStringLiteral("no browser");
+    printed += process->readAll();
+    const bool running = process->state() == QProcess::Running;
+    return QStringLiteral("browser %1; its last output:\n%2")
+        .arg(running ? QStringLiteral("running")
+                     : QStringLiteral("ended with %1").arg(process->exitCode()),
+             QString::fromLocal8Bit(printed.right(4000)));
 }
 
 void Guest::stop()

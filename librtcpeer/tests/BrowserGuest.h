@@ -37,9 +37,13 @@ public:
     // extraArgs: more Chromium switches (a fake camera file, say).
     bool start(const QString& url, const QStringList& extraArgs = {});
     void stop();
+    // Whether the browser still runs, and the end of what it printed: for a failed step's
+    // message (a browser that crashed or left the page shows here).
+    QString state();
     ~Guest() { stop(); }
     QTemporaryDir profile;
     std::unique_ptr<QProcess> process;
+    QByteArray printed;
 };
 
 } // namespace browsertest

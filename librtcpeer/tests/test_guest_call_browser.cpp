@@ -117,7 +117,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
             return guestSees() && received.frameCount() > 10 && received.loud() > 5 && !chat.isEmpty();
         },
         40000); // generous: the sanitizer build and a loaded machine slow the browser's decoding
-    EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData();
+    EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData() << guest.state().toStdString();
     EXPECT_GT(relay.report.value("framesDecoded").toInt(), 30);
     EXPECT_EQ(relay.report.value("frameWidth").toInt(), 320);
     EXPECT_EQ(relay.report.value("videoCodec").toString(), "video/" + sent); // what the guest decodes
@@ -175,7 +175,8 @@ void scenario(int role, bool restart, const QString& codec = QString())
             40000);
         EXPECT_TRUE(rejoined) << "opens " << call()->signallingOpens() << " connections " << call()->peerConnectionsMade()
                               << " relay joins " << relay.joins << " guest "
-                              << QJsonDocument(relay.report).toJson(QJsonDocument::Compact).constData();
+                              << QJsonDocument(relay.report).toJson(QJsonDocument::Compact).constData() << "\n"
+                              << guest.state().toStdString();
         EXPECT_GE(relay.joins, 2);
     }
     guest.stop();
