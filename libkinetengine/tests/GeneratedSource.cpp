@@ -3,6 +3,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -112,7 +113,7 @@ void GeneratedSource::pushFrame()
     std::vector<unsigned char> pixels = frame();
     if (isRecording())
         enqueueVideo(pixels.data(), m_width, m_height, EnumType::BGRA);
-    if (isOutput(64))
+    if (isOutput(OutputManager::All))
         enqueueVideoData(pixels.data(), static_cast<int>(pixels.size()), m_width, m_height, EnumType::BGRA);
 }
 
@@ -121,7 +122,7 @@ void GeneratedSource::pushAudio(int size)
     decodeAudio(size);
     if (isRecording())
         enqueueAudio(m_audioBuffer, size);
-    if (isOutput(64))
+    if (isOutput(OutputManager::All))
         enqueueAudioData(m_audioBuffer, size);
 }
 

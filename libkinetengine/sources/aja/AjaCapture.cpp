@@ -6,6 +6,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 
 #include <QMutexLocker>
 #include <QtDebug>
@@ -212,7 +213,7 @@ void AjaCapture::inputFrameArrived(AjaVideoFrame* video, AjaAudioFrame* audio)
                 m_uploader.enqueue(data, size, colorSpace()[0], {video->linePitch}, video->width, video->height);
                 if (isRecording())
                     enqueueVideo(data, video->width, video->height, colorSpace()[0]);
-                if (isOutput(64))
+                if (isOutput(OutputManager::All))
                     enqueueVideoData(data, size, video->width, video->height, colorSpace()[0]);
             }
             ++m_frames;

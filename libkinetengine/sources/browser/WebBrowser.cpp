@@ -9,6 +9,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 #include "libkinetengine/sources/browser/IWebBrowserCallback.h"
 #include "libkinetengine/sources/live/CapturedAudio.h"
 #include "libwebview/browser/CefManager.h"
@@ -136,7 +137,7 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
         }
         if (picture) {
             uploader->enqueue(picture, size, frameFormat, pitches, width, height, width, height);
-            if (isOutput(64))
+            if (isOutput(OutputManager::All))
                 enqueueVideoData(picture, size, width, height, frameFormat);
         }
     }

@@ -6,6 +6,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 
 #include <QMutexLocker>
 #include <QtDebug>
@@ -228,7 +229,7 @@ HRESULT DecklinkCapture::VideoInputFrameArrived(IDeckLinkVideoInputFrame* video,
                 m_uploader.enqueue(data, size, format, {rowBytes}, m_width.load(), m_height.load());
                 if (isRecording())
                     enqueueVideo(data, w, h, format);
-                if (isOutput(64))
+                if (isOutput(OutputManager::All))
                     enqueueVideoData(data, size, w, h, format);
             }
             ++m_frames;

@@ -6,6 +6,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 #include "libkinetengine/sources/live/CapturedAudio.h"
 
 #include <QAudioInput>
@@ -301,7 +302,7 @@ void AVCapture::deliver(const QVideoFrame& frame)
     m_uploader.enqueue(data, size, format, lineSizes, w, h);
     if (isRecording())
         enqueueVideo(data, w, h, format);
-    if (isOutput(64))
+    if (isOutput(OutputManager::All))
         enqueueVideoData(data, size, w, h, format);
 }
 

@@ -7,6 +7,7 @@
 #include "libingest/audio/AudioCaptureQt.h"
 #include "libingest/screen/linux/ScreenCaptureX11.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 
 #include <QMutexLocker>
 #include <QtDebug>
@@ -123,7 +124,7 @@ bool ScreenCapture::capture()
         frame = m_videoDelay.dequeue();
     }
     m_uploader.enqueue(frame, size, format, lines, w, h);
-    if (frame && isOutput(64))
+    if (frame && isOutput(OutputManager::All))
         enqueueVideoData(frame, size, w, h, format);
     ++m_captured;
     return true;

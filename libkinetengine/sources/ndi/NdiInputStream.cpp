@@ -11,6 +11,7 @@
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 #include "libkinetengine/sources/live/CapturedAudio.h"
 
 #include <QMutexLocker>
@@ -233,7 +234,7 @@ void NdiInputStream::deliver(unsigned char* data, int size, int colourSpace, int
         return;
     if (isRecording())
         enqueueVideo(picture, width, height, colourSpace);
-    if (isOutput(64))
+    if (isOutput(OutputManager::All))
         enqueueVideoData(picture, size, width, height, colourSpace);
 }
 

@@ -8,6 +8,7 @@
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 #include "libkinetengine/playback/packet/FFMpegVideoDecoder.h"
 #include "libkinetengine/sources/live/CapturedAudio.h"
 #include "librtcpeer/peer/WebrtcManager.h"
@@ -219,7 +220,7 @@ void WebrtcStream::queuePicture(int w, int h, const QList<int>& pitches, int for
     if (!picture)
         return;
     uploader->enqueue(picture, size, format, pitches, w, h, w, h);
-    if (isOutput(64))
+    if (isOutput(OutputManager::All))
         enqueueVideoData(picture, size, w, h, format);
 }
 

@@ -9,6 +9,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
+#include "libkinetengine/outputs/OutputManager.h"
 #include "libkinetengine/playback/packet/FFMpegAudioDecoder.h"
 #include "libkinetengine/playback/packet/FFMpegVideoDecoder.h"
 #include "libkinetengine/sources/remote/WebSocketThread.h"
@@ -293,7 +294,7 @@ void RemoteStream::handleAudio(const Packet& packet)
         }
         if (audioQueue->append(block, AudioBlock))
             ++m_audioBlocks;
-        if (isOutput(64))
+        if (isOutput(OutputManager::All))
             enqueueAudioData(block, AudioBlock);
     }
 }
