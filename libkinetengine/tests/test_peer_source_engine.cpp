@@ -20,16 +20,6 @@ using enginetest::EngineRunTest;
 
 namespace {
 
-CodecPreset smallPreset(int w, int h)
-{
-    CodecPreset p;
-    p.videoCodec()->width = w;
-    p.videoCodec()->height = h;
-    p.videoCodec()->frameRate = 25;
-    p.videoCodec()->bitRate = 800;
-    return p;
-}
-
 bool near(QRgb pixel, int level, int tolerance)
 {
     return std::abs(qRed(pixel) - level) <= tolerance && std::abs(qGreen(pixel) - level) <= tolerance
@@ -47,12 +37,12 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
     ASSERT_TRUE(relay.listen());
     WebrtcManager* bridge = WebrtcManager::instance();
     ASSERT_NE(bridge, nullptr);
-    bridge->setCodecPreset(smallPreset(kW, kH));
+    bridge->setCodecPreset(peertest::callPreset(kW, kH, 25));
 
     peertest::Receiver atGuest;
     peertest::PictureRing ring;
     WebrtcManager guest;
-    guest.setCodecPreset(smallPreset(kW, kH));
+    guest.setCodecPreset(peertest::callPreset(kW, kH, 25));
 
     MediaPreset p(preset);
     p.mediaInfo()->kind = EnumType::MediaWebrtc;

@@ -147,4 +147,14 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
+CodecPreset callPreset(int width, int height, int frameRate, int kbps)
+{
+    CodecPreset p;
+    p.videoCodec()->width = width;
+    p.videoCodec()->height = height;
+    p.videoCodec()->frameRate = frameRate;
+    p.videoCodec()->bitRate = kbps;
+    return p;
+}
+
 } // namespace peertest

@@ -2,6 +2,7 @@
 // Helpers of the call tests: a receiver that records what a call hands to the host, test
 // pictures that show orientation, a tone, and a libavcodec decoder for received frames.
 
+#include "libcommon/presets/CodecPreset.h"
 #include "librtcpeer/peer/IWebrtcReciveInterface.h"
 
 #include <QMutex>
@@ -56,5 +57,8 @@ struct Decoded {
 Decoded decode(int codecId, const std::vector<std::vector<unsigned char>>& frames);
 
 bool waitFor(const std::function<bool()>& done, int ms);
+
+// A small call preset, quick to encode in tests: the picture size, rate and bit rate (kbit/s).
+CodecPreset callPreset(int width = 320, int height = 180, int frameRate = 30, int kbps = 800);
 
 } // namespace peertest

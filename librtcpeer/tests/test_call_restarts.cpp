@@ -12,20 +12,6 @@
 
 using namespace peertest;
 
-namespace {
-
-CodecPreset smallPreset()
-{
-    CodecPreset p;
-    p.videoCodec()->width = 320;
-    p.videoCodec()->height = 180;
-    p.videoCodec()->frameRate = 30;
-    p.videoCodec()->bitRate = 800;
-    return p;
-}
-
-} // namespace
-
 // The relay cuts both members off while pictures and sound flow both ways (as a relay restart
 // does): each time both join again and make a new call that connects, the old one torn down
 // while its media still flows.
@@ -37,8 +23,8 @@ TEST(CallRestarts, EveryRejoinWhileMediaFlowsMakesANewCall)
     Receiver atA, atB;
     PictureRing ring;
     WebrtcManager a, b;
-    a.setCodecPreset(smallPreset());
-    b.setCodecPreset(smallPreset());
+    a.setCodecPreset(callPreset());
+    b.setCodecPreset(callPreset());
     a.setReconnectDelays(50, 100);
     b.setReconnectDelays(50, 100);
     a.createWebrtc(&atA, relay.url(), "room-9", "Program", 1);

@@ -37,16 +37,6 @@ using namespace browsertest;
 
 namespace {
 
-CodecPreset smallPreset()
-{
-    CodecPreset p;
-    p.videoCodec()->width = 320;
-    p.videoCodec()->height = 180;
-    p.videoCodec()->frameRate = 30;
-    p.videoCodec()->bitRate = 800;
-    return p;
-}
-
 struct Feed {
     long long sample = 0;
     int frame = 0;
@@ -89,7 +79,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
     Receiver received;
     Feed feed; // before the bridge: its encoders read the fed pictures
     WebrtcManager manager;
-    manager.setCodecPreset(smallPreset());
+    manager.setCodecPreset(callPreset());
     manager.setReconnectDelays(200, 1000);
     QStringList chat;
     QObject::connect(&manager, &WebrtcManager::onChatMessage, [&](QString r, QString text) { chat << r + ":" + text; });

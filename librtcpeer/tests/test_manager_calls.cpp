@@ -11,20 +11,6 @@
 
 using namespace peertest;
 
-namespace {
-
-CodecPreset smallPreset(int kbps)
-{
-    CodecPreset p;
-    p.videoCodec()->width = 160;
-    p.videoCodec()->height = 90;
-    p.videoCodec()->frameRate = 30;
-    p.videoCodec()->bitRate = kbps;
-    return p;
-}
-
-} // namespace
-
 // Two guests of one receiver on VP8 share one encoder; an unchanged preset keeps it, a new bit
 // rate makes it anew; chat relayed from one room reaches only the other; closing the receiver
 // closes both calls and the encoder goes with the next frame.
@@ -36,7 +22,7 @@ TEST(ManagerCalls, TwoGuestsShareOneEncoderAndChatSkipsTheSendersRoom)
     Receiver atProgram, atGuest1, atGuest2;
     PictureRing ring;
     WebrtcManager program, guest1, guest2;
-    program.setCodecPreset(smallPreset(300));
+    program.setCodecPreset(callPreset(160, 90, 30, 300));
     QStringList chat1, chat2;
     QObject::connect(&guest1, &WebrtcManager::onChatMessage, [&](QString r, QString t) { chat1 << r + ":" + t; });
     QObject::connect(&guest2, &WebrtcManager::onChatMessage, [&](QString r, QString t) { chat2 << r + ":" + t; });
@@ -72,11 +58,11 @@ TEST(ManagerCalls, TwoGuestsShareOneEncoderAndChatSkipsTheSendersRoom)
         10000));
     const int made = program.encodersMade();
 
-    program.setCodecPreset(smallPreset(300)); // the same: nothing changes
+    program.setCodecPreset(callPreset(160, 90, 30, 300)); // the same: nothing changes
     feed(3);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(program.encodersMade(), made);
-    program.setCodecPreset(smallPreset(400));
+    program.setCodecPreset(callPreset(160, 90, 30, 400));
     feed(3);
     EXPECT_EQ(program.encodersMade(), made + 1);
     EXPECT_EQ(program.encoderNames(), QStringList{"VP8"});

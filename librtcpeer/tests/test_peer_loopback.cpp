@@ -14,16 +14,6 @@ using namespace peertest;
 
 namespace {
 
-CodecPreset smallPreset()
-{
-    CodecPreset p;
-    p.videoCodec()->width = 320;
-    p.videoCodec()->height = 180;
-    p.videoCodec()->frameRate = 30;
-    p.videoCodec()->bitRate = 800;
-    return p;
-}
-
 bool allConnected(const WebrtcManager& m)
 {
     const auto calls = m.conductors();
@@ -49,8 +39,8 @@ TEST(PeerLoopback, TwoBridgesExchangeVideoSoundAndChat)
     Receiver atA, atB;
     PictureRing ring;
     WebrtcManager a, b;
-    a.setCodecPreset(smallPreset());
-    b.setCodecPreset(smallPreset());
+    a.setCodecPreset(callPreset());
+    b.setCodecPreset(callPreset());
     QStringList chatAtA, chatAtB;
     QObject::connect(&a, &WebrtcManager::onChatMessage, [&](QString room, QString text) {
         chatAtA << room + ":" + text;
