@@ -44,7 +44,7 @@ inline const char* kModel = R"JSON({"boards":[
   "attributes":{"infd":false,"keyi":false,"keye":false,"keyh":false,"vicn":1,"aicn":1},
   "inputModes":[{"name":"Test 160p","code":"ts30","width":160,"height":90,"duration":1001,"scale":30000,"field":"prog","flags":4}],
   "outputModes":[{"name":"Test 160p","code":"ts30","width":160,"height":90,"duration":1001,"scale":30000,"field":"prog","flags":4}]},
- {"displayName":"Mini Monitor","modelName":"DeckLink Mini Monitor","input":false,
+ {"displayName":"Playout Only","modelName":"DeckLink Playout Only","input":false,
   "attributes":{"keyi":false,"keye":false,"keyh":false,"vicn":0,"aicn":0},"outputModes":["1080p59.94","NTSC"]},
  {"displayName":"Broken","modelName":"DeckLink Broken","attributes":false}
 ]})JSON";

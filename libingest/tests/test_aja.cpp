@@ -31,7 +31,7 @@ using ajatest::waitUntil;
 namespace {
 
 const char* kModel = R"JSON({"boards":[
- {"displayName":"Kona Loop","deviceId":268435457,"sdiInputs":4,"hdmiInputs":1,"videoChannels":4,"sdiOutputs":4,
+ {"displayName":"Card Loop","deviceId":268435457,"sdiInputs":4,"hdmiInputs":1,"videoChannels":4,"sdiOutputs":4,
   "audioChannels":16,"formats":[2,6,34,35],"taskMode":1},
  {"displayName":"HDMI Only","deviceId":268435458,"sdiInputs":0,"hdmiInputs":2,"videoChannels":2,"sdiOutputs":1,
   "formats":[6,34],"taskMode":1},
@@ -59,11 +59,11 @@ TEST_F(AjaLayer, TheBoardListHoldsEveryChannelAndTakesOnlyFreeBoards)
         ASSERT_EQ(manager.audioDevices().size(), 6);
         ASSERT_EQ(manager.outputDevices().size(), 5);
         for (int c = 0; c < 4; ++c) {
-            EXPECT_EQ(manager.videoDevices().at(c).name, QString("Kona Loop Input %1").arg(c + 1));
+            EXPECT_EQ(manager.videoDevices().at(c).name, QString("Card Loop Input %1").arg(c + 1));
             EXPECT_EQ(manager.videoDevices().at(c).connections, (QList<int>{0, 1}));
             EXPECT_EQ(manager.audioDevices().at(c).name, manager.videoDevices().at(c).name);
             EXPECT_EQ(manager.audioDevices().at(c).connections, (QList<int>{0}));
-            EXPECT_EQ(manager.outputDevices().at(c).name, QString("Kona Loop Output %1").arg(c + 1));
+            EXPECT_EQ(manager.outputDevices().at(c).name, QString("Card Loop Output %1").arg(c + 1));
         }
         EXPECT_EQ(manager.videoDevices().at(4).name, "HDMI Only Input 1");
         EXPECT_EQ(manager.videoDevices().at(4).connections, (QList<int>{1})) << "HDMI inputs only";
@@ -104,8 +104,8 @@ TEST_F(AjaLayer, ChannelsComeFromTheNamesLastNumber)
     const struct {
         const char* name;
         int channel;
-    } cases[] = {{"Kona Loop Input 3", 2}, {"Kona Loop Input 1", 0}, {"Kona Loop Input x", 0},
-                 {"Kona Loop Input 12", 8}, {"Kona Loop Output 2", 1}, {"Kona Loop Input 0", 0}};
+    } cases[] = {{"Card Loop Input 3", 2}, {"Card Loop Input 1", 0}, {"Card Loop Input x", 0},
+                 {"Card Loop Input 12", 8}, {"Card Loop Output 2", 1}, {"Card Loop Input 0", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ajaChannelOfName(c.name), c.channel) << c.name;
 }
@@ -151,18 +151,18 @@ TEST_F(AjaLayer, ARestartOnAnotherInputMovesTheClaimWithIt)
     Receiver receiver;
     {
         AjaController controller(&receiver);
-        ASSERT_TRUE(controller.startCapture("Kona Loop Input 1", 0, 0, 0));
-        ASSERT_TRUE(controller.startCapture("Kona Loop Input 2", 0, 0, 0));
+        ASSERT_TRUE(controller.startCapture("Card Loop Input 1", 0, 0, 0));
+        ASSERT_TRUE(controller.startCapture("Card Loop Input 2", 0, 0, 0));
         EXPECT_EQ(controller.inputChannel(), 1);
         EXPECT_EQ(manager.channelUseCount(), 1) << "the first channel was given back";
         EXPECT_TRUE(manager.registeDeviceChannel({0, 0, false})) << "input 1 is free for others";
         // An output on the channel the capture holds is refused.
         AjaOutput output;
         ProjectPreset preset;
-        EXPECT_FALSE(output.initialize(&preset, playout("Kona Loop Output 2", "160x90p29.97")));
+        EXPECT_FALSE(output.initialize(&preset, playout("Card Loop Output 2", "160x90p29.97")));
         Receiver other;
         AjaController second(&other);
-        EXPECT_FALSE(second.startCapture("Kona Loop Input 2", 0, 0, 0));
+        EXPECT_FALSE(second.startCapture("Card Loop Input 2", 0, 0, 0));
         EXPECT_FALSE(second.isCapturing());
     }
     EXPECT_EQ(manager.channelUseCount(), 1) << "only the claim made above is left";
@@ -176,7 +176,7 @@ TEST_F(AjaLayer, PlayoutFindsItsFormatChannelAndDestination)
     AjaManager manager;
     ProjectPreset preset;
     AjaOutput output;
-    ASSERT_TRUE(output.initialize(&preset, playout("Kona Loop Output 2", "160x90p29.97")));
+    ASSERT_TRUE(output.initialize(&preset, playout("Card Loop Output 2", "160x90p29.97")));
     EXPECT_EQ(output.outputChannel(), 1);
     EXPECT_EQ(output.outputDestination(), 3);
     EXPECT_EQ(output.videoFormat(), 34);
@@ -193,11 +193,11 @@ TEST_F(AjaLayer, PlayoutFindsItsFormatChannelAndDestination)
         return log.find("AutoCirculateInitForOutput 1 " + std::to_string(s) + ".." + std::to_string(s + 7)) != std::string::npos;
     })) << log;
     AjaOutput interlaced;
-    ASSERT_TRUE(interlaced.initialize(&preset, playout("Kona Loop Output 3", "1080i59.94")));
+    ASSERT_TRUE(interlaced.initialize(&preset, playout("Card Loop Output 3", "1080i59.94")));
     ASSERT_TRUE(interlaced.start());
     EXPECT_EQ(interlaced.interlaceMode(), 1);
     AjaOutput unknownMode;
-    ASSERT_TRUE(unknownMode.initialize(&preset, playout("Kona Loop Output 4", "1080p50")));
+    ASSERT_TRUE(unknownMode.initialize(&preset, playout("Card Loop Output 4", "1080p50")));
     EXPECT_FALSE(unknownMode.start()) << "the board cannot play a format it does not list";
 }
 
@@ -206,11 +206,11 @@ TEST_F(AjaLayer, PlayoutLoopsBackIntoCaptureUprightWithTimeCodeAndSound)
     AjaManager manager;
     ProjectPreset preset;
     AjaOutput output;
-    ASSERT_TRUE(output.initialize(&preset, playout("Kona Loop Output 1", "160x90p29.97", 20)));
+    ASSERT_TRUE(output.initialize(&preset, playout("Card Loop Output 1", "160x90p29.97", 20)));
     ASSERT_TRUE(output.start());
     Receiver receiver;
     AjaController capture(&receiver);
-    ASSERT_TRUE(capture.startCapture("Kona Loop Input 2", 0, 0, 0));
+    ASSERT_TRUE(capture.startCapture("Card Loop Input 2", 0, 0, 0));
     // A BGRA frame twice the mode's size (what a keyed output or a larger bus delivers):
     // top half blue, bottom half red, so orientation shows.
     const int w = 320, h = 180;
@@ -250,7 +250,7 @@ TEST_F(AjaLayer, AStalledPlayoutKeepsOnlyTheNewestFrames)
     AjaManager manager;
     ProjectPreset preset;
     AjaOutput output;
-    ASSERT_TRUE(output.initialize(&preset, playout("Kona Loop Output 1", "160x90p29.97")));
+    ASSERT_TRUE(output.initialize(&preset, playout("Card Loop Output 1", "160x90p29.97")));
     ASSERT_TRUE(output.start());
     std::vector<unsigned char> frame(1920 * 1080 * 2, 128);
     TimeStamp stamp;
@@ -268,7 +268,7 @@ TEST_F(AjaLayer, TheRingBufferControllerCapturesAndRefusesABoardWithoutSignal)
         ntv2sim::setSignal(0, 34);
         Receiver receiver;
         AjaController2 controller(&receiver);
-        ASSERT_TRUE(controller.startCapture("Kona Loop SDI1", 0, 0, 0));
+        ASSERT_TRUE(controller.startCapture("Card Loop SDI1", 0, 0, 0));
         EXPECT_TRUE(controller.isCapturing());
         ASSERT_TRUE(waitUntil([&] {
             std::lock_guard<std::mutex> lock(receiver.mutex);
@@ -284,7 +284,7 @@ TEST_F(AjaLayer, TheRingBufferControllerCapturesAndRefusesABoardWithoutSignal)
     AjaController2 silent(&receiver);
     EXPECT_EQ(silent.init(), -19);
     AjaController2 controller(&receiver);
-    EXPECT_FALSE(controller.startCapture("Kona Loop SDI1", 0, 0, 0)) << "no signal: the start fails";
+    EXPECT_FALSE(controller.startCapture("Card Loop SDI1", 0, 0, 0)) << "no signal: the start fails";
     EXPECT_FALSE(controller.isCapturing());
 }
 
@@ -299,10 +299,10 @@ TEST_F(AjaLayer, TheDeviceCatalogueOffersTheBoardsOfBothRuntimes)
         MediaPreset* duo = manager.itemOfName("Duo (1)");
         ASSERT_NE(duo, nullptr);
         EXPECT_EQ(duo->mediaInfo()->kind, 4);
-        MediaPreset* kona = manager.itemOfName("Kona Loop Input 3");
-        ASSERT_NE(kona, nullptr);
-        EXPECT_EQ(kona->mediaInfo()->kind, 0x10000);
-        EXPECT_EQ(kona->videoDevice()->formats.size(), 4);
+        MediaPreset* card = manager.itemOfName("Card Loop Input 3");
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->mediaInfo()->kind, 0x10000);
+        EXPECT_EQ(card->videoDevice()->formats.size(), 4);
         EXPECT_EQ(manager.itemOfName("Held Input 1"), nullptr) << "a board another application holds is not offered";
     }
     DeviceManager::setCameraLister(nullptr);

@@ -28,15 +28,15 @@ using ajatest::waitUntil;
 namespace {
 
 const char* kBoards = R"JSON({"boards":[
- {"displayName":"Kona Quad","deviceId":268435473,"sdiInputs":8,"sdiOutputs":8,"hdmiInputs":1,"hdmiOutputs":1,
+ {"displayName":"Card Quad","deviceId":268435473,"sdiInputs":8,"sdiOutputs":8,"hdmiInputs":1,"hdmiOutputs":1,
   "videoChannels":8,"frameStores":8,"audioSystems":8,"argb":false,"hdmiQuadRaster":true,"formats":[6,201]},
- {"displayName":"Kona Weave","deviceId":268435474,"sdiInputs":8,"sdiOutputs":8,"hdmiInputs":1,"hdmiOutputs":1,
+ {"displayName":"Card Weave","deviceId":268435474,"sdiInputs":8,"sdiOutputs":8,"hdmiInputs":1,"hdmiOutputs":1,
   "videoChannels":8,"frameStores":8,"audioSystems":8,"argb":false,"twoSampleInterleave":true,"formats":[6,201]},
- {"displayName":"Kona Analog","deviceId":268435475,"sdiInputs":0,"sdiOutputs":2,"hdmiInputs":0,"hdmiOutputs":0,
+ {"displayName":"Card Analog","deviceId":268435475,"sdiInputs":0,"sdiOutputs":2,"hdmiInputs":0,"hdmiOutputs":0,
   "analogInputs":1,"analogOutputs":1,"videoChannels":2,"audioChannels":16,"formats":[34]},
- {"displayName":"Kona Bidi","deviceId":268435476,"sdiInputs":4,"sdiOutputs":4,"hdmiInputs":0,"hdmiOutputs":0,
+ {"displayName":"Card Bidi","deviceId":268435476,"sdiInputs":4,"sdiOutputs":4,"hdmiInputs":0,"hdmiOutputs":0,
   "videoChannels":4,"biDirectionalSdi":true,"formats":[34]},
- {"displayName":"Kona Watch","deviceId":268435477,"sdiInputs":8,"sdiOutputs":8,"videoChannels":8,"frameStores":8,
+ {"displayName":"Card Watch","deviceId":268435477,"sdiInputs":8,"sdiOutputs":8,"videoChannels":8,"frameStores":8,
   "audioSystems":8,"argb":false,"signal":0,"formats":[2,6,8,201]}
 ]})JSON";
 
@@ -110,11 +110,11 @@ TEST_F(AjaRouting, AFourKPictureComesBackWithItsQuadrantsInPlaceAndItsSamplesOnT
         int captureStores;
         const char* route;
     } cases[] = {
-        {"Kona Quad", "Input 1", 0, false, 4, "square division out, quad-link SDI in"},
-        {"Kona Weave", "Input 1", 0, true, 4, "interleaved frame stores out through the mux, quad-link SDI in"},
-        {"Kona Weave", "Input 1", 1, true, 2, "HDMI in through the mux into interleaved frame stores"},
-        {"Kona Quad", "Input 1", 1, false, 4, "HDMI in as four quadrants into four frame stores"},
-        {"Kona Quad", "Input 3", 1, false, 4, "HDMI in as four quadrants, named by a later channel"},
+        {"Card Quad", "Input 1", 0, false, 4, "square division out, quad-link SDI in"},
+        {"Card Weave", "Input 1", 0, true, 4, "interleaved frame stores out through the mux, quad-link SDI in"},
+        {"Card Weave", "Input 1", 1, true, 2, "HDMI in through the mux into interleaved frame stores"},
+        {"Card Quad", "Input 1", 1, false, 4, "HDMI in as four quadrants into four frame stores"},
+        {"Card Quad", "Input 3", 1, false, 4, "HDMI in as four quadrants, named by a later channel"},
     };
     const std::vector<unsigned char>& frame = uhdFixture();
     for (const auto& c : cases) {
@@ -127,7 +127,7 @@ TEST_F(AjaRouting, AFourKPictureComesBackWithItsQuadrantsInPlaceAndItsSamplesOnT
         EXPECT_EQ(output.frameStores(), c.interleavedOut ? 2 : 4);
         EXPECT_EQ(output.outputInfo()->width, kW);
         TimeStamp stamp;
-        const int boardIndex = std::string(c.board) == "Kona Quad" ? 0 : 1;
+        const int boardIndex = std::string(c.board) == "Card Quad" ? 0 : 1;
         EXPECT_FALSE(manager->registeDeviceChannel({boardIndex, 5, false})) << "the playout holds its further frame stores";
         const int64_t playedBefore = ntv2sim::framesPlayed(boardIndex);
         ASSERT_TRUE(waitUntil([&] {
@@ -167,14 +167,14 @@ TEST_F(AjaRouting, AFourKPictureComesBackWithItsQuadrantsInPlaceAndItsSamplesOnT
 TEST_F(AjaRouting, TheAnalogInputTakesItsPictureAndSoundFromTheAnalogConnectors)
 {
     AjaOutput output;
-    ASSERT_TRUE(output.initialize(&preset, playout("Kona Analog Output 2", "160x90p29.97")));
+    ASSERT_TRUE(output.initialize(&preset, playout("Card Analog Output 2", "160x90p29.97")));
     ASSERT_TRUE(output.start());
     for (const MediaModel::VideoDevice& input : manager->videoDevices())
-        if (input.name.startsWith("Kona Analog"))
+        if (input.name.startsWith("Card Analog"))
             EXPECT_EQ(input.connections, (QList<int>{2})) << "the analog input is offered";
     Receiver receiver;
     AjaController capture(&receiver);
-    ASSERT_TRUE(capture.startCapture("Kona Analog Input 1", 2, 0, 0));
+    ASSERT_TRUE(capture.startCapture("Card Analog Input 1", 2, 0, 0));
     const int w = 160, h = 90;
     std::vector<unsigned char> frame = ajatest::blueOverRed(w, h);
     ajatest::Tone tone;
@@ -209,11 +209,11 @@ TEST_F(AjaRouting, BidirectionalConnectorsReceiveForTheCaptureAndKeepThoseOfPlay
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(ntv2sim::sdiTransmits(3, k));
     AjaOutput first;
-    ASSERT_TRUE(first.initialize(&preset, playout("Kona Bidi Output 2", "160x90p29.97")));
+    ASSERT_TRUE(first.initialize(&preset, playout("Card Bidi Output 2", "160x90p29.97")));
     ASSERT_TRUE(first.start());
     Receiver receiver;
     AjaController capture(&receiver);
-    ASSERT_TRUE(capture.startCapture("Kona Bidi Input 1", 0, 0, 0));
+    ASSERT_TRUE(capture.startCapture("Card Bidi Input 1", 0, 0, 0));
     std::vector<unsigned char> frame(size_t(160) * 90 * 2);
     for (size_t i = 0; i < frame.size(); i += 4)
         frame[i] = 200, frame[i + 1] = 120, frame[i + 2] = 60, frame[i + 3] = 120; // blue-green, unlike the board's own picture
@@ -235,7 +235,7 @@ TEST_F(AjaRouting, BidirectionalConnectorsReceiveForTheCaptureAndKeepThoseOfPlay
     EXPECT_TRUE(ntv2sim::sdiTransmits(3, 1)) << "the running playout keeps its connector";
     // A second playout sends on the connectors nobody holds, never on the capture's.
     AjaOutput second;
-    ASSERT_TRUE(second.initialize(&preset, playout("Kona Bidi Output 4", "160x90p29.97")));
+    ASSERT_TRUE(second.initialize(&preset, playout("Card Bidi Output 4", "160x90p29.97")));
     ASSERT_TRUE(second.start());
     EXPECT_FALSE(ntv2sim::sdiTransmits(3, 0));
     EXPECT_TRUE(ntv2sim::sdiTransmits(3, 3));
@@ -250,12 +250,12 @@ TEST_F(AjaRouting, FourLinksInOne1080pFormatOnTheFirstOrFifthInputAreOne4KPictur
         const char* format;
         int width;
     } cases[] = {
-        {"Kona Watch Input 1", {6, 6, 6, 6, 0, 0, 0, 0}, "2160p29.97", 3840},
-        {"Kona Watch Input 5", {0, 0, 0, 0, 6, 6, 6, 6}, "2160p29.97", 3840},
-        {"Kona Watch Input 1", {6, 6, 6, 8, 0, 0, 0, 0}, "1080p29.97", 1920},
-        {"Kona Watch Input 1", {6, 6, 6, 0, 0, 0, 0, 0}, "1080p29.97", 1920},
-        {"Kona Watch Input 2", {0, 6, 6, 6, 6, 0, 0, 0}, "1080p29.97", 1920},
-        {"Kona Watch Input 1", {2, 2, 2, 2, 0, 0, 0, 0}, "1080i59.94", 1920},
+        {"Card Watch Input 1", {6, 6, 6, 6, 0, 0, 0, 0}, "2160p29.97", 3840},
+        {"Card Watch Input 5", {0, 0, 0, 0, 6, 6, 6, 6}, "2160p29.97", 3840},
+        {"Card Watch Input 1", {6, 6, 6, 8, 0, 0, 0, 0}, "1080p29.97", 1920},
+        {"Card Watch Input 1", {6, 6, 6, 0, 0, 0, 0, 0}, "1080p29.97", 1920},
+        {"Card Watch Input 2", {0, 6, 6, 6, 6, 0, 0, 0}, "1080p29.97", 1920},
+        {"Card Watch Input 1", {2, 2, 2, 2, 0, 0, 0, 0}, "1080i59.94", 1920},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.input) + " " + ::testing::PrintToString(c.links));
@@ -288,7 +288,7 @@ TEST_F(AjaRouting, AnHdmiInputGoesThroughAConverterOnlyWhereItsColourIsNotTheFra
     for (const auto& c : cases) {
         SCOPED_TRACE(c.route);
         manager.reset();
-        const std::string model = std::string(R"({"boards":[{"displayName":"Kona Colour","sdiInputs":0,"hdmiInputs":1,)") +
+        const std::string model = std::string(R"({"boards":[{"displayName":"Card Colour","sdiInputs":0,"hdmiInputs":1,)") +
                                   R"("videoChannels":1,"signal":6,"formats":[6],"hdmiInputRgb":)" +
                                   (c.rgbInput ? "true" : "false") + R"(,"argb":)" + (c.argbStore ? "true" : "false") + "}]}";
         ASSERT_EQ(ntv2sim::loadModel(model), 0);
@@ -296,7 +296,7 @@ TEST_F(AjaRouting, AnHdmiInputGoesThroughAConverterOnlyWhereItsColourIsNotTheFra
         ntv2sim::takeLog(0);
         Receiver receiver;
         AjaController capture(&receiver);
-        ASSERT_TRUE(capture.startCapture("Kona Colour Input 1", 1, 0, -1));
+        ASSERT_TRUE(capture.startCapture("Card Colour Input 1", 1, 0, -1));
         ASSERT_TRUE(waitUntil([&] {
             std::lock_guard<std::mutex> lock(receiver.mutex);
             return receiver.frames >= 1;

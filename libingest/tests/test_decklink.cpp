@@ -109,8 +109,8 @@ TEST_F(DecklinkLayer, TheBoardListHoldsInputsAudioAndOutputsAsTheBoardsOfferThem
     ASSERT_EQ(manager.videoDevices().size(), 2);
     ASSERT_EQ(manager.audioDevices().size(), 3);
     ASSERT_EQ(manager.outputDevices().size(), 3);
-    EXPECT_EQ(manager.audioDevices().at(2).name, "Mini Monitor");
-    EXPECT_EQ(manager.outputDevices().at(2).name, "Mini Monitor");
+    EXPECT_EQ(manager.audioDevices().at(2).name, "Playout Only");
+    EXPECT_EQ(manager.outputDevices().at(2).name, "Playout Only");
     for (const auto& d : manager.outputDevices())
         EXPECT_NE(d.name, "Broken");
 
@@ -190,7 +190,7 @@ TEST_F(DecklinkLayer, CaptureStartFailuresGiveTheirTexts)
     CountingController missing;
     EXPECT_FALSE(missing.initialize("Nothing", -1));
     CountingController outputOnly;
-    EXPECT_FALSE(outputOnly.initialize("Mini Monitor", -1));
+    EXPECT_FALSE(outputOnly.initialize("Playout Only", -1));
     EXPECT_EQ(outputOnly.lastError(), "This application was unable to obtain IDeckLinkInput for the selected device.");
 }
 

@@ -86,7 +86,7 @@ TEST(DeviceOutputs, SendersWithoutRuntimeOrCardRefuseToStart)
     ndi.enqueueAudio(frame, sizeof frame);
 
     DecklinkOutput card;
-    EXPECT_FALSE(card.initialize(&preset, output(2, 7, "DeckLink Mini Monitor")));
+    EXPECT_FALSE(card.initialize(&preset, output(2, 7, "DeckLink Playout Only")));
     EXPECT_FALSE(card.start());
     card.enqueueVideo(frame, 4, 2, 11);
     card.enqueueAudio(frame, sizeof frame);

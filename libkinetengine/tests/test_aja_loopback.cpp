@@ -24,7 +24,7 @@ protected:
         BoardLoopbackTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_EQ(ntv2sim::loadModel(R"JSON({"boards":[{"displayName":"Kona Loop","sdiInputs":4,"hdmiInputs":1,
+        ASSERT_EQ(ntv2sim::loadModel(R"JSON({"boards":[{"displayName":"Card Loop","sdiInputs":4,"hdmiInputs":1,
             "videoChannels":4,"sdiOutputs":4,"audioChannels":16,"formats":[2,6,34]}]})JSON"), 0);
         manager = std::make_unique<AjaManager>();
         ASSERT_FALSE(manager->videoDevices().isEmpty());
@@ -40,7 +40,7 @@ protected:
     {
         OutputInfo info;
         info.deviceType = 6;
-        info.deviceName = "Kona Loop Output 1";
+        info.deviceName = "Card Loop Output 1";
         info.text2 = "160x90p29.97";
         info.format = EnumType::UYVY;
         info.usage = 7;
@@ -98,7 +98,7 @@ TEST_F(AjaLoopback, AnInputTheBoardListDoesNotHoldDoesNotLoad)
 {
     MediaPreset p(preset);
     p.mediaInfo()->kind = EnumType::MediaAja;
-    p.videoDevice()->name = "Kona Gone Input 1";
+    p.videoDevice()->name = "Card Gone Input 1";
     EXPECT_EQ(engine->createMedia(&owner, p, false), nullptr);
 }
 
@@ -113,7 +113,7 @@ protected:
         BoardLoopbackTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_EQ(ntv2sim::loadModel(R"JSON({"boards":[{"displayName":"Kona UHD Loop","sdiInputs":8,"sdiOutputs":8,
+        ASSERT_EQ(ntv2sim::loadModel(R"JSON({"boards":[{"displayName":"Card UHD Loop","sdiInputs":8,"sdiOutputs":8,
             "hdmiInputs":0,"hdmiOutputs":0,"videoChannels":8,"frameStores":8,"audioSystems":8,"argb":false,
             "twoSampleInterleave":true,"formats":[6,201]}]})JSON"), 0);
         manager = std::make_unique<AjaManager>();
@@ -133,7 +133,7 @@ TEST_F(AjaUhdLoopback, TheProgramPlayedOutInUhdOverFourLinksComesBackUpright)
 {
     OutputInfo info;
     info.deviceType = 6;
-    info.deviceName = "Kona UHD Loop Output 5";
+    info.deviceName = "Card UHD Loop Output 5";
     info.text2 = "2160p29.97";
     info.format = EnumType::UYVY;
     info.usage = 7;

@@ -33,7 +33,7 @@ protected:
         enginetest::EngineRunTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_EQ(ntv2sim::loadModel(R"({"boards":[{"displayName":"Kona Hand","formats":[2,4,34],"signal":0}]})"), 0);
+        ASSERT_EQ(ntv2sim::loadModel(R"({"boards":[{"displayName":"Card Hand","formats":[2,4,34],"signal":0}]})"), 0);
         manager = std::make_unique<AjaManager>();
     }
     std::unique_ptr<AjaManager> manager;
@@ -109,7 +109,7 @@ protected:
         enginetest::EngineRunTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_EQ(ntv2sim::loadModel(R"({"boards":[{"displayName":"Kona UHD","sdiInputs":8,"sdiOutputs":8,"hdmiInputs":1,
+        ASSERT_EQ(ntv2sim::loadModel(R"({"boards":[{"displayName":"Card UHD","sdiInputs":8,"sdiOutputs":8,"hdmiInputs":1,
             "videoChannels":8,"frameStores":8,"audioSystems":8,"argb":false,"twoSampleInterleave":true,
             "signal":201,"formats":[6,201]}]})"), 0);
         manager = std::make_unique<AjaManager>();

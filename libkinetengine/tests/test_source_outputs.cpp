@@ -80,7 +80,7 @@ TEST_F(SourceOutputs, StartResults)
         {"encoder", 4, "", false, true, 1},
         {"NDI without runtime", 1, "", false, false, 0},
         {"NDI bit with others", 3, "", false, false, 0},
-        {"DeckLink without driver", 8, "DeckLink Mini", false, false, 0},
+        {"DeckLink without driver", 8, "DeckLink Playout", false, false, 0},
         {"no such type", 16, "", false, false, 0},
     };
     for (const Case& c : cases) {
