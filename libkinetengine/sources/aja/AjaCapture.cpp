@@ -248,21 +248,8 @@ bool AjaCapture::decodeVideo(const TimeStamp* stamp)
     if (!m_running.load())
         return false;
     const int w = mediaInfo()->width, h = mediaInfo()->height;
-    if (m_texture && (m_texture->width() != w || m_texture->height() != h)) {
-        delete m_texture;
-        m_texture = nullptr;
-    }
-    if (!m_texture) {
-        m_texture = new GLTexture();
-        if (!m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA)) {
-            delete m_texture;
-            m_texture = nullptr;
-            return false;
-        }
-        m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
-    }
+    if (!fitTexture(w, h))
+        return false;
     const auto type = EnumType::DeinterlaceType(mediaInfo()->deinterlace);
     const auto order = EnumType::FieldOrder(m_fieldOrder.load());
     return m_uploader.upload([&](UploadTexture* uploader) {
