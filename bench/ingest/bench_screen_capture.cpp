@@ -7,6 +7,7 @@
 // Runs its own Xvfb; needs a GL display for the source case (run under xvfb-run).
 
 #include "BenchServers.h"
+#include "bench/engine/EngineBench.h"
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -144,39 +145,26 @@ BENCHMARK(BM_FfmpegX11grab)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QGLFormat format;
-    format.setProfile(QGLFormat::CompatibilityProfile);
-    format.setDoubleBuffer(false);
-    QGLWidget widget(format);
-    widget.resize(16, 16);
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.winId();
-    widget.makeCurrent();
-    if (!widget.isValid() || !QGLContext::currentContext()) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
-        return 1;
-    }
-    auto effects = std::make_unique<LibEffect>();
-    auto textures = std::make_unique<TextureManager>(4);
-    if (!effects->initialize(QSize(1920, 1080), 0) || !textures->initialize(1920, 1080))
-        return 1;
-    EngineServices::setLibEffect(effects.get());
-    EngineServices::setTextureManager(textures.get());
-    EngineServices::setProjectPreset(&g_preset);
-    g_screen = std::make_unique<benchservers::Xvfb>("1920x1080x24");
-    if (g_screen->display.isEmpty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
-    ScreenCaptureX11::setDisplayName(g_screen->display);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ScreenCaptureX11::setDisplayName(QString());
-    g_screen.reset();
-    EngineServices::setProjectPreset(nullptr);
-    EngineServices::setTextureManager(nullptr);
-    EngineServices::setLibEffect(nullptr);
-    return 0;
+    return enginebench::benchMain(argc, argv, [](int& count, char** values) {
+        auto effects = std::make_unique<LibEffect>();
+        auto textures = std::make_unique<TextureManager>(4);
+        if (!effects->initialize(QSize(1920, 1080), 0) || !textures->initialize(1920, 1080))
+            return 1;
+        EngineServices::setLibEffect(effects.get());
+        EngineServices::setTextureManager(textures.get());
+        EngineServices::setProjectPreset(&g_preset);
+        g_screen = std::make_unique<benchservers::Xvfb>("1920x1080x24");
+        if (g_screen->display.isEmpty()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return 1;
+        }
+        ScreenCaptureX11::setDisplayName(g_screen->display);
+        enginebench::runBenchmarks(count, values);
+        ScreenCaptureX11::setDisplayName(QString());
+        g_screen.reset();
+        EngineServices::setProjectPreset(nullptr);
+        EngineServices::setTextureManager(nullptr);
+        EngineServices::setLibEffect(nullptr);
+        return 0;
+    });
 }
