@@ -8,8 +8,8 @@
 // Threads: the test's thread; the playout's own threads behind the device output manager.
 
 #include "libingest/output/DeviceOutputManager.h"
-#include "libkinetengine/sources/live/AVCapture.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/FedCamera.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -24,15 +24,7 @@
 
 namespace boardloop {
 
-class FedCamera : public AVCapture {
-public:
-    using AVCapture::AVCapture;
-
-protected:
-    bool openCamera(const QByteArray&) override { return true; }
-    void startCamera() override {}
-    void stopCamera() override {}
-};
+using enginetest::FedCamera;
 
 // Top-left green, top-right red, bottom-left white, bottom-right blue: not the runtimes' own
 // test pictures, so only what the output played can show it.

@@ -6,6 +6,7 @@
 #include "libingest/output/IOutputDevice.h"
 #include "libkinetengine/sources/live/AVCapture.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/FedCamera.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+using enginetest::FedCamera;
 using enginetest::EngineRunTest;
 using enginetest::waitFor;
 
@@ -61,15 +63,6 @@ IOutputDevice* makeRecording(int)
     return g_output;
 }
 
-class FedCamera : public AVCapture {
-public:
-    using AVCapture::AVCapture;
-
-protected:
-    bool openCamera(const QByteArray&) override { return true; }
-    void startCamera() override {}
-    void stopCamera() override {}
-};
 
 // Four quadrants, top-left red, top-right green, bottom-left blue, bottom-right white.
 QVideoFrame quadrants(int w, int h)

@@ -3,6 +3,7 @@
 // and the screen source on a private X server with two screens.
 
 #include "EngineGpuSupport.h"
+#include "FedCamera.h"
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/devices/DeviceManager.h"
@@ -55,21 +56,7 @@ public:
     std::atomic<int> formats{0};
 };
 
-// A camera source whose frames the test hands in, as Qt Multimedia would.
-class TestCamera : public AVCapture {
-public:
-    using AVCapture::AVCapture;
-    int opened = 0;
-
-protected:
-    bool openCamera(const QByteArray&) override
-    {
-        ++opened;
-        return true;
-    }
-    void startCamera() override {}
-    void stopCamera() override {}
-};
+using TestCamera = enginetest::FedCamera;
 
 MediaPreset cameraPreset(const ProjectPreset& project)
 {
