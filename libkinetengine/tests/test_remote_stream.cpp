@@ -4,6 +4,7 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -314,7 +315,23 @@ TEST_F(RemoteStreamSource, NewStreamAtAnotherSizeRebuildsTheTextureAndCloseIsAnn
     expectNoGLError("restart");
 }
 
-TEST_F(RemoteStreamSource, ReportsNoPictureUntilTheNewStreamHasDrawnOne)
+// On either conversion path: a GPU pass, or BGRA converted on the CPU (what a software
+// renderer runs).
+class RemoteStreamPaths : public RemoteStreamSource, public ::testing::WithParamInterface<ConversionPath> {
+protected:
+    void SetUp() override
+    {
+        RemoteStreamSource::SetUp();
+        ConversionPaths::setCurrent(GetParam());
+    }
+    void TearDown() override
+    {
+        ConversionPaths::setCurrent(ConversionPath::Gpu);
+        RemoteStreamSource::TearDown();
+    }
+};
+
+TEST_P(RemoteStreamPaths, ReportsNoPictureUntilTheNewStreamHasDrawnOne)
 {
     const QString h264 = file("a.h264");
     ASSERT_TRUE(makePicture(h264, 64, 36, {"-c:v", "libx264", "-pix_fmt", "yuv420p", h264}));
@@ -348,16 +365,23 @@ TEST_F(RemoteStreamSource, ReportsNoPictureUntilTheNewStreamHasDrawnOne)
     for (int frame = 0; frame < 3; ++frame)
         EXPECT_FALSE(stream->decodeVideo(&stamp)) << "frame " << frame << ": nothing of the new stream was drawn";
 
-    // Its first picture is drawn and reported.
+    // Its first picture is drawn and reported, the right way up.
     for (int i = 0; i < video.size(); ++i)
         server.send(videoPacket(remote::CodecH264, 64, 36, i, video[i]));
     ASSERT_TRUE(waitUntil([&] { return stream->decodeVideo(&stamp); }));
     EXPECT_EQ(stream->texture()->rect(), QRect(0, 0, 64, 36));
-    EXPECT_TRUE(near(at(shownPicture(textures.get(), 64, 36), 0.25, 0.25), Qt::red, 40));
+    const QImage shown = shownPicture(textures.get(), 64, 36);
+    EXPECT_TRUE(near(at(shown, 0.25, 0.25), Qt::red, 40)) << at(shown, 0.25, 0.25).name().toStdString();
+    EXPECT_TRUE(near(at(shown, 0.25, 0.75), Qt::blue, 40)) << at(shown, 0.25, 0.75).name().toStdString();
     stream->removeRef(&owner);
     stream.reset();
     expectNoGLError("no picture yet");
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, RemoteStreamPaths, ::testing::Values(ConversionPath::Gpu, ConversionPath::Cpu),
+                         [](const ::testing::TestParamInfo<ConversionPath>& info) {
+                             return std::string(info.param == ConversionPath::Gpu ? "gpu" : "cpu");
+                         });
 
 TEST_F(RemoteStreamSource, DestroyedWhilePacketsArrive)
 {
