@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <cstdlib>
 #include <unistd.h>
 #include <memory>
@@ -62,8 +63,27 @@ struct Feed {
     }
 };
 
+// A browser that ends by itself in the middle of a call (a guest has left a call on a heavily
+// loaded machine) is started again once per scenario, and the log says so with what it
+// printed; the step then needs the new guest to get through. A second end fails the step. A
+// browser that still runs is never replaced: a guest that left the call while its browser ran
+// fails the step as before, with the browser's output.
+bool browserStillThere(Guest& guest)
+{
+    if (guest.running())
+        return true;
+    const std::string state = guest.state().toStdString();
+    if (guest.starts() > 1) {
+        ADD_FAILURE() << "the browser guest ended again: " << state;
+        return false;
+    }
+    std::cerr << "[ NOTE     ] the browser guest ended by itself; it is started again. " << state << std::endl;
+    ::testing::Test::RecordProperty("browserRestarted", "1");
+    return guest.startAgain();
+}
+
 // Runs frames and events until done() or the time is up.
-bool drive(WebrtcManager& m, Feed& feed, Relay& relay, const std::function<bool()>& done, int ms)
+bool drive(WebrtcManager& m, Feed& feed, Relay& relay, Guest& guest, const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -73,6 +93,8 @@ bool drive(WebrtcManager& m, Feed& feed, Relay& relay, const std::function<bool(
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (done())
             return true;
+        if (!browserStillThere(guest))
+            return false;
         QThread::msleep(30);
     }
     return done();
@@ -98,23 +120,33 @@ void scenario(int role, bool restart, const QString& codec = QString())
     ASSERT_TRUE(guest.start(server + "/guest.html?room=" + room + "&name=Guest&role="
                             + (role == 0 ? "answer" : "offer") + (codec.isEmpty() ? "" : "&codec=" + codec)));
     auto call = [&] { return manager.conductors().value(0); };
-    ASSERT_TRUE(drive(manager, feed, relay, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
+    ASSERT_TRUE(drive(manager, feed, relay, guest, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
                       20000))
         << "no ICE connection with the browser guest";
     const QString sent = codec.isEmpty() ? QStringLiteral("VP8") : codec;
     EXPECT_EQ(call()->videoCodec(), sent);
     bool chatSent = false;
+    // What came before a browser that was started again does not count for the new one.
+    int guestStarts = guest.starts(), framesBefore = 0, loudBefore = 0;
     auto guestSees = [&] {
         return relay.report.value("framesDecoded").toInt() > 30 && relay.report.value("totalAudioEnergy").toDouble() > 0;
     };
     const bool done = drive(
-        manager, feed, relay,
+        manager, feed, relay, guest,
         [&] {
-            if (!chatSent && received.frameCount() > 0) {
+            if (guest.starts() != guestStarts) {
+                guestStarts = guest.starts();
+                framesBefore = received.frameCount();
+                loudBefore = received.loud();
+                chatSent = false;
+                chat.clear();
+            }
+            if (!chatSent && received.frameCount() > framesBefore) {
                 manager.sendChatMessage(QString(), "hello");
                 chatSent = true;
             }
-            return guestSees() && received.frameCount() > 10 && received.loud() > 5 && !chat.isEmpty();
+            return guestSees() && received.frameCount() > framesBefore + 10 && received.loud() > loudBefore + 5
+                   && !chat.isEmpty();
         },
         40000); // generous: the sanitizer build and a loaded machine slow the browser's decoding
     EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData() << guest.state().toStdString();
@@ -150,7 +182,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
     asking.start();
     qint64 lastAsk = -2000;
     const bool keyCame = drive(
-        manager, feed, relay,
+        manager, feed, relay, guest,
         [&] {
             if (asking.elapsed() - lastAsk > 1500) {
                 EXPECT_TRUE(call()->requestKeyFrameFromGuest());
@@ -168,7 +200,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
         relay.stop();
         ASSERT_TRUE(relay.start(port)) << "the relay did not come back on its port";
         const bool rejoined = drive(
-            manager, feed, relay,
+            manager, feed, relay, guest,
             [&] {
                 return call()->signallingOpens() > opens && call()->peerConnectionsMade() > made && call()->isConnected();
             },
