@@ -39,23 +39,13 @@ public:
     void stop();
     // Whether the browser process still runs (a crashed page leaves it running).
     bool running();
-    // Starts the browser again on the page of start(), with a new profile, after it ended by
-    // itself; what it printed before stays in state(). starts() counts both.
-    bool startAgain();
-    int starts() const { return m_starts; }
     // Whether the browser still runs, and the end of what it printed: for a failed step's
     // message (a browser that crashed or left the page shows here).
     QString state();
     ~Guest() { stop(); }
-    std::unique_ptr<QTemporaryDir> profile;
+    QTemporaryDir profile;
     std::unique_ptr<QProcess> process;
     QByteArray printed;
-
-private:
-    bool launch();
-    QString m_url;
-    QStringList m_extraArgs;
-    int m_starts = 0;
 };
 
 } // namespace browsertest

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <cstdlib>
 #include <unistd.h>
 #include <memory>
@@ -63,26 +63,8 @@ struct Feed {
     }
 };
 
-// A browser that ends by itself in the middle of a call (a guest has left a call on a heavily
-// loaded machine) is started again once per scenario, and the log says so with what it
-// printed; the step then needs the new guest to get through. A second end fails the step. A
-// browser that still runs is never replaced: a guest that left the call while its browser ran
-// fails the step as before, with the browser's output.
-bool browserStillThere(Guest& guest)
-{
-    if (guest.running())
-        return true;
-    const std::string state = guest.state().toStdString();
-    if (guest.starts() > 1) {
-        ADD_FAILURE() << "the browser guest ended again: " << state;
-        return false;
-    }
-    std::cerr << "[ NOTE     ] the browser guest ended by itself; it is started again. " << state << std::endl;
-    ::testing::Test::RecordProperty("browserRestarted", "1");
-    return guest.startAgain();
-}
-
-// Runs frames and events until done() or the time is up.
+// Runs frames and events until done() or the time is up. A browser guest that ended fails the
+// step at once, with what it printed, rather than after the time-out with what it left undone.
 bool drive(WebrtcManager& m, Feed& feed, Relay& relay, Guest& guest, const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
@@ -93,8 +75,10 @@ bool drive(WebrtcManager& m, Feed& feed, Relay& relay, Guest& guest, const std::
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (done())
             return true;
-        if (!browserStillThere(guest))
+        if (!guest.running()) {
+            ADD_FAILURE() << "the browser guest ended: " << guest.state().toStdString();
             return false;
+        }
         QThread::msleep(30);
     }
     return done();
@@ -126,27 +110,17 @@ void scenario(int role, bool restart, const QString& codec = QString())
     const QString sent = codec.isEmpty() ? QStringLiteral("VP8") : codec;
     EXPECT_EQ(call()->videoCodec(), sent);
     bool chatSent = false;
-    // What came before a browser that was started again does not count for the new one.
-    int guestStarts = guest.starts(), framesBefore = 0, loudBefore = 0;
     auto guestSees = [&] {
         return relay.report.value("framesDecoded").toInt() > 30 && relay.report.value("totalAudioEnergy").toDouble() > 0;
     };
     const bool done = drive(
         manager, feed, relay, guest,
         [&] {
-            if (guest.starts() != guestStarts) {
-                guestStarts = guest.starts();
-                framesBefore = received.frameCount();
-                loudBefore = received.loud();
-                chatSent = false;
-                chat.clear();
-            }
-            if (!chatSent && received.frameCount() > framesBefore) {
+            if (!chatSent && received.frameCount() > 0) {
                 manager.sendChatMessage(QString(), "hello");
                 chatSent = true;
             }
-            return guestSees() && received.frameCount() > framesBefore + 10 && received.loud() > loudBefore + 5
-                   && !chat.isEmpty();
+            return guestSees() && received.frameCount() > 10 && received.loud() > 5 && !chat.isEmpty();
         },
         40000); // generous: the sanitizer build and a loaded machine slow the browser's decoding
     EXPECT_TRUE(done) << QJsonDocument(relay.report).toJson().constData() << guest.state().toStdString();
@@ -217,6 +191,52 @@ void scenario(int role, bool restart, const QString& codec = QString())
 }
 
 } // namespace
+
+// Where a system message bus runs, and ends while a guest call goes on (other programs start
+// and stop one), the browser guest stays: it is kept off every bus. The bus here is a private
+// one of the test, announced through the variable that names the system bus.
+TEST(GuestCallBrowser, TheGuestOutlivesTheMachinesMessageBus)
+{
+    if (!inPrivateNetwork()) {
+        runInPrivateNetwork("GuestCallBrowser.TheGuestOutlivesTheMachinesMessageBus");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("bus");
+    QFile config(dir.filePath("bus.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                                "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+                                "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+                                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/></policy></busconfig>")
+                     .arg(socket)
+                     .toUtf8());
+    config.close();
+    QProcess bus;
+    bus.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
+    ASSERT_TRUE(bus.waitForStarted(10000));
+    ASSERT_TRUE(bus.waitForReadyRead(10000)) << "the message bus did not start";
+    const QByteArray previous = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + socket.toLocal8Bit());
+    Guest guest;
+    const bool started = guest.start("about:blank");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", previous);
+    ASSERT_TRUE(started);
+    // The browser is well up (a browser on the bus has joined it by now), then the bus ends.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && guest.running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(guest.running()) << guest.state().toStdString();
+    bus.kill();
+    bus.waitForFinished(5000);
+    t.restart();
+    while (t.elapsed() < 2000 && guest.running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(guest.running()) << guest.state().toStdString();
+    guest.stop();
+}
 
 TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
 {
