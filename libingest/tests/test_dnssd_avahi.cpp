@@ -18,9 +18,22 @@
 
 namespace {
 
-bool alive(qint64 pid)
+// Whether pid is a running program of that name. A process id read from a file (or kept after
+// the program may have ended) can name another process by now, ids being reused: nothing is
+// signalled by its id without this check.
+bool alive(qint64 pid, const QByteArray& name)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    if (pid <= 0)
+        return false;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name;
+}
+
+// Asks the program to end when pid still is that program.
+void end(qint64 pid, const QByteArray& name)
+{
+    if (alive(pid, name))
+        ::kill(pid_t(pid), SIGTERM);
 }
 
 qint64 pidIn(const QString& file)
@@ -37,11 +50,11 @@ public:
     // Empty on success, else why the daemon cannot be had here.
     QString start()
     {
-        if (alive(pidIn("/run/avahi-daemon/pid")))
+        if (alive(pidIn("/run/avahi-daemon/pid"), "avahi-daemon"))
             return QString();
         if (::getuid() != 0)
             return "no avahi-daemon is running and only root may start one";
-        if (!alive(pidIn("/run/dbus/pid"))) {
+        if (!alive(pidIn("/run/dbus/pid"), "dbus-daemon")) {
             // What a bus that is gone left behind keeps a new one from starting.
             QFile::remove("/run/dbus/pid");
             QFile::remove("/run/dbus/system_bus_socket");
@@ -65,18 +78,17 @@ public:
         daemon.start("avahi-daemon", {"-f", conf, "--no-drop-root", "--no-chroot", "--no-rlimits", "-D"});
         if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
             return "avahi-daemon does not start: " + QString::fromLocal8Bit(daemon.readAllStandardError());
-        if (!nditest::waitFor([this] { return alive(daemonPid = pidIn("/run/avahi-daemon/pid")); }, 10000))
+        if (!nditest::waitFor([this] { return alive(daemonPid = pidIn("/run/avahi-daemon/pid"), "avahi-daemon"); }, 10000))
             return "avahi-daemon wrote no process id";
         return QString();
     }
     ~AvahiDaemon()
     {
         if (daemonPid > 0) {
-            ::kill(pid_t(daemonPid), SIGTERM);
-            nditest::waitFor([this] { return !alive(daemonPid); }, 5000);
+            end(daemonPid, "avahi-daemon");
+            nditest::waitFor([this] { return !alive(daemonPid, "avahi-daemon"); }, 5000);
         }
-        if (busPid > 0)
-            ::kill(pid_t(busPid), SIGTERM);
+        end(busPid, "dbus-daemon");
     }
 
 private:

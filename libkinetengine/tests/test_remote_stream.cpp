@@ -4,6 +4,7 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -101,6 +102,15 @@ bool near(const QColor& a, const QColor& b, int tolerance)
            qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The picture a source drew into temporary frame-buffer 0, first line first: the conversion
+// passes draw a w x h picture into the frame-buffer's bottom-left corner with its first line at
+// the bottom, and that corner is what the engine copies into the source's texture.
+QImage shownPicture(TextureManager* textures, int w, int h)
+{
+    const QImage all = tqtest::readFramebuffer(textures->tempFbos(0));
+    return all.copy(0, all.height() - h, w, h).mirrored(false, true);
+}
+
 MediaPreset remotePreset(const QString& url)
 {
     MediaPreset preset;
@@ -143,12 +153,17 @@ protected:
         bool drawn = false;
         for (int attempt = 0; attempt < 30; ++attempt) {
             if (image.decodeVideo(&stamp)) {
-                shown = tqtest::readFramebuffer(textures->tempFbos(0)).copy(0, 0, w, h);
+                shown = shownPicture(textures.get(), w, h);
                 drawn = true;
             }
             QThread::msleep(10);
         }
         EXPECT_TRUE(drawn) << "the image source drew nothing";
+        // The reference itself is the fixture the right way up: red top-left, blue bottom-left.
+        if (drawn) {
+            EXPECT_TRUE(near(at(shown, 0.25, 0.25), Qt::red, 6)) << at(shown, 0.25, 0.25).name().toStdString();
+            EXPECT_TRUE(near(at(shown, 0.25, 0.75), Qt::blue, 6)) << at(shown, 0.25, 0.75).name().toStdString();
+        }
         return shown;
     }
 
@@ -221,8 +236,7 @@ TEST_F(RemoteStreamSource, GreetsThenPlaysVideoAndSoundFromTheServer)
     ASSERT_NE(stream->texture(), nullptr);
     EXPECT_EQ(stream->texture()->rect(), QRect(0, 0, 64, 36));
     EXPECT_EQ(owner.textures.load(), 1);
-    expectSamePicture(tqtest::readFramebuffer(textures->tempFbos(0)).copy(0, 0, 64, 36), reference, 40,
-                      "H.264 picture");
+    expectSamePicture(shownPicture(textures.get(), 64, 36), reference, 40, "H.264 picture");
 
     for (int i = 0; i < audio.size(); ++i)
         server.send(audioPacket(i, audio[i]));
@@ -284,10 +298,10 @@ TEST_F(RemoteStreamSource, NewStreamAtAnotherSizeRebuildsTheTextureAndCloseIsAnn
     }));
     EXPECT_EQ(owner.textures.load(), 2);
     EXPECT_EQ(owner.initialized.load(), 2);
-    const QImage shown = tqtest::readFramebuffer(textures->tempFbos(0));
+    const QImage shown = shownPicture(textures.get(), 48, 24);
     // The image source drawing the same picture in the same state is the reference.
     const QImage reference = imageReference(48, 24);
-    expectSamePicture(shown.copy(0, 0, 48, 24), reference, 6, "QTRLE picture");
+    expectSamePicture(shown, reference, 6, "QTRLE picture");
 
     server.client->close();
     ASSERT_TRUE(waitUntil([&] { return disconnects > 0; }));
@@ -300,6 +314,74 @@ TEST_F(RemoteStreamSource, NewStreamAtAnotherSizeRebuildsTheTextureAndCloseIsAnn
     EXPECT_EQ(disconnects, 1);
     expectNoGLError("restart");
 }
+
+// On either conversion path: a GPU pass, or BGRA converted on the CPU (what a software
+// renderer runs).
+class RemoteStreamPaths : public RemoteStreamSource, public ::testing::WithParamInterface<ConversionPath> {
+protected:
+    void SetUp() override
+    {
+        RemoteStreamSource::SetUp();
+        ConversionPaths::setCurrent(GetParam());
+    }
+    void TearDown() override
+    {
+        ConversionPaths::setCurrent(ConversionPath::Gpu);
+        RemoteStreamSource::TearDown();
+    }
+};
+
+TEST_P(RemoteStreamPaths, ReportsNoPictureUntilTheNewStreamHasDrawnOne)
+{
+    const QString h264 = file("a.h264");
+    ASSERT_TRUE(makePicture(h264, 64, 36, {"-c:v", "libx264", "-pix_fmt", "yuv420p", h264}));
+    const QList<QByteArray> video = packetsOf(h264, true);
+    Server server;
+    ASSERT_TRUE(server.listen());
+    MediaPreset preset = remotePreset(server.url());
+    auto stream = std::make_unique<RemoteStream>(preset);
+    CountingOwner owner;
+    stream->addRef(&owner);
+    ASSERT_TRUE(stream->loadMedia(true));
+    ASSERT_TRUE(server.waitForHello());
+    for (int i = 0; i < video.size(); ++i)
+        server.send(videoPacket(remote::CodecH264, 64, 36, i, video[i]));
+    ASSERT_TRUE(waitUntil([&] { return stream->queuedPictures() >= 1; }));
+    const TimeStamp stamp{};
+    ASSERT_TRUE(stream->decodeVideo(&stamp));
+
+    // Another source draws into the shared temporary frame-buffer after this one.
+    GLFramebufferObject* temp = textures->tempFbos(0);
+    temp->bind();
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    temp->release();
+
+    // A new stream at another size, whose first packet gives no picture: the new size is known,
+    // the new stream has nothing to show yet. Were a picture reported, the engine would copy the
+    // other source's picture (or the old stream's, cut to the new size) into this source's texture.
+    server.send(videoPacket(remote::CodecH264, 32, 18, 0, QByteArray(64, '\0')));
+    ASSERT_TRUE(waitUntil([&] { return owner.initialized.load() == 2; }));
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(stream->decodeVideo(&stamp)) << "frame " << frame << ": nothing of the new stream was drawn";
+
+    // Its first picture is drawn and reported, the right way up.
+    for (int i = 0; i < video.size(); ++i)
+        server.send(videoPacket(remote::CodecH264, 64, 36, i, video[i]));
+    ASSERT_TRUE(waitUntil([&] { return stream->decodeVideo(&stamp); }));
+    EXPECT_EQ(stream->texture()->rect(), QRect(0, 0, 64, 36));
+    const QImage shown = shownPicture(textures.get(), 64, 36);
+    EXPECT_TRUE(near(at(shown, 0.25, 0.25), Qt::red, 40)) << at(shown, 0.25, 0.25).name().toStdString();
+    EXPECT_TRUE(near(at(shown, 0.25, 0.75), Qt::blue, 40)) << at(shown, 0.25, 0.75).name().toStdString();
+    stream->removeRef(&owner);
+    stream.reset();
+    expectNoGLError("no picture yet");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RemoteStreamPaths, ::testing::Values(ConversionPath::Gpu, ConversionPath::Cpu),
+                         [](const ::testing::TestParamInfo<ConversionPath>& info) {
+                             return std::string(info.param == ConversionPath::Gpu ? "gpu" : "cpu");
+                         });
 
 TEST_F(RemoteStreamSource, DestroyedWhilePacketsArrive)
 {

@@ -108,6 +108,15 @@ bool Guest::start(const QString& url, const QStringList& extraArgs)
 {
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // Off every message bus: Chromium joins the system bus when one runs and aborts ("D-Bus
+    // connection was disconnected") when that bus ends, and on this machine a bus may come and go
+    // with other tests (the DNS-SD test starts and stops one). The private network namespace
+    // does not shield the bus's socket, which is a file. Without a bus the browser does all a
+    // guest does.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    process->setProcessEnvironment(env);
     QStringList args = {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                         "--disable-component-update", "--disable-sync", "--use-fake-device-for-media-stream",
                         "--use-fake-ui-for-media-stream", "--autoplay-policy=no-user-gesture-required",
@@ -123,15 +132,21 @@ bool Guest::start(const QString& url, const QStringList& extraArgs)
     return process->waitForStarted(10000);
 }
 
+bool Guest::running()
+{
+    return process && process->state() == QProcess::Running;
+}
+
 QString Guest::state()
 {
     if (!process)
         return QStringLiteral("no browser");
     printed += process->readAll();
-    const bool running = process->state() == QProcess::Running;
     return QStringLiteral("browser %1; its last output:\n%2")
-        .arg(running ? QStringLiteral("running")
-                     : QStringLiteral("ended with %1").arg(process->exitCode()),
+        .arg(running() ? QStringLiteral("running")
+                       : process->exitStatus() == QProcess::CrashExit
+                           ? QStringLiteral("ended by a signal")
+                           : QStringLiteral("ended with code %1").arg(process->exitCode()),
              QString::fromLocal8Bit(printed.right(4000)));
 }
 

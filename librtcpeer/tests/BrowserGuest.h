@@ -37,6 +37,8 @@ public:
     // extraArgs: more Chromium switches (a fake camera file, say).
     bool start(const QString& url, const QStringList& extraArgs = {});
     void stop();
+    // Whether the browser process still runs (a crashed page leaves it running).
+    bool running();
     // Whether the browser still runs, and the end of what it printed: for a failed step's
     // message (a browser that crashed or left the page shows here).
     QString state();

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,8 +53,9 @@ struct Feed {
     }
 };
 
-// Runs frames and events until done() or the time is up.
-bool drive(WebrtcManager& m, Feed& feed, Relay& relay, const std::function<bool()>& done, int ms)
+// Runs frames and events until done() or the time is up. A browser guest that ended fails the
+// step at once, with what it printed, rather than after the time-out with what it left undone.
+bool drive(WebrtcManager& m, Feed& feed, Relay& relay, Guest& guest, const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -63,6 +65,10 @@ bool drive(WebrtcManager& m, Feed& feed, Relay& relay, const std::function<bool(
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (done())
             return true;
+        if (!guest.running()) {
+            ADD_FAILURE() << "the browser guest ended: " << guest.state().toStdString();
+            return false;
+        }
         QThread::msleep(30);
     }
     return done();
@@ -88,7 +94,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
     ASSERT_TRUE(guest.start(server + "/guest.html?room=" + room + "&name=Guest&role="
                             + (role == 0 ? "answer" : "offer") + (codec.isEmpty() ? "" : "&codec=" + codec)));
     auto call = [&] { return manager.conductors().value(0); };
-    ASSERT_TRUE(drive(manager, feed, relay, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
+    ASSERT_TRUE(drive(manager, feed, relay, guest, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
                       20000))
         << "no ICE connection with the browser guest";
     const QString sent = codec.isEmpty() ? QStringLiteral("VP8") : codec;
@@ -98,7 +104,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
         return relay.report.value("framesDecoded").toInt() > 30 && relay.report.value("totalAudioEnergy").toDouble() > 0;
     };
     const bool done = drive(
-        manager, feed, relay,
+        manager, feed, relay, guest,
         [&] {
             if (!chatSent && received.frameCount() > 0) {
                 manager.sendChatMessage(QString(), "hello");
@@ -140,7 +146,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
     asking.start();
     qint64 lastAsk = -2000;
     const bool keyCame = drive(
-        manager, feed, relay,
+        manager, feed, relay, guest,
         [&] {
             if (asking.elapsed() - lastAsk > 1500) {
                 EXPECT_TRUE(call()->requestKeyFrameFromGuest());
@@ -158,7 +164,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
         relay.stop();
         ASSERT_TRUE(relay.start(port)) << "the relay did not come back on its port";
         const bool rejoined = drive(
-            manager, feed, relay,
+            manager, feed, relay, guest,
             [&] {
                 return call()->signallingOpens() > opens && call()->peerConnectionsMade() > made && call()->isConnected();
             },
@@ -175,6 +181,52 @@ void scenario(int role, bool restart, const QString& codec = QString())
 }
 
 } // namespace
+
+// Where a system message bus runs, and ends while a guest call goes on (other programs start
+// and stop one), the browser guest stays: it is kept off every bus. The bus here is a private
+// one of the test, announced through the variable that names the system bus.
+TEST(GuestCallBrowser, TheGuestOutlivesTheMachinesMessageBus)
+{
+    if (!inPrivateNetwork()) {
+        runInPrivateNetwork("GuestCallBrowser.TheGuestOutlivesTheMachinesMessageBus");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("bus");
+    QFile config(dir.filePath("bus.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                                "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+                                "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+                                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/></policy></busconfig>")
+                     .arg(socket)
+                     .toUtf8());
+    config.close();
+    QProcess bus;
+    bus.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
+    ASSERT_TRUE(bus.waitForStarted(10000));
+    ASSERT_TRUE(bus.waitForReadyRead(10000)) << "the message bus did not start";
+    const QByteArray previous = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + socket.toLocal8Bit());
+    Guest guest;
+    const bool started = guest.start("about:blank");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", previous);
+    ASSERT_TRUE(started);
+    // The browser is well up (a browser on the bus has joined it by now), then the bus ends.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && guest.running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(guest.running()) << guest.state().toStdString();
+    bus.kill();
+    bus.waitForFinished(5000);
+    t.restart();
+    while (t.elapsed() < 2000 && guest.running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(guest.running()) << guest.state().toStdString();
+    guest.stop();
+}
 
 TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
 {

@@ -328,6 +328,9 @@ bool RemoteStream::decodeVideo(const TimeStamp*)
     const int h = mediaInfo()->height;
     if (!fitTexture(w, h))
         return false;
-    uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, false, true, true, false, false);
-    return true;
+    // Only a picture drawn now counts: the engine copies the shared temporary frame-buffer into
+    // this source's texture when told so, and with nothing drawn (no new picture yet, or a new
+    // stream whose first picture is still being decoded) that would show what another source,
+    // or the previous stream at its old size, left there.
+    return uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, false, true, true, false, false);
 }
