@@ -1,6 +1,7 @@
 // One registration browsed and resolved through the system's DNS-SD daemon (avahi). The test
 // uses a running avahi-daemon, or starts a system message bus and an avahi-daemon limited to
-// the loopback interface when it may (as root), and stops what it started. Elsewhere it is
+// the loopback interface when it may (as root), and stops what it started. A bus it starts
+// listens at an address of its own, never at the machine's bus socket. Elsewhere it is
 // skipped with its reason.
 #include "libingest/dnssd/BonjourServiceBrowser.h"
 #include "libingest/dnssd/BonjourServiceRegister.h"
@@ -54,16 +55,20 @@ public:
             return QString();
         if (::getuid() != 0)
             return "no avahi-daemon is running and only root may start one";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!alive(pidIn("/run/dbus/pid"), "dbus-daemon")) {
-            // What a bus that is gone left behind keeps a new one from starting.
-            QFile::remove("/run/dbus/pid");
-            QFile::remove("/run/dbus/system_bus_socket");
-            QDir().mkpath("/run/dbus");
+            // A system bus of this test's own, at an address only this test and its daemon
+            // know: the machine's bus socket stays as it was, so the programs of other tests
+            // (browsers, say) never connect to a bus that goes away under them.
+            busAddress = "unix:path=" + dir.filePath("system_bus_socket");
             QProcess bus;
-            bus.start("dbus-daemon", {"--system", "--fork", "--print-pid"});
+            bus.start("dbus-daemon", {"--config-file=/usr/share/dbus-1/system.conf", "--address=" + busAddress,
+                                      "--nopidfile", "--fork", "--print-pid"});
             if (!bus.waitForFinished(10000) || bus.exitCode() != 0)
                 return "the system message bus does not start: " + QString::fromLocal8Bit(bus.readAllStandardError());
             busPid = bus.readAllStandardOutput().trimmed().toLongLong();
+            env.insert("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
+            qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toLocal8Bit()); // for the DNS-SD client here
         }
         // Only the loopback interface: nothing leaves this machine.
         const QString conf = dir.filePath("avahi-daemon.conf");
@@ -75,6 +80,7 @@ public:
                 "[publish]\npublish-addresses=yes\npublish-hinfo=no\npublish-workstation=no\npublish-domain=no\n");
         f.close();
         QProcess daemon;
+        daemon.setProcessEnvironment(env);
         daemon.start("avahi-daemon", {"-f", conf, "--no-drop-root", "--no-chroot", "--no-rlimits", "-D"});
         if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
             return "avahi-daemon does not start: " + QString::fromLocal8Bit(daemon.readAllStandardError());
@@ -89,10 +95,13 @@ public:
             nditest::waitFor([this] { return !alive(daemonPid, "avahi-daemon"); }, 5000);
         }
         end(busPid, "dbus-daemon");
+        if (!busAddress.isEmpty())
+            qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
 
 private:
     QTemporaryDir dir;
+    QString busAddress;
     qint64 busPid = 0;
     qint64 daemonPid = 0;
 };
