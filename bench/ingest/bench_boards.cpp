@@ -137,6 +137,8 @@ int main(int argc, char** argv)
             reinterpret_cast<TqDeckLinkStatsFn>(DecklinkApi::symbol("TqDeckLinkStats"))(0, &in, &shown, &dropped);
             report("DeckLink", seconds, cpuSeconds() - cpu0, long(shown), input.frames.load(),
                    long(dropped) + long(output.queueDrops()));
+            std::printf("          of which dropped by the board %ld, by the output's queue %ld; shown late %ld\n",
+                        long(dropped), long(output.queueDrops()), long(output.lateFrames()));
             input.stopCapture();
         } else {
             std::printf("DeckLink: the bench board did not start\n");
