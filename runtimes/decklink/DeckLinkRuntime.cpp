@@ -331,7 +331,7 @@ public:
     std::map<std::string, int> failures;
 
     // Cable: what the output shows.
-    std::vector<uint8_t> air;
+    std::shared_ptr<const std::vector<uint8_t>> air; // swapped whole, copied outside the lock
     Mode airMode;
     bool airValid = false;
     std::deque<int16_t> airAudio;
@@ -511,7 +511,7 @@ private:
         // What the cable carries.
         Mode signal = mode;
         bool rgb = false, none = false;
-        std::vector<uint8_t> picture;
+        std::shared_ptr<const std::vector<uint8_t>> onAir;
         std::vector<int16_t> sound;
         const int64_t total = (n + 1) * 48000 * mode.duration / mode.scale;
         const int samples = int(total - m_samples);
@@ -528,7 +528,7 @@ private:
             } else if (board->loopback && board->airValid) {
                 signal = board->airMode;
                 if (signal.code == mode.code)
-                    picture = board->air;
+                    onAir = board->air;
             }
             for (int i = 0; i < samples * 2; ++i) {
                 if (board->airAudio.empty()) {
@@ -571,11 +571,11 @@ private:
         if (none || otherFormat) {
             frame.flags = bmdFrameHasNoInputSource;
             frame.bytes.assign(size_t(frame.rowBytes) * size_t(frame.height), 0);
-        } else if (!picture.empty()) {
+        } else if (onAir && !onAir->empty()) {
             if (m_format == bmdFormat8BitBGRA)
-                uyvyToBgra(picture, mode.width, mode.height, frame.bytes);
+                uyvyToBgra(*onAir, mode.width, mode.height, frame.bytes);
             else
-                frame.bytes = std::move(picture);
+                frame.bytes = *onAir;
         } else {
             testPicture(frame.bytes, mode.width, mode.height, m_format);
         }
@@ -817,23 +817,30 @@ private:
                 shownResult = it->first == now ? bmdOutputFrameCompleted : bmdOutputFrameDisplayedLate;
                 it = m_scheduled.erase(it);
             }
+            if (shown)
+                done.push_back({shown, shownResult});
+            const Mode mode = m_mode;
+            IDeckLinkVideoOutputCallback* cb = m_callback;
+            // Showing a frame never holds up the scheduling of the next ones: the picture goes
+            // on the cable without the output's lock, and the cable swaps whole pictures.
+            lock.unlock();
             if (shown) {
                 void* bytes = nullptr;
                 shown->GetBytes(&bytes);
-                std::lock_guard<std::mutex> b(board->mutex);
                 const size_t size = size_t(shown->GetRowBytes()) * size_t(shown->GetHeight());
+                std::shared_ptr<const std::vector<uint8_t>> picture;
                 if (shown->GetPixelFormat() == bmdFormat8BitYUV && bytes)
-                    board->air.assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+                    picture = std::make_shared<const std::vector<uint8_t>>(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
                 else if (bytes) // BGRA goes over the wire as the picture it shows, in 4:2:2
-                    board->air.assign(size_t(m_mode.width) * size_t(m_mode.height) * 2, 0);
-                board->airMode = m_mode;
+                    picture = std::make_shared<const std::vector<uint8_t>>(size_t(mode.width) * size_t(mode.height) * 2, 0);
+                std::lock_guard<std::mutex> b(board->mutex);
+                if (picture)
+                    board->air = std::move(picture);
+                board->airMode = mode;
                 board->airValid = true;
                 board->framesShown++;
-                done.push_back({shown, shownResult});
             }
             board->framesDropped += int64_t(std::count_if(done.begin(), done.end(), [](auto& d) { return d.second == bmdOutputFrameDropped; }));
-            IDeckLinkVideoOutputCallback* cb = m_callback;
-            lock.unlock();
             for (auto& d : done) {
                 if (cb)
                     cb->ScheduledFrameCompleted(d.first, d.second);
