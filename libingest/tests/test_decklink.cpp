@@ -472,6 +472,44 @@ TEST_F(DecklinkLayer, APlayoutFedAtTheBoardsRateShowsEveryFrameOnTime)
         << log;
 }
 
+TEST_F(DecklinkLayer, AfterTheEngineMissedFrameTimesThePlayoutCatchesUpWithTheBoard)
+{
+    // Frame by frame: the engine stops for longer than the preroll (the board runs dry), then
+    // feeds at the board's rate again. The frames after the gap come late at first; the
+    // schedule moves on until they are on time again, and then every frame is shown on time.
+    auto stepped = control<TqDeckLinkSetSteppedClockFn>("TqDeckLinkSetSteppedClock");
+    auto advance = control<TqDeckLinkAdvanceClockFn>("TqDeckLinkAdvanceClock");
+    ASSERT_TRUE(stepped && advance);
+    stepped(0, 1);
+    ProjectPreset preset;
+    DecklinkOutput output;
+    ASSERT_TRUE(output.initialize(&preset, playout("Duo (1)", "Test 160p")));
+    ASSERT_TRUE(output.start());
+    std::vector<unsigned char> frame(160 * 90 * 2, 100);
+    TimeStamp stamp;
+    auto feedOne = [&](int k) {
+        output.enqueueVideo(frame.data(), 160, 90, 11, &stamp);
+        if (!waitUntil([&] { return output.scheduledCount() == k + 1 && (k + 1 < output.prerollFrames() || output.hasPlaybackStarted()); }))
+            return false;
+        if (output.hasPlaybackStarted())
+            advance(0, 1);
+        return true;
+    };
+    int k = 0;
+    for (; k < 10; ++k)
+        ASSERT_TRUE(feedOne(k)) << "frame " << k;
+    ASSERT_EQ(output.lateFrames() + output.droppedFrames(), 0);
+    advance(0, output.prerollFrames() + 3); // the engine misses frame times
+    for (int i = 0; i < 10; ++i, ++k)
+        ASSERT_TRUE(feedOne(k)) << "frame " << k;
+    const int64_t lateAfterGap = output.lateFrames() + output.droppedFrames();
+    EXPECT_GT(lateAfterGap, 0) << "the frames right after the gap were due already";
+    EXPECT_LE(lateAfterGap, output.prerollFrames() + 3);
+    for (int i = 0; i < 30; ++i, ++k) // a second of frames
+        ASSERT_TRUE(feedOne(k)) << "frame " << k;
+    EXPECT_EQ(output.lateFrames() + output.droppedFrames(), lateAfterGap) << "on time again after the catch-up";
+}
+
 TEST_F(DecklinkLayer, BelowFiftyFramesPerSecondTheFirstFrameStartsPlayout)
 {
     ProjectPreset preset;
