@@ -331,7 +331,7 @@ public:
     std::map<std::string, int> failures;
 
     // Cable: what the output shows.
-    std::shared_ptr<const std::vector<uint8_t>> air; // swapped whole, copied outside the lock
+    std::shared_ptr<std::vector<uint8_t>> air; // swapped whole, read outside the lock, never changed
     Mode airMode;
     bool airValid = false;
     std::deque<int16_t> airAudio;
@@ -511,7 +511,7 @@ private:
         // What the cable carries.
         Mode signal = mode;
         bool rgb = false, none = false;
-        std::shared_ptr<const std::vector<uint8_t>> onAir;
+        std::shared_ptr<const std::vector<uint8_t>> onAir; // read only
         std::vector<int16_t> sound;
         const int64_t total = (n + 1) * 48000 * mode.duration / mode.scale;
         const int samples = int(total - m_samples);
@@ -828,14 +828,21 @@ private:
                 void* bytes = nullptr;
                 shown->GetBytes(&bytes);
                 const size_t size = size_t(shown->GetRowBytes()) * size_t(shown->GetHeight());
-                std::shared_ptr<const std::vector<uint8_t>> picture;
+                // The picture the cable let go of is filled again once nobody reads it.
+                std::shared_ptr<std::vector<uint8_t>> picture =
+                    m_spare && m_spare.use_count() == 1 ? std::move(m_spare) : std::make_shared<std::vector<uint8_t>>();
+                m_spare.reset();
                 if (shown->GetPixelFormat() == bmdFormat8BitYUV && bytes)
-                    picture = std::make_shared<const std::vector<uint8_t>>(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+                    picture->assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
                 else if (bytes) // BGRA goes over the wire as the picture it shows, in 4:2:2
-                    picture = std::make_shared<const std::vector<uint8_t>>(size_t(mode.width) * size_t(mode.height) * 2, 0);
+                    picture->assign(size_t(mode.width) * size_t(mode.height) * 2, 0);
+                else
+                    picture.reset();
                 std::lock_guard<std::mutex> b(board->mutex);
-                if (picture)
+                if (picture) {
+                    m_spare = std::move(board->air);
                     board->air = std::move(picture);
+                }
                 board->airMode = mode;
                 board->airValid = true;
                 board->framesShown++;
@@ -865,6 +872,7 @@ private:
     bool m_enabled = false, m_quit = false;
     bool m_stepped = false;
     int64_t m_allowedTicks = 0, m_doneTicks = 0;
+    std::shared_ptr<std::vector<uint8_t>> m_spare; // playback thread
     std::atomic<bool> m_audio{false};
     Clock::time_point m_start;
 };
