@@ -331,7 +331,7 @@ public:
     std::map<std::string, int> failures;
 
     // Cable: what the output shows.
-    std::shared_ptr<std::vector<uint8_t>> air; // swapped whole, read outside the lock, never changed
+    std::vector<uint8_t> air;
     Mode airMode;
     bool airValid = false;
     std::deque<int16_t> airAudio;
@@ -511,7 +511,7 @@ private:
         // What the cable carries.
         Mode signal = mode;
         bool rgb = false, none = false;
-        std::shared_ptr<const std::vector<uint8_t>> onAir; // read only
+        std::vector<uint8_t> picture;
         std::vector<int16_t> sound;
         const int64_t total = (n + 1) * 48000 * mode.duration / mode.scale;
         const int samples = int(total - m_samples);
@@ -528,7 +528,7 @@ private:
             } else if (board->loopback && board->airValid) {
                 signal = board->airMode;
                 if (signal.code == mode.code)
-                    onAir = board->air;
+                    picture = board->air;
             }
             for (int i = 0; i < samples * 2; ++i) {
                 if (board->airAudio.empty()) {
@@ -571,11 +571,11 @@ private:
         if (none || otherFormat) {
             frame.flags = bmdFrameHasNoInputSource;
             frame.bytes.assign(size_t(frame.rowBytes) * size_t(frame.height), 0);
-        } else if (onAir && !onAir->empty()) {
+        } else if (!picture.empty()) {
             if (m_format == bmdFormat8BitBGRA)
-                uyvyToBgra(*onAir, mode.width, mode.height, frame.bytes);
+                uyvyToBgra(picture, mode.width, mode.height, frame.bytes);
             else
-                frame.bytes = *onAir;
+                frame.bytes = std::move(picture);
         } else {
             testPicture(frame.bytes, mode.width, mode.height, m_format);
         }
@@ -828,21 +828,16 @@ private:
                 void* bytes = nullptr;
                 shown->GetBytes(&bytes);
                 const size_t size = size_t(shown->GetRowBytes()) * size_t(shown->GetHeight());
-                // The picture the cable let go of is filled again once nobody reads it.
-                std::shared_ptr<std::vector<uint8_t>> picture =
-                    m_spare && m_spare.use_count() == 1 ? std::move(m_spare) : std::make_shared<std::vector<uint8_t>>();
-                m_spare.reset();
+                // The picture is made ready without any lock and swapped onto the cable; the
+                // one it replaces is filled again next time.
+                const bool picture = bytes != nullptr;
                 if (shown->GetPixelFormat() == bmdFormat8BitYUV && bytes)
-                    picture->assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+                    m_staging.assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
                 else if (bytes) // BGRA goes over the wire as the picture it shows, in 4:2:2
-                    picture->assign(size_t(mode.width) * size_t(mode.height) * 2, 0);
-                else
-                    picture.reset();
+                    m_staging.assign(size_t(mode.width) * size_t(mode.height) * 2, 0);
                 std::lock_guard<std::mutex> b(board->mutex);
-                if (picture) {
-                    m_spare = std::move(board->air);
-                    board->air = std::move(picture);
-                }
+                if (picture)
+                    board->air.swap(m_staging);
                 board->airMode = mode;
                 board->airValid = true;
                 board->framesShown++;
@@ -872,7 +867,7 @@ private:
     bool m_enabled = false, m_quit = false;
     bool m_stepped = false;
     int64_t m_allowedTicks = 0, m_doneTicks = 0;
-    std::shared_ptr<std::vector<uint8_t>> m_spare; // playback thread
+    std::vector<uint8_t> m_staging; // the next picture for the cable; playback thread
     std::atomic<bool> m_audio{false};
     Clock::time_point m_start;
 };
