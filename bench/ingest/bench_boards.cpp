@@ -19,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,11 +59,20 @@ public:
     std::atomic<long> frames{0};
 };
 
+// How late the feeder itself handed frames over (a starved feeder is a late engine, not a late
+// board layer).
+struct FeedLateness {
+    double maxMs = 0.0;
+    long framesLate = 0; // handed over more than a frame time after their time
+};
+
 // Feeds the engine's side: a frame in the output's format (4:2:2, as the engine reads back for
 // these outputs) and the sound of a frame time, at 59.94 fps (or the rate given).
 template <typename Output>
-void feed(Output& output, double seconds, int width = 1920, int height = 1080, long long rateNum = 60000)
+FeedLateness feed(Output& output, double seconds, int width = 1920, int height = 1080, long long rateNum = 60000)
 {
+    FeedLateness lateness;
+    const double frameMs = 1001000.0 / double(rateNum);
     std::vector<unsigned char> frame(size_t(width) * size_t(height) * 2, 90);
     std::vector<unsigned char> sound(size_t(48000 * 1001 / rateNum + 1) * 4, 0);
     TimeStamp stamp;
@@ -73,10 +83,20 @@ void feed(Output& output, double seconds, int width = 1920, int height = 1080, l
         if (std::chrono::duration<double>(due - start).count() > seconds)
             break;
         std::this_thread::sleep_until(due);
+        const double lateMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - due).count();
+        lateness.maxMs = std::max(lateness.maxMs, lateMs);
+        if (lateMs > frameMs)
+            ++lateness.framesLate;
         stamp.phase = (n % 2) ? 2 : 1;
         output.enqueueVideo(frame.data(), width, height, 11, &stamp);
         output.enqueueAudio(sound.data(), int(sound.size()));
     }
+    return lateness;
+}
+
+void reportFeed(const FeedLateness& f)
+{
+    std::printf("          feeder late at most %.1f ms, %ld frames more than a frame time late\n", f.maxMs, f.framesLate);
 }
 
 void report(const char* name, double seconds, double cpu, long played, long captured, long dropped)
@@ -101,9 +121,10 @@ void benchAja(ProjectPreset& preset, double seconds, const char* name, const cha
     if (output.initialize(&preset, info) && output.start() && input.startCapture(inputName, 0, 0, 0)) {
         const double cpu0 = cpuSeconds();
         const long before = receiver.frames.load();
-        feed(output, seconds, width, height, rateNum);
+        const FeedLateness late = feed(output, seconds, width, height, rateNum);
         report(name, seconds, cpuSeconds() - cpu0, long(ntv2sim::framesPlayed(0)), receiver.frames.load() - before,
                long(output.queueDrops()));
+        reportFeed(late);
     } else {
         std::printf("%s: the bench board did not start\n", name);
     }
@@ -132,11 +153,14 @@ int main(int argc, char** argv)
         if (output.initialize(&preset, info) && output.start() && input.initialize("Bench", -1) &&
             input.startCapture(0, 0, false)) {
             const double cpu0 = cpuSeconds();
-            feed(output, seconds);
+            const FeedLateness late = feed(output, seconds);
             int64_t in = 0, shown = 0, dropped = 0;
             reinterpret_cast<TqDeckLinkStatsFn>(DecklinkApi::symbol("TqDeckLinkStats"))(0, &in, &shown, &dropped);
             report("DeckLink", seconds, cpuSeconds() - cpu0, long(shown), input.frames.load(),
                    long(dropped) + long(output.queueDrops()));
+            std::printf("          of which dropped by the board %ld, by the output's queue %ld; shown late %ld\n",
+                        long(dropped), long(output.queueDrops()), long(output.lateFrames()));
+            reportFeed(late);
             input.stopCapture();
         } else {
             std::printf("DeckLink: the bench board did not start\n");

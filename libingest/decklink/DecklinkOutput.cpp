@@ -14,6 +14,9 @@ extern "C" {
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace decklink;
 
 namespace {
@@ -120,6 +123,7 @@ bool DecklinkOutput::start()
     m_height = int(mode->GetHeight());
     mode->GetFrameRate(&m_frameDuration, &m_timeScale);
     m_frameRate = m_frameDuration > 0 ? double(m_timeScale) / double(m_frameDuration) : 0.0;
+    m_prerollFrames = std::min(kQueueFrames, std::max(kMinPrerollFrames, int(std::ceil(m_frameRate * kPrerollSeconds))));
     switch (mode->GetFieldDominance()) {
     case bmdUpperFieldFirst:
         m_fieldDominance = 1;
@@ -176,6 +180,10 @@ bool DecklinkOutput::start()
     m_converter.reset(new AVResampler(m_width, m_height, EnumType::UYVY));
     m_audio.reset(new AVResampler(0, 0, EnumType::UYVY));
     m_interlacer.reset(new Interlace);
+    {
+        QMutexLocker lock(&m_playbackMutex);
+        m_stopped = false;
+    }
     m_quit.store(false);
     m_thread = std::thread([this] { run(); });
     return true;
@@ -185,6 +193,10 @@ bool DecklinkOutput::stop()
 {
     if (!m_output)
         return false;
+    {
+        QMutexLocker lock(&m_playbackMutex);
+        m_stopped = true;
+    }
     BMDTimeValue actual = 0;
     m_output->StopScheduledPlayback(0, &actual, m_timeScale > 0 ? m_timeScale : 1);
     m_output->DisableVideoOutput();
@@ -230,11 +242,21 @@ void DecklinkOutput::enqueueVideo(unsigned char* data, int width, int height, in
     } else {
         queueFrame(data, width, height, format);
     }
-    if (!m_playing.load()) { // a frame was queued just now
-        m_output->EndAudioPreroll();
-        if (m_output->StartScheduledPlayback(0, m_timeScale, 1.0) == S_OK)
-            m_playing.store(true);
-    }
+    // A frame was queued just now: the playout runs; the output thread starts the board's
+    // playback once it has scheduled the preroll.
+    m_playing.store(true);
+}
+
+void DecklinkOutput::startPlayback()
+{
+    QMutexLocker lock(&m_playbackMutex);
+    if (m_playbackStarted.load() || m_stopped)
+        return;
+    m_output->EndAudioPreroll();
+    if (m_output->StartScheduledPlayback(0, m_timeScale, 1.0) == S_OK)
+        m_playbackStarted.store(true);
+    else
+        qWarning() << "DecklinkOutput: the board did not start its playback";
 }
 
 void DecklinkOutput::run()
@@ -242,8 +264,13 @@ void DecklinkOutput::run()
     OutputFrameQueue::Frame frame;
     const int colour = m_preset.videoOutput()->scalingMode;
     while (!m_quit.load()) {
-        if (!m_queue.take(frame, 100))
+        const int64_t lost = m_queue.drops(); // frames dropped before the one taken next
+        if (!m_queue.take(frame, 100)) {
+            // No more frames for now: what is scheduled plays, however short the preroll.
+            if (m_scheduled.load() > 0)
+                startPlayback();
             continue;
+        }
         Ref<IDeckLinkMutableVideoFrame> board;
         if (m_output->CreateVideoFrame(m_width, m_height, m_width * 2, bmdFormat8BitYUV, bmdFrameFlagDefault, board.out()) !=
                 S_OK ||
@@ -258,9 +285,22 @@ void DecklinkOutput::run()
             !m_converter->resampleVideo(frame.bytes.data(), frame.width, frame.height, frame.format,
                                         static_cast<unsigned char*>(bytes), m_width, m_height, EnumType::UYVY, colour, false))
             continue;
-        const int64_t count = m_scheduled.load();
-        if (m_output->ScheduleVideoFrame(board.get(), count * m_frameDuration, m_frameDuration, m_timeScale) == S_OK)
-            m_scheduled.store(count + 1);
+        // Frames lost in the queue keep their frame times; late completions give up one each.
+        int64_t slot = m_slot.load() + (lost - m_lostSeen) + m_catchUp.exchange(0);
+        m_lostSeen = lost;
+        {
+            QMutexLocker lock(&m_slotsMutex);
+            m_slots[board.get()] = slot;
+        }
+        if (m_output->ScheduleVideoFrame(board.get(), slot * m_frameDuration, m_frameDuration, m_timeScale) == S_OK) {
+            m_scheduled.store(m_scheduled.load() + 1);
+        } else {
+            QMutexLocker lock(&m_slotsMutex);
+            m_slots.erase(board.get());
+        }
+        m_slot.store(++slot); // a refused frame leaves its frame time too
+        if (m_scheduled.load() >= m_prerollFrames)
+            startPlayback();
     }
 }
 
@@ -281,8 +321,26 @@ void DecklinkOutput::enqueueAudio(unsigned char* data, int size)
     }
 }
 
-HRESULT DecklinkOutput::ScheduledFrameCompleted(IDeckLinkVideoFrame*, uint32_t)
+HRESULT DecklinkOutput::ScheduledFrameCompleted(IDeckLinkVideoFrame* frame, uint32_t result)
 {
+    int64_t slot = -1;
+    {
+        QMutexLocker lock(&m_slotsMutex);
+        auto it = m_slots.find(frame);
+        if (it != m_slots.end()) {
+            slot = it->second;
+            m_slots.erase(it);
+        }
+    }
+    if (result == bmdOutputFrameDisplayedLate || result == bmdOutputFrameDropped) {
+        ++(result == bmdOutputFrameDropped ? m_dropped : m_late);
+        // The schedule runs behind the board: move on one frame time, once for every frame
+        // scheduled before the move.
+        if (slot >= m_catchUpFrom.load()) {
+            ++m_catchUp;
+            m_catchUpFrom.store(m_slot.load());
+        }
+    }
     uint32_t buffered = 0;
     if (m_output && m_output->GetBufferedVideoFrameCount(&buffered) == S_OK)
         m_buffered.store(buffered);
@@ -293,7 +351,8 @@ const AVSync* DecklinkOutput::sync() const
 {
     QMutexLocker lock(&m_syncMutex);
     m_sync.frameRate = m_frameRate;
-    m_sync.outputDrops = int32_t(m_queue.drops());
+    m_sync.outputDrops = int32_t(m_queue.drops() + m_dropped.load());
+    m_sync.repeatedFrames = uint64_t(m_late.load());
     m_sync.deckOutputVideo() = int32_t(m_scheduled.load());
     m_sync.audioQueueLength = m_buffered.load();
     return &m_sync;

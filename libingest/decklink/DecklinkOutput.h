@@ -2,11 +2,17 @@
 // One DeckLink playout: the engine's program, clean program, preview or an input played out
 // of one board with scheduled playout, with the sound of the same selection. The board is
 // found by the output's device name (and device index unless -1); start() enables the display
-// mode named by the output, and the first frame that arrives starts scheduled playback at 0.
-// Frames wait in a bounded queue (the oldest is dropped and counted when the board falls
-// behind); an output thread converts each to 8-bit 4:2:2 at the mode size and schedules it at
-// count × frame duration. Audio is resampled to 48 kHz stereo and written in blocks of 256
-// sample frames, one block of sound staying buffered.
+// mode named by the output, and the first frame that arrives starts the playout. Frames wait in
+// a bounded queue (the oldest is dropped and counted when the board falls behind); an output
+// thread converts each to 8-bit 4:2:2 at the mode size and schedules it at count × frame
+// duration. The board's scheduled playback starts at 0 once prerollFrames() frames are
+// scheduled (or sooner when no more frames come), so every frame reaches the board that long
+// before it is due and a late engine or output thread costs no frame. A frame lost on the way
+// (dropped by the queue, refused by the board) leaves its frame time to the board (which
+// repeats the picture before it) instead of moving every later frame one frame time late; and
+// when the board reports a frame late or dropped, the schedule moves on one frame time, so the
+// preroll depth comes back after a stall. The late and dropped completions are counted. Audio is resampled to 48 kHz stereo and written in
+// blocks of 256 sample frames, one block of sound staying buffered.
 //
 // Failures of initialize() and start() return false; lastError() gives the text to show the
 // operator (empty when there is nothing to show). The device never shows a message itself.
@@ -24,6 +30,7 @@
 #include <QString>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -32,8 +39,12 @@ class Interlace;
 
 class DecklinkOutput : public decklink::IDeckLinkVideoOutputCallback, public IOutputDevice {
 public:
-    static constexpr int kQueueFrames = 3;
+    // As deep as the longest preroll, so that a stall the board rides out loses no frame here.
+    static constexpr int kQueueFrames = 5;
     static constexpr int kAudioWriteFrames = 256;
+    // The depth kept ahead of the board: at least 80 ms and 3 frames (5 frames at 59.94).
+    static constexpr double kPrerollSeconds = 0.08;
+    static constexpr int kMinPrerollFrames = 3;
 
     DecklinkOutput();
     ~DecklinkOutput() override;
@@ -57,8 +68,16 @@ public:
     const OutputInfo* outputInfo() const override { return &m_info; }
 
     const QString& lastError() const { return m_lastError; }
+    // The playout has taken its first frame (frames of any phase are taken from now on).
     bool isPlaying() const { return m_playing.load(); }
+    // The board's scheduled playback runs (after the preroll).
+    bool hasPlaybackStarted() const { return m_playbackStarted.load(); }
+    // Completions the board reported late (shown after their time) and dropped (never shown).
+    int64_t lateFrames() const { return m_late.load(); }
+    int64_t droppedFrames() const { return m_dropped.load(); }
     int64_t scheduledCount() const { return m_scheduled.load(); }
+    // Frames scheduled before the board's playback starts (set by start()).
+    int prerollFrames() const { return m_prerollFrames; }
     int64_t queueDrops() const { return m_queue.drops(); }
     int queuedFrames() const { return m_queue.size(); }
     bool hasOutputEnded() const { return m_outputEnded.load(); }
@@ -66,6 +85,7 @@ public:
 private:
     void run();
     void queueFrame(const unsigned char* data, int width, int height, int format);
+    void startPlayback();
     bool fail(const QString& text);
 
     ProjectPreset m_preset;
@@ -85,6 +105,21 @@ private:
     std::atomic<int64_t> m_scheduled{0};
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_outputEnded{false};
+    QMutex m_playbackMutex; // the board's playback start against stop()
+    std::atomic<bool> m_playbackStarted{false};
+    bool m_stopped = false;
+    std::atomic<int64_t> m_late{0}, m_dropped{0};
+    int m_prerollFrames = kMinPrerollFrames;
+    // The frame time the next frame is scheduled at (the scheduled count plus the frame times
+    // given up to lost and late frames); output thread.
+    std::atomic<int64_t> m_slot{0};
+    int64_t m_lostSeen = 0;
+    // Frame times to give up after late completions, and the first frame time a late
+    // completion still asks that of (frames scheduled before a catch-up count once).
+    std::atomic<int64_t> m_catchUp{0};
+    std::atomic<int64_t> m_catchUpFrom{0};
+    QMutex m_slotsMutex;
+    std::map<const void*, int64_t> m_slots; // frame time of each frame the board holds
     std::unique_ptr<AVResampler> m_converter; // pictures, on the output thread
     std::unique_ptr<AVResampler> m_audio; // sound, under the audio mutex
     std::unique_ptr<Interlace> m_interlacer;

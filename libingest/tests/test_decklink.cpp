@@ -47,6 +47,8 @@ protected:
     {
         if (auto fail = control<TqDeckLinkFailNextFn>("TqDeckLinkFailNext"))
             fail(0, "", 0);
+        if (auto stepped = control<TqDeckLinkSetSteppedClockFn>("TqDeckLinkSetSteppedClock"))
+            stepped(0, 0);
     }
 };
 
@@ -417,6 +419,95 @@ TEST_F(DecklinkLayer, PlayoutSchedulesAtCountTimesDurationAndWritesAudioIn256Fra
         ++writes;
     }
     EXPECT_EQ(writes, 4) << "2048 sample frames in, 1024 kept back";
+}
+
+TEST_F(DecklinkLayer, APlayoutFedAtTheBoardsRateShowsEveryFrameOnTime)
+{
+    // Frame by frame on the board's own clock: the engine hands over one frame per frame time,
+    // and the board's clock moves one frame time once the output has scheduled it.
+    auto stepped = control<TqDeckLinkSetSteppedClockFn>("TqDeckLinkSetSteppedClock");
+    auto advance = control<TqDeckLinkAdvanceClockFn>("TqDeckLinkAdvanceClock");
+    auto stats = control<TqDeckLinkStatsFn>("TqDeckLinkStats");
+    ASSERT_TRUE(stepped && advance && stats);
+    stepped(0, 1);
+    int64_t in0 = 0, shown0 = 0, dropped0 = 0;
+    stats(0, &in0, &shown0, &dropped0);
+    ProjectPreset preset;
+    DecklinkOutput output;
+    ASSERT_TRUE(output.initialize(&preset, playout("Duo (1)", "Test 160p")));
+    ASSERT_TRUE(output.start());
+    EXPECT_EQ(output.prerollFrames(), 3) << "80 ms at 29.97, and never under 3 frames";
+    readLog(0);
+    const int frames = 30; // a second of frames at 29.97
+    std::vector<unsigned char> frame(160 * 90 * 2);
+    TimeStamp stamp;
+    int64_t gone = 0;
+    for (int k = 0; k < frames; ++k) {
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = (unsigned char)((k * 7 + int(i % 160)) & 0xff);
+        output.enqueueVideo(frame.data(), 160, 90, 11, &stamp);
+        ASSERT_TRUE(waitUntil([&] {
+            return output.scheduledCount() == k + 1 && (k + 1 < output.prerollFrames() || output.hasPlaybackStarted());
+        })) << "frame " << k << " was not scheduled";
+        EXPECT_EQ(output.hasPlaybackStarted(), k + 1 >= output.prerollFrames()) << "frame " << k;
+        if (output.hasPlaybackStarted())
+            gone = advance(0, 1);
+    }
+    int64_t in = 0, shown = 0, dropped = 0;
+    stats(0, &in, &shown, &dropped);
+    const int64_t ticks = frames - output.prerollFrames() + 2; // the start's own frame time included
+    EXPECT_EQ(gone, ticks);
+    EXPECT_EQ(shown - shown0, ticks) << "a frame at every frame time";
+    EXPECT_EQ(dropped - dropped0, 0);
+    EXPECT_EQ(output.lateFrames(), 0);
+    EXPECT_EQ(output.droppedFrames(), 0);
+    EXPECT_EQ(output.sync()->outputDrops, 0);
+    // The preroll goes to the board before its playback starts at 0.
+    const std::string log = readLog(0);
+    const size_t start = log.find("StartScheduledPlayback 0 30000");
+    ASSERT_NE(start, std::string::npos) << log;
+    EXPECT_LT(log.find("ScheduleVideoFrame " + std::to_string((output.prerollFrames() - 1) * 1001) + " 1001 30000\n"), start)
+        << log;
+    EXPECT_GT(log.find("ScheduleVideoFrame " + std::to_string(output.prerollFrames() * 1001) + " 1001 30000\n"), start)
+        << log;
+}
+
+TEST_F(DecklinkLayer, AfterTheEngineMissedFrameTimesThePlayoutCatchesUpWithTheBoard)
+{
+    // Frame by frame: the engine stops for longer than the preroll (the board runs dry), then
+    // feeds at the board's rate again. The frames after the gap come late at first; the
+    // schedule moves on until they are on time again, and then every frame is shown on time.
+    auto stepped = control<TqDeckLinkSetSteppedClockFn>("TqDeckLinkSetSteppedClock");
+    auto advance = control<TqDeckLinkAdvanceClockFn>("TqDeckLinkAdvanceClock");
+    ASSERT_TRUE(stepped && advance);
+    stepped(0, 1);
+    ProjectPreset preset;
+    DecklinkOutput output;
+    ASSERT_TRUE(output.initialize(&preset, playout("Duo (1)", "Test 160p")));
+    ASSERT_TRUE(output.start());
+    std::vector<unsigned char> frame(160 * 90 * 2, 100);
+    TimeStamp stamp;
+    auto feedOne = [&](int k) {
+        output.enqueueVideo(frame.data(), 160, 90, 11, &stamp);
+        if (!waitUntil([&] { return output.scheduledCount() == k + 1 && (k + 1 < output.prerollFrames() || output.hasPlaybackStarted()); }))
+            return false;
+        if (output.hasPlaybackStarted())
+            advance(0, 1);
+        return true;
+    };
+    int k = 0;
+    for (; k < 10; ++k)
+        ASSERT_TRUE(feedOne(k)) << "frame " << k;
+    ASSERT_EQ(output.lateFrames() + output.droppedFrames(), 0);
+    advance(0, output.prerollFrames() + 3); // the engine misses frame times
+    for (int i = 0; i < 10; ++i, ++k)
+        ASSERT_TRUE(feedOne(k)) << "frame " << k;
+    const int64_t lateAfterGap = output.lateFrames() + output.droppedFrames();
+    EXPECT_GT(lateAfterGap, 0) << "the frames right after the gap were due already";
+    EXPECT_LE(lateAfterGap, output.prerollFrames() + 3);
+    for (int i = 0; i < 30; ++i, ++k) // a second of frames
+        ASSERT_TRUE(feedOne(k)) << "frame " << k;
+    EXPECT_EQ(output.lateFrames() + output.droppedFrames(), lateAfterGap) << "on time again after the catch-up";
 }
 
 TEST_F(DecklinkLayer, BelowFiftyFramesPerSecondTheFirstFrameStartsPlayout)

@@ -340,6 +340,8 @@ public:
     bool signalRgb = false, noSignal = false;
 
     std::atomic<int64_t> framesIn{0}, framesShown{0}, framesDropped{0};
+    // The playback clock runs on its own (false) or only as far as the control side advances it.
+    bool steppedClock = false;
 
     void note(const std::string& line)
     {
@@ -728,6 +730,13 @@ public:
             return E_FAIL;
         board->note("StartScheduledPlayback " + std::to_string(start) + " " + std::to_string(scale));
         m_quit = false;
+        {
+            std::lock_guard<std::mutex> b(board->mutex);
+            m_stepped = board->steppedClock;
+        }
+        // The clock starts now: the frame due at 0 is shown at once, on a stepped clock too.
+        m_allowedTicks = 1;
+        m_doneTicks = 0;
         m_start = Clock::now();
         m_thread = std::thread([this] { run(); });
         return S_OK;
@@ -738,6 +747,20 @@ public:
             *actual = 0;
         stopClock();
         return S_OK;
+    }
+
+    // A stepped clock moves on frames frame times and returns once the board has been through
+    // them (and made its completion calls); the frame times gone through since the start, the
+    // start's own included, or -1 when playback does not run on a stepped clock.
+    int64_t advance(int frames)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_stepped || m_quit || m_allowedTicks == 0)
+            return -1;
+        m_allowedTicks += std::max(frames, 0);
+        m_wake.notify_all();
+        m_wake.wait_for(lock, std::chrono::seconds(20), [&] { return m_quit || m_doneTicks >= m_allowedTicks; });
+        return m_doneTicks;
     }
 
 private:
@@ -771,9 +794,15 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         int64_t tick = 0;
         while (!m_quit) {
-            const auto due = m_start + std::chrono::nanoseconds(tick * m_mode.duration * 1000000000LL / m_mode.scale);
-            if (m_wake.wait_until(lock, due, [&] { return m_quit; }))
-                break;
+            if (m_stepped) {
+                m_wake.wait(lock, [&] { return m_quit || tick < m_allowedTicks; });
+                if (m_quit)
+                    break;
+            } else {
+                const auto due = m_start + std::chrono::nanoseconds(tick * m_mode.duration * 1000000000LL / m_mode.scale);
+                if (m_wake.wait_until(lock, due, [&] { return m_quit; }))
+                    break;
+            }
             const int64_t now = tick * m_mode.duration;
             ++tick;
             std::vector<std::pair<IDeckLinkVideoFrame*, uint32_t>> done;
@@ -788,29 +817,40 @@ private:
                 shownResult = it->first == now ? bmdOutputFrameCompleted : bmdOutputFrameDisplayedLate;
                 it = m_scheduled.erase(it);
             }
+            if (shown)
+                done.push_back({shown, shownResult});
+            const Mode mode = m_mode;
+            IDeckLinkVideoOutputCallback* cb = m_callback;
+            // Showing a frame never holds up the scheduling of the next ones: the picture goes
+            // on the cable without the output's lock, and the cable swaps whole pictures.
+            lock.unlock();
             if (shown) {
                 void* bytes = nullptr;
                 shown->GetBytes(&bytes);
-                std::lock_guard<std::mutex> b(board->mutex);
                 const size_t size = size_t(shown->GetRowBytes()) * size_t(shown->GetHeight());
+                // The picture is made ready without any lock and swapped onto the cable; the
+                // one it replaces is filled again next time.
+                const bool picture = bytes != nullptr;
                 if (shown->GetPixelFormat() == bmdFormat8BitYUV && bytes)
-                    board->air.assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+                    m_staging.assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
                 else if (bytes) // BGRA goes over the wire as the picture it shows, in 4:2:2
-                    board->air.assign(size_t(m_mode.width) * size_t(m_mode.height) * 2, 0);
-                board->airMode = m_mode;
+                    m_staging.assign(size_t(mode.width) * size_t(mode.height) * 2, 0);
+                std::lock_guard<std::mutex> b(board->mutex);
+                if (picture)
+                    board->air.swap(m_staging);
+                board->airMode = mode;
                 board->airValid = true;
                 board->framesShown++;
-                done.push_back({shown, shownResult});
             }
             board->framesDropped += int64_t(std::count_if(done.begin(), done.end(), [](auto& d) { return d.second == bmdOutputFrameDropped; }));
-            IDeckLinkVideoOutputCallback* cb = m_callback;
-            lock.unlock();
             for (auto& d : done) {
                 if (cb)
                     cb->ScheduledFrameCompleted(d.first, d.second);
                 d.first->Release();
             }
             lock.lock();
+            m_doneTicks = tick;
+            m_wake.notify_all();
         }
     }
 
@@ -825,6 +865,9 @@ private:
     std::map<int64_t, IDeckLinkVideoFrame*> m_scheduled;
     Mode m_mode;
     bool m_enabled = false, m_quit = false;
+    bool m_stepped = false;
+    int64_t m_allowedTicks = 0, m_doneTicks = 0;
+    std::vector<uint8_t> m_staging; // the next picture for the cable; playback thread
     std::atomic<bool> m_audio{false};
     Clock::time_point m_start;
 };
@@ -1242,6 +1285,20 @@ __attribute__((visibility("default"))) long TqDeckLinkBoardRefs(int index)
 {
     BoardObject* b = runtime().board(index);
     return b ? b->refs() : -1;
+}
+
+__attribute__((visibility("default"))) void TqDeckLinkSetSteppedClock(int index, int stepped)
+{
+    if (BoardObject* b = runtime().board(index)) {
+        std::lock_guard<std::mutex> lock(b->board->mutex);
+        b->board->steppedClock = stepped != 0;
+    }
+}
+
+__attribute__((visibility("default"))) int64_t TqDeckLinkAdvanceClock(int index, int frames)
+{
+    BoardObject* b = runtime().board(index);
+    return b ? b->output.advance(frames) : -1;
 }
 
 __attribute__((visibility("default"))) void TqDeckLinkStats(int index, int64_t* in, int64_t* shown, int64_t* dropped)

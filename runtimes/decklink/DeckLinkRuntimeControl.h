@@ -26,6 +26,14 @@ void TqDeckLinkSetSignal(int board, const char* modeName, int rgb, int noSignal)
 int TqDeckLinkReadLog(int board, char* out, int size);
 // References the system holds on the board object.
 long TqDeckLinkBoardRefs(int board);
+// stepped 1: the board's playback clock, from its next start, moves only when told (frame-by-
+// frame runs); 0: it runs in real time.
+void TqDeckLinkSetSteppedClock(int board, int stepped);
+// Moves a stepped playback clock on by frames frame times and returns once the board has been
+// through them (completion callbacks made): the frame times gone through since the start, the
+// start's own included (the frame due at 0 is shown at the start itself), or -1 when the
+// playback does not run on a stepped clock.
+int64_t TqDeckLinkAdvanceClock(int board, int frames);
 // Frames delivered by the input, shown by the output, and scheduled frames dropped.
 void TqDeckLinkStats(int board, int64_t* framesIn, int64_t* framesShown, int64_t* framesDropped);
 }
@@ -36,4 +44,6 @@ using TqDeckLinkFailNextFn = void (*)(int, const char*, int);
 using TqDeckLinkSetSignalFn = void (*)(int, const char*, int, int);
 using TqDeckLinkReadLogFn = int (*)(int, char*, int);
 using TqDeckLinkBoardRefsFn = long (*)(int);
+using TqDeckLinkSetSteppedClockFn = void (*)(int, int);
+using TqDeckLinkAdvanceClockFn = int64_t (*)(int, int);
 using TqDeckLinkStatsFn = void (*)(int, int64_t*, int64_t*, int64_t*);
