@@ -613,18 +613,32 @@ TEST_F(LiveSources, ACameraWithAnAudioDeviceGivesItsSoundOnceFramesCome)
         while (!stop.load())
             server.play("null", tone);
     });
+    // While the device has no new block ready the source's block keeps its last sound, which
+    // the engine plays again. Such a repeat is not new sound: counted once, a block that holds
+    // the seam between two plays of the tone would otherwise outvote the rest under load.
+    QByteArray last;
+    int repeats = 0;
     while (heard.size() < 4096 * 4 && clock.elapsed() < 15000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         camera.decodeAudio(4096);
         const QByteArray block(reinterpret_cast<const char*>(camera.audioBuffer()), 4096);
-        if (tqtest::PulseServer::rms(block) > 0.2)
-            heard += block;
+        if (tqtest::PulseServer::rms(block) > 0.2) {
+            if (block == last)
+                ++repeats;
+            else
+                heard += block;
+        }
+        last = block;
         QThread::usleep(21333);
     }
     stop.store(true);
     player.join();
     ASSERT_GE(heard.size(), 4096 * 4);
-    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 770.0, 15.0);
+    QString blocks; // each block's own pitch, so a failure tells a bent stretch from a rate error
+    for (int at = 0; at + 4096 <= heard.size(); at += 4096)
+        blocks += QString(" %1").arg(tqtest::PulseServer::frequency(heard.mid(at, 4096)), 0, 'f', 1);
+    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 770.0, 15.0)
+        << repeats << " repeated blocks; blocks:" << blocks.toStdString();
     // Stopped and played again: the picture resumes, the sound waits for the next device change.
     camera.stop();
     EXPECT_EQ(camera.playState(), 0);

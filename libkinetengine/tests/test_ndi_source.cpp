@@ -13,10 +13,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using enginetest::EngineRunTest;
 using enginetest::waitFor;
+
+namespace {
+
+// Where the left channel holds exact digital silence: "at+length" runs of 16 samples or more,
+// in samples from the start, so a failed pitch says whether sound was missing or bent.
+std::string silentRuns(const std::vector<short>& left)
+{
+    std::string out;
+    size_t run = 0;
+    for (size_t i = 0; i <= left.size(); ++i) {
+        if (i < left.size() && left[i] == 0) {
+            ++run;
+            continue;
+        }
+        if (run >= 16)
+            out += " " + std::to_string(i - run) + "+" + std::to_string(run);
+        run = 0;
+    }
+    return out.empty() ? " none" : out;
+}
+
+} // namespace
 
 namespace {
 
@@ -318,9 +341,13 @@ TEST_F(NdiSourceThroughEngine, TheProgramOfAnEngineInAnotherProcessArrivesUprigh
     EXPECT_EQ(ndi->height(), kH);
     EXPECT_NEAR(ndi->fps(), 25.0, 0.001);
 
-    // The sender's program sound: the tone its source played.
+    // The sender's program sound: the tone its source played. The sender's program is silent
+    // until its first picture fades it up, and the first blocks it sends may come from then:
+    // the pitch is measured from the first sound on, and after that no sample may be missing
+    // (a silent run there would be sound lost on the way).
     constexpr int kBlock = 1920;
     std::vector<short> left;
+    size_t first = 0;
     waitFor(
         [&] {
             while (ndi->queuedAudioBytes() >= kBlock) {
@@ -329,14 +356,18 @@ TEST_F(NdiSourceThroughEngine, TheProgramOfAnEngineInAnotherProcessArrivesUprigh
                 for (int i = 0; i < kBlock / 4; ++i)
                     left.push_back(s[2 * i]);
             }
-            return left.size() >= 24000;
+            while (first < left.size() && left[first] == 0)
+                ++first;
+            return left.size() >= first + 24000;
         },
         20000);
-    ASSERT_GE(left.size(), 24000u) << "no program sound arrived";
+    ASSERT_GE(left.size(), first + 24000) << "no program sound arrived";
+    const std::vector<short> sound(left.begin() + long(first), left.end());
+    EXPECT_EQ(silentRuns(sound), " none") << "silent runs after the first sound, which began at " << first;
     int crossings = 0;
-    for (size_t i = 1; i < left.size(); ++i)
-        crossings += (left[i - 1] < 0) != (left[i] < 0);
-    EXPECT_NEAR(crossings / (left.size() / 48000.0), 2000.0, 150.0);
+    for (size_t i = 1; i < sound.size(); ++i)
+        crossings += (sound[i - 1] < 0) != (sound[i] < 0);
+    EXPECT_NEAR(crossings / (sound.size() / 48000.0), 2000.0, 150.0) << "silent runs:" << silentRuns(left);
 }
 
 TEST_F(NdiSourceThroughEngine, SeparateFieldsOf1080iAreWovenIntoUprightFrames)
@@ -465,4 +496,45 @@ TEST_F(NdiSourceThroughEngine, TheProgramGoesOutAsAnNdiSenderUprightAtTheOutputs
     }
     EXPECT_EQ(shows, "0123") << "corners of the sent program";
     engine->stopOutput();
+}
+
+TEST_F(NdiSourceThroughEngine, TheSetUpThatFollowsTheFirstSoundKeepsThatSoundInOrder)
+{
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaNdi;
+    p.mediaInfo()->source = "NOBODY (Here)";
+    p.mediaInfo()->ndiUrl = "127.0.0.1:1";
+    source = engine->createMedia(&owner, p, false);
+    ASSERT_NE(source, nullptr);
+    ndi = static_cast<NdiInputStream*>(source);
+    std::vector<uint8_t> picture = nditest::quadrantsUyvy(64, 36);
+    NDIlib_video_frame_v2_t frame{};
+    frame.width = 64;
+    frame.height = 36;
+    frame.fourcc = NdiFourCC_UYVY;
+    frame.frame_rate_n = 25;
+    frame.frame_rate_d = 1;
+    frame.frame_format = NdiFormatProgressive;
+    frame.data = picture.data();
+    frame.line_stride = 128;
+    ndi->capVideoData(&frame);
+    ASSERT_TRUE(ndi->isVideoStarted());
+    EXPECT_EQ(ndi->width(), 64);
+
+    // Two blocks of a rising ramp, then the next picture: the sound stays queued, in order.
+    std::vector<int16_t> ramp(2 * 960);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = int16_t(i / 2 + 1);
+    for (int half = 0; half < 2; ++half) {
+        NDIlib_audio_frame_interleaved_16s_t audio{48000, 2, 480, 0, 0, ramp.data() + half * 960};
+        ndi->capAudioData(&audio);
+    }
+    EXPECT_EQ(ndi->width(), 0); // the first sound announces size 0 x 0
+    ndi->capVideoData(&frame);
+    EXPECT_EQ(ndi->width(), 64);
+    EXPECT_EQ(ndi->queuedAudioBytes(), 960 * 4);
+    ndi->decodeAudio(960 * 4);
+    const auto* s = reinterpret_cast<const int16_t*>(ndi->audioBuffer());
+    EXPECT_EQ(s[0], 1);
+    EXPECT_EQ(s[2 * 959], 960);
 }

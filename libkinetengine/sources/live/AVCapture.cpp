@@ -325,16 +325,25 @@ void AVCapture::decodeAudio(int size)
     QMutexLocker lock(&m_audioMutex);
     if (!m_audioInput || !m_audioStream || !m_formatKnown.load() || size <= 0 || size > kReadBufferBytes)
         return;
-    if (m_audioInput->bytesReady() < size)
-        return;
-    const qint64 got = m_audioStream->read(reinterpret_cast<char*>(m_readBuffer), size);
-    if (got < size)
+    // Qt's ready count leaves out sound it has already taken from the server, so asking it
+    // first would play the last block again while sound waits. Whatever the stream has is
+    // read into the read buffer instead, and a block leaves once that many bytes are there;
+    // the rest waits for the next call, in order.
+    if (m_pendingBytes < size) {
+        const qint64 got = m_audioStream->read(reinterpret_cast<char*>(m_readBuffer) + m_pendingBytes,
+                                               kReadBufferBytes - m_pendingBytes);
+        if (got > 0)
+            m_pendingBytes += int(got);
+    }
+    if (m_pendingBytes < size)
         return;
     // No ring: the block goes straight to the engine's sound block.
     const unsigned char* data =
         CapturedAudio::handOver(nullptr, *this, m_readBuffer, size, m_audioDelay.isEnable(), true);
     if (data)
         std::memcpy(m_audioBuffer, data, size_t(std::min(size, kAudioBufferBytes)));
+    m_pendingBytes -= size;
+    std::memmove(m_readBuffer, m_readBuffer + size, size_t(m_pendingBytes));
 }
 
 void AVCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::AudioDevice& audio)
@@ -349,6 +358,7 @@ void AVCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::A
         delete m_audioInput;
         m_audioInput = nullptr;
         m_audioStream = nullptr;
+        m_pendingBytes = 0;
         CapturedAudio::silence(nullptr, m_audioBuffer, kAudioBufferBytes);
         m_enableAudio.store(false);
         return;
@@ -362,6 +372,7 @@ void AVCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::A
     m_audioInput = new QAudioInput(device, m_audioFormat, this);
     m_audioInput->setBufferSize(4096);
     m_audioStream = m_audioInput->start();
+    m_pendingBytes = 0;
     audioLock.unlock();
     for (InitializeCallback* owner : ownersCopy())
         owner->formatChanged(*videoDevice(), *audioDevice());

@@ -90,6 +90,7 @@ private:
     std::atomic<int> m_height{0};
     std::atomic<int> m_formatKnown{0};
     unsigned char* m_readBuffer = nullptr;
+    int m_pendingBytes = 0; // read from the stream, not yet handed out (under the audio mutex)
     std::unique_ptr<AVResampler> m_toNv12;
     std::vector<unsigned char> m_packed;
 };

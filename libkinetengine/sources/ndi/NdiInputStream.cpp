@@ -169,7 +169,8 @@ bool NdiInputStream::setUpVideo(const NDIlib_video_frame_v2_t* frame, int colour
     }
     delete uploader;
     uploader = new UploadTexture(colorSpace()[0], colorSpace()[1]);
-    CapturedAudio::silence(audioQueue, m_audioBuffer, kAudioBytes);
+    if (!keepSoundOnSetUp.exchange(false))
+        CapturedAudio::silence(audioQueue, m_audioBuffer, kAudioBytes);
     videoStarted.store(true);
     mediaInfo()->width = frame->width;
     mediaInfo()->height = interlacer && frame->frame_format >= NdiFormatField0 ? interlacer->height : frame->height;
@@ -318,6 +319,9 @@ void NdiInputStream::capAudioData(NDIlib_audio_frame_interleaved_16s_t* frame)
         setBoundingRect(0, 0, 0, 0);
         for (InitializeCallback* owner : ownersCopy())
             owner->initializeCallback();
+        // The next picture sets the video up again for this announcement only: the stream
+        // is the same, so the sound queued from here on is kept through that set-up.
+        keepSoundOnSetUp.store(true);
         audioStarted.store(true);
     }
     queueAudio(reinterpret_cast<const unsigned char*>(frame->data), unsigned(frame->samples), frame->sample_rate, AudioS16,

@@ -92,6 +92,7 @@ private:
     CapturedAudio* audioQueue = nullptr;
     AudioResampler* audioResampler = nullptr;
     std::atomic<bool> videoStarted{false};
+    std::atomic<bool> keepSoundOnSetUp{false}; // the set-up after the first sound keeps the ring
     std::atomic<bool> audioStarted{false};
     NdiInput* receiver = nullptr;
     Interlace* interlacer = nullptr;
