@@ -4,7 +4,6 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/aja/AjaManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/outputs/OutputManager.h"
 
@@ -235,14 +234,7 @@ void AjaCapture::inputFrameArrived(AjaVideoFrame* video, AjaAudioFrame* audio)
 bool AjaCapture::decodeVideo(const TimeStamp* stamp)
 {
     if (m_texture && m_noSignal.exchange(false)) {
-        for (GLFramebufferObject* fbo : {m_texture->tempTextureFbo(0), m_texture->textureFbo()}) {
-            if (!fbo)
-                continue;
-            fbo->bind();
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            fbo->release();
-        }
+        LiveUploader::clear(m_texture);
         return true;
     }
     if (!m_running.load())
@@ -250,11 +242,7 @@ bool AjaCapture::decodeVideo(const TimeStamp* stamp)
     const int w = mediaInfo()->width, h = mediaInfo()->height;
     if (!fitTexture(w, h))
         return false;
-    const auto type = EnumType::DeinterlaceType(mediaInfo()->deinterlace);
-    const auto order = EnumType::FieldOrder(m_fieldOrder.load());
-    return m_uploader.upload([&](UploadTexture* uploader) {
-        return Deinterlace::processing(stamp, type, order, m_texture, uploader, true, false, true, true, false);
-    });
+    return m_uploader.draw(stamp, m_texture, mediaInfo()->deinterlace, m_fieldOrder.load());
 }
 
 void AjaCapture::decodeAudio(int size)

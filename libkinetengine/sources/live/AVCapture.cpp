@@ -4,7 +4,6 @@
 #include "libencoder/resample/AVResampler.h"
 #include "libingest/devices/DeviceManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/outputs/OutputManager.h"
 #include "libkinetengine/sources/live/CapturedAudio.h"
@@ -313,11 +312,7 @@ bool AVCapture::decodeVideo(const TimeStamp* stamp)
     const int w = mediaInfo()->width, h = mediaInfo()->height;
     if (!fitTexture(w, h))
         return false;
-    const auto type = EnumType::DeinterlaceType(mediaInfo()->deinterlace);
-    const auto order = EnumType::FieldOrder(m_fieldOrder.load());
-    return m_uploader.upload([&](UploadTexture* uploader) {
-        return Deinterlace::processing(stamp, type, order, m_texture, uploader, true, false, true, true, false);
-    });
+    return m_uploader.draw(stamp, m_texture, mediaInfo()->deinterlace, m_fieldOrder.load());
 }
 
 void AVCapture::decodeAudio(int size)

@@ -2,6 +2,8 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libencoder/resample/AVResampler.h"
+#include "libkinetengine/gpu/Deinterlace.h"
+#include "libkinetengine/gpu/GLTexture.h"
 
 #include <QMutexLocker>
 
@@ -20,6 +22,29 @@ void LiveUploader::replace(int format, int colorStandard)
     if (m_current)
         m_retired.append(m_current);
     m_current = fresh;
+}
+
+bool LiveUploader::draw(const TimeStamp* stamp, GLTexture* texture, int deinterlace, int fieldOrder)
+{
+    const auto type = EnumType::DeinterlaceType(deinterlace);
+    const auto order = EnumType::FieldOrder(fieldOrder);
+    return upload([&](UploadTexture* uploader) {
+        return Deinterlace::processing(stamp, type, order, texture, uploader, true, false, true, true, false);
+    });
+}
+
+void LiveUploader::clear(GLTexture* texture)
+{
+    if (!texture)
+        return;
+    for (GLFramebufferObject* fbo : {texture->tempTextureFbo(0), texture->textureFbo()}) {
+        if (!fbo)
+            continue;
+        fbo->bind();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        fbo->release();
+    }
 }
 
 void LiveUploader::retire()

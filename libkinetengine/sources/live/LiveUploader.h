@@ -17,6 +17,9 @@
 #include <functional>
 #include <vector>
 
+class GLTexture;
+struct TimeStamp;
+
 class LiveUploader {
 public:
     LiveUploader() = default;
@@ -34,6 +37,11 @@ public:
     // Frees retired uploaders, then runs upload with the current one under the lock; false
     // without one.
     bool upload(const std::function<bool(UploadTexture*)>& upload);
+    // Draws the newest queued picture into texture through the deinterlacer (deinterlace and
+    // fieldOrder as the source's settings hold them); false when nothing was drawn.
+    bool draw(const TimeStamp* stamp, GLTexture* texture, int deinterlace, int fieldOrder);
+    // Clears the texture's picture to transparent black (a source whose input was lost).
+    static void clear(GLTexture* texture);
     QPixmap snapshot(const QSize& size) const;
     // Uploaders waiting to be freed (tests).
     int retiredCount() const;
