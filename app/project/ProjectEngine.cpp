@@ -1,7 +1,7 @@
 // Engine start: the processing settings and their defaults, the engine with its shared GL
 // format, the device list, the embedded studio, the managers in their order, the main window's
 // binding and the program view as the engine's first video render.
-#include "app/camctl/PtzManager.h"
+#include "libcamctl/registry/PtzManager.h"
 #include "app/config/NotifycationManager.h"
 #include "app/control/CommandManager.h"
 #include "app/control/ModelManager.h"

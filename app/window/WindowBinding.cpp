@@ -1,5 +1,5 @@
 // Binding the main window to the control model, and the builders of its media-area pages.
-#include "app/camctl/VideohubWidget.h"
+#include "librouter/widget/VideohubWidget.h"
 #include "app/config/ConfigDialog.h"
 #include "app/config/OutputDelaySetup.h"
 #include "app/contents/ChatWidget.h"
