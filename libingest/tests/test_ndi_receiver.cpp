@@ -10,7 +10,11 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,4 +169,36 @@ TEST(NdiInput, ASilentSenderGivesNullFramesAboutOnceASecondAndStopsPromptly)
     clock.restart();
     delete input;
     EXPECT_LT(clock.elapsed(), 2500);
+}
+
+TEST(NdiInput, ASenderThatNeverAnswersTheConnectionDoesNotHoldUpTheInputsEnd)
+{
+    nditest::Runtime runtime;
+    ASSERT_NE(runtime.lib, nullptr);
+    ASSERT_TRUE(runtime.lib->initialize());
+    // A listener whose queue of pending connections is full: the kernel drops every further
+    // connection request, so a connect to it waits without an answer.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof where;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
+    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    const QByteArray address = "127.0.0.1:" + QByteArray::number(ntohs(where.sin_port));
+
+    Recorder recorder;
+    auto* input = new NdiInput(runtime.lib, &recorder);
+    ASSERT_TRUE(input->initialize("Mute", address, false, false));
+    QThread::msleep(300); // the connection attempt is under way
+    QElapsedTimer clock;
+    clock.start();
+    delete input;
+    EXPECT_LT(clock.elapsed(), 2500) << "one capture time-out at most, never the connection's";
+    ::close(queued);
+    ::close(listener);
 }
