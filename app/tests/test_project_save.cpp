@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -182,6 +183,7 @@ TEST_F(ProjectSaveTest, SaveAsAddsTheProjectSuffixToATypedName)
                 return;
             }
             answered = true;
+            QTimer::singleShot(10000, dialog, &QDialog::reject);
             name->clear();
             QTest::keyClicks(name, c.typed);
             QTest::keyClick(name, Qt::Key_Return);
@@ -239,4 +241,59 @@ TEST_F(ProjectSaveTest, AFailedSaveIsToldAndTheCloseQuestionComesAgain)
     QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
     EXPECT_TRUE(apptest::waitUntil([window] { return !window->isVisible(); }));
     EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(ProjectSaveTest, OpeningAFileThatCannotBeReadSaysSoAndKeepsTheOpenProject)
+{
+    WindowManager* window = WindowManager::instance();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto shownMessage = [window]() -> QMessageBox* {
+        for (QMessageBox* box : window->findChildren<QMessageBox*>("projectOpenFailedBox"))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    // Picked in the Open dialog: a file of plain text.
+    const QString text = home.path() + "/notes.tqprj";
+    {
+        QFile file(text);
+        file.open(QIODevice::WriteOnly);
+        file.write("Opening titles at 19:00\n");
+    }
+    bool answered = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name) {
+            modal->close();
+            return;
+        }
+        answered = true;
+        // A dialog that does not take the answer is closed, so the test fails instead of hanging.
+        QTimer::singleShot(10000, dialog, &QDialog::reject);
+        dialog->setDirectory(QFileInfo(text).absolutePath());
+        QTest::keyClicks(name, QFileInfo(text).fileName());
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QMenu* file = apptest::openMenuByClick(window->menuBar(), "File");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(apptest::clickMenuItem(file, "Open..."));
+    ASSERT_TRUE(answered);
+    QMessageBox* told = shownMessage();
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->text().contains(text)) << qPrintable(told->text());
+    EXPECT_TRUE(told->text().contains("not a project file")) << qPrintable(told->text());
+    QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(manager.projectFile(), path) << "the open project stays";
+
+    // A file gone since the recent list was shown.
+    const QString gone = home.path() + "/gone.tqprj";
+    window->openProject(gone);
+    told = shownMessage();
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->text().contains(gone)) << qPrintable(told->text());
+    EXPECT_TRUE(told->text().contains("does not exist")) << qPrintable(told->text());
+    QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(manager.projectFile(), path);
+    EXPECT_EQ(window->windowTitle(), "Tornquil - news");
 }
