@@ -60,6 +60,9 @@ bool ProjectManager::initializeEngine(const ProjectPreset& preset)
 
     WindowManager* window = WindowManager::instance();
     auto* container = new QWidget(window);
+    // The container only carries the embedded studio and has no place in the window's layout:
+    // shown, it would sit at the window's top-left corner over the menu bar and take its clicks.
+    container->hide();
     m_studio = new KinetStudio(container);
     m_studio->setFont(window->font());
     m_studio->initializeGui();

@@ -113,6 +113,9 @@ void WindowManager::initModelBinding()
     clockTimer.setInterval(10000);
     clockTimer.start();
     connect(&clockTimer, &QTimer::timeout, this, &WindowManager::currenTime);
+    minuteTimer.setSingleShot(true);
+    minuteTimer.setTimerType(Qt::PreciseTimer);
+    connect(&minuteTimer, &QTimer::timeout, this, &WindowManager::currenTime);
     currenTime();
     meterTimer.setInterval(33);
     meterTimer.start();
