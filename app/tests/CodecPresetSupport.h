@@ -37,7 +37,8 @@ inline bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000)
     return true;
 }
 
-// Opens the combo box's list with a click and clicks the entry with that text.
+// Chooses the entry with that text as the operator does from the keyboard: the combo box
+// takes focus, Home goes to its first entry and Down steps on (over separators) to the entry.
 inline bool choose(QComboBox* combo, const QString& text)
 {
     const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -49,6 +50,25 @@ inline bool choose(QComboBox* combo, const QString& text)
         ADD_FAILURE() << combo->objectName().toStdString() << " is not shown";
         return false;
     }
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int step = 0; step < combo->count() && combo->currentIndex() < index; ++step)
+        QTest::keyClick(combo, Qt::Key_Down);
+    if (combo->currentIndex() != index) {
+        ADD_FAILURE() << "the keys did not reach " << text.toStdString();
+        return false;
+    }
+    return true;
+}
+
+// Opens the combo box's list with a click and clicks the entry with that text.
+inline bool chooseByMouse(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        ADD_FAILURE() << "no entry " << text.toStdString() << " in " << combo->objectName().toStdString();
+        return false;
+    }
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView* view = combo->view();
     if (!waitUntil([&] { return view->isVisible(); })) {
@@ -58,7 +78,7 @@ inline bool choose(QComboBox* combo, const QString& text)
     const QModelIndex item = view->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
     view->scrollTo(item);
     // An open list takes no release for a double-click interval (the click that opened it).
-    QTest::qWait(QApplication::doubleClickInterval() + 30);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(item).center());
     waitUntil([&] { return !view->isVisible(); });
     if (combo->currentIndex() != index) {

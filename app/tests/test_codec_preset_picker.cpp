@@ -86,7 +86,7 @@ TEST_F(PresetPicker, AddingAPresetWritesItsFileAndTheEditorReopensItAsSaved)
     const bool opened = onEditor(picker->form()->customAdd, [&](CodecPresetDialog* editor) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
         Ui_CodecPresetDialog& ui = editor->form();
-        choose(ui.videoCodecList, "X264");
+        chooseByMouse(ui.videoCodecList, "X264");
         EXPECT_FALSE(ui.presetStacked->isHidden());
         EXPECT_EQ(ui.presetStacked->currentWidget(), ui.x264);
         choose(ui.videoSizeList, "HD (1920x1080)");
