@@ -275,3 +275,13 @@ TEST_F(OutputSetupTest, AnNdiRowSendsTheProjectSizeUnderTheApplicationsName)
     EXPECT_EQ(QSize(ndi.width, ndi.height), QSize(1280, 720));
     EXPECT_EQ(ndi.format, 13);
 }
+
+TEST_F(OutputSetupTest, ASampleProjectKeepsItsOwnPlayout)
+{
+    manager->setJsonObject(QJsonObject{{"APPLICATION", QJsonObject{{"DEMO", true}}}});
+    openAndPress([&](OutputSetup& shown) { choose(shown.rows()[0]->form().deviceList, "DeckLink Loop"); },
+                 QDialogButtonBox::Ok);
+    EXPECT_FALSE(manager->jsonObject().contains("PLAYOUT")) << "the sample project's outputs are not stored";
+    EXPECT_FALSE(setup().validCheck());
+    EXPECT_EQ(setup().rows()[0]->form().deviceList->currentText(), "None");
+}
