@@ -6,6 +6,9 @@
 // control model's.
 
 #include "app/control/ModelManager.h"
+#include "app/inputs/MediaManager.h"
+#include "app/macro/MacroManager.h"
+#include "app/window/WindowManager.h"
 #include "app/outputs/OutputSetup.h"
 #include "app/tests/CodecPresetSupport.h"
 #include "libingest/decklink/DecklinkManager.h"
@@ -284,4 +287,32 @@ TEST_F(OutputSetupTest, ASampleProjectKeepsItsOwnPlayout)
     EXPECT_FALSE(manager->jsonObject().contains("PLAYOUT")) << "the sample project's outputs are not stored";
     EXPECT_FALSE(setup().validCheck());
     EXPECT_EQ(setup().rows()[0]->form().deviceList->currentText(), "None");
+}
+
+TEST_F(OutputSetupTest, ThePlayoutSettingsButtonOpensTheDialogOfTheMainWindow)
+{
+    new ModelManager(nullptr); // the project manager deletes these
+    new MediaManager;
+    new MacroManager(nullptr);
+    WindowManager* window = WindowManager::instance();
+    ASSERT_NE(window, nullptr);
+    window->initModelBinding();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    bool opened = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        auto* shown = qobject_cast<OutputSetup*>(modal);
+        opened = shown == window->outputSetup() && shown;
+        if (!shown) {
+            modal->close();
+            return;
+        }
+        choose(shown->rows()[0]->form().deviceList, "DeckLink Loop");
+        click(shown->form()->buttonBox->button(QDialogButtonBox::Ok));
+    });
+    click(window->form()->playoutConfig);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(playout().value("EXTERNAL 1").toObject().value("DeviceName").toString(), "DeckLink Loop");
+    ASSERT_TRUE(window->outputSetup()->validCheck());
+    EXPECT_EQ(window->outputSetup()->outputInfos().first().text2, "1080i59.94");
 }
