@@ -191,13 +191,20 @@ bool CodecManager::write(const CodecPreset& preset)
         qWarning("Couldn't open save file.");
         return false;
     }
+    // Unbuffered: a short write (a full disk) shows in write()'s count, where a buffered one
+    // can still be committed, cut short, in place of the old file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning("Couldn't open save file.");
         return false;
     }
     const QByteArray text = QJsonDocument(jsonFromCodecPreset(preset)).toJson(QJsonDocument::Indented);
-    if (file.write(text) != text.size() || !file.commit()) {
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        qWarning("Couldn't open save file.");
+        return false;
+    }
+    if (!file.commit()) {
         qWarning("Couldn't open save file.");
         return false;
     }

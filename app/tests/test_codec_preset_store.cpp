@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace presettest;
 
 namespace {
@@ -29,6 +32,28 @@ CodecPreset preset(const QString& codec, int width, int height, double rate, int
     p.audioCodec()->bitRate = audioKbps;
     return p;
 }
+
+// Files written by this process may grow to limit bytes at most (as on a disk that is full).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_old;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler;
+};
 
 class CodecPresetStore : public PresetHome {};
 
@@ -240,6 +265,18 @@ TEST_F(CodecPresetStore, AFailedWriteKeepsTheFileThatWasThere)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
+
+    // A full disk: the rewrite of the same file fails and the old text stays whole.
+    {
+        CodecPreset longer = old;
+        longer.videoCodec()->tune = "film";
+        FileSizeLimit full(64);
+        EXPECT_FALSE(store->write(longer));
+    }
+    QFile again(oldPath);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // Rewriting the same preset replaces its file whole.
     CodecPreset same = old;

@@ -315,4 +315,18 @@ TEST_F(OutputSetupTest, ThePlayoutSettingsButtonOpensTheDialogOfTheMainWindow)
     EXPECT_EQ(playout().value("EXTERNAL 1").toObject().value("DeviceName").toString(), "DeckLink Loop");
     ASSERT_TRUE(window->outputSetup()->validCheck());
     EXPECT_EQ(window->outputSetup()->outputInfos().first().text2, "1080i59.94");
+
+    // Saved with the project and opened again: the same rows.
+    const QString path = home.path() + "/show.tqprj";
+    ASSERT_TRUE(window->saveProject(path));
+    const QJsonObject saved = readJson(path);
+    EXPECT_EQ(saved.value("PLAYOUT").toObject(), playout());
+    manager->setJsonObject(QJsonObject());
+    OutputSetup empty(nullptr, manager.get());
+    EXPECT_FALSE(empty.validCheck());
+    manager->setJsonObject(saved);
+    OutputSetup reopened(nullptr, manager.get());
+    ASSERT_TRUE(reopened.validCheck());
+    EXPECT_EQ(reopened.rows()[0]->form().deviceList->currentText(), "DeckLink Loop");
+    EXPECT_EQ(reopened.outputInfos().first().text2, "1080i59.94");
 }
