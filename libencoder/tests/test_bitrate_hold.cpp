@@ -107,3 +107,39 @@ INSTANTIATE_TEST_SUITE_P(Codecs, VideoBitRate,
                          });
 
 } // namespace
+
+namespace {
+
+// Two recordings sharing one OpenH264 codec on busy pictures: the frames the rate control drops
+// reach both files through their packet queues, so each keeps its time and its sound, and each
+// holds the rate.
+TEST(VideoBitRateShared, DroppedFramesKeepTheirTimeInEveryFile)
+{
+    auto dirA = tqtest::scratchDir();
+    auto dirB = tqtest::scratchDir();
+    CodecPreset* a = enctest::makePreset("mp4", "H264", "AAC", Width, Height, Fps, dirA->path());
+    CodecPreset* b = enctest::makePreset("mkv", "H264", "MP3", Width, Height, Fps, dirB->path());
+    for (CodecPreset* p : {a, b})
+        p->videoCodec()->bitRate = 500;
+    auto run = enctest::runEncoder({a, b}, Frames, 1, {}, 1000, 20000, 0, [](int f) {
+        return enctest::rateContent(enctest::RateContent::Busy, Width, Height, f);
+    });
+    ASSERT_EQ(run.result, 0);
+    EXPECT_EQ(run.sharedEncoders, 1);
+    ASSERT_EQ(run.files.size(), 2);
+    for (const QString& file : run.files) {
+        SCOPED_TRACE(file.toStdString());
+        const auto packets = enctest::videoPackets(file);
+        ASSERT_GT(packets.size(), 10u);
+        EXPECT_LT(packets.size(), size_t(Frames)); // the rate control did drop frames
+        double end = 0;
+        for (double r : windowRates(packets, end))
+            EXPECT_LE(r, 500 * Tolerance);
+        EXPECT_GE(end - packets.front().time, Frames / Fps - 0.6);
+        EXPECT_LE(end - packets.front().time, Frames / Fps + 0.1);
+        auto p = enctest::probe(file);
+        EXPECT_NEAR(p.value("format.duration").toDouble(), Frames / Fps, 0.3);
+    }
+}
+
+} // namespace
