@@ -77,9 +77,9 @@ bool OpenH264::openCodec()
     param.eSpsPpsIdStrategy = CONSTANT_ID;
     param.bPrefixNalAddingCtrl = false;
     param.iEntropyCodingModeFlag = baseline ? 0 : 1; // CABAC is not in the baseline profile
-    // Constant-rate stream: the rate control may drop a frame the buffer has no room for, and
-    // may use the whole quantiser range; without both it cannot get below what QP 36 costs and
-    // busy pictures reach several times the set rate.
+    // Constant-rate stream: the rate control may drop a frame its buffer has no room for, and
+    // may use the whole quantiser range (its own default range stops short of the coarse end);
+    // without both, busy pictures reach several times the set rate.
     param.bEnableFrameSkip = true;
     param.iMinQp = 12;
     param.iMaxQp = 51;

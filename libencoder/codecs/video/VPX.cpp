@@ -65,10 +65,10 @@ bool VPX::configure(const OutputSettings& settings)
     m_config->g_timebase.den = rate.num;
     m_config->g_pass = VPX_RC_ONE_PASS;
     // A constant-rate stream: libvpx's buffer model with a one-second buffer (as the x264
-    // helper's), starting and aiming low enough that no two seconds carry more than the rate
-    // plus a fifth of a second; a frame the buffer has no room for is dropped rather than sent
-    // late. The defaults (a six-second buffer, VBR) let busy pictures run at several times the
-    // set rate for seconds.
+    // helper's), starting at a tenth and aiming at under a third of it, so that the stream
+    // never spends much more than the rate; a frame the buffer has no room for is dropped
+    // rather than sent late. The defaults (VBR, a six-second buffer) let busy pictures run at
+    // several times the set rate for seconds.
     m_config->rc_end_usage = VPX_CBR;
     m_config->rc_buf_sz = 1000;
     m_config->rc_buf_initial_sz = 100;
