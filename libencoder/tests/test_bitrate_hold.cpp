@@ -5,6 +5,7 @@
 #include "CodecTestSupport.h"
 #include "EncodeRun.h"
 
+#include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,30 @@ TEST(VideoBitRateShared, DroppedFramesKeepTheirTimeInEveryFile)
         auto p = enctest::probe(file);
         EXPECT_NEAR(p.value("format.duration").toDouble(), Frames / Fps, 0.3);
     }
+}
+
+} // namespace
+
+namespace {
+
+// MJPEG set below what its coarsest quantiser needs for busy pictures: the recording goes on at
+// the least the codec can do, and the rate control's complaint about every frame reaches the log
+// once, then as a count, not 25 times a second.
+TEST(VideoBitRateShared, UnreachableMjpegRateIsReportedOnce)
+{
+    tqtest::LogCapture log;
+    auto dir = tqtest::scratchDir();
+    CodecPreset* preset = enctest::makePreset("avi", "MJPEG", "", 320, 180, Fps, dir->path());
+    preset->videoCodec()->bitRate = 100;
+    auto run = enctest::runEncoder({preset}, 50, 1, {}, 1000, 20000, 0, [](int f) {
+        return enctest::rateContent(enctest::RateContent::Busy, 320, 180, f);
+    });
+    ASSERT_EQ(run.result, 0);
+    ASSERT_EQ(run.files.size(), 1);
+    EXPECT_EQ(enctest::probe(run.files[0]).value("stream.0.nb_read_frames"), "50");
+    EXPECT_GE(tqtest::LogCapture::count(QtWarningMsg, "rc buffer underflow"), 1);
+    EXPECT_LE(tqtest::LogCapture::count(QtWarningMsg, "rc buffer underflow"), 2);
+    EXPECT_TRUE(tqtest::LogCapture::contains("more times"));
 }
 
 } // namespace
