@@ -8,11 +8,6 @@
 
 #include <wels/codec_api.h>
 
-namespace {
-// How far (seconds of the bit rate) the stream may run ahead before frames are let go.
-constexpr double kRateLead = 0.2;
-} // namespace
-
 OpenH264::~OpenH264()
 {
     if (m_encoder) {
@@ -96,7 +91,7 @@ bool OpenH264::openCodec()
         m_encoder = nullptr;
         return false;
     }
-    m_guard.configure(v.bitRate * 1000.0, v.frameRate, kRateLead);
+    m_guard.configure(v.bitRate * 1000.0, v.frameRate, RateGuard::kLeadSeconds);
     int videoFormat = videoFormatI420;
     m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &videoFormat);
 

@@ -10,6 +10,10 @@
 
 class RateGuard {
 public:
+    // The lead the adapters allow: with it, two seconds of stream stay within about a tenth of
+    // the rate plus one frame.
+    static constexpr double kLeadSeconds = 0.2;
+
     void configure(double bitsPerSecond, double framesPerSecond, double leadSeconds)
     {
         m_drain = framesPerSecond > 0 ? bitsPerSecond / framesPerSecond : 0;

@@ -87,7 +87,7 @@ bool VPX::configure(const OutputSettings& settings)
         return false;
     }
     m_open = true;
-    m_guard.configure(v.bitRate * 1000.0, v.frameRate, 0.2);
+    m_guard.configure(v.bitRate * 1000.0, v.frameRate, RateGuard::kLeadSeconds);
     // Real-time speed; libvpx's default is far too slow for live HD.
     vpx_codec_control(m_codec.get(), VP8E_SET_CPUUSED, v.codec == QLatin1String("VP8") ? 10 : 8);
     // a key frame may take three frames' share, not the buffer
