@@ -8,6 +8,7 @@
 #include "libkinetengine/engine/Snapshot.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class ImageSetup : public QDialog {
@@ -18,9 +19,14 @@ public:
 
     // Re-reads its presets from the project document.
     void reloadPresets();
+    // The snapshot presets of every entry (none until snapshots are set up).
+    QList<Snapshot> presets() const { return m_presets; }
+    // Test seam: entries as if the operator had configured them.
+    void setPresets(const QList<Snapshot>& presets) { m_presets = presets; }
     // The file path of a snapshot request; empty until snapshots are set up.
     QString localPath(Snapshot& request) const;
 
 private:
     OutputInterface* m_output;
+    QList<Snapshot> m_presets;
 };

@@ -5,7 +5,8 @@ OutputSetup::~OutputSetup() = default;
 
 void OutputSetup::reloadPresets() {}
 
-bool OutputSetup::validCheck() const
+bool OutputSetup::validCheck()
 {
-    return false;
+    m_infos = m_rows;
+    return !m_infos.isEmpty();
 }

@@ -5,8 +5,10 @@
 // Thread: the user-interface thread.
 
 #include "app/project/OutputInterface.h"
+#include "libingest/output/OutputInfo.h"
 
 #include <QDialog>
+#include <QList>
 
 class OutputSetup : public QDialog {
     Q_OBJECT
@@ -16,9 +18,16 @@ public:
 
     // Re-reads its presets from the project document.
     void reloadPresets();
-    // True when the configured external outputs are valid; none are until outputs are set up.
-    bool validCheck() const;
+    // Rebuilds the output list from the valid rows; true when it is not empty. There are no
+    // rows until outputs are set up.
+    bool validCheck();
+    // The list the last validCheck() built.
+    QList<OutputInfo>& outputInfos() { return m_infos; }
+    // Test seam: rows as if the operator had configured them (all valid).
+    void setRows(const QList<OutputInfo>& rows) { m_rows = rows; }
 
 private:
     OutputInterface* m_output;
+    QList<OutputInfo> m_rows;
+    QList<OutputInfo> m_infos;
 };
