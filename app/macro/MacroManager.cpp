@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -89,14 +90,20 @@ void MacroManager::playMacro()
 void MacroManager::threadCallback()
 {
     Model previous;
+    // Each step is due at the sum of the waits so far, counted from the start, so late wake-ups
+    // do not add up over a long macro.
+    QElapsedTimer started;
+    started.start();
+    qint64 due = 0;
     for (const Model& step : qAsConst(playing)) {
         emit playStep(previous, step);
         previous = step;
+        due += qMax(step.delayTime, 0);
         bool stop = false;
         {
             QMutexLocker lock(&mutex);
             // A wake that is not a stop (or a spurious one) waits on for the rest of the delay.
-            QDeadlineTimer deadline(qMax(step.delayTime, 0));
+            const QDeadlineTimer deadline(qMax<qint64>(due - started.elapsed(), 0), Qt::PreciseTimer);
             while (!stopRequested && !deadline.hasExpired())
                 condition.wait(&mutex, deadline);
             stop = stopRequested;

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QSignalBlocker>
 #include <gtest/gtest.h>
 
 using apptest::RecordingDelegate;
@@ -113,8 +114,7 @@ TEST_F(OutputCommandsTest, TheOperatorsStartWithNothingConfiguredAsksOnceThenEnd
 
 TEST_F(OutputCommandsTest, EncoderFailuresPutTheSwitchBackAndSaySoOnlyWhileItIsOn)
 {
-    // No engine here: a start goes no further than the profiles, so the result is sent by hand.
-    window->recordingSetupDialog()->setCodecPresets({CodecPreset()});
+    // No engine here: the switch is put on quietly and the encoder's result is sent by hand.
     const struct {
         int command;
         const char* result;
@@ -122,7 +122,10 @@ TEST_F(OutputCommandsTest, EncoderFailuresPutTheSwitchBackAndSaySoOnlyWhileItIsO
     } rows[] = {{CommandType::Recording, "recordingResult", "Cannot start recording."},
                 {CommandType::Streaming, "streamingResult", "Cannot start streaming."}};
     for (const auto& r : rows) {
-        model->commandChange(Model(r.command, LayoutType::System, 0, ValueType::Boolean, "1"), true);
+        {
+            const QSignalBlocker quiet(v(r.command));
+            v(r.command)->setValue(true);
+        }
         heard.records.clear();
         lastMessage.clear();
         const int modals = modalsDuring([&r] {
@@ -139,7 +142,10 @@ TEST_F(OutputCommandsTest, EncoderFailuresPutTheSwitchBackAndSaySoOnlyWhileItIsO
     // A started recording shows its running time.
     QMetaObject::invokeMethod(CommandManager::instance(), "recordingResult", Q_ARG(int, 0));
     EXPECT_FALSE(window->form()->recordingTime->isHidden());
-    v(CommandType::Recording)->setValue(true);
+    {
+        const QSignalBlocker quiet(v(CommandType::Recording));
+        v(CommandType::Recording)->setValue(true);
+    }
     v(CommandType::Recording)->setValue(false);
     EXPECT_TRUE(window->form()->recordingTime->isHidden());
 }
