@@ -19,6 +19,7 @@
 #include "app/render/MonitorOutput.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/window/WindowManager.h"
+#include "libkinetengine/tests/GeneratedSource.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -148,6 +149,62 @@ TEST_F(OutputCommandsTest, EncoderFailuresPutTheSwitchBackAndSaySoOnlyWhileItIsO
     }
     v(CommandType::Recording)->setValue(false);
     EXPECT_TRUE(window->form()->recordingTime->isHidden());
+}
+
+// A capture source whose own recording starts or fails as told.
+struct RecordableSource : tqtest::GeneratedSource {
+    RecordableSource(MediaPreset& preset, bool starts) : GeneratedSource(preset), startsOk(starts) {}
+    bool startRecording(CodecPreset*) override
+    {
+        ++starts;
+        return startsOk;
+    }
+    void stopRecording() override { ++stops; }
+    bool startsOk;
+    int starts = 0;
+    int stops = 0;
+};
+
+TEST_F(OutputCommandsTest, PerInputRecordingOffersEachSourceOnceAndStopsAllWhenOneFails)
+{
+    MediaPreset preset;
+    RecordableSource shared(preset, true);
+    RecordableSource failing(preset, false);
+    MediaManager* inputs = MediaManager::instance();
+    inputs->itemOfType(LayoutType::Cam, 0)->setMedia(&shared);
+    inputs->itemOfType(LayoutType::Cam, 1)->setMedia(&shared);
+    inputs->itemOfType(LayoutType::Cam, 2)->setMedia(&failing);
+    const QMap<QString, Media*> offered = CommandManager::recordingSources();
+    EXPECT_EQ(offered.keys(), (QStringList{"CAM 1", "CAM 3"}));
+    EXPECT_EQ(offered.value("CAM 1"), &shared);
+
+    // The dialog opened by the operator's start offers the same; choosing nothing ends at "0".
+    IsoCorderSetup* setup = window->isoCorderSetupDialog();
+    EXPECT_EQ(modalsDuring([this] { v(CommandType::IsoCorder)->setValue(true); }), 1);
+    EXPECT_EQ(setup->offered(), offered);
+    EXPECT_EQ(v(CommandType::IsoCorder)->strValue, "0");
+
+    // One source refuses: every chosen source is stopped, the switch goes back, the operator is told.
+    setup->choose({&shared, &failing}, CodecPreset());
+    heard.records.clear();
+    lastMessage.clear();
+    EXPECT_EQ(modalsDuring([this] { v(CommandType::IsoCorder)->setValue(true); }), 1);
+    EXPECT_EQ(lastMessage, "Cannot start isocorder.");
+    EXPECT_EQ(std::make_pair(shared.starts, failing.starts), std::make_pair(1, 1));
+    EXPECT_EQ(std::make_pair(shared.stops, failing.stops), std::make_pair(1, 1));
+    EXPECT_EQ(values(heard.of(CommandType::IsoCorder)), (std::vector<std::string>{"1", "0"}));
+    EXPECT_TRUE(window->form()->isoCorderTime->isHidden());
+
+    // All start: the running time shows; off stops every camera slot's recording.
+    setup->choose({&shared}, CodecPreset());
+    v(CommandType::IsoCorder)->setValue(true);
+    EXPECT_EQ(v(CommandType::IsoCorder)->strValue, "1");
+    EXPECT_FALSE(window->form()->isoCorderTime->isHidden());
+    v(CommandType::IsoCorder)->setValue(false);
+    EXPECT_GE(shared.stops, 3) << "both slots that show it stop it";
+    EXPECT_TRUE(window->form()->isoCorderTime->isHidden());
+    for (int i = 0; i < 3; ++i)
+        inputs->itemOfType(LayoutType::Cam, i)->setMedia(nullptr);
 }
 
 TEST_F(OutputCommandsTest, MonitorOutputsAreAMultiviewOnlyForTheMultiviewSource)
