@@ -110,6 +110,10 @@ void CommandManager::streaming(const Model& model)
             }
             const bool started = stream ? e->startStreaming() : e->startRecording();
             qDebug() << (stream ? "startStreaming" : "startRecording") << started;
+            // Refused at once (no encoder could be made): no result will follow, so this is
+            // the failure the operator is told of.
+            if (!started)
+                stream ? streamingResult(-1) : recordingResult(-1);
             break;
         }
         if (list.isEmpty() && mayAsk && dialog) {
