@@ -241,6 +241,25 @@ TEST_F(MacroPanelTest, ThePlayListPlaysOnFromTheSelectedRowAndRepeatStartsAgain)
     click(ui->groupPlay);
 }
 
+TEST_F(MacroPanelTest, RecordingAddsARowPerChangeAndHidingThePanelEndsIt)
+{
+    threeMacros();
+    ui->projectList->setCurrentRow(0);
+    panel->openEditor();
+    click(ui->recording);
+    EXPECT_FALSE(ui->play->isEnabled());
+    ASSERT_TRUE(macros->isRecording());
+    model->variant(CommandType::SwitcherFtb, LayoutType::Switcher, 0)->setValue(true);
+    model->variant(CommandType::SwitcherSlider, LayoutType::Switcher, 0)->setValue(30); // never recorded
+    ASSERT_EQ(ui->macroList->count(), 2);
+    EXPECT_EQ(ui->macroList->currentRow(), 1);
+    EXPECT_EQ(panel->stepRow(1)->step().commandType, CommandType::SwitcherFtb);
+    EXPECT_EQ(macros->current()->models.size(), 2);
+    window->showMacro(false);
+    EXPECT_FALSE(macros->isRecording());
+    EXPECT_FALSE(ui->recording->isChecked());
+}
+
 TEST_F(MacroPanelTest, AHotkeyInUseIsRefusedAndAFreeOneReachesTheMenu)
 {
     threeMacros();

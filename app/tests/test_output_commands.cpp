@@ -207,6 +207,20 @@ TEST_F(OutputCommandsTest, PerInputRecordingOffersEachSourceOnceAndStopsAllWhenO
         inputs->itemOfType(LayoutType::Cam, i)->setMedia(nullptr);
 }
 
+TEST_F(OutputCommandsTest, PlayoutThatTheEngineRefusesIsToldAndPutBack)
+{
+    OutputInfo monitor;
+    monitor.deviceType = 1;
+    monitor.usage = LayoutType::Multiview;
+    window->outputSetup()->setRows({monitor});
+    lastMessage.clear();
+    EXPECT_EQ(modalsDuring([this] { v(CommandType::Playout)->setValue(true); }), 1);
+    EXPECT_EQ(lastMessage, "Cannot start output.");
+    EXPECT_EQ(v(CommandType::Playout)->strValue, "0");
+    ASSERT_EQ(window->outputSetup()->outputInfos().size(), 1);
+    EXPECT_TRUE(bool(window->outputSetup()->outputInfos().first().createDevice)) << "monitor rows get the factory";
+}
+
 TEST_F(OutputCommandsTest, MonitorOutputsAreAMultiviewOnlyForTheMultiviewSource)
 {
     OutputInfo info;
