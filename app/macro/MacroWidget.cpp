@@ -195,6 +195,12 @@ MacroWidget::MacroWidget(QWidget* parent) : QWidget(parent), ui(new Ui_MacroWidg
 
 MacroWidget::~MacroWidget()
 {
+    // The form's widgets go after this body; nothing they signal while going may reach the
+    // handlers, which read the form.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+    if (MacroManager* macros = MacroManager::instance())
+        disconnect(macros, nullptr, this, nullptr);
     delete ui;
 }
 
