@@ -20,7 +20,10 @@
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/small/SimpleListWidget.h"
 
+#include "app/macro/MacroData.h"
+
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -299,6 +302,79 @@ TEST_F(MacroPanelTest, AHotkeyInUseIsRefusedAndAFreeOneReachesTheMenu)
     EXPECT_EQ(ui->keySequence->keySequence(), QKeySequence("Ctrl+Shift+1"));
     click(ui->deleteHotkey);
     EXPECT_TRUE(macros->macros().at(0)->hotkey.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+QStringList texts(const QList<AvailableValue>& values)
+{
+    QStringList out;
+    for (const AvailableValue& v : values)
+        out << v.text + "=" + v.value + (v.isDefault ? "*" : "");
+    return out;
+}
+
+class MacroRowTest : public apptest::ControlTest {};
+
+TEST_F(MacroRowTest, TheValuesAStepMayTakeFollowItsCommandAndSlot)
+{
+    using CT = int;
+    const struct {
+        int layout;
+        CT command;
+        QStringList first; // the first entries, "text=value" with "*" on the default
+        int count;
+    } rows[] = {
+        {LayoutType::Switcher, CommandType::SwitcherAuto, {"TRUE=1*"}, 1},
+        {LayoutType::Switcher, CommandType::SwitcherBkgd, {"TRUE=1*", "FALSE=0"}, 2},
+        {LayoutType::Switcher, CommandType::SwitcherTake, {"TRUE=-1*"}, 1},
+        {LayoutType::Cam, CommandType::AudioVolume, {"100=10000*", "90=9000"}, 11},
+        {LayoutType::Cam, CommandType::AudioPanning, {"100=100", "90=90"}, 21},
+        {LayoutType::Dsk, CommandType::DskDuration, {"2.0 sec=20", "1.9 sec=19"}, 20},
+        {LayoutType::Dsk, CommandType::DskSelectTransition, {"0=0*", "1=1"}, 2},
+        {LayoutType::Switcher, CommandType::DskSelectTransition, {"0=0*", "1=1"}, 6},
+        {LayoutType::Cam, CommandType::DskSelectTransition, {}, 0},
+        {LayoutType::Switcher, CommandType::SwitcherSelectPvw, {"CAM 1=CAM 1*", "CAM 2=CAM 2"}, 24 + 2 + 2 + 8},
+        {LayoutType::System, CommandType::MediaBrowser1, {"AUDIO MIXER=AUDIO MIXER", "CLIP 1=CLIP 1"}, 1 + 2 + 2 + 1},
+        {LayoutType::Clip, CommandType::MediaSelect, {}, 0}, // an empty media list
+    };
+    for (const auto& r : rows) {
+        const QList<AvailableValue> values = MacroItem::availableValues(r.layout, 0, r.command);
+        EXPECT_EQ(values.size(), r.count) << r.command;
+        EXPECT_EQ(texts(values).mid(0, r.first.size()), r.first) << r.command;
+    }
+    const QList<AvailableValue> durations = MacroItem::availableValues(LayoutType::Dsk, 0, CommandType::DskDuration);
+    EXPECT_EQ(texts(durations).filter("*"), QStringList{"0.8 sec=8*"});
+    EXPECT_EQ(texts(MacroItem::availableValues(LayoutType::Cam, 0, CommandType::AudioPanning)).filter("*"),
+              QStringList{"0=0*"});
+}
+
+TEST_F(MacroRowTest, ANewStepOnACameraTakesTheFirstCommandAndItsDefaultAndTheMacroRowShowsItsLength)
+{
+    Model fresh(-1, LayoutType::Cam, 0, -1, QString());
+    fresh.delayTime = 1000;
+    MacroItem row(fresh, nullptr);
+    EXPECT_EQ(row.layoutTypeList()->currentText(), "CAM 1");
+    EXPECT_EQ(row.commandTypeList()->itemText(0), "[AUDIO] PANNING") << "no separator before the first command";
+    EXPECT_EQ(row.commandTypeList()->currentText(), "[AUDIO] PANNING");
+    EXPECT_EQ(row.step().strValue, "0");
+    EXPECT_EQ(row.durationSpin()->getValue(), 10);
+
+    Model delay(-1, 0, 0, -1, QString());
+    MacroItem wait(delay, nullptr);
+    EXPECT_EQ(wait.layoutTypeList()->currentText(), "DELAY");
+    EXPECT_TRUE(wait.commandTypeList()->isHidden());
+
+    for (auto [ms, text] : {std::make_pair(65300, "Duration: 01:05:03"), std::make_pair(3725000, "Duration: 02:05:00")}) {
+        MacroData macro("{x}", "x");
+        Model m;
+        m.delayTime = ms;
+        macro.addModel(m);
+        MacroGroupItem item(&macro, nullptr);
+        EXPECT_EQ(item.durationLabel()->text(), text);
+    }
 }
 
 } // namespace
