@@ -7,6 +7,7 @@
 #include "app/control/NetworkManager.h"
 #include "app/tests/ControlFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkRequest>
@@ -199,6 +200,19 @@ TEST_F(RemoteControlTest, ALineSetsTheValueAndEveryClientHearsTheChangeThenOnlyO
     ASSERT_TRUE(waitFor([&a] { return a.heard.size() >= 2; }));
     EXPECT_EQ(a.heard, (QStringList{"20,5,CAM 1", "16,1,5000"}));
     EXPECT_EQ(v(CommandType::AudioVolume, LayoutType::Cam, 2)->strValue, "5000");
+}
+
+TEST_F(RemoteControlTest, ARemoteStartWithNothingConfiguredIsHeardOnThenOff)
+{
+    serverOn();
+    Client a;
+    ASSERT_TRUE(a.open(wsUrl()));
+    a.socket.sendTextMessage("7,2,1,14,0");
+    ASSERT_TRUE(waitFor([&a] { return a.heard.size() >= 2; }));
+    settle();
+    EXPECT_EQ(a.heard, (QStringList{"7,2,1", "7,2,0"}));
+    EXPECT_EQ(v(CommandType::Streaming, LayoutType::System)->strValue, "0");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(RemoteControlTest, RefusedLinesChangeNothingAreNotPassedOnAndOnlyTheirSenderIsTold)
