@@ -7,7 +7,7 @@
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/switcher/AudioMixerWidget.h"
-#include "app/tally/TallyManager.h"
+#include "libtally/server/TallyManager.h"
 #include "app/window/WindowManager.h"
 
 #include <QDebug>

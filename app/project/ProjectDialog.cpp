@@ -2,6 +2,7 @@
 
 #include "app/control/ModelData.h"
 #include "app/inputs/MediaManager.h"
+#include "app/project/ProjectFile.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/Identity.h"
 #include "app/studio/MovieItem.h"
@@ -42,8 +43,14 @@ ProjectDialog::ProjectDialog(QWidget* parent, const QString& path)
             m_projectFile = last;
     } else {
         const QFileInfo info(path);
-        if (!path.isEmpty() && info.exists() && info.isFile() && info.suffix() == suffix)
+        if (!path.isEmpty() && info.exists() && info.isFile() && info.suffix() == suffix) {
             m_projectFile = path;
+        } else if (!path.isEmpty() && info.suffix() == suffix) {
+            // Named on the command line but missing (or a folder): the operator hears of it.
+            QJsonObject none;
+            ProjectFile::read(path, none, &m_startFailure);
+            m_startFailurePath = path;
+        }
     }
 
     m_ui.setupUi(this);
@@ -160,22 +167,16 @@ void ProjectDialog::initTemplate()
     m_ui.templatetList->setCurrentItem(item);
 }
 
-QListWidgetItem* ProjectDialog::loadProject(const QString& path, bool atTop)
+QListWidgetItem* ProjectDialog::loadProject(const QString& path, bool atTop, QString* reason)
 {
     const QString last = QSettings().value(QStringLiteral("lastProject")).toString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QJsonObject top;
+    if (!ProjectFile::read(path, top, reason))
         return nullptr;
-    const QJsonObject top = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonObject application = top.value(QStringLiteral("APPLICATION")).toObject();
-    if (top.isEmpty() || application.isEmpty())
-        return nullptr;
-    const QString appName = application.value(QStringLiteral("APPNAME")).toString();
     QPixmap pixmap = MediaManager::pixmapFrom(application.value(QStringLiteral("SNAPSHOT")).toString());
     if (pixmap.isNull())
         pixmap = fallbackThumbnail();
-    if (appName != QCoreApplication::applicationName())
-        return nullptr;
     auto* item = new QListWidgetItem(QIcon(pixmap), QFileInfo(path).baseName());
     item->setData(DocumentRole, top);
     item->setData(WorkingDocumentRole, top);
@@ -189,17 +190,17 @@ QListWidgetItem* ProjectDialog::loadProject(const QString& path, bool atTop)
     return item;
 }
 
-void ProjectDialog::loadProject()
+bool ProjectDialog::loadProject(QString* reason)
 {
     QListWidgetItem* item = nullptr;
     {
         const QSignalBlocker block(m_ui.projectList);
-        item = loadProject(m_projectFile, false);
+        item = loadProject(m_projectFile, false, reason);
         if (item)
             m_ui.projectList->setCurrentItem(item);
     }
     if (!item)
-        return; // not a project of ours: the dialog stays with its controls disabled
+        return false;
     const QJsonObject application = item->data(DocumentRole).toJsonObject().value(QStringLiteral("APPLICATION")).toObject();
     const QString rate = application.value(QStringLiteral("FRAMERATE")).toString();
     const bool interlaced = application.value(QStringLiteral("INTERLACED")).toBool(false);
@@ -212,6 +213,21 @@ void ProjectDialog::loadProject()
         reloadFps(currentSize(), rate.toDouble(), interlaced);
     }
     QTimer::singleShot(300, this, &ProjectDialog::accept);
+    return true;
+}
+
+void ProjectDialog::showOpenFailure(const QString& path, const QString& reason)
+{
+    qWarning().noquote() << QStringLiteral("Cannot open project %1: %2").arg(path, reason);
+    if (m_openFailureBox)
+        m_openFailureBox->close();
+    auto* box = new QMessageBox(QMessageBox::Warning, Identity::product(), ProjectFile::openFailureText(path, reason),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("projectOpenFailedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    m_openFailureBox = box;
+    box->open();
 }
 
 void ProjectDialog::setControlsEnabled(bool enabled)
@@ -241,8 +257,21 @@ void ProjectDialog::showEvent(QShowEvent* event)
 
     if (!m_projectFile.isEmpty()) {
         setControlsEnabled(false);
-        loadProject();
-        return;
+        QString reason;
+        if (loadProject(&reason))
+            return;
+        // A start file that cannot be read: said once, then the dialog works as on a first start.
+        m_startFailurePath = m_projectFile;
+        m_startFailure = reason;
+        m_projectFile.clear();
+    }
+    if (!m_startFailurePath.isEmpty()) {
+        const QString path = m_startFailurePath;
+        const QString reason = m_startFailure;
+        m_startFailurePath.clear();
+        m_startFailure.clear();
+        // After the show, so that the message sits over the dialog.
+        QTimer::singleShot(0, this, [this, path, reason] { showOpenFailure(path, reason); });
     }
     m_ui.progressBar->hide();
     setControlsEnabled(true);
@@ -366,12 +395,12 @@ void ProjectDialog::importProject()
     if (path.isEmpty())
         return;
     settings.setValue(QStringLiteral("lastProjectDir"), QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, tr("error"), tr("Cannot open to project"), QMessageBox::Ok);
+    QJsonObject document;
+    QString reason;
+    if (!ProjectFile::read(path, document, &reason)) {
+        showOpenFailure(path, reason);
         return;
     }
-    file.close();
     for (int i = 0; i < m_ui.projectList->count(); ++i) {
         QListWidgetItem* item = m_ui.projectList->item(i);
         if (item->data(PathRole).toString() == path) {
@@ -381,10 +410,12 @@ void ProjectDialog::importProject()
             return;
         }
     }
-    if (QListWidgetItem* item = loadProject(path, true)) {
+    if (QListWidgetItem* item = loadProject(path, true, &reason)) {
         m_ui.tabWidget->setCurrentIndex(0);
         m_ui.projectList->setCurrentItem(item);
         accept();
+    } else {
+        showOpenFailure(path, reason);
     }
 }
 

@@ -15,6 +15,8 @@
 
 #include <QDialog>
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -43,8 +45,13 @@ public:
     void reloadSize(const QString& name, const QSize& size);
     void reloadFps(const SizeDefinition& definition, double rate, bool interlaced);
     SizeDefinition currentSize() const;
-    // The item made from a project file, or null when the file is no project of this program.
-    QListWidgetItem* loadProject(const QString& path, bool atTop);
+    // The item made from a project file, or null (with the reason) when the file cannot be read
+    // or is no project of this program.
+    QListWidgetItem* loadProject(const QString& path, bool atTop, QString* reason = nullptr);
+    // Tells the operator that a project cannot be opened (a window-modal message over the dialog).
+    void showOpenFailure(const QString& path, const QString& reason);
+    // The message of the last project that could not be opened while it shows (null otherwise).
+    QMessageBox* openFailureMessage() const { return m_openFailureBox; }
 
     void accept() override;
     void reject() override;
@@ -72,7 +79,8 @@ protected:
 private:
     void initialize();
     void initTemplate();
-    void loadProject();
+    // Reads the start file; false (with the reason) when it cannot be opened.
+    bool loadProject(QString* reason);
     QPixmap fallbackThumbnail() const;
     void setControlsEnabled(bool enabled);
     void startAcceptance();
@@ -86,4 +94,8 @@ private:
     bool m_ntscRegion = false;
     bool m_accepting = false;
     QListWidget* m_currentList = nullptr;
+    // A start file that could not be opened, told once the dialog shows.
+    QString m_startFailurePath;
+    QString m_startFailure;
+    QPointer<QMessageBox> m_openFailureBox;
 };

@@ -1,7 +1,7 @@
 // Engine start: the processing settings and their defaults, the engine with its shared GL
 // format, the device list, the embedded studio, the managers in their order, the main window's
 // binding and the program view as the engine's first video render.
-#include "app/camctl/PtzManager.h"
+#include "libcamctl/registry/PtzManager.h"
 #include "app/config/NotifycationManager.h"
 #include "app/control/CommandManager.h"
 #include "app/control/ModelManager.h"
@@ -60,6 +60,9 @@ bool ProjectManager::initializeEngine(const ProjectPreset& preset)
 
     WindowManager* window = WindowManager::instance();
     auto* container = new QWidget(window);
+    // The container only carries the embedded studio and has no place in the window's layout:
+    // shown, it would sit at the window's top-left corner over the menu bar and take its clicks.
+    container->hide();
     m_studio = new KinetStudio(container);
     m_studio->setFont(window->font());
     m_studio->initializeGui();

@@ -1,6 +1,6 @@
 // Making a project current: outputs stopped, engine paused, canvas changed when the engine
 // already ran, slots and panels emptied and reloaded in their order, window shown, engine run.
-#include "app/camctl/PtzManager.h"
+#include "libcamctl/registry/PtzManager.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/hotkeys/HotkeyManager.h"
@@ -47,7 +47,7 @@ void ProjectManager::projectLoad(const QString& path, const ProjectPreset& prese
             m_studio->canvasChange(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
     }
 
-    if (PtzManager* ptz = PtzManager::instance())
+    if (PtzManager* ptz = PtzManager::m_instance)
         ptz->clearItems();
     if (media)
         media->clearItems();

@@ -1,6 +1,6 @@
 #include "app/project/ProjectManager.h"
 
-#include "app/camctl/PtzManager.h"
+#include "libcamctl/registry/PtzManager.h"
 #include "app/config/NotifycationManager.h"
 #include "app/control/CommandManager.h"
 #include "app/control/Model.h"
@@ -18,7 +18,7 @@
 #include "app/shell/Identity.h"
 #include "app/system/FileLogger.h"
 #include "app/system/Zip.h"
-#include "app/tally/TallyManager.h"
+#include "libtally/server/TallyManager.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
@@ -111,7 +111,7 @@ ProjectManager::~ProjectManager()
     deleteInstance<WindowManager>();
     m_studio = nullptr;
     m_renderer = nullptr;
-    deleteInstance<PtzManager>();
+    delete PtzManager::m_instance;
     deleteInstance<CommandManager>();
     deleteInstance<ModelManager>();
     deleteInstance<CodecManager>();

@@ -1,8 +1,20 @@
 #include "app/shell/Application.h"
 
+#include <QDataStream>
 #include <QFileOpenEvent>
+#include <QList>
+#include <QMetaType>
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    registerSettingsTypes();
+}
+
+void Application::registerSettingsTypes()
+{
+    qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
+}
+
 Application::~Application() = default;
 
 bool Application::takeFileOpen(QEvent* e, QString& path)

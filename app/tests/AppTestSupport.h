@@ -1,12 +1,19 @@
 #pragma once
 // A private user account for tests of the program: HOME, the XDG folders and the settings
 // store all inside one temporary folder, so nothing reaches the real user folder or settings.
-// Also a helper that answers the next modal dialog once it shows.
+// Also a helper that answers the next modal dialog once it shows, and clicks delivered the way
+// the window system delivers them (to the window, which finds the widget under the pointer).
 
 #include "app/tests/ControlFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -52,6 +59,54 @@ inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs 
         }
     });
     timer->start(20);
+}
+
+// Waits (running events) until done() holds or timeoutMs passed; the last answer of done().
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A left click at pos (in widget's coordinates) given to widget's top-level window, so that
+// whatever lies on top at that point (a child window, a stray widget) gets it, as on screen.
+inline void clickThroughWindow(QWidget* widget, const QPoint& pos)
+{
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, pos));
+}
+
+// Clicks the menu bar's title and returns its menu once it shows (null when it does not).
+// Other tests share the display: a window of theirs that takes the focus closes our pop-up,
+// so a menu that did not stay open is clicked again (twice at most).
+inline QMenu* openMenuByClick(QMenuBar* bar, const QString& title)
+{
+    for (QAction* action : bar->actions())
+        if (action->text() == title && action->menu()) {
+            QMenu* menu = action->menu();
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                bar->window()->activateWindow();
+                clickThroughWindow(bar, bar->actionGeometry(action).center());
+                if (waitUntil([menu] { return menu->isVisible(); }, 2000))
+                    return menu;
+            }
+            return nullptr;
+        }
+    return nullptr;
+}
+
+// Clicks the item of a shown menu (the click returns once the item's action has run).
+inline bool clickMenuItem(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            return true;
+        }
+    return false;
 }
 
 } // namespace apptest

@@ -1,6 +1,7 @@
 // The main window's form and menus as the operator sees them: object names, tab pages and
 // titles, the title-bar buttons bound to their control values and menu actions, the
-// recent-projects and macro menus, the safe-area choice and the clock.
+// recent-projects and macro menus, the safe-area choice and the clock, which turns with the
+// minute.
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -13,15 +14,20 @@
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/timing/MonotonicClock.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTabBar>
+#include <QTime>
 #include <gtest/gtest.h>
 
 using apptest::TempHome;
@@ -334,4 +340,44 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyNoOrASuccessfulSaveEnds)
     window->finishClose(QMessageBox::No);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(QSettings().contains("mainSplitter"));
+}
+
+namespace {
+// The wall clock moved by a fixed offset from the real one (time runs at the real rate).
+class ShiftedClock : public MonotonicClock {
+public:
+    explicit ShiftedClock(int offsetMs) : m_offsetMs(offsetMs) {}
+    qint64 nowMicros() const override { return MonotonicClock::system().nowMicros(); }
+    QTime timeOfDay() const override { return QTime::currentTime().addMSecs(m_offsetMs); }
+
+private:
+    int m_offsetMs;
+};
+} // namespace
+
+TEST_F(MainWindowTest, TheClockTurnsWithTheMinuteBetweenItsTenSecondTicks)
+{
+    bind();
+    EXPECT_EQ(window->clock().interval(), 10000) << "the 10 s tick stays";
+    EXPECT_FALSE(WindowManager::clockFormat().contains(QLatin1Char('s'))) << qPrintable(WindowManager::clockFormat());
+    // A wall clock 1.2 s before the next full minute.
+    const QTime now = QTime::currentTime();
+    const QTime target = QTime(now.hour(), now.minute()).addSecs(60).addMSecs(-1200);
+    ShiftedClock shifted(now.msecsTo(target));
+    window->setWallClock(&shifted);
+    QLabel* label = window->form()->currentTime;
+    const QTime before = shifted.timeOfDay();
+    EXPECT_EQ(label->text(), QLocale::system().toString(before, WindowManager::clockFormat()));
+    const QString first = label->text();
+
+    QElapsedTimer waited;
+    waited.start();
+    while (label->text() == first && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QTime after = shifted.timeOfDay();
+    EXPECT_LT(waited.elapsed(), 2500) << "the label turns with the minute, not at the next 10 s tick";
+    EXPECT_EQ(after.second(), 0) << qPrintable(after.toString("HH:mm:ss.zzz"));
+    EXPECT_EQ(label->text(), QLocale::system().toString(after, WindowManager::clockFormat()));
+    EXPECT_NE(label->text(), first);
+    window->setWallClock(nullptr);
 }

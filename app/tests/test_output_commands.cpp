@@ -22,6 +22,9 @@
 #include "libkinetengine/tests/GeneratedSource.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QScreen>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -209,10 +212,12 @@ TEST_F(OutputCommandsTest, PerInputRecordingOffersEachSourceOnceAndStopsAllWhenO
 
 TEST_F(OutputCommandsTest, PlayoutThatTheEngineRefusesIsToldAndPutBack)
 {
-    OutputInfo monitor;
-    monitor.deviceType = 1;
-    monitor.usage = LayoutType::Multiview;
-    window->outputSetup()->setRows({monitor});
+    // The project holds one screen row showing the multiview.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString screenName =
+        screen->name() + QString(" (%1x%2)").arg(screen->size().width()).arg(screen->size().height());
+    manager.write("PLAYOUT", QJsonObject{{"EXTERNAL 1", QJsonObject{{"DeviceName", screenName},
+                                                                     {"TextureSource", "MULTIVIEW 5"}}}});
     lastMessage.clear();
     EXPECT_EQ(modalsDuring([this] { v(CommandType::Playout)->setValue(true); }), 1);
     EXPECT_EQ(lastMessage, "Cannot start output.");

@@ -1,6 +1,6 @@
 // The project dialog: the Blank template and the first tab, the formats by region and canvas,
-// custom sizes, the working document, keys that must not close it, and the files it opens by
-// itself.
+// custom sizes, the working document, keys that must not close it, the files it opens by
+// itself and those it cannot open, and the menus of the window it starts.
 #include "app/project/ProjectDialog.h"
 #include "app/project/ProjectManager.h"
 #include "app/tests/AppTestSupport.h"
@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSettings>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using apptest::TempHome;
@@ -180,9 +182,58 @@ TEST_F(ProjectDialogTest, AForeignProjectIsNotListedButCountsForTheFirstTab)
     EXPECT_EQ(dialog.form().tabWidget->currentIndex(), 0);
 }
 
+TEST_F(ProjectDialogTest, AStartFileThatCannotBeReadIsToldOnceAndTheDialogWorksAsOnAFirstStart)
+{
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = home.path() + "/" + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    };
+    QByteArray random;
+    for (int i = 0; i < 4096; ++i)
+        random.append(char((i * 7919 + 13) % 251));
+    const QByteArray whole = QJsonDocument(QJsonObject{{"APPLICATION", app("1280x720", "50", false)}}).toJson();
+    QDir().mkpath(home.path() + "/folder.tqprj");
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {{write("random.tqprj", random), "not a project file"},
+                 {write("empty.tqprj", QByteArray()), "empty"},
+                 {write("cut.tqprj", whole.left(whole.size() / 2)), "damaged"},
+                 {write("text.tqprj", "Running order:\n1. Opening\n2. News\n"), "not a project file"},
+                 {write("list.tqprj", "[1, 2, 3]"), "not a project file"},
+                 {home.path() + "/missing.tqprj", "does not exist"},
+                 {home.path() + "/folder.tqprj", "folder"}};
+    for (const auto& c : cases) {
+        ProjectDialog dialog(nullptr, c.path);
+        dialog.show();
+        ASSERT_TRUE(apptest::waitUntil([&dialog] { return dialog.openFailureMessage() && dialog.openFailureMessage()->isVisible(); }))
+            << qPrintable(c.path);
+        const QString text = dialog.openFailureMessage()->text();
+        EXPECT_TRUE(text.contains(c.path)) << qPrintable(text);
+        EXPECT_TRUE(text.contains(c.reason)) << qPrintable(text);
+        // The dialog works as on a first start: its controls answer and nothing opens by itself.
+        Ui_ProjectDialog& ui = dialog.form();
+        EXPECT_TRUE(dialog.pendingProjectFile().isEmpty());
+        for (QWidget* w : std::initializer_list<QWidget*>{ui.createBtn, ui.importBtn, ui.tabWidget, ui.templatetList})
+            EXPECT_TRUE(w->isEnabled()) << qPrintable(w->objectName()) << " " << qPrintable(c.path);
+        EXPECT_EQ(ui.tabWidget->currentIndex(), 1);
+        EXPECT_TRUE(ui.progressContainer->isHidden());
+        QTest::mouseClick(dialog.openFailureMessage()->button(QMessageBox::Ok), Qt::LeftButton);
+        QTest::qWait(400);
+        EXPECT_TRUE(dialog.isVisible()) << "not accepted by itself";
+        EXPECT_EQ(dialog.result(), 0);
+    }
+}
+
 #include "app/render/RenderViewGL.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
+
+#include <QMenu>
+#include <QMenuBar>
 
 TEST(ProjectDialogStart, CreatingFromBlankStartsTheEngineAndShowsTheMainWindow)
 {
@@ -218,4 +269,61 @@ TEST(ProjectDialogStart, CreatingFromBlankStartsTheEngineAndShowsTheMainWindow)
     while (view->composedPictures() < start + 3 && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(view->composedPictures(), start + 3) << "the view shows the engine's pictures";
+}
+
+TEST(ProjectDialogStart, AfterABadStartFileBlankStartsAndEveryMenuOpensOnAClickAtItsTitle)
+{
+    TempHome home;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const QString garbage = home.path() + "/garbage.tqprj";
+    {
+        QFile file(garbage);
+        file.open(QIODevice::WriteOnly);
+        file.write("{\"APPLICATION\": {\"APPNAME\": \"Torn");
+    }
+    ProjectManager manager;
+    bool told = false;
+    QString message;
+    bool created = false;
+    // First the message over the dialog, then the dialog itself.
+    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told = true;
+            message = box->text();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            apptest::answerNextModal(answer);
+        } else if (auto* dialog = qobject_cast<ProjectDialog*>(modal)) {
+            if (!told) {
+                apptest::answerNextModal(answer); // the message is not up yet
+                return;
+            }
+            created = true;
+            dialog->form().createBtn->click();
+        }
+    };
+    apptest::answerNextModal(answer);
+    ASSERT_TRUE(manager.initialize(garbage));
+    EXPECT_TRUE(message.contains(garbage)) << qPrintable(message);
+    EXPECT_TRUE(created);
+    WindowManager* window = WindowManager::instance();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->windowTitle(), "Tornquil - Untitled");
+
+    // Nothing but the menu bar itself lies over the menu bar.
+    QMenuBar* bar = window->menuBar();
+    const QRect barArea(bar->mapTo(window, QPoint(0, 0)), bar->size());
+    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == bar || child->isWindow() || !child->isVisible())
+            continue;
+        EXPECT_FALSE(child->geometry().intersects(barArea))
+            << child->metaObject()->className() << " " << qPrintable(child->objectName()) << " at "
+            << child->geometry().x() << "," << child->geometry().y() << " " << child->width() << "x" << child->height();
+    }
+    for (QAction* title : bar->actions()) {
+        QMenu* menu = apptest::openMenuByClick(bar, title->text());
+        ASSERT_NE(menu, nullptr) << qPrintable(title->text()) << " does not open on a click";
+        EXPECT_EQ(bar->activeAction(), title);
+        menu->close();
+        ASSERT_TRUE(apptest::waitUntil([menu] { return !menu->isVisible(); }));
+    }
 }

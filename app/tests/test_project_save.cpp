@@ -1,6 +1,7 @@
 // Saving the project: a round trip gives the same document, a failing write (a full disk)
 // reports failure and leaves the old file whole, an unsaved template goes to Save As, and an
-// explicit path into a missing folder makes the folder.
+// explicit path into a missing folder makes the folder; Save As adds the project suffix to a
+// typed name, and a save that fails is told to the operator, also when the program is quit.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -15,7 +16,13 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -153,4 +160,140 @@ TEST_F(ProjectSaveTest, ASampleProjectIsSavedUnderANewName)
     ASSERT_TRUE(WindowManager::instance()->saveProject(path)) << "an explicit path is written";
     apptest::answerNextModal([](QWidget* dialog) { dialog->close(); });
     EXPECT_FALSE(WindowManager::instance()->saveProject()) << "Save of a sample project asks for a new name";
+}
+
+TEST_F(ProjectSaveTest, SaveAsAddsTheProjectSuffixToATypedName)
+{
+    WindowManager* window = WindowManager::instance();
+    const QString folder = home.path() + "/shows";
+    QDir().mkpath(folder);
+    QSettings().setValue("lastProjectDir", folder);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"MyShow", "MyShow.tqprj"}, {"show.v2", "show.v2.tqprj"}, {"done.tqprj", "done.tqprj"}};
+    for (const auto& c : cases) {
+        bool answered = false;
+        apptest::answerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (!name) {
+                modal->close();
+                return;
+            }
+            answered = true;
+            QTimer::singleShot(10000, dialog, &QDialog::reject);
+            name->clear();
+            QTest::keyClicks(name, c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QMenu* file = apptest::openMenuByClick(window->menuBar(), "File");
+        ASSERT_NE(file, nullptr) << c.typed;
+        ASSERT_TRUE(apptest::clickMenuItem(file, "Save As..."));
+        ASSERT_TRUE(answered) << c.typed;
+        const QString written = folder + "/" + c.written;
+        EXPECT_TRUE(QFile::exists(written)) << qPrintable(written);
+        EXPECT_EQ(manager.projectFile(), written);
+        EXPECT_EQ(QSettings().value("recentProjectFiles").toStringList().value(0), written) << "offered in Open Recent";
+        EXPECT_EQ(window->recentFileActions().first()->data().toString(), written);
+    }
+    EXPECT_FALSE(QFile::exists(folder + "/MyShow"));
+    EXPECT_FALSE(QFile::exists(folder + "/show.v2"));
+}
+
+TEST_F(ProjectSaveTest, AFailedSaveIsToldAndTheCloseQuestionComesAgain)
+{
+    WindowManager* window = WindowManager::instance();
+    // A project "file" that is a folder: the save cannot open it.
+    const QString blocked = home.path() + "/shows/blocked.tqprj";
+    QDir().mkpath(blocked);
+    manager.projectLoad(blocked, *manager.projectPreset(), true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    QMenu* file = apptest::openMenuByClick(window->menuBar(), "File");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(apptest::clickMenuItem(file, "Save"));
+    QMessageBox* told = window->saveFailedMessage();
+    ASSERT_NE(told, nullptr) << "the operator is told";
+    EXPECT_TRUE(told->isVisible());
+    EXPECT_TRUE(told->text().contains(blocked)) << qPrintable(told->text());
+    EXPECT_GT(told->text().split('\n').size(), 2) << "with the reason: " << qPrintable(told->text());
+    QPointer<QMessageBox> first = told;
+    QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(!first || !first->isVisible());
+
+    // Quitting: Yes saves, which fails again: the window stays with the message, then asks again.
+    window->close();
+    QMessageBox* question = window->closeQuestion();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(question->isVisible());
+    QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+    told = window->saveFailedMessage();
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(question->isVisible());
+    QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(apptest::waitUntil([question] { return question->isVisible(); })) << "the question comes again";
+    EXPECT_TRUE(window->isVisible());
+    // No: the program ends without saving.
+    QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
+    EXPECT_TRUE(apptest::waitUntil([window] { return !window->isVisible(); }));
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+TEST_F(ProjectSaveTest, OpeningAFileThatCannotBeReadSaysSoAndKeepsTheOpenProject)
+{
+    WindowManager* window = WindowManager::instance();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto shownMessage = [window]() -> QMessageBox* {
+        for (QMessageBox* box : window->findChildren<QMessageBox*>("projectOpenFailedBox"))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    // Picked in the Open dialog: a file of plain text.
+    const QString text = home.path() + "/notes.tqprj";
+    {
+        QFile file(text);
+        file.open(QIODevice::WriteOnly);
+        file.write("Opening titles at 19:00\n");
+    }
+    bool answered = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name) {
+            modal->close();
+            return;
+        }
+        answered = true;
+        // A dialog that does not take the answer is closed, so the test fails instead of hanging.
+        QTimer::singleShot(10000, dialog, &QDialog::reject);
+        dialog->setDirectory(QFileInfo(text).absolutePath());
+        QTest::keyClicks(name, QFileInfo(text).fileName());
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QMenu* file = apptest::openMenuByClick(window->menuBar(), "File");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(apptest::clickMenuItem(file, "Open..."));
+    ASSERT_TRUE(answered);
+    QMessageBox* told = shownMessage();
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->text().contains(text)) << qPrintable(told->text());
+    EXPECT_TRUE(told->text().contains("not a project file")) << qPrintable(told->text());
+    QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(manager.projectFile(), path) << "the open project stays";
+
+    // A file gone since the recent list was shown.
+    const QString gone = home.path() + "/gone.tqprj";
+    window->openProject(gone);
+    told = shownMessage();
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->text().contains(gone)) << qPrintable(told->text());
+    EXPECT_TRUE(told->text().contains("does not exist")) << qPrintable(told->text());
+    QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(manager.projectFile(), path);
+    EXPECT_EQ(window->windowTitle(), "Tornquil - news");
 }

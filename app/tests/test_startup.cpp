@@ -1,5 +1,7 @@
 // The program end to end: the tornquil executable started in a private account under the
-// test display, its user folder and settings, the window it shows and an orderly end.
+// test display, its user folder and settings, the window it shows, the layout it keeps between
+// starts and an orderly end; and what the set-up installs for running and for testing.
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -184,4 +186,66 @@ TEST(Startup, SecondStartWithLastOpensTheRecentProjectAndIgnoresAnUpperCaseSuffi
     EXPECT_FALSE(third.waitForWindow("Tornquil - " + base, 1500));
     // A termination request in the start dialog rejects it: the program ends cleanly.
     EXPECT_EQ(third.terminate(), 0);
+}
+
+TEST(Startup, PanelPositionsComeBackAtTheNextStart)
+{
+    qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString project = home.path() + "/layout.tqprj";
+    writeProject(project, "1280x720", "50");
+    const QString conf = home.path() + "/.config/Brellin/Tornquil.conf";
+    {
+        ProgramRun first(home.path());
+        first.start({project});
+        ASSERT_TRUE(first.waitForWindow("Tornquil - layout")) << qPrintable(first.output());
+        ASSERT_EQ(first.terminate(), 0);
+    }
+    QList<int> main;
+    QList<int> media;
+    {
+        QSettings settings(conf, QSettings::IniFormat);
+        main = settings.value("mainSplitter").value<QList<int>>();
+        media = settings.value("mediaSplitter").value<QList<int>>();
+        ASSERT_EQ(main.size(), 2);
+        ASSERT_EQ(media.size(), 2);
+        // The operator moved both splitters (the totals stay, so the window gives the same).
+        main = {main[0] - 40, main[1] + 40};
+        media = {media[0] + 100, media[1] - 100};
+        settings.setValue("mainSplitter", QVariant::fromValue(main));
+        settings.setValue("mediaSplitter", QVariant::fromValue(media));
+    }
+    ProgramRun second(home.path());
+    second.start({project});
+    ASSERT_TRUE(second.waitForWindow("Tornquil - layout")) << qPrintable(second.output());
+    ASSERT_EQ(second.terminate(), 0);
+    const QString output = second.output();
+    EXPECT_FALSE(output.contains("unknown user type")) << qPrintable(output);
+    // The second run stored what it had restored.
+    const QSettings settings(conf, QSettings::IniFormat);
+    EXPECT_EQ(settings.value("mainSplitter").value<QList<int>>(), main);
+    EXPECT_EQ(settings.value("mediaSplitter").value<QList<int>>(), media);
+}
+
+TEST(Setup, RunningInstallsWhatTheProgramNeedsAndTestingTheTestServersOnTop)
+{
+    const QString setup = qEnvironmentVariable("TQ_SOURCE_DIR") + "/scripts/setup";
+    const auto packages = [&setup](const QStringList& arguments) {
+        QProcess list;
+        list.start(setup, arguments);
+        EXPECT_TRUE(list.waitForFinished(10000));
+        EXPECT_EQ(list.exitCode(), 0) << qPrintable(QString::fromLocal8Bit(list.readAllStandardError()));
+        return QString::fromLocal8Bit(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    const QStringList run = packages({"--list"});
+    const QStringList test = packages({"--test", "--list"});
+    for (const char* needed : {"qtbase5-dev", "libavcodec-dev", "qtwebengine5-dev", "pocl-opencl-icd", "libgl1-mesa-dri"})
+        EXPECT_TRUE(run.contains(needed)) << needed;
+    for (const char* testOnly : {"nginx", "libnginx-mod-rtmp", "chromium", "xvfb", "xdotool", "srt-tools", "pulseaudio", "ffmpeg"}) {
+        EXPECT_FALSE(run.contains(testOnly)) << testOnly;
+        EXPECT_TRUE(test.contains(testOnly)) << testOnly;
+    }
+    for (const QString& p : run)
+        EXPECT_TRUE(test.contains(p)) << qPrintable(p) << ": the tests build the program too";
 }

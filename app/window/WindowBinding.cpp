@@ -1,5 +1,5 @@
 // Binding the main window to the control model, and the builders of its media-area pages.
-#include "app/camctl/VideohubWidget.h"
+#include "librouter/widget/VideohubWidget.h"
 #include "app/config/ConfigDialog.h"
 #include "app/config/OutputDelaySetup.h"
 #include "app/contents/ChatWidget.h"
@@ -113,6 +113,9 @@ void WindowManager::initModelBinding()
     clockTimer.setInterval(10000);
     clockTimer.start();
     connect(&clockTimer, &QTimer::timeout, this, &WindowManager::currenTime);
+    minuteTimer.setSingleShot(true);
+    minuteTimer.setTimerType(Qt::PreciseTimer);
+    connect(&minuteTimer, &QTimer::timeout, this, &WindowManager::currenTime);
     currenTime();
     meterTimer.setInterval(33);
     meterTimer.start();

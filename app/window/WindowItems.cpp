@@ -26,6 +26,7 @@
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/mix/GfxTransition.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTime>
 #include <QTimer>
@@ -109,9 +111,29 @@ void WindowManager::updateProjectInfo()
                              .arg(video->interlaced ? QStringLiteral("i") : QStringLiteral("p")));
 }
 
+QString WindowManager::clockFormat()
+{
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    // "HH:mm:ss" gives "HH:mm", "h:mm:ss AP" gives "h:mm AP".
+    format.remove(QRegularExpression(QStringLiteral("[^\\w']?s+")));
+    return format;
+}
+
+void WindowManager::setWallClock(const MonotonicClock* clock)
+{
+    wallClock = clock;
+    if (modelBound)
+        currenTime();
+}
+
 void WindowManager::currenTime()
 {
-    ui->currentTime->setText(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
+    const QTime now = (wallClock ? wallClock : &MonotonicClock::system())->timeOfDay();
+    ui->currentTime->setText(QLocale::system().toString(now, clockFormat()));
+    // The next change of the shown text is the next full minute (a little after it, so that a
+    // timer firing a few milliseconds early does not read the old minute).
+    const int intoMinute = now.second() * 1000 + now.msec();
+    minuteTimer.start(60000 - intoMinute + 20);
 }
 
 bool WindowManager::containConfig(int layout, int index) const
@@ -304,8 +326,13 @@ void WindowManager::finishClose(int answer)
         closeAccepted = true;
     } else if (answer == QMessageBox::Yes) {
         closeAccepted = saveProject(QString());
-        if (!closeAccepted)
+        if (!closeAccepted) {
+            // The save failed and the operator is told why: once that is read, the question
+            // comes again (answered No, the program ends without saving).
+            if (saveFailedBox)
+                connect(saveFailedBox, &QMessageBox::finished, this, &WindowManager::maybeSave);
             return;
+        }
     } else {
         return;
     }
@@ -326,7 +353,12 @@ void WindowManager::quitFromSystem()
         closeBox->hide();
     finishClose(hasFile ? QMessageBox::Yes : QMessageBox::No);
     if (!closeAccepted) {
-        // The save failed: the old file is whole; end anyway, as the system asked.
+        // The save failed (logged): the old file is whole; end anyway, as the system asked.
+        // No message stays open, as none would be read and it would keep the program running.
+        if (saveFailedBox) {
+            disconnect(saveFailedBox, nullptr, this, nullptr);
+            saveFailedBox->close();
+        }
         closeAccepted = true;
         close();
     }

@@ -20,10 +20,12 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QTimer>
 
 class AudioMixerWidget;
 class ChatWidget;
+class MonotonicClock;
 class ConfigDialog;
 class ContentsListDialog;
 class GfxListWidget;
@@ -118,11 +120,18 @@ public:
     QAction* clearRecentAction() const { return m_clearRecentAct; }
     QActionGroup* safeAreaGroup() const { return m_safeAreaGroup; }
     QMessageBox* closeQuestion() const { return closeBox; }
+    // The message of the last failed save while it shows (null otherwise).
+    QMessageBox* saveFailedMessage() const;
     bool isModelBound() const { return modelBound; }
     const QList<AudioMixerWidget*>& audioMixerList() const { return audioMixers; }
     const QList<MediaListWidget*>& mediaListList() const { return mediaLists; }
     const QList<GfxListWidget*>& gfxListList() const { return gfxLists; }
     QTimer& clock() { return clockTimer; }
+    // The clock's time source (the system clock unless a test gives its own; null: the system's).
+    void setWallClock(const MonotonicClock* clock);
+    // The clock label's format: the system locale's short time format without its seconds
+    // (the label changes once a minute).
+    static QString clockFormat();
     QTimer& meterTick() { return meterTimer; }
     // The save question on close (a window-modal box answered through finishClose).
     void maybeSave();
@@ -181,6 +190,8 @@ protected:
 
 private:
     QAction* makeAction(const char* text, const char* statusTip);
+    // Logs a failed save and tells the operator, naming the file and the reason.
+    void reportSaveFailure(const QString& path, const QString& reason);
 
     Ui_WindowManager* ui;
     SwitcherSlider* m_slider = nullptr;
@@ -205,11 +216,15 @@ private:
     StopWatch recordingWatch{StopWatch::DayHourMinSec};
     StopWatch isoCorderWatch{StopWatch::DayHourMinSec};
     QTimer clockTimer;
+    // Fires when the shown minute ends, so the clock turns on time between the 10 s ticks.
+    QTimer minuteTimer;
+    const MonotonicClock* wallClock = nullptr;
     QList<AudioMixerWidget*> audioMixers;
     QTimer meterTimer;
     bool modelBound = false;
     QTabWidget* currentTabWidget = nullptr;
     QMessageBox* closeBox = nullptr;
+    QPointer<QMessageBox> saveFailedBox;
     bool closeAccepted = false;
     QImage snapshotImage;
     RenderViewGL* m_renderer = nullptr;

@@ -11,6 +11,7 @@
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
 #include "app/project/ProjectDialog.h"
+#include "app/project/ProjectFile.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/Identity.h"
 #include "app/shell/ProjectLoadingDialog.h"
@@ -56,12 +57,18 @@ void WindowManager::openProject(QString path)
             return;
     }
     settings.setValue(QStringLiteral("lastProjectDir"), QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, tr("error"), tr("Cannot open to project"), QMessageBox::Ok);
+    QJsonObject document;
+    QString reason;
+    if (!ProjectFile::read(path, document, &reason)) {
+        qWarning().noquote() << QStringLiteral("Cannot open project %1: %2").arg(path, reason);
+        auto* box = new QMessageBox(QMessageBox::Warning, Identity::product(), ProjectFile::openFailureText(path, reason),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("projectOpenFailedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
         return;
     }
-    file.close();
     ProjectLoadingDialog loading(this);
     loading.openProject(path);
 }
@@ -85,9 +92,25 @@ bool WindowManager::saveProjectAs()
     QSettings settings;
     ProjectManager* project = ProjectManager::instance();
     const QString start = settings.value(QStringLiteral("lastProjectDir"), project ? project->contentsSettings()->homePath : QString()).toString();
-    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Save File"), start, QStringLiteral("project (*.%1)").arg(Identity::projectSuffix()));
+    const QString suffix = Identity::projectSuffix();
+    QFileDialog dialog(nullptr, tr("Save File"), start, QStringLiteral("project (*.%1)").arg(suffix));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without the suffix gets it (and the dialog asks before replacing that file).
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return false;
+    // A name with a suffix of its own ("show.v2") gets the project suffix too: only files with
+    // it are listed, opened and offered again.
+    if (QFileInfo(path).suffix() != suffix) {
+        path += QLatin1Char('.') + suffix;
+        if (QFileInfo::exists(path) &&
+            QMessageBox::question(this, Identity::product(), tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
     const bool saved = saveProject(path);
     settings.setValue(QStringLiteral("lastProjectDir"), QFileInfo(path).absolutePath());
     return saved;

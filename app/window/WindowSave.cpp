@@ -19,6 +19,27 @@
 #include <QSettings>
 #include <QTimer>
 
+QMessageBox* WindowManager::saveFailedMessage() const
+{
+    return saveFailedBox.data();
+}
+
+void WindowManager::reportSaveFailure(const QString& path, const QString& reason)
+{
+    qCritical().noquote() << QStringLiteral("Couldn't write save file %1: %2").arg(path, reason);
+    if (!isVisible())
+        return;
+    // Told without blocking: the show goes on while the operator reads it.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("error"),
+                                tr("The project could not be saved:\n%1\n%2").arg(QDir::toNativeSeparators(path), reason),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("saveFailedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    saveFailedBox = box;
+    box->open();
+}
+
 bool WindowManager::saveProject()
 {
     return saveProject(QString());
@@ -64,13 +85,15 @@ bool WindowManager::saveProject(QString path)
     macroWidget->write();
 
     const QFileInfo info(path);
-    if (!QDir(info.absolutePath()).exists())
-        QDir().mkpath(info.absolutePath());
+    if (!QDir(info.absolutePath()).exists() && !QDir().mkpath(info.absolutePath())) {
+        reportSaveFailure(path, tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(info.absolutePath())));
+        return false;
+    }
     QSaveFile file(path);
     // Unbuffered, so that a short write (a full disk) shows in write()'s count; a commit after
     // a short buffered flush can still report success.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qWarning() << "Couldn't open save file.";
+        reportSaveFailure(path, file.errorString());
         return false;
     }
     QJsonObject titles;
@@ -89,16 +112,8 @@ bool WindowManager::saveProject(QString path)
     if (written != text.size())
         file.cancelWriting();
     if (written != text.size() || !file.commit()) {
-        // A full disk or a failed write: the old file is left as it was, and the operator hears of it.
-        qCritical().noquote() << QStringLiteral("Couldn't write save file %1: %2").arg(path, file.errorString());
-        if (isVisible()) {
-            // Told without blocking: the show goes on while the operator reads it.
-            auto* box = new QMessageBox(QMessageBox::Warning, tr("error"),
-                                        tr("The project could not be saved:\n%1").arg(file.errorString()), QMessageBox::Ok, this);
-            box->setObjectName(QStringLiteral("saveFailedBox"));
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        }
+        // A full disk or a failed write: the old file is left as it was.
+        reportSaveFailure(path, file.errorString());
         return false;
     }
 

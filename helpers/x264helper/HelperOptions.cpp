@@ -124,8 +124,9 @@ const char* profileName(int profile)
 bool applyHelperOptions(const HelperOptions& o, x264_param_t& p, std::string& error)
 {
     const std::string preset = o.preset.empty() ? "veryfast" : o.preset;
+    // No tune given: live encoding's zero latency; "none" (the editor's first entry): no tune.
     const std::string tune = o.tune.empty() ? "zerolatency" : o.tune;
-    if (x264_param_default_preset(&p, preset.c_str(), tune.c_str()) < 0) {
+    if (x264_param_default_preset(&p, preset.c_str(), tune == "none" ? nullptr : tune.c_str()) < 0) {
         error = "unknown preset '" + preset + "' or tune '" + tune + "'";
         return false;
     }

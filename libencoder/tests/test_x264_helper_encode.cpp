@@ -213,6 +213,9 @@ TEST(X264Helper, ParametersReachTheEncoder)
          {"interlaced=tff", "keyint=25", "bitrate=1000"},
          "Main", "tt", nullptr},
         {"superfast", "", 77, 600, 1, 23.976, 0, {"keyint=24", "bitrate=600"}, "Main", "progressive", "24000/1001"},
+        // "none", the tune list's first entry, encodes with no tune at all.
+        {"veryfast", "none", 77, 700, 1, 25, 0, {"keyint=25", "bitrate=700", "rc_lookahead=10"}, "Main", "progressive",
+         "25/1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.preset) + "/" + c.tune + "/" + std::to_string(c.profile));

@@ -2,7 +2,7 @@
 
 #include "libcommon/threads/ThreadCallback.h"
 #include "libingest/ndi/INdiCallback.h"
-#include "libingest/ptz/PtzCommand.h"
+#include "libcamctl/ptz/PtzCommand.h"
 #include "runtimes/ndi/NdiLib.h"
 
 #include <QtDebug>
@@ -117,47 +117,47 @@ void NdiInput::ptzCommand(const PtzCommand& command)
     const float p = float(command.panSpeed / 24.0);
     const float t = float(command.tiltSpeed / 24.0);
     const float z = float(command.zoomSpeed / 24.0);
-    switch (command.command) {
-    case PtzCommand::Home:
+    switch (command.type) {
+    case PtzCommand::PAN_TILT_HOME:
         m_lib->recv_ptz_pan_tilt(m_receiver, 0.f, 0.f);
         m_lib->recv_ptz_zoom(m_receiver, 0.f);
         break;
-    case PtzCommand::Stop:
-    case PtzCommand::UpLeft:
+    case PtzCommand::PAN_TILT_STOP:
+    case PtzCommand::UP_LEFT:
         m_lib->recv_ptz_pan_tilt_speed(m_receiver, p, t);
         break;
-    case PtzCommand::Up:
+    case PtzCommand::UP:
         m_lib->recv_ptz_pan_tilt_speed(m_receiver, 0.f, t);
         break;
-    case PtzCommand::UpRight:
+    case PtzCommand::UP_RIGHT:
         m_lib->recv_ptz_pan_tilt_speed(m_receiver, -p, t);
         break;
-    case PtzCommand::Right:
+    case PtzCommand::RIGHT:
         m_lib->recv_ptz_pan_tilt_speed(m_receiver, -p, 0.f);
         break;
-    case PtzCommand::DownRight:
+    case PtzCommand::DOWN_RIGHT:
         m_lib->recv_ptz_pan_tilt_speed(m_receiver, -p, -t);
         break;
-    case PtzCommand::Down:
+    case PtzCommand::DOWN:
         m_lib->recv_ptz_pan_tilt_speed(m_receiver, 0.f, -t);
         break;
-    case PtzCommand::DownLeft:
+    case PtzCommand::DOWN_LEFT:
         m_lib->recv_ptz_pan_tilt_speed(m_receiver, p, -t);
         break;
-    case PtzCommand::Left:
+    case PtzCommand::LEFT:
         m_lib->recv_ptz_pan_tilt_speed(m_receiver, p, 0.f);
         break;
-    case PtzCommand::ZoomStop:
-    case PtzCommand::ZoomWide:
+    case PtzCommand::ZOOM_STOP:
+    case PtzCommand::ZOOM_WIDE:
         m_lib->recv_ptz_zoom_speed(m_receiver, z);
         break;
-    case PtzCommand::ZoomTele:
+    case PtzCommand::ZOOM_TELE:
         m_lib->recv_ptz_zoom_speed(m_receiver, -z);
         break;
-    case PtzCommand::StorePreset:
+    case PtzCommand::PRESET_SET:
         m_lib->recv_ptz_store_preset(m_receiver, command.preset);
         break;
-    case PtzCommand::RecallPreset:
+    case PtzCommand::PRESET_RECALL:
         m_lib->recv_ptz_recall_preset(m_receiver, command.preset, 1.0f);
         break;
     default:

@@ -3,14 +3,18 @@
 #include "libingest/ndi/INdiCallback.h"
 #include "libingest/ndi/NdiInput.h"
 #include "libingest/ndi/NdiOutput.h"
-#include "libingest/ptz/PtzCommand.h"
+#include "libcamctl/ptz/PtzCommand.h"
 #include "libingest/tests/FakeNdiRuntime.h"
 #include "libingest/tests/NdiTestSupport.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,7 +42,7 @@ public:
 PtzCommand ptz(int kind, int pan = 0, int tilt = 0, int zoom = 0, int preset = 0)
 {
     PtzCommand c;
-    c.command = kind;
+    c.type = kind;
     c.panSpeed = pan;
     c.tiltSpeed = tilt;
     c.zoomSpeed = zoom;
@@ -83,9 +87,9 @@ TEST(NdiInput, PtzCommandsMapToTheRuntimesCalls)
     fakendi::reset();
     Recorder recorder;
     NdiInput input(fakendi::table(), &recorder);
-    input.ptzCommand(ptz(PtzCommand::Up, 12, 12)); // no receiver: nothing
+    input.ptzCommand(ptz(PtzCommand::UP, 12, 12)); // no receiver: nothing
     ASSERT_TRUE(input.initialize("STUDIO (Cam)", "192.0.2.1:5961", false, false));
-    input.ptzCommand(ptz(PtzCommand::Up, 12, 12)); // the source takes no PTZ: nothing
+    input.ptzCommand(ptz(PtzCommand::UP, 12, 12)); // the source takes no PTZ: nothing
     EXPECT_FALSE(input.isPtzSupported());
     {
         std::lock_guard<std::mutex> lock(fakendi::state().mutex);
@@ -96,25 +100,25 @@ TEST(NdiInput, PtzCommandsMapToTheRuntimesCalls)
         PtzCommand command;
         const char* call; // "" for none
     } cases[] = {
-        {ptz(PtzCommand::Home), "pan_tilt 0 0|zoom 0"},
-        {ptz(PtzCommand::Stop), "pan_tilt_speed 0 0"},
-        {ptz(PtzCommand::UpLeft, 12, 6), "pan_tilt_speed 0.5 0.25"},
-        {ptz(PtzCommand::Up, 12, 6), "pan_tilt_speed 0 0.25"},
-        {ptz(PtzCommand::UpRight, 12, 6), "pan_tilt_speed -0.5 0.25"},
-        {ptz(PtzCommand::Right, 12, 6), "pan_tilt_speed -0.5 0"},
-        {ptz(PtzCommand::DownRight, 12, 6), "pan_tilt_speed -0.5 -0.25"},
-        {ptz(PtzCommand::Down, 12, 6), "pan_tilt_speed 0 -0.25"},
-        {ptz(PtzCommand::DownLeft, 12, 6), "pan_tilt_speed 0.5 -0.25"},
-        {ptz(PtzCommand::Left, 12, 6), "pan_tilt_speed 0.5 0"},
-        {ptz(PtzCommand::ZoomStop), "zoom_speed 0"},
-        {ptz(PtzCommand::ZoomTele, 0, 0, 24), "zoom_speed -1"},
-        {ptz(PtzCommand::ZoomWide, 0, 0, 6), "zoom_speed 0.25"},
-        {ptz(PtzCommand::StorePreset, 0, 0, 0, 4), "store_preset 4"},
-        {ptz(PtzCommand::RecallPreset, 0, 0, 0, 5), "recall_preset 5 1"},
-        {ptz(PtzCommand::PowerOn), ""},
-        {ptz(PtzCommand::PowerOff), ""},
-        {ptz(PtzCommand::PanTiltReset), ""},
-        {ptz(PtzCommand::PresetReset), ""},
+        {ptz(PtzCommand::PAN_TILT_HOME), "pan_tilt 0 0|zoom 0"},
+        {ptz(PtzCommand::PAN_TILT_STOP), "pan_tilt_speed 0 0"},
+        {ptz(PtzCommand::UP_LEFT, 12, 6), "pan_tilt_speed 0.5 0.25"},
+        {ptz(PtzCommand::UP, 12, 6), "pan_tilt_speed 0 0.25"},
+        {ptz(PtzCommand::UP_RIGHT, 12, 6), "pan_tilt_speed -0.5 0.25"},
+        {ptz(PtzCommand::RIGHT, 12, 6), "pan_tilt_speed -0.5 0"},
+        {ptz(PtzCommand::DOWN_RIGHT, 12, 6), "pan_tilt_speed -0.5 -0.25"},
+        {ptz(PtzCommand::DOWN, 12, 6), "pan_tilt_speed 0 -0.25"},
+        {ptz(PtzCommand::DOWN_LEFT, 12, 6), "pan_tilt_speed 0.5 -0.25"},
+        {ptz(PtzCommand::LEFT, 12, 6), "pan_tilt_speed 0.5 0"},
+        {ptz(PtzCommand::ZOOM_STOP), "zoom_speed 0"},
+        {ptz(PtzCommand::ZOOM_TELE, 0, 0, 24), "zoom_speed -1"},
+        {ptz(PtzCommand::ZOOM_WIDE, 0, 0, 6), "zoom_speed 0.25"},
+        {ptz(PtzCommand::PRESET_SET, 0, 0, 0, 4), "store_preset 4"},
+        {ptz(PtzCommand::PRESET_RECALL, 0, 0, 0, 5), "recall_preset 5 1"},
+        {ptz(PtzCommand::POWER_ON), ""},
+        {ptz(PtzCommand::POWER_OFF), ""},
+        {ptz(PtzCommand::PAN_TILT_RESET), ""},
+        {ptz(PtzCommand::PRESET_CLEAR), ""},
     };
     for (const Case& c : cases) {
         {
@@ -123,7 +127,7 @@ TEST(NdiInput, PtzCommandsMapToTheRuntimesCalls)
         }
         input.ptzCommand(c.command);
         const QString expected = QString::fromUtf8(c.call);
-        EXPECT_EQ(fakendi::calls(), expected.isEmpty() ? QStringList() : expected.split('|')) << c.command.command;
+        EXPECT_EQ(fakendi::calls(), expected.isEmpty() ? QStringList() : expected.split('|')) << c.command.type;
     }
     // The status change makes the flag known to the source.
     {
@@ -165,4 +169,36 @@ TEST(NdiInput, ASilentSenderGivesNullFramesAboutOnceASecondAndStopsPromptly)
     clock.restart();
     delete input;
     EXPECT_LT(clock.elapsed(), 2500);
+}
+
+TEST(NdiInput, ASenderThatNeverAnswersTheConnectionDoesNotHoldUpTheInputsEnd)
+{
+    nditest::Runtime runtime;
+    ASSERT_NE(runtime.lib, nullptr);
+    ASSERT_TRUE(runtime.lib->initialize());
+    // A listener whose queue of pending connections is full: the kernel drops every further
+    // connection request, so a connect to it waits without an answer.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof where;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
+    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    const QByteArray address = "127.0.0.1:" + QByteArray::number(ntohs(where.sin_port));
+
+    Recorder recorder;
+    auto* input = new NdiInput(runtime.lib, &recorder);
+    ASSERT_TRUE(input->initialize("Mute", address, false, false));
+    QThread::msleep(300); // the connection attempt is under way
+    QElapsedTimer clock;
+    clock.start();
+    delete input;
+    EXPECT_LT(clock.elapsed(), 2500) << "one capture time-out at most, never the connection's";
+    ::close(queued);
+    ::close(listener);
 }

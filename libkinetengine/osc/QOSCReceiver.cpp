@@ -1,12 +1,14 @@
 #include "libkinetengine/osc/QOSCReceiver.h"
 
+#include "libkinetengine/osc/OscPacketCheck.h"
+
 #include <oscpack/ip/IpEndpointName.h>
+#include <oscpack/ip/TimerListener.h>
 #include <oscpack/ip/UdpSocket.h>
 #include <oscpack/osc/OscException.h>
 #include <oscpack/osc/OscReceivedElements.h>
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
 
@@ -23,6 +25,26 @@ std::uint32_t ipv4(const QString& text, bool* ok)
     return *ok ? address.toIPv4Address() : 0;
 }
 
+// Ends the receive loop from inside once the stop flag is set: the loop's wait for a datagram
+// never lasts longer than the timer's period.
+class StopCheck : public TimerListener {
+public:
+    StopCheck(const std::atomic<bool>& stop, SocketReceiveMultiplexer& loop)
+        : m_stop(stop)
+        , m_loop(loop)
+    {
+    }
+    void TimerExpired() override
+    {
+        if (m_stop.load())
+            m_loop.Break();
+    }
+
+private:
+    const std::atomic<bool>& m_stop;
+    SocketReceiveMultiplexer& m_loop;
+};
+
 } // namespace
 
 QOSCReceiver::QOSCReceiver(QObject* parent)
@@ -35,16 +57,11 @@ QOSCReceiver::~QOSCReceiver()
 {
     stop();
     quit();
-    // A break that comes before the receive loop has started is lost (the loop clears the
-    // break when it starts), so it is given again until the thread has ended.
-    QElapsedTimer waited;
-    waited.start();
-    while (!wait(50)) {
-        if (waited.elapsed() > 5000) {
-            qWarning() << "OSC receiver thread did not end in time";
-            break;
-        }
-        stop();
+    if (!wait(StopWaitMs)) {
+        // Only a listener that blocks the signal can keep the loop; the object must not go
+        // while its thread runs.
+        qWarning() << "OSC receiver thread did not end in time; waiting for it";
+        wait();
     }
     delete m_socket;
 }
@@ -68,10 +85,14 @@ bool QOSCReceiver::open(unsigned int port)
 {
     if (isRunning()) {
         stop();
-        wait(5000);
+        if (!wait(StopWaitMs)) {
+            qWarning() << "OSC receiver: the receive loop did not end in time; port" << port << "not opened";
+            return false;
+        }
     }
     delete m_socket;
     m_socket = nullptr;
+    m_stopRequested.store(false);
     m_port = port;
     bool ok = false;
     std::uint32_t bind = ipv4(m_bindAddress, &ok);
@@ -82,7 +103,7 @@ bool QOSCReceiver::open(unsigned int port)
         return false;
     }
     try {
-        m_socket = new UdpListeningReceiveSocket(IpEndpointName(static_cast<unsigned long>(bind), int(port)), this);
+        m_socket = new UdpReceiveSocket(IpEndpointName(static_cast<unsigned long>(bind), int(port)));
     } catch (const std::exception& error) {
         qWarning() << "OSC receiver: cannot listen on port" << port << error.what();
         m_socket = nullptr;
@@ -101,8 +122,10 @@ bool QOSCReceiver::isOpen() const { return m_socket && m_socket->IsBound(); }
 
 void QOSCReceiver::stop()
 {
-    if (m_socket)
-        m_socket->AsynchronousBreak();
+    m_stopRequested.store(true);
+    QMutexLocker lock(&m_loopMutex);
+    if (m_loop)
+        m_loop->AsynchronousBreak();
 }
 
 void QOSCReceiver::run()
@@ -110,14 +133,33 @@ void QOSCReceiver::run()
     if (!m_socket)
         return;
     try {
-        m_socket->Run();
+        SocketReceiveMultiplexer loop;
+        StopCheck check(m_stopRequested, loop);
+        loop.AttachSocketListener(m_socket, this);
+        loop.AttachPeriodicTimerListener(StopCheckMs, &check);
+        {
+            QMutexLocker lock(&m_loopMutex);
+            m_loop = &loop;
+        }
+        if (!m_stopRequested.load())
+            loop.Run();
+        {
+            QMutexLocker lock(&m_loopMutex);
+            m_loop = nullptr;
+        }
+        loop.DetachPeriodicTimerListener(&check);
+        loop.DetachSocketListener(m_socket, this);
     } catch (const std::exception& error) {
+        QMutexLocker lock(&m_loopMutex);
+        m_loop = nullptr;
         qWarning() << "OSC receiver: receive loop ended:" << error.what();
     }
 }
 
 void QOSCReceiver::ProcessPacket(const char* data, int size, const IpEndpointName& remoteEndpoint)
 {
+    // The loop reads at most a little more than DefaultMaxDatagram bytes of a datagram, so
+    // anything longer shows as longer than the cap here.
     if (size > m_maxDatagram.load()) {
         ++m_dropped;
         qWarning() << "OSC receiver: datagram of" << size << "bytes dropped (longer than the cap)";
@@ -132,21 +174,39 @@ void QOSCReceiver::ProcessPacket(const char* data, int size, const IpEndpointNam
             return;
         }
     }
+    const QString problem = OscPacketCheck::problem(data, size);
+    if (!problem.isEmpty()) {
+        ++m_dropped;
+        qWarning().noquote() << "OSC receiver: malformed datagram dropped:" << problem;
+        return;
+    }
+    m_parsed.clear();
     try {
         osc::OscPacketListener::ProcessPacket(data, size, remoteEndpoint);
     } catch (const osc::Exception& error) {
         ++m_dropped;
+        m_parsed.clear();
         qWarning() << "OSC receiver: malformed datagram dropped:" << error.what();
+        return;
     } catch (const std::exception& error) {
         ++m_dropped;
+        m_parsed.clear();
         qWarning() << "OSC receiver: datagram dropped:" << error.what();
+        return;
+    }
+    // Announced only once the whole datagram has parsed, so a bundle is taken whole or not.
+    const QList<QOSCMessage> parsed = std::move(m_parsed);
+    m_parsed.clear();
+    for (const QOSCMessage& message : parsed) {
+        currentMessage = message;
+        emit messageReceived(currentMessage);
     }
 }
 
 void QOSCReceiver::ProcessMessage(const osc::ReceivedMessage& message, const IpEndpointName&)
 {
     // Parsed completely before anything is announced: a message that breaks off halfway
-    // throws here and is dropped whole.
+    // throws here and the datagram is dropped whole.
     QOSCMessage parsed(QString::fromUtf8(message.AddressPattern()));
     for (auto argument = message.ArgumentsBegin(); argument != message.ArgumentsEnd(); ++argument) {
         switch (argument->TypeTag()) {
@@ -169,6 +229,5 @@ void QOSCReceiver::ProcessMessage(const osc::ReceivedMessage& message, const IpE
             break;
         }
     }
-    currentMessage = parsed;
-    emit messageReceived(currentMessage);
+    m_parsed.append(parsed);
 }

@@ -4,6 +4,12 @@
 // passed by value, so a listener on another thread reads its own copy while the next
 // datagram arrives.
 //
+// Every datagram is checked against its own length before it is parsed (OscPacketCheck);
+// one that fails is dropped whole with one warning and nothing of it is announced. The
+// receive loop wakes at least every StopCheckMs to look at the stop flag, so stop() ends it
+// within about that time whatever arrived before, even when it was given before the loop
+// began.
+//
 // Whom it listens to: by default the socket is bound to the loopback address, so only
 // programs on this machine reach it; setBindAddress opens it to a network interface (or
 // "0.0.0.0" for all), and setAllowedSenders limits the senders whose datagrams count. A
@@ -12,7 +18,8 @@
 //
 // Threads: open, the settings, stop and the destructor on the owner's thread; run,
 // ProcessPacket, ProcessMessage and the signal on the receiver's thread. Ownership: the
-// receiver owns its socket.
+// receiver owns its socket. The destructor never leaves the thread running: owners that must
+// not wait hand the stopped receiver to retireThread instead of deleting it.
 
 #include "libkinetengine/osc/QOSCMessage.h"
 
@@ -27,12 +34,18 @@
 #include <atomic>
 #include <cstdint>
 
-class UdpListeningReceiveSocket;
+class SocketReceiveMultiplexer;
+class UdpReceiveSocket;
 
 class QOSCReceiver : public QThread, public osc::OscPacketListener {
     Q_OBJECT
 public:
+    // Also the largest datagram the receive loop reads whole.
     static constexpr int DefaultMaxDatagram = 4096;
+    // How often the receive loop looks at the stop flag.
+    static constexpr int StopCheckMs = 20;
+    // How long the destructor and open() wait for the loop before they say so.
+    static constexpr unsigned long StopWaitMs = 100;
 
     explicit QOSCReceiver(QObject* parent = nullptr);
     ~QOSCReceiver() override;
@@ -42,14 +55,20 @@ public:
     QString bindAddress() const { return m_bindAddress; }
     // Dotted IPv4 addresses; empty accepts every sender.
     void setAllowedSenders(const QStringList& senders);
-    void setMaxDatagramSize(int bytes) { m_maxDatagram.store(bytes > 0 ? bytes : DefaultMaxDatagram); }
+    // At most DefaultMaxDatagram.
+    void setMaxDatagramSize(int bytes)
+    {
+        m_maxDatagram.store(bytes > 0 && bytes < DefaultMaxDatagram ? bytes : DefaultMaxDatagram);
+    }
 
     // Replaces any socket by one bound to the port; false (logged, no socket) when the port
-    // cannot be bound, for example because another receiver holds it.
+    // cannot be bound, for example because another receiver holds it, and when a running
+    // loop does not end in time (the old socket is then kept).
     bool open(unsigned int port);
     bool isOpen() const;
     unsigned int port() const { return m_port; }
-    // Breaks off the receive loop; safe from any thread.
+    // Breaks off the receive loop, at once when it runs, within StopCheckMs at the latest
+    // (also when the loop has not begun yet); safe from any thread. open() clears it.
     void stop();
 
     // How many datagrams were dropped as malformed, too long or from a sender not allowed.
@@ -65,12 +84,18 @@ protected:
     void ProcessMessage(const osc::ReceivedMessage& message, const IpEndpointName& remoteEndpoint) override;
 
 private:
-    UdpListeningReceiveSocket* m_socket = nullptr;
+    UdpReceiveSocket* m_socket = nullptr;
     unsigned int m_port = 0;
     QString m_bindAddress;
     mutable QMutex m_allowMutex;
     QList<std::uint32_t> m_allowed;
     std::atomic<int> m_maxDatagram{DefaultMaxDatagram};
     std::atomic<int> m_dropped{0};
+    std::atomic<bool> m_stopRequested{false};
+    // The running loop, for the asynchronous break; guarded by m_loopMutex.
+    QMutex m_loopMutex;
+    SocketReceiveMultiplexer* m_loop = nullptr;
+    // The messages of the datagram being parsed, announced once all of it has parsed.
+    QList<QOSCMessage> m_parsed;
     QOSCMessage currentMessage;
 };

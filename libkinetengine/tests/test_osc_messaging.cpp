@@ -231,3 +231,29 @@ TEST(OscMessaging, ListensOnLoopbackUnlessAnAddressIsSet)
     ASSERT_TRUE(receiver.open(port));
     EXPECT_FALSE(other.bind(QHostAddress("127.0.0.2"), port)) << "bound to every address now";
 }
+
+TEST(OscMessaging, StopEndsTheLoopWithinItsCheckTimeEvenBeforeItHasBegun)
+{
+    for (bool beforeStart : {true, false}) {
+        SCOPED_TRACE(beforeStart ? "stopped before the loop began" : "stopped while it waits");
+        QOSCReceiver receiver;
+        for (int attempt = 0; attempt < 20 && !receiver.isOpen(); ++attempt)
+            receiver.open(nettest::freeUdpPort());
+        ASSERT_TRUE(receiver.isOpen());
+        if (beforeStart)
+            receiver.stop();
+        receiver.start();
+        if (!beforeStart)
+            QThread::msleep(50);
+        QElapsedTimer timer;
+        timer.start();
+        receiver.stop();
+        EXPECT_TRUE(receiver.wait(QOSCReceiver::StopWaitMs));
+        EXPECT_LT(timer.elapsed(), 100);
+        // A new open clears the stop: the receiver listens again.
+        ASSERT_TRUE(receiver.open(receiver.port()));
+        receiver.start();
+        QThread::msleep(2 * QOSCReceiver::StopCheckMs);
+        EXPECT_TRUE(receiver.isRunning());
+    }
+}

@@ -336,6 +336,14 @@ void DarkFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
                 path.lineTo(w - inset - 0.5, inset);
                 path.translate(box.topLeft());
                 painter->drawPath(path);
+            } else {
+                // Unchecked: an empty box of the dark look, so that the control can be seen.
+                // On and partial keep only their mark.
+                QColor frame = mark;
+                frame.setAlpha(150);
+                painter->setPen(QPen(frame, 1));
+                painter->setBrush(palette.base());
+                painter->drawRoundedRect(QRectF(box).adjusted(1, 1, -2, -2), 2, 2);
             }
             painter->restore();
         }

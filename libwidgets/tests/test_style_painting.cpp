@@ -4,7 +4,9 @@
 #include "libwidgets/style/StyleColors.h"
 #include "libwidgets/style/StyleHelper.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QSlider>
@@ -45,7 +47,7 @@ public:
 
 bool untouched(const QImage& image) { return image == paint(image.size(), backdrop, [](QPainter*) {}); }
 
-TEST(StylePainting, CheckBoxDrawsOnlyItsMark)
+TEST(StylePainting, CheckBoxDrawsOnlyItsMarkOrAnEmptyBox)
 {
     DarkFusionStyle style;
     auto draw = [&](QStyle::State state) {
@@ -56,7 +58,12 @@ TEST(StylePainting, CheckBoxDrawsOnlyItsMark)
     const QImage off = draw(QStyle::State_Off);
     const QImage on = draw(QStyle::State_On);
     const QImage partial = draw(QStyle::State_NoChange);
-    EXPECT_TRUE(untouched(off));
+    // Unchecked: only an empty box, its frame in the mark colour and its inside the Base colour.
+    EXPECT_FALSE(untouched(off));
+    const QColor base = darkPalette().base().color();
+    EXPECT_EQ(off.pixelColor(7, 7), base);
+    EXPECT_NE(off.pixelColor(1, 7), backdrop) << "a frame on the left edge";
+    EXPECT_EQ(off.pixelColor(13, 13), backdrop) << "inside the indicator rectangle";
     // No frame and no fill: the border rows stay the background.
     for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(on.pixelColor(i, 0), backdrop) << i;
@@ -72,6 +79,50 @@ TEST(StylePainting, CheckBoxDrawsOnlyItsMark)
     // On and partial together shows only the partial mark.
     EXPECT_EQ(draw(QStyle::State_On | QStyle::State_NoChange), partial);
     EXPECT_NE(partial, on);
+}
+
+// The largest lightness step between any pixel of the rectangle and the colour c.
+int contrastIn(const QImage& image, const QRect& rect, const QColor& c)
+{
+    int most = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            most = qMax(most, std::abs(image.pixelColor(x, y).lightness() - c.lightness()));
+    return most;
+}
+
+TEST(StylePainting, UncheckedCheckBoxesShowOnTheDarkWindow)
+{
+    DarkFusionStyle style;
+    const QColor window = darkPalette().window().color();
+    for (Qt::CheckState state : {Qt::Unchecked, Qt::Checked}) {
+        QCheckBox box(QStringLiteral("Mute"));
+        box.setStyle(&style);
+        box.setPalette(darkPalette());
+        box.setFont(pinnedFont());
+        box.setAutoFillBackground(true);
+        box.setCheckState(state);
+        box.resize(box.sizeHint());
+        const QImage image = box.grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        const QRect indicator = style.subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+        EXPECT_GT(contrastIn(image, indicator, window), 50) << "check state " << state;
+    }
+    // The check of an item in a list view is drawn the same way.
+    QListWidget list;
+    list.setStyle(&style);
+    list.setPalette(darkPalette());
+    list.setFont(pinnedFont());
+    auto* item = new QListWidgetItem(QStringLiteral("Recording"), &list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    list.resize(200, 60);
+    list.doItemsLayout();
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect row = list.visualItemRect(item);
+    const QRect check(row.left(), row.top(), row.height(), row.height());
+    EXPECT_GT(contrastIn(image, check, darkPalette().base().color()), 50);
 }
 
 TEST(StylePainting, SliderHandleCircleAndDot)

@@ -7,6 +7,7 @@
 #include "runtimes/ndi/Wire.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -15,9 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netdb.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -29,6 +32,10 @@ namespace {
 
 constexpr size_t kVideoKept = 2;
 constexpr size_t kEventsKept = 512;
+// A sender that does not answer is given up after this long; the wait looks at the stop
+// request every slice, so destroying the receiver never waits on a connection attempt.
+constexpr int kConnectTimeoutMs = 2000;
+constexpr int kConnectSliceMs = 20;
 
 struct Event {
     int type = NdiFrameNone;
@@ -57,7 +64,7 @@ struct Receiver {
     NDIlib_tally_t tally{false, false};
 };
 
-int connectTo(const std::string& address)
+int connectTo(const std::string& address, const std::atomic<bool>& stopping)
 {
     std::string host;
     int port = 0;
@@ -69,8 +76,28 @@ int connectTo(const std::string& address)
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
         return -1;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool ok = fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool ok = false;
+    if (fd >= 0) {
+        ok = ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+        if (!ok && errno == EINPROGRESS) {
+            for (int waited = 0; waited < kConnectTimeoutMs && !stopping.load(); waited += kConnectSliceMs) {
+                pollfd ready{fd, POLLOUT, 0};
+                const int n = ::poll(&ready, 1, kConnectSliceMs);
+                if (n > 0) {
+                    int error = 0;
+                    socklen_t length = sizeof error;
+                    ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+                    break;
+                }
+                if (n < 0 && errno != EINTR)
+                    break;
+            }
+        }
+        // The session reads and writes blocking; a stop wakes it by shutting the socket down.
+        if (ok)
+            ok = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    }
     ::freeaddrinfo(found);
     if (!ok) {
         if (fd >= 0)
@@ -125,7 +152,13 @@ void statusChange(Receiver* r)
 void session(Receiver* r, int fd)
 {
     {
+        // Checked under the lock the destroy takes: either it sees the socket and shuts it
+        // down, or the session sees the stop and never begins its blocking reads.
         std::lock_guard<std::mutex> lock(r->mutex);
+        if (r->stopping.load()) {
+            ::close(fd);
+            return;
+        }
         r->fd = fd;
         const int32_t bandwidth = r->bandwidth;
         sendToSender(r, ndiwire::message(ndiwire::Hello, &bandwidth, 4, r->recvName.data(), r->recvName.size()));
@@ -194,19 +227,12 @@ void followName(Receiver* r)
 void connectionLoop(Receiver* r)
 {
     while (!r->stopping.load()) {
-        int fd = connectTo(r->address);
-        if (fd < 0) {
+        int fd = connectTo(r->address, r->stopping);
+        if (fd < 0 && !r->stopping.load()) {
             followName(r);
-            fd = connectTo(r->address);
+            fd = connectTo(r->address, r->stopping);
         }
         if (fd >= 0) {
-            {
-                std::lock_guard<std::mutex> lock(r->mutex);
-                if (r->stopping.load()) {
-                    ::close(fd);
-                    return;
-                }
-            }
             session(r, fd);
             statusChange(r);
         }

@@ -3,6 +3,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/presets/ProjectPreset.h"
+#include "libcommon/threads/ThreadRetire.h"
 #include "libeffect/core/LibEffect.h"
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -32,8 +33,7 @@ ScrollText::~ScrollText()
     // A layout still running on the pool swaps its tiles into this object: wait for it.
     ++m_generation;
     m_render.waitForFinished();
-    delete receiver; // ends its thread; queued messages to this object are dropped with it
-    receiver = nullptr;
+    releaseReceiver(); // queued messages to this object are dropped with it
     delete strips[0];
     delete strips[1];
     strips[0] = strips[1] = nullptr;
@@ -192,10 +192,7 @@ bool ScrollText::setPreset(const QString& address, int port, const QFont& glyphF
                            int newDirection, int newSpeed)
 {
     if (!(port == oscPort && receiver)) {
-        if (receiver) {
-            disconnect(receiver, &QOSCReceiver::messageReceived, this, &ScrollText::messageReceived);
-            delete receiver;
-        }
+        releaseReceiver();
         receiver = new QOSCReceiver();
         receiver->setBindAddress(m_bindAddress);
         receiver->setAllowedSenders(m_allowedSenders);
@@ -215,6 +212,18 @@ bool ScrollText::setPreset(const QString& address, int port, const QFont& glyphF
     direction = newDirection;
     speed = newSpeed;
     return receiver->isOpen();
+}
+
+void ScrollText::releaseReceiver()
+{
+    if (!receiver)
+        return;
+    // The receiver reads only its own socket and settings: one whose loop does not end in
+    // time is left to end by itself, cut off from this source.
+    disconnect(receiver, &QOSCReceiver::messageReceived, this, &ScrollText::messageReceived);
+    receiver->stop();
+    retireThread(receiver, QOSCReceiver::StopWaitMs, "OSC receiver");
+    receiver = nullptr;
 }
 
 void ScrollText::messageReceived(const QOSCMessage& message)

@@ -101,6 +101,8 @@ private:
     void renderOsc();
     bool forward() const { return direction == 0 || direction == 2; }
     void resetOscState();
+    // Stops the OSC receiver and lets it go without waiting on a loop that hangs.
+    void releaseReceiver();
     void uploadTile(int index, GLFramebufferObject* strip);
     void drawGlyph(const QImage& glyph, int fromX, int toX, int width);
     void blit(GLFramebufferObject* strip, int x, int y);

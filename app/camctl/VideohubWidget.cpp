@@ -1,4 +1,0 @@
-#include "app/camctl/VideohubWidget.h"
-
-VideohubWidget::VideohubWidget(QWidget* parent) : QWidget(parent) {}
-VideohubWidget::~VideohubWidget() = default;

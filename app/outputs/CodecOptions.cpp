@@ -1,0 +1,219 @@
+#include "app/outputs/CodecOptions.h"
+
+#include "app/outputs/CodecManager.h"
+#include "app/outputs/StreamingManager.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace {
+
+void selectData(QComboBox* list, const QVariant& value)
+{
+    const int index = list->findData(value);
+    if (index >= 0)
+        list->setCurrentIndex(index);
+}
+
+void selectText(QComboBox* list, const QString& text)
+{
+    const int index = list->findText(text);
+    if (index >= 0)
+        list->setCurrentIndex(index);
+}
+
+void fillNumbers(QComboBox* list, std::initializer_list<int> values, const QString& selected)
+{
+    list->clear();
+    for (int v : values)
+        list->addItem(QString::number(v));
+    selectText(list, selected);
+}
+
+} // namespace
+
+bool CodecOptions::isNvenc(int code)
+{
+    return code == NvencH264 || code == NvencSingleProfile;
+}
+
+bool CodecOptions::isAmf(int code)
+{
+    return code == AmfH264 || code == AmfSingleProfile;
+}
+
+bool CodecOptions::isX264(int code)
+{
+    return code == X264 || code == X264Options;
+}
+
+bool CodecOptions::isIntraOnly(int code)
+{
+    return code == Mjpeg || code == ProRes;
+}
+
+QString CodecOptions::rateText(double rate)
+{
+    return SizeDefinition::rateText(rate);
+}
+
+void CodecOptions::fillFrameSizes(QComboBox* list, const QSize& customSize)
+{
+    list->clear();
+    for (const SizeDefinition& row : StreamingManager::frameSizeTable()) {
+        if (row.name.isEmpty()) {
+            list->insertSeparator(list->count());
+        } else if (row.name == QLatin1String("CUSTOM")) {
+            SizeDefinition custom = row;
+            custom.size = customSize;
+            list->addItem(row.name, QVariant::fromValue(custom));
+        } else {
+            const QString text = QStringLiteral("%1 (%2x%3)").arg(row.name).arg(row.size.width()).arg(row.size.height());
+            qDebug().noquote() << text;
+            list->addItem(text, QVariant::fromValue(row));
+        }
+    }
+}
+
+void CodecOptions::fillFrameRates(QComboBox* list, const SizeDefinition& size, double rate, bool interlaced)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    for (double r : size.interlaced) {
+        list->addItem(QStringLiteral("%1i").arg(rateText(r)));
+        list->setItemData(list->count() - 1, r, RateRole);
+        list->setItemData(list->count() - 1, true, InterlacedRole);
+    }
+    if (list->count() > 0)
+        list->insertSeparator(list->count());
+    for (double r : size.progressive) {
+        list->addItem(QStringLiteral("%1p").arg(rateText(r)));
+        list->setItemData(list->count() - 1, r, RateRole);
+        list->setItemData(list->count() - 1, false, InterlacedRole);
+    }
+    const int index = list->findText(QStringLiteral("%1%2").arg(rateText(rate), interlaced ? "i" : "p"));
+    list->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void CodecOptions::fillKeyFrames(QComboBox* list)
+{
+    list->clear();
+    for (int s = 1; s <= 10; ++s)
+        list->addItem(QStringLiteral("%1 sec").arg(s), s);
+    selectData(list, 2);
+}
+
+void CodecOptions::fillNvencPresets(QComboBox* list)
+{
+    list->clear();
+    list->addItem(QStringLiteral("Default"), QStringLiteral("default"));
+    list->addItem(QStringLiteral("High Quality "), QStringLiteral("hq"));
+    list->addItem(QStringLiteral("High Performance"), QStringLiteral("hp"));
+    list->addItem(QStringLiteral("Low-Latency High Quality"), QStringLiteral("lowLatencyHQ"));
+    list->addItem(QStringLiteral("Low-Latency High Performance"), QStringLiteral("lowLatencyHP"));
+    list->setCurrentIndex(0);
+}
+
+void CodecOptions::fillAmfPresets(QComboBox* list)
+{
+    list->clear();
+    list->addItem(QStringLiteral("Balanced"), QStringLiteral("Balanced"));
+    list->addItem(QStringLiteral("Speed"), QStringLiteral("Speed"));
+    list->addItem(QStringLiteral("Quality "), QStringLiteral("Quality"));
+    list->setCurrentIndex(0);
+}
+
+void CodecOptions::fillX264Presets(QComboBox* list)
+{
+    list->clear();
+    list->addItems({"ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow",
+                    "placebo"});
+    selectText(list, QStringLiteral("veryfast"));
+}
+
+void CodecOptions::fillH264Profiles(QComboBox* list)
+{
+    list->clear();
+    list->addItem(QStringLiteral("baseline"), 66);
+    list->addItem(QStringLiteral("main"), 77);
+    list->addItem(QStringLiteral("high"), 100);
+    selectData(list, 77);
+}
+
+void CodecOptions::fillX264Tunes(QComboBox* list)
+{
+    list->clear();
+    list->addItems({"none", "film", "animation", "grain", "stillimage", "psnr", "ssim", "fastdecode", "zerolatency"});
+    list->setCurrentIndex(0);
+}
+
+void CodecOptions::fillChannels(QComboBox* list)
+{
+    list->clear();
+    list->addItem(QStringLiteral("Stereo"), 2);
+    list->addItem(QStringLiteral("Mono"), 1);
+    list->setCurrentIndex(0);
+}
+
+void CodecOptions::fillSampleRates(QComboBox* list, PresetMode mode)
+{
+    list->clear();
+    for (int hz : {48000, 44100, 32000, 24000, 22050, 16000})
+        list->addItem(QStringLiteral("%1 kHz").arg(CodecManager::sampleRateTokHz(hz)), hz);
+    selectData(list, mode != PresetMode::Streaming ? 48000 : 44100);
+}
+
+void CodecOptions::fillAudioBitrates(QComboBox* list, PresetMode mode)
+{
+    list->clear();
+    for (int kbps : {320, 256, 224, 192, 160, 128, 112, 96, 80, 64, 56, 48, 40, 32})
+        list->addItem(QStringLiteral("%1 kbps").arg(kbps), kbps);
+    selectData(list, mode != PresetMode::Streaming ? 192 : 128);
+}
+
+void CodecOptions::fillBframes(QComboBox* list, int videoCode)
+{
+    if (videoCode == NvencH264)
+        fillNumbers(list, {0, 1, 2, 3, 4}, QStringLiteral("0"));
+    else
+        fillNumbers(list, {0}, QStringLiteral("0"));
+}
+
+void CodecOptions::rebuildVideoBitrate(QComboBox* field, QLabel* label, int videoCode, PresetMode mode)
+{
+    const char* const context = "CodecPresetDialog";
+    const QValidator* old = field->validator();
+    field->clear();
+    if (videoCode == ProRes) {
+        label->setText(QCoreApplication::translate(context, "Quality:"));
+        field->setEditable(false);
+        field->setValidator(nullptr);
+        for (int q = 0; q < 4; ++q)
+            field->addItem(QStringList{"PROXY", "LT", "STANDARD", "HQ"}.at(q), q);
+        selectData(field, 1);
+    } else if (videoCode == Mjpeg) {
+        label->setText(QCoreApplication::translate(context, "Bitrate(kbps):"));
+        field->setEditable(true);
+        field->setValidator(new QIntValidator(1000, 999999, field));
+        fillNumbers(field, {25000, 50000, 75000, 100000, 125000, 150000}, QStringLiteral("75000"));
+    } else {
+        label->setText(QCoreApplication::translate(context, "Bitrate(kbps):"));
+        field->setEditable(true);
+        field->setValidator(new QIntValidator(100, 99999, field));
+        for (int kbps : {1000, 1500, 2000, 2500, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 12000, 15000, 20000, 30000})
+            field->addItem(QString::number(kbps));
+        if (mode == PresetMode::Recording) {
+            field->addItem(QStringLiteral("100000"));
+            field->addItem(QStringLiteral("200000"));
+        }
+        selectText(field, QStringLiteral("4000"));
+    }
+    if (old && old != field->validator())
+        delete old;
+}

@@ -1,0 +1,240 @@
+#include "app/outputs/EncoderListWidget.h"
+
+#include "app/outputs/CodecManager.h"
+#include "app/outputs/CodecPresetDialog.h"
+#include "app/outputs/StreamingManager.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+const int PresetRole = Qt::UserRole;
+
+QToolButton* smallButton(QWidget* parent, const char* name)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumSize(26, 26);
+    return button;
+}
+
+CodecPreset presetOf(const QComboBox* list, int index)
+{
+    const QVariant data = list->itemData(index, PresetRole);
+    return data.canConvert<CodecPreset>() ? data.value<CodecPreset>() : CodecPreset();
+}
+
+bool hasPreset(const QComboBox* list, int index)
+{
+    return list->itemData(index, PresetRole).canConvert<CodecPreset>();
+}
+} // namespace
+
+void Ui_EncoderListWidget::setupUi(QWidget* widget)
+{
+    if (widget->objectName().isEmpty())
+        widget->setObjectName(QStringLiteral("EncoderListWidget"));
+    widget->resize(470, 52);
+    horizontalLayout = new QHBoxLayout(widget);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    presetList = new ComboBox(widget);
+    presetList->setObjectName(QStringLiteral("presetList"));
+    QSizePolicy stretch(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    stretch.setHorizontalStretch(1);
+    presetList->setSizePolicy(stretch);
+    horizontalLayout->addWidget(presetList);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    customAdd = smallButton(widget, "customAdd");
+    customAdd->setText(QStringLiteral("+"));
+    customDel = smallButton(widget, "customDel");
+    customDel->setText(QStringLiteral("-"));
+    customEdit = smallButton(widget, "customEdit");
+    customEdit->setIcon(QIcon(QStringLiteral(":/resources/appicons/gear.png")));
+    customEdit->setIconSize(QSize(14, 14));
+    buttons->addWidget(customAdd);
+    buttons->addWidget(customDel);
+    buttons->addWidget(customEdit);
+    horizontalLayout->addLayout(buttons);
+}
+
+EncoderListWidget::EncoderListWidget(QWidget* parent) : QWidget(parent), m_ui(new Ui_EncoderListWidget)
+{
+    qRegisterMetaType<CodecPreset>("CodecPreset");
+    m_ui->setupUi(this);
+}
+
+EncoderListWidget::~EncoderListWidget()
+{
+    delete m_ui;
+}
+
+void EncoderListWidget::initialize(PresetMode mode, unsigned videoMask, unsigned audioMask)
+{
+    m_mode = mode;
+    m_videoMask = videoMask;
+    m_audioMask = audioMask;
+    connect(m_ui->customAdd, &QToolButton::clicked, this, &EncoderListWidget::customAdd);
+    connect(m_ui->customDel, &QToolButton::clicked, this, &EncoderListWidget::customDel);
+    connect(m_ui->customEdit, &QToolButton::clicked, this, &EncoderListWidget::customEdit);
+    connect(m_ui->presetList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EncoderListWidget::presetChange);
+    m_ui->customAdd->setToolTip(tr("Add Codec"));
+    m_ui->customDel->setToolTip(tr("Remove Codec"));
+    m_ui->customEdit->setToolTip(tr("Codec Settings"));
+}
+
+void EncoderListWidget::buildCodecs(unsigned containerVideoMask, unsigned containerAudioMask)
+{
+    m_containerVideoMask = containerVideoMask;
+    m_containerAudioMask = containerAudioMask;
+    buildCodecs();
+}
+
+bool EncoderListWidget::caseCompare(const CodecPreset& a, const CodecPreset& b)
+{
+    if (a.videoCodec()->height != b.videoCodec()->height)
+        return a.videoCodec()->height > b.videoCodec()->height;
+    if (a.videoCodec()->bitRate != b.videoCodec()->bitRate)
+        return a.videoCodec()->bitRate > b.videoCodec()->bitRate;
+    return a.audioCodec()->bitRate > b.audioCodec()->bitRate;
+}
+
+void EncoderListWidget::buildCodecs()
+{
+    ComboBox* list = m_ui->presetList;
+    list->clear();
+    CodecManager* store = CodecManager::instance();
+    if (store) {
+        store->reloadPresets();
+        const QMap<int, QString>& codecs = StreamingManager::videoCodecTable();
+        for (auto it = codecs.cbegin(); it != codecs.cend(); ++it) {
+            const unsigned code = static_cast<unsigned>(it.key());
+            if (!(code & m_videoMask) || !(code & m_containerVideoMask))
+                continue;
+            QList<CodecPreset> presets = store->codecPresetFromName(it.value());
+            std::sort(presets.begin(), presets.end(), &EncoderListWidget::caseCompare);
+            for (const CodecPreset& preset : presets)
+                addPreset(preset, true);
+        }
+    }
+
+    if (list->count() > 0) {
+        const QSignalBlocker block(list);
+        QString codec = presetOf(list, 0).videoCodec()->codec;
+        for (int i = 1; i < list->count(); ++i) {
+            if (!hasPreset(list, i))
+                continue;
+            const QString next = presetOf(list, i).videoCodec()->codec;
+            if (next != codec) {
+                codec = next;
+                list->insertSeparator(i);
+                ++i;
+            }
+        }
+    }
+    updateButtons();
+    emit presetChanged();
+}
+
+void EncoderListWidget::addPreset(const CodecPreset& preset, bool select)
+{
+    CodecPreset copy = preset;
+    copy.streaming()->enabled = false;
+    copy.local()->enabled = false;
+    const QString name = CodecManager::namingFromPreset(&copy);
+    m_ui->presetList->addItem(QIcon(), name, QVariant::fromValue(copy));
+    if (select)
+        selectText(name);
+}
+
+CodecPreset EncoderListWidget::codecPreset() const
+{
+    return presetOf(m_ui->presetList, m_ui->presetList->currentIndex());
+}
+
+int EncoderListWidget::codecCount() const
+{
+    return m_ui->presetList->count();
+}
+
+void EncoderListWidget::selectText(const QString& text)
+{
+    const int index = m_ui->presetList->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_ui->presetList->setCurrentIndex(index);
+}
+
+void EncoderListWidget::presetToUi(CodecPreset* preset)
+{
+    selectText(CodecManager::namingFromPreset(preset));
+}
+
+void EncoderListWidget::updateButtons()
+{
+    const bool any = m_ui->presetList->count() > 0;
+    m_ui->customDel->setEnabled(any);
+    m_ui->customEdit->setEnabled(any);
+}
+
+void EncoderListWidget::presetChange()
+{
+    updateButtons();
+    emit presetChanged();
+}
+
+void EncoderListWidget::customAdd()
+{
+    CodecPresetDialog dialog(this, m_mode, nullptr, m_videoMask, m_audioMask, m_containerVideoMask,
+                             m_containerAudioMask);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CodecPreset preset = dialog.codecPreset();
+    addPreset(preset, true);
+    if (CodecManager* store = CodecManager::instance())
+        store->write(preset);
+    const QString current = m_ui->presetList->currentText();
+    buildCodecs();
+    selectText(current);
+}
+
+void EncoderListWidget::customEdit()
+{
+    ComboBox* list = m_ui->presetList;
+    CodecPreset old = codecPreset();
+    CodecPresetDialog dialog(this, m_mode, &old, m_videoMask, m_audioMask, m_containerVideoMask, m_containerAudioMask);
+    if (dialog.exec() != QDialog::Accepted || list->currentIndex() < 0 || !hasPreset(list, list->currentIndex()))
+        return;
+    CodecPreset updated = dialog.codecPreset();
+    CodecManager* store = CodecManager::instance();
+    // The new file first: the old one goes only once the new one is safely written.
+    if (store && store->write(updated))
+        store->remove(old, store->filePath(updated));
+    const QString name = CodecManager::namingFromPreset(&updated);
+    list->setItemText(list->currentIndex(), name);
+    list->setItemData(list->currentIndex(), QVariant::fromValue(updated), PresetRole);
+    buildCodecs();
+    selectText(name);
+}
+
+void EncoderListWidget::customDel()
+{
+    ComboBox* list = m_ui->presetList;
+    if (list->currentIndex() < 0)
+        return;
+    const int answer = QMessageBoxEx::question(this, tr("Preset"), tr("Are you sure you want to remove this item?"),
+                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    if (CodecManager* store = CodecManager::instance())
+        store->remove(codecPreset());
+    list->removeItem(list->currentIndex());
+    buildCodecs();
+}

@@ -1,0 +1,167 @@
+// Presets made in the editor, as the operator clicks them, recorded and streamed by the engine:
+// each file holds the codec, size, rate and sound the editor showed, and a streaming preset
+// reaches a local RTMP server at its size.
+
+#include "app/outputs/CodecPresetDialog.h"
+#include "app/outputs/StreamingManager.h"
+#include "app/tests/CodecPresetSupport.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/RtmpReceiver.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QJsonArray>
+#include <QPushButton>
+
+using enginetest::EngineRunTest;
+using enginetest::RtmpReceiver;
+using enginetest::waitFor;
+using namespace presettest;
+
+namespace {
+
+constexpr unsigned AllCodes = ~0u;
+
+class PresetOutputs : public EngineRunTest {
+protected:
+    // The editor's preset for the choices, on the running project.
+    CodecPreset* fromEditor(PresetMode mode, const QString& codec, const QString& audio)
+    {
+        CodecPresetDialog editor(nullptr, mode, nullptr, AllCodes, AllCodes, AllCodes, AllCodes);
+        editor.show();
+        if (!QTest::qWaitForWindowExposed(&editor))
+            return nullptr;
+        Ui_CodecPresetDialog& ui = editor.form();
+        if (!choose(ui.videoCodecList, codec) || !choose(ui.videoSizeList, "WEB (640x360)") ||
+            !choose(ui.frameRateList, "25p"))
+            return nullptr;
+        if (!audio.isEmpty() && ui.audioCodecList->currentText() != audio && !choose(ui.audioCodecList, audio))
+            return nullptr;
+        shownAudio = ui.audioCodecList->currentText();
+        shownRate = ui.sampleRateList->currentData().toInt();
+        shownChannels = ui.channelList->currentData().toInt();
+        click(ui.buttonBox->button(QDialogButtonBox::Ok));
+        auto* profile = new CodecPreset(preset); // the project part of the running engine
+        profile->codecModel = editor.codecPreset().codecModel;
+        return profile;
+    }
+
+    // Frames with the sound the audio device would ask for meanwhile (two 20 ms blocks).
+    bool run(int frames, LibEncoder* encoder)
+    {
+        std::vector<unsigned char> block(3840, 0);
+        for (int i = 0; i < frames; ++i) {
+            if (!tick())
+                return false;
+            KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+            KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+            waitFor([&] { return encoder->queuedVideoFrames(0) == 0; }, 5000);
+        }
+        return true;
+    }
+
+    QString shownAudio;
+    int shownRate = 0;
+    int shownChannels = 0;
+};
+
+QJsonObject streamOf(const QJsonObject& probe, const char* type)
+{
+    for (const QJsonValue& s : probe.value("streams").toArray())
+        if (s.toObject().value("codec_type").toString() == type)
+            return s.toObject();
+    return QJsonObject();
+}
+
+} // namespace
+
+TEST_F(PresetOutputs, EachEditorPresetRecordsAsTheEditorShowedIt)
+{
+    programSource(QColor(200, 40, 40))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+    struct Case {
+        const char* codec;
+        const char* container;
+        const char* audio;
+        const char* videoName;
+        const char* audioName;
+    } cases[] = {
+        {"X264", "mp4", "AAC", "h264", "aac"},
+        {"H264", "mkv", "MP3", "h264", "mp3"},
+        {"VP8", "avi", "MP3", "vp8", "mp3"},
+        {"MJPEG", "avi", "", "mjpeg", "pcm_s16le"},
+        {"Apple ProRes", "mov", "", "prores", "pcm_s16le"},
+        {"QuickTime Animation (RLE)", "mov", "AAC", "qtrle", "aac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        auto dir = tqtest::scratchDir();
+        CodecPreset* profile = fromEditor(PresetMode::Recording, c.codec, c.audio);
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(profile->videoCodec()->codec, c.codec);
+        *profile->container() = c.container;
+        profile->local()->enabled = true;
+        profile->local()->path = dir->path();
+        profile->local()->fileTag = "%P %C";
+        profile->presetName = "Editor";
+        engine->addRecordingProfile(profile);
+        ASSERT_TRUE(engine->startRecording());
+        ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
+        ASSERT_TRUE(run(50, engine->libEncoder())); // 2 s at 25 fps
+        ASSERT_TRUE(engine->stopRecording());
+
+        const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << files.join("|").toStdString();
+        EXPECT_EQ(files[0], QString("Editor %1.%2").arg(c.codec, c.container));
+        const QJsonObject probe =
+            QJsonDocument::fromJson(tqtest::ffprobeJson(dir->path() + "/" + files[0]).toUtf8()).object();
+        const QJsonObject video = streamOf(probe, "video");
+        EXPECT_EQ(video.value("codec_name").toString(), c.videoName);
+        EXPECT_EQ(video.value("width").toInt(), 640);
+        EXPECT_EQ(video.value("height").toInt(), 360);
+        EXPECT_EQ(video.value("r_frame_rate").toString(), "25/1");
+        const QJsonObject audio = streamOf(probe, "audio");
+        EXPECT_EQ(audio.value("codec_name").toString(), c.audioName) << "the editor showed " << shownAudio.toStdString();
+        EXPECT_EQ(audio.value("sample_rate").toString().toInt(), shownRate);
+        EXPECT_EQ(audio.value("channels").toInt(), shownChannels);
+        EXPECT_TRUE(tqtest::ffmpeg({"-v", "error", "-i", dir->path() + "/" + files[0], "-f", "null", "-"}))
+            << "the file decodes";
+    }
+}
+
+TEST_F(PresetOutputs, AStreamingPresetReachesTheServerAtItsSize)
+{
+    auto dir = tqtest::scratchDir();
+    RtmpReceiver receiver;
+    ASSERT_TRUE(receiver.start(dir->path()));
+    programSource(QColor(0, 200, 0))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+
+    CodecPreset* profile = fromEditor(PresetMode::Streaming, "X264", "AAC");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->audioCodec()->sampleRate, 44100) << "the streaming default";
+    *profile->container() = "flv";
+    profile->streaming()->enabled = true;
+    profile->streaming()->url = QString("rtmp://127.0.0.1:%1/live").arg(receiver.port);
+    profile->streaming()->key = "preset";
+    std::atomic<int> result{-99};
+    QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
+                     Qt::DirectConnection);
+    engine->addStreamingProfile(profile);
+    ASSERT_TRUE(engine->startStreaming());
+    ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
+    ASSERT_EQ(result.load(), 0);
+    ASSERT_TRUE(run(50, engine->streamingEncoder()));
+    ASSERT_TRUE(engine->stopStreaming());
+
+    const QString file = dir->path() + "/rec/preset.flv";
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000));
+    QThread::msleep(300); // nginx closes the recording once the publisher has gone
+    const QJsonObject probe = QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object();
+    const QJsonObject video = streamOf(probe, "video");
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    EXPECT_EQ(video.value("width").toInt(), 640);
+    EXPECT_EQ(video.value("height").toInt(), 360);
+    EXPECT_EQ(streamOf(probe, "audio").value("codec_name").toString(), "aac");
+    ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-i", file, "-f", "null", "-"})) << "the stream decodes";
+}

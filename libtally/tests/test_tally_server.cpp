@@ -1,0 +1,168 @@
+// The tally server with real clients on 127.0.0.1 (each test program listens on a free port of
+// its own through TQ_TALLY_PORT): greeting, tally lines, a second server, clients that go and a
+// client that never reads.
+#include "libtally/server/FlexTally.h"
+#include "libtally/server/TallyManager.h"
+#include "testsupport/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+
+using tqtest::LogCapture;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Points the server at a port nobody listens on.
+quint16 useFreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv("TQ_TALLY_PORT", QByteArray::number(port));
+    return port;
+}
+
+struct Client {
+    explicit Client(quint16 port) { socket.connectToHost(QHostAddress::LocalHost, port); }
+    // Reads until `lines` complete lines arrived (events keep running).
+    QList<QByteArray> lines(int count, int timeoutMs = 3000)
+    {
+        pumpUntil(
+            [&] {
+                buffer += socket.readAll();
+                return buffer.count("\r\n") >= count;
+            },
+            timeoutMs);
+        QList<QByteArray> out;
+        int at = 0;
+        for (int i = 0; i < count; ++i) {
+            const int end = buffer.indexOf("\r\n", at);
+            if (end < 0)
+                break;
+            out << buffer.mid(at, end - at + 2);
+            at = end + 2;
+        }
+        buffer.remove(0, at);
+        return out;
+    }
+    QTcpSocket socket;
+    QByteArray buffer;
+};
+
+const QList<QByteArray> kGreeting{"VERSION OK 23.0.0.39\r\n", "SUBSCRIBE TALLY\r\n", "SUBSCRIBE OK TALLY Subscribed\r\n"};
+
+} // namespace
+
+TEST(TallyServer, ClientsAreGreetedThenGetEveryTallyLine)
+{
+    const quint16 port = useFreePort();
+    EXPECT_EQ(FlexTally::port(), port);
+    LogCapture log;
+    EXPECT_EQ(TallyManager::m_instance, nullptr);
+    {
+        TallyManager manager;
+        EXPECT_EQ(TallyManager::m_instance, &manager);
+        ASSERT_EQ(manager.outputCount(), 1) << qPrintable(LogCapture::all());
+        EXPECT_TRUE(LogCapture::has(QtInfoMsg, "Tally server started!"));
+        manager.tallyCommand(QStringLiteral("1000")); // no clients yet: dropped
+
+        Client a(port), b(port);
+        EXPECT_EQ(a.lines(3), kGreeting);
+        EXPECT_EQ(b.lines(3), kGreeting);
+        // Four slots, slot 2 on program, slot 0 on preview.
+        manager.tallyCommand(QStringLiteral("2010"));
+        manager.tallyCommand(1, 0);
+        for (Client* c : {&a, &b})
+            EXPECT_EQ(c->lines(2), (QList<QByteArray>{"TALLY OK 2010\r\n", "TALLY OK 10\r\n"}));
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(a.socket.readAll().isEmpty()) << "the line from before the client connected is not sent";
+    }
+    EXPECT_EQ(TallyManager::m_instance, nullptr);
+    qunsetenv("TQ_TALLY_PORT");
+    EXPECT_EQ(FlexTally::port(), 8099);
+}
+
+TEST(TallyServer, ASecondServerOnThePortDoesNotStart)
+{
+    useFreePort();
+    LogCapture log;
+    FlexTally first;
+    ASSERT_TRUE(first.initialize());
+    TallyManager second;
+    EXPECT_TRUE(LogCapture::has(QtWarningMsg, "Tally server could not start"));
+    EXPECT_EQ(second.outputCount(), 0);
+    second.tallyCommand(QStringLiteral("0100")); // goes nowhere, silently
+    qunsetenv("TQ_TALLY_PORT");
+}
+
+TEST(TallyServer, ClientsThatGoOrNeverReadAreDroppedWithoutStallingTheOthers)
+{
+    const quint16 port = useFreePort();
+    FlexTally server;
+    ASSERT_TRUE(server.initialize());
+
+    auto leaving = std::make_unique<Client>(port);
+    Client reader(port);
+    // A light that connects and then never reads, with a tiny receive window.
+    const int staller = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int window = 2048;
+    ::setsockopt(staller, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(staller, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(pumpUntil([&] { return server.clientCount() == 3; }));
+    EXPECT_EQ(reader.lines(3), kGreeting);
+
+    leaving->socket.disconnectFromHost();
+    leaving.reset();
+    ASSERT_TRUE(pumpUntil([&] { return server.clientCount() == 2; })) << "a client that went is dropped";
+
+    // Far more lines than the staller's buffers hold: each call returns at once, the reader gets
+    // all of them in order, and the staller is dropped.
+    const int count = 4000;
+    QByteArray got;
+    for (int i = 0; i < count; ++i) {
+        server.command(i, 0);
+        if (i % 20 == 0) {
+            QCoreApplication::processEvents();
+            got += reader.socket.readAll();
+        }
+    }
+    pumpUntil([&] {
+        got += reader.socket.readAll();
+        return got.count("\r\n") >= count;
+    });
+    EXPECT_EQ(got.count("\r\n"), count);
+    EXPECT_TRUE(got.startsWith("TALLY OK 00\r\nTALLY OK 10\r\n"));
+    EXPECT_TRUE(got.endsWith(QByteArray("TALLY OK ") + QByteArray::number(count - 1) + "0\r\n"));
+    EXPECT_TRUE(pumpUntil([&] { return server.clientCount() == 1; })) << "the staller is dropped";
+    ::close(staller);
+}
