@@ -4,7 +4,6 @@
 #include "app/control/ControlRange.h"
 #include "app/control/http/HttpServer.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QNetworkInterface>
