@@ -104,6 +104,12 @@ public:
     SwitcherSlider* switcherSlider() const { return m_slider; }
     VideoMixerWidget* videoMixerWidget() const { return videoMixer; }
     OutputSetup* outputSetup() const { return m_outputSetup; }
+    StreamingSetup* streamingSetupDialog() const { return streamingSetup; }
+    RecordingSetup* recordingSetupDialog() const { return recordingSetup; }
+    IsoCorderSetup* isoCorderSetupDialog() const { return isoCorderSetup; }
+    ImageSetup* imageSetupDialog() const { return imageSetup; }
+    OutputDelaySetup* outputDelaySetupDialog() const { return outputDelaySetup; }
+    MacroWidget* macroPanel() const { return macroWidget; }
     Ui_WindowManager* form() const { return ui; }
     Updater* updater() const { return m_updater; }
     QMenu* recentMenu() const { return m_recentMenu; }
