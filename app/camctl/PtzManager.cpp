@@ -1,6 +1,30 @@
 #include "app/camctl/PtzManager.h"
 
-PtzManager::PtzManager(QObject* parent) : QObject(parent) {}
-PtzManager::~PtzManager() = default;
+#include "app/camctl/PtzControl.h"
 
-void PtzManager::clearItems() {}
+PtzManager::PtzManager(QObject* parent) : QObject(parent) {}
+
+PtzManager::~PtzManager()
+{
+    clearItems();
+}
+
+void PtzManager::addPtzControl(PtzControl* control)
+{
+    if (control && !m_items.contains(control))
+        m_items.append(control);
+}
+
+PtzControl* PtzManager::findPtzControl(const QString& portName) const
+{
+    for (PtzControl* control : m_items)
+        if (control->portName() == portName)
+            return control;
+    return nullptr;
+}
+
+void PtzManager::clearItems()
+{
+    qDeleteAll(m_items);
+    m_items.clear();
+}
