@@ -550,11 +550,13 @@ void MediaGroup::setSliderRange(Media* source)
         const double frameRate = source->mediaPreset()->videoOutput()->frameRate;
         if (auto* bar = qobject_cast<MediaSlider*>(slider->parentWidget()))
             bar->setFrameRate(frameRate);
-        slider->setRange(0, roundedFrames(source->duration(), frameRate));
+        const int frames = roundedFrames(source->duration(), frameRate);
+        slider->setRange(0, frames);
+        slider->setValues(0, frames, 0);
     } else {
         slider->setRange(0, 0);
+        slider->setValues(0, 0, 0);
     }
-    slider->setValue(0);
 }
 
 void MediaGroup::syncAudio(Media* source)

@@ -18,6 +18,7 @@
 
 #include <QJsonObject>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
@@ -157,7 +158,9 @@ void MediaManager::loadCamera(int index, const QJsonObject& entry)
         info->kind = EnumType::MediaStream;
         const QString stored = text("URL");
         SourcePath::set(fresh, CameraSetting::loadAddress(slotName(index), stored));
-        info->live = true;
+        // A network stream is decoded every frame and reconnects by itself; a file opens at once.
+        const QUrl address(SourcePath::of(fresh));
+        info->live = address.scheme().size() > 1 && address.scheme() != QLatin1String("file");
         if (has("PLAYLIST"))
             info->playlist = number("PLAYLIST");
         if (has("BANDWIDTH"))

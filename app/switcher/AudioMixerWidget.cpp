@@ -149,8 +149,16 @@ void AudioMixerWidget::bindControls()
     auto variant = [&](int command) { return model ? model->variant(command, m_layoutType, m_layoutIndex) : nullptr; };
     auto bindSlider = [&](Slider* slider, int command) {
         if (Variant* v = variant(command)) {
-            connect(slider, &QSlider::valueChanged, v, QOverload<int>::of(&Variant::setValue));
-            connect(v, QOverload<int>::of(&Variant::valueChanged), slider, &QSlider::setValue);
+            // A value that arrives is shown, not written back (a slider clamping it would echo).
+            connect(slider, &QSlider::valueChanged, v, [this, v](int value) {
+                if (!m_following)
+                    v->setValue(value, false);
+            });
+            connect(v, QOverload<int>::of(&Variant::valueChanged), slider, [this, slider](int value) {
+                m_following = true;
+                slider->setValue(value);
+                m_following = false;
+            });
         }
         connect(slider, &QSlider::valueChanged, this, &AudioMixerWidget::mixerChangeSync);
         connect(slider, &Slider::mouseDoubleClick, this, &AudioMixerWidget::resetValue);

@@ -120,6 +120,7 @@ private:
     int m_levels[5] = {0, 0, 0, 0, 0};
     QPixmap m_pixmap;
     int m_peakHold = 32;
+    bool m_following = false;
 };
 
 // One channel's level meter.

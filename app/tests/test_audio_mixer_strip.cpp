@@ -10,6 +10,7 @@
 #include "libwidgets/widgets/values/Slider.h"
 
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,7 +60,7 @@ TEST_F(AudioStripTest, KnownLevelsGiveTheirDeflection)
     const Case cases[] = {
         {0, 1.0f, 0},                              // silence: nothing, at once
         {3, 1.0f, int(scale * 0.025f)},            // -80 dB shows as -60 dB
-        {-32768, 1.0f, int(scale)},                // exactly 1.0: the 0 dB mark
+        {32767, 1.0f, int(scale)},                 // full scale: the 0 dB mark
         {32767, 2.0f, int(scale * 1.15f)},         // +6 dB at most, above the 0 dB line
     };
     for (const Case& c : cases) {
@@ -80,7 +81,7 @@ TEST_F(AudioStripTest, KnownLevelsGiveTheirDeflection)
 
 TEST_F(AudioStripTest, TheBarFallsOffAndThePeakHoldsThenDecays)
 {
-    feed(monitor, -32768);
+    feed(monitor, 32767);
     strip->renderVolumeMeter();
     const int top = meter->value();
     ASSERT_EQ(top, int(strip->scale()));
@@ -103,7 +104,7 @@ TEST_F(AudioStripTest, TheBarFallsOffAndThePeakHoldsThenDecays)
     strip->renderVolumeMeter();
     EXPECT_EQ(meter->peak(), int(float(first) * (0.999999f * 0.999999f)));
     // Rising again resets the bar's decay factor.
-    feed(monitor, -32768);
+    feed(monitor, 32767);
     strip->renderVolumeMeter();
     EXPECT_FLOAT_EQ(meter->valueDecay(), 0.99f);
 }

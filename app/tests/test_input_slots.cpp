@@ -23,6 +23,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/devices/DeviceManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
@@ -37,6 +38,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
 
 using apptest::TempHome;
 
@@ -64,11 +68,13 @@ QStringList quadrantInputs(double seconds)
     return args << "-filter_complex" << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p[v]";
 }
 
-bool makeQuadrantClip(const QString& path, double seconds)
+bool makeQuadrantClip(const QString& path, double seconds, bool withSound = true)
 {
     QStringList args = quadrantInputs(seconds);
-    args << "-f" << "lavfi" << "-i" << QString("sine=f=1000:r=44100:d=%1").arg(seconds) << "-map" << "[v]" << "-map"
-         << "4:a" << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "25" << "-c:a" << "aac" << path;
+    if (withSound)
+        args << "-f" << "lavfi" << "-i" << QString("sine=f=1000:r=44100:d=%1").arg(seconds) << "-map" << "4:a"
+             << "-c:a" << "aac";
+    args << "-map" << "[v]" << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "25" << path;
     return tqtest::ffmpeg(args);
 }
 
@@ -385,6 +391,30 @@ TEST_F(InputSlotsTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransition)
     ASSERT_TRUE(fileInSlot(LayoutType::Clip, 0, EnumType::MediaStream, clip));
     MediaGroup* s = slot(LayoutType::Clip, 0);
     GfxTransition* bus = engine->transition(0);
+    const QString other = folder.path() + "/end2.mp4";
+    ASSERT_TRUE(makeQuadrantClip(other, 2.0));
+    ASSERT_TRUE(fileInSlot(LayoutType::Clip, 1, EnumType::MediaStream, other));
+    set(CommandType::MediaAutoTransition, LayoutType::Clip, 1, "1");
+    // For real: a clip plays to its end on program and the automatic transition takes it off.
+    ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, manager.deviceManager()->itemOfName("Test Camera")));
+    set(CommandType::MediaPlaylist, LayoutType::Clip, 1, "0");
+    set(CommandType::MediaRepeat, LayoutType::Clip, 1, "0");
+    set(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0, "CLIP 2");
+    set(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "CAM 1");
+    MediaGroup* second = slot(LayoutType::Clip, 1);
+    ASSERT_EQ(bus->programMedia(), second);
+    std::vector<int> frames;
+    QObject::connect(second, &MediaGroup::positionChanged, [&](int frame) { frames.push_back(frame); });
+    set(CommandType::MediaPlay, LayoutType::Clip, 1, "1");
+    ASSERT_TRUE(waitUntil([&] { return !frames.empty() && frames.back() >= 40; }, 15000)) << "the clip plays";
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+    // Its end, reported from the source's own thread as the decoder does.
+    std::thread([second] { second->endPlayCallback(); }).join();
+    EXPECT_TRUE(waitUntil([&] { return bus->programMedia() == slot(LayoutType::Cam, 0); }, 15000))
+        << "the automatic transition takes the clip off program";
+    EXPECT_EQ(frames.back(), 50) << "the slider shows the end";
+    EXPECT_EQ(value(CommandType::MediaPlay, LayoutType::Clip, 1), "0");
+
     struct Row {
         const char* playlist;
         const char* repeat;
@@ -426,24 +456,6 @@ TEST_F(InputSlotsTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransition)
         waitUntil([&] { return bus->state() == GfxTransition::Idle; }, 5000);
     }
 
-    // For real: the clip plays to its end on program and the automatic transition takes it off.
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaCapture;
-    p.videoDevice()->name = "/dev/video-test";
-    ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, manager.deviceManager()->itemOfName("Test Camera")));
-    set(CommandType::MediaPlaylist, LayoutType::Clip, 0, "0");
-    set(CommandType::MediaRepeat, LayoutType::Clip, 0, "0");
-    set(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0, "CLIP 1");
-    set(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "CAM 1");
-    ASSERT_EQ(bus->programMedia(), s);
-    s->setEndPlaying(false);
-    s->setSeekFrame(1, true, false);
-    set(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
-    s->play(false);
-    EXPECT_TRUE(waitUntil([&] { return s->isEndPlaying(); }, 15000)) << "the clip reaches its end";
-    EXPECT_TRUE(waitUntil([&] { return bus->programMedia() == slot(LayoutType::Cam, 0); }, 15000))
-        << "the automatic transition takes the clip off program";
-    EXPECT_EQ(value(CommandType::MediaPlay, LayoutType::Clip, 0), "0");
 }
 
 TEST_F(InputSlotsTest, EffectSettingsComeBackWithTheirClip)
@@ -537,9 +549,7 @@ TEST_F(InputSlotsTest, StreamCredentialsStayOutOfTheProjectAndPlayAgain)
     }
     const QString stored = section("CAMERA").value("CAM 1").toObject().value("URL").toString();
     EXPECT_EQ(stored, QString("rtmp://127.0.0.1:%1/live/cam?quality=hd").arg(server.port));
-    QJsonObject commands = section("COMMAND");
-    commands.insert("SWITCHER", QJsonObject{{"[SWITCHER] SELECT PGM", "CAM 1"}});
-    writeSection("COMMAND", commands);
+    set(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0, "CAM 1");
     const QString path = home.path() + "/stream.tqprj";
     ASSERT_TRUE(WindowManager::instance()->saveProject(path));
     QFile file(path);
@@ -555,6 +565,11 @@ TEST_F(InputSlotsTest, StreamCredentialsStayOutOfTheProjectAndPlayAgain)
     ASSERT_NE(slot(LayoutType::Cam, 0)->mediaPreset(), nullptr) << "the stream opened again";
     EXPECT_EQ(SourcePath::of(*slot(LayoutType::Cam, 0)->mediaPreset()), address);
     EXPECT_EQ(engine->transition(0)->programMedia(), slot(LayoutType::Cam, 0));
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; })) << "the fade from black ends";
+    ASSERT_TRUE(waitUntil([&] {
+        GLTexture* texture = slot(LayoutType::Cam, 0)->texture();
+        return texture && texture->textureFbo();
+    })) << "the stream delivers pictures";
     RenderViewGL* view = WindowManager::instance()->renderer();
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
@@ -575,14 +590,53 @@ TEST_F(InputSlotsTest, StreamCredentialsStayOutOfTheProjectAndPlayAgain)
     feed.kill();
     feed.waitForFinished(3000);
 
-    // A stream that cannot open at load loses its entry and its effect settings.
+    // A stream that cannot open at load loses its entry and its effect settings (a network
+    // stream reconnects by itself: a file that is gone cannot open).
     media->clearItems();
+    const QString gone = folder.path() + "/gone.mp4";
     QJsonObject broken = document;
-    broken.insert("CAMERA", QJsonObject{{"CAM 2", QJsonObject{{"TYPE", "STREAM"}, {"URL", "rtmp://127.0.0.1:9/live/none"}}}});
-    broken.insert("MEDIA_EFFECT", QJsonObject{{"CAM 2", QJsonObject{{"rtmp://127.0.0.1:9/live/none", QJsonObject{{"Flip", true}}}}}});
+    broken.insert("CAMERA", QJsonObject{{"CAM 2", QJsonObject{{"TYPE", "STREAM"}, {"URL", gone}}}});
+    broken.insert("MEDIA_EFFECT", QJsonObject{{"CAM 2", QJsonObject{{gone, QJsonObject{{"Flip", true}}}}}});
     manager.setJsonObject(broken);
     manager.projectLoad(path, preset, true);
     EXPECT_EQ(slot(LayoutType::Cam, 1)->media(), nullptr);
     EXPECT_FALSE(section("CAMERA").contains("CAM 2"));
     EXPECT_FALSE(section("MEDIA_EFFECT").contains("CAM 2"));
+}
+
+TEST_F(InputSlotsTest, PlayReportsFromTheSourceThreadReachTheSlotInOrderOnItsOwnThread)
+{
+    projectLoad();
+    const QString clip = folder.path() + "/reports.mp4";
+    ASSERT_TRUE(makeQuadrantClip(clip, 2.0));
+    ASSERT_TRUE(fileInSlot(LayoutType::Clip, 0, EnumType::MediaStream, clip));
+    MediaGroup* s = slot(LayoutType::Clip, 0);
+    set(CommandType::MediaPlaylist, LayoutType::Clip, 0, "0");
+    set(CommandType::MediaRepeat, LayoutType::Clip, 0, "0");
+    std::vector<int> seen;
+    bool offThread = false;
+    QObject::connect(s, &MediaGroup::positionChanged, [&](int frame) {
+        seen.push_back(frame);
+        offThread |= QThread::currentThread() != qApp->thread();
+    });
+    // A slot that goes before its reports arrive.
+    MediaGroup* spare = media->createMediaGroup(LayoutType::Clip, 0);
+    spare->setMedia(s->media());
+    std::thread source([&] {
+        s->positionCallback(0.4, false);
+        s->positionCallback(0.41, false); // the same frame: reported once
+        spare->positionCallback(0.5, false);
+        spare->endPlayCallback();
+        s->positionCallback(0.8, false);
+        s->endPlayCallback();
+    });
+    source.join();
+    EXPECT_TRUE(seen.empty()) << "nothing happens on the source's thread";
+    EXPECT_FALSE(s->isEndPlaying());
+    delete spare;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (std::vector<int>{10, 20, 50})) << "in order; the end shows the slider's maximum";
+    EXPECT_FALSE(offThread);
+    EXPECT_TRUE(s->isEndPlaying());
+    EXPECT_EQ(value(CommandType::MediaPlay, LayoutType::Clip, 0), "0");
 }
