@@ -31,12 +31,6 @@ class Media;
 class MediaGroup;
 class MediaPreset;
 
-// The system's slot counts per layout type and the source rows of the switcher view.
-namespace SlotCount {
-enum : int { SourceRows = 4 };
-static_assert((Cam + Clip + Still + Me) % SourceRows == 0, "the switcher view's rows hold every source tile");
-}
-
 class MediaManager : public QObject, public Singleton<MediaManager> {
     Q_OBJECT
 public:

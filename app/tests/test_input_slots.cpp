@@ -16,6 +16,7 @@
 #include "app/inputs/SourcePath.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/NormalRenderer.h"
+#include "app/switcher/PTZWidget.h"
 #include "app/render/RenderViewGL.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
@@ -639,4 +640,41 @@ TEST_F(InputSlotsTest, PlayReportsFromTheSourceThreadReachTheSlotInOrderOnItsOwn
     EXPECT_FALSE(offThread);
     EXPECT_TRUE(s->isEndPlaying());
     EXPECT_EQ(value(CommandType::MediaPlay, LayoutType::Clip, 0), "0");
+}
+
+TEST_F(InputSlotsTest, PtzEntriesGiveTheSlotsTheirPresetsAndGoBackWhole)
+{
+    QPixmap picture(16, 9);
+    picture.fill(Qt::green);
+    const QString png = MediaManager::jsonValFromPixmap(picture).toString();
+    QJsonObject ptz;
+    ptz.insert("CAM 1", QJsonObject{{"PTZ_TYPE", 3}, {"PORTNAME", "NDI"}, {"PROTOCOL", "0"}, {"ADDRESS", "2"},
+                                    {"PRESET", QJsonObject{{"0", "Wide"}, {"1", "Wide"}}},
+                                    {"SNAPSHOT", QJsonObject{{"0", png}, {"1", png}}}});
+    ptz.insert("CAM 2", QJsonObject{{"PTZ_TYPE", 4}, {"PORTNAME", "x"}});
+    ptz.insert("CAM 3", QJsonObject{{"PTZ_TYPE", 1}, {"PORTNAME", "127.0.0.1"}, {"PORT", "5678"}, {"PROTOCOL", "1"}});
+    document.insert("PTZ", ptz);
+    manager.setJsonObject(document);
+    projectLoad();
+    const PtzSettings& ndi = slot(LayoutType::Cam, 0)->ptzSetting();
+    EXPECT_EQ(ndi.type, PtzSettings::Ndi);
+    EXPECT_EQ(ndi.address, 2);
+    EXPECT_EQ(ndi.presetNames.value(0), "Wide");
+    EXPECT_EQ(ndi.presetNames.value(1), "Wide") << "equal names keep their own numbers";
+    ASSERT_EQ(ndi.presetSnapshots.size(), 2);
+    EXPECT_EQ(ndi.presetSnapshots.value(1).toImage().pixelColor(3, 3), QColor(Qt::green));
+    EXPECT_EQ(slot(LayoutType::Cam, 1)->ptzSetting().type, PtzSettings::None) << "type 4 is ignored";
+    const PtzSettings& tcp = slot(LayoutType::Cam, 2)->ptzSetting();
+    EXPECT_EQ(tcp.port, 5678) << "a link that does not open leaves the settings";
+    EXPECT_EQ(WindowManager::instance()->ptzWidget()->initializations(), 1);
+
+    slot(LayoutType::Cam, 0)->ptzWrite();
+    const QJsonObject written = section("PTZ").value("CAM 1").toObject();
+    EXPECT_EQ(written.value("PTZ_TYPE").toInt(), 3);
+    EXPECT_EQ(written.value("ADDRESS").toString(), "2");
+    EXPECT_FALSE(written.contains("PORT"));
+    EXPECT_EQ(written.value("PRESET").toObject().value("1").toString(), "Wide");
+    EXPECT_FALSE(MediaManager::pixmapFrom(written.value("SNAPSHOT").toObject().value("0")).isNull());
+    EXPECT_TRUE(MediaManager::pixmapFrom(QString()).isNull());
+    EXPECT_EQ(MediaManager::jsonValFromPixmap(QPixmap()).toString(), "");
 }
