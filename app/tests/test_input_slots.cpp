@@ -16,6 +16,7 @@
 #include "app/inputs/SourcePath.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/NormalRenderer.h"
+#include "app/switcher/AudioMixerWidget.h"
 #include "app/switcher/PTZWidget.h"
 #include "app/render/RenderViewGL.h"
 #include "app/system/CredentialStore.h"
@@ -31,6 +32,7 @@
 #include "libkinetengine/tests/GeneratedSource.h"
 #include "libkinetengine/tests/RtmpReceiver.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
+#include "testsupport/LiveServers.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
@@ -677,4 +679,45 @@ TEST_F(InputSlotsTest, PtzEntriesGiveTheSlotsTheirPresetsAndGoBackWhole)
     EXPECT_FALSE(MediaManager::pixmapFrom(written.value("SNAPSHOT").toObject().value("0")).isNull());
     EXPECT_TRUE(MediaManager::pixmapFrom(QString()).isNull());
     EXPECT_EQ(MediaManager::jsonValFromPixmap(QPixmap()).toString(), "");
+}
+
+namespace {
+const bool kPulseFirst = tqtest::PulseServer::startFirstFor({"InputAudioTest"});
+}
+
+// The slot and its strip with a real sound input: a PulseAudio null sink's monitor.
+class InputAudioTest : public InputSlotsTest {};
+
+TEST_F(InputAudioTest, AnAudioEntryPlaysTheDeviceAndItsStripMeters)
+{
+    ASSERT_TRUE(kPulseFirst);
+    tqtest::PulseServer& server = tqtest::PulseServer::shared();
+    ASSERT_TRUE(server.running());
+    engine->registry()->setCreator(EnumType::MediaAudioInput, {}); // the real audio capture
+    document.insert("CAMERA", QJsonObject{{"CAM 1", QJsonObject{{"TYPE", "AUDIO"}, {"AUDIO_DEVICE", "null"},
+                                                                {"AUDIO_DEVICE_ID", "null"}, {"AUDIO_API", 3}}}});
+    manager.setJsonObject(document);
+    projectLoad();
+    MediaGroup* s = slot(LayoutType::Cam, 0);
+    ASSERT_NE(s->mediaPreset(), nullptr) << "the audio input opened";
+    EXPECT_EQ(s->mediaPreset()->mediaInfo()->kind, EnumType::MediaAudioInput);
+    EXPECT_TRUE(s->mediaPreset()->audioDevice()->input) << "an absent AUDIO_INPUT reads true";
+    AudioMixerWidget* strip = WindowManager::instance()->audioMixerWidget(LayoutType::Cam, 0);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->audioMonitor(), nullptr);
+    const QByteArray tone = tqtest::PulseServer::tone(440.0, 300, 0.8);
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        while (!stop.load())
+            server.play("null", tone);
+    });
+    int highest = 0;
+    waitUntil([&] {
+        strip->renderVolumeMeter();
+        highest = std::max(highest, strip->audioLevelMeter(0)->value());
+        return highest >= strip->iec_level(4);
+    }, 15000);
+    stop.store(true);
+    player.join();
+    EXPECT_GE(highest, strip->iec_level(4)) << "a loud tone reaches the -10 dB mark";
 }
