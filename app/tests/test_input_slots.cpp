@@ -23,6 +23,7 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libingest/decklink/DecklinkApi.h"
 #include "libingest/devices/DeviceManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -720,4 +721,59 @@ TEST_F(InputAudioTest, AnAudioEntryPlaysTheDeviceAndItsStripMeters)
     stop.store(true);
     player.join();
     EXPECT_GE(highest, strip->iec_level(4)) << "a loud tone reaches the -10 dB mark";
+}
+
+// A camera slot on a board of our DeckLink runtime (its own board model: one loopback board).
+class InputDeckLinkTest : public InputSlotsTest {
+protected:
+    void SetUp() override
+    {
+        const QByteArray build = qgetenv("TQ_BINARY_DIR");
+        DecklinkApi::setLibraryFolder(QString::fromLocal8Bit(build) + "/runtimes/decklink");
+        InputSlotsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        InputSlotsTest::TearDown();
+        DecklinkApi::setLibraryFolder(QString());
+    }
+};
+
+TEST_F(InputDeckLinkTest, AnEntryTakesTheBoardsRecordAndKeepsItsAudioFormat)
+{
+    projectLoad();
+    DeviceManager* devices = manager.deviceManager();
+    MediaPreset* board = nullptr;
+    for (int i = 0; devices && i < devices->count() && !board; ++i)
+        if (devices->itemOfIndex(i)->mediaInfo()->kind == EnumType::MediaDeckLink)
+            board = devices->itemOfIndex(i);
+    ASSERT_NE(board, nullptr) << "the runtime offers its board";
+    MediaPreset saved(*board);
+    saved.mediaInfo()->useAlpha = true;
+    saved.videoDevice()->connection = 1;
+    saved.audioDevice()->format = 3;
+    slot(LayoutType::Cam, 0)->saveCameraSetting(&saved);
+    QJsonObject entry = section("CAMERA").value("CAM 1").toObject();
+    EXPECT_EQ(entry.value("TYPE").toString(), "DECKLINK");
+    EXPECT_EQ(entry.value("AUDIO_SELECE_FORMAT").toInt(), 3);
+    EXPECT_TRUE(entry.value("USE_ALPHA").toBool());
+    // Without "USE_ALPHA" the board's record keeps its own.
+    entry.remove("USE_ALPHA");
+    writeSection("CAMERA", QJsonObject{{"CAM 1", entry}});
+    board->mediaInfo()->useAlpha = false;
+    // The board's record and list are the runtime's; its picture is a generated one.
+    engine->registry()->setCreator(EnumType::MediaDeckLink, [](MediaPreset& p) -> Media* {
+        auto* source = new tqtest::GeneratedSource(p);
+        source->setSize(kW, kH);
+        return source;
+    });
+    media->clearItems();
+    media->loadItems();
+    MediaGroup* s = slot(LayoutType::Cam, 0);
+    ASSERT_NE(s->mediaPreset(), nullptr) << "the board's input opened";
+    EXPECT_EQ(s->mediaPreset()->mediaInfo()->kind, EnumType::MediaDeckLink);
+    EXPECT_EQ(s->mediaPreset()->videoDevice()->name, board->videoDevice()->name);
+    EXPECT_EQ(board->videoDevice()->connection, 1) << "the entry's values go into the board's record";
+    EXPECT_FALSE(board->mediaInfo()->useAlpha);
+    EXPECT_NE(board->audioDevice()->format, 3) << "the audio format comes from the device list";
 }
