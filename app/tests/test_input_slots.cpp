@@ -37,7 +37,9 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -728,8 +730,9 @@ class InputDeckLinkTest : public InputSlotsTest {
 protected:
     void SetUp() override
     {
-        const QByteArray build = qgetenv("TQ_BINARY_DIR");
-        DecklinkApi::setLibraryFolder(QString::fromLocal8Bit(build) + "/runtimes/decklink");
+        // The test program lies in <build>/bin, the runtime in <build>/runtimes/decklink.
+        const QString exe = QFileInfo("/proc/self/exe").canonicalFilePath();
+        DecklinkApi::setLibraryFolder(QFileInfo(exe).dir().absoluteFilePath("../runtimes/decklink"));
         InputSlotsTest::SetUp();
     }
     void TearDown() override
