@@ -44,6 +44,7 @@ class QMenu;
 class QMenuBar;
 class QMessageBox;
 class QSlider;
+class RangeSlider;
 class QTabWidget;
 class RecordingSetup;
 class RenderViewGL;
@@ -93,7 +94,7 @@ public:
     GfxListWidget* gfxListWidget(int index) const;
     void showConfig(int layout, int index, int page);
     bool containConfig(int layout, int index) const;
-    QSlider* mediaPositionSlider(int layout, int index) const;
+    RangeSlider* mediaPositionSlider(int layout, int index) const;
 
     // Accessors.
     RenderViewGL* renderer() const { return m_renderer; }
