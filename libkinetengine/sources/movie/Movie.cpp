@@ -100,6 +100,12 @@ MpegDecoder* Movie::openPlayer(const QString& url, int usage)
         delete player;
         return nullptr;
     }
+    if (!player->isEnableVideo() && !player->isEnableAudio()) {
+        // Nothing it could show or play: the source would wait for ever for its start.
+        qWarning().noquote() << "Open Error :" << SecretMask::url(url) << ": no picture or sound it can decode";
+        delete player;
+        return nullptr;
+    }
     return player;
 }
 
@@ -344,6 +350,8 @@ void Movie::threadCallback()
     while (!ending()) {
         while (!ready && !ending()) {
             if (!decoding(-1)) {
+                if (!live && startWithoutPicture())
+                    break;
                 if (!live && now() - m_threadStart > kFirstFrameWaitMs) {
                     // No picture yet: owners go on without one rather than wait for ever.
                     becomeReady();
@@ -399,8 +407,13 @@ bool Movie::decoding(int frame)
         VideoQueue queue;
         int ms = 0;
         const double rate = videoOutput()->frameRate > 0.0 ? videoOutput()->frameRate : 25.0;
+        const bool wasPlaying = player->getStatus() == EnumType::Playing;
         got = frame < 0 ? player->decodeVideo(rate, &queue, ms)
                         : player->decodeVideo(frame, rate, &queue, ms, false);
+        // Play ended in this step, with the last picture or right after it: the frame loop
+        // uploads only playing sources, so it is asked to take that picture still.
+        if (wasPlaying && ready && player->getStatus() == EnumType::Finished)
+            updateRequest()[0] = 3;
         if (got) {
             for (IDecodedCallback* callback : decodedCallbacksCopy())
                 callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player->getWidth(),
@@ -499,15 +512,33 @@ void Movie::handOver(VideoQueue& queue, bool)
         enqueueVideoData(bytes, size, queue.width(), queue.height(), format);
 }
 
+void Movie::setDelays()
+{
+    m_audioDelay.setDelay(double(mediaInfo()->audioDelay));
+    if (mediaInfo()->videoDelay > 0)
+        m_videoDelay.setDelay(double(mediaInfo()->videoDelay));
+}
+
+bool Movie::startWithoutPicture()
+{
+    const std::shared_ptr<MpegDecoder> player = this->player();
+    if (!player || !player->startsWithoutPicture())
+        return false;
+    if (player->isEnableVideo())
+        qWarning().noquote() << "Movie: no picture before the end of" << SecretMask::url(mediaInfo()->url);
+    setDelays();
+    player->pause();
+    becomeReady();
+    return true;
+}
+
 void Movie::firstFrame(VideoQueue& queue)
 {
     const std::shared_ptr<MpegDecoder> player = this->player();
     mediaInfo()->width = player->getWidth();
     mediaInfo()->height = player->getHeight();
     setBoundingRect(0, 0, player->getWidth(), player->getHeight());
-    m_audioDelay.setDelay(double(mediaInfo()->audioDelay));
-    if (mediaInfo()->videoDelay > 0)
-        m_videoDelay.setDelay(double(mediaInfo()->videoDelay));
+    setDelays();
     const int format = queue.format();
     const bool planar = (format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12)
                         && queue.data(0);
