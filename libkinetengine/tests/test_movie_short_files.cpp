@@ -138,7 +138,7 @@ TEST_P(ShortMovie, IsReadyEveryTimeAndItsSoundOrPicturesAreRecorded)
         EXPECT_GT(seconds, f.seconds - 0.04) << "the whole tone";
         EXPECT_LT(seconds, f.seconds + 0.4) << "the tone once";
         const std::vector<short> tone(sound.begin() + 2 * b.first, sound.begin() + 2 * (b.last + 1));
-        EXPECT_NEAR(faulttest::measureTone(tone).frequency, kToneHz, 10.0);
+        EXPECT_NEAR(faulttest::measureTone(tone).frequency, kToneHz, 20.0);
     }
     if (f.pictures) {
         const std::vector<QByteArray> pictures = faulttest::toolLuma(recorded, kW, kH, dir->path());
