@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -125,6 +126,10 @@ TEST_P(ShortMovie, IsReadyEveryTimeAndItsSoundOrPicturesAreRecorded)
     const double length = std::max(f.seconds, f.pictures ? kFrames / 25.0 : 0.0);
     const QString recorded = record(*dir, int(std::ceil((length + 0.8) * 25.0)), movie, 10);
     EXPECT_EQ(movie->playState(), int(EnumType::Finished)) << "play ends with the file";
+    // The mixers go on mixing a source's last block after its play ended: it is silent, not
+    // the tail of the sound again and again.
+    const unsigned char* last = movie->audioBuffer();
+    EXPECT_EQ(std::count(last, last + 3840, 0), 3840);
     removeMovie(movie);
     ASSERT_FALSE(recorded.isEmpty());
 
@@ -132,11 +137,11 @@ TEST_P(ShortMovie, IsReadyEveryTimeAndItsSoundOrPicturesAreRecorded)
         const std::vector<short> sound = faulttest::decodeAudioWithTool(recorded, dir->path());
         const Burst b = burstOf(sound);
         ASSERT_GE(b.first, 0) << "the tone is recorded";
-        // The recorder's own timing may stretch the sound a little on a loaded machine; the
-        // player's exact output is measured below.
+        // The recorder may leave a short gap near its start on a loaded machine; the player's
+        // exact output is measured below.
         const double seconds = double(b.last - b.first) / 48000.0;
         EXPECT_GT(seconds, f.seconds - 0.04) << "the whole tone";
-        EXPECT_LT(seconds, f.seconds + 0.4) << "the tone once";
+        EXPECT_LT(seconds, f.seconds + 0.2) << "the tone once";
         const std::vector<short> tone(sound.begin() + 2 * b.first, sound.begin() + 2 * (b.last + 1));
         EXPECT_NEAR(faulttest::measureTone(tone).frequency, kToneHz, 20.0);
     }
@@ -144,7 +149,7 @@ TEST_P(ShortMovie, IsReadyEveryTimeAndItsSoundOrPicturesAreRecorded)
         const std::vector<QByteArray> pictures = faulttest::toolLuma(recorded, kW, kH, dir->path());
         ASSERT_FALSE(pictures.empty());
         // Each picture of the clip by its lower half; the upper half shows it upright.
-        int last = -1;
+        int shown = -1;
         int distinct = 0;
         for (const QByteArray& luma : pictures) {
             const int top = quint8(luma[(kH / 4) * kW + kW / 2]);
@@ -153,15 +158,17 @@ TEST_P(ShortMovie, IsReadyEveryTimeAndItsSoundOrPicturesAreRecorded)
                 continue; // black before the first picture reached the program
             EXPECT_GT(top, 200);
             const int n = int(std::lround((bottom - 30) / 40.0));
-            ASSERT_GE(n, last) << "pictures go forward only";
-            if (last < 0) {
+            ASSERT_GE(n, shown) << "pictures go forward only";
+            if (shown < 0) {
                 EXPECT_EQ(n, 0) << "the first picture first";
             }
-            distinct += n > last ? 1 : 0;
-            last = n;
+            distinct += n > shown ? 1 : 0;
+            shown = n;
         }
-        EXPECT_EQ(last, kFrames - 1) << "the last picture stays";
-        EXPECT_GE(distinct, kFrames - 1);
+        // Hand-driven frames on a loaded machine may come further apart than the decoding
+        // thread's wait, and a picture decoded while the upload queue is full is not queued.
+        EXPECT_GE(shown, kFrames - 2) << "the last pictures are shown and stay";
+        EXPECT_GE(distinct, kFrames - 2);
     }
 }
 

@@ -181,8 +181,9 @@ void MpegDecoder::play()
 void MpegDecoder::seekToMarkIn()
 {
     if (m_demuxer->isRunning()) {
-        // The demuxer may report the end it has just read once more before it takes the seek:
-        // the seek it performs then puts the play back.
+        // The demuxer may report the end it has just read once more before it takes the seek
+        // (it had looked for a pending seek just before): the seek it performs then puts the
+        // play back.
         m_playAfterSeek = true;
         seek(m_markIn);
         return;
@@ -651,12 +652,16 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
             if (bytes == -2)
                 return;
             if (bytes == -1) {
-                // Nothing to decode: silence rather than the bytes of an earlier call. All the
-                // sound taken from the list is out: at the end of the input play ends here,
-                // unless pictures are still to come.
-                m_audioDrained = true;
+                // Nothing to decode: silence rather than the bytes of an earlier call. Once a
+                // whole block comes out silent all the sound taken from the list is out: at
+                // the end of the input play ends with it, unless pictures are still to come.
+                // (Mixers may mix a source's last block again after its play ended: that
+                // block is this silent one, never the tail of the sound.)
                 std::memset(out + written, 0, size_t(length - written));
-                const bool ended = m_inputEnded && !m_playAfterSeek && (!m_videoDecoder || m_videoDrained);
+                if (written > 0)
+                    return;
+                m_audioDrained = true;
+                const bool ended = m_inputEnded && !m_demuxer->seekPending() && (!m_videoDecoder || m_videoDrained);
                 lock.unlock();
                 if (ended && m_state == EnumType::Playing)
                     finishPlay();
@@ -704,7 +709,7 @@ void MpegDecoder::endOfFileCallback()
 {
     if (m_demuxer && QThread::currentThread() == m_demuxer) {
         // The end of the play before: the seek of the play asked for since comes next.
-        if (m_playAfterSeek)
+        if (m_demuxer->seekPending())
             return;
         m_inputEnded = true;
         // The decoding thread ends play once the codec's last pictures are out, and the audio

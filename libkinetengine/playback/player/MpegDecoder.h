@@ -250,11 +250,12 @@ private:
     // before play ends.
     std::atomic<bool> m_inputEnded{false};
     std::atomic<bool> m_videoDrained{false};
-    // The audio call found no packet queued and gave out all the sound it had decoded.
+    // The audio call found no packet queued and gave out all the sound it had decoded: its
+    // last block was silent.
     std::atomic<bool> m_audioDrained{false};
     // The audio codec was asked for the sound it still held at the end of the input.
     std::atomic<bool> m_audioFlushed{false};
-    // A play from the end waits for its seek to the mark-in: an end the demuxer reports before
-    // performing it belongs to the play that ended, not to this one.
+    // A play from the end waits for its seek to the mark-in: an end reported before the seek is
+    // performed belongs to the play that ended, not to this one.
     std::atomic<bool> m_playAfterSeek{false};
 };

@@ -347,6 +347,7 @@ void Movie::threadCallback()
     }
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->play();
+    bool wasPlaying = false;
     while (!ending()) {
         while (!ready && !ending()) {
             if (!decoding(-1)) {
@@ -365,6 +366,12 @@ void Movie::threadCallback()
         const bool seekRan = runSeekStep();
         const std::shared_ptr<MpegDecoder> player = this->player();
         const bool playing = player && player->getStatus() == EnumType::Playing;
+        // Play ended (here, or on the sound's or the demuxer's thread) right after the last
+        // picture was handed over: the frame loop uploads only playing sources, so it is asked
+        // to take that picture still.
+        if (wasPlaying && !playing && player && player->getStatus() == EnumType::Finished)
+            updateRequest()[0] = 3;
+        wasPlaying = playing;
         if (playing || (live && !seekRan)) {
             {
                 QMutexLocker lock(&frameMutex);
@@ -407,13 +414,8 @@ bool Movie::decoding(int frame)
         VideoQueue queue;
         int ms = 0;
         const double rate = videoOutput()->frameRate > 0.0 ? videoOutput()->frameRate : 25.0;
-        const bool wasPlaying = player->getStatus() == EnumType::Playing;
         got = frame < 0 ? player->decodeVideo(rate, &queue, ms)
                         : player->decodeVideo(frame, rate, &queue, ms, false);
-        // Play ended in this step, with the last picture or right after it: the frame loop
-        // uploads only playing sources, so it is asked to take that picture still.
-        if (wasPlaying && ready && player->getStatus() == EnumType::Finished)
-            updateRequest()[0] = 3;
         if (got) {
             for (IDecodedCallback* callback : decodedCallbacksCopy())
                 callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player->getWidth(),
