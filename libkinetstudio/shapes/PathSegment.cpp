@@ -464,24 +464,48 @@ PathSegment PathSegment::toCubic() const
 
 // --- length ---------------------------------------------------------------------------------
 
-qreal PathSegment::Private::length(qreal error, int depth, int* budget) const
+namespace {
+
+// The length estimate of the bezier with control points c[0..deg]: chord and control polygon,
+// halved by de Casteljau at 0.5 until they agree within error (the same halves splitAt(0.5)
+// makes, without building segments).
+qreal bezierLength(const QPointF* c, int deg, qreal error, int depth, int* budget)
 {
-    const qreal chord = chordLength();
-    const int deg = owner->degree();
-    if (deg == 1)
-        return chord;
-    const QList<QPointF> ctrl = owner->controlPoints();
+    const qreal chord = distance(c[0], c[deg]);
     qreal poly = 0;
     for (int i = 0; i < deg; ++i)
-        poly += distance(ctrl[i], ctrl[i + 1]);
+        poly += distance(c[i], c[i + 1]);
     // Non-finite geometry never meets the error: it is not subdivided.
     const bool settled = poly - chord <= error || !std::isfinite(poly) || !std::isfinite(chord) ||
                          depth >= kMaxLengthDepth || --*budget <= 0;
     if (settled)
         return deg == 3 ? 0.5 * chord + 0.5 * poly : (2 * chord + poly) / 3;
-    const QPair<PathSegment, PathSegment> halves = owner->splitAt(0.5);
-    const qreal first = halves.first.d->length(error, depth + 1, budget);
-    return first + halves.second.d->length(error, depth + 1, budget);
+    QPointF q[4];
+    QPointF left[4];
+    for (int i = 0; i <= deg; ++i)
+        q[i] = c[i];
+    left[0] = c[0];
+    for (int level = 1; level <= deg; ++level) {
+        for (int j = 0; j <= deg - level; ++j)
+            q[j] = (1 - 0.5) * q[j] + 0.5 * q[j + 1];
+        left[level] = q[0];
+    }
+    const qreal first = bezierLength(left, deg, error, depth + 1, budget);
+    return first + bezierLength(q, deg, error, depth + 1, budget);
+}
+
+} // namespace
+
+qreal PathSegment::Private::length(qreal error, int depth, int* budget) const
+{
+    const int deg = owner->degree();
+    if (deg == 1)
+        return chordLength();
+    const QList<QPointF> ctrl = owner->controlPoints();
+    QPointF c[4];
+    for (int i = 0; i <= deg; ++i)
+        c[i] = ctrl[i];
+    return bezierLength(c, deg, error, depth, budget);
 }
 
 qreal PathSegment::length(qreal error) const
