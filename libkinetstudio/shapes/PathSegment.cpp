@@ -244,6 +244,8 @@ bool PathSegment::operator==(const PathSegment& other) const
 QList<QPointF> PathSegment::controlPoints() const
 {
     QList<QPointF> points;
+    if (!isValid())
+        return points;
     points.append(d->first->point());
     if (d->first->activeControlPoint2())
         points.append(d->first->controlPoint2());

@@ -41,7 +41,7 @@ public:
     int degree() const;
     bool operator==(const PathSegment& other) const;
 
-    // The end points with the active control points between them; only for a valid segment.
+    // The end points with the active control points between them; empty for an invalid segment.
     QList<QPointF> controlPoints() const;
     QPointF pointAt(qreal t) const;
     QPair<PathSegment, PathSegment> splitAt(qreal t) const;
