@@ -7,6 +7,8 @@
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/shapes/ShapeStroke.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QtMath>
 #include <gtest/gtest.h>
 
@@ -226,4 +228,34 @@ TEST(BaseShape, OutlineRectDependeesAndStroke)
         EXPECT_EQ(deleted, 0);
     }
     EXPECT_EQ(deleted, 1) << "the last holder deletes the model";
+}
+
+TEST(PathPoint, HandlesKeepTheirPixelSizeUnderZoom)
+{
+    PathPoint node(nullptr, QPointF(10, 10), P::SubpathStart);
+    node.setControlPoint1(QPointF(0, 10)); // inactive at an open start
+    node.setControlPoint2(QPointF(20, 10));
+    QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    node.paint(painter, 3, P::AllPointTypes, true);
+    EXPECT_EQ(painter.worldTransform(), QTransform::fromScale(2, 2)) << "the painter's transformation is restored";
+    painter.end();
+    EXPECT_GT(qAlpha(image.pixel(20, 20)), 0) << "node handle at the zoomed place";
+    EXPECT_GT(qAlpha(image.pixel(40, 20)), 0) << "control point 2 handle";
+    EXPECT_EQ(qAlpha(image.pixel(25, 20)), 0) << "a 3-pixel handle is not zoomed";
+    EXPECT_EQ(qAlpha(image.pixel(1, 20)), 0) << "an inactive control point is not drawn in active mode";
+
+    image.fill(Qt::transparent);
+    painter.begin(&image);
+    painter.scale(2, 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    node.paint(painter, 3, P::ControlPoint1, false);
+    painter.end();
+    EXPECT_GT(qAlpha(image.pixel(1, 20)), 0) << "all stored control points in inactive mode";
+    EXPECT_EQ(qAlpha(image.pixel(20, 20)), 0) << "no node without Node";
 }

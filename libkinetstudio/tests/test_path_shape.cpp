@@ -333,4 +333,21 @@ TEST(PathShape, MovementPathNodesAreArrowsAlongTheTangent)
     painter.end();
     EXPECT_GT(qAlpha(image.pixel(36, 30)), 0);
     EXPECT_EQ(qAlpha(image.pixel(22, 30)), 0);
+
+    // The tangent's ends are rounded with halves upward: (-2.5, 0) to (-2, 0.9) becomes (-2, 0) to
+    // (-2, 1), straight down (rounding away from zero would tilt it to 45 degrees).
+    PathShape halves;
+    halves.setKinetPath(true);
+    PathPoint* node = halves.moveTo(QPointF(-2.5, 0));
+    node->setControlPoint2(QPointF(-2, 0.9));
+    halves.lineTo(QPointF(-2, 50));
+    image.fill(Qt::transparent);
+    painter.begin(&image);
+    painter.translate(40, 30);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    node->paint(painter, 8, PathPoint::Node);
+    painter.end();
+    EXPECT_GT(qAlpha(image.pixel(37, 36)), 0) << "straight below the node";
+    EXPECT_EQ(qAlpha(image.pixel(37, 24)), 0) << "nothing above it";
 }
