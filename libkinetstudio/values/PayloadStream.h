@@ -41,14 +41,15 @@ inline qint64 remaining(QDataStream& stream)
 }
 
 // Reads a 32-bit count and bounds it by what the remaining bytes can hold at minBytes per
-// element; negative counts give 0.
+// element, a last element cut short included; negative counts give 0.
 inline int readCount(QDataStream& stream, int minBytes)
 {
     qint32 stored = 0;
     stream >> stored;
     if (failed(stream) || stored <= 0)
         return 0;
-    const qint64 fit = remaining(stream) / qMax(1, minBytes);
+    const qint64 step = qMax(1, minBytes);
+    const qint64 fit = (remaining(stream) + step - 1) / step;
     return int(qMin<qint64>(stored, fit));
 }
 
