@@ -34,12 +34,33 @@ QString tuple(std::initializer_list<double> values)
     return text;
 }
 
+// A write-only device that only appends: the many small writes of a payload cost less than
+// through a QBuffer, which seeks and resizes on every write.
+class AppendDevice : public QIODevice {
+public:
+    explicit AppendDevice(QByteArray& bytes) : m_bytes(bytes) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        m_bytes.append(data, int(len));
+        return len;
+    }
+
+private:
+    QByteArray& m_bytes;
+};
+
 template <class Write>
 QString payload(Write write)
 {
     QByteArray bytes;
+    bytes.reserve(4096);
     {
-        QDataStream s(&bytes, QIODevice::WriteOnly);
+        AppendDevice device(bytes);
+        QDataStream s(&device);
         s.setVersion(Payload::Version);
         write(s);
     }
