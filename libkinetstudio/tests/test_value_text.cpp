@@ -406,3 +406,72 @@ TEST(ValueText, ExtractFilePath)
     for (const auto& c : cases)
         EXPECT_EQ(Utils::extractFilePath(c.path), c.folder) << qPrintable(c.path);
 }
+
+// Written at 1920 x 1080 and read at 1280 x 720, every canvas-dependent value keeps its place
+// and size relative to the canvas: two thirds of the pixels in both directions.
+TEST(ValueText, CanvasRelativeKindsScaleToTheReadingCanvas)
+{
+    GeometryData node;
+    node.point = QPointF(960, 540);
+    node.controlPoint1 = QPointF(300, 150);
+    node.controlPoint2 = QPointF(1920, 1080);
+    Guide guide;
+    guide.position = QPointF(600, 300);
+    CameraPreset camera;
+    camera.position = QPointF(-300, 90);
+    TransitionPreset transition;
+    transition.position = QPointF(1920, -540);
+    LayerEffect effect;
+    effect.dropShadow.blur = 30;
+    effect.outerGlow.blur = 60;
+    effect.extrusion.distance = 90;
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.lineTo(1920, 1080);
+    path.cubicTo(960, 0, 960, 1080, 300, 150);
+
+    QMap<PropertyType, QString> texts;
+    {
+        Canvas canvas(1920, 1080);
+        texts[PT_GEOMETRY_DATA] = write(PT_GEOMETRY_DATA, QVariant::fromValue(node));
+        texts[PT_GEOMETRY] = write(PT_GEOMETRY, QVariant::fromValue(QList<GeometryList>{{node}}));
+        texts[PT_GUIDES] = write(PT_GUIDES, QVariant::fromValue(QList<Guide>{guide}));
+        texts[PT_CAMERA_PRESETS] = write(PT_CAMERA_PRESETS, QVariant::fromValue(QList<CameraPreset>{camera}));
+        texts[PT_TRANSITION_PRESETS] =
+            write(PT_TRANSITION_PRESETS, QVariant::fromValue(QList<TransitionPreset>{transition}));
+        texts[PT_LAYER_EFFECT] = write(PT_LAYER_EFFECT, QVariant::fromValue(effect));
+        texts[PT_PAINTER_PATH] = write(PT_PAINTER_PATH, QVariant::fromValue(path));
+        texts[PT_POINT_LIST] = write(PT_POINT_LIST, QVariant::fromValue(QList<QPointF>{{960, 540}}));
+    }
+    Canvas canvas(1280, 720);
+    const auto scaled = [](const QPointF& p) { return QPointF(p.x() * 2 / 3, p.y() * 2 / 3); };
+    const auto near = [](const QPointF& a, const QPointF& b) {
+        return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9;
+    };
+    const GeometryData nodeBack = read(PT_GEOMETRY_DATA, texts[PT_GEOMETRY_DATA]).value<GeometryData>();
+    EXPECT_TRUE(near(nodeBack.point, scaled(node.point)));
+    EXPECT_TRUE(near(nodeBack.controlPoint1, scaled(node.controlPoint1)));
+    EXPECT_TRUE(near(nodeBack.controlPoint2, scaled(node.controlPoint2)));
+    const auto geometry = read(PT_GEOMETRY, texts[PT_GEOMETRY]).value<QList<GeometryList>>();
+    ASSERT_EQ(geometry.size(), 1);
+    EXPECT_EQ(geometry[0].value(0), nodeBack);
+    EXPECT_TRUE(near(read(PT_GUIDES, texts[PT_GUIDES]).value<QList<Guide>>().value(0).position, scaled(guide.position)));
+    EXPECT_TRUE(near(read(PT_CAMERA_PRESETS, texts[PT_CAMERA_PRESETS]).value<QList<CameraPreset>>().value(0).position,
+                     scaled(camera.position)));
+    EXPECT_TRUE(near(
+        read(PT_TRANSITION_PRESETS, texts[PT_TRANSITION_PRESETS]).value<QList<TransitionPreset>>().value(0).position,
+        scaled(transition.position)));
+    const LayerEffect effectBack = read(PT_LAYER_EFFECT, texts[PT_LAYER_EFFECT]).value<LayerEffect>();
+    EXPECT_DOUBLE_EQ(effectBack.dropShadow.blur, 20);
+    EXPECT_DOUBLE_EQ(effectBack.outerGlow.blur, 40);
+    EXPECT_DOUBLE_EQ(effectBack.extrusion.distance, 60);
+    EXPECT_EQ(effectBack.dropShadow.angle, 135); // angles are not lengths
+    const QPainterPath pathBack = read(PT_PAINTER_PATH, texts[PT_PAINTER_PATH]).value<QPainterPath>();
+    ASSERT_EQ(pathBack.elementCount(), path.elementCount());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        EXPECT_EQ(pathBack.elementAt(i).type, path.elementAt(i).type);
+        EXPECT_TRUE(near(pathBack.elementAt(i), scaled(path.elementAt(i)))) << i;
+    }
+    // The points of code 33 are not canvas-relative.
+    EXPECT_EQ(read(PT_POINT_LIST, texts[PT_POINT_LIST]).value<QList<QPointF>>(), (QList<QPointF>{{960, 540}}));
+}
