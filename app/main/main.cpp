@@ -7,7 +7,7 @@
 #include "app/shell/QuitSignals.h"
 #include "app/shell/Translation.h"
 #include "app/system/CrashHandler.h"
-#include "app/updater/Updater.h"
+#include "libupdater/check/Updater.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/style/DarkFusionStyle.h"
 #include "libwebview/browser/BrowserApp.h"

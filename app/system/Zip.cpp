@@ -34,6 +34,18 @@ bool noLinkOnTheWay(const QString& root, const QString& path)
     return true;
 }
 
+// Stored modes reduced to 0755 (folders and programs) or 0644: no setuid, nothing writable by
+// others, and always readable and writable by the owner.
+QFileDevice::Permissions masked(QFileDevice::Permissions stored, bool folder)
+{
+    const bool executable = folder || stored.testFlag(QFileDevice::ExeOwner) || stored.testFlag(QFileDevice::ExeUser);
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                    QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (executable)
+        mode |= QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    return mode;
+}
+
 } // namespace
 
 Zip::Zip(QObject* parent) : QObject(parent) {}
@@ -95,7 +107,7 @@ bool Zip::unCompress(const QString& zipFile, const QString& destDir)
             return false;
         if (!dest.mkpath(dest.relativeFilePath(path)))
             return false;
-        if (!QFile::setPermissions(path, entry.permissions))
+        if (!QFile::setPermissions(path, masked(entry.permissions, true)))
             return false;
     }
     for (const QZipReader::FileInfo& entry : entries) {
@@ -139,8 +151,9 @@ bool Zip::unCompress(const QString& zipFile, const QString& destDir)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        file.write(reader.fileData(entry.filePath));
-        file.setPermissions(entry.permissions);
+        const QByteArray data = reader.fileData(entry.filePath);
+        if (file.write(data) != data.size() || !file.setPermissions(masked(entry.permissions, false)))
+            return false;
         file.close();
     }
     reader.close();

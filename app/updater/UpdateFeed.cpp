@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#ifndef TQ_UPDATE_KEY
+#define TQ_UPDATE_KEY ""
+#endif
 #ifndef TQ_UPDATE_FEED
 #define TQ_UPDATE_FEED ""
 #endif
@@ -38,4 +41,10 @@ QString UpdateFeed::address(const QString& feedHost, const QString& product, con
 QString UpdateFeed::configuredHost()
 {
     return QStringLiteral(TQ_UPDATE_FEED);
+}
+
+QByteArray UpdateFeed::configuredKey()
+{
+    const QByteArray key = QByteArray::fromBase64(QByteArrayLiteral(TQ_UPDATE_KEY), QByteArray::AbortOnBase64DecodingErrors);
+    return key.size() == 32 ? key : QByteArray();
 }

@@ -15,4 +15,7 @@ public:
     static QString address(const QString& feedHost, const QString& product, const QJsonObject& meta);
     // The build's feed host (TQ_UPDATE_FEED), empty when the build sets none.
     static QString configuredHost();
+    // The build's package signing key (TQ_UPDATE_KEY, Base64 of a raw 32-byte Ed25519 public
+    // key); empty when the build sets none or it is malformed, and then nothing installs.
+    static QByteArray configuredKey();
 };

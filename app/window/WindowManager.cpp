@@ -9,7 +9,7 @@
 #include "app/switcher/SwitcherSlider.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/updater/UpdateFeed.h"
-#include "app/updater/Updater.h"
+#include "libupdater/check/Updater.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
 
 #include <QAction>
@@ -81,8 +81,10 @@ WindowManager::WindowManager(QWidget* parent) : QMainWindow(parent), ui(new Ui_W
     ui->fullscreen->hide();
 
     m_updater = new Updater(this);
-    m_updater->setAppIcon(new QPixmap(QStringLiteral(":/resources/appicons/appicon.png")));
-    m_updater->feedAddress = UpdateFeed::address(UpdateFeed::configuredHost(), Identity::product(), UpdateFeed::machineDescription());
+    delete m_updater->icon;
+    m_updater->icon = new QPixmap(QStringLiteral(":/resources/appicons/appicon.png"));
+    m_updater->feedUrl = UpdateFeed::address(UpdateFeed::configuredHost(), Identity::product(), UpdateFeed::machineDescription());
+    m_updater->setPublicKey(UpdateFeed::configuredKey());
 
     ui->mainSplitter->setSizes(mainSizes.isEmpty() ? QList<int>{600, 320} : mainSizes);
     if (!mediaSizes.isEmpty())

@@ -16,7 +16,7 @@
 #include "app/shell/Identity.h"
 #include "app/shell/ProjectLoadingDialog.h"
 #include "app/switcher/AudioMixerWidget.h"
-#include "app/updater/Updater.h"
+#include "libupdater/check/Updater.h"
 #include "app/window/WindowManager.h"
 
 #include <QAction>
