@@ -34,11 +34,12 @@ bool noLinkOnTheWay(const QString& root, const QString& path)
     return true;
 }
 
-// Stored modes reduced to 0755 (folders and programs) or 0644: no setuid, nothing writable by
+// Stored modes reduced to 0755 (folders and entries executable by anyone) or 0644: no setuid, nothing writable by
 // others, and always readable and writable by the owner.
 QFileDevice::Permissions masked(QFileDevice::Permissions stored, bool folder)
 {
-    const bool executable = folder || stored.testFlag(QFileDevice::ExeOwner) || stored.testFlag(QFileDevice::ExeUser);
+    const bool executable = folder || (stored & (QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                                 QFileDevice::ExeOther));
     QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (executable)

@@ -156,7 +156,9 @@ bool DownloadStatus::installUpdate(const QString& path)
     installing = 1;
     const QString folder = QFileInfo(path).absolutePath();
     m_unpacked = folder + QLatin1Char('/') + InstallLayout::baseName(path);
-    if (QFileInfo(m_unpacked).exists() && !QDir(m_unpacked).removeRecursively()) {
+    // A package holds the new program's folder and nothing beside it.
+    if (!InstallLayout::packageHoldsOnly(path, InstallLayout::baseName(path)) ||
+        (QFileInfo(m_unpacked).exists() && !QDir(m_unpacked).removeRecursively())) {
         showFailure(2);
         return true;
     }

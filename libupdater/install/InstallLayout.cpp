@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QtGui/private/qzipreader_p.h>
 
 namespace InstallLayout {
 
@@ -32,6 +33,19 @@ bool isInstallRoot(const QString& root, const QString& name)
     const QFileInfo program(programIn(root, name));
     return !name.isEmpty() && QFileInfo(root).isDir() && !QFileInfo(root).isSymLink() && program.isFile() &&
            !program.isSymLink();
+}
+
+bool packageHoldsOnly(const QString& package, const QString& name)
+{
+    QZipReader reader(package, QIODevice::ReadOnly);
+    const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
+    if (entries.isEmpty() || name.isEmpty())
+        return false;
+    for (const QZipReader::FileInfo& entry : entries) {
+        if (entry.filePath != name && !entry.filePath.startsWith(name + QLatin1Char('/')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace InstallLayout

@@ -18,4 +18,7 @@ QString installRoot();
 // True when root is a folder holding the program bin/name as a regular file.
 bool isInstallRoot(const QString& root, const QString& name);
 
+// True when the package's entries all lie in its top-level folder name/ (and it has some).
+bool packageHoldsOnly(const QString& package, const QString& name);
+
 } // namespace InstallLayout

@@ -62,7 +62,7 @@ bool run(const QString& package, const QString& destination, const QString& root
     }
     const QString fresh = staging.path() + QLatin1Char('/') + name;
     const QString program = InstallLayout::programIn(canonicalRoot, name);
-    if (!unpack(package, staging.path()) || !InstallLayout::isInstallRoot(fresh, name) ||
+    if (!InstallLayout::packageHoldsOnly(package, name) || !unpack(package, staging.path()) || !InstallLayout::isInstallRoot(fresh, name) ||
         !QFileInfo(InstallLayout::programIn(fresh, name)).isExecutable()) {
         qWarning("Update: the package %s could not be unpacked completely; nothing changed", qPrintable(package));
         return false;

@@ -2,12 +2,13 @@
 // tests. It runs an update's second stage when asked to; otherwise it appends its version to
 // the marker file TQ_FAKEAPP_MARKER and, when its version is TQ_FAKEAPP_UPDATE_FROM, checks
 // the feed TQ_FAKEAPP_FEED (trusting the certificate TQ_FAKEAPP_CA, verifying packages with
-// the Base64 key TQ_FAKEAPP_KEY) and presses Install Update when it is offered.
+// the Base64 key TQ_FAKEAPP_KEY) and presses Install Update when it is offered (and OK on a failure, then ends).
 
 #include "libupdater/check/Updater.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -41,9 +42,19 @@ int main(int argc, char** argv)
     updater.setPublicKey(QByteArray::fromBase64(qgetenv("TQ_FAKEAPP_KEY")));
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            if (auto* install = modal->findChild<QPushButton*>(QStringLiteral("installUpdateButton")))
-                install->click();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* install = modal->findChild<QPushButton*>(QStringLiteral("installUpdateButton")))
+            install->click();
+        // A failed update: its message is answered and the program ends.
+        auto* ok = modal->findChild<QPushButton*>(QStringLiteral("pushButton"));
+        if (ok && ok->text() == QLatin1String("OK")) {
+            if (auto* status = modal->findChild<QLabel*>(QStringLiteral("statusText")))
+                qWarning("Update failed: %s", qPrintable(status->text()));
+            ok->click();
+            QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+        }
     });
     press.start(50);
     QTimer::singleShot(20000, &application, &QCoreApplication::quit);
