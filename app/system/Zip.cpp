@@ -34,16 +34,20 @@ bool noLinkOnTheWay(const QString& root, const QString& path)
     return true;
 }
 
-// Stored modes reduced to 0755 (folders and entries executable by anyone) or 0644: no setuid, nothing writable by
-// others, and always readable and writable by the owner.
+// Stored modes masked with 0755 (folders and entries executable by anyone) or 0644: no setuid,
+// nothing writable by others; the owner can always read and write (and run what is executable).
 QFileDevice::Permissions masked(QFileDevice::Permissions stored, bool folder)
 {
-    const bool executable = folder || (stored & (QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
-                                                 QFileDevice::ExeOther));
-    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                    QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions exe =
+        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const bool executable = folder || (stored & exe);
+    const QFileDevice::Permissions read = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                           QFileDevice::WriteUser;
+    QFileDevice::Permissions mode = (stored & (executable ? read | exe : read)) | owner;
     if (executable)
-        mode |= QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        mode |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
     return mode;
 }
 

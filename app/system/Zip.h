@@ -1,9 +1,9 @@
 #pragma once
 // Zip archives of folder trees, keeping directories, symbolic links and permissions, over Qt's
-// zip reader and writer. Stored modes are reduced to 0755 or 0644. Unpacking keeps everything inside the destination folder: absolute
-// entries, entries that climb out of it ("../"), links whose target lies outside it and
-// entries that would be written through a link are refused (the unpacking stops there and
-// gives false).
+// zip reader and writer. Stored modes are masked with 0755 or 0644. Unpacking keeps everything
+// inside the destination folder: absolute entries, entries that climb out of it ("../"), links
+// whose target lies outside it and entries that would be written through a link are refused
+// (the unpacking stops there and gives false).
 //
 // Stateless; both operations block and run on the caller's thread.
 

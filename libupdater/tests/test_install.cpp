@@ -200,3 +200,19 @@ TEST_F(Install, CraftedPackagesAndWrongArgumentsChangeNothing)
         EXPECT_EQ(read(root + "/version"), "1.0");
     }
 }
+
+TEST(PackageModes, WorldWritableModesAreMaskedWhenUnpacked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("modes.zip");
+    {
+        QZipWriter writer(path);
+        writer.setCreationPermissions(QFileDevice::Permissions(0x7777));
+        writer.addFile("p/tool", QByteArray("#!/bin/sh\n"));
+        writer.setCreationPermissions(QFileDevice::Permissions(0x6666));
+        writer.addFile("p/data", QByteArray("d"));
+    }
+    ASSERT_TRUE(Zip::unCompress(path, dir.filePath("out")));
+    EXPECT_EQ(QFileInfo(dir.filePath("out/p/tool")).permissions() & 0x7777, 0x7755);
+    EXPECT_EQ(QFileInfo(dir.filePath("out/p/data")).permissions() & 0x7777, 0x6644);
+}
