@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <QtConcurrent>
 
 Downloader::Downloader(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
@@ -19,7 +20,7 @@ void Downloader::setPublicKey(QByteArray key)
 
 void Downloader::downloadUpdate(const Appcast& appcast)
 {
-    if (m_reply)
+    if (m_reply || m_check)
         cancelDownload();
     m_signature = appcast.signature();
     const QString folder = DownloadFolder::path();
@@ -41,6 +42,8 @@ void Downloader::downloadUpdate(const Appcast& appcast)
     QNetworkRequest request(QUrl(appcast.downloadUrl(), QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::FollowRedirectsAttribute, true);
     m_reply = m_network->get(request);
+    // Taken in bounded pieces, so no single write holds up the user-interface thread.
+    m_reply->setReadBufferSize(qint64(1) << 20);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::readyRead);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &Downloader::error);
     connect(m_reply, &QNetworkReply::finished, this, &Downloader::finished);
@@ -87,18 +90,41 @@ void Downloader::finished()
     m_reply->deleteLater();
     m_reply = nullptr;
 
-    QFile package(filePath);
-    int result = Unreadable;
-    if (package.open(QIODevice::ReadOnly))
-        result = PackageSignature::verify(package, m_signature, m_publicKey) ? Verified : NotVerified;
+    // The check reads the whole package: it runs on the thread pool so the dialog keeps
+    // answering.
+    m_check = new QFutureWatcher<int>(this);
+    connect(m_check, &QFutureWatcher<int>::finished, this, &Downloader::checked);
+    const QString path = filePath;
+    const QString signature = m_signature;
+    const QByteArray key = m_publicKey;
+    m_check->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path, signature, key] {
+        QFile package(path);
+        if (!package.open(QIODevice::ReadOnly))
+            return int(Unreadable);
+        return PackageSignature::verify(package, signature, key) ? int(Verified) : int(NotVerified);
+    }));
+}
+
+void Downloader::checked()
+{
+    if (!m_check)
+        return;
+    const int result = m_check->result();
+    m_check->deleteLater();
+    m_check = nullptr;
     lastError = result;
     emit downloadFinished(result, result == Verified ? filePath : QString());
-    package.close();
 }
 
 void Downloader::cancelDownload()
 {
     filePath.clear();
+    if (m_check) {
+        // A check still running is forgotten; its package stays, as a checked one does.
+        m_check->disconnect(this);
+        m_check->deleteLater();
+        m_check = nullptr;
+    }
     if (m_reply) {
         if (m_reply->isRunning() && m_reply->error() == QNetworkReply::NoError)
             m_reply->abort();

@@ -4,9 +4,11 @@
 // signature verified, 1 no signature, no key or a mismatch, 2 the stored package cannot be
 // read back, 3 the transfer failed (network or HTTP error, or cancelled).
 //
-// Owned by the updater (Qt parent). Thread: the user-interface thread.
+// Owned by the updater (Qt parent). Thread: the user-interface thread; the signature check
+// of a complete package runs on Qt's global thread pool.
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
@@ -46,11 +48,13 @@ private slots:
     void finished();
     void progress(qint64 bytesReceived, qint64 bytesTotal);
     void readyRead();
+    void checked();
 
 private:
     QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_reply = nullptr;
     QFile* m_file = nullptr;
+    QFutureWatcher<int>* m_check = nullptr; // the signature check of a complete package
     QString filePath;
     QString m_signature;
     QByteArray m_publicKey;
