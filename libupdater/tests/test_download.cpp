@@ -4,6 +4,7 @@
 
 #include "libupdater/check/Updater.h"
 #include "libupdater/dialogs/DownloadStatus.h"
+#include "libupdater/dialogs/UpdateAlert.h"
 #include "libupdater/download/Downloader.h"
 #include "libupdater/feed/Appcast.h"
 #include "libupdater/tests/UpdateFixtures.h"
@@ -21,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -271,4 +273,24 @@ TEST_F(DownloadRun, ChecksAreSilentUnlessAskedAndSkippedVersionsAreStored)
     EXPECT_FALSE(updater.isBusy());
     EXPECT_EQ(stranger.requests, 0);
     EXPECT_EQ(server.requests, before);
+}
+
+TEST(UpdateAlertDialog, ReleaseNotesVersionTextAndSkip)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tornquil"));
+    UpdateAlert withUrl;
+    withUrl.setAppcast(feed({{"version", "4.2"}, {"descriptions", "<b>notes</b>"}, {"releaseNotesUrls", "https://127.0.0.1:1/n"}}));
+    EXPECT_TRUE(withUrl.findChild<QTextBrowser*>("releaseNotes")->toPlainText().isEmpty());
+    UpdateAlert alert;
+    alert.setAppcast(feed({{"version", "4.2"}, {"descriptions", "<b>notes</b>"}}));
+    EXPECT_EQ(alert.findChild<QTextBrowser*>("releaseNotes")->toPlainText(), "<b>notes</b>") << "shown as plain text";
+    EXPECT_TRUE(alert.findChild<QLabel*>("messageLabel")->text().contains(
+        "Tornquil 4.2 is now available - you have 4.0.0.10849 Would you like to download it now?"));
+    EXPECT_TRUE(alert.findChild<QLabel*>("headerLabel")->text().contains("A new version of Tornquil is available!"));
+    EXPECT_EQ(alert.windowTitle(), "Software Update");
+    alert.show();
+    QTest::mouseClick(alert.findChild<QPushButton*>("skipVersionButton"), Qt::LeftButton);
+    EXPECT_EQ(alert.result(), QDialog::Rejected);
+    EXPECT_TRUE(alert.skipVersion());
+    QCoreApplication::setApplicationName(QStringLiteral("UpdaterTests"));
 }
