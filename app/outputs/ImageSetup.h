@@ -20,7 +20,8 @@ public:
 
     // Re-reads its presets from the project document.
     void reloadPresets();
-    // The file path of a snapshot request; empty until snapshots are set up.
+    // The file path of a snapshot request: its folder and a file name from its pattern and image
+    // format that no file has yet; empty without a folder.
     QString localPath(Snapshot& request) const;
 
     // The snapshot's pattern expanded now: %Y %M %D %h %m %s, %P its name and %S its source

@@ -7,6 +7,10 @@
 #include "app/project/OutputInterface.h"
 
 #include <QDialog>
+#include <QMap>
+#include <QString>
+
+class Media;
 
 class IsoCorderSetup : public QDialog {
     Q_OBJECT
@@ -16,7 +20,11 @@ public:
 
     // Re-reads its presets from the project document.
     void reloadPresets();
+    // The sources the dialog offers, by name (the recordable camera slots).
+    void setSources(const QMap<QString, Media*>& sources) { m_sources = sources; }
+    const QMap<QString, Media*>& sources() const { return m_sources; }
 
 private:
     OutputInterface* m_output;
+    QMap<QString, Media*> m_sources;
 };

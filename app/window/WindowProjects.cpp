@@ -3,6 +3,7 @@
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
+#include "app/inputs/MediaManager.h"
 #include "app/config/OutputDelaySetup.h"
 #include "app/outputs/ImageSetup.h"
 #include "app/outputs/IsoCorderSetup.h"
@@ -14,18 +15,21 @@
 #include "app/project/ProjectManager.h"
 #include "app/shell/Identity.h"
 #include "app/shell/ProjectLoadingDialog.h"
+#include "app/shell/Restart.h"
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/updater/Updater.h"
+#include "app/window/RecordingSources.h"
 #include "app/window/WindowManager.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSettings>
+#include <QStatusBar>
 
 void WindowManager::updateCheck()
 {
@@ -35,7 +39,7 @@ void WindowManager::updateCheck()
 bool WindowManager::newProject()
 {
     ProjectManager* project = ProjectManager::instance();
-    if (!project || !project->projectDialog())
+    if (!project || !maybeSaveBeforeReplacing() || !project->projectDialog())
         return false;
     return project->projectDialog()->exec() != 0;
 }
@@ -68,6 +72,15 @@ void WindowManager::openProject(QString path)
         box->open();
         return;
     }
+    ProjectModel::VideoOutput format;
+    if (ProjectLoadingDialog::readFormat(document, format) == ProjectLoadingDialog::Format::Unsupported) {
+        qWarning().noquote() << QStringLiteral("Cannot open project %1: %2 x %3 at %4 frames per second")
+                                    .arg(path).arg(format.width).arg(format.height).arg(format.frameRate);
+        QMessageBox::warning(nullptr, tr("error"), tr("Cannot open to project"), QMessageBox::Ok);
+        return;
+    }
+    if (!maybeSaveBeforeReplacing())
+        return;
     ProjectLoadingDialog loading(this);
     loading.openProject(path);
 }
@@ -123,8 +136,10 @@ void WindowManager::outputSettings()
         dialog = streamingSetup;
     else if (from == ui->recordingConfig || from == recordingSettingsAct)
         dialog = recordingSetup;
-    else if (from == ui->isoConfig || from == isoCorderSettingsAct)
+    else if ((from == ui->isoConfig || from == isoCorderSettingsAct) && isoCorderSetup) {
+        isoCorderSetup->setSources(RecordingSources::cameraSources(MediaManager::instance()));
         dialog = isoCorderSetup;
+    }
     else if (from == ui->playoutConfig || from == playoutSettingsAct)
         dialog = m_outputSetup;
     else if (from == ui->grabConfig || from == grabSettingsAct)
@@ -190,21 +205,29 @@ void WindowManager::updateTimer()
 
 void WindowManager::restartApp()
 {
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+    // The close question first; the new instance starts once this one has ended (Restart).
+    ProjectManager* project = ProjectManager::instance();
+    Restart::request(project ? project->projectFile() : QString());
     close();
 }
 
 void WindowManager::grabChange(Snapshot request, QImage image)
 {
-    if (request.imageFormat.isEmpty()) {
+    // A snapshot without a preset is the project's preview picture, taken by the save.
+    if (request.presetName.isEmpty()) {
         snapshotImage = image;
         return;
     }
-    if (!imageSetup)
-        return;
-    const QString path = imageSetup->localPath(request);
-    if (!path.isEmpty())
-        image.mirrored(false, true).save(path);
+    const QString path = imageSetup ? imageSetup->localPath(request) : QString();
+    if (path.isEmpty() || !image.mirrored(false, true).save(path))
+        reportSnapshotFailure(path.isEmpty() ? request.presetName : path);
+}
+
+void WindowManager::reportSnapshotFailure(const QString& path)
+{
+    const QString text = tr("The snapshot could not be saved: %1").arg(QDir::toNativeSeparators(path));
+    qCritical().noquote() << text;
+    statusBar()->showMessage(text, 15000);
 }
 
 void WindowManager::streamingStart()
