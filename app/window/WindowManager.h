@@ -71,6 +71,7 @@ public:
     void buildPtz();
     void buildVideohub();
     void buildSystem();
+    void buildUsageStrip();
     void buildEmptySpace();
     void buildMediaList();
 
