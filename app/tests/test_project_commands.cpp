@@ -4,6 +4,7 @@
 // file gives (and the ones refused), and snapshots stored or reported.
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
 #include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/ProjectLoadingDialog.h"
@@ -21,6 +22,8 @@
 #include <QPainter>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -400,4 +403,36 @@ TEST_F(ProjectCommandsTest, SnapshotsAreStoredUprightOrReportedWhenTheyCannotBe)
     shot.folder = home.path() + "/missing/grabs";
     window->grabChange(shot, image);
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(shot.folder)) << qPrintable(window->statusBar()->currentMessage());
+}
+
+TEST_F(ProjectCommandsTest, MediaTabsAndTheirValuesFollowEachOtherWithoutEchoes)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTabWidget* tabs = window->form()->media1Tab;
+    Variant* value = model->variant(CommandType::MediaBrowser1, LayoutType::System, 0);
+    ASSERT_NE(value, nullptr);
+    QStringList sent;
+    QObject::connect(value, qOverload<Model>(&Variant::valueChanged), value, [&sent](const Model& m) { sent << m.strValue; });
+
+    // The operator clicks the "STILL 1" tab.
+    int still = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "STILL 1")
+            still = i;
+    ASSERT_GE(still, 0);
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(still).center());
+    EXPECT_EQ(tabs->currentIndex(), still);
+    EXPECT_EQ(sent, QStringList{"STILL 1"});
+
+    // A value from elsewhere selects the tab and is not sent back; a name without a tab and a
+    // tab widget that became empty change nothing.
+    sent.clear();
+    model->commandChange(Model(CommandType::MediaBrowser1, LayoutType::System, 0, ValueType::String, "CLIP 2"), false);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "CLIP 2");
+    EXPECT_EQ(sent, QStringList{"CLIP 2"}) << "the change itself, once";
+    model->commandChange(Model(CommandType::MediaBrowser1, LayoutType::System, 0, ValueType::String, "CAM 9"), false);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "CLIP 2");
+    QMetaObject::invokeMethod(tabs, "currentChanged", Q_ARG(int, -1));
+    EXPECT_EQ(value->strValue, "CAM 9");
 }

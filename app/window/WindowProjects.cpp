@@ -152,25 +152,21 @@ void WindowManager::outputSettings()
 
 void WindowManager::mediaTabChange(int index)
 {
-    auto* tabs = qobject_cast<QTabWidget*>(sender());
-    if (!tabs || index < 0)
+    QObject* from = sender();
+    if (index < 0 || (from != ui->media1Tab && from != ui->media2Tab))
         return;
+    auto* tabs = static_cast<QTabWidget*>(from);
+    const int command = tabs == ui->media1Tab ? CommandType::MediaBrowser1 : CommandType::MediaBrowser2;
     currentTabWidget = tabs;
     ModelManager* model = ModelManager::instance();
     if (!model)
         return;
-    const int command = tabs == ui->media1Tab ? CommandType::MediaBrowser1 : CommandType::MediaBrowser2;
     // The value carries the untranslated slot name of the chosen page.
-    QString name;
     const QString title = tabs->tabText(index);
-    for (int layout : {LayoutType::Clip, LayoutType::Still, LayoutType::Audio, LayoutType::Me, LayoutType::AudioMixer,
-                       LayoutType::Ptz, LayoutType::VideoHub, LayoutType::System})
-        for (int i = 0; i < 24 && name.isEmpty(); ++i)
-            if (ModelManager::DisplayLayoutNameTr(layout, i, true, true) == title)
-                name = ModelManager::DisplayLayoutName(layout, i, true, true);
-    if (name.isEmpty())
-        name = title;
-    model->commandChange(Model(command, LayoutType::System, 0, ValueType::String, name), false);
+    const QString name = ModelManager::DisplayLayoutName(ModelManager::layoutTypeFromStringTranslation(title),
+                                                         ModelManager::layoutIndexFromString(title), true, true);
+    Model record(command, LayoutType::System, 0, ValueType::String, name);
+    model->commandChange(record, false);
 }
 
 void WindowManager::mediaTabChange(QString name)
@@ -178,14 +174,17 @@ void WindowManager::mediaTabChange(QString name)
     if (name.isEmpty())
         return;
     auto* value = qobject_cast<Variant*>(sender());
-    QTabWidget* tabs = value && value->commandType == CommandType::MediaBrowser2 ? ui->media2Tab : ui->media1Tab;
+    if (!value || value->layoutType != LayoutType::System || value->layoutIndex != 0)
+        return;
+    QTabWidget* tabs = value->commandType == CommandType::MediaBrowser1   ? ui->media1Tab
+                       : value->commandType == CommandType::MediaBrowser2 ? ui->media2Tab
+                                                                          : nullptr;
+    const QString title = ModelManager::DisplayLayoutNameTr(ModelManager::layoutTypeFromString(name),
+                                                            ModelManager::layoutIndexFromString(name), true, true);
+    if (!tabs)
+        return;
     currentTabWidget = tabs;
-    QString title = name;
-    for (int layout : {LayoutType::Clip, LayoutType::Still, LayoutType::Audio, LayoutType::Me, LayoutType::AudioMixer,
-                       LayoutType::Ptz, LayoutType::VideoHub, LayoutType::System})
-        for (int i = 0; i < 24; ++i)
-            if (ModelManager::DisplayLayoutName(layout, i, true, true) == name)
-                title = ModelManager::DisplayLayoutNameTr(layout, i, true, true);
+    // Selected without signals: the value is not sent back.
     const QSignalBlocker block(tabs);
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == title) {
@@ -196,8 +195,8 @@ void WindowManager::mediaTabChange(QString name)
 
 void WindowManager::updateTimer()
 {
-    streamingWatch.updateStopWatch();
     recordingWatch.updateStopWatch();
+    streamingWatch.updateStopWatch();
     isoCorderWatch.updateStopWatch();
     for (AudioMixerWidget* strip : qAsConst(audioMixers))
         strip->renderVolumeMeter();
