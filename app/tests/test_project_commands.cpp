@@ -5,11 +5,13 @@
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/ProjectLoadingDialog.h"
 #include "app/shell/Restart.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/window/RecordingSources.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/progress/ProgressBar.h"
 
@@ -435,4 +437,33 @@ TEST_F(ProjectCommandsTest, MediaTabsAndTheirValuesFollowEachOtherWithoutEchoes)
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "CLIP 2");
     QMetaObject::invokeMethod(tabs, "currentChanged", Q_ARG(int, -1));
     EXPECT_EQ(value->strValue, "CAM 9");
+}
+
+namespace {
+class FakeSource : public Media {
+public:
+    explicit FakeSource(bool records) : records(records) {}
+    bool loadMedia(bool) override { return true; }
+    MediaPreset* mediaPreset() override { return &preset; }
+    int width() override { return 1280; }
+    int height() override { return 720; }
+    double fps() override { return 50; }
+    bool isSupportRecording() override { return records; }
+    bool records;
+    MediaPreset preset;
+};
+} // namespace
+
+TEST(RecordingSourcesTest, EachCaptureDeviceOnceUnderItsLowestCameraSlotInNameOrder)
+{
+    FakeSource deviceA(true), deviceB(true), deviceC(true), file(false);
+    MediaGroup cam1(LayoutType::Cam, 0, &deviceA), cam2(LayoutType::Cam, 1, &deviceB), cam3(LayoutType::Cam, 2, &deviceA),
+        cam4(LayoutType::Cam, 3, &file), cam5(LayoutType::Cam, 4, nullptr), cam10(LayoutType::Cam, 9, &deviceC),
+        clip1(LayoutType::Clip, 0, &deviceB);
+    const QMap<QString, Media*> sources = RecordingSources::cameraSources({&clip1, &cam10, &cam5, &cam4, &cam3, &cam2, &cam1});
+    EXPECT_EQ(sources.keys(), (QStringList{"CAM 1", "CAM 10", "CAM 2"}));
+    EXPECT_EQ(sources.value("CAM 1"), &deviceA);
+    EXPECT_EQ(sources.value("CAM 2"), &deviceB);
+    EXPECT_EQ(sources.value("CAM 10"), &deviceC);
+    EXPECT_TRUE(RecordingSources::cameraSources(static_cast<const MediaManager*>(nullptr)).isEmpty());
 }

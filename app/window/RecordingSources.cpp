@@ -7,11 +7,17 @@
 
 QMap<QString, Media*> RecordingSources::cameraSources(const MediaManager* media)
 {
+    return media ? cameraSources(media->mediaItems()) : QMap<QString, Media*>();
+}
+
+QMap<QString, Media*> RecordingSources::cameraSources(const QList<MediaGroup*>& groups)
+{
     QMap<QString, Media*> sources;
-    if (!media)
-        return sources;
     for (int i = 0; i < SlotCount::Cam; ++i) {
-        MediaGroup* group = media->itemOfType(LayoutType::Cam, i);
+        MediaGroup* group = nullptr;
+        for (MediaGroup* candidate : groups)
+            if (!group && candidate->layoutType() == LayoutType::Cam && candidate->layoutIndex() == i)
+                group = candidate;
         Media* source = group ? group->media() : nullptr;
         if (!source || !source->isSupportRecording())
             continue;

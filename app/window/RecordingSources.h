@@ -8,9 +8,14 @@
 #include <QMap>
 #include <QString>
 
+#include <QList>
+
 class Media;
+class MediaGroup;
 class MediaManager;
 
 namespace RecordingSources {
 QMap<QString, Media*> cameraSources(const MediaManager* media);
+// The same over a list of slots (the first slot of each camera index counts).
+QMap<QString, Media*> cameraSources(const QList<MediaGroup*>& groups);
 } // namespace RecordingSources
