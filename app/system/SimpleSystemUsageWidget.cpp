@@ -31,7 +31,11 @@ SimpleSystemUsageWidget::SimpleSystemUsageWidget(QWidget* parent) : QWidget(pare
     videoEngineUsage = makeGauge(this, gridLayout, "videoEngineUsage", 1, 2);
 }
 
-SimpleSystemUsageWidget::~SimpleSystemUsageWidget() = default;
+SimpleSystemUsageWidget::~SimpleSystemUsageWidget()
+{
+    // The sampling thread ends before the gauges it feeds go.
+    delete m_usage;
+}
 
 RoundProgressBar* SimpleSystemUsageWidget::gauge(const char* objectName) const
 {

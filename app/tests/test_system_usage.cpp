@@ -134,10 +134,11 @@ TEST(SystemUsageTest, AFreshSamplerPublishesOnceThenWaitsForPlay)
 {
     ProcRoot root;
     root.snapshot(300, 700, 8000000, 6000000, 5000, 7000, 1000, 2000);
-    SystemUsage usage;
-    usage.setRoot(root.path());
+    // The counters outlive the sampler's thread.
     std::atomic<int> ticks{0};
     std::atomic<int> disks{0};
+    SystemUsage usage;
+    usage.setRoot(root.path());
     QObject::connect(&usage, &SystemUsage::cpuUsage, &usage, [&ticks](double) { ++ticks; }, Qt::DirectConnection);
     QObject::connect(&usage, &SystemUsage::diskWriteUsage, &usage, [&disks](int) { ++disks; }, Qt::DirectConnection);
     usage.initialize(SystemUsageTypes(0x3ff), 0, QString(), 20);
@@ -165,10 +166,10 @@ TEST(SystemUsageTest, TheStripSamplesOnlyWhileShown)
 {
     ProcRoot root;
     root.snapshot(300, 700, 8000000, 6000000, 5000, 7000, 1000, 2000);
+    std::atomic<int> ticks{0};
     QWidget panel;
     auto* strip = new SimpleSystemUsageWidget(&panel);
     strip->initialize(root.path(), 20);
-    std::atomic<int> ticks{0};
     QObject::connect(strip->usage(), &SystemUsage::memoryUsage, strip->usage(), [&ticks](double) { ++ticks; }, Qt::DirectConnection);
     RoundProgressBar* memory = strip->gauge("memUsage");
     ASSERT_NE(memory, nullptr);
