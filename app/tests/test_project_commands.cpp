@@ -10,6 +10,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/shell/ProjectLoadingDialog.h"
 #include "app/shell/Restart.h"
+#include "app/switcher/TransitionListWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/window/RecordingSources.h"
 #include "app/window/WindowManager.h"
@@ -148,29 +149,47 @@ TEST_F(ProjectCommandsTest, AProjectWithoutItsOwnFileOffersSaveWithADialog)
     QTest::mouseClick(window->closeQuestion()->button(QMessageBox::Cancel), Qt::LeftButton);
 }
 
-TEST_F(ProjectCommandsTest, SaveRewritesTheFileAndDontSaveLeavesItWhenClosing)
+namespace {
+// Closes the window answering the question with button; whether the file was rewritten.
+bool closeAnswering(WindowManager* window, const QString& path, QMessageBox::StandardButton button)
 {
-    struct Case {
-        QMessageBox::StandardButton button;
-        bool rewritten;
-    };
-    for (const Case& c : {Case{QMessageBox::Yes, true}, Case{QMessageBox::No, false}}) {
-        SCOPED_TRACE(c.rewritten ? "Save" : "Don't Save");
-        if (!window->isVisible())
-            manager.projectLoad(path, *manager.projectPreset(), true);
-        writeProject(path, QJsonObject{{"marker", 1}});
-        QSettings().remove("mainSplitter");
-        window->close();
-        ASSERT_NE(window->closeQuestion(), nullptr);
-        ASSERT_TRUE(window->closeQuestion()->isVisible());
-        QTest::mouseClick(window->closeQuestion()->button(c.button), Qt::LeftButton);
-        EXPECT_TRUE(apptest::waitUntil([this] { return !window->isVisible(); }));
-        const QJsonObject stored = QJsonDocument::fromJson(readAll(path)).object();
-        EXPECT_EQ(stored.contains("marker"), !c.rewritten);
-        EXPECT_EQ(stored.contains("APPLICATION"), c.rewritten);
-        EXPECT_TRUE(QSettings().contains("mainSplitter"));
-        break; // the window closes for good once accepted
-    }
+    writeProject(path, QJsonObject{{"marker", 1}});
+    QSettings().remove("mainSplitter");
+    QSettings().remove("mediaSplitter");
+    window->close();
+    EXPECT_NE(window->closeQuestion(), nullptr);
+    if (!window->closeQuestion())
+        return false;
+    EXPECT_TRUE(window->closeQuestion()->isVisible());
+    QTest::mouseClick(window->closeQuestion()->button(button), Qt::LeftButton);
+    EXPECT_TRUE(apptest::waitUntil([window] { return !window->isVisible(); }));
+    EXPECT_TRUE(QSettings().contains("mainSplitter"));
+    EXPECT_TRUE(QSettings().contains("mediaSplitter"));
+    const QJsonObject stored = QJsonDocument::fromJson(readAll(path)).object();
+    EXPECT_NE(stored.contains("marker"), stored.contains("APPLICATION"));
+    return !stored.contains("marker");
+}
+} // namespace
+
+TEST_F(ProjectCommandsTest, SaveRewritesTheFileWhenClosing)
+{
+    EXPECT_TRUE(closeAnswering(window, path, QMessageBox::Yes));
+}
+
+TEST_F(ProjectCommandsTest, DontSaveLeavesTheFileWhenClosing)
+{
+    EXPECT_FALSE(closeAnswering(window, path, QMessageBox::No));
+}
+
+TEST_F(ProjectCommandsTest, TheSwitcherColumnShowsTheTransitionBrowserForAPanel)
+{
+    TransitionWidget panel(1);
+    window->showTransitionList(&panel, true);
+    EXPECT_EQ(window->form()->switcherContainer->currentIndex(), 1);
+    EXPECT_EQ(window->form()->transitionList->currentPanel(), &panel);
+    EXPECT_TRUE(window->form()->transitionList->currentFlag());
+    window->hideTransitionList();
+    EXPECT_EQ(window->form()->switcherContainer->currentIndex(), 0);
 }
 
 TEST_F(ProjectCommandsTest, OpeningAnotherProjectAsksFirstAndCancelKeepsTheOpenOne)
