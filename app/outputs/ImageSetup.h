@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class ImageSetup : public QDialog {
@@ -20,6 +21,10 @@ public:
 
     // Re-reads its presets from the project document.
     void reloadPresets();
+    // The snapshot presets of every entry (none until snapshots are set up).
+    QList<Snapshot> presets() const { return m_presets; }
+    // Test seam: entries as if the operator had configured them.
+    void setPresets(const QList<Snapshot>& presets) { m_presets = presets; }
     // The file path of a snapshot request: its folder and a file name from its pattern and image
     // format that no file has yet; empty without a folder.
     QString localPath(Snapshot& request) const;
@@ -32,4 +37,5 @@ public:
 
 private:
     OutputInterface* m_output;
+    QList<Snapshot> m_presets;
 };

@@ -1,5 +1,6 @@
 // The main window's project commands (new, open, recent, save as), the output settings, the
 // media tabs, the 33 ms tick, snapshots and the running-time labels.
+#include "app/control/CommandManager.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
