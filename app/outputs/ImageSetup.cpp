@@ -3,6 +3,8 @@
 #include "libcommon/presets/RecordingFileName.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 ImageSetup::ImageSetup(QWidget* parent, OutputInterface* output) : QDialog(parent), m_output(output) {}
 ImageSetup::~ImageSetup() = default;
@@ -11,8 +13,17 @@ void ImageSetup::reloadPresets() {}
 
 QString ImageSetup::localPath(Snapshot& request) const
 {
-    Q_UNUSED(request);
-    return QString();
+    // The preset's folder and a name from its pattern that no file has yet.
+    if (request.folder.isEmpty())
+        return QString();
+    const QString name = tagFromName(request, true);
+    const QFileInfo info(name);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString base = info.suffix().isEmpty() ? name : name.left(name.size() - suffix.size());
+    QString path = QDir(request.folder).filePath(name);
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = QDir(request.folder).filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+    return path;
 }
 
 QString ImageSetup::tagFromName(Snapshot& snapshot, bool withExtension)

@@ -25,7 +25,8 @@ public:
     QList<Snapshot> presets() const { return m_presets; }
     // Test seam: entries as if the operator had configured them.
     void setPresets(const QList<Snapshot>& presets) { m_presets = presets; }
-    // The file path of a snapshot request; empty until snapshots are set up.
+    // The file path of a snapshot request: its folder and a file name from its pattern and image
+    // format that no file has yet; empty without a folder.
     QString localPath(Snapshot& request) const;
 
     // The snapshot's pattern expanded now: %Y %M %D %h %m %s, %P its name and %S its source
