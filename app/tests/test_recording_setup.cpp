@@ -399,8 +399,10 @@ TEST_F(RecordingSetupTest, SettingsMadeFromTheMainWindowComeBackFromTheSavedProj
     apptest::answerNextModal([&](QWidget* modal) {
         auto* shown = qobject_cast<RecordingSetup*>(modal);
         recordingShown = shown != nullptr;
-        if (!shown)
-            return modal->close();
+        if (!shown) {
+            modal->close();
+            return;
+        }
         Ui_RecordingForm& ui = *shown->form();
         choose(ui.containerList, "MOV");
         typeName(ui.presetName, "Main");
@@ -416,8 +418,10 @@ TEST_F(RecordingSetupTest, SettingsMadeFromTheMainWindowComeBackFromTheSavedProj
     apptest::answerNextModal([&](QWidget* modal) {
         auto* shown = qobject_cast<ImageSetup*>(modal);
         grabShown = shown != nullptr;
-        if (!shown)
-            return modal->close();
+        if (!shown) {
+            modal->close();
+            return;
+        }
         typeName(shown->form()->presetName, "Still");
         click(shown->form()->addPreset);
         click(shown->form()->buttonBox->button(QDialogButtonBox::Close));
@@ -428,8 +432,10 @@ TEST_F(RecordingSetupTest, SettingsMadeFromTheMainWindowComeBackFromTheSavedProj
     apptest::answerNextModal([&](QWidget* modal) {
         auto* shown = qobject_cast<IsoCorderSetup*>(modal);
         isoShown = shown != nullptr;
-        if (!shown)
-            return modal->close();
+        if (!shown) {
+            modal->close();
+            return;
+        }
         choose(shown->form()->containerList, "MOV");
         click(shown->form()->buttonBox->button(QDialogButtonBox::Ok));
     });
