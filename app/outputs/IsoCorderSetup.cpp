@@ -329,10 +329,7 @@ IsoCorderSetup::IsoCorderSetup(QWidget* parent, OutputInterface* output)
     const int labelWidth = Utility::maxTextLength(font(), labelTexts);
     for (QLabel* l : qAsConst(m_ui->codecLabels))
         l->setFixedWidth(labelWidth);
-    m_slotLookup = [](int slot) -> Media* {
-        ProjectManager* project = ProjectManager::instance();
-        return project ? project->media(LayoutType::Cam, slot) : nullptr;
-    };
+    m_slotLookup = &IsoCorderSetup::projectSlot;
     initializeUi();
 }
 
@@ -701,6 +698,12 @@ void IsoCorderSetup::setSources(const QMap<QString, Media*>& sources)
         m_ui->presetList->setItemWidget(item, rowItem);
         item->setSizeHint(rowItem->size());
     }
+}
+
+Media* IsoCorderSetup::projectSlot(int slot)
+{
+    ProjectManager* project = ProjectManager::instance();
+    return project ? project->media(LayoutType::Cam, slot) : nullptr;
 }
 
 QMap<QString, Media*> IsoCorderSetup::cameraSources(int cameraCount, const SlotLookup& lookup)

@@ -113,6 +113,8 @@ public:
     // The map the program hands to setSources(): one entry per camera input holding a
     // recordable source ("CAM n"), a source shown by two inputs listed once under the lower.
     static QMap<QString, Media*> cameraSources(int cameraCount, const SlotLookup& lookup);
+    // The source a camera input of the open project holds (null without a project manager).
+    static Media* projectSlot(int slot);
 
     void setSlotLookup(SlotLookup lookup) { m_slotLookup = std::move(lookup); }
     Ui_IsoCorderSetup* form() const { return m_ui; }

@@ -123,8 +123,12 @@ void WindowManager::outputSettings()
         dialog = streamingSetup;
     else if (from == ui->recordingConfig || from == recordingSettingsAct)
         dialog = recordingSetup;
-    else if (from == ui->isoConfig || from == isoCorderSettingsAct)
+    else if (from == ui->isoConfig || from == isoCorderSettingsAct) {
+        // The rows follow the camera inputs as they are now.
+        if (isoCorderSetup)
+            isoCorderSetup->setSources(IsoCorderSetup::cameraSources(SlotCount::Cam, &IsoCorderSetup::projectSlot));
         dialog = isoCorderSetup;
+    }
     else if (from == ui->playoutConfig || from == playoutSettingsAct)
         dialog = m_outputSetup;
     else if (from == ui->grabConfig || from == grabSettingsAct)
