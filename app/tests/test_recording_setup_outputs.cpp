@@ -5,11 +5,17 @@
 // Per-input recordings of two camera sources of different sizes and rates, one file each; a
 // source gone after the dialog ran is not recorded.
 
+#include "app/control/ModelManager.h"
+#include "app/inputs/MediaManager.h"
+#include "app/macro/MacroManager.h"
 #include "app/outputs/CodecManager.h"
+#include "app/outputs/ImageSetup.h"
 #include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/IsoCorderSetup.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/tests/CodecPresetSupport.h"
+#include "app/window/Ui_WindowManager.h"
+#include "app/window/WindowManager.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/GeneratedSource.h"
@@ -302,4 +308,61 @@ TEST_F(RecordingSetupOutputs, PerInputRecordingsGiveOneFileEachAtTheSourcesOwnFo
     wide.stopRecording();
     EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files), QStringList({"320x180.avi"}));
     EXPECT_FALSE(small.isRecording());
+}
+
+TEST_F(RecordingSetupOutputs, GrabsSetUpFromTheMainWindowAreNumberedImagesOfTheProgram)
+{
+    programSource(QColor(40, 40, 200))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+    store.reset(); // the program's own store is made by its start
+    auto manager = std::make_unique<ProjectManager>();
+    new ModelManager(nullptr); // the project manager deletes these
+    new MediaManager;
+    new MacroManager(nullptr);
+    WindowManager* window = WindowManager::instance();
+    ASSERT_NE(window, nullptr);
+    window->initModelBinding();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    auto dir = tqtest::scratchDir();
+    const QString folder = dir->path() + "/grabs"; // one level below an existing folder
+    ImageSetup* grabSetup = nullptr;
+    apptest::answerNextModal([&](QWidget* modal) {
+        grabSetup = qobject_cast<ImageSetup*>(modal);
+        if (grabSetup) {
+            Ui_RecordingForm& ui = *grabSetup->form();
+            EXPECT_TRUE(choose(ui.containerList, "png"));
+            for (auto [field, text] : {std::pair<QLineEdit*, QString>{ui.folder, folder}, {ui.fileTag, "%P %S"}, {ui.presetName, "Cam"}}) {
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(field, Qt::Key_Backspace);
+                QTest::keyClicks(field, text);
+            }
+            click(ui.addPreset);
+            click(ui.buttonBox->button(QDialogButtonBox::Close));
+        }
+        if (modal->isVisible())
+            modal->close();
+    });
+    click(window->form()->grabConfig);
+    ASSERT_NE(grabSetup, nullptr);
+    ASSERT_EQ(grabSetup->presets().size(), 1);
+
+    const QStringList expected{"Cam PROGRAM 2.png", "Cam PROGRAM.png"};
+    for (int grab = 1; grab <= 2; ++grab) {
+        window->grab(grabSetup->presets());
+        ASSERT_TRUE(tick());
+        ASSERT_TRUE(waitFor([&] { return QDir(folder).entryList(QDir::Files).size() == grab; }, 5000)) << grab;
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString& name : expected) {
+        const QImage image(folder + "/" + name);
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        EXPECT_EQ(image.size(), QSize(kW, kH)) << "the program's size";
+        QString why;
+        EXPECT_TRUE(enginetest::quadrantsUpright(image.convertToFormat(QImage::Format_RGB888), &why)) << why.toStdString();
+    }
+    window->hide();
+    manager.reset();
 }

@@ -19,6 +19,7 @@
 #include "app/window/WindowManager.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -206,9 +207,10 @@ void WindowManager::grabChange(Snapshot request, QImage image)
     }
     if (!imageSetup)
         return;
-    const QString path = imageSetup->localPath(request);
-    if (!path.isEmpty())
-        image.mirrored(false, true).save(path);
+    // The engine hands the picture upright; the file's extension names its format.
+    const QString path = ImageSetup::localPath(request);
+    if (!path.isEmpty() && !image.save(path))
+        qWarning() << "Grab: the image could not be written to" << path;
 }
 
 void WindowManager::streamingStart()
