@@ -500,3 +500,49 @@ TEST_F(RecordingSetupTest, ASampleProjectStoresRecordingsAndGrabsButNotItsPerInp
     EXPECT_EQ(document().value("ISOCORDER"), sample.value("ISOCORDER")) << "unchanged";
 }
 
+
+TEST_F(RecordingSetupTest, StoredPerInputCodecsComeBackIntoTheControls)
+{
+    const struct {
+        QJsonObject codec;
+        const char* container;
+        const char* video;
+        const char* audio;
+        const char* bitRate;
+        const char* audioBitRate; // the audio bit-rate entry, "" when hidden
+    } cases[] = {
+        {{{"ContainerName", "mkv"}, {"VideoCodec", "X264"}, {"VideoBitRate", 7500}, {"AudioCodec", "AAC"}, {"AudioBitRate", 128}},
+         "MKV", "X264", "AAC", "7500", "128 kbps"},
+        {{{"ContainerName", "mov"}, {"VideoCodec", "H264"}, {"VideoBitRate", 5000}, {"AudioCodec", "MP3"}, {"AudioBitRate", 192}},
+         "MOV", "H264", "MP3", "5000", "192 kbps"},
+        {{{"ContainerName", "mov"}, {"VideoCodec", "Apple ProRes"}, {"VideoQuality", 3}, {"AudioCodec", "PCM"}},
+         "MOV", "Apple ProRes", "PCM", "HQ", ""},
+        {{{"ContainerName", "webm"}, {"VideoCodec", "VP8"}}, "AVI", "MJPEG", "PCM", "0", ""}, // not offered: kept; the stored rate as typed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.video);
+        setKey("ISOCORDER", QJsonObject{{"CODEC", c.codec}, {"SOURCES", QJsonArray()}});
+        IsoCorderSetup setup(nullptr, manager.get());
+        Ui_IsoCorderSetup& ui = *setup.form();
+        apptest::answerNextModal([&](QWidget* modal) {
+            EXPECT_EQ(ui.containerList->currentText(), c.container);
+            EXPECT_EQ(ui.videoCodecList->currentText(), c.video);
+            EXPECT_EQ(ui.audioCodecList->currentText(), c.audio);
+            EXPECT_EQ(ui.videoBitrateList->currentText(), c.bitRate);
+            EXPECT_EQ(ui.audioBitrateContainer->isVisible(), *c.audioBitRate != 0);
+            if (*c.audioBitRate)
+                EXPECT_EQ(ui.audioBitrateList->currentText(), c.audioBitRate);
+            click(ui.buttonBox->button(QDialogButtonBox::Ok));
+            if (modal->isVisible())
+                modal->close();
+        });
+        setup.exec();
+        EXPECT_FALSE(setup.validCheck()) << "no row selected";
+        const QJsonObject stored = document().value("ISOCORDER").toObject();
+        EXPECT_TRUE(stored.value("SOURCES").toArray().isEmpty());
+        EXPECT_EQ(stored.value("CODEC").toObject().keys().size(), 17);
+        EXPECT_EQ(stored.value("CODEC").toObject().value("SplitTime").toInt(), 0);
+        if (QString(c.bitRate).toInt() > 0 && QString(c.video) != "MJPEG")
+            EXPECT_EQ(setup.codecPreset().videoCodec()->bitRate, QString(c.bitRate).toInt());
+    }
+}
