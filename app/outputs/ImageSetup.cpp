@@ -89,6 +89,16 @@ QList<Snapshot> ImageSetup::presets() const
     return entries;
 }
 
+void ImageSetup::setPresets(const QList<Snapshot>& presets)
+{
+    m_ui->presetList->clear();
+    for (const Snapshot& entry : presets) {
+        auto* item = new QListWidgetItem(entry.presetName);
+        item->setData(Qt::UserRole, QVariant::fromValue(entry));
+        m_ui->presetList->addItem(item);
+    }
+}
+
 QString ImageSetup::folderText() const
 {
     const QString fallback = OutputFolders::defaultPicturesFolder();

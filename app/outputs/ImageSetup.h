@@ -30,6 +30,8 @@ public:
     void reloadPresets();
     // Every entry, in list order.
     QList<Snapshot> presets() const;
+    // Test seam: the entries as if the operator had added them (the project is not written).
+    void setPresets(const QList<Snapshot>& presets);
 
     // The path of the next image of the request: its folder, its expanded name and its format,
     // numbered " 2" ... " 998" while taken. Creates the folder when only its last level is

@@ -1,6 +1,7 @@
 #include "app/outputs/IsoCorderSetup.h"
 
 #include "app/control/Model.h"
+#include "app/inputs/MediaGroup.h"
 #include "app/outputs/CodecManager.h"
 #include "app/outputs/CodecOptions.h"
 #include "app/outputs/FileNamingDialog.h"
@@ -689,6 +690,7 @@ QList<Media*> IsoCorderSetup::sources() const
 void IsoCorderSetup::setSources(const QMap<QString, Media*>& sources)
 {
     const QSignalBlocker block(m_ui->presetList);
+    m_offered = sources;
     m_ui->presetList->clear();
     for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
         auto* item = new QListWidgetItem;
@@ -703,7 +705,26 @@ void IsoCorderSetup::setSources(const QMap<QString, Media*>& sources)
 Media* IsoCorderSetup::projectSlot(int slot)
 {
     ProjectManager* project = ProjectManager::instance();
-    return project ? project->media(LayoutType::Cam, slot) : nullptr;
+    // The project manager answers the input slot; the source is what the slot holds now.
+    auto* group = project ? dynamic_cast<MediaGroup*>(project->media(LayoutType::Cam, slot)) : nullptr;
+    return group ? group->media() : nullptr;
+}
+
+void IsoCorderSetup::choose(const QList<Media*>& sources, const CodecPreset& preset)
+{
+    const QSignalBlocker block(m_ui->presetList);
+    m_ui->presetList->clearSelection();
+    for (Media* source : sources)
+        for (int i = 0; i < m_ui->presetList->count(); ++i) {
+            QListWidgetItem* item = m_ui->presetList->item(i);
+            auto* rowItem = qobject_cast<IsoSourceItem*>(m_ui->presetList->itemWidget(item));
+            if (rowItem && rowItem->media() == source && !item->isSelected()) {
+                item->setSelected(true);
+                break;
+            }
+        }
+    CodecPreset copy = preset;
+    presetToUi(&copy);
 }
 
 QMap<QString, Media*> IsoCorderSetup::cameraSources(int cameraCount, const SlotLookup& lookup)

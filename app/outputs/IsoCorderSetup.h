@@ -110,6 +110,11 @@ public:
     // The sources of the selected rows that their inputs still hold, in selection order.
     QList<Media*> sources() const;
     void setSources(const QMap<QString, Media*>& sources);
+    // The sources the rows stand for (input name to source).
+    const QMap<QString, Media*>& offered() const { return m_offered; }
+    // Test seam: the rows of these sources selected and the preset in the controls, as if the
+    // operator had chosen them (the project is not written).
+    void choose(const QList<Media*>& sources, const CodecPreset& preset);
     // The map the program hands to setSources(): one entry per camera input holding a
     // recordable source ("CAM n"), a source shown by two inputs listed once under the lower.
     static QMap<QString, Media*> cameraSources(int cameraCount, const SlotLookup& lookup);
@@ -151,4 +156,5 @@ private:
     unsigned containerVideoMask = 0;
     unsigned containerAudioMask = 0;
     SlotLookup m_slotLookup;
+    QMap<QString, Media*> m_offered;
 };

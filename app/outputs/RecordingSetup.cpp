@@ -116,6 +116,16 @@ QList<CodecPreset> RecordingSetup::codecPresets() const
     return presets;
 }
 
+void RecordingSetup::setCodecPresets(const QList<CodecPreset>& presets)
+{
+    m_ui->presetList->clear();
+    for (const CodecPreset& entry : presets) {
+        auto* item = new QListWidgetItem(entry.presetName);
+        item->setData(Qt::UserRole, QVariant::fromValue(entry));
+        m_ui->presetList->addItem(item);
+    }
+}
+
 QString RecordingSetup::folderText() const
 {
     const QString fallback = OutputFolders::defaultMoviesFolder();

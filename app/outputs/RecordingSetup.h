@@ -31,6 +31,8 @@ public:
     void reloadPresets();
     // Every entry, in list order.
     QList<CodecPreset> codecPresets() const;
+    // Test seam: the entries as if the operator had added them (the project is not written).
+    void setCodecPresets(const QList<CodecPreset>& presets);
 
     // The picker's masks for a container bit; false for a container not offered.
     static bool containerMasks(int bit, unsigned& videoMask, unsigned& audioMask);

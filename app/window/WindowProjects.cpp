@@ -1,5 +1,6 @@
 // The main window's project commands (new, open, recent, save as), the output settings, the
 // media tabs, the 33 ms tick, snapshots and the running-time labels.
+#include "app/control/CommandManager.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -125,10 +126,9 @@ void WindowManager::outputSettings()
     else if (from == ui->recordingConfig || from == recordingSettingsAct)
         dialog = recordingSetup;
     else if (from == ui->isoConfig || from == isoCorderSettingsAct) {
-        // The rows follow the camera inputs as they are now.
-        if (isoCorderSetup)
-            isoCorderSetup->setSources(IsoCorderSetup::cameraSources(SlotCount::Cam, &IsoCorderSetup::projectSlot));
         dialog = isoCorderSetup;
+        if (isoCorderSetup)
+            isoCorderSetup->setSources(CommandManager::recordingSources());
     }
     else if (from == ui->playoutConfig || from == playoutSettingsAct)
         dialog = m_outputSetup;

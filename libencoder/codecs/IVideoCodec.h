@@ -42,6 +42,10 @@ public:
     // thread. Default: nothing; the profile's key-frame interval alone applies.
     virtual void requestKeyFrame() {}
 
+    // True when the last encode() gave no packet because the codec's rate control dropped the
+    // frame to hold the bit rate: the frame's time still passes in the stream. Default: never.
+    virtual bool frameDropped() const { return false; }
+
     // Unblocks an encode() that waits on something outside the process (a helper program);
     // later encode() calls fail. Called by the encoder when it stops. Default: nothing to do.
     virtual void abortEncoding() {}

@@ -352,7 +352,8 @@ void Encoder::queuePacket(const unsigned char* data, unsigned size, unsigned key
     } else {
         m_skipToKey = false;
         QueuedPacket p;
-        p.data.assign(data, data + size);
+        if (data && size > 0)
+            p.data.assign(data, data + size);
         p.key = key;
         p.pts = pts;
         p.dts = dts;
@@ -378,7 +379,9 @@ void Encoder::writerLoop()
         QueuedPacket p = std::move(m_packets.front());
         m_packets.pop_front();
         lock.unlock();
-        if (!m_writeFailed.load()) {
+        if (p.data.empty()) {
+            writeVideoCodecDrop();
+        } else if (!m_writeFailed.load()) {
             if (p.key == 1)
                 checkTimeSplit();
             if (writeVideoMuxer(p.data.data(), unsigned(p.data.size()), p.key, p.pts, p.dts,
@@ -630,6 +633,18 @@ bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
         qWarning("Encoder: the video codec stopped working");
         return false; // a broken codec (a helper that died) fails the output, once
     }
+    if (encoded && m_videoPacket.size == 0 && m_videoPacket.written > 0 && m_videoCodec->frameDropped()) {
+        // the rate control let this frame go to hold the bit rate: every output of the codec
+        // keeps its time, so the picture stays in step with the sound
+        if (m_packetQueued) {
+            queuePacket(nullptr, 0, 0, -1, -1);
+            for (Encoder* s : siblings())
+                s->queuePacket(nullptr, 0, 0, -1, -1);
+        } else {
+            writeVideoCodecDrop();
+        }
+        return true;
+    }
     if (!encoded || m_videoPacket.size == 0) {
         // No packet for this frame: before the first packet it is part of the codec's delay.
         if (m_videoPacket.written == 0) {
@@ -695,6 +710,13 @@ void Encoder::writeVideoInputDrop()
     m_sync.inputTime += 1.0 / projectRate;
     m_sync.inputDrops += 1;
     m_sync.videoFramesIn += 1;
+    m_sync.videoFramesOut += 1;
+    m_pendingNulls.fetch_add(1);
+}
+
+void Encoder::writeVideoCodecDrop()
+{
+    QMutexLocker lock(&m_statsLock);
     m_sync.videoFramesOut += 1;
     m_pendingNulls.fetch_add(1);
 }

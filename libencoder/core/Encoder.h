@@ -114,7 +114,7 @@ public:
 
 private:
     struct QueuedPacket {
-        std::vector<unsigned char> data;
+        std::vector<unsigned char> data; // empty: a frame the codec dropped
         unsigned key = 0;
         long long pts = -1;
         long long dts = -1;
@@ -125,6 +125,8 @@ private:
     void writerLoop();
     void stopWriter();
     void applyPendingNulls();
+    // A frame the codec's rate control dropped: no packet, but its time passes in the file.
+    void writeVideoCodecDrop();
     void reportFailure();
     bool initMuxer();
     bool encodeVideo(unsigned char* data, unsigned size, int format);

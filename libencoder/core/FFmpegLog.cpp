@@ -40,6 +40,25 @@ void bridge(void* avcl, int level, const char* fmt, va_list args)
     if (text.isEmpty())
         return;
     text = FFmpegLog::redact(text);
+    {
+        // A codec that says the same every frame (a rate control that cannot reach its rate)
+        // is told once, then counted: after 10 and 100 repeats, every 1000, and when another
+        // message comes.
+        static QMutex repeatMutex;
+        static QString last;
+        static int repeats = 0;
+        const auto counted = [](int n) { return n == 10 || n == 100 || (n > 0 && n % 1000 == 0); };
+        QMutexLocker lock(&repeatMutex);
+        if (text == last) {
+            if (counted(++repeats))
+                qInfo().noquote() << "FFMPEG: the last message came" << repeats << "more times";
+            return;
+        }
+        if (repeats > 0 && !counted(repeats))
+            qInfo().noquote() << "FFMPEG: the last message came" << repeats << "more times";
+        last = text;
+        repeats = 0;
+    }
     if (level <= AV_LOG_ERROR)
         qWarning().noquote() << "FFMPEG:" << text;
     else

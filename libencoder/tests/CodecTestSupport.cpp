@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -63,6 +64,42 @@ std::vector<unsigned char> pattern(int width, int height, int format, int frame)
     default: break;
     }
     return out;
+}
+
+std::vector<unsigned char> rateContent(RateContent content, int width, int height, int frame)
+{
+    if (content == RateContent::Still)
+        return pattern(width, height, 1, 0);
+    if (content == RateContent::Moving)
+        return pattern(width, height, 1, frame);
+    std::vector<unsigned char> out(size_t(width) * height * 3 / 2);
+    std::mt19937 noise(uint32_t(frame) * 2654435761u + 1u);
+    const int noiseRows = height / 4;
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = out.data() + size_t(y) * width;
+        for (int x = 0; x < width; ++x)
+            row[x] = y < noiseRows ? uint8_t(noise() >> 24) : uint8_t((x + 2 * y + 6 * frame) & 0xff);
+    }
+    const int cw = width / 2, ch = height / 2;
+    unsigned char* u = out.data() + size_t(width) * height;
+    unsigned char* v = u + size_t(cw) * ch;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            const bool grey = y * 2 < noiseRows;
+            u[size_t(y) * cw + x] = grey ? 128 : uint8_t((x + 3 * frame) & 0xff);
+            v[size_t(y) * cw + x] = grey ? 128 : uint8_t((y + 5 * frame) & 0xff);
+        }
+    return out;
+}
+
+const char* rateContentName(RateContent content)
+{
+    switch (content) {
+    case RateContent::Still: return "still";
+    case RateContent::Moving: return "moving";
+    case RateContent::Busy: return "busy";
+    }
+    return "?";
 }
 
 std::vector<unsigned char> tone(int frames, int rate, long long start, int channels)

@@ -12,6 +12,13 @@ namespace enctest {
 // A picture in a shared pixel format (1 YUV420P, 4 YUV422P10, 7 NV12, 19 ARGB, 20 BGRA):
 // a horizontal luma ramp with a bright square whose position moves with the frame number.
 std::vector<unsigned char> pattern(int width, int height, int format, int frame);
+// Pictures for rate-control runs, YUV420P: the still pattern of frame 0; the moving pattern;
+// busy content (the top quarter fresh grey noise every frame, below it a gradient moving
+// diagonally with its colours), as hard as confetti, water or a crowd.
+enum class RateContent { Still, Moving, Busy };
+std::vector<unsigned char> rateContent(RateContent content, int width, int height, int frame);
+const char* rateContentName(RateContent content);
+
 // Expected luma (0..255) of pattern() at a pixel.
 int patternLuma(int width, int height, int x, int y, int frame);
 

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -59,7 +60,8 @@ CodecPreset* makePreset(const QString& container, const QString& videoCodec, con
 }
 
 RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int format,
-                     const std::function<bool(int)>& during, int probeTimeoutMs, int resultTimeoutMs, int skipFrames)
+                     const std::function<bool(int)>& during, int probeTimeoutMs, int resultTimeoutMs, int skipFrames,
+                     const std::function<std::vector<unsigned char>(int)>& picture)
 {
     RunResult run;
     const int w = presets.front()->videoOutput()->width;
@@ -98,7 +100,7 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
         long long sample = 0;
         for (int f = 0; f < frames; ++f) {
             auto& buf = buffers[size_t(f % ring)];
-            buf = pattern(w, h, format, f);
+            buf = picture ? picture(f) : pattern(w, h, format, f);
             unsigned char* rows[2][3] = {{buf.data(), buf.data(), buf.data()}, {nullptr, nullptr, nullptr}};
             QSize sizes[3] = {QSize(w, h), QSize(w, h), QSize(w, h)};
             int formats[3] = {format, format, format};
@@ -144,6 +146,28 @@ RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int f
     FragmentRemux::waitForBackground(); // files of earlier time splits get their index there
     run.laterFailures = later.load();
     return run;
+}
+
+std::vector<VideoPacket> videoPackets(const QString& path)
+{
+    std::vector<VideoPacket> packets;
+    QString out;
+    if (!tqtest::runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                     "packet=pts_time,size,flags", "-of", "csv=p=0", path},
+                         60000, &out))
+        return packets;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.trimmed().split(',');
+        if (f.size() < 3)
+            continue;
+        VideoPacket p;
+        p.time = f[0].toDouble();
+        p.size = f[1].toInt();
+        p.key = f[2].startsWith('K');
+        packets.push_back(p);
+    }
+    std::sort(packets.begin(), packets.end(), [](const VideoPacket& a, const VideoPacket& b) { return a.time < b.time; });
+    return packets;
 }
 
 QMap<QString, QString> probe(const QString& path)

@@ -34,14 +34,24 @@ struct RunResult {
 // Starts a facade with the presets (owned by it), feeds `frames` frames of the pattern (format
 // `format`, project size = preset 0 size) plus matching audio, stops and destroys the facade.
 // `during` runs after each frame (frame index); returning false stops feeding early.
+// `picture` gives frame N in place of the pattern when set.
 RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int format = 1,
                      const std::function<bool(int)>& during = {}, int probeTimeoutMs = 1000,
-                     int resultTimeoutMs = 20000, int skipFrames = 0);
+                     int resultTimeoutMs = 20000, int skipFrames = 0,
+                     const std::function<std::vector<unsigned char>(int)>& picture = {});
 
 // The facade runEncoder() is driving (for its `during` callbacks), else null.
 ::LibEncoder* currentEncoder();
 // encoderResult(-1) signals after the first result, so far, of the current run.
 int currentLaterFailures();
+
+// The video packets of a file in presentation order: time in seconds and size in bytes.
+struct VideoPacket {
+    double time = 0;
+    int size = 0;
+    bool key = false;
+};
+std::vector<VideoPacket> videoPackets(const QString& path);
 
 // ffprobe of a file as key=value lines; values by "stream.N.key" / "format.key".
 QMap<QString, QString> probe(const QString& path);

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 #include <QThread>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -92,6 +94,15 @@ bool FFmpegVideo::configure(const OutputSettings& settings)
     m_codec->thread_type = FF_THREAD_SLICE;
     if (id == AV_CODEC_ID_PRORES)
         m_codec->profile = v.quality;
+    if (id == AV_CODEC_ID_MJPEG && m_codec->bit_rate > 0) {
+        // The bit rate as a ceiling, not only an average: a small buffer (a quarter second, at
+        // least three frames) makes the rate control encode a frame again more coarsely when it
+        // would not fit. Intra-only frames stand alone, so a small buffer costs no quality.
+        const int64_t perFrame = m_codec->bit_rate / std::max(1, r);
+        m_codec->rc_max_rate = m_codec->bit_rate;
+        m_codec->rc_buffer_size = int(std::min<int64_t>(INT_MAX, std::max(m_codec->bit_rate / 4, perFrame * 3)));
+        m_codec->rc_initial_buffer_occupancy = m_codec->rc_buffer_size * 3 / 4;
+    }
     if (avcodec_open2(m_codec, encoder, nullptr) < 0) {
         avcodec_free_context(&m_codec);
         return false;

@@ -3,6 +3,7 @@
 #include "libencoder/core/PresetValues.h"
 
 #include <QDebug>
+#include <cmath>
 #include <cstring>
 
 #include <wels/codec_api.h>
@@ -71,7 +72,12 @@ bool OpenH264::openCodec()
     param.eSpsPpsIdStrategy = CONSTANT_ID;
     param.bPrefixNalAddingCtrl = false;
     param.iEntropyCodingModeFlag = baseline ? 0 : 1; // CABAC is not in the baseline profile
-    param.bEnableFrameSkip = false;
+    // Constant-rate stream: the rate control may drop a frame its buffer has no room for, and
+    // may use the whole quantiser range (its own default range stops short of the coarse end);
+    // without both, busy pictures reach several times the set rate.
+    param.bEnableFrameSkip = true;
+    param.iMinQp = 12;
+    param.iMaxQp = 51;
     param.bEnableLongTermReference = false;
     param.iLtrMarkPeriod = 30;
     param.iMultipleThreadIdc = 0;
@@ -85,6 +91,7 @@ bool OpenH264::openCodec()
         m_encoder = nullptr;
         return false;
     }
+    m_guard.configure(v.bitRate * 1000.0, v.frameRate, RateGuard::kLeadSeconds);
     int videoFormat = videoFormatI420;
     m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &videoFormat);
 
@@ -130,10 +137,22 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
     pic.pData[0] = m_input.data();
     pic.pData[1] = m_input.data() + w * h;
     pic.pData[2] = m_input.data() + w * h + w * h / 4;
-    pic.uiTimeStamp = 0;
+    // the rate control measures its window in milliseconds of the frames' own time
+    pic.uiTimeStamp = (long long)std::llround(double(m_frameCounter) * 1000.0 / m_settings.video.frameRate);
+    ++m_frameCounter;
 
-    if (m_keyRequested.exchange(false))
+    // The library counts its intra period in coded frames; with frames dropped by the rate
+    // control the key frames would come ever later, so they are asked for by the clock.
+    const bool keyDue = m_intraPeriod > 0 && m_framesSinceKey + 1 >= m_intraPeriod;
+    if (!m_guard.admit()) {
+        // the library's skip decision lets a key frame and its followers run ahead of the rate
+        m_dropped = true;
+        ++m_framesSinceKey;
+        return true;
+    }
+    if (m_keyRequested.exchange(false) || keyDue)
         m_encoder->ForceIntraFrame(true);
+    m_dropped = false;
     SFrameBSInfo info;
     std::memset(&info, 0, sizeof(info));
     if (m_encoder->EncodeFrame(&pic, &info) != cmResultSuccess) {
@@ -142,6 +161,8 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
     }
     if (info.eFrameType == videoFrameTypeSkip || info.iLayerNum < 1) {
         qDebug("OpenH264::encode() : frame skipped");
+        m_dropped = true;
+        ++m_framesSinceKey;
         return true;
     }
     const SLayerBSInfo& layer = info.sLayerInfo[info.iLayerNum - 1];
@@ -155,7 +176,12 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
     }
     std::memcpy(out, layer.pBsBuf, size_t(total));
     outSize = unsigned(total);
-    if (info.eFrameType == videoFrameTypeIDR)
+    m_guard.sent(outSize);
+    if (info.eFrameType == videoFrameTypeIDR) {
         key = 1;
+        m_framesSinceKey = 0;
+    } else {
+        ++m_framesSinceKey;
+    }
     return true;
 }

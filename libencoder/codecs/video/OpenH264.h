@@ -1,8 +1,10 @@
 #pragma once
-// H.264 through the OpenH264 library: camera real-time usage, bit-rate mode, one spatial layer.
+// H.264 through the OpenH264 library: camera real-time usage, bit-rate mode with frame skipping,
+// one spatial layer.
 // Main profile with CABAC, or constrained baseline (CAVLC) when the profile asks for 66.
 
 #include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/codecs/video/RateGuard.h"
 #include "libencoder/core/OutputSettings.h"
 
 #include <atomic>
@@ -24,6 +26,7 @@ public:
     int extraDataSize() override { return m_extraSize; }
     int supportFormat() override { return 1; }
     void requestKeyFrame() override { m_keyRequested.store(true); }
+    bool frameDropped() const override { return m_dropped; }
 
     // Values handed to the library, for inspection.
     int intraPeriod() const { return m_intraPeriod; }
@@ -40,4 +43,8 @@ private:
     int m_intraPeriod = 0;
     int m_complexity = 0;
     std::atomic<bool> m_keyRequested{false};
+    long long m_frameCounter = 0;
+    int m_framesSinceKey = 0;
+    bool m_dropped = false;
+    RateGuard m_guard;
 };

@@ -53,7 +53,10 @@ bool VPX::configure(const OutputSettings& settings)
         return false;
     const int threads = QThread::idealThreadCount();
     qDebug() << "VPX::initialize : threads" << threads;
-    m_config->g_threads = unsigned(std::min(threads, 8));
+    // One thread per 640x360 of picture: libvpx's row threads wait on each other by spinning,
+    // and more of them than the picture has work for only burn a loaded machine's time.
+    const int byArea = std::max(1, (v.width * v.height) / (640 * 360));
+    m_config->g_threads = unsigned(std::max(1, std::min({threads, 8, byArea})));
     m_config->rc_target_bitrate = unsigned(v.bitRate);
     m_config->g_w = unsigned(v.width);
     m_config->g_h = unsigned(v.height);
@@ -61,7 +64,19 @@ bool VPX::configure(const OutputSettings& settings)
     m_config->g_timebase.num = rate.den;
     m_config->g_timebase.den = rate.num;
     m_config->g_pass = VPX_RC_ONE_PASS;
-    m_config->rc_end_usage = VPX_VBR;
+    // A constant-rate stream: libvpx's buffer model with a one-second buffer (as the x264
+    // helper's), starting at a tenth and aiming at under a third of it, so that the stream
+    // never spends much more than the rate; a frame the buffer has no room for is dropped
+    // rather than sent late. The defaults (VBR, a six-second buffer) let busy pictures run at
+    // several times the set rate for seconds.
+    m_config->rc_end_usage = VPX_CBR;
+    m_config->rc_buf_sz = 1000;
+    m_config->rc_buf_initial_sz = 100;
+    m_config->rc_buf_optimal_sz = 300;
+    m_config->rc_dropframe_thresh = 25;
+    m_config->rc_undershoot_pct = 50;
+    m_config->rc_overshoot_pct = 50;
+    m_config->rc_resize_allowed = 0; // the stream keeps the size the container declares
     m_config->kf_min_dist = 0;
     m_config->kf_max_dist = unsigned(int(v.keyFrame * v.frameRate));
     // No look-ahead: a live encoder must give each frame back at once, and frames still held
@@ -72,8 +87,11 @@ bool VPX::configure(const OutputSettings& settings)
         return false;
     }
     m_open = true;
+    m_guard.configure(v.bitRate * 1000.0, v.frameRate, RateGuard::kLeadSeconds);
     // Real-time speed; libvpx's default is far too slow for live HD.
     vpx_codec_control(m_codec.get(), VP8E_SET_CPUUSED, v.codec == QLatin1String("VP8") ? 10 : 8);
+    // a key frame may take three frames' share, not the buffer
+    vpx_codec_control(m_codec.get(), VP8E_SET_MAX_INTRA_BITRATE_PCT, 300);
     return true;
 }
 
@@ -94,10 +112,19 @@ bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char
     image.stride[VPX_PLANE_Y] = w;
     image.stride[VPX_PLANE_U] = w / 2;
     image.stride[VPX_PLANE_V] = w / 2;
-    const vpx_enc_frame_flags_t flags = m_keyRequested.exchange(false) ? VPX_EFLAG_FORCE_KF : 0;
-    const vpx_codec_err_t rc =
-        vpx_codec_encode(m_codec.get(), &image, m_frameCounter, 1, flags, VPX_DL_REALTIME);
-    ++m_frameCounter;
+    m_dropped = false;
+    const long long frame = m_frameCounter++;
+    // key frames by the clock, also when frames were let go before the library saw them
+    const int interval = int(m_config->kf_max_dist);
+    const bool keyDue = interval > 0 && m_framesSinceKey + 1 >= interval;
+    if (!m_guard.admit()) {
+        // the buffer model's start level and the key frames together may still run ahead
+        m_dropped = true;
+        ++m_framesSinceKey;
+        return true;
+    }
+    const vpx_enc_frame_flags_t flags = (m_keyRequested.exchange(false) || keyDue) ? VPX_EFLAG_FORCE_KF : 0;
+    const vpx_codec_err_t rc = vpx_codec_encode(m_codec.get(), &image, frame, 1, flags, VPX_DL_REALTIME);
     if (rc != VPX_CODEC_OK) {
         qDebug("%s: %s\n", "Failed to encode frame", vpx_codec_error_detail(m_codec.get()));
         return false;
@@ -116,5 +143,12 @@ bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char
         if (pkt->data.frame.flags & VPX_FRAME_IS_KEY)
             key = 1;
     }
+    // no look-ahead: a frame without a packet is one the rate control dropped
+    m_dropped = outSize == 0;
+    m_guard.sent(outSize);
+    if (key)
+        m_framesSinceKey = 0;
+    else
+        ++m_framesSinceKey;
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// VP8 and VP9 through libvpx, one pass, VBR, real-time deadline.
+// VP8 and VP9 through libvpx, one pass, constant bit rate with frame dropping, real-time deadline.
 
 #include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/codecs/video/RateGuard.h"
 #include "libencoder/core/OutputSettings.h"
 
 #include <atomic>
@@ -24,6 +25,7 @@ public:
     int extraDataSize() override { return 0; }
     int supportFormat() override { return 1; }
     void requestKeyFrame() override { m_keyRequested.store(true); }
+    bool frameDropped() const override { return m_dropped; }
 
     int maxKeyFrameDistance() const;
     int timeBaseNum() const;
@@ -36,4 +38,7 @@ private:
     bool m_open = false;
     long long m_frameCounter = 0;
     std::atomic<bool> m_keyRequested{false};
+    bool m_dropped = false;
+    int m_framesSinceKey = 0;
+    RateGuard m_guard;
 };
