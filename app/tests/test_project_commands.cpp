@@ -398,7 +398,7 @@ TEST_F(ProjectCommandsTest, SnapshotsAreStoredUprightOrReportedWhenTheyCannotBe)
     QImage image(4, 2, QImage::Format_RGB32);
     image.fill(Qt::blue);
     for (int x = 0; x < 4; ++x)
-        image.setPixel(x, 0, qRgb(255, 0, 0)); // the engine's first row is the picture's bottom
+        image.setPixel(x, 1, qRgb(255, 0, 0)); // the engine hands the picture upright: red at the bottom
     const QString folder = home.path() + "/grabs";
     QDir().mkpath(folder);
 

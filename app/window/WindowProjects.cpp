@@ -23,6 +23,7 @@
 #include "app/window/WindowManager.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -218,8 +219,9 @@ void WindowManager::grabChange(Snapshot request, QImage image)
         snapshotImage = image;
         return;
     }
-    const QString path = imageSetup ? imageSetup->localPath(request) : QString();
-    if (path.isEmpty() || !image.mirrored(false, true).save(path))
+    // The engine hands the picture upright; the file's extension names its format.
+    const QString path = ImageSetup::localPath(request);
+    if (path.isEmpty() || !image.save(path))
         reportSnapshotFailure(path.isEmpty() ? request.presetName : path);
 }
 
