@@ -3,12 +3,14 @@
 // sign-out. The token travels in a header only.
 
 #include "app/outputs/providers/YouTube.h"
+#include "app/outputs/streaming/EventDialog.h"
 #include "app/tests/ProviderTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -343,4 +345,43 @@ TEST(YouTubeProvider, FailuresWhileSignedOut)
     service.mock.route("POST", "/o/oauth2/token", MockResponse::json(R"({"error":"invalid_grant","error_description":"Bad code"})", 400));
     EXPECT_FALSE(signIn(provider, view, service));
     EXPECT_EQ(provider.errorString(), QStringLiteral("authorize,invalid_grant\nBad code"));
+}
+
+TEST(YouTubeProvider, NewEventFromTheEventDialog)
+{
+    apptest::TempHome home;
+    YouTubeService service;
+    RecordingView view;
+    YouTube provider(&view);
+    ASSERT_TRUE(signIn(provider, view, service));
+    service.mock.route("POST", "/youtube/v3/liveBroadcasts",
+        MockResponse::json(R"({"id":"new1","snippet":{"channelId":"UC1","title":"Evening","description":""}})"));
+    service.mock.route("POST", "/youtube/v3/liveStreams", MockResponse::json(R"({"id":"snew"})"));
+    service.mock.route("POST", "/youtube/v3/liveBroadcasts/bind", MockResponse::json("{}"));
+    service.mock.clearRequests();
+
+    EventDialog dialog(nullptr);
+    apptest::answerNextModal([](QWidget* modal) {
+        auto* events = qobject_cast<EventDialog*>(modal);
+        if (!events)
+            return;
+        events->title->selectAll();
+        QTest::keyClicks(events->title, "Evening");
+        events->startTime->setCurrentText("15:00");
+        events->privacy->setCurrentIndex(events->privacy->findText("unlisted"));
+        QTest::mouseClick(events->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    ASSERT_EQ(dialog.run(&provider, nullptr, false), 1);
+    EXPECT_FALSE(dialog.streamTypeContainer->isVisible());
+    ASSERT_TRUE(provider.channelAdd(dialog.channelDesc)) << qPrintable(provider.errorString());
+    const MockRequest created = service.mock.requests().first();
+    const QJsonObject body = QJsonDocument::fromJson(created.body).object();
+    EXPECT_EQ(body["snippet"].toObject()["title"].toString(), QStringLiteral("Evening"));
+    const QDateTime start = QDateTime::fromString(body["snippet"].toObject()["scheduledStartTime"].toString(), "yyyy-MM-ddTHH:mm:ss.zzzZ");
+    EXPECT_TRUE(start.isValid());
+    EXPECT_EQ(QDateTime(start.date(), start.time(), Qt::UTC).toLocalTime().time(), QTime(15, 0));
+    EXPECT_FALSE(body["snippet"].toObject().contains("scheduledEndTime"));
+    EXPECT_EQ(body["status"].toObject()["privacyStatus"].toString(), QStringLiteral("unlisted"));
+    EXPECT_EQ(body["id"].toString(), QString());
+    EXPECT_EQ(service.mock.requests()[2].body, QByteArray("id=new1&streamId=snew"));
 }
