@@ -2,10 +2,14 @@
 // error shapes of the services, and a provider deleted while its request waits.
 
 #include "app/outputs/providers/Provider.h"
+#include "app/outputs/providers/ServiceSettings.h"
 #include "app/outputs/providers/YouTube.h"
 #include "app/tests/ProviderTestSupport.h"
+#include "testsupport/LogCapture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
@@ -155,6 +159,7 @@ TEST(ProviderBase, RequestsAndTheirFailures)
         {"/broken", "brokenObj,HTTP 500"},
         {"/refused", "refusedObj,Forbidden"},
     };
+    tqtest::LogCapture log;
     for (const Failure& failure : failures) {
         const QString context = QString::fromLatin1(failure.path + 1) + QStringLiteral("Obj");
         QElapsedTimer clock;
@@ -165,6 +170,8 @@ TEST(ProviderBase, RequestsAndTheirFailures)
         EXPECT_EQ(provider.errorString(), QString::fromUtf8(failure.text));
         EXPECT_FALSE(provider.errorString().contains("secret"));
     }
+    EXPECT_TRUE(log.has(QtWarningMsg, "Request timed out: " + mock.base() + "/silent"));
+    EXPECT_FALSE(log.all().contains("secret")) << "queries are left out of the log";
     // A reply that timed out was aborted and released: nothing of it is left with the manager.
     QTest::qWait(700);
     EXPECT_TRUE(view.manager.findChildren<QNetworkReply*>().isEmpty());
@@ -197,4 +204,31 @@ TEST(ProviderBase, ProviderDeletedWhileItsRequestWaits)
     EXPECT_TRUE(provider.isNull());
     QTest::qWait(500);
     EXPECT_TRUE(view.manager.findChildren<QNetworkReply*>().isEmpty());
+}
+
+TEST(ProviderBase, ClientCredentialsOnlyFromAFileOfItsOwner)
+{
+    apptest::TempHome home;
+    const QString path = ServiceSettings::clientFile();
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[YouTube]\nclientId=123-abc\nclientSecret=s3cret\n");
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ServiceSettings::clientValue("YouTube", "clientId"), QStringLiteral("123-abc"));
+    {
+        RecordingView view;
+        YouTube provider(&view);
+        provider.webAuthorize(QUrl());
+        ASSERT_EQ(view.opened.size(), 1);
+        EXPECT_EQ(QUrlQuery(view.opened[0]).queryItemValue("client_id"), QStringLiteral("123-abc"));
+        EXPECT_FALSE(view.opened[0].toString().contains("s3cret")) << "the secret is never in an address";
+    }
+    tqtest::LogCapture log;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_TRUE(ServiceSettings::clientValue("YouTube", "clientSecret").isEmpty()) << "a file others may read is ignored";
+    EXPECT_TRUE(log.has(QtWarningMsg, "other users may read it"));
+    EXPECT_FALSE(log.all().contains("s3cret"));
 }
