@@ -49,6 +49,9 @@ function(tq_program_resources target)
     configure_file(${icon} ${bin}/resources/appicons/${name} COPYONLY)
     string(APPEND entries "    <file>resources/appicons/${name}</file>\n")
   endforeach()
+  # The remote-control web page.
+  configure_file(${src}/webclient.html ${bin}/resources/webclient.html COPYONLY)
+  string(APPEND entries "    <file>resources/webclient.html</file>\n")
   foreach(qm ${qms})
     get_filename_component(name ${qm} NAME)
     string(APPEND entries "    <file>resources/locales/${name}</file>\n")
@@ -66,7 +69,7 @@ function(tq_program_resources target)
   add_custom_command(
     OUTPUT ${rcc_out}
     COMMAND Qt5::rcc --no-compress --name tornquil_${target} ${bin}/tornquil.qrc -o ${rcc_out}
-    DEPENDS ${bin}/tornquil.qrc ${zips} ${qms} ${icons}
+    DEPENDS ${bin}/tornquil.qrc ${zips} ${qms} ${icons} ${src}/webclient.html
     WORKING_DIRECTORY ${bin}
     VERBATIM)
   set_source_files_properties(${rcc_out} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)

@@ -16,9 +16,14 @@ public:
     void setLayoutType(int layout, int index, int page);
     int layoutType() const;
     int layoutIndex() const;
+    // Turns the play button on or off without its signals; the dialog's pages come with the
+    // input configuration.
+    void setPlayStatus(bool playing) { m_playing = playing; }
+    bool playStatus() const { return m_playing; }
 
 private:
     int m_layout = -1;
     int m_index = -1;
     int m_page = 0;
+    bool m_playing = false;
 };

@@ -2,3 +2,8 @@
 
 NotifycationManager::NotifycationManager(QObject* parent) : QObject(parent) {}
 NotifycationManager::~NotifycationManager() = default;
+
+void NotifycationManager::addNotifycation(int kind, MediaGroup* slot)
+{
+    emit notifycation(kind, slot);
+}

@@ -1,6 +1,6 @@
 #pragma once
-// The notification broadcaster (device and slot changes to the panels). Until the input
-// configuration is built it broadcasts nothing.
+// The slot-change broadcast: the input configuration dialog and its pages refresh for the slot
+// a notification names (kind 0: the slot's source changed).
 //
 // Thread: the user-interface thread. One instance (Singleton).
 
@@ -8,10 +8,17 @@
 
 #include <QObject>
 
+class MediaGroup;
+
 class NotifycationManager : public QObject, public Singleton<NotifycationManager> {
     Q_OBJECT
 public:
     explicit NotifycationManager(QObject* parent = nullptr);
     ~NotifycationManager() override;
 
+    // Emits notifycation(kind, slot).
+    void addNotifycation(int kind, MediaGroup* slot);
+
+signals:
+    void notifycation(int kind, MediaGroup* slot);
 };

@@ -1,5 +1,7 @@
 #pragma once
-// The program-output delay dialog. Until it is built it is an empty dialog.
+// The program-output delay dialog. It keeps the layout type and index of the source chosen in
+// its source list, which "DELAY SWITCH" puts on the delayed output. Until the dialog is built
+// its list is empty and no source is chosen (-1, -1).
 //
 // Thread: the user-interface thread.
 
@@ -12,4 +14,16 @@ public:
     ~OutputDelaySetup() override;
 
     void initModelBinding();
+    int layoutType() const { return m_layoutType; }
+    int layoutIndex() const { return m_layoutIndex; }
+    // Test seam: the source as if the operator had chosen it.
+    void choose(int layoutType, int layoutIndex)
+    {
+        m_layoutType = layoutType;
+        m_layoutIndex = layoutIndex;
+    }
+
+private:
+    int m_layoutType = -1;
+    int m_layoutIndex = -1;
 };

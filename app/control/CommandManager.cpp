@@ -53,16 +53,26 @@ void CommandManager::command(const Model& model)
         return;
     if (!ControlRange::accepts(model))
         return;
-    if (ModelManager* m = ModelManager::instance())
+    if (ModelManager* m = ModelManager::instance()) {
+        const bool outer = unattended;
+        unattended = true;
         m->commandChange(model, false);
+        unattended = outer;
+    }
 }
 
 void CommandManager::commandChange(Model model)
 {
+    if (holdEchoes) {
+        heldEchoes.append(model);
+        return;
+    }
     if (!busy) {
         switch (model.commandType) {
         case CommandType::RunningServer:
+            holdEchoes = true;
             connectServer(model);
+            holdEchoes = false;
             break;
         case CommandType::Streaming:
         case CommandType::Recording:
@@ -70,7 +80,9 @@ void CommandManager::commandChange(Model model)
         case CommandType::Playout:
         case CommandType::Grab:
         case CommandType::DelaySwitch:
+            holdEchoes = true;
             streaming(model);
+            holdEchoes = false;
             break;
         case CommandType::AudioPanning:
         case CommandType::AudioVolume:
@@ -119,6 +131,17 @@ void CommandManager::commandChange(Model model)
             break;
         }
     }
+    deliver(model);
+    if (!heldEchoes.isEmpty() && !holdEchoes) {
+        const QList<Model> echoes = heldEchoes;
+        heldEchoes.clear();
+        for (const Model& echo : echoes)
+            deliver(echo);
+    }
+}
+
+void CommandManager::deliver(const Model& model)
+{
     const QList<ICommandDelegate*> macros = macroDelegates;
     for (ICommandDelegate* d : macros)
         d->commandChange(model);

@@ -14,9 +14,13 @@
 #include "libcommon/core/Singleton.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
+#include <QString>
 
 class ICommandDelegate;
+class IOutputDevice;
+struct OutputInfo;
 class KinetEngine;
 class MediaGroup;
 class Media;
@@ -34,8 +38,16 @@ public:
     void removeNetworkDelegate(ICommandDelegate* delegate);
 
     // Entry of remote clients and macro playback: applies the record to its Variant without
-    // force. Values outside their range and the remote-control switch itself are refused.
+    // force. Values outside their range and the remote-control switch itself are refused. An
+    // output start it causes never opens a setup dialog.
     void command(const Model& model);
+
+    // The camera slots' engine sources that can record themselves, by slot name ('CAM 1'),
+    // each source once (under the first slot that shows it): what per-input recording offers.
+    static QMap<QString, Media*> recordingSources();
+    // The monitor window for an output of device type 1: a multiview for the multiview
+    // source, else a projector. The engine's device output manager owns it.
+    static IOutputDevice* CreateMonitorOutput(OutputInfo* info);
 
     // True when the change is refused because the panel part it acts on is disabled; the
     // value is then taken back.
@@ -62,6 +74,8 @@ private slots:
     void streamingResult(int result);
 
 private:
+    // Hands a carried-out change to the macro delegates, then to the network delegates.
+    void deliver(const Model& model);
     void connectServer(const Model& model);
     void switcherSelect(const Model& model);
     void switcherBkgd(const Model& model);
@@ -96,6 +110,12 @@ private:
     QList<ICommandDelegate*> macroDelegates;
     QList<ICommandDelegate*> networkDelegates;
     bool busy = false;
+    // Set while command() applies a record: no dialog may open for it.
+    bool unattended = false;
+    // While an output handler runs, the values it puts back reach the delegates after the
+    // record that started it.
+    bool holdEchoes = false;
+    QList<Model> heldEchoes;
     int leadLayer = -1;
     int leadDuration = 0;
     bool sliderFollows = false;

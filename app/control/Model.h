@@ -89,9 +89,12 @@ namespace ValueType {
 enum : int { None = 0, Integer = 1, Boolean = 2, Float = 3, Double = 4, String = 5, Mouse = 6, Count = 7 };
 }
 
-// Slot counts per layout type; every other layout type has the single index 0.
+// Slot counts per layout type; every other layout type has the single index 0. SourceRows is
+// the number of source-tile rows of the switcher view, which holds every CAM, CLIP, STILL and
+// M/E tile in whole rows.
 namespace SlotCount {
-enum : int { Cam = 24, Clip = 2, Still = 2, Audio = 1, Me = 8, Dsk = 4 };
+enum : int { Cam = 24, Clip = 2, Still = 2, Audio = 1, Me = 8, Dsk = 4, SourceRows = 4 };
+static_assert((Cam + Clip + Still + Me) % SourceRows == 0, "the switcher view's rows hold every source tile");
 }
 
 struct Model {

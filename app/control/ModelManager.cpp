@@ -4,7 +4,7 @@
 #include "app/control/Variant.h"
 #include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
-#include "app/updater/VersionComparator.h"
+#include "libupdater/version/VersionComparator.h"
 
 #include "libcommon/module/LibCommon.h"
 

@@ -1,11 +1,328 @@
 #include "app/control/NetworkManager.h"
 
+#include "app/control/CommandManager.h"
+#include "app/control/ControlRange.h"
+#include "app/control/http/HttpServer.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+#include <cstdlib>
+
+namespace {
+const char PageResource[] = ":/resources/webclient.html";
+// The page's WebSocket port as shipped; replaced by the port in use when the page is served.
+const char PagePortMarker[] = "/*WS_PORT*/7776";
+
+bool sameToken(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    if (x.size() != y.size() || x.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < x.size(); ++i)
+        diff |= static_cast<unsigned char>(x.at(i) ^ y.at(i));
+    return diff == 0;
+}
+
+bool strictInt(const QString& text, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok, 10);
+    return ok && !text.isEmpty() && !text.startsWith(QLatin1Char('+')) && text.trimmed() == text;
+}
+
+} // namespace
+
 NetworkManager::NetworkManager(QObject* parent) : QObject(parent) {}
-NetworkManager::~NetworkManager() = default;
+
+NetworkManager::~NetworkManager()
+{
+    if (CommandManager* dispatcher = CommandManager::instance())
+        dispatcher->removeNetworkDelegate(this);
+    // No client handler can be on the stack any more: the sockets go at once.
+    release(false);
+}
+
+QHostAddress NetworkManager::bindAddress()
+{
+    const QString text = QSettings().value(QStringLiteral("serverAddress")).toString().trimmed();
+    QHostAddress address;
+    if (text.isEmpty() || !address.setAddress(text)) {
+        if (!text.isEmpty())
+            qWarning() << "Remote control: serverAddress" << text << "is no address; listening on 127.0.0.1";
+        return QHostAddress(QHostAddress::LocalHost);
+    }
+    return address;
+}
+
+quint16 NetworkManager::portSetting(const char* variable, quint16 fallback)
+{
+    const char* text = std::getenv(variable);
+    if (!text || !*text)
+        return fallback;
+    bool ok = false;
+    const uint port = QString::fromLatin1(text).toUInt(&ok);
+    return ok && port <= 65535 ? quint16(port) : fallback;
+}
+
+quint16 NetworkManager::httpPort() const
+{
+    return httpServer ? httpServer->serverPort() : 0;
+}
+
+quint16 NetworkManager::webSocketPort() const
+{
+    return webSocketServer ? webSocketServer->serverPort() : 0;
+}
 
 bool NetworkManager::startServer()
 {
-    return false;
+    if (isRunning())
+        return true;
+    m_address = bindAddress();
+    m_token = QString::number(QRandomGenerator::system()->generate64(), 16) +
+              QString::number(QRandomGenerator::system()->generate64(), 16);
+    if (!initHttpServer(m_address, portSetting("TQ_REMOTE_HTTP_PORT", HttpPort)) ||
+        !initWebSocketServer(m_address, portSetting("TQ_REMOTE_WS_PORT", WebSocketPort))) {
+        release(true);
+        return false;
+    }
+    if (CommandManager* dispatcher = CommandManager::instance())
+        dispatcher->addNetworkDelegate(this);
+    return true;
 }
 
-void NetworkManager::stopServer() {}
+bool NetworkManager::initHttpServer(const QHostAddress& address, quint16 port)
+{
+    httpServer = new HttpServer(nullptr);
+    connect(httpServer, &HttpServer::newRequest, this, &NetworkManager::handleRequest);
+    if (!httpServer->listen(address, port)) {
+        qWarning() << "Remote control: HTTP port" << port << "on" << address.toString() << ":"
+                   << httpServer->errorString();
+        return false;
+    }
+    qDebug() << "QHttpServer listening on port" << httpServer->serverPort();
+    return true;
+}
+
+bool NetworkManager::initWebSocketServer(const QHostAddress& address, quint16 port)
+{
+    webSocketServer = new QWebSocketServer(QStringLiteral("Sync Server"), QWebSocketServer::NonSecureMode, nullptr);
+    webSocketServer->setMaxPendingConnections(16);
+    connect(webSocketServer, &QWebSocketServer::originAuthenticationRequired, this, &NetworkManager::checkOrigin);
+    if (!webSocketServer->listen(address, port)) {
+        qWarning() << "Remote control: WebSocket port" << port << "on" << address.toString() << ":"
+                   << webSocketServer->errorString();
+        return false;
+    }
+    qDebug() << "SyncServer listening on port" << webSocketServer->serverPort();
+    connect(webSocketServer, &QWebSocketServer::newConnection, this, &NetworkManager::onNewConnection);
+    return true;
+}
+
+void NetworkManager::stopServer()
+{
+    if (CommandManager* dispatcher = CommandManager::instance())
+        dispatcher->removeNetworkDelegate(this);
+    release(true);
+}
+
+void NetworkManager::release(bool deferred)
+{
+    if (httpServer)
+        httpServer->close();
+    if (webSocketServer)
+        webSocketServer->close();
+    // A client's own handler may be on the stack: the sockets go once it has returned.
+    for (QWebSocket* client : qAsConst(clients)) {
+        disconnect(client, nullptr, this, nullptr);
+        client->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("server stopped"));
+        if (deferred)
+            client->deleteLater();
+        else
+            delete client;
+    }
+    clients.clear();
+    rates.clear();
+    delete httpServer;
+    httpServer = nullptr;
+    delete webSocketServer;
+    webSocketServer = nullptr;
+}
+
+void NetworkManager::checkOrigin(QWebSocketCorsAuthenticator* authenticator)
+{
+    const QString origin = authenticator->origin();
+    // Programs other than browsers send no origin; browsers always do.
+    if (origin.isEmpty()) {
+        authenticator->setAllowed(true);
+        return;
+    }
+    const QUrl url(origin);
+    const int port = url.port(80);
+    bool allowed = url.scheme() == QLatin1String("http") && httpServer && port == httpServer->serverPort();
+    if (allowed) {
+        const QString host = url.host();
+        QHostAddress hostAddress;
+        const bool isAddress = hostAddress.setAddress(host);
+        if (host == QLatin1String("localhost") || (isAddress && hostAddress.isLoopback()))
+            allowed = true;
+        else if (!isAddress)
+            allowed = false;
+        else if (m_address == QHostAddress::Any || m_address == QHostAddress::AnyIPv4 || m_address == QHostAddress::AnyIPv6)
+            allowed = QNetworkInterface::allAddresses().contains(hostAddress);
+        else
+            allowed = hostAddress.isEqual(m_address, QHostAddress::TolerantConversion);
+    }
+    if (!allowed)
+        qWarning() << "Remote control: refused a WebSocket from the page at" << origin;
+    authenticator->setAllowed(allowed);
+}
+
+void NetworkManager::onNewConnection()
+{
+    if (!webSocketServer)
+        return;
+    while (QWebSocket* client = webSocketServer->nextPendingConnection()) {
+        // The manager owns its clients (the server would delete them with itself).
+        client->setParent(nullptr);
+        // Only the plain loopback address goes without the token.
+        if (m_address != QHostAddress(QHostAddress::LocalHost) && m_address != QHostAddress(QHostAddress::LocalHostIPv6)) {
+            const QString presented = QUrlQuery(client->requestUrl()).queryItemValue(QStringLiteral("token"));
+            if (!sameToken(presented, m_token)) {
+                qWarning() << "Remote control: refused a client from" << client->peerAddress().toString()
+                           << "without the server's token";
+                client->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("token required"));
+                client->deleteLater();
+                continue;
+            }
+        }
+        client->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
+        client->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
+        connect(client, &QWebSocket::textMessageReceived, this, &NetworkManager::processMessage);
+        connect(client, &QWebSocket::binaryMessageReceived, client, [client] {
+            client->sendTextMessage(QStringLiteral("ERROR,only text lines are read"));
+        });
+        connect(client, &QWebSocket::disconnected, this, &NetworkManager::socketDisconnected);
+        Rate rate;
+        rate.clock.start();
+        rates.insert(client, rate);
+        clients.append(client);
+    }
+}
+
+bool NetworkManager::takeMessage(QWebSocket* client)
+{
+    auto it = rates.find(client);
+    if (it == rates.end())
+        return false;
+    Rate& rate = it.value();
+    const double seconds = rate.clock.restart() / 1000.0;
+    rate.allowance = qMin<double>(MaxMessagesPerSecond, rate.allowance + seconds * MaxMessagesPerSecond);
+    if (rate.allowance < 1.0)
+        return false;
+    rate.allowance -= 1.0;
+    return true;
+}
+
+bool NetworkManager::parseLine(const QString& line, Model* model, QString* reason)
+{
+    const QStringList fields = line.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (fields.size() != 5) {
+        *reason = QStringLiteral("a line has five fields: command valuetype value layout index");
+        return false;
+    }
+    int command = 0, valueType = 0, layout = 0, index = 0;
+    if (!strictInt(fields.at(0), &command) || !strictInt(fields.at(1), &valueType) ||
+        !strictInt(fields.at(3), &layout) || !strictInt(fields.at(4), &index)) {
+        *reason = QStringLiteral("command valuetype layout and index are whole numbers");
+        return false;
+    }
+    if (command < 0 || command >= CommandType::Count || valueType < 0 || valueType >= ValueType::Count ||
+        layout < 0 || layout >= LayoutType::Count || index < 0) {
+        *reason = QStringLiteral("no such command valuetype or layout");
+        return false;
+    }
+    if (command == CommandType::RunningServer) {
+        *reason = QStringLiteral("the server switch is not set remotely");
+        return false;
+    }
+    Model record(command, layout, index, valueType, fields.at(2));
+    record.delayTime = 0;
+    record.available = true;
+    if (!ControlRange::accepts(record)) {
+        *reason = QStringLiteral("value out of range");
+        return false;
+    }
+    *model = record;
+    return true;
+}
+
+void NetworkManager::processMessage(QString message)
+{
+    auto* client = qobject_cast<QWebSocket*>(sender());
+    if (!client || !clients.contains(client))
+        return;
+    if (!takeMessage(client)) {
+        client->sendTextMessage(QStringLiteral("ERROR,too many lines; slow down"));
+        return;
+    }
+    qDebug() << "Remote control line:" << message.left(200);
+    Model model;
+    QString reason;
+    if (!parseLine(message, &model, &reason)) {
+        client->sendTextMessage(QStringLiteral("ERROR,") + reason);
+        return;
+    }
+    if (CommandManager* dispatcher = CommandManager::instance())
+        dispatcher->command(model);
+    const QString relayed = QStringLiteral("RELAY,") + message;
+    const QList<QWebSocket*> others = clients;
+    for (QWebSocket* other : others)
+        if (other != client && clients.contains(other))
+            other->sendTextMessage(relayed);
+}
+
+void NetworkManager::commandChange(const Model& model)
+{
+    const QString text = QStringLiteral("%1,%2,%3").arg(model.commandType).arg(model.valueType).arg(model.strValue);
+    const QList<QWebSocket*> targets = clients;
+    for (QWebSocket* client : targets)
+        client->sendTextMessage(text);
+    qDebug() << "NetworkManager :" << text;
+}
+
+void NetworkManager::socketDisconnected()
+{
+    auto* client = qobject_cast<QWebSocket*>(sender());
+    if (!client)
+        return;
+    clients.removeAll(client);
+    rates.remove(client);
+    client->deleteLater();
+}
+
+void NetworkManager::handleRequest(HttpRequest*, HttpResponse* resp)
+{
+    resp->setHeader(QStringLiteral("Content-Type"), QStringLiteral("text/html"));
+    QFile page(QString::fromLatin1(PageResource));
+    if (!page.open(QIODevice::ReadOnly)) {
+        resp->writeHead(500);
+        resp->end(QByteArrayLiteral("<!DOCTYPE html><title>Web Switcher Client</title><p>The page is missing.</p>"));
+        return;
+    }
+    QString text = QString::fromUtf8(page.readAll());
+    text.replace(QLatin1String(PagePortMarker), QString::number(webSocketPort()));
+    resp->writeHead(200);
+    resp->end(text.toUtf8());
+}

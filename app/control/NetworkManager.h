@@ -1,21 +1,99 @@
 #pragma once
-// The remote-control servers' switch as the command dispatcher sees it. The WebSocket and
-// HTTP servers come with the remote-control work; until then no server can start, so
-// startServer() answers false and "RUNNING SERVER" springs back to "0".
+// The remote-control servers, running while "RUNNING SERVER" is on: an HTTP server that
+// answers every request with the web client page, and a WebSocket server ("Sync Server")
+// whose clients send five-field lines 'command,valuetype,value,layout,index' that set control
+// values through the dispatcher, and hear every carried-out change as a three-field line
+// 'command,valuetype,value'.
 //
-// One instance (Singleton). Thread: the user-interface thread.
+// Both servers listen on 127.0.0.1 unless the setting "serverAddress" names another local
+// address. A WebSocket handshake from a browser page must come from the served page's
+// origin; bound to any other address than 127.0.0.1 or ::1 a client must also carry the server's token in its URL
+// query ("?token=..."), which the operator reads in the preferences and the page passes on
+// from its own address. Lines are capped in size and rate. A valid line is passed on to the
+// other clients marked "RELAY," so that it cannot pass for a state line; a malformed line
+// changes nothing, is not passed on, and its sender alone gets an "ERROR,<reason>" line.
+//
+// The ports are 7777 (HTTP) and 7776 (WebSocket); the environment variables
+// TQ_REMOTE_HTTP_PORT and TQ_REMOTE_WS_PORT replace them (0 picks a free port), so that
+// several programs can run side by side. The page is told the WebSocket port it must use.
+//
+// One instance (Singleton), made after the dispatcher. Thread: the user-interface thread.
+// Owns its servers and client sockets; sockets are released with deleteLater().
 
+#include "app/control/ICommandDelegate.h"
 #include "libcommon/core/Singleton.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QString>
 
-class NetworkManager : public QObject, public Singleton<NetworkManager> {
+class HttpRequest;
+class HttpResponse;
+class HttpServer;
+class QWebSocket;
+class QWebSocketCorsAuthenticator;
+class QWebSocketServer;
+
+class NetworkManager : public QObject, public ICommandDelegate, public Singleton<NetworkManager> {
     Q_OBJECT
 public:
+    enum : quint16 { HttpPort = 7777, WebSocketPort = 7776 };
+    // Largest line a client may send, and how many lines per second it may send (bursts of
+    // up to one second's worth are allowed).
+    enum { MaxMessageBytes = 4096, MaxMessagesPerSecond = 200 };
+
     explicit NetworkManager(QObject* parent = nullptr);
     ~NetworkManager() override;
 
-    // True when both servers listen.
+    // Starts both servers and registers with the dispatcher; false (nothing left listening)
+    // when a port cannot be bound.
     bool startServer();
+    // Unregisters, closes both servers and releases every client; safe in any state.
     void stopServer();
+    bool initHttpServer(const QHostAddress& address, quint16 port);
+    bool initWebSocketServer(const QHostAddress& address, quint16 port);
+
+    void commandChange(const Model& model) override;
+
+    bool isRunning() const { return webSocketServer != nullptr; }
+    // The ports in use while running (0 when stopped).
+    quint16 httpPort() const;
+    quint16 webSocketPort() const;
+    // The address the servers listen on: "serverAddress", or 127.0.0.1.
+    static QHostAddress bindAddress();
+    // The token clients beyond the loopback must present; made anew at every start.
+    const QString& token() const { return m_token; }
+    int clientCount() const { return clients.size(); }
+
+    // A client line read against the five-field form: true and the record, or false and the
+    // reason told to the sender.
+    static bool parseLine(const QString& line, Model* model, QString* reason);
+
+private slots:
+    void handleRequest(HttpRequest* req, HttpResponse* resp);
+    void onNewConnection();
+    void processMessage(QString message);
+    void socketDisconnected();
+
+private:
+    struct Rate {
+        QElapsedTimer clock;
+        double allowance = MaxMessagesPerSecond;
+    };
+
+    void checkOrigin(QWebSocketCorsAuthenticator* authenticator);
+    bool takeMessage(QWebSocket* client);
+    static quint16 portSetting(const char* variable, quint16 fallback);
+    // Closes and frees the servers and the clients (the clients later when deferred).
+    void release(bool deferred);
+
+    QWebSocketServer* webSocketServer = nullptr;
+    QList<QWebSocket*> clients;
+    HttpServer* httpServer = nullptr;
+    QHash<QWebSocket*, Rate> rates;
+    QString m_token;
+    QHostAddress m_address;
 };

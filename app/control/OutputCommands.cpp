@@ -1,11 +1,285 @@
-// The output, recording, streaming, grab and output-delay commands of the dispatcher. These
-// need the output, recording and streaming setup dialogs, which come with the output work;
-// until then a change of these values only reaches the delegates.
+// The output commands of the dispatcher: streaming, recording, per-input recording, playout,
+// grab and the output-delay switch, with the encoders' start results.
+//
+// A start with nothing configured opens the setup dialog for the operator; a start that comes
+// from a remote client or a macro (through command()) opens nothing and puts the value back to
+// "0", so no modal dialog appears on the operator's screen while the dispatcher is busy.
 
+#include "app/config/OutputDelaySetup.h"
 #include "app/control/CommandManager.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/outputs/ImageSetup.h"
+#include "app/outputs/IsoCorderSetup.h"
+#include "app/outputs/OutputSetup.h"
+#include "app/outputs/RecordingSetup.h"
+#include "app/outputs/StreamingSetup.h"
+#include "app/render/MonitorOutput.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/OutputDelay.h"
 
-void CommandManager::streaming(const Model&) {}
+#include <QDebug>
+#include <QMessageBox>
 
-void CommandManager::recordingResult(int) {}
+namespace {
+void critical(const QString& text)
+{
+    QMessageBox::critical(nullptr, CommandManager::tr("critical"), text, QMessageBox::Ok);
+}
 
-void CommandManager::streamingResult(int) {}
+// A profile for the engine: the preset with the engine's device, processing and output parts.
+CodecPreset* profileOf(const CodecPreset& preset, KinetEngine* engine)
+{
+    auto* profile = new CodecPreset(preset);
+    const ProjectPreset* project = engine->projectPreset();
+    *profile->deviceInfo() = *project->deviceInfo();
+    *profile->processing() = *project->processing();
+    *profile->videoOutput() = *project->videoOutput();
+    *profile->audioOutput() = *project->audioOutput();
+    if (profile->videoCodec()->field != 0)
+        profile->videoCodec()->frameRate /= 2.0;
+    return profile;
+}
+} // namespace
+
+QMap<QString, Media*> CommandManager::recordingSources()
+{
+    QMap<QString, Media*> sources;
+    MediaManager* inputs = MediaManager::instance();
+    if (!inputs)
+        return sources;
+    for (int i = 0; i < SlotCount::Cam; ++i) {
+        MediaGroup* slot = inputs->itemOfType(LayoutType::Cam, i);
+        Media* media = slot ? slot->media() : nullptr;
+        if (!media || !media->isSupportRecording())
+            continue;
+        const QList<Media*> listed = sources.values();
+        if (listed.contains(media))
+            continue;
+        sources.insert(ModelManager::DisplayLayoutName(LayoutType::Cam, i, true, true), media);
+    }
+    return sources;
+}
+
+IOutputDevice* CommandManager::CreateMonitorOutput(OutputInfo* info)
+{
+    if (info && info->usage == LayoutType::Multiview)
+        return new Multiview(nullptr);
+    return new Projector(nullptr);
+}
+
+void CommandManager::streaming(const Model& model)
+{
+    busy = true;
+    const int v = model.intValue();
+    WindowManager* window = WindowManager::instance();
+    KinetEngine* e = engine();
+    const auto reset = [&model] {
+        set(model.commandType, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
+    };
+    // Whether the operator may be shown the setup dialog for a start with nothing configured.
+    const bool mayAsk = !unattended;
+
+    switch (model.commandType) {
+    case CommandType::Streaming:
+    case CommandType::Recording: {
+        const bool stream = model.commandType == CommandType::Streaming;
+        StreamingSetup* streamSetup = window ? window->streamingSetupDialog() : nullptr;
+        RecordingSetup* recordSetup = window ? window->recordingSetupDialog() : nullptr;
+        QDialog* dialog = stream ? static_cast<QDialog*>(streamSetup) : static_cast<QDialog*>(recordSetup);
+        const auto presets = [&] {
+            if (stream)
+                return streamSetup ? streamSetup->codecPresets() : QList<CodecPreset>();
+            return recordSetup ? recordSetup->codecPresets() : QList<CodecPreset>();
+        };
+        if (v == 0) {
+            if (e)
+                stream ? e->stopStreaming() : e->stopRecording();
+            if (window)
+                stream ? window->streamingStop() : window->recordingStop();
+            break;
+        }
+        const QList<CodecPreset> list = presets();
+        if (!list.isEmpty() && e) {
+            for (const CodecPreset& preset : list) {
+                CodecPreset* profile = profileOf(preset, e);
+                stream ? e->addStreamingProfile(profile) : e->addRecordingProfile(profile);
+            }
+            const bool started = stream ? e->startStreaming() : e->startRecording();
+            qDebug() << (stream ? "startStreaming" : "startRecording") << started;
+            // Refused at once (no encoder could be made): no result will follow, so this is
+            // the failure the operator is told of.
+            if (!started)
+                stream ? streamingResult(-1) : recordingResult(-1);
+            break;
+        }
+        if (list.isEmpty() && mayAsk && dialog) {
+            dialog->exec();
+            if (!presets().isEmpty() && e) {
+                streaming(model);
+                busy = true;
+                break;
+            }
+        }
+        reset();
+        break;
+    }
+    case CommandType::IsoCorder: {
+        IsoCorderSetup* setup = window ? window->isoCorderSetupDialog() : nullptr;
+        MediaManager* inputs = MediaManager::instance();
+        if (v == 0) {
+            if (inputs)
+                for (int i = 0; i < SlotCount::Cam; ++i)
+                    if (MediaGroup* slot = inputs->itemOfType(LayoutType::Cam, i))
+                        slot->stopRecording();
+            if (window)
+                window->isoCorderStop();
+            break;
+        }
+        if (!setup || setup->sources().isEmpty()) {
+            if (setup && mayAsk) {
+                setup->setSources(recordingSources());
+                if (setup->exec() == QDialog::Accepted && setup->validCheck()) {
+                    streaming(model);
+                    busy = true;
+                    break;
+                }
+            }
+            reset();
+            break;
+        }
+        CodecPreset preset = setup->codecPreset();
+        const QList<Media*> chosen = setup->sources();
+        bool allStarted = true;
+        for (Media* media : chosen)
+            if (!media->startRecording(&preset)) {
+                allStarted = false;
+                break;
+            }
+        if (allStarted) {
+            if (window)
+                window->isoCorderStart();
+            break;
+        }
+        for (Media* media : chosen)
+            media->stopRecording();
+        if (intValue(CommandType::IsoCorder, LayoutType::System) != 0)
+            reset();
+        if (window)
+            window->isoCorderStop();
+        critical(tr("Cannot start isocorder."));
+        break;
+    }
+    case CommandType::Playout: {
+        OutputSetup* setup = window ? window->outputSetup() : nullptr;
+        if (v == 0) {
+            if (e)
+                e->stopOutput();
+            break;
+        }
+        if (setup && setup->validCheck()) {
+            QList<OutputInfo>& infos = setup->outputInfos();
+            for (OutputInfo& info : infos)
+                if (info.deviceType == 1)
+                    info.createDevice = &CommandManager::CreateMonitorOutput;
+            if (!e || !e->startOutput(infos)) {
+                critical(tr("Cannot start output."));
+                reset();
+            }
+            break;
+        }
+        if (setup && mayAsk) {
+            setup->exec();
+            if (setup->validCheck()) {
+                streaming(model);
+                busy = true;
+                break;
+            }
+        }
+        reset();
+        break;
+    }
+    case CommandType::Grab: {
+        ImageSetup* setup = window ? window->imageSetupDialog() : nullptr;
+        if (!setup)
+            break;
+        const QList<Snapshot> presets = setup->presets();
+        if (!presets.isEmpty()) {
+            window->grab(presets);
+            break;
+        }
+        if (mayAsk) {
+            setup->exec();
+            if (!setup->presets().isEmpty()) {
+                streaming(model);
+                busy = true;
+            }
+        }
+        break;
+    }
+    case CommandType::DelaySwitch: {
+        OutputDelay* delay = e ? e->outputDelay() : nullptr;
+        MediaManager* inputs = MediaManager::instance();
+        const auto playSlot = [inputs](int layoutType, int index, int play) {
+            MediaGroup* slot = inputs ? inputs->itemOfType(layoutType, index) : nullptr;
+            if (slot && slot->media() && slot->isAutoPlay())
+                slot->setPlay(play);
+        };
+        if (v == 1) {
+            OutputDelaySetup* setup = window ? window->outputDelaySetupDialog() : nullptr;
+            const int layoutType = setup ? setup->layoutType() : -1;
+            const int index = setup ? setup->layoutIndex() : -1;
+            playSlot(layoutType, index, 1);
+            if (delay)
+                delay->setDelayMedia(layoutType, index);
+        } else {
+            int layoutType = -1;
+            int index = -1;
+            if (delay)
+                delay->getDelayMedia(layoutType, index);
+            playSlot(layoutType, index, 0);
+            if (delay)
+                delay->setDelayMedia(-1, -1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    busy = false;
+}
+
+void CommandManager::recordingResult(int result)
+{
+    WindowManager* window = WindowManager::instance();
+    if (result == 0) {
+        if (window)
+            window->recordingStart();
+        return;
+    }
+    if (result != -1 || intValue(CommandType::Recording, LayoutType::System) == 0)
+        return;
+    set(CommandType::Recording, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
+    if (window)
+        window->recordingStop();
+    critical(tr("Cannot start recording."));
+}
+
+void CommandManager::streamingResult(int result)
+{
+    WindowManager* window = WindowManager::instance();
+    if (result == 0) {
+        if (window)
+            window->streamingStart();
+        return;
+    }
+    if (result != -1 || intValue(CommandType::Streaming, LayoutType::System) == 0)
+        return;
+    set(CommandType::Streaming, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
+    if (window)
+        window->streamingStop();
+    critical(tr("Cannot start streaming."));
+}

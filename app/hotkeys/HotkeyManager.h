@@ -7,6 +7,7 @@
 
 #include "libcommon/core/Singleton.h"
 
+#include <QKeySequence>
 #include <QObject>
 
 class HotkeyManager : public QObject, public Singleton<HotkeyManager> {
@@ -17,4 +18,7 @@ public:
 
     // Loads the file of the user folder.
     void loadValues();
+    // Whether a key is taken: the standard New, Open, Save, Save As and Close keys (the
+    // hotkey rows come with the control surfaces). False for the empty key.
+    bool hotkeyContains(const QKeySequence& key) const;
 };

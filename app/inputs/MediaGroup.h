@@ -1,68 +1,187 @@
 #pragma once
-// One input slot (a camera, clip, still, M/E or audio slot): a stable Media facade that the
-// engine's buses hold, over the slot's current engine source. This is the face the control
-// commands use; sourcing, decoding and the play-status callbacks come with the input slots.
+// One input slot (a camera, clip, still, M/E or audio slot): a stable engine source that the
+// engine's input list, the buses, the studio library and the panels keep for the whole run,
+// over the engine source that currently plays in it. It forwards the source operations to that
+// source, is the owner token under which the source is made and released, listens to its play
+// status (position on the browser slider, what happens at the end of a clip), keeps the slot's
+// title, its PTZ settings and a kept preset, and stores its camera, PTZ and effect settings in
+// the project document.
 //
-// Thread: the user-interface thread.
+// Threads: the user-interface thread, except the owner and play-status callbacks, which the
+// engine and the sources call from their own threads; each of those is carried to the
+// user-interface thread by a queued call guarded by the slot's lifetime, in the order the
+// source reported them. The current source is swapped under the engine's canvas-change mutex
+// and read by the forwarding operations without a lock.
 
+#include "libcamctl/link/PtzControl.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/SourceCallbacks.h"
 
-class MediaGroup : public Media {
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+
+class QSlider;
+class RangeSlider;
+
+class MediaGroup : public QObject, public Media, public InitializeCallback, public IPlayStatusCallback {
+    Q_OBJECT
 public:
     // A non-null media is only stored as the current source, without any registration.
     MediaGroup(int layoutType, int layoutIndex, Media* media);
     ~MediaGroup() override;
 
+    // Owner callbacks (from the engine's threads).
+    void initializeCallback() override;
+    void textureCreated(Media* media) override;
+    void formatChanged(const MediaModel::VideoDevice& video, const MediaModel::AudioDevice& audio) override;
+    void connectionChanged(const MediaModel::VideoDevice& video, const MediaModel::AudioDevice& audio) override;
+    int layoutType() override { return m_layoutType; }
+    int layoutIndex() override { return m_layoutIndex; }
+
+    // Forwarded to the current source; an empty slot answers with the defaults.
     bool loadMedia(bool load) override;
-    MediaPreset* mediaPreset() override { return &m_preset; }
-    // The slot's current source's picture size and rate (0 without a source).
-    int width() override { return m_media ? m_media->width() : 0; }
-    int height() override { return m_media ? m_media->height() : 0; }
-    double fps() override { return m_media ? m_media->fps() : 0.0; }
-    // The buses draw the slot's current source.
-    GLTexture* texture() override { return m_media ? m_media->texture() : nullptr; }
-    const QRect& renderCropRect() const override { return m_media ? m_media->renderCropRect() : Media::renderCropRect(); }
-    bool flip() override { return m_media ? m_media->flip() : false; }
-    int rotate() override { return m_media ? m_media->rotate() : 0; }
-
-    // The slot title shown to the operator: the project's "TITLE" entry for the slot, else the
-    // translated display name.
-    QString title() const;
-    // Writes the slot's effect settings to "MEDIA_EFFECT" under its display name; the slot has
-    // none until the input slots are built.
-    void saveEffectSetting() {}
-
-    int layoutType() const { return m_layoutType; }
-    int layoutIndex() const { return m_layoutIndex; }
-    // The slot's current engine source, or null.
-    Media* media() const { return m_media; }
-    // Puts a new source into the slot, or empties it with null; the slot is a user of its
-    // source while it holds it (the source then has an audio monitor).
-    void setMedia(Media* media);
-
-    // The slot's "[MEDIA] AUTOPLAY" and "[MEDIA] PLAY" values as bools (false without them).
-    bool isAutoPlay() const;
-    bool isPlay() const;
-    bool isEndPlaying() const { return m_endPlaying; }
-    void setEndPlaying(bool ended) { m_endPlaying = ended; }
-
-    // Plays the slot's source (backwards when reverse); nothing without a source.
+    void loadFinished() override;
     void play(bool reverse) override;
-    // Pauses the slot's source; nothing without a source.
     void pause() override;
-    // Plays (non-zero) or pauses (zero) the slot through its "[MEDIA] PLAY" value.
-    void setPlay(int play);
-    // Stops the per-input recording of the slot's source; nothing without a source.
+    void stop() override;
+    void setSeekTime(double seconds) override;
+    void setSeekFrame(int frame, bool accurate, bool clear) override;
+    void setMarkIn(double seconds) override;
+    void setMarkOut(double seconds) override;
+    int volume() const override;
+    void setVolume(int volume) override;
+    bool enableVideoDelay() override;
+    bool enableAudioDelay() override;
+    void setVideoDelay(int ms) override;
+    void setAudioDelay(int ms) override;
+    double duration() const override;
+    void setDuration(double seconds) override;
+    int playState() const override;
+    bool enableAudio() const override;
+    bool enableVideo() const override;
+    GLTexture* texture() override;
+    unsigned char* audioBuffer() override;
+    // The current source, or null.
+    Media* media() const { return m_media.load(std::memory_order_acquire); }
+    // The current source's own settings record, or null.
+    MediaPreset* mediaPreset() override;
+    void addPlayStatusCallback(IPlayStatusCallback* callback) override;
+    void removePlayStatusCallback(IPlayStatusCallback* callback) override;
+    void formatChange(const MediaModel::VideoDevice& video, const MediaModel::AudioDevice& audio) override;
+    void externalAudioChange(const MediaModel::AudioDevice& audio) override;
+    const QRect& boundingRect() const override;
+    void setBoundingRect(int x, int y, int w, int h) override;
+    const QRect& crop() const override;
+    void setCrop(const QRect& margins) override;
+    const QRect& renderCropRect() const override;
+    bool flip() override;
+    void setFlip(bool flip) override;
+    int rotate() override;
+    void setRotate(int rotate) override;
+    QPixmap snapshot(const QSize& size) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void presetChange() override;
+    QList<EffectModel>& effectModels() override;
+    bool enableChromakey() const override;
+    bool enableAudioMixing() const override;
+    bool enableAudioHeadphone() const override;
+    bool enableForceOutput() const override;
+    AudioMonitor* audioMonitor() const override;
+    // A slot has no picture of its own: the views ask its source.
+    int width() override { return 0; }
+    int height() override { return 0; }
+    double fps() override { return 0.0; }
+    bool isSupportPtz() const override;
+    void ptzCommand(const PtzCommand& command) override;
+    void ecodingStatus(IEncoder*, EncoderResult) override {}
+    bool isSupportRecording() override;
+    bool isRecording() override;
+    bool startRecording(CodecPreset* preset) override;
     void stopRecording() override;
 
+    // Play-status callbacks (from the source's playback threads).
+    void positionCallback(double seconds, bool atEnd) override;
+    void endPlayCallback() override;
+
+    // Puts a new source into the slot, or empties it with null. User-interface thread.
+    void setMedia(Media* media);
+    // A new clip or still source made for the slot that it takes once its texture exists
+    // (createMedia); an earlier one still waiting is given back. Emptying the slot gives back
+    // the waiting one too.
+    void setPendingMedia(Media* media);
+    Media* pendingMedia() const { return m_pending; }
+
+    // The slot's control values: "[MEDIA] PLAY" (false when missing); AUTOPLAY, AUTOPAUSE,
+    // PLAYLIST and REPEAT (true when missing); AUTOTRANSITION (false when missing).
+    bool isPlay() const;
+    bool isAutoPlay() const;
+    bool isAutoPause() const;
+    bool isMultiPlay() const;
+    bool isLoopPlay() const;
+    bool isAutoTransition() const;
+    bool isEndPlaying() const { return m_endPlaying.load(); }
+    void setEndPlaying(bool ended) { m_endPlaying.store(ended); }
+    // Plays (non-zero) or pauses (zero) the slot; a pause of a clip may cue it to its mark-in.
+    void setPlay(int play);
+
+    // The slot's PTZ link settings; write stores them in the project's "PTZ" object.
+    const PtzSettings& ptzSetting() const { return m_ptz; }
+    void setPtzSetting(const PtzSettings& settings, bool write);
+    void ptzWrite();
+
+    // The slot's entry of the project's "CAMERA" object for the preset's kind; null removes
+    // it (and the slot's effect settings).
+    void saveCameraSetting(MediaPreset* preset);
+    // The current source's effects, crop, marks, flip, rotation, deinterlacing and delays in
+    // the project's "MEDIA_EFFECT" object, under the slot and the source's path.
+    void saveEffectSetting();
+
+    // The title shown on the slot's tile.
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    // The last position reported through positionChanged (frames; -1 before the first).
+    int lastPosition() const { return m_position; }
+
+    // Settings the slot keeps while no source is loaded (a guest call that is not connected).
+    MediaPreset keptPreset;
+
+public slots:
+    void createMedia(Media* media);
+    void loadEffectSetting();
+
+signals:
+    void positionChanged(int frame);
+    void emitCreateMedia(Media* media);
+
 private:
-    bool flagValue(int commandType) const;
+    // The reactions to the play-status callbacks, on the user-interface thread.
+    void positionReport(Media* source, double seconds, bool atEnd);
+    void endPlayReport(Media* source);
+    bool flagValue(int commandType, bool fallback) const;
+    int intValue(int commandType, int fallback) const;
+    void command(int commandType, int layoutType, int layoutIndex, int valueType, const QString& value) const;
+    RangeSlider* positionSlider() const;
+    void setSliderRange(Media* source);
+    void syncAudio(Media* source);
+    void updateTitle();
+    void releaseSource(Media* source, bool pauseFirst);
 
     int m_layoutType;
     int m_layoutIndex;
-    Media* m_media;
-    bool m_registered = false;
-    bool m_endPlaying = false;
-    MediaPreset m_preset;
+    std::atomic<Media*> m_media;
+    std::atomic<bool> m_endPlaying{false};
+    PtzSettings m_ptz;
+    int m_position = -1;
+    QString m_title;
+    Media* m_pending = nullptr;
 };

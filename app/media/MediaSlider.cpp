@@ -1,8 +1,8 @@
 #include "app/media/MediaSlider.h"
 
-#include <QSlider>
+#include "libwidgets/widgets/values/RangeSlider.h"
 
-MediaSlider::MediaSlider(QWidget* parent) : QWidget(parent), m_slider(new QSlider(Qt::Horizontal, this))
+MediaSlider::MediaSlider(QWidget* parent) : QWidget(parent), m_slider(new RangeSlider(Qt::Horizontal, this))
 {
     m_slider->hide();
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The play-position bar under a media browser. Until the browsers are built it holds a plain
-// position slider and nothing drives it.
+// The play-position bar under a media browser: the widget set's range slider (mark-in, mark-out
+// and play position, in frames) and the frame rate its frames count at. Until the browsers
+// are built nothing else drives it.
 //
 // Thread: the user-interface thread.
 
 #include <QWidget>
 
-class QSlider;
+class RangeSlider;
 
 class MediaSlider : public QWidget {
     Q_OBJECT
@@ -14,8 +15,11 @@ public:
     explicit MediaSlider(QWidget* parent = nullptr);
     ~MediaSlider() override;
 
-    QSlider* slider() const { return m_slider; }
+    RangeSlider* slider() const { return m_slider; }
+    double frameRate() const { return m_frameRate; }
+    void setFrameRate(double frameRate) { m_frameRate = frameRate; }
 
 private:
-    QSlider* m_slider;
+    RangeSlider* m_slider;
+    double m_frameRate = 0.0;
 };

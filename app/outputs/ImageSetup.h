@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class ImageSetup : public QDialog {
@@ -20,6 +21,10 @@ public:
 
     // Re-reads its presets from the project document.
     void reloadPresets();
+    // The snapshot presets of every entry (none until snapshots are set up).
+    QList<Snapshot> presets() const { return m_presets; }
+    // Test seam: entries as if the operator had configured them.
+    void setPresets(const QList<Snapshot>& presets) { m_presets = presets; }
     // The file path of a snapshot request; empty until snapshots are set up.
     QString localPath(Snapshot& request) const;
 
@@ -31,4 +36,5 @@ public:
 
 private:
     OutputInterface* m_output;
+    QList<Snapshot> m_presets;
 };

@@ -5,8 +5,10 @@
 // Thread: the user-interface thread.
 
 #include "app/project/OutputInterface.h"
+#include "libcommon/presets/CodecPreset.h"
 
 #include <QDialog>
+#include <QList>
 
 class RecordingSetup : public QDialog {
     Q_OBJECT
@@ -16,7 +18,12 @@ public:
 
     // Re-reads its presets from the project document.
     void reloadPresets();
+    // The codec presets of every recording entry (none until recordings are set up).
+    QList<CodecPreset> codecPresets() const { return m_presets; }
+    // Test seam: the entries as if the operator had configured them.
+    void setCodecPresets(const QList<CodecPreset>& presets) { m_presets = presets; }
 
 private:
     OutputInterface* m_output;
+    QList<CodecPreset> m_presets;
 };

@@ -5,8 +5,10 @@
 // Thread: the user-interface thread.
 
 #include "app/project/OutputInterface.h"
+#include "libcommon/presets/CodecPreset.h"
 
 #include <QDialog>
+#include <QList>
 
 class StreamingSetup : public QDialog {
     Q_OBJECT
@@ -16,7 +18,12 @@ public:
 
     // Re-reads its presets from the project document.
     void reloadPresets();
+    // The codec presets of every streaming destination (none until destinations are set up).
+    QList<CodecPreset> codecPresets() const { return m_presets; }
+    // Test seam: the destinations as if the operator had configured them.
+    void setCodecPresets(const QList<CodecPreset>& presets) { m_presets = presets; }
 
 private:
     OutputInterface* m_output;
+    QList<CodecPreset> m_presets;
 };

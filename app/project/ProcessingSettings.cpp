@@ -1,7 +1,7 @@
 #include "app/project/ProcessingSettings.h"
 
 #include "app/shell/Identity.h"
-#include "app/updater/VersionComparator.h"
+#include "libupdater/version/VersionComparator.h"
 
 #include <QSettings>
 

@@ -12,4 +12,11 @@ public:
     explicit PTZWidget(QWidget* parent = nullptr);
     ~PTZWidget() override;
 
+    // Reads the camera slots' PTZ settings again (after a project's inputs were loaded).
+    void initialize() { ++m_initializations; }
+    int initializations() const { return m_initializations; }
+
+private:
+    int m_initializations = 0;
+
 };

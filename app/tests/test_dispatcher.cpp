@@ -120,7 +120,8 @@ TEST_F(ControlTest, ServerSwitchSpringsBackWhenNoServerStarts)
     dispatcher->addNetworkDelegate(&heard);
     v(CommandType::RunningServer, LayoutType::System)->setValue(true);
     EXPECT_EQ(v(CommandType::RunningServer, LayoutType::System)->strValue, "0");
-    EXPECT_EQ(values(heard.of(CommandType::RunningServer)), (std::vector<std::string>{"0", "1"}));
+    // The delegates end with the value the switch holds.
+    EXPECT_EQ(values(heard.of(CommandType::RunningServer)), (std::vector<std::string>{"1", "0"}));
     dispatcher->removeNetworkDelegate(&heard);
 }
 

@@ -277,17 +277,17 @@ TEST_F(MainWindowTest, RecentProjectsMoveToTheTopWithoutDuplicatesAndDropDeleted
 TEST_F(MainWindowTest, MacroMenuShowsTheFirstTwentyMacrosWithTheirHotkeys)
 {
     bind();
-    QList<MacroData>& macros = MacroManager::instance()->macroList();
+    QStringList ids;
     for (int i = 0; i < 23; ++i)
-        macros.append({QString("id-%1").arg(i), QString("Macro %1").arg(i), QKeySequence()});
-    window->updateMacroFiles({{"id-1", QKeySequence("Ctrl+1")}});
+        ids << MacroManager::instance()->createMacro(QString("Macro %1").arg(i))->id;
+    window->updateMacroFiles({{ids.at(1), QKeySequence("Ctrl+1")}});
     const QList<QAction*>& actions = window->macroActions();
     int visible = 0;
     for (QAction* a : actions)
         visible += a->isVisible();
     EXPECT_EQ(visible, 20);
     EXPECT_EQ(actions.at(1)->text(), "Macro 1");
-    EXPECT_EQ(actions.at(1)->data().toString(), "id-1");
+    EXPECT_EQ(actions.at(1)->data().toString(), ids.at(1));
     EXPECT_EQ(actions.at(1)->shortcut(), QKeySequence("Ctrl+1"));
     EXPECT_TRUE(actions.at(0)->shortcut().isEmpty());
 }

@@ -167,6 +167,14 @@ TEST_F(ProjectDocumentTest, OnlyTheBundledSampleStartsItsMacrosOnLoad)
     new MediaManager;
     new MacroManager(nullptr);
     WindowManager::instance()->initModelBinding();
+    // One macro that waits a minute before its only step, so it is still playing when looked at.
+    ASSERT_TRUE(QDir().mkpath(manager.contentsSettings()->macrosPath));
+    QFile macros(MacroManager::instance()->filePath());
+    ASSERT_TRUE(macros.open(QIODevice::WriteOnly));
+    macros.write(R"({"MACROS": [{"ID": "{5b0e4f7a-3c1d-4e8a-9f00-1d2c3b4a5e6f}", "NAME": "Opening", "HOTKEY": "",
+                  "MACRO": [{"Command Type": "[SWITCHER] BKGD", "Layout Type": "SWITCHER", "Layout Index": 0,
+                             "Value Type": "Boolean", "Value": "1", "Delay Time": 60000, "ID": "{0}"}]}]})");
+    macros.close();
     EXPECT_EQ(manager.media(LayoutType::Cam, 30), nullptr);
     EXPECT_NE(manager.media(LayoutType::Cam, 0), nullptr);
 
@@ -182,6 +190,9 @@ TEST_F(ProjectDocumentTest, OnlyTheBundledSampleStartsItsMacrosOnLoad)
     const QString bundled = manager.contentsSettings()->templatesPath + "News.tqprj";
     manager.setJsonObject(sample);
     manager.projectLoad(bundled, *manager.projectPreset(), true);
+    EXPECT_EQ(MacroManager::instance()->macros().size(), 1);
+    ASSERT_NE(MacroManager::instance()->current(), nullptr);
+    EXPECT_EQ(MacroManager::instance()->current()->models.size(), 1);
     EXPECT_TRUE(MacroManager::instance()->isPlaying());
     EXPECT_EQ(QSettings().value("lastProject").toString(), bundled);
 }

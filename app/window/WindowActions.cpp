@@ -242,13 +242,13 @@ void WindowManager::updateMacroFiles(const QMap<QString, QKeySequence>& hotkeys)
         return;
     for (QAction* action : qAsConst(m_macroActs))
         action->setVisible(false);
-    const QList<MacroData>& macros = manager->macroList();
+    const QList<MacroData*>& macros = manager->macros();
     const int shown = qMin(macros.size(), int(MaxMacros));
     for (int i = 0; i < shown; ++i) {
         QAction* action = m_macroActs.at(i);
-        action->setShortcut(hotkeys.value(macros.at(i).id, QKeySequence()));
-        action->setText(macros.at(i).name);
-        action->setData(macros.at(i).id);
+        action->setShortcut(hotkeys.value(macros.at(i)->id, QKeySequence()));
+        action->setText(macros.at(i)->name);
+        action->setData(macros.at(i)->id);
         action->setVisible(true);
     }
 }

@@ -6,10 +6,12 @@
 #include "app/control/ModelManager.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
+#include "app/inputs/SourcePath.h"
 #include "app/macro/MacroWidget.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
 #include "app/media/MediaSlider.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
 #include "app/outputs/ImageSetup.h"
 #include "app/outputs/IsoCorderSetup.h"
 #include "app/outputs/OutputSetup.h"
@@ -159,7 +161,7 @@ void WindowManager::mediaTabSelect(int layoutType, int index)
         }
 }
 
-QSlider* WindowManager::mediaPositionSlider(int layout, int index) const
+RangeSlider* WindowManager::mediaPositionSlider(int layout, int index) const
 {
     if (MediaListWidget* list = mediaListWidget(layout, index))
         return list->mediaSlider()->slider();
@@ -192,7 +194,7 @@ void WindowManager::showConfig(int layout, int index, int page)
     configDialog->setLayoutType(layout, index, page);
     configDialog->exec();
     if (group && group->media() && media) {
-        media->removeEffectSetting(layout, index, group->mediaPreset()->mediaInfo()->url);
+        media->removeEffectSetting(layout, index, SourcePath::of(*group->mediaPreset()));
         group->saveEffectSetting();
     }
 }

@@ -44,6 +44,7 @@ class QMenu;
 class QMenuBar;
 class QMessageBox;
 class QSlider;
+class RangeSlider;
 class QTabWidget;
 class RecordingSetup;
 class RenderViewGL;
@@ -93,7 +94,7 @@ public:
     GfxListWidget* gfxListWidget(int index) const;
     void showConfig(int layout, int index, int page);
     bool containConfig(int layout, int index) const;
-    QSlider* mediaPositionSlider(int layout, int index) const;
+    RangeSlider* mediaPositionSlider(int layout, int index) const;
 
     // Accessors.
     RenderViewGL* renderer() const { return m_renderer; }
@@ -104,6 +105,12 @@ public:
     SwitcherSlider* switcherSlider() const { return m_slider; }
     VideoMixerWidget* videoMixerWidget() const { return videoMixer; }
     OutputSetup* outputSetup() const { return m_outputSetup; }
+    StreamingSetup* streamingSetupDialog() const { return streamingSetup; }
+    RecordingSetup* recordingSetupDialog() const { return recordingSetup; }
+    IsoCorderSetup* isoCorderSetupDialog() const { return isoCorderSetup; }
+    ImageSetup* imageSetupDialog() const { return imageSetup; }
+    OutputDelaySetup* outputDelaySetupDialog() const { return outputDelaySetup; }
+    MacroWidget* macroPanel() const { return macroWidget; }
     Ui_WindowManager* form() const { return ui; }
     Updater* updater() const { return m_updater; }
     QMenu* recentMenu() const { return m_recentMenu; }

@@ -1,5 +1,6 @@
 // The main window's project commands (new, open, recent, save as), the output settings, the
 // media tabs, the 33 ms tick, snapshots and the running-time labels.
+#include "app/control/CommandManager.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -123,8 +124,11 @@ void WindowManager::outputSettings()
         dialog = streamingSetup;
     else if (from == ui->recordingConfig || from == recordingSettingsAct)
         dialog = recordingSetup;
-    else if (from == ui->isoConfig || from == isoCorderSettingsAct)
+    else if (from == ui->isoConfig || from == isoCorderSettingsAct) {
         dialog = isoCorderSetup;
+        if (isoCorderSetup)
+            isoCorderSetup->setSources(CommandManager::recordingSources());
+    }
     else if (from == ui->playoutConfig || from == playoutSettingsAct)
         dialog = m_outputSetup;
     else if (from == ui->grabConfig || from == grabSettingsAct)

@@ -1,7 +1,8 @@
 #pragma once
-// The one QDataStream version of every stream the system stores (scene files, project
-// documents, effect models). Qt's default version changes between Qt releases, so every writer
-// and reader sets this one explicitly.
+// The one QDataStream version of the program's own stores (project documents, effect models).
+// Qt's default version changes between Qt releases, so every writer and reader sets this one
+// explicitly. The studio's saved property values (scene files, templates, style settings) keep
+// the older stream version of their own format.
 
 #include <QDataStream>
 

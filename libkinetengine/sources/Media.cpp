@@ -225,6 +225,12 @@ void Media::removeRef(InitializeCallback* owner)
     m_refCount.fetch_sub(1, std::memory_order_acq_rel);
 }
 
+bool Media::hasOwner(InitializeCallback* owner) const
+{
+    QMutexLocker lock(&m_listMutex);
+    return owner && owners.contains(owner);
+}
+
 QList<void*> Media::users()
 {
     QMutexLocker lock(&m_listMutex);

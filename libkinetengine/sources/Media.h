@@ -109,6 +109,8 @@ public:
     virtual int refCount() const { return m_refCount.load(std::memory_order_acquire); }
     virtual void addRef(InitializeCallback* owner);
     virtual void removeRef(InitializeCallback* owner);
+    // Whether owner holds a reference (addRef with it and not yet given back).
+    bool hasOwner(InitializeCallback* owner) const;
     virtual void presetChange() {}
     virtual void createThread() {}
     virtual QList<void*> users();

@@ -3,13 +3,7 @@
 // first one (TS with B-frames), and a source's audio delay moves its sound against its
 // pictures by that delay.
 
-#include "libcommon/constants/SharedConstants.h"
-#include "libcommon/presets/CodecPreset.h"
-#include "libencoder/core/LibEncoder.h"
-#include "libkinetengine/playback/player/MediaState.h"
-#include "libkinetengine/playback/player/MpegDecoder.h"
-#include "libkinetengine/sources/movie/Movie.h"
-#include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/MovieEngineFixture.h"
 #include "libkinetengine/tests/PlaybackFaultSupport.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -25,78 +19,9 @@
 
 namespace {
 
-using enginetest::EngineRunTest;
 using enginetest::waitFor;
 
-CodecPreset* recordingPreset(const QString& folder, int width, int height)
-{
-    CodecPreset* p = enginetest::mp4Profile(folder, width, height, "rec %C");
-    p->audioCodec()->enabled = true;
-    p->audioCodec()->codec = "AAC";
-    p->audioCodec()->sampleRate = 48000;
-    p->audioCodec()->channels = 2;
-    p->presetName = "Faults";
-    return p;
-}
-
-class PlaybackThroughEngine : public EngineRunTest {
-protected:
-    // Makes a movie source of path, cut to program and playing; null on failure.
-    Movie* playMovie(const QString& path, int audioDelayMs = 0)
-    {
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = EnumType::MediaStream;
-        p.mediaInfo()->url = path;
-        p.mediaInfo()->audioDelay = audioDelayMs;
-        Media* media = engine->createMedia(&owner, p, false);
-        auto* movie = dynamic_cast<Movie*>(media);
-        if (!movie)
-            return nullptr;
-        movie->createThread();
-        if (!waitFor([&] { return movie->isReady(); }))
-            return nullptr;
-        engine->setProgram(0, media);
-        engine->fadeToBlack(false, 0.04);
-        movie->play(false);
-        return movie;
-    }
-
-    void removeMovie(Movie* movie)
-    {
-        engine->setProgram(0, nullptr);
-        tick();
-        engine->deleteMedia(&owner, movie);
-    }
-
-    // Records `frames` engine frames: each tick is followed by the two 20 ms blocks of sound
-    // the audio device would ask for in 40 ms. Returns the recorded file, empty on failure.
-    QString record(QTemporaryDir& dir, int frames, Movie* movie = nullptr)
-    {
-        engine->addRecordingProfile(recordingPreset(dir.path() + "/rec", kW, kH));
-        QDir().mkpath(dir.path() + "/rec");
-        if (!engine->startRecording() || !waitFor([&] { return engine->isRecording(); }))
-            return QString();
-        std::vector<unsigned char> block(3840);
-        for (int i = 0; i < frames; ++i) {
-            if (!tick())
-                return QString();
-            KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
-            KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
-            waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
-            if (movie) {
-                // The decoding thread runs beside the hand-driven frames: let it catch up with
-                // the sound taken so far, as it does in real time.
-                MpegDecoder* player = movie->movieDecoder();
-                waitFor([&] {
-                    return !player || player->getStatus() != EnumType::Playing
-                        || player->getVideoData()->videoClock >= player->getAudioData()->audioClock - 0.045;
-                }, 2000);
-            }
-        }
-        engine->stopRecording();
-        const QStringList files = QDir(dir.path() + "/rec").entryList(QDir::Files);
-        return files.size() == 1 ? dir.path() + "/rec/" + files[0] : QString();
-    }
+class PlaybackThroughEngine : public enginetest::MovieThroughEngine {
 };
 
 TEST_F(PlaybackThroughEngine, RecordingOfA44kFileHasItsToneAtItsPitch)

@@ -66,6 +66,8 @@ public:
 
     // Posts a seek request to the thread; a repeated request for the same second is ignored.
     void seek(double seconds);
+    // A posted seek the thread has not taken yet.
+    bool seekPending() const { return m_seekRequest.load() >= 0.0; }
     // Seeks at once on the caller's thread; the lists are not emptied.
     bool seek(double seconds, bool backward);
     // Whether the last packet read() gave is a key frame.

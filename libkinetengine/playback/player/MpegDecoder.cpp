@@ -181,13 +181,20 @@ void MpegDecoder::play()
 void MpegDecoder::seekToMarkIn()
 {
     if (m_demuxer->isRunning()) {
+        // The demuxer may report the end it has just read once more before it takes the seek
+        // (it had looked for a pending seek just before): the seek it performs then puts the
+        // play back.
+        m_playAfterSeek = true;
         seek(m_markIn);
         return;
     }
     m_videoExhausted = false;
     m_audioSeekTarget = m_markIn.load();
     m_videoSeekTarget = m_markIn.load();
-    m_demuxer->seek(m_markIn, true);
+    // A file just opened reads from its first packet: a seek to its start is not made, as a
+    // search computed from the bit rate (MP3) lands on the second frame.
+    if (m_markIn > 0.0 || m_performedSeeks > 0)
+        m_demuxer->seek(m_markIn, true);
     seekingCallback();
 }
 
@@ -196,6 +203,7 @@ void MpegDecoder::pause()
     if (!m_opened)
         return;
     startDemuxer();
+    m_playAfterSeek = false;
     if (m_state != EnumType::Finished)
         m_state = EnumType::Paused;
 }
@@ -219,6 +227,7 @@ void MpegDecoder::stop()
     if (m_demuxer)
         m_demuxer->stop();
     m_stopping = true;
+    m_playAfterSeek = false;
     m_state = EnumType::Stopped;
 }
 
@@ -341,9 +350,9 @@ bool MpegDecoder::drainVideo(VideoQueue* queue, bool accurate, bool& reached)
         m_videoSeekTarget = -1.0;
         return deliver(queue);
     }
-    // Play ends with the last picture once the other list is empty too; while sound is still
-    // queued the demuxer's end notification ends it.
-    if (!m_videoDrained.exchange(true) && (m_inputEnded || !m_audioDecoder))
+    // Play ends with the last picture once the sound is out too; while sound is still queued
+    // or held the demuxer's end notification ends it.
+    if (!m_videoDrained.exchange(true) && (!m_audioDecoder || (m_inputEnded && m_audioDrained)))
         finishPlay();
     return false;
 }
@@ -565,12 +574,20 @@ int MpegDecoder::synchronizeAudio(short*, int bytes, double)
 int MpegDecoder::decodeAudioChunk(int wantedRate)
 {
     if (m_audio.packetConsumed == 0) {
-        if (m_demuxer->getAudioPacketSize() == 0)
-            return -1;
-        m_audioPacket = m_demuxer->getAudioPacket();
-        if (m_audioPacket.isEmpty())
-            return -1;
-        m_demuxer->wakeAllFullBuffer();
+        if (m_demuxer->getAudioPacketSize() == 0) {
+            // At the end of the input the codec gives up the sound it still holds (decoders
+            // that hand a packet's sound out with the next one), once, with an empty packet.
+            if (m_audioFlushed || !(m_inputEnded || m_demuxer->inputReadToEnd()))
+                return -1;
+            m_audioFlushed = true;
+            m_audioPacket = PacketData();
+        } else {
+            m_audioPacket = m_demuxer->getAudioPacket();
+            if (m_audioPacket.isEmpty())
+                return -1;
+            m_audioDrained = false;
+            m_demuxer->wakeAllFullBuffer();
+        }
     }
     const double ptsBefore = m_audioPacket.pts;
     double pts = m_audioPacket.pts;
@@ -635,8 +652,19 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
             if (bytes == -2)
                 return;
             if (bytes == -1) {
-                // Nothing to decode: silence rather than the bytes of an earlier call.
+                // Nothing to decode: silence rather than the bytes of an earlier call. Once a
+                // whole block comes out silent all the sound taken from the list is out: at
+                // the end of the input play ends with it, unless pictures are still to come.
+                // (Mixers may mix a source's last block again after its play ended: that
+                // block is this silent one, never the tail of the sound.)
                 std::memset(out + written, 0, size_t(length - written));
+                if (written > 0)
+                    return;
+                m_audioDrained = true;
+                const bool ended = m_inputEnded && !m_demuxer->seekPending() && (!m_videoDecoder || m_videoDrained);
+                lock.unlock();
+                if (ended && m_state == EnumType::Playing)
+                    finishPlay();
                 return;
             }
         }
@@ -669,19 +697,42 @@ void MpegDecoder::seekingCallback()
     m_syncInfo = SyncInfo();
     m_inputEnded = false;
     m_videoDrained = false;
+    m_audioDrained = false;
+    m_audioFlushed = false;
     m_seekWait = false;
     ++m_performedSeeks;
+    if (m_playAfterSeek.exchange(false) && m_state == EnumType::Finished)
+        m_state = EnumType::Playing;
 }
 
 void MpegDecoder::endOfFileCallback()
 {
     if (m_demuxer && QThread::currentThread() == m_demuxer) {
+        // The end of the play before: the seek of the play asked for since comes next.
+        if (m_demuxer->seekPending())
+            return;
         m_inputEnded = true;
-        // The decoding thread ends play once the codec's last pictures are out.
+        // The decoding thread ends play once the codec's last pictures are out, and the audio
+        // call once the sound of the last packet taken is out (the mixer pulls sound only
+        // while the player plays); the demuxer repeats its notification until then.
         if (m_videoDecoder && !m_videoDrained)
+            return;
+        if (m_audioDecoder && !m_audioDrained)
             return;
     }
     finishPlay();
+}
+
+bool MpegDecoder::startsWithoutPicture() const
+{
+    if (!m_opened || !m_demuxer)
+        return false;
+    if (m_videoDecoder)
+        return m_videoDrained;
+    // A file shorter than the lists' bound is read whole at once and never fills them; its end
+    // (or an empty sound track) is as good a start as its first packet.
+    return m_demuxer->getAudioPacketSize() > 0 || m_demuxer->inputReadToEnd() || m_inputEnded
+        || m_state == EnumType::Finished;
 }
 
 void MpegDecoder::finishPlay()

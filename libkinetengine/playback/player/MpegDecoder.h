@@ -185,6 +185,10 @@ public:
     int performedSeeks() const { return m_performedSeeks; }
     // The demuxer has reported the end of its input since the last seek.
     bool inputEnded() const { return m_inputEnded; }
+    // Start-up of a source that shows no picture: true once a player without video holds its
+    // first sound or its input can give nothing more, or once a player with video has read its
+    // input to the end and taken the codec's last pictures out without delivering one.
+    bool startsWithoutPicture() const;
 
     // Replaces the 10 ms pauses of the frame-accurate decode (tests).
     void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
@@ -246,4 +250,12 @@ private:
     // before play ends.
     std::atomic<bool> m_inputEnded{false};
     std::atomic<bool> m_videoDrained{false};
+    // The audio call found no packet queued and gave out all the sound it had decoded: its
+    // last block was silent.
+    std::atomic<bool> m_audioDrained{false};
+    // The audio codec was asked for the sound it still held at the end of the input.
+    std::atomic<bool> m_audioFlushed{false};
+    // A play from the end waits for its seek to the mark-in: an end reported before the seek is
+    // performed belongs to the play that ended, not to this one.
+    std::atomic<bool> m_playAfterSeek{false};
 };

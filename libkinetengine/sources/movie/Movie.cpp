@@ -100,6 +100,12 @@ MpegDecoder* Movie::openPlayer(const QString& url, int usage)
         delete player;
         return nullptr;
     }
+    if (!player->isEnableVideo() && !player->isEnableAudio()) {
+        // Nothing it could show or play: the source would wait for ever for its start.
+        qWarning().noquote() << "Open Error :" << SecretMask::url(url) << ": no picture or sound it can decode";
+        delete player;
+        return nullptr;
+    }
     return player;
 }
 
@@ -341,9 +347,12 @@ void Movie::threadCallback()
     }
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->play();
+    bool wasPlaying = false;
     while (!ending()) {
         while (!ready && !ending()) {
             if (!decoding(-1)) {
+                if (!live && startWithoutPicture())
+                    break;
                 if (!live && now() - m_threadStart > kFirstFrameWaitMs) {
                     // No picture yet: owners go on without one rather than wait for ever.
                     becomeReady();
@@ -357,6 +366,12 @@ void Movie::threadCallback()
         const bool seekRan = runSeekStep();
         const std::shared_ptr<MpegDecoder> player = this->player();
         const bool playing = player && player->getStatus() == EnumType::Playing;
+        // Play ended (here, or on the sound's or the demuxer's thread) right after the last
+        // picture was handed over: the frame loop uploads only playing sources, so it is asked
+        // to take that picture still.
+        if (wasPlaying && !playing && player && player->getStatus() == EnumType::Finished)
+            updateRequest()[0] = 3;
+        wasPlaying = playing;
         if (playing || (live && !seekRan)) {
             {
                 QMutexLocker lock(&frameMutex);
@@ -499,15 +514,33 @@ void Movie::handOver(VideoQueue& queue, bool)
         enqueueVideoData(bytes, size, queue.width(), queue.height(), format);
 }
 
+void Movie::setDelays()
+{
+    m_audioDelay.setDelay(double(mediaInfo()->audioDelay));
+    if (mediaInfo()->videoDelay > 0)
+        m_videoDelay.setDelay(double(mediaInfo()->videoDelay));
+}
+
+bool Movie::startWithoutPicture()
+{
+    const std::shared_ptr<MpegDecoder> player = this->player();
+    if (!player || !player->startsWithoutPicture())
+        return false;
+    if (player->isEnableVideo())
+        qWarning().noquote() << "Movie: no picture before the end of" << SecretMask::url(mediaInfo()->url);
+    setDelays();
+    player->pause();
+    becomeReady();
+    return true;
+}
+
 void Movie::firstFrame(VideoQueue& queue)
 {
     const std::shared_ptr<MpegDecoder> player = this->player();
     mediaInfo()->width = player->getWidth();
     mediaInfo()->height = player->getHeight();
     setBoundingRect(0, 0, player->getWidth(), player->getHeight());
-    m_audioDelay.setDelay(double(mediaInfo()->audioDelay));
-    if (mediaInfo()->videoDelay > 0)
-        m_videoDelay.setDelay(double(mediaInfo()->videoDelay));
+    setDelays();
     const int format = queue.format();
     const bool planar = (format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12)
                         && queue.data(0);

@@ -9,7 +9,8 @@
 //
 // Start-up never blocks its caller: createThread starts the decoding thread and returns; the
 // owners hear initializeCallback (on the decoding thread) once the first picture is there,
-// or once 30 s have passed without one. A live input that cannot be opened, or that stops
+// once a file without pictures holds its first sound (or has ended), or once 30 s have passed
+// without either. A live input that cannot be opened, or that stops
 // delivering frames for longer than its stream time-out, is opened again on that schedule
 // for as long as the source lives. URLs reach the log with their credentials masked.
 //
@@ -117,6 +118,10 @@ private:
     // The URL to open for a variant picked from the list: empty when it loops.
     QString checkedVariant(const QString& list, const QString& url);
     void firstFrame(VideoQueue& queue);
+    // A file whose player shows no picture (sound only, or its pictures ran out before one
+    // came) is ready with what it holds: paused on its first sound, or on its end.
+    bool startWithoutPicture();
+    void setDelays();
     void sizeChanged(VideoQueue& queue);
     void handOver(VideoQueue& queue, bool checkCanvas);
     void reportPosition(double position);

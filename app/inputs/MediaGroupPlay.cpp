@@ -1,0 +1,136 @@
+// A slot's play control: playing and pausing with the cue to the mark-in, the play position on
+// the browser slider, and what happens when a clip ends (next play-list item, repeat, stop,
+// automatic transition).
+
+#include "app/config/ConfigDialog.h"
+#include "app/control/Model.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/project/ProjectManager.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
+
+#include <QPointer>
+
+void MediaGroup::setPlay(int play)
+{
+    if (m_layoutType != LayoutType::Cam) {
+        command(CommandType::MediaPlay, m_layoutType, m_layoutIndex, ValueType::Boolean, QString::number(play));
+        if (m_layoutType == LayoutType::Clip)
+            if (WindowManager* window = WindowManager::instance())
+                if (window->containConfig(LayoutType::Clip, m_layoutIndex))
+                    if (ConfigDialog* dialog = window->findChild<ConfigDialog*>())
+                        dialog->setPlayStatus(play != 0);
+    }
+    if (play) {
+        this->play(false);
+        return;
+    }
+    pause();
+    Media* source = media();
+    MediaPreset* preset = source ? source->mediaPreset() : nullptr;
+    if (!preset || !isAutoPlay() || intValue(CommandType::MediaAutoPause, -1) != 0)
+        return;
+    double frameRate = 0.0;
+    if (ProjectManager* project = ProjectManager::instance())
+        frameRate = project->projectPreset()->videoOutput()->frameRate;
+    const int frame = qMax(1, int(frameRate * preset->positionMark()[0]));
+    source->setSeekFrame(frame, true, false);
+    m_position = 0;
+    emit positionChanged(0);
+}
+
+void MediaGroup::positionCallback(double seconds, bool atEnd)
+{
+    Media* source = media();
+    if (!source)
+        return;
+    QPointer<MediaGroup> guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard, source, seconds, atEnd] {
+            if (guard)
+                guard->positionReport(source, seconds, atEnd);
+        },
+        Qt::QueuedConnection);
+}
+
+void MediaGroup::positionReport(Media* source, double seconds, bool atEnd)
+{
+    // A report of a source that has left the slot meanwhile is stale.
+    if (!source || source != media() || !WindowManager::instance())
+        return;
+    RangeSlider* slider = positionSlider();
+    MediaPreset* preset = source->mediaPreset();
+    if (!slider || !preset || slider->mouseDown || slider->keyDown)
+        return;
+    const int position = atEnd ? slider->maximumValue() : int(seconds * preset->videoOutput()->frameRate);
+    if (position == m_position)
+        return;
+    m_position = position;
+    emit positionChanged(position);
+}
+
+void MediaGroup::endPlayCallback()
+{
+    Media* source = media();
+    if (!source)
+        return;
+    // The source calls over a copy of its listener list: leaving it here is safe.
+    source->removePlayStatusCallback(this);
+    QPointer<MediaGroup> guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard, source] {
+            if (guard)
+                guard->endPlayReport(source);
+        },
+        Qt::QueuedConnection);
+}
+
+void MediaGroup::endPlayReport(Media* source)
+{
+    if (!source || source != media())
+        return;
+    WindowManager* window = WindowManager::instance();
+    if (!window)
+        return;
+    positionReport(source, -1.0, true);
+    m_endPlaying.store(true);
+
+    const bool playlist = isMultiPlay();
+    const bool repeat = isLoopPlay();
+    KinetEngine* engine = KinetEngine::instance();
+    const bool onProgram = engine && engine->containsProgram(0, this);
+    const bool onPreview = engine && engine->containsPreview(0, this);
+    auto autoTransition = [&] {
+        command(CommandType::SwitcherAuto, LayoutType::Switcher, 0, ValueType::Boolean, QStringLiteral("1"));
+    };
+
+    if (!playlist) {
+        if (repeat) {
+            setPlay(1);
+            return;
+        }
+        setPlay(0);
+        if (isAutoTransition() && onProgram)
+            autoTransition();
+        return;
+    }
+    const int selected = intValue(CommandType::MediaSelect, -1);
+    const int count = window->mediaListCount(m_layoutType, m_layoutIndex);
+    if (selected >= 0 && selected < count - 1) {
+        command(CommandType::MediaSelect, m_layoutType, m_layoutIndex, ValueType::Integer,
+                QString::number(selected + 1));
+        setPlay(1);
+        return;
+    }
+    if (repeat) {
+        command(CommandType::MediaSelect, m_layoutType, m_layoutIndex, ValueType::Integer, QStringLiteral("0"));
+        setPlay(1);
+        return;
+    }
+    setPlay(0);
+    if (isAutoTransition() && onProgram && !onPreview)
+        autoTransition();
+}

@@ -1,0 +1,241 @@
+// The streaming, recording, per-input recording, playout, grab and output-delay switches as
+// the program builds them (dispatcher, model, main window with its setup dialogs): a start
+// with nothing configured asks the operator, or from a remote client or macro asks nobody;
+// the delegates always end with the value the switch holds; the encoders' failures are shown.
+
+#include "app/config/OutputDelaySetup.h"
+#include "app/control/CommandManager.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/macro/MacroManager.h"
+#include "app/outputs/ImageSetup.h"
+#include "app/outputs/IsoCorderSetup.h"
+#include "app/outputs/OutputSetup.h"
+#include "app/outputs/RecordingSetup.h"
+#include "app/outputs/StreamingSetup.h"
+#include "app/project/ProjectManager.h"
+#include "app/render/MonitorOutput.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/tests/GeneratedSource.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QScreen>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QSignalBlocker>
+#include <gtest/gtest.h>
+
+using apptest::RecordingDelegate;
+using apptest::TempHome;
+
+namespace {
+
+std::vector<std::string> values(const std::vector<Model>& records)
+{
+    std::vector<std::string> out;
+    for (const Model& m : records)
+        out.push_back(m.strValue.toStdString());
+    return out;
+}
+
+class OutputCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        new CommandManager(nullptr);
+        model = new ModelManager(nullptr);
+        new MediaManager;
+        new MacroManager(nullptr);
+        window = WindowManager::instance();
+        window->initModelBinding();
+        CommandManager::instance()->addNetworkDelegate(&heard);
+    }
+    void TearDown() override { CommandManager::instance()->removeNetworkDelegate(&heard); }
+
+    Variant* v(int command) const { return model->variant(command, LayoutType::System, 0); }
+    // Answers every modal widget that shows while run() runs with reject, and counts them.
+    int modalsDuring(const std::function<void()>& run)
+    {
+        int seen = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&seen] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++seen;
+                if (auto* box = qobject_cast<QMessageBox*>(modal))
+                    lastMessage = box->text();
+                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+            }
+        });
+        poll.start(20);
+        run();
+        poll.stop();
+        return seen;
+    }
+
+    static inline QString lastMessage;
+    TempHome home;
+    ProjectManager manager;
+    ModelManager* model = nullptr;
+    WindowManager* window = nullptr;
+    RecordingDelegate heard;
+};
+
+TEST_F(OutputCommandsTest, ARemoteStartWithNothingConfiguredOpensNothingAndEndsAtZero)
+{
+    for (int command : {CommandType::Streaming, CommandType::Recording, CommandType::IsoCorder, CommandType::Playout}) {
+        heard.records.clear();
+        const int modals = modalsDuring([command] {
+            CommandManager::instance()->command(Model(command, LayoutType::System, 0, ValueType::Boolean, "1"));
+        });
+        EXPECT_EQ(modals, 0) << command;
+        EXPECT_EQ(v(command)->strValue, "0") << command;
+        EXPECT_EQ(values(heard.of(command)), (std::vector<std::string>{"1", "0"})) << command;
+    }
+    heard.records.clear();
+    EXPECT_EQ(modalsDuring([] {
+                  CommandManager::instance()->command(Model(CommandType::Grab, LayoutType::System, 0, ValueType::Mouse, "-1"));
+              }),
+              0);
+}
+
+TEST_F(OutputCommandsTest, TheOperatorsStartWithNothingConfiguredAsksOnceThenEndsAtZero)
+{
+    for (int command : {CommandType::Streaming, CommandType::Recording, CommandType::IsoCorder, CommandType::Playout}) {
+        heard.records.clear();
+        const int modals = modalsDuring([this, command] { v(command)->setValue(true); });
+        EXPECT_EQ(modals, 1) << command;
+        EXPECT_EQ(v(command)->strValue, "0") << command;
+        EXPECT_EQ(values(heard.of(command)), (std::vector<std::string>{"1", "0"})) << command;
+    }
+    EXPECT_EQ(modalsDuring([this] { v(CommandType::Grab)->click(); }), 1);
+}
+
+TEST_F(OutputCommandsTest, EncoderFailuresPutTheSwitchBackAndSaySoOnlyWhileItIsOn)
+{
+    // No engine here: the switch is put on quietly and the encoder's result is sent by hand.
+    const struct {
+        int command;
+        const char* result;
+        const char* message;
+    } rows[] = {{CommandType::Recording, "recordingResult", "Cannot start recording."},
+                {CommandType::Streaming, "streamingResult", "Cannot start streaming."}};
+    for (const auto& r : rows) {
+        {
+            const QSignalBlocker quiet(v(r.command));
+            v(r.command)->setValue(true);
+        }
+        heard.records.clear();
+        lastMessage.clear();
+        const int modals = modalsDuring([&r] {
+            QMetaObject::invokeMethod(CommandManager::instance(), r.result, Q_ARG(int, -1));
+        });
+        EXPECT_EQ(modals, 1);
+        EXPECT_EQ(lastMessage, r.message);
+        EXPECT_EQ(v(r.command)->strValue, "0");
+        EXPECT_EQ(values(heard.of(r.command)), (std::vector<std::string>{"0"}));
+        // Already off: nothing, no message.
+        EXPECT_EQ(modalsDuring([&r] { QMetaObject::invokeMethod(CommandManager::instance(), r.result, Q_ARG(int, -1)); }),
+                  0);
+    }
+    // A started recording shows its running time.
+    QMetaObject::invokeMethod(CommandManager::instance(), "recordingResult", Q_ARG(int, 0));
+    EXPECT_FALSE(window->form()->recordingTime->isHidden());
+    {
+        const QSignalBlocker quiet(v(CommandType::Recording));
+        v(CommandType::Recording)->setValue(true);
+    }
+    v(CommandType::Recording)->setValue(false);
+    EXPECT_TRUE(window->form()->recordingTime->isHidden());
+}
+
+// A capture source whose own recording starts or fails as told.
+struct RecordableSource : tqtest::GeneratedSource {
+    RecordableSource(MediaPreset& preset, bool starts) : GeneratedSource(preset), startsOk(starts) {}
+    bool startRecording(CodecPreset*) override
+    {
+        ++starts;
+        return startsOk;
+    }
+    void stopRecording() override { ++stops; }
+    bool startsOk;
+    int starts = 0;
+    int stops = 0;
+};
+
+TEST_F(OutputCommandsTest, PerInputRecordingOffersEachSourceOnceAndStopsAllWhenOneFails)
+{
+    MediaPreset preset;
+    RecordableSource shared(preset, true);
+    RecordableSource failing(preset, false);
+    MediaManager* inputs = MediaManager::instance();
+    inputs->itemOfType(LayoutType::Cam, 0)->setMedia(&shared);
+    inputs->itemOfType(LayoutType::Cam, 1)->setMedia(&shared);
+    inputs->itemOfType(LayoutType::Cam, 2)->setMedia(&failing);
+    const QMap<QString, Media*> offered = CommandManager::recordingSources();
+    EXPECT_EQ(offered.keys(), (QStringList{"CAM 1", "CAM 3"}));
+    EXPECT_EQ(offered.value("CAM 1"), &shared);
+
+    // The dialog opened by the operator's start offers the same; choosing nothing ends at "0".
+    IsoCorderSetup* setup = window->isoCorderSetupDialog();
+    EXPECT_EQ(modalsDuring([this] { v(CommandType::IsoCorder)->setValue(true); }), 1);
+    EXPECT_EQ(setup->offered(), offered);
+    EXPECT_EQ(v(CommandType::IsoCorder)->strValue, "0");
+
+    // One source refuses: every chosen source is stopped, the switch goes back, the operator is told.
+    setup->choose({&shared, &failing}, CodecPreset());
+    heard.records.clear();
+    lastMessage.clear();
+    EXPECT_EQ(modalsDuring([this] { v(CommandType::IsoCorder)->setValue(true); }), 1);
+    EXPECT_EQ(lastMessage, "Cannot start isocorder.");
+    EXPECT_EQ(std::make_pair(shared.starts, failing.starts), std::make_pair(1, 1));
+    EXPECT_EQ(std::make_pair(shared.stops, failing.stops), std::make_pair(1, 1));
+    EXPECT_EQ(values(heard.of(CommandType::IsoCorder)), (std::vector<std::string>{"1", "0"}));
+    EXPECT_TRUE(window->form()->isoCorderTime->isHidden());
+
+    // All start: the running time shows; off stops every camera slot's recording.
+    setup->choose({&shared}, CodecPreset());
+    v(CommandType::IsoCorder)->setValue(true);
+    EXPECT_EQ(v(CommandType::IsoCorder)->strValue, "1");
+    EXPECT_FALSE(window->form()->isoCorderTime->isHidden());
+    v(CommandType::IsoCorder)->setValue(false);
+    EXPECT_GE(shared.stops, 3) << "both slots that show it stop it";
+    EXPECT_TRUE(window->form()->isoCorderTime->isHidden());
+    for (int i = 0; i < 3; ++i)
+        inputs->itemOfType(LayoutType::Cam, i)->setMedia(nullptr);
+}
+
+TEST_F(OutputCommandsTest, PlayoutThatTheEngineRefusesIsToldAndPutBack)
+{
+    // The project holds one screen row showing the multiview.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString screenName =
+        screen->name() + QString(" (%1x%2)").arg(screen->size().width()).arg(screen->size().height());
+    manager.write("PLAYOUT", QJsonObject{{"EXTERNAL 1", QJsonObject{{"DeviceName", screenName},
+                                                                     {"TextureSource", "MULTIVIEW 5"}}}});
+    lastMessage.clear();
+    EXPECT_EQ(modalsDuring([this] { v(CommandType::Playout)->setValue(true); }), 1);
+    EXPECT_EQ(lastMessage, "Cannot start output.");
+    EXPECT_EQ(v(CommandType::Playout)->strValue, "0");
+    ASSERT_EQ(window->outputSetup()->outputInfos().size(), 1);
+    EXPECT_TRUE(bool(window->outputSetup()->outputInfos().first().createDevice)) << "monitor rows get the factory";
+}
+
+TEST_F(OutputCommandsTest, MonitorOutputsAreAMultiviewOnlyForTheMultiviewSource)
+{
+    OutputInfo info;
+    for (int usage : {LayoutType::Multiview, LayoutType::Program, LayoutType::Preview, LayoutType::Cam}) {
+        info.usage = usage;
+        std::unique_ptr<IOutputDevice> device(CommandManager::CreateMonitorOutput(&info));
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(dynamic_cast<Multiview*>(device.get()) != nullptr, usage == LayoutType::Multiview) << usage;
+        EXPECT_EQ(dynamic_cast<Projector*>(device.get()) != nullptr, usage != LayoutType::Multiview) << usage;
+    }
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// The recording and streaming switches driving a real engine (frames rendered by hand under
+// Xvfb): the configured recording is written to its folder and decodes, its running time
+// shows once the encoder reports the start; a recording folder that cannot be made puts the
+// switch back with "Cannot start recording."; streaming reaches an RTMP server on 127.0.0.1.
+
+#include "app/control/CommandManager.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/outputs/RecordingSetup.h"
+#include "app/outputs/StreamingSetup.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/RtmpReceiver.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+using apptest::RecordingDelegate;
+using namespace enginetest;
+
+namespace {
+
+class OutputEngineTest : public tqtest::GLTest {
+protected:
+    static constexpr int kKind = 128;
+    static constexpr int kW = 160;
+    static constexpr int kH = 90;
+
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(settingsDir.isValid());
+        apptest::privateSettings(settingsDir);
+        preset = runProject(kW, kH, 25.0);
+        startEngine(engine, preset, kKind,
+                    [](MediaPreset& p) -> Media* { return new SolidSource(p, Qt::red, kW, kH); }, view);
+        if (HasFatalFailure())
+            return;
+        window = std::make_unique<WindowManager>();
+        inputs = std::make_unique<MediaManager>();
+        dispatcher = std::make_unique<CommandManager>();
+        model = std::make_unique<ModelManager>();
+        window->initModelBinding();
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kKind;
+        p.mediaInfo()->url = "solid-0";
+        Media* media = engine->createMedia(&owner, p, false);
+        ASSERT_NE(media, nullptr);
+        sources.push_back(media);
+        inputs->itemOfType(LayoutType::Cam, 0)->setMedia(media);
+        v(CommandType::SwitcherSelectPgm, LayoutType::Switcher)->setValue(QString("CAM 1"));
+        dispatcher->addNetworkDelegate(&heard);
+    }
+
+    void TearDown() override
+    {
+        if (dispatcher)
+            dispatcher->removeNetworkDelegate(&heard);
+        if (engine) {
+            engine->stopRecording();
+            engine->stopStreaming();
+            for (int bus = 0; bus < engine->transitions().size(); ++bus) {
+                engine->setPreview(bus, nullptr, false);
+                engine->setProgram(bus, nullptr);
+            }
+            tick();
+        }
+        model.reset();
+        dispatcher.reset();
+        inputs.reset();
+        window.reset();
+        shutDownEngine(engine, view, owner, sources);
+        tqtest::GLTest::TearDown();
+    }
+
+    Variant* v(int commandType, int layoutType = LayoutType::System, int index = 0) const
+    {
+        return model->variant(commandType, layoutType, index);
+    }
+    bool tick()
+    {
+        const bool ok = tickEngine(*engine, view);
+        QCoreApplication::processEvents();
+        return ok;
+    }
+    bool tickUntil(const std::function<bool()>& cond, int maxFrames = 400)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (!tick())
+                return false;
+            if (cond())
+                return true;
+            QThread::msleep(5);
+        }
+        return cond();
+    }
+    // Answers the next message box with Ok and keeps its text.
+    void answerMessage(QString* text)
+    {
+        apptest::answerNextModal([text](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                *text = box->text();
+                box->accept();
+            }
+        });
+    }
+
+    QTemporaryDir settingsDir;
+    ProjectPreset preset;
+    std::unique_ptr<KinetEngine> engine;
+    ReadBackView view;
+    NullOwner owner;
+    std::vector<Media*> sources;
+    std::unique_ptr<WindowManager> window;
+    std::unique_ptr<MediaManager> inputs;
+    std::unique_ptr<CommandManager> dispatcher;
+    std::unique_ptr<ModelManager> model;
+    RecordingDelegate heard;
+};
+
+QJsonObject firstStream(const QString& file)
+{
+    const QJsonObject probe = QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object();
+    return probe.value("streams").toArray().at(0).toObject();
+}
+
+TEST_F(OutputEngineTest, RecordingWritesTheProgramAndAFolderThatCannotBeMadeIsTold)
+{
+    auto dir = tqtest::scratchDir();
+    std::unique_ptr<CodecPreset> profile(mp4Profile(dir->path(), kW, kH, "rec %C"));
+    window->recordingSetupDialog()->setCodecPresets({*profile});
+    v(CommandType::Recording)->setValue(true);
+    ASSERT_TRUE(tickUntil([this] { return !window->form()->recordingTime->isHidden(); }))
+        << "the running time shows once the encoder has started";
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(tick());
+    v(CommandType::Recording)->setValue(false);
+    EXPECT_TRUE(window->form()->recordingTime->isHidden());
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject video = firstStream(dir->path() + "/" + files.first());
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    EXPECT_EQ(video.value("width").toInt(), kW);
+    EXPECT_GT(video.value("nb_frames").toString().toInt(), 10);
+
+    // A folder below a plain file can never be made.
+    QFile plain(dir->path() + "/plain");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    std::unique_ptr<CodecPreset> blocked(mp4Profile(plain.fileName() + "/sub", kW, kH, "rec %C"));
+    window->recordingSetupDialog()->setCodecPresets({*blocked});
+    heard.records.clear();
+    QString message;
+    answerMessage(&message);
+    v(CommandType::Recording)->setValue(true);
+    ASSERT_TRUE(tickUntil([&message] { return !message.isEmpty(); }));
+    EXPECT_EQ(message, "Cannot start recording.");
+    EXPECT_EQ(v(CommandType::Recording)->strValue, "0");
+    const auto records = heard.of(CommandType::Recording);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records.front().strValue, "1");
+    EXPECT_EQ(records.back().strValue, "0");
+    EXPECT_TRUE(window->form()->recordingTime->isHidden());
+}
+
+TEST_F(OutputEngineTest, StreamingReachesAnRtmpServerOnTheLoopback)
+{
+    auto dir = tqtest::scratchDir();
+    RtmpReceiver receiver;
+    ASSERT_TRUE(receiver.start(dir->path()));
+    std::unique_ptr<CodecPreset> profile(mp4Profile(QString(), kW, kH, "s"));
+    *profile->container() = "flv";
+    profile->local()->enabled = false;
+    profile->streaming()->enabled = true;
+    profile->streaming()->url = QString("rtmp://127.0.0.1:%1/live").arg(receiver.port);
+    profile->streaming()->key = "remote";
+    window->streamingSetupDialog()->setCodecPresets({*profile});
+    v(CommandType::Streaming)->setValue(true);
+    ASSERT_TRUE(tickUntil([this] { return !window->form()->streamingTime->isHidden(); }));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(tick());
+    v(CommandType::Streaming)->setValue(false);
+    EXPECT_TRUE(window->form()->streamingTime->isHidden());
+    const QString file = dir->path() + "/rec/remote.flv";
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000));
+    QThread::msleep(300);
+    const QJsonObject video = firstStream(file);
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    EXPECT_EQ(video.value("width").toInt(), kW);
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+// The remote-control servers as a browser and WebSocket clients meet them on 127.0.0.1: the
+// page over HTTP for any request (also cut or endless ones), five-field lines that set control
+// values and come back as three-field state lines, relays marked as such, refused lines told
+// to their sender alone, origins and tokens checked, a port in use leaving nothing listening.
+// Ports come from the test (free ones), so runs can go side by side.
+
+#include "app/control/NetworkManager.h"
+#include "app/tests/ControlFixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using apptest::RecordingDelegate;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& cond, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return cond();
+}
+
+void settle(int ms = 200)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// A free port on 127.0.0.1 at the time of asking.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// What ss reports as listening on the port ("127.0.0.1:P", ...).
+QStringList listeners(quint16 port)
+{
+    QProcess ss;
+    ss.start("ss", {"-ltnH"});
+    ss.waitForFinished(5000);
+    QStringList found;
+    for (const QString& line : QString::fromLocal8Bit(ss.readAllStandardOutput()).split('\n')) {
+        const QStringList cols = line.simplified().split(' ');
+        if (cols.size() >= 4 && cols.at(3).endsWith(":" + QString::number(port)))
+            found << cols.at(3);
+    }
+    return found;
+}
+
+struct Client {
+    explicit Client(const QString& origin = QString()) : socket(origin)
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& m) { heard << m; });
+        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
+    }
+    bool open(const QUrl& url)
+    {
+        socket.open(url);
+        return waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }) &&
+               socket.state() == QAbstractSocket::ConnectedState;
+    }
+    QWebSocket socket;
+    QStringList heard;
+    bool closed = false;
+};
+
+class RemoteControlTest : public apptest::ControlTest {
+protected:
+    void SetUp() override
+    {
+        apptest::ControlTest::SetUp();
+        httpPort = freePort();
+        wsPort = freePort();
+        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
+        setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
+        network = std::make_unique<NetworkManager>();
+    }
+    void TearDown() override
+    {
+        network.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        unsetenv("TQ_REMOTE_HTTP_PORT");
+        unsetenv("TQ_REMOTE_WS_PORT");
+        apptest::ControlTest::TearDown();
+    }
+    void serverOn() { v(CommandType::RunningServer, LayoutType::System)->setValue(true); }
+    QUrl wsUrl(const QString& host = "127.0.0.1") const
+    {
+        return QUrl(QString("ws://%1:%2/").arg(host).arg(network->webSocketPort()));
+    }
+
+    quint16 httpPort = 0;
+    quint16 wsPort = 0;
+    std::unique_ptr<NetworkManager> network;
+};
+
+TEST_F(RemoteControlTest, AnyRequestGetsThePageAndBothServersListenOnTheLoopbackOnly)
+{
+    serverOn();
+    ASSERT_TRUE(network->isRunning());
+    EXPECT_EQ(network->httpPort(), httpPort);
+    EXPECT_EQ(listeners(httpPort), QStringList{QString("127.0.0.1:%1").arg(httpPort)});
+    EXPECT_EQ(listeners(wsPort), QStringList{QString("127.0.0.1:%1").arg(wsPort)});
+
+    const QString base = QString("http://127.0.0.1:%1").arg(httpPort);
+    const QStringList requests[] = {{base + "/"}, {base + "/any/path?x=1"}, {"-X", "POST", "-d", "a=b", base + "/post"}};
+    for (const QStringList& args : requests) {
+        QProcess curl;
+        curl.start("curl", QStringList{"-s", "-m", "5", "-D", "-"} + args);
+        // The server answers on this thread's event loop.
+        ASSERT_TRUE(waitFor([&curl] { return curl.state() == QProcess::NotRunning; }, 8000));
+        const QString out = QString::fromUtf8(curl.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith("HTTP/1.1 200")) << qPrintable(args.join(' ')) << qPrintable(out.left(200));
+        EXPECT_TRUE(out.contains("Content-Type: text/html", Qt::CaseInsensitive));
+        EXPECT_TRUE(out.contains("<title>Web Switcher Client</title>"));
+        // The page is told the WebSocket port in use and sends five-field lines for TAKE and AUTO.
+        EXPECT_TRUE(out.contains(QString("var wsPort = %1;").arg(wsPort)));
+        EXPECT_TRUE(out.contains("\"24,6,-1,13,0\"") && out.contains("\"25,2,1,13,0\""));
+    }
+}
+
+TEST_F(RemoteControlTest, CutAndEndlessRequestsGetThePageAndAreClosed)
+{
+    serverOn();
+    const QByteArray cases[] = {
+        QByteArray("GET / HTTP/1.1\r\nX-Fill: ") + QByteArray(64 * 1024, 'a'), // far beyond the head limit
+        QByteArray("POST / HTTP/1.1\r\nContent-Length: 100000000\r\n\r\n") + QByteArray(20000, 'b'),
+        QByteArray("GET / HTTP/1.1\r\nHost: x\r\n"), // never finished: the time limit answers
+    };
+    for (const QByteArray& request : cases) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, httpPort);
+        ASSERT_TRUE(waitFor([&socket] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        socket.write(request);
+        QByteArray answer;
+        bool closed = false;
+        QObject::connect(&socket, &QTcpSocket::disconnected, [&closed] { closed = true; });
+        QElapsedTimer clock;
+        clock.start();
+        waitFor(
+            [&] {
+                answer += socket.readAll();
+                return closed;
+            },
+            6000);
+        answer += socket.readAll();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << request.left(40).constData();
+        EXPECT_TRUE(answer.contains("Web Switcher Client"));
+        EXPECT_TRUE(closed) << "the server closes the connection";
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
+TEST_F(RemoteControlTest, ALineSetsTheValueAndEveryClientHearsTheChangeThenOnlyOthersTheMarkedRelay)
+{
+    v(CommandType::SwitcherBkgd)->setValue(true);
+    serverOn();
+    Client a, b;
+    ASSERT_TRUE(a.open(wsUrl()));
+    ASSERT_TRUE(b.open(wsUrl()));
+    ASSERT_TRUE(waitFor([this] { return network->clientCount() == 2; }));
+
+    a.socket.sendTextMessage("22,2,0,13,0");
+    ASSERT_TRUE(waitFor([&b] { return b.heard.size() >= 2; }));
+    settle();
+    EXPECT_EQ(v(CommandType::SwitcherBkgd)->strValue, "0");
+    EXPECT_EQ(a.heard, QStringList{"22,2,0"});
+    EXPECT_EQ(b.heard, (QStringList{"22,2,0", "RELAY,22,2,0,13,0"}));
+
+    // The same value again changes nothing and sends no state line; the relay still goes.
+    a.heard.clear();
+    b.heard.clear();
+    a.socket.sendTextMessage("22,2,0,13,0");
+    ASSERT_TRUE(waitFor([&b] { return !b.heard.isEmpty(); }));
+    settle();
+    EXPECT_TRUE(a.heard.isEmpty());
+    EXPECT_EQ(b.heard, QStringList{"RELAY,22,2,0,13,0"});
+
+    a.heard.clear();
+    b.heard.clear();
+    a.socket.sendTextMessage("20,5,CAM 1,13,0");
+    a.socket.sendTextMessage("16,1,5000,1,2");
+    ASSERT_TRUE(waitFor([&a] { return a.heard.size() >= 2; }));
+    EXPECT_EQ(a.heard, (QStringList{"20,5,CAM 1", "16,1,5000"}));
+    EXPECT_EQ(v(CommandType::AudioVolume, LayoutType::Cam, 2)->strValue, "5000");
+}
+
+TEST_F(RemoteControlTest, ARemoteStartWithNothingConfiguredIsHeardOnThenOff)
+{
+    serverOn();
+    Client a;
+    ASSERT_TRUE(a.open(wsUrl()));
+    a.socket.sendTextMessage("7,2,1,14,0");
+    ASSERT_TRUE(waitFor([&a] { return a.heard.size() >= 2; }));
+    settle();
+    EXPECT_EQ(a.heard, (QStringList{"7,2,1", "7,2,0"}));
+    EXPECT_EQ(v(CommandType::Streaming, LayoutType::System)->strValue, "0");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(RemoteControlTest, RefusedLinesChangeNothingAreNotPassedOnAndOnlyTheirSenderIsTold)
+{
+    v(CommandType::SwitcherBkgd)->setValue(true);
+    serverOn();
+    Client a, b;
+    ASSERT_TRUE(a.open(wsUrl()));
+    ASSERT_TRUE(b.open(wsUrl()));
+    ASSERT_TRUE(waitFor([this] { return network->clientCount() == 2; }));
+    const char* lines[] = {
+        "20,5,CAM 1,13,0,9", // six fields
+        "22,2,0",            // a state line sent back
+        "x,2,0,13,0",        // not a number
+        "22,2,0,13,x",
+        "99,2,0,13,0",     // no such command
+        "2,2,0,14,0",      // the server switch itself
+        "16,1,99999,1,0",  // volume out of range
+        "",
+    };
+    for (const char* line : lines) {
+        a.heard.clear();
+        a.socket.sendTextMessage(QString::fromLatin1(line));
+        ASSERT_TRUE(waitFor([&a] { return !a.heard.isEmpty(); })) << line;
+        EXPECT_EQ(a.heard.size(), 1) << line;
+        EXPECT_TRUE(a.heard.value(0).startsWith("ERROR,")) << line;
+        EXPECT_EQ(a.heard.value(0).count(','), 1) << "an error line never looks like a state line";
+    }
+    settle();
+    EXPECT_TRUE(b.heard.isEmpty()) << qPrintable(b.heard.join(" | "));
+    EXPECT_EQ(v(CommandType::SwitcherBkgd)->strValue, "1");
+    EXPECT_EQ(v(CommandType::AudioVolume, LayoutType::Cam, 0)->strValue, v(CommandType::AudioVolume, LayoutType::Cam, 1)->strValue);
+    EXPECT_TRUE(network->isRunning());
+
+    // A line beyond the size limit closes its sender; nothing is passed on.
+    a.socket.sendTextMessage(QString(1024 * 1024, QLatin1Char('1')));
+    ASSERT_TRUE(waitFor([&a] { return a.closed; }));
+    settle();
+    EXPECT_TRUE(b.heard.isEmpty());
+    EXPECT_TRUE(waitFor([this] { return network->clientCount() == 1; }));
+}
+
+TEST_F(RemoteControlTest, ABurstBeyondTheRateIsToldAndDropped)
+{
+    serverOn();
+    Client a;
+    ASSERT_TRUE(a.open(wsUrl()));
+    for (int i = 0; i < 600; ++i)
+        a.socket.sendTextMessage(QString("16,1,%1,1,0").arg(i));
+    ASSERT_TRUE(waitFor([&a] { return a.heard.filter("ERROR,").size() > 0 && a.heard.size() >= 600; }, 8000));
+    const int refused = a.heard.filter("ERROR,").size();
+    EXPECT_GT(refused, 100);
+    EXPECT_LT(refused, 600 - NetworkManager::MaxMessagesPerSecond / 2);
+}
+
+TEST_F(RemoteControlTest, PagesOfOtherOriginsAreRefusedAndTheServedOriginIsAccepted)
+{
+    serverOn();
+    Client foreign("http://attacker.example");
+    EXPECT_FALSE(foreign.open(wsUrl()));
+    Client otherPort(QString("http://127.0.0.1:%1").arg(freePort()));
+    EXPECT_FALSE(otherPort.open(wsUrl()));
+    Client page(QString("http://127.0.0.1:%1").arg(httpPort));
+    EXPECT_TRUE(page.open(wsUrl()));
+    Client local(QString("http://localhost:%1").arg(httpPort));
+    EXPECT_TRUE(local.open(wsUrl()));
+    settle();
+    EXPECT_EQ(network->clientCount(), 2);
+}
+
+TEST_F(RemoteControlTest, BoundBeyondTheLoopbackAddressAClientNeedsTheToken)
+{
+    // 127.0.0.2 stands for another interface: it is not the plain loopback address.
+    QSettings().setValue("serverAddress", "127.0.0.2");
+    serverOn();
+    ASSERT_TRUE(network->isRunning());
+    EXPECT_EQ(listeners(wsPort), QStringList{QString("127.0.0.2:%1").arg(wsPort)});
+    Client bare;
+    bare.open(wsUrl("127.0.0.2"));
+    ASSERT_TRUE(waitFor([&bare] { return bare.closed; }));
+    EXPECT_EQ(bare.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    Client wrong;
+    QUrl url = wsUrl("127.0.0.2");
+    url.setQuery("token=0123");
+    wrong.open(url);
+    EXPECT_TRUE(waitFor([&wrong] { return wrong.closed; }));
+
+    Client good(QString("http://127.0.0.2:%1").arg(httpPort));
+    url.setQuery("token=" + network->token());
+    ASSERT_TRUE(good.open(url));
+    good.socket.sendTextMessage("22,2,0,13,0");
+    ASSERT_TRUE(waitFor([&good] { return !good.heard.isEmpty(); }));
+    EXPECT_EQ(good.heard.first(), "22,2,0");
+    QSettings().remove("serverAddress");
+}
+
+TEST_F(RemoteControlTest, APortInUseSwitchesTheServerBackOffWithNothingListening)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, httpPort));
+    RecordingDelegate heard;
+    dispatcher->addMacroDelegate(&heard);
+    serverOn();
+    EXPECT_EQ(v(CommandType::RunningServer, LayoutType::System)->strValue, "0");
+    EXPECT_FALSE(network->isRunning());
+    EXPECT_TRUE(listeners(wsPort).isEmpty());
+    const auto records = heard.of(CommandType::RunningServer);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records.at(0).strValue, "1");
+    EXPECT_EQ(records.at(1).strValue, "0");
+    dispatcher->removeMacroDelegate(&heard);
+
+    holder.close();
+    serverOn();
+    EXPECT_TRUE(network->isRunning());
+}
+
+TEST_F(RemoteControlTest, SwitchingOffClosesEveryClientAndANewStartServesOnlyNewClients)
+{
+    serverOn();
+    Client a;
+    ASSERT_TRUE(a.open(wsUrl()));
+    ASSERT_TRUE(waitFor([this] { return network->clientCount() == 1; }));
+    v(CommandType::RunningServer, LayoutType::System)->setValue(false);
+    ASSERT_TRUE(waitFor([&a] { return a.closed; }));
+    EXPECT_FALSE(network->isRunning());
+    EXPECT_TRUE(listeners(wsPort).isEmpty());
+    EXPECT_TRUE(listeners(httpPort).isEmpty());
+
+    serverOn();
+    Client b;
+    ASSERT_TRUE(b.open(wsUrl()));
+    ASSERT_TRUE(waitFor([this] { return network->clientCount() == 1; }));
+    v(CommandType::SwitcherFtb)->setValue(true);
+    ASSERT_TRUE(waitFor([&b] { return !b.heard.isEmpty(); }));
+    EXPECT_EQ(b.heard, QStringList{"23,2,1"});
+    EXPECT_FALSE(a.heard.contains("23,2,1"));
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// Short sound effects and clips as movie sources: every file, however short, with or without
+// pictures, is ready within a second of its start each time it is opened, whatever order its
+// demuxer, decoders and first queued sound finish in, and what it holds is recorded: its tone
+// at its pitch for its length without a gap, its pictures in order from the first to the last.
+// A player without pictures gives out a short file's whole sound, and again and again from its
+// end.
+
+#include "libkinetengine/playback/demux/Demuxer.h"
+#include "libkinetengine/tests/MovieEngineFixture.h"
+#include "libkinetengine/tests/PlaybackFaultSupport.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using enginetest::waitFor;
+
+constexpr int kToneHz = 660;
+constexpr int kOpens = 10;
+constexpr int kReadyMs = 1000;
+constexpr int kFrames = 5;
+
+struct ShortFile {
+    const char* name;
+    double seconds;    // of sound; 0 without
+    bool pictures;     // kFrames pictures at 25 fps
+    const char* codec; // of the sound
+};
+
+// Each parameter's name for the test list.
+std::string caseName(const testing::TestParamInfo<ShortFile>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+// The picture fixture: the upper half light, the lower half grey 30 + 40 n in picture n.
+const char* kPictures = "color=black:s=320x180:r=25,format=gray,"
+                        "geq=lum='if(lt(Y,H/2),230,30+40*N)',format=yuv420p";
+
+bool makeShortFile(const QString& path, const ShortFile& f)
+{
+    QStringList args;
+    if (f.pictures)
+        args << "-f" << "lavfi" << "-i" << kPictures;
+    if (f.seconds > 0.0)
+        args << "-f" << "lavfi" << "-i" << QString("sine=f=%1:r=11025:d=%2").arg(kToneHz).arg(f.seconds);
+    if (f.pictures)
+        args << "-t" << QString::number(kFrames / 25.0) << "-c:v" << "libx264" << "-bf" << "2" << "-pix_fmt"
+             << "yuv420p";
+    if (f.seconds > 0.0)
+        args << "-ac" << "2" << "-c:a" << f.codec;
+    return tqtest::ffmpeg(args << path);
+}
+
+// The first and the last loud sample of the left channel (48 kHz stereo), and the longest quiet
+// run between them, in samples; first is -1 without a loud one.
+struct Burst {
+    long first = -1;
+    long last = -1;
+    long longestQuiet = 0;
+};
+
+Burst burstOf(const std::vector<short>& stereo, int loud = 1000)
+{
+    Burst b;
+    long quiet = 0;
+    for (long i = 0; i < long(stereo.size() / 2); ++i) {
+        if (std::abs(int(stereo[size_t(2 * i)])) >= loud) {
+            if (b.first < 0)
+                b.first = i;
+            else
+                b.longestQuiet = std::max(b.longestQuiet, quiet);
+            b.last = i;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return b;
+}
+
+class ShortMovie : public enginetest::MovieThroughEngine, public testing::WithParamInterface<ShortFile> {
+};
+
+} // namespace
+
+TEST_P(ShortMovie, IsReadyEveryTimeAndItsSoundOrPicturesAreRecorded)
+{
+    const ShortFile& f = GetParam();
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath(f.name);
+    ASSERT_TRUE(makeShortFile(path, f));
+
+    for (int i = 0; i < kOpens; ++i) {
+        SCOPED_TRACE(i);
+        QElapsedTimer clock;
+        clock.start();
+        Movie* movie = openMovie(path, 0, kReadyMs);
+        ASSERT_NE(movie, nullptr) << "ready within " << kReadyMs << " ms";
+        EXPECT_LT(clock.elapsed(), kReadyMs);
+        EXPECT_EQ(movie->enableVideo(), f.pictures);
+        EXPECT_EQ(movie->enableAudio(), f.seconds > 0.0);
+        EXPECT_EQ(movie->playState(), int(EnumType::Paused)) << "a loaded file waits for play";
+        engine->deleteMedia(&owner, movie);
+    }
+
+    // On program paused on its first picture (or silent), then played from the tenth frame.
+    Movie* movie = openMovie(path);
+    ASSERT_NE(movie, nullptr);
+    engine->setProgram(0, movie);
+    engine->fadeToBlack(false, 0.04);
+    const double length = std::max(f.seconds, f.pictures ? kFrames / 25.0 : 0.0);
+    const QString recorded = record(*dir, int(std::ceil((length + 0.8) * 25.0)), movie, 10);
+    EXPECT_EQ(movie->playState(), int(EnumType::Finished)) << "play ends with the file";
+    // The mixers go on mixing a source's last block after its play ended: it is silent, not
+    // the tail of the sound again and again.
+    const unsigned char* last = movie->audioBuffer();
+    EXPECT_EQ(std::count(last, last + 3840, 0), 3840);
+    removeMovie(movie);
+    ASSERT_FALSE(recorded.isEmpty());
+
+    if (f.seconds > 0.0) {
+        const std::vector<short> sound = faulttest::decodeAudioWithTool(recorded, dir->path());
+        const Burst b = burstOf(sound);
+        ASSERT_GE(b.first, 0) << "the tone is recorded";
+        // The recorder may leave a short gap near its start on a loaded machine; the player's
+        // exact output is measured below.
+        const double seconds = double(b.last - b.first) / 48000.0;
+        EXPECT_GT(seconds, f.seconds - 0.04) << "the whole tone";
+        EXPECT_LT(seconds, f.seconds + 0.2) << "the tone once";
+        const std::vector<short> tone(sound.begin() + 2 * b.first, sound.begin() + 2 * (b.last + 1));
+        EXPECT_NEAR(faulttest::measureTone(tone).frequency, kToneHz, 20.0);
+    }
+    if (f.pictures) {
+        const std::vector<QByteArray> pictures = faulttest::toolLuma(recorded, kW, kH, dir->path());
+        ASSERT_FALSE(pictures.empty());
+        // Each picture of the clip by its lower half; the upper half shows it upright.
+        int shown = -1;
+        int distinct = 0;
+        for (const QByteArray& luma : pictures) {
+            const int top = quint8(luma[(kH / 4) * kW + kW / 2]);
+            const int bottom = quint8(luma[(kH * 3 / 4) * kW + kW / 2]);
+            if (bottom < 20 && top < 20)
+                continue; // black before the first picture reached the program
+            EXPECT_GT(top, 200);
+            const int n = int(std::lround((bottom - 30) / 40.0));
+            ASSERT_GE(n, shown) << "pictures go forward only";
+            if (shown < 0) {
+                EXPECT_EQ(n, 0) << "the first picture first";
+            }
+            distinct += n > shown ? 1 : 0;
+            shown = n;
+        }
+        // Hand-driven frames on a loaded machine may come further apart than the decoding
+        // thread's wait, and a picture decoded while the upload queue is full is not queued.
+        EXPECT_GE(shown, kFrames - 2) << "the last pictures are shown and stay";
+        EXPECT_GE(distinct, kFrames - 2);
+    }
+}
+
+const ShortFile kShortFiles[] = {
+    {"s16-0.1.wav", 0.1, false, "pcm_s16le"},   {"s16-0.3.wav", 0.3, false, "pcm_s16le"},
+    {"s16-1.wav", 1.0, false, "pcm_s16le"},     {"u8-0.3.wav", 0.3, false, "pcm_u8"},
+    {"s24-0.3.wav", 0.3, false, "pcm_s24le"},   {"s32-0.3.wav", 0.3, false, "pcm_s32le"},
+    {"s16-0.3.aiff", 0.3, false, "pcm_s16be"},  {"s16-0.1.au", 0.1, false, "pcm_s16be"},
+    {"alaw-0.3.au", 0.3, false, "pcm_alaw"},    {"mulaw-0.3.au", 0.3, false, "pcm_mulaw"},
+    {"mp3-0.3.mp3", 0.3, false, "libmp3lame"},  {"mp3-1.mp3", 1.0, false, "libmp3lame"},
+};
+
+const ShortFile kShortClips[] = {{"pictures.mp4", 0.0, true, ""}, {"pictures-sound.mp4", 0.2, true, "aac"}};
+
+INSTANTIATE_TEST_SUITE_P(Sound, ShortMovie, testing::ValuesIn(kShortFiles), caseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, ShortMovie, testing::ValuesIn(kShortClips), caseName);
+
+namespace {
+
+class ShortSound : public testing::TestWithParam<ShortFile> {
+};
+
+} // namespace
+
+// The player's own output, pulled as the mixer does while it plays: the whole tone without a
+// gap, and play ends with it; played again from its end, the same again each time.
+TEST_P(ShortSound, PlaysWholeAndAgainFromItsEnd)
+{
+    const ShortFile& f = GetParam();
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath(f.name);
+    ASSERT_TRUE(makeShortFile(path, f));
+    MpegDecoder player;
+    ASSERT_TRUE(player.open(path, EnumType::DecoderSoftware, true, true));
+    ASSERT_FALSE(player.isEnableVideo());
+    std::vector<unsigned char> block(3840);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        player.play();
+        ASSERT_EQ(player.getStatus(), EnumType::Playing);
+        std::vector<short> heard;
+        QElapsedTimer clock;
+        clock.start();
+        while (player.getStatus() == EnumType::Playing && clock.elapsed() < 5000) {
+            player.decodeAudio(block.data(), int(block.size()), 2, 48000);
+            const auto* samples = reinterpret_cast<const short*>(block.data());
+            heard.insert(heard.end(), samples, samples + block.size() / 2);
+            QThread::msleep(2);
+        }
+        ASSERT_EQ(player.getStatus(), EnumType::Finished) << "play ends with the file";
+        const Burst b = burstOf(heard);
+        ASSERT_GE(b.first, 0) << "the sound comes each time";
+        // A play again from the end of an MP3 starts on its second frame (its search by bit
+        // rate), which the encoder's delay mostly covers.
+        const double slack = std::strcmp(f.codec, "libmp3lame") == 0 && round > 0 ? 0.06 : 0.01;
+        EXPECT_NEAR(double(b.last - b.first) / 48000.0, f.seconds, slack) << "the whole tone, once";
+        EXPECT_LT(b.longestQuiet, 48) << "no gap in the tone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, ShortSound, testing::ValuesIn(kShortFiles), caseName);

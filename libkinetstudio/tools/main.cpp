@@ -1,0 +1,86 @@
+// kstudio-tool: the studio's saved formats from a shell.
+//
+//   kstudio-tool value read  --canvas WxH CODE TEXT   the value of a saved text, as one line of JSON
+//   kstudio-tool value write --canvas WxH CODE JSON   the saved text of a value given as JSON
+#include "ValueJson.h"
+
+#include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/values/Utils.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: kstudio-tool value read --canvas WxH CODE TEXT\n"
+                         "       kstudio-tool value write --canvas WxH CODE JSON\n");
+    return 2;
+}
+
+bool parseCanvas(const QString& text, QSize& size)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    bool okW = false, okH = false;
+    size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
+    return okW && okH && size.width() > 0 && size.height() > 0;
+}
+
+void printLine(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Fonts and pictures need a GUI application, never a display.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 7 || args[1] != QLatin1String("value") || args[3] != QLatin1String("--canvas"))
+        return usage();
+    QSize canvas;
+    if (!parseCanvas(args[4], canvas)) {
+        std::fprintf(stderr, "kstudio-tool: the canvas must be WIDTHxHEIGHT with positive numbers\n");
+        return 2;
+    }
+    bool okCode = false;
+    const int code = args[5].toInt(&okCode);
+    if (!okCode)
+        return usage();
+    KStudio::GraphicsScene::setCanvasSize(canvas);
+    const auto type = KStudio::PropertyType(code);
+
+    if (args[2] == QLatin1String("read")) {
+        const KStudio::PropertyValue value = KStudio::PropertyValue::createFromString(type, args[6]);
+        // One JSON value on one line: wrapped in an array, which is then taken off again.
+        QByteArray json = QJsonDocument(QJsonArray{KStudio::ValueJson::toJson(value)}).toJson(QJsonDocument::Compact);
+        printLine(json.mid(1, json.size() - 2));
+        return 0;
+    }
+    if (args[2] == QLatin1String("write")) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + args[6].toUtf8() + "]", &error);
+        if (error.error != QJsonParseError::NoError || doc.array().size() != 1) {
+            std::fprintf(stderr, "kstudio-tool: the value is not one JSON value: %s\n",
+                         qPrintable(error.errorString()));
+            return 1;
+        }
+        KStudio::PropertyValue value;
+        value.type = type;
+        value.value = KStudio::ValueJson::fromJson(type, doc.array().at(0));
+        printLine(KStudio::Utils::getValueString(value).toUtf8());
+        return 0;
+    }
+    return usage();
+}
