@@ -20,6 +20,14 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
+namespace {
+// "(a, b)"
+QString names(const QSet<QString>& set)
+{
+    return "(" + QStringList(set.values()).join(", ") + ")";
+}
+} // namespace
+
 WatchItem::WatchItem(QListWidgetItem* item, QWidget* parent)
     : QWidget(parent), listItem(item), watcher(new QFileSystemWatcher(this))
 {
@@ -135,7 +143,7 @@ void WatchItem::localtionChange(const QString& path)
 
 void WatchItem::directoryUpdated(const QString& path)
 {
-    qDebug() << "Directory updated: " << path;
+    qDebug().noquote() << "Directory updated: " + path;
     const QStringList before = snapshots.value(path);
     const QStringList now = listing(path);
     QSet<QString> added(now.begin(), now.end());
@@ -147,7 +155,7 @@ void WatchItem::directoryUpdated(const QString& path)
     snapshots.insert(path, now);
 
     if (!added.isEmpty() && deleted.isEmpty()) {
-        qDebug() << "New Files/Dirs added: " << added.values();
+        qDebug().noquote() << "New Files/Dirs added: " + names(added);
         QStringList load;
         for (const QString& name : now) { // in listing order, so one batch keeps a stable order
             if (!added.contains(name))
@@ -165,9 +173,9 @@ void WatchItem::directoryUpdated(const QString& path)
         if (!load.isEmpty() && enable->isChecked())
             handOn(load, waitFor(target(actionList->currentData()).first));
     } else if (added.isEmpty() && !deleted.isEmpty()) {
-        qDebug() << "Files/Dirs deleted: " << deleted.values();
+        qDebug().noquote() << "Files/Dirs deleted: " + names(deleted);
     } else if (added.size() == 1 && deleted.size() == 1) {
-        qDebug() << "File Renamed from " + *deleted.begin() + " to " + *added.begin();
+        qDebug().noquote() << "File Renamed from " + *deleted.begin() + " to " + *added.begin();
     }
 }
 
@@ -176,7 +184,7 @@ void WatchItem::fileUpdated(const QString& path)
     if (enable->isChecked())
         handOn({path}, 0);
     const QFileInfo info(path);
-    qDebug() << "The file " + info.fileName() + " at path " + info.absolutePath() + " is updated";
+    qDebug().noquote() << "The file " + info.fileName() + " at path " + info.absolutePath() + " is updated";
 }
 
 void WatchItem::handOn(const QStringList& files, int waitMs)

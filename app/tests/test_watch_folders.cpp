@@ -251,7 +251,8 @@ TEST_F(WatchFolderTest, APictureCopiedIntoTheFolderReachesTheStillBrowserAndTheR
     ASSERT_TRUE(changes.wait(5000));
     QCoreApplication::processEvents();
     qInstallMessageHandler(nullptr);
-    EXPECT_EQ(debugLines.filter("File Renamed from a.png to c.png").size(), 1) << qPrintable(debugLines.join('\n'));
+    EXPECT_EQ(debugLines.filter("File Renamed from").size(), 1) << qPrintable(debugLines.join('\n'));
+    EXPECT_TRUE(debugLines.contains("File Renamed from a.png to c.png")) << qPrintable(debugLines.join('\n'));
     EXPECT_EQ(requests.count(), 0);
 
     // A restart: the page built anew takes the stored row and watches its folder.
