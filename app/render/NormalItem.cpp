@@ -187,22 +187,41 @@ void NormalItem::drawText(QPainter* painter, bool showGear, double scale, TextPo
     const QImage& label = scale == 1.0 ? m_labels[std::clamp(colorType(), 0, 2)] : m_labels[0];
     painter->drawImage(text, label);
 
-    WindowManager* window = WindowManager::instance();
-    OutputDelaySetup* delay = window ? window->outputDelaySetupDialog() : nullptr;
-    if (showGear && m_layoutType == LayoutType::Program && delay && delay->duration() > 0 && delay->layoutType() > 0
-        && !m_delayLabels[0].isNull()) {
+    if (showGear && m_layoutType == LayoutType::Program && m_delayReady && !m_delayLabels[0].isNull()) {
         m_delayRect = text.translated(text.width(), 0);
         const QImage& button = m_delayOn ? m_delayLabels[2] : m_delayHover ? m_delayLabels[1] : m_delayLabels[0];
         painter->drawImage(m_delayRect, button);
     }
 }
 
-void NormalItem::drawVolumeMeter(QPainter* painter)
+void NormalItem::updateMeter()
 {
     WindowManager* window = WindowManager::instance();
     AudioMixerWidget* strip = window ? window->audioMixerWidget(m_layoutType, m_layoutIndex) : nullptr;
     AudioMonitor* monitor = strip ? strip->audioMonitor() : nullptr;
-    if (!painter || !monitor)
+    MeterState state;
+    if (monitor) {
+        state.shown = true;
+        state.mixed = monitor->enableMixer();
+        state.scale = strip->scale();
+        state.channels = std::min<int>(strip->channels(), 8);
+        for (int i = 0; i < state.channels; ++i)
+            if (AudioLevelMeterWidget* meter = strip->audioLevelMeter(i)) {
+                state.value[i] = meter->value();
+                state.peak[i] = meter->peak();
+            }
+        for (int i = 0; i < 5; ++i)
+            state.colors[i] = AudioMixerWidget::color(i);
+    }
+    m_meterState = state;
+    OutputDelaySetup* delay = window ? window->outputDelaySetupDialog() : nullptr;
+    m_delayReady = delay && delay->duration() > 0 && delay->layoutType() > 0;
+}
+
+void NormalItem::drawVolumeMeter(QPainter* painter)
+{
+    const MeterState& state = m_meterState;
+    if (!painter || !state.shown)
         return;
     const QRect& p = m_previewRect;
     const int H = p.height();
@@ -217,22 +236,21 @@ void NormalItem::drawVolumeMeter(QPainter* painter)
         QLinearGradient gradient(0, 0, 0, H);
         const double stops[5] = {0.1, 0.2, 0.3, 0.4, 0.8};
         for (int i = 0; i < 5; ++i)
-            gradient.setColorAt(stops[i], AudioMixerWidget::color(i));
+            gradient.setColorAt(stops[i], state.colors[i]);
         g.fillRect(QRect(0, 0, 6, H), gradient);
     }
-    const bool mixed = monitor->enableMixer();
+    const bool mixed = state.mixed;
     const int b = p.top() + H;
-    const double q = strip->scale() * 1.15 / H;
+    const double q = state.scale * 1.15 / H;
     if (q <= 0)
         return;
     const double rows = double(m_meter.height()) / H;
     painter->setPen(Qt::NoPen);
-    for (int i = 0; i < strip->channels(); ++i) {
-        AudioLevelMeterWidget* meter = strip->audioLevelMeter(i);
-        if (!meter || meter->value() <= 0)
+    for (int i = 0; i < state.channels; ++i) {
+        if (state.value[i] <= 0)
             continue;
         const int x = p.left() + 2 + 7 * i;
-        const int top = std::max(p.top(), int(b - meter->value() / q));
+        const int top = std::max(p.top(), int(b - state.value[i] / q));
         const QRect lit(x, top, 6, b - top);
         if (mixed) {
             const QRectF source(0, (top - p.top()) * rows, m_meter.width(), lit.height() * rows);
@@ -240,7 +258,7 @@ void NormalItem::drawVolumeMeter(QPainter* painter)
         } else {
             painter->fillRect(lit, Qt::darkGray);
         }
-        const int peak = std::max(p.top(), int(b - meter->peak() / q));
+        const int peak = std::max(p.top(), int(b - state.peak[i] / q));
         painter->fillRect(QRect(x, peak, 6, 1), mixed ? Qt::red : Qt::darkGray);
     }
 }

@@ -15,6 +15,7 @@
 
 #include "app/render/BaseItem.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -54,6 +55,11 @@ public:
     bool dragMoveEvent(QDragMoveEvent* event) override;
     bool dropEvent(QDropEvent* event) override;
 
+    // Takes the levels of the slot's mixer strip and whether the output delay is set up, for the
+    // next pictures (user-interface thread: both are widgets; the display thread draws only
+    // what was taken here).
+    void updateMeter();
+
     bool isSource() const;
     const QRect& gearRect() const { return m_gearRect; }
     const QRect& delayRect() const { return m_delayRect; }
@@ -81,10 +87,20 @@ private:
     QImage m_labels[3];
     QImage m_delayLabels[3];
     QImage m_meter;
+    struct MeterState {
+        bool shown = false;
+        bool mixed = false;
+        float scale = 0;
+        int channels = 0;
+        int value[8] = {};
+        int peak[8] = {};
+        QColor colors[5];
+    } m_meterState;
     bool m_labelDirty = true;
     bool m_lastShowGear = true;
     double m_lastScale = 1.0;
     QRect m_delayRect;
+    bool m_delayReady = false;
     bool m_delayOn = false;
     bool m_delayPressed = false;
     bool m_delayHover = false;

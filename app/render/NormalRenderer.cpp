@@ -3,8 +3,8 @@
 #include "app/control/Model.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
-#include "app/project/ProjectManager.h"
 #include "app/render/BaseRenderView.h"
+#include "app/render/Checkerboard.h"
 #include "app/render/NormalItem.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -26,19 +26,12 @@
 #include <algorithm>
 
 namespace {
-enum Background { Checkerboard = 0, Black = 1 };
 enum SectionIndex { ProgramSection = 0, SourceSection = 1 };
 
 const QString kHorizontal = QStringLiteral("tq.splitterpos.horizontal");
 const QString kVertical = QStringLiteral("tq.splitterpos.vertical");
 
 QPoint rounded(const QPointF& point) { return QPoint(qRound(point.x()), qRound(point.y())); }
-
-int backgroundPreference()
-{
-    ProjectManager* project = ProjectManager::instance();
-    return project ? project->backgroundColor : Checkerboard;
-}
 } // namespace
 
 NormalRenderer::NormalRenderer(BaseRenderView* view) : BaseRenderer(view) {}
@@ -192,32 +185,6 @@ QRect NormalRenderer::layoutSection(int index, const QRect& area)
     return bounding;
 }
 
-void NormalRenderer::drawChecker(QPainter& painter, int cache, const QRect& rect)
-{
-    const double k = painter.transform().m11();
-    const QSize size(qRound(rect.width() * k), qRound(rect.height() * k));
-    if (size.isEmpty())
-        return;
-    QImage& image = m_checker[cache];
-    if (image.size() != size) {
-        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        DarkUX* dark = DarkUX::instance();
-        const QColor light = dark ? dark->color(0) : QColor(64, 64, 64);
-        const QColor darker = dark ? dark->color(1) : QColor(48, 48, 48);
-        QPixmap tile(16, 16);
-        tile.fill(light);
-        {
-            QPainter t(&tile);
-            t.fillRect(QRect(0, 0, 8, 8), darker);
-            t.fillRect(QRect(8, 8, 8, 8), darker);
-        }
-        QPainter p(&image);
-        p.scale(k, k);
-        p.fillRect(QRect(0, 0, rect.width(), rect.height()), QBrush(tile));
-    }
-    painter.drawImage(QRectF(rect), image);
-}
-
 void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
 {
     MediaManager* media = MediaManager::instance();
@@ -225,6 +192,7 @@ void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
     MediaGroup* group = media ? media->itemOfType(item->layoutType(), item->layoutIndex()) : nullptr;
     if (!group || !engine)
         return;
+    // The slot's source and its texture are swapped and deleted under this mutex.
     QMutexLocker lock(engine->canvasChangeMutex());
     GLTexture* texture = group->media() ? group->texture() : nullptr;
     if (!texture || !texture->textureFbo())
@@ -266,24 +234,23 @@ void NormalRenderer::render(double ratio, bool flip)
     painter.setBrush(m_handleColor);
     painter.drawRect(m_handle);
 
-    const int background = backgroundPreference();
+    const int background = Checkerboard::preference();
     const QRect bounds[2] = {layoutSection(ProgramSection, m_programArea), layoutSection(SourceSection, m_sourceArea)};
-    if (background == Checkerboard) {
+    if (background == Checkerboard::CheckerboardBackground) {
         painter.setBrush(QColor(10, 10, 10));
         for (const QRect& rect : bounds)
             painter.drawRect(rect);
     }
     KinetEngine* engine = KinetEngine::instance();
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
-    WindowManager* window = WindowManager::instance();
-    const int safeArea = window ? window->safeAreaType : 0;
+    const int safeArea = m_safeArea;
     for (NormalItem* item : qAsConst(m_items)) {
         const QRect& rect = item->previewRect();
         const bool big = item->layoutType() == LayoutType::Preview || item->layoutType() == LayoutType::Program;
-        if (background == Black)
+        if (background == Checkerboard::BlackBackground)
             painter.fillRect(rect, Qt::black);
         else
-            drawChecker(painter, big ? 0 : 1, rect);
+            Checkerboard::draw(painter, m_checker[big ? 0 : 1], rect);
         if (item->layoutType() == LayoutType::Preview) {
             item->drawItem(&painter, textures ? textures->fbos(2) : nullptr, rect);
             item->drawSafeArea(&painter, safeArea);
@@ -466,6 +433,15 @@ void NormalRenderer::restoreGui()
     QSettings settings;
     settings.setValue(settingsKey(), m_position);
     settings.sync();
+}
+
+void NormalRenderer::updateMeters()
+{
+    QMutexLocker lock(&m_mutex);
+    for (NormalItem* tile : qAsConst(m_items))
+        tile->updateMeter();
+    WindowManager* window = WindowManager::instance();
+    m_safeArea = window ? window->safeAreaType : 0;
 }
 
 void NormalRenderer::setTitle(int layoutType, int layoutIndex, const QString& title)

@@ -45,6 +45,8 @@ public:
     void restoreGui() override;
     void setTitle(int layoutType, int layoutIndex, const QString& title) override;
 
+    void updateMeters() override;
+
     // The tiles in their fixed order: PREVIEW, PROGRAM, then the CAM, CLIP, STILL and M/E slots.
     const QList<NormalItem*>& items() const { return m_items; }
     NormalItem* item(int layoutType, int layoutIndex) const;
@@ -75,7 +77,6 @@ private:
     QRect layoutSection(int index, const QRect& area);
     int minExtent(int index) const;
     QRect grabZone() const;
-    void drawChecker(QPainter& painter, int cache, const QRect& rect);
     void drawSource(QPainter& painter, NormalItem* item);
     QString settingsKey() const;
 
@@ -95,4 +96,5 @@ private:
     QSize m_canvas;
     bool m_portrait = false;
     int m_sourceRows = 1;
+    int m_safeArea = 0;
 };

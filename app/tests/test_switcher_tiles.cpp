@@ -13,6 +13,7 @@
 #include "app/render/NormalItem.h"
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
+#include "app/render/SingleRenderer.h"
 #include "app/switcher/PTZWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/window/WindowManager.h"
@@ -151,6 +152,34 @@ TEST(SwitcherTile, GearSquareAndLabelPlaces)
     EXPECT_EQ(preview.colorType(), 1);
     EXPECT_EQ(program.colorType(), 2);
     EXPECT_FALSE(program.displayName().isEmpty());
+}
+
+TEST(SwitcherSingle, ProgramAloneFitsTheViewAndAnswersForTheSlots)
+{
+    RenderViewGL view;
+    SingleRenderer single(&view);
+    EXPECT_FALSE(single.containInputs(LayoutType::Program, 0)) << "nothing before initialize";
+    single.initialize(QSize(1920, 1080));
+    struct Case {
+        QSize canvas;
+        QSize view;
+        QRect picture;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {800, 600}, QRect(0, 75, 800, 450)},
+        {{1440, 1080}, {600, 600}, QRect(0, 75, 600, 450)},
+        {{1080, 1920}, {800, 600}, QRect(232, 0, 337, 600)},
+    };
+    for (const Case& c : cases) {
+        single.canvasChange(c.canvas);
+        QResizeEvent resize(c.view, QSize());
+        single.resizeEvent(&resize);
+        EXPECT_EQ(single.programRect(), c.picture) << c.canvas.width() << "x" << c.canvas.height();
+    }
+    EXPECT_TRUE(single.containInputs(LayoutType::Cam, 0));
+    EXPECT_TRUE(single.containInputs(LayoutType::Me, SlotCount::Me - 1));
+    EXPECT_TRUE(single.containInputs(LayoutType::Program, 0));
+    EXPECT_FALSE(single.containInputs(LayoutType::Preview, 0));
 }
 
 class SwitcherTilesTest : public ::testing::Test {
@@ -306,4 +335,43 @@ TEST_F(SwitcherTilesTest, ClipTileShowsItsPictureAndClicksCutSelectAndTake)
     NormalItem* previewTile = renderer->item(LayoutType::Preview, 0);
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, previewTile->previewRect().center());
     EXPECT_TRUE(waitUntil([&] { return engine->transition(0)->programMedia() == slot(LayoutType::Cam, 2); }, 10000));
+}
+
+TEST_F(SwitcherTilesTest, ProgramAloneShowsTheProgramUntilADoubleClickOnIt)
+{
+    const QString clip = folder.path() + "/quadrants.mp4";
+    ASSERT_TRUE(makeQuadrantClip(clip, 4));
+    ASSERT_TRUE(clipInSlot(1, clip));
+    engine->setProgram(0, slot(LayoutType::Clip, 1));
+    RenderViewGL* view = WindowManager::instance()->renderer();
+    view->renderModeChange(7);
+    auto* single = dynamic_cast<SingleRenderer*>(view->currentRenderer());
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000));
+    const QRect picture = single->programRect();
+    ASSERT_GT(picture.width(), 100);
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 16.0 / 9.0, 0.02);
+
+    // The program's quadrants, upright, fill the picture (below the label).
+    QString why;
+    bool upright = false;
+    for (int attempt = 0; attempt < 40 && !upright; ++attempt) {
+        QCoreApplication::processEvents();
+        const QImage shot = tilePicture(view, picture.adjusted(2, 22, -2, -2));
+        upright = !shot.isNull() && enginetest::quadrantsUpright(shot, &why, 60);
+    }
+    EXPECT_TRUE(upright) << qPrintable(why);
+
+    // A right double click, or one beside the picture, keeps the program alone; a left one on
+    // it goes back to the tiles.
+    QTest::mouseDClick(view, Qt::RightButton, Qt::NoModifier, picture.center());
+    EXPECT_EQ(view->renderMode(), 1);
+    if (picture.left() > 4)
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(picture.left() - 3, picture.center().y()));
+    else if (picture.top() > 4)
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(picture.center().x(), picture.top() - 3));
+    EXPECT_EQ(view->renderMode(), 1);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, picture.center());
+    EXPECT_EQ(view->renderMode(), 0);
+    EXPECT_NE(dynamic_cast<NormalRenderer*>(view->currentRenderer()), nullptr);
 }
