@@ -16,6 +16,8 @@ public:
     void initModelBinding();
     int layoutType() const { return m_layoutType; }
     int layoutIndex() const { return m_layoutIndex; }
+    // The delay of the delayed output in seconds; 0 while no delay is set up.
+    int duration() const { return m_duration; }
     // Test seam: the source as if the operator had chosen it.
     void choose(int layoutType, int layoutIndex)
     {
@@ -26,4 +28,5 @@ public:
 private:
     int m_layoutType = -1;
     int m_layoutIndex = -1;
+    int m_duration = 0;
 };

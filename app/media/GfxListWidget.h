@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class Media;
 class MediaSlider;
 
 class GfxListWidget : public QWidget, public IListWidget {
@@ -27,6 +28,10 @@ public:
     QListWidget* listWidget() const override { return m_list; }
     void currentRowChange(int row) override;
     MediaSlider* mediaSlider() const { return m_slider; }
+    // Whether the slot's scene can be opened in the studio, and opening it there; scenes are not
+    // edited from the browser yet.
+    bool isEnableEdit(Media*) const { return false; }
+    void edit(Media*, bool) {}
 
 public slots:
     // Stores a scene that the studio saved.

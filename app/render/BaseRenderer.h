@@ -40,6 +40,9 @@ public:
     virtual QGLFramebufferObject* frameBuffer() = 0;
     virtual void restoreGui() = 0;
     virtual void setTitle(int layoutType, int layoutIndex, const QString& title) = 0;
+    // Takes what the tiles show of the user-interface's widgets (the mixer strips' levels) for
+    // the next pictures; user-interface thread.
+    virtual void updateMeters() {}
     virtual ~BaseRenderer() = default;
 
 protected:

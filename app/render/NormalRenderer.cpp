@@ -1,44 +1,452 @@
 #include "app/render/NormalRenderer.h"
 
 #include "app/control/Model.h"
-#include "app/control/ModelManager.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/render/BaseRenderView.h"
+#include "app/render/Checkerboard.h"
+#include "app/render/NormalItem.h"
+#include "app/window/WindowManager.h"
+#include "libcommon/gl/GLWrappers.h"
+#include "libcommon/util/Utility.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libwidgets/style/DarkUX.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QMutexLocker>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QSettings>
+#include <QStyle>
+#include <QtDebug>
+
+#include <algorithm>
 
 namespace {
-constexpr double kMargin = 8.0;
-constexpr double kTitle = 20.0;
+enum SectionIndex { ProgramSection = 0, SourceSection = 1 };
+
+const QString kHorizontal = QStringLiteral("tq.splitterpos.horizontal");
+const QString kVertical = QStringLiteral("tq.splitterpos.vertical");
+
+QPoint rounded(const QPointF& point) { return QPoint(qRound(point.x()), qRound(point.y())); }
 } // namespace
 
-NormalRenderer::NormalRenderer(BaseRenderView* view) : PictureRenderer(view) {}
+NormalRenderer::NormalRenderer(BaseRenderView* view) : BaseRenderer(view) {}
 
-QRectF NormalRenderer::previewRect(const QSizeF& viewSize) const
+NormalRenderer::~NormalRenderer()
 {
-    const double half = viewSize.width() / 2;
-    return fitted(QRectF(kMargin, kMargin + kTitle, half - 1.5 * kMargin, viewSize.height() - 2 * kMargin - kTitle));
+    qDeleteAll(m_items);
+    m_items.clear();
+    delete m_frameBuffer;
 }
 
-QRectF NormalRenderer::programRect(const QSizeF& viewSize) const
+double NormalRenderer::defaultPosition(bool portrait, int sourceRows)
 {
-    const double half = viewSize.width() / 2;
-    return fitted(QRectF(half + kMargin / 2, kMargin + kTitle, half - 1.5 * kMargin, viewSize.height() - 2 * kMargin - kTitle));
+    if (portrait)
+        return 0.63522;
+    return sourceRows == 2 ? 0.68 : 0.73;
 }
 
-void NormalRenderer::compose(QPainter& painter, const QSizeF& viewSize)
+QString NormalRenderer::settingsKey() const { return m_portrait ? kVertical : kHorizontal; }
+
+void NormalRenderer::initialize(const QSize& canvas)
 {
-    painter.fillRect(QRectF(QPointF(0, 0), viewSize), QColor(24, 24, 26));
-    const QRectF preview = previewRect(viewSize);
-    const QRectF program = programRect(viewSize);
-    drawMix(painter, 2, preview);
-    drawMix(painter, 0, program);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(48, 192, 48), 2));
-    painter.drawRect(preview.adjusted(-1, -1, 1, 1));
-    painter.setPen(QPen(QColor(224, 32, 32), 2));
-    painter.drawRect(program.adjusted(-1, -1, 1, 1));
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(preview.x(), preview.y() - kTitle, preview.width(), kTitle), Qt::AlignLeft | Qt::AlignVCenter,
-                     ModelManager::DisplayLayoutNameTr(LayoutType::Preview, 0, true, false));
-    painter.drawText(QRectF(program.x(), program.y() - kTitle, program.width(), kTitle), Qt::AlignLeft | Qt::AlignVCenter,
-                     ModelManager::DisplayLayoutNameTr(LayoutType::Program, 0, true, false));
+    QMutexLocker lock(&m_mutex);
+    m_canvas = canvas;
+    DarkUX* dark = DarkUX::instance();
+    m_handleColor = dark ? dark->palette().color(QPalette::Current, QPalette::Window) : QColor(53, 53, 53);
+    m_background = QColor(std::max(0, m_handleColor.red() - 10), std::max(0, m_handleColor.green() - 10),
+                          std::max(0, m_handleColor.blue() - 10), 255);
+    m_portrait = canvas.height() > canvas.width();
+    m_sourceRows = std::max(1, int(SlotCount::SourceRows));
+
+    const int sources = SlotCount::Cam + SlotCount::Clip + SlotCount::Still + SlotCount::Me;
+    Section& big = m_sections[ProgramSection];
+    big.rows = 1;
+    big.columns = 2;
+    big.minimum = 200;
+    big.natural = QSize(2 * canvas.width(), canvas.height());
+    Section& small = m_sections[SourceSection];
+    small.rows = m_sourceRows;
+    small.columns = std::max(1, sources / m_sourceRows);
+    small.natural = QSize(small.columns * canvas.width(), small.rows * canvas.height());
+
+    for (int type : {int(LayoutType::Preview), int(LayoutType::Program)}) {
+        auto* tile = new NormalItem(type, 0, QRect());
+        tile->setLayoutType(type, 0);
+        m_items.append(tile);
+    }
+    const std::pair<int, int> kinds[] = {{LayoutType::Cam, SlotCount::Cam},
+                                         {LayoutType::Clip, SlotCount::Clip},
+                                         {LayoutType::Still, SlotCount::Still},
+                                         {LayoutType::Me, SlotCount::Me}};
+    for (const auto& kind : kinds)
+        for (int index = 0; index < kind.second; ++index) {
+            auto* tile = new NormalItem(kind.first, index, QRect());
+            tile->setLayoutType(kind.first, index);
+            m_items.append(tile);
+        }
+    small.minimum = minExtent(SourceSection);
+    QSettings settings;
+    m_position = settings.value(settingsKey(), defaultPosition(m_portrait, m_sourceRows)).toDouble();
+}
+
+void NormalRenderer::canvasChange(const QSize& canvas)
+{
+    QMutexLocker lock(&m_mutex);
+    m_canvas = canvas;
+    m_portrait = canvas.height() > canvas.width();
+    for (Section& section : m_sections)
+        section.natural = QSize(section.columns * canvas.width(), section.rows * canvas.height());
+    m_sections[SourceSection].minimum = minExtent(SourceSection);
+    m_position += 0.01;
+    computeAreas(m_view->size());
+}
+
+int NormalRenderer::minExtent(int index) const
+{
+    const Section& section = m_sections[index];
+    const int tileMin = m_items.isEmpty() ? 120 : m_items.first()->minSize();
+    if (m_portrait) {
+        const int count = index == ProgramSection ? 2 : std::max(0, m_items.size() - 2);
+        return count * tileMin / std::max(1, section.rows);
+    }
+    if (index == ProgramSection)
+        return section.minimum;
+    if (m_canvas.width() <= 0 || m_canvas.height() <= 0)
+        return 0;
+    return int(m_sourceRows * tileMin / (double(m_canvas.width()) / m_canvas.height()));
+}
+
+void NormalRenderer::computeAreas(const QSize& view)
+{
+    const int W = view.width(), H = view.height();
+    if (m_portrait) {
+        const int s = int(m_position * W);
+        m_handle = QRect(QPoint(s, 0), QPoint(s + 4, H - 1));
+    } else {
+        const int s = int(m_position * H);
+        m_handle = QRect(QPoint(0, s), QPoint(W - 1, s + 4));
+    }
+    areasFromHandle(view);
+}
+
+void NormalRenderer::areasFromHandle(const QSize& view)
+{
+    const int W = view.width(), H = view.height();
+    if (m_portrait) {
+        m_programArea = QRect(QPoint(m_handle.right(), 0), QPoint(W - 1, H - 1));
+        m_sourceArea = QRect(QPoint(0, 0), QPoint(m_handle.left() - 1, H - 1));
+    } else {
+        m_programArea = QRect(QPoint(0, 0), QPoint(W - 1, m_handle.top() - 1));
+        m_sourceArea = QRect(QPoint(0, m_handle.bottom()), QPoint(W - 1, H - 1));
+    }
+}
+
+QRect NormalRenderer::layoutSection(int index, const QRect& area)
+{
+    Section& section = m_sections[index];
+    if (area == section.area)
+        return section.bounding;
+    section.area = area;
+    const QSize size = section.natural.scaled(area.size(), Qt::KeepAspectRatio);
+    Qt::Alignment alignment;
+    if (m_portrait)
+        alignment = (index == ProgramSection ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    else
+        alignment = Qt::AlignHCenter | (index == ProgramSection ? Qt::AlignBottom : Qt::AlignTop);
+    QRect fitted = QStyle::alignedRect(Qt::LeftToRight, alignment, size, area);
+    if (m_portrait) {
+        if (index == ProgramSection)
+            fitted.setLeft(fitted.left() + 3);
+        else
+            fitted.setRight(fitted.right() - (section.spacing + section.columns));
+    }
+    section.fitted = fitted;
+    const int tileW = fitted.width() / section.columns;
+    const int tileH = fitted.height() / section.rows;
+    int x0 = fitted.left();
+    if (index == SourceSection)
+        x0 = fitted.left() + (fitted.width() - tileW * section.columns) / 2;
+    const int first = index == ProgramSection ? 0 : 2;
+    const int count = index == ProgramSection ? 2 : section.rows * section.columns;
+    QRect bounding;
+    for (int i = 0; i < count && first + i < m_items.size(); ++i) {
+        const int r = i / section.columns, c = i % section.columns;
+        const QRect rect(x0 + c * tileW + c * section.spacing - section.columns / 2,
+                         fitted.top() + r * (tileH + section.spacing), tileW, tileH);
+        m_items.at(first + i)->setPreviewRect(rect);
+        bounding = bounding.united(rect);
+    }
+    section.bounding = bounding;
+    return bounding;
+}
+
+void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
+{
+    MediaManager* media = MediaManager::instance();
+    KinetEngine* engine = KinetEngine::instance();
+    MediaGroup* group = media ? media->itemOfType(item->layoutType(), item->layoutIndex()) : nullptr;
+    if (!group || !engine)
+        return;
+    // The slot's source and its texture are swapped and deleted under this mutex.
+    QMutexLocker lock(engine->canvasChangeMutex());
+    GLTexture* texture = group->media() ? group->texture() : nullptr;
+    if (!texture || !texture->textureFbo())
+        return;
+    const QRect& tile = item->previewRect();
+    QRect target = Utility::calculateDimensions(tile, texture->rect().size());
+    target.setWidth(std::max(0, std::min(target.width(), tile.width())));
+    target.setHeight(std::max(0, std::min(target.height(), tile.height())));
+    const QRect crop = group->renderCropRect();
+    const QRect fitted = Utility::calculateDimensions(target, crop.size());
+    texture->drawItemTexture(&painter, tile, fitted, crop, group->flip(), group->rotate());
+}
+
+void NormalRenderer::render(double ratio, bool flip)
+{
+    m_view->beginScene();
+    const QSize size(qRound(m_view->width() * ratio), qRound(m_view->height() * ratio));
+    if (size.isEmpty()) {
+        m_view->endScene();
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    if (!m_frameBuffer || m_frameBuffer->size() != size) {
+        delete m_frameBuffer;
+        m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+        qDebug() << "NormalRenderer cache resized";
+    }
+    QPainter painter(m_frameBuffer);
+    if (flip) {
+        painter.translate(0, m_frameBuffer->height());
+        painter.scale(ratio, -ratio);
+    } else {
+        painter.scale(ratio, ratio);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int W = m_view->width(), H = m_view->height();
+    painter.fillRect(QRect(0, 0, W, H), m_background);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_handleColor);
+    painter.drawRect(m_handle);
+
+    const int background = Checkerboard::preference();
+    const QRect bounds[2] = {layoutSection(ProgramSection, m_programArea), layoutSection(SourceSection, m_sourceArea)};
+    if (background == Checkerboard::CheckerboardBackground) {
+        painter.setBrush(QColor(10, 10, 10));
+        for (const QRect& rect : bounds)
+            painter.drawRect(rect);
+    }
+    KinetEngine* engine = KinetEngine::instance();
+    TextureManager* textures = engine ? engine->textureManager() : nullptr;
+    const int safeArea = m_safeArea;
+    for (NormalItem* item : qAsConst(m_items)) {
+        const QRect& rect = item->previewRect();
+        const bool big = item->layoutType() == LayoutType::Preview || item->layoutType() == LayoutType::Program;
+        if (background == Checkerboard::BlackBackground)
+            painter.fillRect(rect, Qt::black);
+        else
+            Checkerboard::draw(painter, m_checker[big ? 0 : 1], rect);
+        if (item->layoutType() == LayoutType::Preview) {
+            item->drawItem(&painter, textures ? textures->fbos(2) : nullptr, rect);
+            item->drawSafeArea(&painter, safeArea);
+        } else if (item->layoutType() == LayoutType::Program) {
+            item->drawItem(&painter, textures ? textures->fbos(0) : nullptr, rect);
+        } else {
+            drawSource(painter, item);
+        }
+        item->drawVolumeMeter(&painter);
+        item->drawText(&painter, item->layoutType() != LayoutType::Preview, 1.0, BaseItem::TopLeft);
+    }
+    if (engine && engine->isInitialize()) {
+        painter.setPen(QPen(QBrush(QColor(10, 10, 10)), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_programArea);
+        painter.drawRect(m_sourceArea);
+    }
+    if (m_view->isInfoShown())
+        m_view->renderInfo().render(painter);
+    painter.end();
+    m_view->endScene();
+}
+
+bool NormalRenderer::containInputs(int layoutType, int layoutIndex) { return item(layoutType, layoutIndex) != nullptr; }
+
+NormalItem* NormalRenderer::item(int layoutType, int layoutIndex) const
+{
+    for (NormalItem* tile : m_items)
+        if (tile->layoutType() == layoutType && tile->layoutIndex() == layoutIndex)
+            return tile;
+    return nullptr;
+}
+
+QRect NormalRenderer::programRect() const
+{
+    QMutexLocker lock(&m_mutex);
+    NormalItem* tile = item(LayoutType::Program, 0);
+    return tile ? tile->previewRect() : QRect();
+}
+
+QRect NormalRenderer::handleRect() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handle;
+}
+
+double NormalRenderer::splitterPosition() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_position;
+}
+
+QRect NormalRenderer::grabZone() const
+{
+    if (m_portrait)
+        return QRect(QPoint(m_handle.left() - 3, m_handle.top()), QPoint(m_handle.right() + 3, m_handle.bottom()));
+    return QRect(QPoint(m_handle.left(), m_handle.top() - 3), QPoint(m_handle.right(), m_handle.bottom() + 3));
+}
+
+void NormalRenderer::mousePressEvent(QMouseEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    const QPoint pos = rounded(event->localPos());
+    if (grabZone().contains(pos)) {
+        m_dragging = true;
+        m_dragPoint = pos;
+        return;
+    }
+    for (NormalItem* tile : qAsConst(m_items))
+        tile->mousePressEvent(event);
+}
+
+void NormalRenderer::mouseMoveEvent(QMouseEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    QPoint pos = rounded(event->localPos());
+    const int W = m_view->width(), H = m_view->height();
+    if (!m_dragging) {
+        if (grabZone().contains(pos))
+            m_view->setCursor(m_portrait ? Qt::SplitHCursor : Qt::SplitVCursor);
+        else
+            m_view->setCursor(Qt::ArrowCursor);
+        for (NormalItem* tile : qAsConst(m_items))
+            tile->mouseMoveEvent(event);
+        return;
+    }
+    if (m_portrait) {
+        int x = pos.x();
+        if (x % 2)
+            ++x;
+        if (x < minExtent(SourceSection) || W - x < minExtent(ProgramSection) || x < W - 9999)
+            return;
+        m_handle.translate(x - m_dragPoint.x(), 0);
+        m_dragPoint = QPoint(x, pos.y());
+        m_position = double(m_handle.left()) / W;
+    } else {
+        int y = pos.y();
+        if (y % 2)
+            ++y;
+        if (y < 200 || H - y < minExtent(SourceSection) || y < H - 9999)
+            return;
+        m_handle.translate(0, y - m_dragPoint.y());
+        m_dragPoint = QPoint(pos.x(), y);
+        m_position = double(m_handle.top()) / H;
+    }
+    areasFromHandle(m_view->size());
+}
+
+void NormalRenderer::mouseReleaseEvent(QMouseEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_dragging) {
+        QSettings settings;
+        settings.setValue(settingsKey(), m_position);
+        settings.sync();
+    }
+    m_dragging = false;
+    // A tile's release may open a modal dialog: the picture must go on meanwhile.
+    const QList<NormalItem*> tiles = m_items;
+    lock.unlock();
+    for (NormalItem* tile : tiles)
+        tile->mouseReleaseEvent(event);
+}
+
+void NormalRenderer::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    for (NormalItem* tile : qAsConst(m_items))
+        if (tile->layoutType() != LayoutType::Program)
+            tile->mouseDoubleClickEvent(event);
+}
+
+void NormalRenderer::leaveEvent(QEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    for (NormalItem* tile : qAsConst(m_items))
+        tile->leaveEvent(event);
+}
+
+bool NormalRenderer::dragEnterEvent(QDragEnterEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    for (NormalItem* tile : qAsConst(m_items))
+        if (tile->dragEnterEvent(event))
+            return true;
+    return false;
+}
+
+bool NormalRenderer::dragMoveEvent(QDragMoveEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    for (NormalItem* tile : qAsConst(m_items))
+        if (tile->dragMoveEvent(event))
+            return true;
+    return false;
+}
+
+bool NormalRenderer::dropEvent(QDropEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    for (NormalItem* tile : qAsConst(m_items))
+        if (tile->dropEvent(event))
+            return true;
+    return false;
+}
+
+void NormalRenderer::resizeEvent(QResizeEvent* event)
+{
+    QMutexLocker lock(&m_mutex);
+    computeAreas(event->size());
+}
+
+QGLFramebufferObject* NormalRenderer::frameBuffer() { return m_frameBuffer; }
+
+void NormalRenderer::restoreGui()
+{
+    QMutexLocker lock(&m_mutex);
+    m_position = defaultPosition(m_portrait, m_sourceRows);
+    computeAreas(m_view->size());
+    QSettings settings;
+    settings.setValue(settingsKey(), m_position);
+    settings.sync();
+}
+
+void NormalRenderer::updateMeters()
+{
+    QMutexLocker lock(&m_mutex);
+    for (NormalItem* tile : qAsConst(m_items))
+        tile->updateMeter();
+    WindowManager* window = WindowManager::instance();
+    m_safeArea = window ? window->safeAreaType : 0;
+}
+
+void NormalRenderer::setTitle(int layoutType, int layoutIndex, const QString& title)
+{
+    QMutexLocker lock(&m_mutex);
+    if (NormalItem* tile = item(layoutType, layoutIndex))
+        tile->setDisplayName(title);
 }

@@ -1,20 +1,100 @@
 #pragma once
-// The switcher layout of the main view: until the tiled layout with its input tiles is built,
-// the preview (left, green frame) and the program (right, red frame) side by side, each at the
-// canvas's aspect and titled.
+// The tiled switcher layout of the main view (render mode 0): PREVIEW and PROGRAM side by side
+// in one area, a tile for every CAM, CLIP, STILL and M/E slot in a grid in the other, and a
+// draggable splitter handle between them. A landscape canvas puts the big tiles above the
+// sources, a portrait one to their right. The handle's place is kept in the settings under
+// "tq.splitterpos.horizontal" (landscape) and "tq.splitterpos.vertical" (portrait).
 //
-// Runs on the view's display thread (see PictureRenderer).
+// render() runs on the view's display thread with its context current; everything else on the
+// user-interface thread. A mutex of the renderer keeps a picture from seeing half a layout
+// change; the engine's canvas-change mutex is held around one source's draw at a time.
 
-#include "app/render/PictureRenderer.h"
+#include "app/render/BaseRenderer.h"
 
-class NormalRenderer : public PictureRenderer {
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QPoint>
+#include <QRect>
+
+class GLFramebufferObject;
+class NormalItem;
+class QPainter;
+
+class NormalRenderer : public BaseRenderer {
 public:
     explicit NormalRenderer(BaseRenderView* view);
+    ~NormalRenderer() override;
 
-    // Where preview and program are drawn for a view of this size.
-    QRectF previewRect(const QSizeF& viewSize) const;
-    QRectF programRect(const QSizeF& viewSize) const;
+    void initialize(const QSize& canvas) override;
+    void canvasChange(const QSize& canvas) override;
+    void render(double devicePixelRatio, bool flip) override;
+    bool containInputs(int layoutType, int layoutIndex) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent*) override {}
+    bool dragEnterEvent(QDragEnterEvent* event) override;
+    bool dragMoveEvent(QDragMoveEvent* event) override;
+    bool dropEvent(QDropEvent* event) override;
+    QGLFramebufferObject* frameBuffer() override;
+    void restoreGui() override;
+    void setTitle(int layoutType, int layoutIndex, const QString& title) override;
 
-protected:
-    void compose(QPainter& painter, const QSizeF& viewSize) override;
+    void updateMeters() override;
+
+    // The tiles in their fixed order: PREVIEW, PROGRAM, then the CAM, CLIP, STILL and M/E slots.
+    const QList<NormalItem*>& items() const { return m_items; }
+    NormalItem* item(int layoutType, int layoutIndex) const;
+    // The program tile's rectangle as last laid out (view coordinates).
+    QRect programRect() const;
+    QRect handleRect() const;
+    double splitterPosition() const;
+    bool isPortrait() const { return m_portrait; }
+    // The splitter position used when none is stored: 0.63522 portrait, else 0.68 with two
+    // source rows and 0.73 with any other number.
+    static double defaultPosition(bool portrait, int sourceRows);
+
+private:
+    struct Section {
+        int rows = 1;
+        int columns = 1;
+        int spacing = 2;
+        int minimum = 200;
+        int maximum = 9999;
+        QSize natural;
+        QRect area;
+        QRect fitted;
+        QRect bounding;
+    };
+
+    void computeAreas(const QSize& view);
+    void areasFromHandle(const QSize& view);
+    QRect layoutSection(int index, const QRect& area);
+    int minExtent(int index) const;
+    QRect grabZone() const;
+    void drawSource(QPainter& painter, NormalItem* item);
+    QString settingsKey() const;
+
+    mutable QMutex m_mutex;
+    GLFramebufferObject* m_frameBuffer = nullptr;
+    QImage m_checker[2];
+    Section m_sections[2];
+    QColor m_background;
+    QColor m_handleColor;
+    QRect m_handle;
+    QRect m_programArea;
+    QRect m_sourceArea;
+    double m_position = 0.73;
+    bool m_dragging = false;
+    QPoint m_dragPoint;
+    QList<NormalItem*> m_items;
+    QSize m_canvas;
+    bool m_portrait = false;
+    int m_sourceRows = 1;
+    int m_safeArea = 0;
 };

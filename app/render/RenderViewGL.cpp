@@ -14,6 +14,7 @@
 #include <QOpenGLTextureBlitter>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QTimer>
 
 RenderViewGL::RenderViewGL(QWidget* parent) : BaseRenderView(parent)
 {
@@ -22,10 +23,17 @@ RenderViewGL::RenderViewGL(QWidget* parent) : BaseRenderView(parent)
     setMouseTracking(true);
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
+    m_meterTimer = new QTimer(this);
+    m_meterTimer->setInterval(40);
+    connect(m_meterTimer, &QTimer::timeout, this, [this] {
+        if (m_current)
+            m_current->updateMeters();
+    });
 }
 
 RenderViewGL::~RenderViewGL()
 {
+    m_meterTimer->stop();
     stopDisplay();
     qDeleteAll(m_renderers);
     m_renderers.clear();
@@ -66,8 +74,10 @@ bool RenderViewGL::initialize(const ProjectPreset& preset, QGLFormat& format)
 
 void RenderViewGL::startRender()
 {
-    if (m_thread)
+    if (m_thread) {
         m_thread->start(QThread::InheritPriority);
+        m_meterTimer->start();
+    }
 }
 
 void RenderViewGL::canvasChange(const ProjectPreset& preset)

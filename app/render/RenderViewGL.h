@@ -24,6 +24,7 @@
 
 class BaseRenderer;
 class QOpenGLTextureBlitter;
+class QTimer;
 class WorkerThread;
 
 class RenderViewGL : public BaseRenderView, public IDisplayThread, public IPulseTimerCallBack {
@@ -85,6 +86,8 @@ private:
     BaseRenderer* m_current = nullptr;
     QMutex m_rendererMutex;
     std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
+    // Takes the mixer strips' levels for the tiles on this (user-interface) thread.
+    QTimer* m_meterTimer = nullptr;
     std::atomic<bool> m_visible{false};
     std::atomic<qint64> m_pictures{0};
     std::atomic<qint64> m_composed{0};

@@ -15,8 +15,12 @@ public:
     // Reads the camera slots' PTZ settings again (after a project's inputs were loaded).
     void initialize() { ++m_initializations; }
     int initializations() const { return m_initializations; }
+    // Shows the camera of the CAM slot index (the tile the operator clicked).
+    void cameraChange(int index) { m_camera = index; }
+    int camera() const { return m_camera; }
 
 private:
     int m_initializations = 0;
+    int m_camera = 0;
 
 };

@@ -587,7 +587,7 @@ TEST_F(InputSlotsTest, StreamCredentialsStayOutOfTheProjectAndPlayAgain)
         if (shot.isNull())
             continue;
         const double ratio = double(shot.width()) / view->width();
-        const QRectF program = renderer->programRect(QSizeF(view->size()));
+        const QRectF program = QRectF(renderer->programRect());
         const QRect area(int(program.x() * ratio) + 2, int(program.y() * ratio) + 2, int(program.width() * ratio) - 4,
                          int(program.height() * ratio) - 4);
         upright = enginetest::quadrantsUpright(shot.copy(area), &why, 60);

@@ -110,7 +110,7 @@ TEST_F(SwitcherViewTest, TheViewShowsTheEngineProgramBarsInOrder)
     ASSERT_TRUE(waitFor([&] { return engine->programOpacity() >= 1.0; })) << "the fade from black ends";
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
-    const QRectF program = renderer->programRect(QSizeF(view->size()));
+    const QRectF program = QRectF(renderer->programRect());
     ASSERT_GT(program.width(), 80);
     bool matched = false;
     QString seen;
@@ -132,7 +132,7 @@ TEST_F(SwitcherViewTest, TheViewShowsTheEngineProgramBarsInOrder)
                 matched = false;
         }
         if (matched) {
-            // Upright: the white "PROGRAM" title is above the picture, nothing white below it.
+            // Upright: the label is at the top.
             const auto whiteIn = [&](double top, double bottom) {
                 for (double y = top; y < bottom; y += 1)
                     for (double x = program.x(); x < program.x() + 70; x += 1) {
@@ -142,8 +142,13 @@ TEST_F(SwitcherViewTest, TheViewShowsTheEngineProgramBarsInOrder)
                     }
                 return false;
             };
-            EXPECT_TRUE(whiteIn(program.y() - 18, program.y() - 2));
-            EXPECT_FALSE(whiteIn(program.bottom() + 3, qMin(program.bottom() + 19, double(view->height()))));
+            // The "PROGRAM" label sits on the picture's top: its light text on the program
+            // colour there, the first bar itself at the bottom.
+            EXPECT_TRUE(whiteIn(program.y() + 2, program.y() + 18));
+            const QColor label = shot.pixelColor(int((program.x() + 2) * ratio), int((program.y() + 2) * ratio));
+            const QColor bottom = shot.pixelColor(int((program.x() + 2) * ratio), int((program.bottom() - 2) * ratio));
+            EXPECT_GT(label.red(), label.green() + 30) << "the label's program colour";
+            EXPECT_GT(bottom.green(), 150) << "no label at the bottom";
         }
     }
     EXPECT_TRUE(matched) << qPrintable(seen);

@@ -1,0 +1,377 @@
+// The switcher view's tiles as the operator works them: the layout of the big tiles, the
+// sources and the splitter (kept in the settings), the label's gear button, and in the running
+// program a clip with four coloured quadrants shown upright in its tile, cut to program by a
+// right click, selected to preview by a left click and taken by AUTO on a double click on
+// PREVIEW, with the tally colours of the labels following.
+#include "app/control/Model.h"
+#include "app/control/ModelData.h"
+#include "app/control/ModelManager.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/inputs/SourcePath.h"
+#include "app/project/ProjectManager.h"
+#include "app/render/NormalItem.h"
+#include "app/render/NormalRenderer.h"
+#include "app/render/RenderViewGL.h"
+#include "app/render/SingleRenderer.h"
+#include "app/switcher/PTZWidget.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/window/WindowManager.h"
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/tests/EngineTestSupport.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using apptest::TempHome;
+using apptest::waitUntil;
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 180;
+
+bool makeQuadrantClip(const QString& path, double seconds)
+{
+    QStringList args;
+    for (const char* colour : {"0xFF0000", "0x00FF00", "0x0000FF", "0xFFFFFF"})
+        args << "-f" << "lavfi" << "-i"
+             << QString("color=c=%1:s=%2x%3:r=25:d=%4").arg(colour).arg(kW / 2).arg(kH / 2).arg(seconds);
+    args << "-filter_complex" << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p[v]" << "-map" << "[v]"
+         << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "25" << path;
+    return tqtest::ffmpeg(args);
+}
+
+void press(NormalRenderer& renderer, QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(pos), QPointF(pos), QPointF(pos), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      buttons, Qt::NoModifier);
+    if (type == QEvent::MouseButtonPress)
+        renderer.mousePressEvent(&event);
+    else if (type == QEvent::MouseMove)
+        renderer.mouseMoveEvent(&event);
+    else
+        renderer.mouseReleaseEvent(&event);
+}
+
+} // namespace
+
+TEST(SwitcherLayout, SplitterDefaultsKeysAndDragLimits)
+{
+    TempHome home;
+    EXPECT_DOUBLE_EQ(NormalRenderer::defaultPosition(true, 4), 0.63522);
+    EXPECT_DOUBLE_EQ(NormalRenderer::defaultPosition(false, 2), 0.68);
+    EXPECT_DOUBLE_EQ(NormalRenderer::defaultPosition(false, 4), 0.73);
+    EXPECT_DOUBLE_EQ(NormalRenderer::defaultPosition(false, 1), 0.73);
+
+    RenderViewGL view;
+    view.resize(1000, 1000);
+    {
+        NormalRenderer landscape(&view);
+        landscape.initialize(QSize(1920, 1080));
+        EXPECT_FALSE(landscape.isPortrait());
+        QResizeEvent resize(QSize(1000, 1000), QSize());
+        landscape.resizeEvent(&resize);
+        const int rows = SlotCount::SourceRows;
+        const int start = int(NormalRenderer::defaultPosition(false, rows) * 1000);
+        EXPECT_EQ(landscape.handleRect(), QRect(QPoint(0, start), QPoint(999, start + 4)));
+
+        // Grabbed 2 pixels into the handle; a move above row 200 is refused, as is one leaving
+        // the sources less than their minimum height; an odd row counts as the next even one.
+        press(landscape, QEvent::MouseButtonPress, QPoint(500, start + 2));
+        press(landscape, QEvent::MouseMove, QPoint(500, 197));
+        EXPECT_EQ(landscape.handleRect().top(), start) << "197 counts as 198, above 200";
+        press(landscape, QEvent::MouseMove, QPoint(500, 999));
+        EXPECT_EQ(landscape.handleRect().top(), start) << "the sources keep their minimum";
+        press(landscape, QEvent::MouseMove, QPoint(500, 601));
+        EXPECT_EQ(landscape.handleRect().top(), start + (602 - (start + 2)));
+        press(landscape, QEvent::MouseButtonRelease, QPoint(500, 601));
+        EXPECT_NEAR(QSettings().value("tq.splitterpos.horizontal").toDouble(), (start + 600.0 - start) / 1000, 1e-9);
+
+        // The tiles fill the two areas: PREVIEW and PROGRAM above the handle, the sources below.
+        EXPECT_TRUE(landscape.containInputs(LayoutType::Clip, 1));
+        EXPECT_FALSE(landscape.containInputs(LayoutType::Clip, SlotCount::Clip));
+        landscape.setTitle(LayoutType::Clip, SlotCount::Clip, "none");
+        EXPECT_EQ(landscape.items().size(), 2 + SlotCount::Cam + SlotCount::Clip + SlotCount::Still + SlotCount::Me);
+
+        // Restore puts the default back and stores it.
+        landscape.restoreGui();
+        EXPECT_EQ(landscape.handleRect().top(), start);
+        EXPECT_DOUBLE_EQ(QSettings().value("tq.splitterpos.horizontal").toDouble(),
+                         NormalRenderer::defaultPosition(false, rows));
+    }
+    {
+        // A stored position comes back; a canvas change moves the handle 1 % further.
+        QSettings().setValue("tq.splitterpos.horizontal", 0.5);
+        NormalRenderer again(&view);
+        again.initialize(QSize(1920, 1080));
+        QResizeEvent resize(QSize(1000, 1000), QSize());
+        again.resizeEvent(&resize);
+        EXPECT_EQ(again.handleRect().top(), 500);
+        again.canvasChange(QSize(1280, 720));
+        EXPECT_EQ(again.handleRect().top(), 510);
+        EXPECT_DOUBLE_EQ(QSettings().value("tq.splitterpos.horizontal").toDouble(), 0.5) << "not saved";
+    }
+    {
+        NormalRenderer portrait(&view);
+        portrait.initialize(QSize(1080, 1920));
+        EXPECT_TRUE(portrait.isPortrait());
+        QResizeEvent resize(QSize(1000, 1000), QSize());
+        portrait.resizeEvent(&resize);
+        EXPECT_EQ(portrait.handleRect(), QRect(QPoint(635, 0), QPoint(639, 999)));
+        portrait.restoreGui();
+        EXPECT_DOUBLE_EQ(QSettings().value("tq.splitterpos.vertical").toDouble(), 0.63522);
+    }
+}
+
+TEST(SwitcherTile, GearSquareAndLabelPlaces)
+{
+    NormalItem tile(LayoutType::Cam, 0, QRect());
+    tile.setLayoutType(LayoutType::Cam, 0);
+    EXPECT_EQ(tile.displayName(), "CAM 1");
+    tile.setPreviewRect(QRect(40, 30, 400, 225));
+    EXPECT_EQ(tile.gearRect(), QRect(QPoint(40 + 99, 30), QPoint(40 + 118, 30 + 19)));
+    EXPECT_EQ(tile.textRect(1.0), QRect(40, 30, 120, 20));
+    EXPECT_EQ(tile.textRect(1.2), QRect(40, 30, 144, 24));
+    EXPECT_EQ(tile.minSize(), 120);
+    EXPECT_EQ(tile.colorType(), 0) << "no engine: neutral";
+
+    NormalItem preview(LayoutType::Preview, 0, QRect());
+    preview.setLayoutType(LayoutType::Preview, 0);
+    NormalItem program(LayoutType::Program, 0, QRect());
+    program.setLayoutType(LayoutType::Program, 0);
+    EXPECT_EQ(preview.colorType(), 1);
+    EXPECT_EQ(program.colorType(), 2);
+    EXPECT_FALSE(program.displayName().isEmpty());
+}
+
+TEST(SwitcherSingle, ProgramAloneFitsTheViewAndAnswersForTheSlots)
+{
+    RenderViewGL view;
+    SingleRenderer single(&view);
+    EXPECT_FALSE(single.containInputs(LayoutType::Program, 0)) << "nothing before initialize";
+    single.initialize(QSize(1920, 1080));
+    struct Case {
+        QSize canvas;
+        QSize view;
+        QRect picture;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {800, 600}, QRect(0, 75, 800, 450)},
+        {{1440, 1080}, {600, 600}, QRect(0, 75, 600, 450)},
+        {{1080, 1920}, {800, 600}, QRect(232, 0, 337, 600)},
+    };
+    for (const Case& c : cases) {
+        single.canvasChange(c.canvas);
+        QResizeEvent resize(c.view, QSize());
+        single.resizeEvent(&resize);
+        EXPECT_EQ(single.programRect(), c.picture) << c.canvas.width() << "x" << c.canvas.height();
+    }
+    EXPECT_TRUE(single.containInputs(LayoutType::Cam, 0));
+    EXPECT_TRUE(single.containInputs(LayoutType::Me, SlotCount::Me - 1));
+    EXPECT_TRUE(single.containInputs(LayoutType::Program, 0));
+    EXPECT_FALSE(single.containInputs(LayoutType::Preview, 0));
+}
+
+class SwitcherTilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ModelData defaults(nullptr);
+        document = defaults.defaultJson();
+        document.insert("APPLICATION",
+                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
+        preset.videoOutput()->width = kW;
+        preset.videoOutput()->height = kH;
+        preset.videoOutput()->frameRate = 25;
+        manager.setJsonObject(document);
+        ASSERT_TRUE(manager.initializeEngine(preset));
+        manager.projectLoad(home.path() + "/tiles.tqprj", preset, true);
+        engine = KinetEngine::instance();
+        media = MediaManager::instance();
+        ASSERT_NE(engine, nullptr);
+        ASSERT_NE(media, nullptr);
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void TearDown() override
+    {
+        if (engine)
+            for (int bus = 0; bus < engine->transitions().size(); ++bus) {
+                engine->setPreview(bus, nullptr, false);
+                engine->setProgram(bus, nullptr);
+            }
+        if (media)
+            media->clearItems();
+    }
+
+    MediaGroup* slot(int type, int index) const { return media->itemOfType(type, index); }
+    bool clipInSlot(int index, const QString& path)
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaStream;
+        SourcePath::set(p, path);
+        if (!media->setMedia(LayoutType::Clip, index, &p))
+            return false;
+        return waitUntil([&] {
+            GLTexture* texture = slot(LayoutType::Clip, index)->texture();
+            return slot(LayoutType::Clip, index)->media() && texture && texture->textureFbo();
+        }, 20000);
+    }
+    // The picture of rect (view coordinates) as the view composed it.
+    QImage tilePicture(RenderViewGL* view, const QRect& rect)
+    {
+        const QImage shot = view->grabPicture(2000);
+        if (shot.isNull())
+            return shot;
+        const double ratio = double(shot.width()) / view->width();
+        return shot.copy(QRect(int(rect.x() * ratio), int(rect.y() * ratio), int(rect.width() * ratio),
+                               int(rect.height() * ratio)));
+    }
+
+    TempHome home;
+    ProjectManager manager;
+    ProjectPreset preset;
+    QJsonObject document;
+    KinetEngine* engine = nullptr;
+    MediaManager* media = nullptr;
+    QTemporaryDir folder;
+};
+
+TEST_F(SwitcherTilesTest, ClipTileShowsItsPictureAndClicksCutSelectAndTake)
+{
+    const QString clip = folder.path() + "/quadrants.mp4";
+    ASSERT_TRUE(makeQuadrantClip(clip, 4));
+    ASSERT_TRUE(clipInSlot(0, clip));
+    slot(LayoutType::Clip, 0)->play(false);
+
+    WindowManager* window = WindowManager::instance();
+    // Tiles large enough to see a picture under their labels.
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* tile = renderer->item(LayoutType::Clip, 0);
+    ASSERT_NE(tile, nullptr);
+    // The operator drags the splitter up to give the sources room.
+    ASSERT_TRUE(waitUntil([&] {
+        return renderer->handleRect().top() == int(renderer->splitterPosition() * view->height());
+    }, 5000));
+    QTest::qWait(100);
+    const QRect handle = renderer->handleRect();
+    const QPoint grip = handle.center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grip);
+    // (QTest moves the system pointer, which another window may cover: the move goes to the view.)
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip.x(), 300), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 300));
+    const int top = handle.top() + 300 - grip.y();
+    EXPECT_EQ(renderer->handleRect().top(), top);
+    EXPECT_NEAR(QSettings().value("tq.splitterpos.horizontal").toDouble(), double(top) / view->height(), 1e-9);
+    ASSERT_TRUE(waitUntil([&] { return tile->previewRect().width() > 150; }, 5000));
+    const QRect rect = tile->previewRect();
+
+    // The clip's quadrants, upright, in the CLIP 1 tile (below the label).
+    QString why;
+    bool upright = false;
+    for (int attempt = 0; attempt < 40 && !upright; ++attempt) {
+        QCoreApplication::processEvents();
+        const QRect picture = rect.adjusted(2, 21, -2, -2);
+        const QImage shot = tilePicture(view, picture);
+        upright = !shot.isNull() && enginetest::quadrantsUpright(shot, &why, 60);
+    }
+    EXPECT_TRUE(upright) << qPrintable(why);
+
+    // A right click cuts CLIP 1 to program; its label turns red.
+    const QPoint centre = rect.center() + QPoint(0, 8);
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(waitUntil([&] { return engine->transition(0)->programMedia() == slot(LayoutType::Clip, 0); }, 5000));
+    EXPECT_EQ(tile->colorType(), 2);
+    NormalItem* programTile = renderer->item(LayoutType::Program, 0);
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000));
+    upright = false;
+    for (int attempt = 0; attempt < 40 && !upright; ++attempt) {
+        QCoreApplication::processEvents();
+        const QImage shot = tilePicture(view, programTile->previewRect().adjusted(2, 21, -2, -2));
+        upright = !shot.isNull() && enginetest::quadrantsUpright(shot, &why, 60);
+    }
+    EXPECT_TRUE(upright) << "program: " << qPrintable(why);
+
+    // CLIP 1 on preview as well: still red. A left click on CAM 1 puts it on preview (green)
+    // and shows that camera in the PTZ panel.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(waitUntil([&] { return engine->transition(0)->previewMedia() == slot(LayoutType::Clip, 0); }, 5000));
+    EXPECT_EQ(tile->colorType(), 2) << "on program and preview shows program";
+    NormalItem* cam = renderer->item(LayoutType::Cam, 2);
+    ASSERT_NE(cam, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, cam->previewRect().center() + QPoint(0, 8));
+    ASSERT_TRUE(waitUntil([&] { return engine->transition(0)->previewMedia() == slot(LayoutType::Cam, 2); }, 5000));
+    EXPECT_EQ(cam->colorType(), 1);
+    EXPECT_EQ(window->ptzWidget()->camera(), 2);
+
+    // The label in the composed picture: red behind CLIP 1's name, green behind CAM 3's.
+    const auto labelColour = [&](NormalItem* item) {
+        const QImage label = tilePicture(view, QRect(item->previewRect().topLeft() + QPoint(2, 2), QSize(4, 4)));
+        return label.isNull() ? QColor() : label.pixelColor(1, 1);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const QColor red = labelColour(tile), green = labelColour(cam);
+        return red.red() > red.green() + 30 && green.green() > green.red() + 30;
+    }, 5000));
+
+    // A double click on CAM 3 sends nothing; one on PREVIEW takes CAM 3 to program by AUTO.
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, cam->previewRect().center() + QPoint(0, 8));
+    NormalItem* previewTile = renderer->item(LayoutType::Preview, 0);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, previewTile->previewRect().center());
+    EXPECT_TRUE(waitUntil([&] { return engine->transition(0)->programMedia() == slot(LayoutType::Cam, 2); }, 10000));
+}
+
+TEST_F(SwitcherTilesTest, ProgramAloneShowsTheProgramUntilADoubleClickOnIt)
+{
+    const QString clip = folder.path() + "/quadrants.mp4";
+    ASSERT_TRUE(makeQuadrantClip(clip, 4));
+    ASSERT_TRUE(clipInSlot(1, clip));
+    engine->setProgram(0, slot(LayoutType::Clip, 1));
+    RenderViewGL* view = WindowManager::instance()->renderer();
+    view->renderModeChange(7);
+    auto* single = dynamic_cast<SingleRenderer*>(view->currentRenderer());
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000));
+    const QRect picture = single->programRect();
+    ASSERT_GT(picture.width(), 100);
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 16.0 / 9.0, 0.02);
+
+    // The program's quadrants, upright, fill the picture (below the label).
+    QString why;
+    bool upright = false;
+    for (int attempt = 0; attempt < 40 && !upright; ++attempt) {
+        QCoreApplication::processEvents();
+        const QImage shot = tilePicture(view, picture.adjusted(2, 22, -2, -2));
+        upright = !shot.isNull() && enginetest::quadrantsUpright(shot, &why, 60);
+    }
+    EXPECT_TRUE(upright) << qPrintable(why);
+
+    // A right double click, or one beside the picture, keeps the program alone; a left one on
+    // it goes back to the tiles.
+    QTest::mouseDClick(view, Qt::RightButton, Qt::NoModifier, picture.center());
+    EXPECT_EQ(view->renderMode(), 1);
+    if (picture.left() > 4)
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(picture.left() - 3, picture.center().y()));
+    else if (picture.top() > 4)
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(picture.center().x(), picture.top() - 3));
+    EXPECT_EQ(view->renderMode(), 1);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, picture.center());
+    EXPECT_EQ(view->renderMode(), 0);
+    EXPECT_NE(dynamic_cast<NormalRenderer*>(view->currentRenderer()), nullptr);
+}
