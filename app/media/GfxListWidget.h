@@ -22,6 +22,7 @@ public:
     int itemCount() const;
     void loadItems();
     void clearItems();
+    bool isDrawPosition() const override { return false; }
     int layoutType() const override { return m_layout; }
     int layoutIndex() const override { return m_index; }
     QListWidget* listWidget() const override { return m_list; }

@@ -1,36 +1,812 @@
 #include "app/media/MediaListWidget.h"
 
+#include "app/common/SharedTables.h"
+#include "app/control/Model.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/inputs/SourcePath.h"
 #include "app/media/MediaSlider.h"
+#include "app/media/MediaTimeSetting.h"
+#include "app/project/ProjectManager.h"
+#include "app/studio/MovieItem.h"
+#include "app/window/WindowManager.h"
+#include "libcommon/presets/MediaPreset.h"
+#include "libwidgets/widgets/containers/CheckBox.h"
+#include "libwidgets/widgets/containers/Frame.h"
+#include "libwidgets/widgets/lists/ItemDelegate.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/lists/SearchLineEdit.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
+#include "libwidgets/widgets/small/Menu.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
 
-#include <QListWidget>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSettings>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
 
-MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this)), m_slider(new MediaSlider(this))
+namespace {
+// The entry's playing time in seconds, kept beside the entry's path and kind.
+constexpr int DurationRole = Qt::UserRole + 64;
+
+QToolButton* transportButton(QWidget* parent, const char* name, const char* icon, const QSize& minimum,
+                             const QSize& iconSize = QSize())
 {
-    m_list->hide();
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(minimum);
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->setIcon(QIcon(QLatin1String(icon)));
+    if (iconSize.isValid())
+        button->setIconSize(iconSize);
+    return button;
+}
+} // namespace
+
+void Ui_MediaListWidget::setupUi(QWidget* root)
+{
+    root->setObjectName(QStringLiteral("MediaListWidget"));
+    root->resize(837, 396);
+    auto* verticalLayout = new QVBoxLayout(root);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    widget = new QWidget(root);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setFixedHeight(24);
+    auto* filterRow = new QHBoxLayout(widget);
+    filterRow->setContentsMargins(10, 0, 10, 4);
+    multiSelect = transportButton(widget, "multiSelect", ":/resources/appicons/multiselect.png", QSize(24, 24));
+    multiSelect->setCheckable(true);
+    multiSelect->setAutoRaise(true);
+    filterRow->addWidget(multiSelect);
+    filterRow->addStretch(1);
+    label = new QLabel(widget);
+    label->setObjectName(QStringLiteral("label"));
+    label->setMaximumSize(14, 14);
+    label->setScaledContents(true);
+    label->setPixmap(QPixmap(QStringLiteral(":/resources/appicons/search.png")));
+    filterRow->addWidget(label);
+    lineEdit = new SearchLineEdit(widget);
+    lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    lineEdit->setFixedWidth(120);
+    lineEdit->setClearButtonEnabled(true);
+    filterRow->addWidget(lineEdit);
+    verticalLayout->addWidget(widget);
+
+    frame = new Frame(root);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setMaximumHeight(2);
+    frame->setFrameShape(QFrame::HLine);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setLineWidth(1);
+    verticalLayout->addWidget(frame);
+
+    listWidget = new ListWidget(root);
+    listWidget->setObjectName(QStringLiteral("listWidget"));
+    listWidget->setFocusPolicy(Qt::NoFocus);
+    listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    listWidget->setFrameShape(QFrame::NoFrame);
+    listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalLayout->addWidget(listWidget);
+
+    controlContainer = new Frame(root);
+    controlContainer->setObjectName(QStringLiteral("controlContainer"));
+    controlContainer->setFixedHeight(40);
+    controlContainer->setFrameShape(QFrame::NoFrame);
+    auto* bar = new QHBoxLayout(controlContainer);
+    bar->setSpacing(6);
+    bar->setContentsMargins(6, 0, 0, 0);
+    importMedia = transportButton(controlContainer, "importMedia", ":/resources/appicons/addfiles.png", QSize(40, 28),
+                                  QSize(18, 18));
+    bar->addWidget(importMedia);
+    positionSlider = new MediaSlider(controlContainer);
+    positionSlider->setObjectName(QStringLiteral("positionSlider"));
+    QSizePolicy stretch(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    stretch.setHorizontalStretch(1);
+    positionSlider->setSizePolicy(stretch);
+    bar->addWidget(positionSlider);
+    auto* steps = new QHBoxLayout;
+    steps->setSpacing(0);
+    previous = transportButton(controlContainer, "previous", ":/resources/appicons/firstframe.png", QSize(40, 28),
+                               QSize(20, 20));
+    previousFrame = transportButton(controlContainer, "previousFrame", ":/resources/appicons/previousframe.png",
+                                    QSize(40, 28), QSize(20, 20));
+    previousFrame->setAutoRepeat(true);
+    previousFrame->setAutoRepeatInterval(30);
+    play = transportButton(controlContainer, "play", ":/resources/appicons/play.png", QSize(40, 28), QSize(20, 20));
+    play->setCheckable(true);
+    nextFrame = transportButton(controlContainer, "nextFrame", ":/resources/appicons/nextframe.png", QSize(40, 28),
+                                QSize(20, 20));
+    nextFrame->setAutoRepeat(true);
+    nextFrame->setAutoRepeatInterval(30);
+    next = transportButton(controlContainer, "next", ":/resources/appicons/lastframe.png", QSize(40, 28), QSize(20, 20));
+    for (QToolButton* button : {previous, previousFrame, play, nextFrame, next})
+        steps->addWidget(button);
+    bar->addLayout(steps);
+    bar->addSpacing(10);
+    playlist = transportButton(controlContainer, "playlist", ":/resources/appicons/list.png", QSize(30, 28));
+    repeat = transportButton(controlContainer, "repeat", ":/resources/appicons/loop.png", QSize(30, 28));
+    autoTransition = transportButton(controlContainer, "autoTransition", ":/resources/appicons/autoplay.png", QSize(30, 28));
+    for (QToolButton* button : {playlist, repeat, autoTransition}) {
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        bar->addWidget(button);
+    }
+    autoplayContainer = new QWidget(controlContainer);
+    autoplayContainer->setObjectName(QStringLiteral("autoplayContainer"));
+    auto* checks = new QVBoxLayout(autoplayContainer);
+    checks->setSpacing(0);
+    checks->setContentsMargins(0, 0, 0, 0);
+    autoplay = new CheckBox(autoplayContainer);
+    autoplay->setObjectName(QStringLiteral("autoplay"));
+    autoplay->setChecked(true);
+    autopause = new CheckBox(autoplayContainer);
+    autopause->setObjectName(QStringLiteral("autopause"));
+    autopause->setChecked(true);
+    checks->addWidget(autoplay);
+    checks->addWidget(autopause);
+    bar->addWidget(autoplayContainer);
+    bar->addSpacing(10);
+    verticalLayout->addWidget(controlContainer);
 }
 
-MediaListWidget::~MediaListWidget() = default;
+void Ui_MediaListWidget::retranslateUi(QWidget*)
+{
+    autoplay->setText(QCoreApplication::translate("MediaListWidget", "Autoplay"));
+    autopause->setText(QCoreApplication::translate("MediaListWidget", "Autopause"));
+}
+
+void Ui_MediaListWidget::setToolTips()
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("MediaListWidget", text); };
+    multiSelect->setToolTip(tr("Multiple Selection"));
+    importMedia->setToolTip(tr("Importing Media"));
+    previous->setToolTip(tr("Previous"));
+    previousFrame->setToolTip(tr("Previous Frame"));
+    play->setToolTip(tr("Play"));
+    nextFrame->setToolTip(tr("Next Frame"));
+    next->setToolTip(tr("Next"));
+    playlist->setToolTip(tr("Playlist"));
+    repeat->setToolTip(tr("Repeat"));
+    autoTransition->setToolTip(tr("Auto transition at the end of playback"));
+    autoplay->setToolTip(tr("Cut in auto play"));
+    autopause->setToolTip(tr("Cut out auto pause"));
+}
+
+MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_MediaListWidget)
+{
+    ui->setupUi(this);
+    ui->retranslateUi(this);
+    ListWidget* list = ui->listWidget;
+    list->setIconSize(thumbnailSize);
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setDragDropMode(QAbstractItemView::InternalMove);
+    list->setWordWrap(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setAttribute(Qt::WA_Hover);
+    list->setItemDelegate(new ItemDelegate(list));
+
+    connect(ui->multiSelect, &QToolButton::toggled, this, &MediaListWidget::selectModeChange);
+    connect(ui->lineEdit, &QLineEdit::textChanged, this, &MediaListWidget::textFilterChanged);
+    connect(list, &QListWidget::currentItemChanged, this, &MediaListWidget::currentItemChanged);
+    connect(list, &QWidget::customContextMenuRequested, this, &MediaListWidget::showContextMenu);
+    connect(list, &QListWidget::itemClicked, this, &MediaListWidget::itemClick);
+    connect(list, &ListWidget::dragDropFiles, this, [this](const QStringList& files) { loadMedia(files, 0); });
+    connect(ui->importMedia, &QToolButton::clicked, this, &MediaListWidget::importMedia);
+    RangeSlider* slider = ui->positionSlider->slider();
+    connect(slider, &RangeSlider::mainValueChanged, this, &MediaListWidget::positionChange);
+    connect(slider, &RangeSlider::mousePressed, this, &MediaListWidget::sliderPress);
+    connect(ui->previousFrame, &QToolButton::clicked, this, &MediaListWidget::previousFrame);
+    connect(ui->nextFrame, &QToolButton::clicked, this, &MediaListWidget::nextFrame);
+    connect(list, &ListWidget::itemMoved, this, &MediaListWidget::itemMove);
+}
+
+MediaListWidget::~MediaListWidget()
+{
+    waitForLoad(true);
+    delete loadWatcher;
+    delete ui;
+}
+
+QListWidget* MediaListWidget::listWidget() const
+{
+    return ui->listWidget;
+}
+
+MediaSlider* MediaListWidget::mediaSlider() const
+{
+    return ui->positionSlider;
+}
 
 void MediaListWidget::initModelBinding(int layout, int index)
 {
+    ui->listWidget->setLayoutType(layout, index);
     m_layout = layout;
     m_index = index;
+    if (ModelManager* model = ModelManager::instance()) {
+        auto variant = [&](int command) { return model->variant(command, layout, index); };
+        Variant* select = variant(CommandType::MediaSelect);
+        Variant* play = variant(CommandType::MediaPlay);
+        Variant* previous = variant(CommandType::MediaPrevious);
+        Variant* next = variant(CommandType::MediaNext);
+        struct Toggle {
+            int command;
+            QToolButton* button;
+            QAbstractButton* box;
+        };
+        const Toggle toggles[] = {{CommandType::MediaAutoPlay, nullptr, ui->autoplay},
+                                  {CommandType::MediaAutoPause, nullptr, ui->autopause},
+                                  {CommandType::MediaAutoTransition, ui->autoTransition, nullptr},
+                                  {CommandType::MediaPlaylist, ui->playlist, nullptr},
+                                  {CommandType::MediaRepeat, ui->repeat, nullptr}};
+        auto setBool = static_cast<void (Variant::*)(bool)>(&Variant::setValue);
+        auto boolChanged = static_cast<void (Variant::*)(bool)>(&Variant::valueChanged);
+        if (select)
+            connect(ui->listWidget, &ListWidget::itemSelectionChanged, select,
+                    static_cast<void (Variant::*)(int)>(&Variant::setValue));
+        if (play)
+            connect(ui->play, &QToolButton::toggled, play, setBool);
+        if (previous)
+            connect(ui->previous, &QToolButton::clicked, previous, &Variant::click);
+        if (next)
+            connect(ui->next, &QToolButton::clicked, next, &Variant::click);
+        for (const Toggle& t : toggles)
+            if (Variant* v = variant(t.command))
+                connect(t.button ? static_cast<QAbstractButton*>(t.button) : t.box, &QAbstractButton::toggled, v, setBool);
+        if (select)
+            connect(select, static_cast<void (Variant::*)(int)>(&Variant::valueChanged), this,
+                    &MediaListWidget::currentRowChange);
+        if (play)
+            connect(play, boolChanged, ui->play, &QToolButton::setChecked);
+        if (previous)
+            connect(previous, &Variant::clicked, ui->previous, [this] { ui->previous->animateClick(); });
+        if (next)
+            connect(next, &Variant::clicked, ui->next, [this] { ui->next->animateClick(); });
+        for (const Toggle& t : toggles)
+            if (Variant* v = variant(t.command))
+                connect(v, boolChanged, t.button ? static_cast<QAbstractButton*>(t.button) : t.box,
+                        &QAbstractButton::setChecked);
+    }
+    if (MediaManager* media = MediaManager::instance())
+        if (MediaGroup* group = media->itemOfType(layout, index)) {
+            connect(group, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::positionChange,
+                    Qt::QueuedConnection);
+            connect(group, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::mainValueChange,
+                    Qt::QueuedConnection);
+        }
+    if (layout == LayoutType::Audio) {
+        ui->previousFrame->hide();
+        ui->nextFrame->hide();
+        ui->autoplayContainer->hide();
+        ui->autoTransition->hide();
+    }
+    ui->setToolTips();
+}
+
+QString MediaListWidget::displayName() const
+{
+    return ModelManager::DisplayLayoutName(m_layout, m_index, true, true);
+}
+
+QStringList MediaListWidget::kindExtensions() const
+{
+    if (m_layout == LayoutType::Clip)
+        return VideoFileExtensionList;
+    if (m_layout == LayoutType::Still)
+        return ImageFileExtensionList;
+    if (m_layout == LayoutType::Audio)
+        return AudioFileExtensionList;
+    return QStringList();
+}
+
+QStringList MediaListWidget::mediaOfKind(const QStringList& files) const
+{
+    const QStringList extensions = kindExtensions();
+    QStringList kept;
+    for (const QString& file : files)
+        if (extensions.contains(QFileInfo(file).suffix().toLower()))
+            kept << file;
+    return kept;
+}
+
+QJsonArray MediaListWidget::read() const
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project)
+        return QJsonArray();
+    if (project->isDemoProject()) {
+        const QString demo = project->contentsSettings()->demoPath;
+        QString folder;
+        double number = 0;
+        if (m_layout == LayoutType::Clip)
+            folder = demo + QString("%1 %2").arg("clip").arg(m_index + 1);
+        else if (m_layout == LayoutType::Still) {
+            folder = demo + QString("%1 %2").arg("stil").arg(m_index + 1);
+            number = 5;
+        } else if (m_layout == LayoutType::Audio)
+            folder = demo + "audio";
+        QJsonArray elements;
+        if (folder.isEmpty())
+            return elements;
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& file : files)
+            elements.append(QJsonObject{{file.absoluteFilePath(), number}});
+        return elements;
+    }
+    return project->jsonObject().value(QStringLiteral("MEDIA")).toObject().value(displayName()).toArray();
 }
 
 int MediaListWidget::itemCount() const
 {
-    return m_list->count();
+    return read().size();
 }
 
-void MediaListWidget::loadItems() {}
+bool MediaListWidget::loadItems()
+{
+    ui->positionSlider->initialize();
+    const QJsonArray elements = read();
+    for (const QJsonValue& element : elements) {
+        if (stopLoading)
+            break;
+        const QVariantMap map = element.toObject().toVariantMap();
+        if (map.isEmpty())
+            continue;
+        const QString path = map.firstKey();
+        loadItem(path, map.first().toDouble());
+        emit loaded(m_layout, 1);
+    }
+    endLoad(true);
+    return true;
+}
 
 void MediaListWidget::clearItems()
 {
-    m_list->clear();
+    waitForLoad(true);
+    itemsLoaded = false;
+    ui->positionSlider->deInitialize();
+    ui->listWidget->clear();
+    ui->play->setChecked(false);
+}
+
+double MediaListWidget::itemDuration(const QListWidgetItem* item)
+{
+    const QVariant value = item ? item->data(DurationRole) : QVariant();
+    return value.isValid() ? value.toDouble() : 10.0;
+}
+
+void MediaListWidget::setItemDuration(QListWidgetItem* item, double seconds)
+{
+    if (item)
+        item->setData(DurationRole, seconds);
+}
+
+void MediaListWidget::appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
+                                   const QSize& mediaSize, int kind)
+{
+    if (ok) {
+        auto* item = new MovieItem;
+        MovieItem::Thumbnail thumbnail;
+        thumbnail.kind = MovieItem::Kind(kind);
+        thumbnail.picture = picture;
+        thumbnail.mediaSize = mediaSize;
+        item->setThumbnail(path, thumbnail, thumbnailSize, ui->listWidget->font());
+        ui->listWidget->addItem(item);
+        if (duration > 0 && item->kind() == MovieItem::Image)
+            setItemDuration(item, duration);
+    } else if (MediaManager* media = MediaManager::instance()) {
+        media->removeEffectSetting(m_layout, m_index, path);
+    }
+    emit loaded(m_layout, 1);
+}
+
+bool MediaListWidget::loadItem(const QString& path, double duration)
+{
+    auto* item = new MovieItem;
+    if (!item->loadThumbnail(path, nullptr, thumbnailSize, ui->listWidget->font())) {
+        delete item;
+        if (MediaManager* media = MediaManager::instance())
+            media->removeEffectSetting(m_layout, m_index, path);
+        return false;
+    }
+    ui->listWidget->addItem(item);
+    if (duration > 0 && item->kind() == MovieItem::Image)
+        setItemDuration(item, duration);
+    return true;
+}
+
+void MediaListWidget::endLoad(bool writing)
+{
+    stopLoading = 0;
+    itemsLoaded = true;
+    if (writing)
+        write();
+}
+
+void MediaListWidget::write()
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project)
+        return;
+    QJsonObject media = project->jsonObject().value(QStringLiteral("MEDIA")).toObject();
+    QJsonArray elements;
+    for (int row = 0; row < ui->listWidget->count(); ++row) {
+        auto* item = static_cast<MovieItem*>(ui->listWidget->item(row));
+        if (m_layout == LayoutType::Still)
+            elements.append(QJsonObject{{item->mediaPath(), itemDuration(item)}});
+        else
+            elements.append(QJsonObject{{item->mediaPath(), 0}});
+    }
+    media.insert(displayName(), elements);
+    project->write(QStringLiteral("MEDIA"), media);
+}
+
+bool MediaListWidget::isLoading() const
+{
+    return loadWatcher && loadWatcher->isRunning();
+}
+
+void MediaListWidget::waitForLoad(bool stop)
+{
+    if (!loadWatcher)
+        return;
+    if (stop && loadWatcher->isRunning())
+        stopLoading = 1;
+    loadWatcher->waitForFinished();
+    disconnect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
+    delete loadWatcher;
+    loadWatcher = nullptr;
+    // The stopped load has ended; its entries handed over so far still arrive.
+    stopLoading = 0;
+}
+
+void MediaListWidget::startLoad(const QJsonArray& elements, int delay)
+{
+    loadWatcher = new QFutureWatcher<void>(this);
+    connect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
+    const QSize size = thumbnailSize;
+    loadWatcher->setFuture(QtConcurrent::run([this, elements, delay, size] {
+        for (const QJsonValue& element : elements) {
+            if (stopLoading)
+                break;
+            if (delay > 0)
+                QThread::msleep(delay);
+            const QVariantMap map = element.toObject().toVariantMap();
+            if (map.isEmpty())
+                continue;
+            const QString path = map.firstKey();
+            MovieItem::Thumbnail thumbnail;
+            const bool ok = MovieItem::readThumbnail(path, size, &thumbnail);
+            QMetaObject::invokeMethod(this, "appendProbed", Qt::QueuedConnection, Q_ARG(QString, path),
+                                      Q_ARG(double, map.first().toDouble()), Q_ARG(bool, ok),
+                                      Q_ARG(QImage, thumbnail.picture), Q_ARG(QSize, thumbnail.mediaSize),
+                                      Q_ARG(int, int(thumbnail.kind)));
+        }
+        QMetaObject::invokeMethod(this, "endLoad", Qt::QueuedConnection, Q_ARG(bool, true));
+    }));
+}
+
+void MediaListWidget::importMedia()
+{
+    QString filter;
+    if (m_layout == LayoutType::Audio)
+        filter = tr("Audio Files (*.%1)").arg(AudioFileExtensionList.join(" *."));
+    else if (m_layout == LayoutType::Still)
+        filter = tr("Image Files (*.%1)").arg(ImageFileExtensionList.join(" *."));
+    else if (m_layout == LayoutType::Clip)
+        filter = tr("Video Files (*.%1)").arg(VideoFileExtensionList.join(" *."));
+    const QString key = displayName() + "_lastMediaPath";
+    QSettings settings;
+    const QString folder = settings.value(key).toString();
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QString(), folder, filter, nullptr, QFileDialog::HideNameFilterDetails);
+    if (files.isEmpty())
+        return;
+    QJsonArray elements;
+    for (const QString& file : files)
+        elements.append(QJsonObject{{file, 0}});
+    settings.setValue(key, QFileInfo(files.first()).path());
+    waitForLoad(true);
+    startLoad(elements, 0);
+}
+
+void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
+{
+    if (files.isEmpty())
+        return;
+    const QStringList kept = mediaOfKind(files);
+    if (kept.isEmpty())
+        return;
+    emit loadRequested(kept, waitMs);
+    QJsonArray elements;
+    for (const QString& file : kept)
+        elements.append(QJsonObject{{file, 0}});
+    waitForLoad(false);
+    startLoad(elements, qMax(0, waitMs));
+}
+
+void MediaListWidget::loadFinish()
+{
+    QListWidget* list = ui->listWidget;
+    if (!list->currentItem() && list->count() > 0)
+        list->setCurrentRow(0);
+}
+
+void MediaListWidget::currentItemChanged(QListWidgetItem* current, QListWidgetItem*)
+{
+    if (!current || !itemsLoaded || ui->listWidget->selectionMode() != QAbstractItemView::SingleSelection)
+        return;
+    ProjectManager* project = ProjectManager::instance();
+    MediaManager* media = MediaManager::instance();
+    if (!project || !media)
+        return;
+    auto* item = static_cast<MovieItem*>(current);
+    MediaPreset preset(*project->projectPreset());
+    preset.mediaInfo()->kind = item->kind();
+    preset.mediaInfo()->duration = itemDuration(item);
+    SourcePath::set(preset, item->mediaPath());
+    media->setMedia(m_layout, m_index, &preset);
 }
 
 void MediaListWidget::currentRowChange(int row)
 {
-    if (row >= 0 && row < m_list->count())
-        m_list->setCurrentRow(row);
+    QListWidget* list = ui->listWidget;
+    if (list->selectionMode() != QAbstractItemView::SingleSelection)
+        return;
+    if (row == list->count())
+        row = 0;
+    list->setCurrentRow(row);
+}
+
+void MediaListWidget::positionChange(int value)
+{
+    if (MediaManager* media = MediaManager::instance())
+        media->seeking(m_layout, m_index, value);
+}
+
+void MediaListWidget::sliderPress()
+{
+    if (MediaManager* media = MediaManager::instance())
+        if (MediaGroup* group = media->itemOfType(m_layout, m_index))
+            group->setPlay(false);
+}
+
+void MediaListWidget::setStepButtons(int value)
+{
+    RangeSlider* slider = ui->positionSlider->slider();
+    const bool blocked = slider->blockSignals(true);
+    slider->setMainValue(value);
+    ui->positionSlider->mainValueChange(value);
+    slider->blockSignals(blocked);
+    if (MediaManager* media = MediaManager::instance())
+        if (MediaGroup* group = media->itemOfType(m_layout, m_index)) {
+            group->setPlay(false);
+            group->setSeekFrame(value, false, false);
+        }
+}
+
+void MediaListWidget::previousFrame()
+{
+    const int main = ui->positionSlider->slider()->mainValue();
+    setStepButtons(main > 0 ? main - 1 : 0);
+}
+
+void MediaListWidget::nextFrame()
+{
+    RangeSlider* slider = ui->positionSlider->slider();
+    const int main = slider->mainValue();
+    setStepButtons(main < slider->maximum() ? main + 1 : slider->maximum());
+}
+
+void MediaListWidget::itemClick(QListWidgetItem*)
+{
+    ui->positionSlider->slider()->setFocus(Qt::OtherFocusReason);
+}
+
+void MediaListWidget::textFilterChanged(const QString& text)
+{
+    QListWidget* list = ui->listWidget;
+    const bool blank = text.trimmed().isEmpty();
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        const bool shown = text.isEmpty() || blank ||
+                           item->data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+    }
+}
+
+void MediaListWidget::selectModeChange(bool value)
+{
+    QListWidget* list = ui->listWidget;
+    const bool blocked = list->blockSignals(true);
+    if (value) {
+        ui->controlContainer->hide();
+        if (auto* item = static_cast<MovieItem*>(list->currentItem()))
+            rememberedPath = item->mediaPath();
+        list->setDragDropMode(QAbstractItemView::NoDragDrop);
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
+    } else {
+        ui->controlContainer->show();
+        list->setDragDropMode(QAbstractItemView::InternalMove);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (MovieItem* item = findItem(rememberedPath))
+            list->setCurrentItem(item);
+    }
+    list->blockSignals(blocked);
+}
+
+MovieItem* MediaListWidget::findItem(const QString& path) const
+{
+    for (int row = 0; row < ui->listWidget->count(); ++row) {
+        auto* item = static_cast<MovieItem*>(ui->listWidget->item(row));
+        if (item->mediaPath() == path)
+            return item;
+    }
+    return nullptr;
+}
+
+void MediaListWidget::itemMove(QListWidgetItem* src, QListWidgetItem* dst)
+{
+    QListWidget* list = ui->listWidget;
+    if (!src || !dst || src == dst)
+        return;
+    const bool blocked = list->blockSignals(true);
+    const int to = list->row(dst);
+    list->takeItem(list->row(src));
+    list->insertItem(to, src);
+    list->setCurrentItem(src);
+    if (ModelManager* model = ModelManager::instance())
+        if (Variant* select = model->variant(CommandType::MediaSelect, m_layout, m_index))
+            select->setValue(list->row(src));
+    list->blockSignals(blocked);
+    write();
+}
+
+void MediaListWidget::showContextMenu(const QPoint& pos)
+{
+    QListWidget* list = ui->listWidget;
+    if (list->count() == 0 || !list->itemAt(pos))
+        return;
+    const bool single = list->selectionMode() == QAbstractItemView::SingleSelection;
+    const bool selected = !list->selectedItems().isEmpty();
+    Menu menu(this);
+    menu.setTitle(tr("Context menu"));
+    QAction* edit = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* unselectAll = nullptr;
+    QAction* duration = nullptr;
+    if (single && m_layout != LayoutType::Audio)
+        edit = menu.addAction(tr("Edit"));
+    menu.addSeparator();
+    if (!single) {
+        selectAll = menu.addAction(tr("Select All"));
+        unselectAll = menu.addAction(tr("Unselect All"));
+        menu.addSeparator();
+    }
+    if (m_layout == LayoutType::Still) {
+        duration = menu.addAction(tr("Duration"));
+        duration->setEnabled(selected);
+        menu.addSeparator();
+    }
+    QAction* remove = menu.addAction(tr("Remove"));
+    remove->setEnabled(selected);
+    QAction* chosen = menu.exec(list->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen == selectAll) {
+        const bool blocked = list->blockSignals(true);
+        list->selectAll();
+        list->blockSignals(blocked);
+    } else if (chosen == unselectAll) {
+        const bool blocked = list->blockSignals(true);
+        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
+        list->blockSignals(blocked);
+    } else if (chosen == edit) {
+        if (WindowManager* window = WindowManager::instance())
+            window->showConfig(m_layout, m_index, 0);
+    } else if (chosen == duration) {
+        durationOfSelected();
+    } else if (chosen == remove) {
+        removeSelected();
+    }
+}
+
+void MediaListWidget::durationOfSelected()
+{
+    MediaManager* media = MediaManager::instance();
+    MediaGroup* group = media ? media->itemOfType(m_layout, m_index) : nullptr;
+    if (!group)
+        return;
+    MediaTimeSetting dialog(this);
+    dialog.initialize(group);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    group->setDuration(dialog.duration());
+    for (QListWidgetItem* item : ui->listWidget->selectedItems())
+        setItemDuration(item, dialog.duration());
+    write();
+}
+
+void MediaListWidget::removeSelected()
+{
+    if (QMessageBoxEx::question(this, tr("Warning"), tr("Are you sure you want to remove this item?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    QListWidget* list = ui->listWidget;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    QStringList paths;
+    for (QListWidgetItem* item : selected)
+        paths << static_cast<MovieItem*>(item)->mediaPath();
+    MediaManager* media = MediaManager::instance();
+    if (media)
+        for (const QString& path : qAsConst(paths))
+            media->removeEffectSetting(m_layout, m_index, path);
+    qDeleteAll(selected);
+    if (list->count() == 0 || paths.contains(rememberedPath, Qt::CaseInsensitive)) {
+        if (media)
+            media->setMedia(m_layout, m_index, nullptr);
+        const bool blocked = list->blockSignals(true);
+        list->setCurrentRow(-1);
+        list->blockSignals(blocked);
+    }
+    ui->play->setChecked(false);
+    write();
+}
+
+void MediaListWidget::togglePlay()
+{
+    ui->play->toggle();
+}
+
+void MediaListWidget::previousFramePlay()
+{
+    emit ui->previousFrame->clicked(false);
+}
+
+void MediaListWidget::nextFramePlay()
+{
+    emit ui->nextFrame->clicked(false);
+}
+
+void MediaListWidget::previousPlay()
+{
+    ui->previous->animateClick(100);
+}
+
+void MediaListWidget::nextPlay()
+{
+    ui->next->animateClick(100);
+}
+
+void MediaListWidget::autoPlay()
+{
+    ui->autoplay->toggle();
+}
+
+void MediaListWidget::autoPause()
+{
+    ui->autopause->toggle();
+}
+
+void MediaListWidget::listPlay()
+{
+    ui->playlist->toggle();
+}
+
+void MediaListWidget::loopPlay()
+{
+    ui->repeat->toggle();
 }
