@@ -102,6 +102,8 @@ void Ui_MediaListWidget::setupUi(QWidget* root)
     controlContainer = new Frame(root);
     controlContainer->setObjectName(QStringLiteral("controlContainer"));
     controlContainer->setFixedHeight(40);
+    // The bar squeezes with a narrow tab rather than widening the window's media half.
+    controlContainer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     controlContainer->setFrameShape(QFrame::NoFrame);
     auto* bar = new QHBoxLayout(controlContainer);
     bar->setSpacing(6);
@@ -187,6 +189,8 @@ MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_M
 {
     ui->setupUi(this);
     ui->retranslateUi(this);
+    // The window's splitters share their room by their own settings, not by the browser's width.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ListWidget* list = ui->listWidget;
     list->setIconSize(thumbnailSize);
     list->setDragEnabled(true);
