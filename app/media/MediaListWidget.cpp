@@ -9,6 +9,7 @@
 #include "app/inputs/SourcePath.h"
 #include "app/media/MediaSlider.h"
 #include "app/media/MediaTimeSetting.h"
+#include "app/media/TransportForm.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/MovieItem.h"
 #include "app/window/WindowManager.h"
@@ -37,19 +38,6 @@
 namespace {
 // The entry's playing time in seconds, kept beside the entry's path and kind.
 constexpr int DurationRole = Qt::UserRole + 64;
-
-QToolButton* transportButton(QWidget* parent, const char* name, const char* icon, const QSize& minimum,
-                             const QSize& iconSize = QSize())
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setMinimumSize(minimum);
-    button->setFocusPolicy(Qt::ClickFocus);
-    button->setIcon(QIcon(QLatin1String(icon)));
-    if (iconSize.isValid())
-        button->setIconSize(iconSize);
-    return button;
-}
 } // namespace
 
 void Ui_MediaListWidget::setupUi(QWidget* root)
@@ -59,29 +47,7 @@ void Ui_MediaListWidget::setupUi(QWidget* root)
     auto* verticalLayout = new QVBoxLayout(root);
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    widget = new QWidget(root);
-    widget->setObjectName(QStringLiteral("widget"));
-    widget->setFixedHeight(24);
-    auto* filterRow = new QHBoxLayout(widget);
-    filterRow->setContentsMargins(10, 0, 10, 4);
-    multiSelect = transportButton(widget, "multiSelect", ":/resources/appicons/multiselect.png", QSize(24, 24));
-    multiSelect->setCheckable(true);
-    multiSelect->setAutoRaise(true);
-    filterRow->addWidget(multiSelect);
-    filterRow->addStretch(1);
-    label = new QLabel(widget);
-    label->setObjectName(QStringLiteral("label"));
-    label->setMaximumSize(14, 14);
-    label->setScaledContents(true);
-    label->setPixmap(QPixmap(QStringLiteral(":/resources/appicons/search.png")));
-    filterRow->addWidget(label);
-    lineEdit = new SearchLineEdit(widget);
-    lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    lineEdit->setFixedWidth(120);
-    lineEdit->setClearButtonEnabled(true);
-    filterRow->addWidget(lineEdit);
-    verticalLayout->addWidget(widget);
+    verticalLayout->addWidget(TransportForm::setupFilterRow(root, *this));
 
     frame = new Frame(root);
     frame->setObjectName(QStringLiteral("frame"));
@@ -98,91 +64,17 @@ void Ui_MediaListWidget::setupUi(QWidget* root)
     listWidget->setFrameShape(QFrame::NoFrame);
     listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalLayout->addWidget(listWidget);
-
-    controlContainer = new Frame(root);
-    controlContainer->setObjectName(QStringLiteral("controlContainer"));
-    controlContainer->setFixedHeight(40);
-    // The bar squeezes with a narrow tab rather than widening the window's media half.
-    controlContainer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    controlContainer->setFrameShape(QFrame::NoFrame);
-    auto* bar = new QHBoxLayout(controlContainer);
-    bar->setSpacing(6);
-    bar->setContentsMargins(6, 0, 0, 0);
-    importMedia = transportButton(controlContainer, "importMedia", ":/resources/appicons/addfiles.png", QSize(40, 28),
-                                  QSize(18, 18));
-    bar->addWidget(importMedia);
-    positionSlider = new MediaSlider(controlContainer);
-    positionSlider->setObjectName(QStringLiteral("positionSlider"));
-    QSizePolicy stretch(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    stretch.setHorizontalStretch(1);
-    positionSlider->setSizePolicy(stretch);
-    bar->addWidget(positionSlider);
-    auto* steps = new QHBoxLayout;
-    steps->setSpacing(0);
-    previous = transportButton(controlContainer, "previous", ":/resources/appicons/firstframe.png", QSize(40, 28),
-                               QSize(20, 20));
-    previousFrame = transportButton(controlContainer, "previousFrame", ":/resources/appicons/previousframe.png",
-                                    QSize(40, 28), QSize(20, 20));
-    previousFrame->setAutoRepeat(true);
-    previousFrame->setAutoRepeatInterval(30);
-    play = transportButton(controlContainer, "play", ":/resources/appicons/play.png", QSize(40, 28), QSize(20, 20));
-    play->setCheckable(true);
-    nextFrame = transportButton(controlContainer, "nextFrame", ":/resources/appicons/nextframe.png", QSize(40, 28),
-                                QSize(20, 20));
-    nextFrame->setAutoRepeat(true);
-    nextFrame->setAutoRepeatInterval(30);
-    next = transportButton(controlContainer, "next", ":/resources/appicons/lastframe.png", QSize(40, 28), QSize(20, 20));
-    for (QToolButton* button : {previous, previousFrame, play, nextFrame, next})
-        steps->addWidget(button);
-    bar->addLayout(steps);
-    bar->addSpacing(10);
-    playlist = transportButton(controlContainer, "playlist", ":/resources/appicons/list.png", QSize(30, 28));
-    repeat = transportButton(controlContainer, "repeat", ":/resources/appicons/loop.png", QSize(30, 28));
-    autoTransition = transportButton(controlContainer, "autoTransition", ":/resources/appicons/autoplay.png", QSize(30, 28));
-    for (QToolButton* button : {playlist, repeat, autoTransition}) {
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        bar->addWidget(button);
-    }
-    autoplayContainer = new QWidget(controlContainer);
-    autoplayContainer->setObjectName(QStringLiteral("autoplayContainer"));
-    auto* checks = new QVBoxLayout(autoplayContainer);
-    checks->setSpacing(0);
-    checks->setContentsMargins(0, 0, 0, 0);
-    autoplay = new CheckBox(autoplayContainer);
-    autoplay->setObjectName(QStringLiteral("autoplay"));
-    autoplay->setChecked(true);
-    autopause = new CheckBox(autoplayContainer);
-    autopause->setObjectName(QStringLiteral("autopause"));
-    autopause->setChecked(true);
-    checks->addWidget(autoplay);
-    checks->addWidget(autopause);
-    bar->addWidget(autoplayContainer);
-    bar->addSpacing(10);
-    verticalLayout->addWidget(controlContainer);
+    verticalLayout->addWidget(TransportForm::setupTransportBar(root, *this));
 }
 
 void Ui_MediaListWidget::retranslateUi(QWidget*)
 {
-    autoplay->setText(QCoreApplication::translate("MediaListWidget", "Autoplay"));
-    autopause->setText(QCoreApplication::translate("MediaListWidget", "Autopause"));
+    TransportForm::translate(*this, "MediaListWidget");
 }
 
 void Ui_MediaListWidget::setToolTips()
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("MediaListWidget", text); };
-    multiSelect->setToolTip(tr("Multiple Selection"));
-    importMedia->setToolTip(tr("Importing Media"));
-    previous->setToolTip(tr("Previous"));
-    previousFrame->setToolTip(tr("Previous Frame"));
-    play->setToolTip(tr("Play"));
-    nextFrame->setToolTip(tr("Next Frame"));
-    next->setToolTip(tr("Next"));
-    playlist->setToolTip(tr("Playlist"));
-    repeat->setToolTip(tr("Repeat"));
-    autoTransition->setToolTip(tr("Auto transition at the end of playback"));
-    autoplay->setToolTip(tr("Cut in auto play"));
-    autopause->setToolTip(tr("Cut out auto pause"));
+    TransportForm::setToolTips(*this, "MediaListWidget");
 }
 
 MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_MediaListWidget)
@@ -240,50 +132,14 @@ void MediaListWidget::initModelBinding(int layout, int index)
     ui->listWidget->setLayoutType(layout, index);
     m_layout = layout;
     m_index = index;
-    if (ModelManager* model = ModelManager::instance()) {
-        auto variant = [&](int command) { return model->variant(command, layout, index); };
-        Variant* select = variant(CommandType::MediaSelect);
-        Variant* play = variant(CommandType::MediaPlay);
-        Variant* previous = variant(CommandType::MediaPrevious);
-        Variant* next = variant(CommandType::MediaNext);
-        struct Toggle {
-            int command;
-            QToolButton* button;
-            QAbstractButton* box;
-        };
-        const Toggle toggles[] = {{CommandType::MediaAutoPlay, nullptr, ui->autoplay},
-                                  {CommandType::MediaAutoPause, nullptr, ui->autopause},
-                                  {CommandType::MediaAutoTransition, ui->autoTransition, nullptr},
-                                  {CommandType::MediaPlaylist, ui->playlist, nullptr},
-                                  {CommandType::MediaRepeat, ui->repeat, nullptr}};
-        auto setBool = static_cast<void (Variant::*)(bool)>(&Variant::setValue);
-        auto boolChanged = static_cast<void (Variant::*)(bool)>(&Variant::valueChanged);
-        if (select)
+    if (ModelManager* model = ModelManager::instance())
+        if (Variant* select = model->variant(CommandType::MediaSelect, layout, index)) {
             connect(ui->listWidget, &ListWidget::itemSelectionChanged, select,
                     static_cast<void (Variant::*)(int)>(&Variant::setValue));
-        if (play)
-            connect(ui->play, &QToolButton::toggled, play, setBool);
-        if (previous)
-            connect(ui->previous, &QToolButton::clicked, previous, &Variant::click);
-        if (next)
-            connect(ui->next, &QToolButton::clicked, next, &Variant::click);
-        for (const Toggle& t : toggles)
-            if (Variant* v = variant(t.command))
-                connect(t.button ? static_cast<QAbstractButton*>(t.button) : t.box, &QAbstractButton::toggled, v, setBool);
-        if (select)
             connect(select, static_cast<void (Variant::*)(int)>(&Variant::valueChanged), this,
                     &MediaListWidget::currentRowChange);
-        if (play)
-            connect(play, boolChanged, ui->play, &QToolButton::setChecked);
-        if (previous)
-            connect(previous, &Variant::clicked, ui->previous, [this] { ui->previous->animateClick(); });
-        if (next)
-            connect(next, &Variant::clicked, ui->next, [this] { ui->next->animateClick(); });
-        for (const Toggle& t : toggles)
-            if (Variant* v = variant(t.command))
-                connect(v, boolChanged, t.button ? static_cast<QAbstractButton*>(t.button) : t.box,
-                        &QAbstractButton::setChecked);
-    }
+        }
+    TransportForm::bindValues(*ui, layout, index);
     if (MediaManager* media = MediaManager::instance())
         if (MediaGroup* group = media->itemOfType(layout, index)) {
             connect(group, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::positionChange,
