@@ -10,6 +10,7 @@
 #include "app/control/Variant.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
+#include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
 #include "app/media/MediaSlider.h"
 #include "app/media/MediaTimeSetting.h"
@@ -32,6 +33,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
@@ -429,4 +431,52 @@ TEST_F(MediaBrowsersTest, TheTimeScaleDialogStretchesAndTypesDurations)
         if (c.typed != 0)
             EXPECT_EQ(dialog.form()->stretchFactor->value(), c.factor) << c.percent << " " << c.typed;
     }
+}
+
+TEST_F(MediaBrowsersTest, TheMeContentsListFindsBareNamesBelowContentsAndKeepsItsOrder)
+{
+    const QString contents = manager.contentsSettings()->contentsPath;
+    ASSERT_FALSE(contents.isEmpty());
+    const QString titles = contents + "Titles/deep";
+    ASSERT_TRUE(QDir().mkpath(titles));
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("{}") == 2;
+    };
+    ASSERT_TRUE(touch(titles + "/opener.ksprj"));
+    ASSERT_TRUE(touch(file("a.ksprj")));
+    ASSERT_TRUE(touch(file("b.ksprj")));
+    ASSERT_TRUE(touch(file("c.ksprj")));
+    start(QJsonObject{{"M/E 1", QJsonArray{QJsonObject{{"opener.ksprj", 5}}, QJsonObject{{file("opener.ksprj"), 0}},
+                                           QJsonObject{{file("a.ksprj"), 0}}, QJsonObject{{file("b.ksprj"), -1}},
+                                           QJsonObject{{file("c.ksprj"), 0}}, QJsonObject{}}}});
+    GfxListWidget* me = window->gfxListWidget(0);
+    ASSERT_NE(me, nullptr);
+    QListWidget* list = me->listWidget();
+    EXPECT_EQ(paths(list), (QStringList{titles + "/opener.ksprj", file("a.ksprj"), file("b.ksprj"), file("c.ksprj")}))
+        << "a bare name is found below Contents, a full path that is gone is not";
+    EXPECT_EQ(me->isDrawPosition(), false);
+    EXPECT_FALSE(me->isEnableEdit(media->itemOfType(LayoutType::Me, 0)));
+
+    // Entry 3 dropped on entry 0: row 0, current, "[MEDIA] SELECT" 0, the list written anew.
+    emit static_cast<ListWidget*>(list)->itemMoved(list->item(3), list->item(0));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(value(CommandType::MediaSelect, LayoutType::Me), "0");
+    const QJsonArray expected{QJsonObject{{file("c.ksprj"), 10.0}}, QJsonObject{{titles + "/opener.ksprj", 5.0}},
+                              QJsonObject{{file("a.ksprj"), 10.0}}, QJsonObject{{file("b.ksprj"), 10.0}}};
+    EXPECT_EQ(saved("M/E 1"), expected);
+
+    // "[MEDIA] SELECT" at the count selects row 0; multiple selection ignores it.
+    list->setCurrentRow(2);
+    me->currentRowChange(4);
+    EXPECT_EQ(list->currentRow(), 0);
+    me->form()->multiSelect->setChecked(true);
+    EXPECT_TRUE(me->form()->addContents->isHidden());
+    me->currentRowChange(2);
+    EXPECT_EQ(list->currentRow(), -1);
+    me->form()->multiSelect->setChecked(false);
+    EXPECT_EQ(list->currentRow(), 0) << "the remembered entry comes back";
+    me->form()->lineEdit->setText("OPENER");
+    EXPECT_TRUE(list->item(0)->isHidden());
+    EXPECT_FALSE(list->item(1)->isHidden());
 }
