@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -112,6 +113,7 @@ MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_M
 
 MediaListWidget::~MediaListWidget()
 {
+    pendingLoads.clear();
     waitForLoad(true);
     delete loadWatcher;
     delete ui;
@@ -234,6 +236,7 @@ bool MediaListWidget::loadItems()
 
 void MediaListWidget::clearItems()
 {
+    pendingLoads.clear();
     waitForLoad(true);
     itemsLoaded = false;
     ui->positionSlider->deInitialize();
@@ -315,7 +318,7 @@ void MediaListWidget::write()
 
 bool MediaListWidget::isLoading() const
 {
-    return loadWatcher && loadWatcher->isRunning();
+    return loadRunning || !pendingLoads.isEmpty();
 }
 
 void MediaListWidget::waitForLoad(bool stop)
@@ -328,12 +331,14 @@ void MediaListWidget::waitForLoad(bool stop)
     disconnect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
     delete loadWatcher;
     loadWatcher = nullptr;
+    loadRunning = false;
     // The stopped load has ended; its entries handed over so far still arrive.
     stopLoading = 0;
 }
 
 void MediaListWidget::startLoad(const QJsonArray& elements, int delay)
 {
+    loadRunning = true;
     loadWatcher = new QFutureWatcher<void>(this);
     connect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
     const QSize size = thumbnailSize;
@@ -393,15 +398,33 @@ void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
     QJsonArray elements;
     for (const QString& file : kept)
         elements.append(QJsonObject{{file, 0}});
+    // One load at a time: a batch that comes while one runs follows it instead of blocking
+    // this thread until the running load has probed all its files.
+    if (isLoading()) {
+        pendingLoads.append({elements, qMax(0, waitMs)});
+        return;
+    }
     waitForLoad(false);
     startLoad(elements, qMax(0, waitMs));
 }
 
+void MediaListWidget::startPending()
+{
+    if (pendingLoads.isEmpty() || loadRunning)
+        return;
+    const QPair<QJsonArray, int> next = pendingLoads.takeFirst();
+    waitForLoad(false);
+    startLoad(next.first, next.second);
+}
+
 void MediaListWidget::loadFinish()
 {
+    loadRunning = false;
     QListWidget* list = ui->listWidget;
     if (!list->currentItem() && list->count() > 0)
         list->setCurrentRow(0);
+    if (!pendingLoads.isEmpty())
+        QTimer::singleShot(0, this, &MediaListWidget::startPending);
 }
 
 void MediaListWidget::currentItemChanged(QListWidgetItem* current, QListWidgetItem*)

@@ -15,6 +15,8 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QJsonArray>
+#include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -113,7 +115,8 @@ signals:
 
 public slots:
     void importMedia();
-    // Adds the files of the browser's kind as a background load, waitMs before each file.
+    // Adds the files of the browser's kind as a background load, waitMs before each file; while
+    // a load runs the files follow it, so the caller never waits.
     void loadMedia(const QStringList& files, int waitMs = 0);
     void currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
     void currentRowChange(int row) override;
@@ -134,6 +137,8 @@ private:
                                   const QSize& mediaSize, int kind);
     Q_INVOKABLE void endLoad(bool writing);
     void startLoad(const QJsonArray& elements, int delay);
+    // Starts the oldest batch that waited for the running load.
+    void startPending();
     void waitForLoad(bool stop);
     void setStepButtons(int value);
     QString displayName() const;
@@ -148,5 +153,9 @@ private:
     int m_index = -1;
     QString rememberedPath;
     QFutureWatcher<void>* loadWatcher = nullptr;
+    // From the start of a background load until its end reached this thread (loadFinish).
+    bool loadRunning = false;
     std::atomic<int> stopLoading{0};
+    // Batches handed over while a load ran, oldest first, with their waits.
+    QList<QPair<QJsonArray, int>> pendingLoads;
 };

@@ -34,6 +34,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
@@ -287,6 +288,17 @@ TEST_F(MediaBrowsersTest, DropsTakeFilesOfTheBrowsersKindAndAnImportStopsTheRunn
     EXPECT_EQ(listed.count(file("a.MOV")), 2) << "a file listed already is added again";
     EXPECT_EQ(saved("CLIP 1").size(), listed.size());
     EXPECT_EQ(QSettings().value("CLIP 1_lastMediaPath").toString(), folder.path());
+
+    // A second batch while a slow one runs: the caller does not wait, both batches follow in order.
+    const int before = clips->listWidget()->count();
+    clips->loadMedia(batch.mid(0, 3), 300);
+    QElapsedTimer handed;
+    handed.start();
+    clips->loadMedia(batch.mid(3, 2));
+    EXPECT_LT(handed.elapsed(), 250) << "the second batch waits for nothing";
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading(); }, 20000));
+    EXPECT_EQ(paths(clips->listWidget()).mid(before), batch) << "one after the other, in order";
+    EXPECT_EQ(saved("CLIP 1").size(), before + 5);
 }
 
 TEST_F(MediaBrowsersTest, AClickedClipPlaysInItsSlotFromTheTransportBar)
