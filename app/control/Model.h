@@ -95,6 +95,27 @@ enum : int { None = 0, Integer = 1, Boolean = 2, Float = 3, Double = 4, String =
 namespace SlotCount {
 enum : int { Cam = 24, Clip = 2, Still = 2, Audio = 1, Me = 8, Dsk = 4, SourceRows = 4 };
 static_assert((Cam + Clip + Still + Me) % SourceRows == 0, "the switcher view's rows hold every source tile");
+
+// How many slots a layout type has; 1 for the kinds that are a single panel.
+inline int of(int layoutType)
+{
+    switch (layoutType) {
+    case LayoutType::Cam:
+        return Cam;
+    case LayoutType::Clip:
+        return Clip;
+    case LayoutType::Still:
+        return Still;
+    case LayoutType::Audio:
+        return Audio;
+    case LayoutType::Me:
+        return Me;
+    case LayoutType::Dsk:
+        return Dsk;
+    default:
+        return 1;
+    }
+}
 }
 
 struct Model {

@@ -17,6 +17,7 @@
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
 #include "app/render/MonitorOutput.h"
+#include "app/window/RecordingSources.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/OutputDelay.h"
@@ -47,21 +48,7 @@ CodecPreset* profileOf(const CodecPreset& preset, KinetEngine* engine)
 
 QMap<QString, Media*> CommandManager::recordingSources()
 {
-    QMap<QString, Media*> sources;
-    MediaManager* inputs = MediaManager::instance();
-    if (!inputs)
-        return sources;
-    for (int i = 0; i < SlotCount::Cam; ++i) {
-        MediaGroup* slot = inputs->itemOfType(LayoutType::Cam, i);
-        Media* media = slot ? slot->media() : nullptr;
-        if (!media || !media->isSupportRecording())
-            continue;
-        const QList<Media*> listed = sources.values();
-        if (listed.contains(media))
-            continue;
-        sources.insert(ModelManager::DisplayLayoutName(LayoutType::Cam, i, true, true), media);
-    }
-    return sources;
+    return RecordingSources::cameraSources(MediaManager::instance());
 }
 
 IOutputDevice* CommandManager::CreateMonitorOutput(OutputInfo* info)

@@ -6,32 +6,12 @@
 #include <QJsonValue>
 
 namespace {
-int slotCount(int layoutType)
-{
-    switch (layoutType) {
-    case LayoutType::Cam:
-        return SlotCount::Cam;
-    case LayoutType::Clip:
-        return SlotCount::Clip;
-    case LayoutType::Still:
-        return SlotCount::Still;
-    case LayoutType::Audio:
-        return SlotCount::Audio;
-    case LayoutType::Me:
-        return SlotCount::Me;
-    case LayoutType::Dsk:
-        return SlotCount::Dsk;
-    default:
-        return 1;
-    }
-}
-
 // Whether the slot is one of the kinds and its index is within that kind's count.
 bool slotAllowed(int layoutType, int index, std::initializer_list<int> kinds)
 {
     for (int kind : kinds)
         if (kind == layoutType)
-            return index < slotCount(layoutType);
+            return index < SlotCount::of(layoutType);
     return true;
 }
 

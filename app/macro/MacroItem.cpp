@@ -20,26 +20,6 @@
 namespace {
 constexpr int ProgressTick = 30; // ms
 
-int slotCount(int layoutType)
-{
-    switch (layoutType) {
-    case LayoutType::Cam:
-        return SlotCount::Cam;
-    case LayoutType::Clip:
-        return SlotCount::Clip;
-    case LayoutType::Still:
-        return SlotCount::Still;
-    case LayoutType::Audio:
-        return SlotCount::Audio;
-    case LayoutType::Me:
-        return SlotCount::Me;
-    case LayoutType::Dsk:
-        return SlotCount::Dsk;
-    default:
-        return 1;
-    }
-}
-
 QVariant slotData(int layoutType, int index)
 {
     QMap<int, int> pair;
@@ -49,7 +29,7 @@ QVariant slotData(int layoutType, int index)
 
 void addSlots(QList<AvailableValue>& out, int layoutType)
 {
-    for (int i = 0; i < slotCount(layoutType); ++i)
+    for (int i = 0; i < SlotCount::of(layoutType); ++i)
         out.append({ModelManager::DisplayLayoutNameTr(layoutType, i, true, true),
                     ModelManager::DisplayLayoutName(layoutType, i, true, true), false});
 }
@@ -137,7 +117,7 @@ void MacroItem::initialize()
         add(LayoutType::Preview, 0);
         add(LayoutType::Program, 0);
         for (int type : {LayoutType::Cam, LayoutType::Clip, LayoutType::Still, LayoutType::Audio, LayoutType::Me})
-            for (int i = 0; i < slotCount(type); ++i)
+            for (int i = 0; i < SlotCount::of(type); ++i)
                 add(type, i);
         if (model.layoutType != 0 || model.layoutIndex != 0) {
             const int found = m_layoutTypeList->findText(

@@ -5,6 +5,7 @@
 #include "app/shell/Application.h"
 #include "app/shell/Identity.h"
 #include "app/shell/QuitSignals.h"
+#include "app/shell/Restart.h"
 #include "app/shell/Translation.h"
 #include "app/system/CrashHandler.h"
 #include "app/updater/Updater.h"
@@ -91,5 +92,7 @@ int main(int argc, char** argv)
     }
     delete project;
     delete DarkUX::instance();
+    // A restart starts the new instance only now, when this one has written all it keeps.
+    Restart::launchIfRequested();
     return code;
 }

@@ -1,18 +1,287 @@
 #include "app/outputs/ImageSetup.h"
 
+#include "app/outputs/FileNamingDialog.h"
+#include "app/outputs/OutputFolders.h"
 #include "libcommon/presets/RecordingFileName.h"
+#include "libwidgets/widgets/containers/TabWidget.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 
-ImageSetup::ImageSetup(QWidget* parent, OutputInterface* output) : QDialog(parent), m_output(output) {}
-ImageSetup::~ImageSetup() = default;
+namespace {
 
-void ImageSetup::reloadPresets() {}
+constexpr int HighestNumber = 998;
 
-QString ImageSetup::localPath(Snapshot& request) const
+QString text(const QJsonObject& o, const char* key)
 {
-    Q_UNUSED(request);
-    return QString();
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+} // namespace
+
+ImageSetup::ImageSetup(QWidget* parent, OutputInterface* output)
+    : QDialog(parent), m_ui(new Ui_RecordingForm), m_output(output)
+{
+    m_ui->setupUi(this, Ui_RecordingForm::Kind::Grab);
+    QPushButton* close = m_ui->buttonBox->button(QDialogButtonBox::Close);
+    close->setText(tr("Close"));
+    close->setMinimumWidth(fontMetrics().horizontalAdvance(close->text()) + 20);
+    QStringList titles;
+    for (int i = 0; i < m_ui->leftTabs->count(); ++i)
+        titles << m_ui->leftTabs->tabText(i);
+    int widest = 0;
+    for (const QString& title : titles)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(title));
+    m_ui->leftTabs->setTabBarWidth(std::max(widest, 90) + 10);
+    initializeUi();
+}
+
+ImageSetup::~ImageSetup()
+{
+    delete m_ui;
+}
+
+void ImageSetup::initializeUi()
+{
+    m_ui->folder->setText(OutputFolders::defaultPicturesFolder());
+    for (const char* format : {"jpg", "png", "bmp", "tiff"})
+        m_ui->containerList->addItem(QLatin1String(format));
+    m_ui->containerList->setCurrentIndex(0);
+    fillRecordingSources(m_ui->sourceList);
+    connect(m_ui->containerList, qOverload<int>(&QComboBox::currentIndexChanged), this, &ImageSetup::updatePreset);
+    connect(m_ui->addPreset, &QToolButton::clicked, this, &ImageSetup::updatePreset);
+    connect(m_ui->removePreset, &QToolButton::clicked, this, &ImageSetup::updatePreset);
+    connect(m_ui->presetList, &QListWidget::currentRowChanged, this, &ImageSetup::updatePreset);
+    connect(m_ui->presetList, &QListWidget::itemDoubleClicked, this, &ImageSetup::updatePreset);
+    connect(m_ui->browse, &QAbstractButton::clicked, this, &ImageSetup::existingDirectory);
+    connect(m_ui->namingEdit, &QToolButton::clicked, this, &ImageSetup::showNamingEdit);
+    connect(m_ui->folder, &QLineEdit::editingFinished, this, [this] { m_ui->folder->setText(folderText()); });
+    m_ui->namingEdit->setToolTip(tr("Edit Naming"));
+    m_ui->addPreset->setToolTip(tr("Add Presets"));
+    m_ui->removePreset->setToolTip(tr("Remove Presets"));
+    m_ui->removePreset->setEnabled(false);
+}
+
+void ImageSetup::reloadPresets()
+{
+    m_ui->presetName->clear();
+    loadSetting();
+}
+
+QList<Snapshot> ImageSetup::presets() const
+{
+    QList<Snapshot> entries;
+    for (int i = 0; i < m_ui->presetList->count(); ++i)
+        entries.append(m_ui->presetList->item(i)->data(Qt::UserRole).value<Snapshot>());
+    return entries;
+}
+
+void ImageSetup::setPresets(const QList<Snapshot>& presets)
+{
+    m_ui->presetList->clear();
+    for (const Snapshot& entry : presets) {
+        auto* item = new QListWidgetItem(entry.presetName);
+        item->setData(Qt::UserRole, QVariant::fromValue(entry));
+        m_ui->presetList->addItem(item);
+    }
+}
+
+QString ImageSetup::folderText() const
+{
+    const QString fallback = OutputFolders::defaultPicturesFolder();
+    const QString typed = m_ui->folder->text().trimmed();
+    return typed.isEmpty() ? fallback : OutputFolders::absoluteFolder(typed, fallback);
+}
+
+Snapshot ImageSetup::entryFromForm(const QString& name) const
+{
+    Snapshot entry;
+    entry.type = m_ui->sourceList->currentData(Qt::UserRole).toInt();
+    entry.size = QSize();
+    entry.presetName = name;
+    entry.imageFormat = m_ui->containerList->currentText();
+    entry.folder = folderText();
+    entry.fileTag = m_ui->fileTag->text();
+    return entry;
+}
+
+void ImageSetup::updatePreset()
+{
+    QObject* from = sender();
+    if (from == m_ui->addPreset) {
+        addEntry();
+    } else if (from == m_ui->removePreset) {
+        removeEntry();
+    } else if (from == m_ui->presetList) {
+        QListWidgetItem* item = m_ui->presetList->currentItem();
+        if (!item) {
+            m_ui->removePreset->setEnabled(false);
+            return;
+        }
+        const Snapshot entry = item->data(Qt::UserRole).value<Snapshot>();
+        if (!entry.folder.isEmpty())
+            m_ui->folder->setText(entry.folder);
+        if (!entry.fileTag.isEmpty())
+            m_ui->fileTag->setText(entry.fileTag);
+        const int format = m_ui->containerList->findText(entry.imageFormat);
+        if (format >= 0)
+            m_ui->containerList->setCurrentIndex(format);
+        m_ui->sourceList->setCurrentIndex(entry.type < m_ui->sourceList->count() ? entry.type : -1);
+        m_ui->removePreset->setEnabled(true);
+    }
+}
+
+void ImageSetup::addEntry()
+{
+    const QString name = uniqueEntryName(m_ui->presetList, m_ui->presetName->text());
+    const Snapshot entry = entryFromForm(name);
+    auto* item = new QListWidgetItem(name);
+    item->setData(Qt::UserRole, QVariant::fromValue(entry));
+    m_ui->presetList->addItem(item);
+    m_ui->presetList->setCurrentItem(item);
+    removeSetting();
+    saveSetting();
+}
+
+void ImageSetup::removeEntry()
+{
+    QListWidgetItem* item = m_ui->presetList->currentItem();
+    if (!item)
+        return;
+    if (QMessageBoxEx::question(this, tr("Preset"), tr("Are you sure you want to remove this item?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    delete item;
+    removeSetting();
+    saveSetting();
+}
+
+void ImageSetup::existingDirectory()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Open Directory"), OutputFolders::defaultPicturesFolder(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (!folder.isEmpty())
+        m_ui->folder->setText(OutputFolders::absoluteFolder(folder, OutputFolders::defaultPicturesFolder()));
+}
+
+void ImageSetup::showNamingEdit()
+{
+    const QString typed = m_ui->presetName->text();
+    Snapshot snapshot = entryFromForm(typed.isEmpty() ? tr("Untitled") : typed);
+    FileNamingDialog dialog(this, nullptr, &snapshot);
+    if (dialog.exec() == QDialog::Accepted)
+        m_ui->fileTag->setText(dialog.fileTag());
+}
+
+void ImageSetup::showEvent(QShowEvent* event)
+{
+    if (QListWidgetItem* item = m_ui->presetList->currentItem()) {
+        const Snapshot entry = item->data(Qt::UserRole).value<Snapshot>();
+        m_ui->folder->setText(entry.folder);
+        m_ui->fileTag->setText(entry.fileTag);
+        const int format = m_ui->containerList->findText(entry.imageFormat);
+        if (format >= 0)
+            m_ui->containerList->setCurrentIndex(format);
+        m_ui->sourceList->setCurrentIndex(entry.type < m_ui->sourceList->count() ? entry.type : -1);
+    }
+    QDialog::showEvent(event);
+}
+
+void ImageSetup::hideEvent(QHideEvent* event)
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QDialog::hideEvent(event);
+}
+
+QJsonObject ImageSetup::jsonFromEntry(const Snapshot& entry)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("Source"), entry.type);
+    o.insert(QStringLiteral("PresetName"), entry.presetName);
+    o.insert(QStringLiteral("ContainerName"), entry.imageFormat);
+    o.insert(QStringLiteral("Path"), entry.folder);
+    o.insert(QStringLiteral("FileTag"), entry.fileTag);
+    return o;
+}
+
+Snapshot ImageSetup::entryFromJson(const QJsonObject& o)
+{
+    Snapshot entry;
+    const QJsonValue source = o.value(QStringLiteral("Source"));
+    entry.type = source.isDouble() ? source.toInt() : 0;
+    entry.presetName = text(o, "PresetName");
+    entry.imageFormat = text(o, "ContainerName");
+    entry.folder = OutputFolders::absoluteFolder(text(o, "Path"), OutputFolders::defaultPicturesFolder());
+    entry.fileTag = text(o, "FileTag");
+    return entry;
+}
+
+void ImageSetup::loadSetting()
+{
+    if (!m_output)
+        return;
+    m_ui->presetList->clear();
+    const QJsonArray entries = m_output->jsonObject().value(QStringLiteral("GRAB")).toArray();
+    for (const QJsonValue& value : entries) {
+        const Snapshot entry = entryFromJson(value.toObject());
+        auto* item = new QListWidgetItem(entry.presetName);
+        item->setData(Qt::UserRole, QVariant::fromValue(entry));
+        m_ui->presetList->addItem(item);
+    }
+    m_ui->presetList->setCurrentRow(-1);
+    m_ui->removePreset->setEnabled(false);
+}
+
+void ImageSetup::removeSetting()
+{
+    if (m_output)
+        m_output->write(QStringLiteral("GRAB"), QJsonArray());
+}
+
+void ImageSetup::saveSetting()
+{
+    if (!m_output)
+        return;
+    QJsonArray entries;
+    for (const Snapshot& entry : presets())
+        entries.append(jsonFromEntry(entry));
+    m_output->write(QStringLiteral("GRAB"), entries);
+}
+
+QString ImageSetup::localPath(Snapshot& request)
+{
+    const QString folder = request.folder;
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
+        qWarning("ImageSetup: a grab without an absolute folder is not written");
+        return QString();
+    }
+    const QString clean = QDir::cleanPath(folder);
+    // Only the last level is made, and only inside a folder that exists.
+    if (!QFileInfo(clean).isDir()) {
+        const QFileInfo info(clean);
+        if (info.dir().exists())
+            QDir(info.absolutePath()).mkdir(info.fileName());
+    }
+    QString name = tagFromName(request, false);
+    const QString extension = RecordingFileName::sanitize(request.imageFormat);
+    if (!extension.isEmpty())
+        name += QLatin1Char('.') + extension;
+    return RecordingFileName::uniquePath(clean, name, QStringLiteral(" %1"), HighestNumber);
 }
 
 QString ImageSetup::tagFromName(Snapshot& snapshot, bool withExtension)

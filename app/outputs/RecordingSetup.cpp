@@ -1,6 +1,349 @@
 #include "app/outputs/RecordingSetup.h"
 
-RecordingSetup::RecordingSetup(QWidget* parent, OutputInterface* output) : QDialog(parent), m_output(output) {}
-RecordingSetup::~RecordingSetup() = default;
+#include "app/outputs/EncoderListWidget.h"
+#include "app/outputs/FileNamingDialog.h"
+#include "app/outputs/OutputFolders.h"
+#include "app/outputs/StreamingManager.h"
+#include "libwidgets/widgets/containers/CheckBox.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
 
-void RecordingSetup::reloadPresets() {}
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QString text(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+int integer(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? v.toInt() : 0;
+}
+
+} // namespace
+
+RecordingSetup::RecordingSetup(QWidget* parent, OutputInterface* output)
+    : QDialog(parent, (Qt::Dialog | Qt::WindowCloseButtonHint) & ~Qt::WindowContextHelpButtonHint),
+      m_ui(new Ui_RecordingForm), m_output(output)
+{
+    m_ui->setupUi(this, Ui_RecordingForm::Kind::Recording);
+    QPushButton* close = m_ui->buttonBox->button(QDialogButtonBox::Close);
+    close->setText(tr("Close"));
+    const int width = fontMetrics().horizontalAdvance(close->text());
+    close->setMinimumWidth(width + 20);
+    initializeUi();
+}
+
+RecordingSetup::~RecordingSetup()
+{
+    delete m_ui;
+}
+
+bool RecordingSetup::containerMasks(int bit, unsigned& videoMask, unsigned& audioMask)
+{
+    const unsigned recording = StreamingManager::recordingVideoMask();
+    switch (bit) {
+    case Mp4: videoMask = 24703; audioMask = 1; return true;
+    case Mov: videoMask = recording & ~1408u; audioMask = 19; return true;
+    case Mkv: videoMask = recording & ~5632u; audioMask = 19; return true;
+    case Avi: videoMask = 2048; audioMask = 16; return true;
+    default: return false;
+    }
+}
+
+void RecordingSetup::initializeUi()
+{
+    const QMap<int, QString>& containers = StreamingManager::containerTable();
+    for (int bit : {Mp4, Mov, Mkv, Avi})
+        m_ui->containerList->addItem(containers.value(bit).toUpper(), bit);
+    m_ui->containerList->setCurrentIndex(0);
+    fillRecordingSources(m_ui->sourceList);
+    m_ui->encoderList->initialize(PresetMode::Recording, StreamingManager::recordingVideoMask(),
+                                  StreamingManager::recordingAudioMask());
+    m_ui->folder->setText(OutputFolders::defaultMoviesFolder());
+    m_ui->splitTimeList->setEnabled(false);
+    fillSplitTimes(m_ui->splitTimeList);
+
+    connect(m_ui->containerList, qOverload<int>(&QComboBox::currentIndexChanged), this, &RecordingSetup::updatePreset);
+    connect(m_ui->addPreset, &QToolButton::clicked, this, &RecordingSetup::updatePreset);
+    connect(m_ui->removePreset, &QToolButton::clicked, this, &RecordingSetup::updatePreset);
+    connect(m_ui->presetList, &QListWidget::currentRowChanged, this, &RecordingSetup::updatePreset);
+    connect(m_ui->presetList, &QListWidget::itemDoubleClicked, this, &RecordingSetup::updatePreset);
+    connect(m_ui->encoderList, &EncoderListWidget::presetChanged, this, &RecordingSetup::updatePreset);
+    connect(m_ui->browse, &QAbstractButton::clicked, this, &RecordingSetup::existingDirectory);
+    connect(m_ui->namingEdit, &QToolButton::clicked, this, &RecordingSetup::showNamingEdit);
+    // Only an absolute folder is taken; anything else falls back to the default folder.
+    connect(m_ui->folder, &QLineEdit::editingFinished, this, [this] { m_ui->folder->setText(folderText()); });
+
+    m_ui->namingEdit->setToolTip(tr("Edit Naming"));
+    m_ui->addPreset->setToolTip(tr("Add Presets"));
+    m_ui->removePreset->setToolTip(tr("Remove Presets"));
+    m_ui->removePreset->setEnabled(false);
+    buildCodecs();
+    loadSetting();
+}
+
+void RecordingSetup::buildCodecs()
+{
+    unsigned video = 0;
+    unsigned audio = 0;
+    if (containerMasks(m_ui->containerList->currentData(Qt::UserRole).toInt(), video, audio))
+        m_ui->encoderList->buildCodecs(video, audio);
+}
+
+void RecordingSetup::reloadPresets()
+{
+    m_ui->presetName->clear();
+    loadSetting();
+}
+
+QList<CodecPreset> RecordingSetup::codecPresets() const
+{
+    QList<CodecPreset> presets;
+    for (int i = 0; i < m_ui->presetList->count(); ++i)
+        presets.append(m_ui->presetList->item(i)->data(Qt::UserRole).value<CodecPreset>());
+    return presets;
+}
+
+void RecordingSetup::setCodecPresets(const QList<CodecPreset>& presets)
+{
+    m_ui->presetList->clear();
+    for (const CodecPreset& entry : presets) {
+        auto* item = new QListWidgetItem(entry.presetName);
+        item->setData(Qt::UserRole, QVariant::fromValue(entry));
+        m_ui->presetList->addItem(item);
+    }
+}
+
+QString RecordingSetup::folderText() const
+{
+    const QString fallback = OutputFolders::defaultMoviesFolder();
+    const QString typed = m_ui->folder->text().trimmed();
+    return typed.isEmpty() ? fallback : OutputFolders::absoluteFolder(typed, fallback);
+}
+
+CodecPreset RecordingSetup::entryFromForm(const QString& name) const
+{
+    CodecPreset entry = m_ui->encoderList->codecPreset();
+    entry.presetName = name;
+    entry.videoSource = m_ui->sourceList->currentData(Qt::UserRole).toInt();
+    *entry.container() = m_ui->containerList->currentText().toLower();
+    entry.local()->enabled = true;
+    entry.local()->path = folderText();
+    entry.local()->fileTag = m_ui->fileTag->text();
+    if (m_ui->splitFile->isChecked())
+        entry.local()->splitTime = m_ui->splitTimeList->currentData(Qt::UserRole).toInt();
+    entry.streaming()->enabled = false;
+    return entry;
+}
+
+void RecordingSetup::updatePreset()
+{
+    QObject* from = sender();
+    if (from == m_ui->containerList) {
+        buildCodecs();
+    } else if (from == m_ui->addPreset) {
+        addEntry();
+    } else if (from == m_ui->removePreset) {
+        removeEntry();
+    } else if (from == m_ui->presetList) {
+        QListWidgetItem* item = m_ui->presetList->currentItem();
+        if (!item) {
+            m_ui->removePreset->setEnabled(false);
+            return;
+        }
+        applyEntry(item->data(Qt::UserRole).value<CodecPreset>(), false);
+        m_ui->removePreset->setEnabled(true);
+    } else if (from == m_ui->encoderList) {
+        m_ui->addPreset->setEnabled(m_ui->encoderList->codecCount() != 0);
+    }
+}
+
+void RecordingSetup::addEntry()
+{
+    const QString name = uniqueEntryName(m_ui->presetList, m_ui->presetName->text());
+    const CodecPreset entry = entryFromForm(name);
+    auto* item = new QListWidgetItem(name);
+    item->setData(Qt::UserRole, QVariant::fromValue(entry));
+    m_ui->presetList->addItem(item);
+    m_ui->presetList->setCurrentItem(item);
+    removeSetting();
+    saveSetting();
+}
+
+void RecordingSetup::removeEntry()
+{
+    QListWidgetItem* item = m_ui->presetList->currentItem();
+    if (!item)
+        return;
+    if (QMessageBoxEx::question(this, tr("Preset"), tr("Are you sure you want to remove this item?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    delete item;
+    removeSetting();
+    saveSetting();
+}
+
+void RecordingSetup::applyEntry(const CodecPreset& stored, bool whole)
+{
+    CodecPreset entry = stored;
+    const CodecModel::Local& local = *entry.local();
+    if (whole || !local.path.isEmpty())
+        m_ui->folder->setText(local.path);
+    if (whole || !local.fileTag.isEmpty())
+        m_ui->fileTag->setText(local.fileTag);
+    const int container = m_ui->containerList->findText(entry.container()->toUpper());
+    if (container >= 0)
+        m_ui->containerList->setCurrentIndex(container);
+    m_ui->encoderList->presetToUi(&entry);
+    const int sources = m_ui->sourceList->count();
+    m_ui->sourceList->setCurrentIndex(!whole && entry.videoSource >= sources ? entry.videoSource - 1 : entry.videoSource);
+    m_ui->splitFile->setChecked(local.splitTime > 0);
+    const int split = m_ui->splitTimeList->findData(local.splitTime);
+    if (split >= 0)
+        m_ui->splitTimeList->setCurrentIndex(split);
+}
+
+void RecordingSetup::existingDirectory()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Open Directory"), OutputFolders::defaultMoviesFolder(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (!folder.isEmpty())
+        m_ui->folder->setText(OutputFolders::absoluteFolder(folder, OutputFolders::defaultMoviesFolder()));
+}
+
+void RecordingSetup::showNamingEdit()
+{
+    const QString typed = m_ui->presetName->text();
+    CodecPreset preset = entryFromForm(typed.isEmpty() ? tr("Untitled") : typed);
+    FileNamingDialog dialog(this, &preset, nullptr);
+    if (dialog.exec() == QDialog::Accepted)
+        m_ui->fileTag->setText(dialog.fileTag());
+}
+
+void RecordingSetup::showEvent(QShowEvent* event)
+{
+    m_ui->encoderList->buildCodecs();
+    if (QListWidgetItem* item = m_ui->presetList->currentItem())
+        applyEntry(item->data(Qt::UserRole).value<CodecPreset>(), true);
+    QDialog::showEvent(event);
+}
+
+void RecordingSetup::hideEvent(QHideEvent* event)
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QDialog::hideEvent(event);
+}
+
+QJsonObject RecordingSetup::jsonFromEntry(const CodecPreset& entry)
+{
+    const CodecModel::VideoCodec& v = *entry.videoCodec();
+    const CodecModel::AudioCodec& a = *entry.audioCodec();
+    QJsonObject o;
+    o.insert(QStringLiteral("VideoCodec"), v.codec);
+    o.insert(QStringLiteral("VideoWidth"), v.width);
+    o.insert(QStringLiteral("VideoHeight"), v.height);
+    o.insert(QStringLiteral("VideoFrameRate"), v.frameRate);
+    o.insert(QStringLiteral("VideoField"), v.field);
+    o.insert(QStringLiteral("VideoKeyFrame"), v.keyFrame);
+    o.insert(QStringLiteral("VideoBitRate"), v.bitRate);
+    o.insert(QStringLiteral("VideoQuality"), v.quality);
+    o.insert(QStringLiteral("VideoPreset"), v.preset);
+    o.insert(QStringLiteral("VideoTune"), v.tune);
+    o.insert(QStringLiteral("VideoProfile"), v.profile);
+    o.insert(QStringLiteral("VideoBframes"), v.bFrames);
+    o.insert(QStringLiteral("AudioEnabled"), a.enabled);
+    o.insert(QStringLiteral("AudioCodec"), a.codec);
+    o.insert(QStringLiteral("AudioChannels"), a.channels);
+    o.insert(QStringLiteral("AudioSampleRate"), a.sampleRate);
+    o.insert(QStringLiteral("AudioBitRate"), a.bitRate);
+    o.insert(QStringLiteral("AudioBitPerSamples"), a.bitsPerSample);
+    o.insert(QStringLiteral("PresetName"), entry.presetName);
+    o.insert(QStringLiteral("VideoSource"), entry.videoSource);
+    o.insert(QStringLiteral("ContainerName"), *entry.container());
+    o.insert(QStringLiteral("Path"), entry.local()->path);
+    o.insert(QStringLiteral("FileTag"), entry.local()->fileTag);
+    o.insert(QStringLiteral("SplitTime"), entry.local()->splitTime);
+    return o;
+}
+
+CodecPreset RecordingSetup::entryFromJson(const QJsonObject& o)
+{
+    CodecPreset entry;
+    CodecModel::VideoCodec& v = *entry.videoCodec();
+    CodecModel::AudioCodec& a = *entry.audioCodec();
+    v.codec = text(o, "VideoCodec");
+    v.width = integer(o, "VideoWidth");
+    v.height = integer(o, "VideoHeight");
+    const QJsonValue rate = o.value(QStringLiteral("VideoFrameRate"));
+    v.frameRate = rate.isDouble() ? rate.toDouble() : 0.0;
+    v.field = integer(o, "VideoField");
+    v.keyFrame = integer(o, "VideoKeyFrame");
+    v.bitRate = integer(o, "VideoBitRate");
+    v.quality = integer(o, "VideoQuality");
+    v.preset = text(o, "VideoPreset");
+    v.tune = text(o, "VideoTune");
+    v.profile = integer(o, "VideoProfile");
+    v.bFrames = integer(o, "VideoBframes");
+    const QJsonValue audio = o.value(QStringLiteral("AudioEnabled"));
+    a.enabled = audio.isBool() ? audio.toBool() : true;
+    a.codec = text(o, "AudioCodec");
+    a.channels = integer(o, "AudioChannels");
+    a.sampleRate = integer(o, "AudioSampleRate");
+    a.bitRate = integer(o, "AudioBitRate");
+    a.bitsPerSample = integer(o, "AudioBitPerSamples");
+    entry.presetName = text(o, "PresetName");
+    entry.videoSource = integer(o, "VideoSource");
+    *entry.container() = text(o, "ContainerName");
+    entry.local()->enabled = true;
+    entry.local()->path = OutputFolders::absoluteFolder(text(o, "Path"), OutputFolders::defaultMoviesFolder());
+    entry.local()->fileTag = text(o, "FileTag");
+    entry.local()->splitTime = integer(o, "SplitTime");
+    entry.streaming()->enabled = false;
+    return entry;
+}
+
+void RecordingSetup::loadSetting()
+{
+    if (!m_output)
+        return;
+    m_ui->presetList->clear();
+    const QJsonArray entries = m_output->jsonObject().value(QStringLiteral("RECORDING")).toArray();
+    for (const QJsonValue& value : entries) {
+        const CodecPreset entry = entryFromJson(value.toObject());
+        auto* item = new QListWidgetItem(entry.presetName);
+        item->setData(Qt::UserRole, QVariant::fromValue(entry));
+        m_ui->presetList->addItem(item);
+    }
+    if (m_ui->presetList->count() > 0)
+        m_ui->presetList->setCurrentRow(0);
+}
+
+void RecordingSetup::removeSetting()
+{
+    if (m_output)
+        m_output->write(QStringLiteral("RECORDING"), QJsonArray());
+}
+
+void RecordingSetup::saveSetting()
+{
+    if (!m_output)
+        return;
+    QJsonArray entries;
+    for (const CodecPreset& entry : codecPresets())
+        entries.append(jsonFromEntry(entry));
+    m_output->write(QStringLiteral("RECORDING"), entries);
+}

@@ -1,6 +1,9 @@
 #include "app/outputs/StreamingManager.h"
 
 #include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/sources/chat/ChatProvider.h"
+
+#include <QDebug>
 
 namespace {
 unsigned maskOf(const QMap<int, QString>& table)
@@ -61,4 +64,12 @@ int StreamingManager::videoCodecCode(const QString& name)
 int StreamingManager::audioCodecCode(const QString& name)
 {
     return audioCodecTable().key(name, 0);
+}
+
+void StreamingManager::setChatBuffer(const ChatDesc& message)
+{
+    m_chatBuffer.append(message);
+    while (m_chatBuffer.size() > ChatBufferSize)
+        m_chatBuffer.removeFirst();
+    qDebug() << "Chat buffer:" << m_chatBuffer.size();
 }

@@ -10,11 +10,14 @@
 #include "app/project/ContentsSettings.h"
 #include "app/project/SizeDefinition.h"
 #include "libcommon/core/Singleton.h"
+#include "libkinetengine/sources/chat/ChatDesc.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+
+class ChatProvider;
 
 class StreamingManager : public QObject, public Singleton<StreamingManager> {
     Q_OBJECT
@@ -35,6 +38,14 @@ public:
     static int videoCodecCode(const QString& name);
     static int audioCodecCode(const QString& name);
 
+    // Keeps a copy of a chat message; the last ChatBufferSize messages are held.
+    void setChatBuffer(const ChatDesc& message);
+    const QList<ChatDesc>& chatBuffer() const { return m_chatBuffer; }
+    static constexpr int ChatBufferSize = 20;
+    // The chat readers (not owned) that receivers register with and lines are sent through.
+    QList<ChatProvider*> chatProviders;
+
 private:
     ContentsSettings m_folders;
+    QList<ChatDesc> m_chatBuffer;
 };

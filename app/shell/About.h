@@ -1,10 +1,16 @@
 #pragma once
-// The about box with the product text.
+// The about box: the product line, the version, the maker's rights notice, and a read-only text
+// box with the notices of the libraries the program is built with (or, for the studio, the
+// list of its libraries' module versions), closed with "Close".
 //
 // Thread: the user-interface thread.
 
 #include <QDialog>
 #include <QString>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 
 class About : public QDialog {
     Q_OBJECT
@@ -13,4 +19,20 @@ public:
     ~About() override;
 
     void setProdect(const QString& text);
+    void setModuleVersion(const QString& text);
+
+    // The notices shown until setModuleVersion replaces them.
+    static QString noticesText();
+
+    QLabel* productLabel() const { return product; }
+    QLabel* versionLabel() const { return version; }
+    QPlainTextEdit* moduleVersionBox() const { return moduleVersion; }
+    QPushButton* closeButton() const { return pushButton; }
+
+private:
+    QLabel* product;
+    QLabel* version;
+    QLabel* label;
+    QPlainTextEdit* moduleVersion;
+    QPushButton* pushButton;
 };

@@ -1,10 +1,15 @@
 #pragma once
-// The application settings dialog (processing options, start-up choices). Until it is built it
-// is an empty dialog; open() runs it modally and returns when it closes.
+// The application settings dialog. Until its own pages are built it holds the "Watch Folder"
+// tab: accepting applies the watch-folder page, rejecting cancels it; open() runs the dialog
+// modally and returns when it closes.
 //
 // Thread: the user-interface thread.
 
 #include <QDialog>
+
+class QDialogButtonBox;
+class TabWidget;
+class WatchFolderWidget;
 
 class PreferencesDialog : public QDialog {
     Q_OBJECT
@@ -17,4 +22,15 @@ public:
     void clearItems();
     // Fills the controls from the settings and runs the dialog modally.
     void open() override;
+    void accept() override;
+    void reject() override;
+
+    WatchFolderWidget* watchFolderWidget() const { return m_watchFolders; }
+    TabWidget* tabWidget() const { return m_tabs; }
+    QDialogButtonBox* buttonBox() const { return m_buttons; }
+
+private:
+    TabWidget* m_tabs;
+    WatchFolderWidget* m_watchFolders;
+    QDialogButtonBox* m_buttons;
 };

@@ -11,3 +11,9 @@ int TransitionListWidget::itemCount() const
 void TransitionListWidget::loadItems() {}
 
 void TransitionListWidget::clearItems() {}
+
+void TransitionListWidget::seCurrentItem(TransitionWidget* widget, bool flag)
+{
+    m_panel = widget;
+    m_flag = flag;
+}

@@ -4,6 +4,9 @@
 //
 // Thread: the user-interface thread.
 
+#include "app/switcher/TransitionWidget.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class TransitionListWidget : public QWidget {
@@ -15,4 +18,12 @@ public:
     int itemCount() const;
     void loadItems();
     void clearItems();
+    // Attaches the browser to the transition panel it browses for; flag is kept for it.
+    void seCurrentItem(TransitionWidget* widget, bool flag);
+    TransitionWidget* currentPanel() const { return m_panel; }
+    bool currentFlag() const { return m_flag; }
+
+private:
+    QPointer<TransitionWidget> m_panel;
+    bool m_flag = false;
 };

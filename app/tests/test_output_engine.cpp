@@ -8,15 +8,25 @@
 #include "app/control/Variant.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
+#include "app/outputs/CodecManager.h"
+#include "app/outputs/EncoderListWidget.h"
+#include "app/outputs/ImageSetup.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/RtmpReceiver.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -202,3 +212,98 @@ TEST_F(OutputEngineTest, StreamingReachesAnRtmpServerOnTheLoopback)
 }
 
 } // namespace
+
+TEST_F(OutputEngineTest, ARecordingAndAGrabSetUpInTheirDialogsAreStartedByTheMainWindowsButtons)
+{
+    QTemporaryDir profiles;
+    ContentsSettings folders;
+    folders.codecProfilesPath = profiles.path();
+    CodecManager store(folders);
+    CodecPreset mjpeg;
+    mjpeg.videoCodec()->codec = "MJPEG";
+    mjpeg.videoCodec()->width = 320;
+    mjpeg.videoCodec()->height = 180;
+    mjpeg.videoCodec()->frameRate = 25.0;
+    mjpeg.videoCodec()->bitRate = 25000;
+    mjpeg.videoCodec()->keyFrame = 0;
+    mjpeg.audioCodec()->codec = "PCM";
+    mjpeg.audioCodec()->sampleRate = 48000;
+    mjpeg.audioCodec()->bitRate = 0;
+    ASSERT_TRUE(store.write(mjpeg));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto dir = tqtest::scratchDir();
+    auto typeInto = [](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    };
+    auto choose = [](QComboBox* list, const QString& text) {
+        const int index = list->findText(text);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < list->count() && list->currentIndex() < index; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        return index >= 0 && list->currentIndex() == index;
+    };
+
+    // "Recording": folder, MOV, the MJPEG preset, "Main", "+", Close.
+    bool set = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        if (auto* setup = qobject_cast<RecordingSetup*>(modal)) {
+            Ui_RecordingForm& ui = *setup->form();
+            typeInto(ui.folder, dir->path() + "/rec");
+            set = choose(ui.containerList, "MOV") &&
+                  choose(ui.encoderList->form()->presetList, CodecManager::namingFromPreset(&mjpeg));
+            typeInto(ui.fileTag, "%P %C_%R");
+            typeInto(ui.presetName, "Main");
+            QTest::mouseClick(ui.addPreset, Qt::LeftButton);
+            QTest::mouseClick(ui.buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+        }
+        if (modal->isVisible())
+            modal->close();
+    });
+    QTest::mouseClick(window->form()->recordingConfig, Qt::LeftButton);
+    ASSERT_TRUE(set);
+    ASSERT_EQ(window->recordingSetupDialog()->codecPresets().size(), 1);
+
+    QTest::mouseClick(window->form()->recording, Qt::LeftButton);
+    ASSERT_TRUE(tickUntil([this] { return !window->form()->recordingTime->isHidden(); }));
+    for (int i = 0; i < 75; ++i) // 3 s
+        ASSERT_TRUE(tick());
+    QTest::mouseClick(window->form()->recording, Qt::LeftButton);
+    EXPECT_EQ(v(CommandType::Recording)->strValue, "0");
+    const QStringList files = QDir(dir->path() + "/rec").entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList({"Main MJPEG_320x180.mov"}));
+    const QString file = dir->path() + "/rec/" + files[0];
+    const QJsonObject video = firstStream(file);
+    EXPECT_EQ(video.value("codec_name").toString(), "mjpeg");
+    EXPECT_EQ(video.value("width").toInt(), 320);
+    EXPECT_EQ(video.value("height").toInt(), 180);
+    EXPECT_TRUE(tqtest::ffmpeg({"-v", "error", "-i", file, "-f", "null", "-"})) << "the file decodes";
+
+    // "Grab": png, "Cam", "%P %S", a folder one level below an existing one; the button twice.
+    const QString grabs = dir->path() + "/grabs";
+    apptest::answerNextModal([&](QWidget* modal) {
+        if (auto* setup = qobject_cast<ImageSetup*>(modal)) {
+            Ui_RecordingForm& ui = *setup->form();
+            typeInto(ui.folder, grabs);
+            choose(ui.containerList, "png");
+            typeInto(ui.fileTag, "%P %S");
+            typeInto(ui.presetName, "Cam");
+            QTest::mouseClick(ui.addPreset, Qt::LeftButton);
+            QTest::mouseClick(ui.buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+        }
+        if (modal->isVisible())
+            modal->close();
+    });
+    QTest::mouseClick(window->form()->grabConfig, Qt::LeftButton);
+    ASSERT_EQ(window->imageSetupDialog()->presets().size(), 1);
+    for (int grab = 1; grab <= 2; ++grab) {
+        QTest::mouseClick(window->form()->grab, Qt::LeftButton);
+        ASSERT_TRUE(tickUntil([&] { return QDir(grabs).entryList(QDir::Files).size() == grab; }, 100)) << grab;
+    }
+    EXPECT_EQ(QDir(grabs).entryList(QDir::Files, QDir::Name), QStringList({"Cam PROGRAM 2.png", "Cam PROGRAM.png"}));
+    EXPECT_EQ(QImage(grabs + "/Cam PROGRAM.png").size(), QSize(kW, kH)) << "the program's size";
+}

@@ -21,12 +21,14 @@
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/switcher/PTZWidget.h"
 #include "app/switcher/SystemUsageWidget.h"
+#include "app/system/SimpleSystemUsageWidget.h"
 #include "app/switcher/TransitionListWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTabBar>
 #include <QStyle>
 
@@ -57,6 +59,7 @@ void WindowManager::initModelBinding()
     buildEmptySpace();
     buildMediaList();
     videoMixer->initModelBinding();
+    buildUsageStrip();
     macroWidget->initModelBinding();
     const QFontMetrics metrics(font());
     fitTabBar(ui->media1Tab, metrics);
@@ -245,6 +248,21 @@ void WindowManager::buildSystem()
     usage->initialize();
     scroll->setWidget(holder);
     ui->media1Tab->addTab(page, ModelManager::DisplayLayoutNameTr(LayoutType::System, 0, true, false));
+}
+
+void WindowManager::buildUsageStrip()
+{
+    // The machine-load gauges at the foot of the switcher panel.
+    auto* column = qobject_cast<QVBoxLayout*>(videoMixer->layout());
+    if (!column) {
+        column = new QVBoxLayout(videoMixer);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+    }
+    auto* usage = new SimpleSystemUsageWidget(videoMixer);
+    usage->setObjectName(QStringLiteral("simplesystemUsage"));
+    column->addWidget(usage, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    usage->initialize();
 }
 
 void WindowManager::buildEmptySpace()

@@ -21,10 +21,12 @@
 #include "app/render/RenderViewGL.h"
 #include "app/shell/About.h"
 #include "app/shell/Identity.h"
+#include "app/shell/Restart.h"
 #include "app/shell/PreferencesDialog.h"
 #include "app/studio/KinetStudio.h"
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/switcher/TransitionListWidget.h"
+#include "app/switcher/TransitionWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -305,6 +307,18 @@ void WindowManager::visit()
     QDesktopServices::openUrl(QUrl(tr("https://www.brellin.example")));
 }
 
+void WindowManager::showTransitionList(TransitionWidget* widget, bool flag)
+{
+    if (transitionList)
+        transitionList->seCurrentItem(widget, flag);
+    ui->switcherContainer->setCurrentIndex(1);
+}
+
+void WindowManager::hideTransitionList()
+{
+    ui->switcherContainer->setCurrentIndex(0);
+}
+
 void WindowManager::about()
 {
     About box(nullptr);
@@ -336,6 +350,8 @@ void WindowManager::finishClose(int answer)
             return;
         }
     } else {
+        // Cancel: the program stays, and so does the project (a restart asked for is off).
+        Restart::cancel();
         return;
     }
     ProjectManager* project = ProjectManager::instance();

@@ -3,8 +3,10 @@
 #include "app/control/Model.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
+#include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/shell/Identity.h"
+#include "app/shell/Restart.h"
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
 #include "app/switcher/VideoMixerWidget.h"
@@ -12,10 +14,13 @@
 #include "app/updater/Updater.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QListWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -112,21 +117,58 @@ void WindowManager::closeEvent(QCloseEvent* event)
     settings.setValue(QStringLiteral("mediaSplitter"), QVariant::fromValue(ui->mediaSplitter->sizes()));
     settings.sync();
     event->accept();
+    if (Restart::isRequested())
+        QCoreApplication::quit();
+}
+
+QMessageBox* WindowManager::makeSaveQuestion(const QString& title)
+{
+    ProjectManager* project = ProjectManager::instance();
+    const QString file = project ? project->projectFile() : QString();
+    auto* box = new QMessageBox(QMessageBox::Warning, title,
+                                tr("Do you want to save the changes made to the document %1?\nIf you do not save, your changes will be lost.")
+                                    .arg(QFileInfo(file).baseName()),
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    // A project without a file of its own is saved under a name asked for.
+    box->button(QMessageBox::Yes)->setText(QFileInfo(file).suffix() != Identity::projectSuffix() ? tr("Save...") : tr("Save"));
+    box->button(QMessageBox::No)->setText(tr("Don't Save"));
+    box->button(QMessageBox::Cancel)->setText(tr("Cancel"));
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::Cancel);
+    const QFontMetrics metrics(font());
+    int width = 60;
+    for (const QString& text : {tr("Save..."), tr("Don't Save"), tr("Cancel")})
+        width = qMax(width, metrics.horizontalAdvance(text));
+    for (QAbstractButton* button : box->buttons())
+        button->setFixedWidth(width + 20);
+    return box;
 }
 
 void WindowManager::maybeSave()
 {
     if (!closeBox) {
-        closeBox = new QMessageBox(QMessageBox::Question, Identity::product(), tr("Do you want to save the project?"),
-                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        closeBox = makeSaveQuestion(tr("Quit"));
         closeBox->setObjectName(QStringLiteral("closeBox"));
-        closeBox->button(QMessageBox::Yes)->setText(tr("Yes"));
-        closeBox->button(QMessageBox::No)->setText(tr("No"));
-        closeBox->setDefaultButton(QMessageBox::Yes);
         closeBox->setWindowModality(Qt::WindowModal);
         connect(closeBox, &QMessageBox::finished, this, &WindowManager::finishClose);
     }
     closeBox->open();
+}
+
+bool WindowManager::maybeSaveBeforeReplacing()
+{
+    // Nothing on screen yet: there is no open project to lose.
+    if (!isVisible())
+        return true;
+    QMessageBox* box = makeSaveQuestion(Identity::product());
+    box->setObjectName(QStringLiteral("replaceBox"));
+    const int answer = box->exec();
+    delete box;
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer == QMessageBox::Yes)
+        return saveProject(QString());
+    return false;
 }
 
 void WindowManager::changeEvent(QEvent* event)

@@ -51,6 +51,7 @@ class RenderViewGL;
 class StreamingSetup;
 class SwitcherSlider;
 class TransitionListWidget;
+class TransitionWidget;
 class Updater;
 class VideoMixerWidget;
 
@@ -71,6 +72,7 @@ public:
     void buildPtz();
     void buildVideohub();
     void buildSystem();
+    void buildUsageStrip();
     void buildEmptySpace();
     void buildMediaList();
 
@@ -136,6 +138,9 @@ public:
     QTimer& meterTick() { return meterTimer; }
     // The save question on close (a window-modal box answered through finishClose).
     void maybeSave();
+    // The save question before the open project is replaced by another (new, open, recent):
+    // true when the project was saved or the operator chose not to; false keeps it open.
+    bool maybeSaveBeforeReplacing();
     // The system asks the program to end: a project with a file of its own is saved, then the
     // window closes as after the save question (a project without a file closes unsaved).
     void quitFromSystem();
@@ -145,6 +150,9 @@ public:
     void recordingStop();
     void isoCorderStart();
     void isoCorderStop();
+    // The switcher column shows the transition browser for the panel widget, or the switcher.
+    void showTransitionList(TransitionWidget* widget, bool flag);
+    void hideTransitionList();
 
     // Read by the switcher views when they draw: 0 none, 1 SMPTE / EBU, 2 90% / 80%.
     int safeAreaType = 0;
@@ -193,6 +201,10 @@ private:
     QAction* makeAction(const char* text, const char* statusTip);
     // Logs a failed save and tells the operator, naming the file and the reason.
     void reportSaveFailure(const QString& path, const QString& reason);
+    // A snapshot that could not be stored: logged and shown in the status bar.
+    void reportSnapshotFailure(const QString& path);
+    // A save question for the open project: its texts, buttons and their widths.
+    QMessageBox* makeSaveQuestion(const QString& title);
 
     Ui_WindowManager* ui;
     SwitcherSlider* m_slider = nullptr;

@@ -4,6 +4,7 @@
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
+#include "app/inputs/MediaManager.h"
 #include "app/config/OutputDelaySetup.h"
 #include "app/outputs/ImageSetup.h"
 #include "app/outputs/IsoCorderSetup.h"
@@ -15,18 +16,22 @@
 #include "app/project/ProjectManager.h"
 #include "app/shell/Identity.h"
 #include "app/shell/ProjectLoadingDialog.h"
+#include "app/shell/Restart.h"
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/updater/Updater.h"
+#include "app/window/RecordingSources.h"
 #include "app/window/WindowManager.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSettings>
+#include <QStatusBar>
 
 void WindowManager::updateCheck()
 {
@@ -36,7 +41,7 @@ void WindowManager::updateCheck()
 bool WindowManager::newProject()
 {
     ProjectManager* project = ProjectManager::instance();
-    if (!project || !project->projectDialog())
+    if (!project || !maybeSaveBeforeReplacing() || !project->projectDialog())
         return false;
     return project->projectDialog()->exec() != 0;
 }
@@ -69,6 +74,15 @@ void WindowManager::openProject(QString path)
         box->open();
         return;
     }
+    ProjectModel::VideoOutput format;
+    if (ProjectLoadingDialog::readFormat(document, format) == ProjectLoadingDialog::Format::Unsupported) {
+        qWarning().noquote() << QStringLiteral("Cannot open project %1: %2 x %3 at %4 frames per second")
+                                    .arg(path).arg(format.width).arg(format.height).arg(format.frameRate);
+        QMessageBox::warning(nullptr, tr("error"), tr("Cannot open to project"), QMessageBox::Ok);
+        return;
+    }
+    if (!maybeSaveBeforeReplacing())
+        return;
     ProjectLoadingDialog loading(this);
     loading.openProject(path);
 }
@@ -124,10 +138,9 @@ void WindowManager::outputSettings()
         dialog = streamingSetup;
     else if (from == ui->recordingConfig || from == recordingSettingsAct)
         dialog = recordingSetup;
-    else if (from == ui->isoConfig || from == isoCorderSettingsAct) {
+    else if ((from == ui->isoConfig || from == isoCorderSettingsAct) && isoCorderSetup) {
+        isoCorderSetup->setSources(RecordingSources::cameraSources(MediaManager::instance()));
         dialog = isoCorderSetup;
-        if (isoCorderSetup)
-            isoCorderSetup->setSources(CommandManager::recordingSources());
     }
     else if (from == ui->playoutConfig || from == playoutSettingsAct)
         dialog = m_outputSetup;
@@ -141,25 +154,21 @@ void WindowManager::outputSettings()
 
 void WindowManager::mediaTabChange(int index)
 {
-    auto* tabs = qobject_cast<QTabWidget*>(sender());
-    if (!tabs || index < 0)
+    QObject* from = sender();
+    if (index < 0 || (from != ui->media1Tab && from != ui->media2Tab))
         return;
+    auto* tabs = static_cast<QTabWidget*>(from);
+    const int command = tabs == ui->media1Tab ? CommandType::MediaBrowser1 : CommandType::MediaBrowser2;
     currentTabWidget = tabs;
     ModelManager* model = ModelManager::instance();
     if (!model)
         return;
-    const int command = tabs == ui->media1Tab ? CommandType::MediaBrowser1 : CommandType::MediaBrowser2;
     // The value carries the untranslated slot name of the chosen page.
-    QString name;
     const QString title = tabs->tabText(index);
-    for (int layout : {LayoutType::Clip, LayoutType::Still, LayoutType::Audio, LayoutType::Me, LayoutType::AudioMixer,
-                       LayoutType::Ptz, LayoutType::VideoHub, LayoutType::System})
-        for (int i = 0; i < 24 && name.isEmpty(); ++i)
-            if (ModelManager::DisplayLayoutNameTr(layout, i, true, true) == title)
-                name = ModelManager::DisplayLayoutName(layout, i, true, true);
-    if (name.isEmpty())
-        name = title;
-    model->commandChange(Model(command, LayoutType::System, 0, ValueType::String, name), false);
+    const QString name = ModelManager::DisplayLayoutName(ModelManager::layoutTypeFromStringTranslation(title),
+                                                         ModelManager::layoutIndexFromString(title), true, true);
+    Model record(command, LayoutType::System, 0, ValueType::String, name);
+    model->commandChange(record, false);
 }
 
 void WindowManager::mediaTabChange(QString name)
@@ -167,14 +176,17 @@ void WindowManager::mediaTabChange(QString name)
     if (name.isEmpty())
         return;
     auto* value = qobject_cast<Variant*>(sender());
-    QTabWidget* tabs = value && value->commandType == CommandType::MediaBrowser2 ? ui->media2Tab : ui->media1Tab;
+    if (!value || value->layoutType != LayoutType::System || value->layoutIndex != 0)
+        return;
+    QTabWidget* tabs = value->commandType == CommandType::MediaBrowser1   ? ui->media1Tab
+                       : value->commandType == CommandType::MediaBrowser2 ? ui->media2Tab
+                                                                          : nullptr;
+    const QString title = ModelManager::DisplayLayoutNameTr(ModelManager::layoutTypeFromString(name),
+                                                            ModelManager::layoutIndexFromString(name), true, true);
+    if (!tabs)
+        return;
     currentTabWidget = tabs;
-    QString title = name;
-    for (int layout : {LayoutType::Clip, LayoutType::Still, LayoutType::Audio, LayoutType::Me, LayoutType::AudioMixer,
-                       LayoutType::Ptz, LayoutType::VideoHub, LayoutType::System})
-        for (int i = 0; i < 24; ++i)
-            if (ModelManager::DisplayLayoutName(layout, i, true, true) == name)
-                title = ModelManager::DisplayLayoutNameTr(layout, i, true, true);
+    // Selected without signals: the value is not sent back.
     const QSignalBlocker block(tabs);
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == title) {
@@ -185,8 +197,8 @@ void WindowManager::mediaTabChange(QString name)
 
 void WindowManager::updateTimer()
 {
-    streamingWatch.updateStopWatch();
     recordingWatch.updateStopWatch();
+    streamingWatch.updateStopWatch();
     isoCorderWatch.updateStopWatch();
     for (AudioMixerWidget* strip : qAsConst(audioMixers))
         strip->renderVolumeMeter();
@@ -194,21 +206,30 @@ void WindowManager::updateTimer()
 
 void WindowManager::restartApp()
 {
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+    // The close question first; the new instance starts once this one has ended (Restart).
+    ProjectManager* project = ProjectManager::instance();
+    Restart::request(project ? project->projectFile() : QString());
     close();
 }
 
 void WindowManager::grabChange(Snapshot request, QImage image)
 {
-    if (request.imageFormat.isEmpty()) {
+    // A snapshot without a preset is the project's preview picture, taken by the save.
+    if (request.presetName.isEmpty()) {
         snapshotImage = image;
         return;
     }
-    if (!imageSetup)
-        return;
-    const QString path = imageSetup->localPath(request);
-    if (!path.isEmpty())
-        image.mirrored(false, true).save(path);
+    // The engine hands the picture upright; the file's extension names its format.
+    const QString path = ImageSetup::localPath(request);
+    if (path.isEmpty() || !image.save(path))
+        reportSnapshotFailure(path.isEmpty() ? request.presetName : path);
+}
+
+void WindowManager::reportSnapshotFailure(const QString& path)
+{
+    const QString text = tr("The snapshot could not be saved: %1").arg(QDir::toNativeSeparators(path));
+    qCritical().noquote() << text;
+    statusBar()->showMessage(text, 15000);
 }
 
 void WindowManager::streamingStart()

@@ -93,6 +93,33 @@ static void BM_MainWindowTick(benchmark::State& state)
 }
 BENCHMARK(BM_MainWindowTick)->Unit(benchmark::kMicrosecond);
 
+// The same tick while streaming, recording and per-input recording run, each stopwatch
+// turning its label once a second.
+static void BM_MainWindowTickThreeWatches(benchmark::State& state)
+{
+    Program program;
+    if (!program.ok) {
+        state.SkipWithError("engine start failed");
+        return;
+    }
+    WindowManager* window = WindowManager::instance();
+    window->meterTick().stop();
+    window->streamingStart();
+    window->recordingStart();
+    window->isoCorderStart();
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        window->updateTimer();
+        allocations += g_allocations.load() - before;
+    }
+    window->streamingStop();
+    window->recordingStop();
+    window->isoCorderStop();
+    state.counters["allocations_per_tick"] = double(allocations) / double(state.iterations());
+}
+BENCHMARK(BM_MainWindowTickThreeWatches)->Unit(benchmark::kMicrosecond);
+
 static void BM_SaveProject(benchmark::State& state)
 {
     Program program;

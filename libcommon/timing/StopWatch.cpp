@@ -94,8 +94,16 @@ void StopWatch::publish(const QString& text)
 
 void StopWatch::updateStopWatch()
 {
-    if (running)
-        publish(toTimeString());
+    if (!running)
+        return;
+    // The text turns once a second: between the turns nothing is built (the display tick calls
+    // this 30 times a second).
+    const qint64 now = started ? clock->nowMs() - startMomentMs : 0;
+    if (!lastText.isEmpty() && now / 1000 == elapsedMs / 1000) {
+        elapsedMs = now;
+        return;
+    }
+    publish(toTimeString());
 }
 
 void StopWatch::updatCurrentTime()
