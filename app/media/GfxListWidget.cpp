@@ -1,37 +1,602 @@
 #include "app/media/GfxListWidget.h"
 
+#include "app/common/SharedTables.h"
+#include "app/control/Model.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/inputs/SourcePath.h"
+#include "app/media/MediaListWidget.h"
 #include "app/media/MediaSlider.h"
+#include "app/media/MediaTimeSetting.h"
+#include "app/media/TransportForm.h"
+#include "app/project/ProjectManager.h"
+#include "app/studio/KinetStudio.h"
+#include "app/studio/MovieItem.h"
+#include "libcommon/presets/MediaPreset.h"
+#include "libwidgets/widgets/containers/Splitter.h"
+#include "libwidgets/widgets/lists/ItemDelegate.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
+#include "libwidgets/widgets/small/Menu.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
 
-#include <QListWidget>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QJsonObject>
+#include <QSettings>
 
-GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this)), m_slider(new MediaSlider(this))
+namespace {
+
+ListWidget* makeList(QWidget* parent, const char* name)
 {
-    m_list->hide();
+    auto* list = new ListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setMinimumWidth(200);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return list;
 }
 
-GfxListWidget::~GfxListWidget() = default;
+QToolButton* listButton(QWidget* parent, const char* name, const char* text, const char* icon)
+{
+    QToolButton* b = TransportForm::button(parent, name, icon, QSize(28, 0));
+    b->setText(QLatin1String(text));
+    b->setAutoRaise(true);
+    return b;
+}
+
+QString settingsKey(const char* name, int index)
+{
+    return QString::fromLatin1(name).arg(index);
+}
+
+} // namespace
+
+void Ui_GfxListWidget::setupUi(QWidget* root)
+{
+    root->setObjectName(QStringLiteral("GfxListWidget"));
+    root->resize(726, 393);
+    auto* verticalLayout = new QVBoxLayout(root);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout->addWidget(TransportForm::setupFilterRow(root, *this));
+    frame = new Frame(root);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setMaximumHeight(2);
+    frame->setFrameShape(QFrame::HLine);
+    frame->setFrameShadow(QFrame::Sunken);
+    verticalLayout->addWidget(frame);
+
+    contentsSplitter = new Splitter(root);
+    contentsSplitter->setObjectName(QStringLiteral("contentsSplitter"));
+    contentsSplitter->setOrientation(Qt::Horizontal);
+    contentsSplitter->setChildrenCollapsible(false);
+    contentsGroup = new QWidget(contentsSplitter);
+    contentsGroup->setObjectName(QStringLiteral("contentsGroup"));
+    auto* contentsGrid = new QGridLayout(contentsGroup);
+    contentsGrid->setContentsMargins(0, 0, 0, 0);
+    contentsList = makeList(contentsGroup, "contentsList");
+    contentsGrid->addWidget(contentsList, 0, 0, 1, 5);
+    label_2 = new QLabel(contentsGroup);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    contentsGrid->addWidget(label_2, 1, 0);
+    contentsGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1, 1, 2);
+    addContents = listButton(contentsGroup, "addContents", "+", ":/resources/appicons/macro_add.png");
+    removeContents = listButton(contentsGroup, "removeContents", "-", ":/resources/appicons/macro_remove.png");
+    contentsGrid->addWidget(addContents, 1, 3);
+    contentsGrid->addWidget(removeContents, 1, 4);
+    contentsSplitter->addWidget(contentsGroup);
+
+    sceneSplitter = new Splitter(contentsSplitter);
+    sceneSplitter->setObjectName(QStringLiteral("sceneSplitter"));
+    sceneSplitter->setOrientation(Qt::Horizontal);
+    sceneSplitter->setChildrenCollapsible(false);
+    sceneGroup = new QWidget(sceneSplitter);
+    sceneGroup->setObjectName(QStringLiteral("sceneGroup"));
+    auto* sceneGrid = new QGridLayout(sceneGroup);
+    sceneGrid->setContentsMargins(0, 0, 0, 0);
+    sceneList = makeList(sceneGroup, "sceneList");
+    sceneGrid->addWidget(sceneList, 0, 0, 1, 6);
+    label_3 = new QLabel(sceneGroup);
+    label_3->setObjectName(QStringLiteral("label_3"));
+    sceneGrid->addWidget(label_3, 1, 0);
+    sceneGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1, 1, 2);
+    duplicateScene = listButton(sceneGroup, "duplicateScene", "++", ":/resources/appicons/macro_duplicate.png");
+    addScene = listButton(sceneGroup, "addScene", "+", ":/resources/appicons/macro_add.png");
+    removeScene = listButton(sceneGroup, "removeScene", "-", ":/resources/appicons/macro_remove.png");
+    sceneGrid->addWidget(duplicateScene, 1, 3);
+    sceneGrid->addWidget(addScene, 1, 4);
+    sceneGrid->addWidget(removeScene, 1, 5);
+    sceneSplitter->addWidget(sceneGroup);
+    propertyWidget = new QWidget(sceneSplitter);
+    propertyWidget->setObjectName(QStringLiteral("propertyWidget"));
+    propertyWidget->setMinimumWidth(200);
+    propertyWidget->setMaximumWidth(300);
+    sceneSplitter->addWidget(propertyWidget);
+    contentsSplitter->addWidget(sceneSplitter);
+    verticalLayout->addWidget(contentsSplitter);
+    verticalLayout->addWidget(TransportForm::setupTransportBar(root, *this));
+}
+
+void Ui_GfxListWidget::retranslateUi(QWidget*)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("GfxListWidget", text); };
+    TransportForm::translate(*this, "GfxListWidget");
+    label_2->setText(tr("  Contents"));
+    label_3->setText(tr("  Scene"));
+}
+
+GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxListWidget)
+{
+    ui->setupUi(this);
+    ui->retranslateUi(this);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (ListWidget* list : {ui->contentsList, ui->sceneList}) {
+        list->setIconSize(thumbnailSize);
+        list->setDragEnabled(true);
+        list->setAcceptDrops(true);
+        list->setViewMode(QListView::IconMode);
+        list->setFlow(QListView::LeftToRight);
+        list->setDragDropMode(QAbstractItemView::InternalMove);
+        list->setWordWrap(true);
+        list->setResizeMode(QListView::Adjust);
+        list->setAttribute(Qt::WA_Hover);
+        list->setItemDelegate(new ItemDelegate(list));
+        connect(list, &QWidget::customContextMenuRequested, this, &GfxListWidget::showContextMenu);
+    }
+    ui->sceneList->setFocusPolicy(Qt::StrongFocus);
+    connect(ui->multiSelect, &QToolButton::toggled, this, &GfxListWidget::selectModeChange);
+    connect(ui->lineEdit, &QLineEdit::textChanged, this, &GfxListWidget::textFilterChanged);
+    connect(ui->contentsList, &QListWidget::currentItemChanged, this, &GfxListWidget::contentsItemChanged);
+    connect(ui->contentsList, &QListWidget::itemClicked, this, &GfxListWidget::itemClick);
+    RangeSlider* slider = ui->positionSlider->slider();
+    connect(slider, &RangeSlider::mainValueChanged, this, &GfxListWidget::positionChange);
+    connect(slider, &RangeSlider::mousePressed, this, &GfxListWidget::sliderPress);
+    connect(ui->previousFrame, &QToolButton::clicked, this, &GfxListWidget::previousFrame);
+    connect(ui->nextFrame, &QToolButton::clicked, this, &GfxListWidget::nextFrame);
+    connect(ui->contentsList, &ListWidget::itemMoved, this, &GfxListWidget::contentsItemMove);
+}
+
+GfxListWidget::~GfxListWidget()
+{
+    if (m_index >= 0) {
+        QSettings settings;
+        settings.setValue(settingsKey("contentsSplitter_%1", m_index), QVariant::fromValue(ui->contentsSplitter->sizes()));
+        settings.setValue(settingsKey("sceneSplitter_%1", m_index), QVariant::fromValue(ui->sceneSplitter->sizes()));
+        settings.sync();
+    }
+    delete ui;
+}
+
+QListWidget* GfxListWidget::listWidget() const
+{
+    return ui->contentsList;
+}
+
+MediaSlider* GfxListWidget::mediaSlider() const
+{
+    return ui->positionSlider;
+}
 
 void GfxListWidget::initModelBinding(int layout, int index)
 {
     m_layout = layout;
     m_index = index;
+    QSettings settings;
+    const QList<int> contentsSizes = settings.value(settingsKey("contentsSplitter_%1", index)).value<QList<int>>();
+    if (!contentsSizes.isEmpty())
+        ui->contentsSplitter->setSizes(contentsSizes);
+    const QList<int> sceneSizes = settings.value(settingsKey("sceneSplitter_%1", index)).value<QList<int>>();
+    if (!sceneSizes.isEmpty())
+        ui->sceneSplitter->setSizes(sceneSizes);
+    ui->contentsList->setLayoutType(layout, index);
+    ui->sceneList->setLayoutType(layout, index);
+    if (ModelManager* model = ModelManager::instance()) {
+        auto setInt = static_cast<void (Variant::*)(int)>(&Variant::setValue);
+        auto intChanged = static_cast<void (Variant::*)(int)>(&Variant::valueChanged);
+        Variant* select = model->variant(CommandType::MediaSelect, layout, index);
+        Variant* scene = model->variant(CommandType::MeSelectScene, layout, index);
+        if (select)
+            connect(ui->contentsList, &ListWidget::itemSelectionChanged, select, setInt);
+        if (scene)
+            connect(ui->sceneList, &ListWidget::itemSelectionChanged, scene, setInt);
+        if (select)
+            connect(select, intChanged, this, &GfxListWidget::currentRowChange);
+    }
+    TransportForm::bindValues(*ui, layout, index);
+    if (MediaGroup* slot = group()) {
+        connect(slot, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::positionChange, Qt::QueuedConnection);
+        connect(slot, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::mainValueChange,
+                Qt::QueuedConnection);
+    }
+    TransportForm::setToolTips(*ui, "GfxListWidget");
+    ui->addContents->setToolTip(tr("Add Contents"));
+    ui->removeContents->setToolTip(tr("Remove Contents"));
+    ui->duplicateScene->setToolTip(tr("Duplicate Scene"));
+    ui->addScene->setToolTip(tr("Add Scene"));
+    ui->removeScene->setToolTip(tr("Remove Scene"));
+    connect(ui->removeContents, &QToolButton::clicked, this, &GfxListWidget::removeContents);
+}
+
+MediaGroup* GfxListWidget::group() const
+{
+    MediaManager* media = MediaManager::instance();
+    return media ? media->itemOfType(m_layout, m_index) : nullptr;
+}
+
+QString GfxListWidget::displayName() const
+{
+    return ModelManager::DisplayLayoutName(m_layout, m_index, true, true);
+}
+
+QJsonArray GfxListWidget::read() const
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project)
+        return QJsonArray();
+    return project->jsonObject().value(QStringLiteral("MEDIA")).toObject().value(displayName()).toArray();
 }
 
 int GfxListWidget::itemCount() const
 {
-    return m_list->count();
+    return read().size();
 }
 
-void GfxListWidget::loadItems() {}
+bool GfxListWidget::loadItems()
+{
+    ui->positionSlider->initialize();
+    loadMedia(read());
+    itemsLoaded = true;
+    return true;
+}
 
 void GfxListWidget::clearItems()
 {
-    m_list->clear();
+    itemsLoaded = false;
+    ui->positionSlider->deInitialize();
+    ui->sceneList->clear();
+    ui->contentsList->clear();
+    ui->play->setChecked(false);
+}
+
+double GfxListWidget::itemDuration(const QListWidgetItem* item)
+{
+    return MediaListWidget::itemDuration(item);
+}
+
+MovieItem* GfxListWidget::makeItem(const QString& path) const
+{
+    auto* item = new MovieItem;
+    if (item->loadThumbnail(path, nullptr, thumbnailSize, ui->contentsList->font()))
+        return item;
+    delete item;
+    return nullptr;
+}
+
+void GfxListWidget::loadMedia(const QJsonArray& elements)
+{
+    ProjectManager* project = ProjectManager::instance();
+    const QString contents = project ? project->contentsSettings()->contentsPath : QString();
+    for (const QJsonValue& element : elements) {
+        QCoreApplication::processEvents();
+        const QVariantMap map = element.toObject().toVariantMap();
+        if (map.isEmpty())
+            continue;
+        QString path = map.firstKey();
+        const double duration = map.first().toDouble();
+        if (!QFileInfo::exists(path) && !contents.isEmpty()) {
+            // A bare file name (as the shipped sample stores) is found below the Contents folder.
+            QDirIterator it(contents, {"*." + ProjectFileExtension}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                if (it.fileName() == path) {
+                    path = it.filePath();
+                    break;
+                }
+            }
+        }
+        if (MovieItem* item = makeItem(path)) {
+            ui->contentsList->addItem(item);
+            if (duration > 0 && item->kind() == MovieItem::Scene)
+                MediaListWidget::setItemDuration(item, duration);
+        }
+        emit loaded(m_layout, 1);
+    }
+}
+
+void GfxListWidget::write()
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project)
+        return;
+    QJsonObject media = project->jsonObject().value(QStringLiteral("MEDIA")).toObject();
+    QJsonArray elements;
+    for (int row = 0; row < ui->contentsList->count(); ++row) {
+        auto* item = static_cast<MovieItem*>(ui->contentsList->item(row));
+        elements.append(QJsonObject{{item->mediaPath(), itemDuration(item)}});
+    }
+    media.insert(displayName(), elements);
+    project->write(QStringLiteral("MEDIA"), media);
+}
+
+MovieItem* GfxListWidget::findItem(const QString& path) const
+{
+    for (int row = 0; row < ui->contentsList->count(); ++row) {
+        auto* item = static_cast<MovieItem*>(ui->contentsList->item(row));
+        if (item->mediaPath() == path)
+            return item;
+    }
+    return nullptr;
+}
+
+void GfxListWidget::contentsItemChanged(QListWidgetItem* current, QListWidgetItem*)
+{
+    if (!itemsLoaded || ui->contentsList->selectionMode() != QAbstractItemView::SingleSelection)
+        return;
+    MediaManager* media = MediaManager::instance();
+    ProjectManager* project = ProjectManager::instance();
+    if (!media || !project)
+        return;
+    if (!current) {
+        ui->sceneList->clear();
+        media->setMedia(m_layout, m_index, nullptr);
+        return;
+    }
+    auto* item = static_cast<MovieItem*>(current);
+    MediaPreset preset(*project->projectPreset());
+    preset.mediaInfo()->kind = EnumType::MediaScene;
+    preset.mediaInfo()->duration = itemDuration(item);
+    SourcePath::set(preset, item->mediaPath());
+    media->setMedia(m_layout, m_index, &preset);
+    // The scene list is filled from a playing scene source; the slot plays none yet.
+}
+
+void GfxListWidget::removeContents()
+{
+    if (ProjectManager* project = ProjectManager::instance())
+        if (project->studio() && project->studio()->isVisible())
+            return;
+    QListWidget* list = ui->contentsList;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    if (QMessageBoxEx::question(this, tr("Warning"), tr("Are you sure you want to remove this item?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    QStringList paths;
+    for (QListWidgetItem* item : selected)
+        paths << static_cast<MovieItem*>(item)->mediaPath();
+    qDeleteAll(selected);
+    const bool rememberedGone = paths.contains(rememberedPath);
+    if (rememberedGone)
+        ui->sceneList->clear();
+    if (list->count() == 0 || rememberedGone) {
+        if (MediaManager* media = MediaManager::instance())
+            media->setMedia(m_layout, m_index, nullptr);
+        const bool blocked = list->blockSignals(true);
+        list->setCurrentRow(-1);
+        list->blockSignals(blocked);
+    }
+    ui->play->setChecked(false);
+    write();
+}
+
+void GfxListWidget::durationContents()
+{
+    MediaGroup* slot = group();
+    if (!slot)
+        return;
+    MediaTimeSetting dialog(this);
+    dialog.initialize(slot);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    slot->setDuration(dialog.duration());
+    for (QListWidgetItem* item : ui->contentsList->selectedItems())
+        MediaListWidget::setItemDuration(item, dialog.duration());
+    write();
 }
 
 void GfxListWidget::currentRowChange(int row)
 {
-    if (row >= 0 && row < m_list->count())
-        m_list->setCurrentRow(row);
+    QListWidget* list = ui->contentsList;
+    if (list->selectionMode() != QAbstractItemView::SingleSelection)
+        return;
+    if (row == list->count())
+        row = 0;
+    list->setCurrentRow(row);
 }
+
+void GfxListWidget::positionChange(int value)
+{
+    if (MediaManager* media = MediaManager::instance())
+        media->seeking(m_layout, m_index, value);
+}
+
+void GfxListWidget::textFilterChanged(const QString& text)
+{
+    QListWidget* list = ui->contentsList;
+    const bool blank = text.trimmed().isEmpty();
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        item->setHidden(!(text.isEmpty() || blank ||
+                          item->data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive)));
+    }
+}
+
+void GfxListWidget::showContextMenu(const QPoint& pos)
+{
+    if (sender() != ui->contentsList)
+        return; // the scene list's menu works on scenes, which the slot has none of yet
+    QListWidget* list = ui->contentsList;
+    QListWidgetItem* under = list->itemAt(pos);
+    const bool single = list->selectionMode() == QAbstractItemView::SingleSelection;
+    Menu menu(this);
+    menu.setTitle(tr("Context menu"));
+    QAction* add = nullptr;
+    QAction* duration = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* unselectAll = nullptr;
+    QAction* remove = nullptr;
+    if (single) {
+        add = menu.addAction(tr("Add"));
+        add->setEnabled(false); // new projects are written by the studio, which writes none yet
+        if (isEnableEdit(group())) {
+            duration = menu.addAction(tr("Duration"));
+            duration->setEnabled(under != nullptr);
+        }
+        menu.addSeparator();
+        remove = menu.addAction(tr("Remove"));
+        remove->setEnabled(under != nullptr);
+    } else if (under) {
+        selectAll = menu.addAction(tr("Select All"));
+        unselectAll = menu.addAction(tr("Unselect All"));
+        menu.addSeparator();
+        remove = menu.addAction(tr("Remove"));
+        remove->setEnabled(!list->selectedItems().isEmpty());
+    } else {
+        return;
+    }
+    QAction* chosen = menu.exec(list->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen == selectAll) {
+        const bool blocked = list->blockSignals(true);
+        list->selectAll();
+        list->blockSignals(blocked);
+    } else if (chosen == unselectAll) {
+        const bool blocked = list->blockSignals(true);
+        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
+        list->blockSignals(blocked);
+    } else if (chosen == remove) {
+        removeContents();
+    } else if (chosen == duration) {
+        durationContents();
+    }
+}
+
+bool GfxListWidget::isEnableEdit(MediaGroup*) const
+{
+    return false;
+}
+
+void GfxListWidget::edit(MediaGroup*, bool) {}
+
 void GfxListWidget::gfxKinetSave(QString) {}
+
+void GfxListWidget::selectModeChange(bool value)
+{
+    QListWidget* list = ui->contentsList;
+    const bool blocked = list->blockSignals(true);
+    if (value) {
+        ui->controlContainer->hide();
+        if (auto* item = static_cast<MovieItem*>(list->currentItem()))
+            rememberedPath = item->mediaPath();
+        list->setDragDropMode(QAbstractItemView::NoDragDrop);
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
+        ui->addContents->hide();
+    } else {
+        ui->controlContainer->show();
+        list->setDragDropMode(QAbstractItemView::InternalMove);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (MovieItem* item = findItem(rememberedPath))
+            list->setCurrentItem(item);
+        ui->addContents->show();
+    }
+    list->blockSignals(blocked);
+}
+
+void GfxListWidget::itemClick(QListWidgetItem*)
+{
+    ui->positionSlider->slider()->setFocus(Qt::OtherFocusReason);
+}
+
+void GfxListWidget::previousFrame()
+{
+    RangeSlider* slider = ui->positionSlider->slider();
+    slider->setMainValue(qMax(0, slider->mainValue() - 1));
+    if (MediaGroup* slot = group())
+        slot->setPlay(false);
+}
+
+void GfxListWidget::nextFrame()
+{
+    RangeSlider* slider = ui->positionSlider->slider();
+    slider->setMainValue(qMin(slider->maximum(), slider->mainValue() + 1));
+    if (MediaGroup* slot = group())
+        slot->setPlay(false);
+}
+
+void GfxListWidget::sliderPress()
+{
+    if (MediaGroup* slot = group())
+        slot->setPlay(false);
+}
+
+void GfxListWidget::contentsItemMove(QListWidgetItem* src, QListWidgetItem* dst)
+{
+    QListWidget* list = ui->contentsList;
+    if (!src || !dst || src == dst)
+        return;
+    const bool blocked = list->blockSignals(true);
+    const int to = list->row(dst);
+    list->takeItem(list->row(src));
+    list->insertItem(to, src);
+    list->setCurrentItem(src);
+    if (ModelManager* model = ModelManager::instance())
+        if (Variant* select = model->variant(CommandType::MediaSelect, m_layout, m_index))
+            select->setValue(list->row(src));
+    list->blockSignals(blocked);
+    write();
+}
+
+void GfxListWidget::togglePlay()
+{
+    ui->play->toggle();
+}
+
+void GfxListWidget::previousFramePlay()
+{
+    emit ui->previousFrame->clicked(false);
+}
+
+void GfxListWidget::nextFramePlay()
+{
+    emit ui->nextFrame->clicked(false);
+}
+
+void GfxListWidget::previousPlay()
+{
+    ui->previous->animateClick(100);
+}
+
+void GfxListWidget::nextPlay()
+{
+    ui->next->animateClick(100);
+}
+
+void GfxListWidget::autoPlay()
+{
+    ui->autoplay->toggle();
+}
+
+void GfxListWidget::autoPause()
+{
+    ui->autopause->toggle();
+}
+
+void GfxListWidget::listPlay()
+{
+    ui->playlist->toggle();
+}
+
+void GfxListWidget::loopPlay()
+{
+    ui->repeat->toggle();
+}

@@ -1,49 +1,146 @@
 #pragma once
-// The M/E (graphics scene) browser of one slot. Until the media browsers are built it is an empty
-// frame whose list has no rows; loading reports no progress.
+// The M/E browser of one slot: the studio projects this slot can play (the contents list),
+// the scenes of the project loaded in the slot (the scene list), the slot's property panel and
+// the transport bar. Making a contents entry current loads that project into the slot; the
+// selections, transport buttons and toggles are bound to the slot's control values. The
+// contents list is kept in the project's "MEDIA" object under the slot's display name; an
+// entry whose file is gone is looked for by file name below the Contents folder.
 //
-// Thread: the user-interface thread. Owns its list and position bar as children.
+// Until the studio reads and writes scene files the scene list stays empty, the slot plays no
+// scene and a project cannot be opened for editing from here.
+//
+// Thread: the user-interface thread. Owns its form.
 
 #include "app/media/IListWidget.h"
+#include "app/media/IMediaPlay.h"
 
+#include <QJsonArray>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
-class Media;
+class CheckBox;
+class Frame;
+class ListWidget;
+class MediaGroup;
 class MediaSlider;
+class MovieItem;
+class QLabel;
+class QListWidgetItem;
+class QToolButton;
+class SearchLineEdit;
+class Splitter;
 
-class GfxListWidget : public QWidget, public IListWidget {
+struct Ui_GfxListWidget {
+    QWidget* widget;
+    QToolButton* multiSelect;
+    QLabel* label;
+    SearchLineEdit* lineEdit;
+    Frame* frame;
+    Splitter* contentsSplitter;
+    QWidget* contentsGroup;
+    ListWidget* contentsList;
+    QLabel* label_2;
+    QToolButton* addContents;
+    QToolButton* removeContents;
+    Splitter* sceneSplitter;
+    QWidget* sceneGroup;
+    ListWidget* sceneList;
+    QLabel* label_3;
+    QToolButton* duplicateScene;
+    QToolButton* addScene;
+    QToolButton* removeScene;
+    QWidget* propertyWidget;
+    Frame* controlContainer;
+    QToolButton* importMedia;
+    MediaSlider* positionSlider;
+    QToolButton* previous;
+    QToolButton* previousFrame;
+    QToolButton* play;
+    QToolButton* nextFrame;
+    QToolButton* next;
+    QToolButton* playlist;
+    QToolButton* repeat;
+    QToolButton* autoTransition;
+    QWidget* autoplayContainer;
+    CheckBox* autoplay;
+    CheckBox* autopause;
+
+    void setupUi(QWidget* root);
+    void retranslateUi(QWidget* root);
+};
+
+class GfxListWidget : public QWidget, public IListWidget, public IMediaPlay {
     Q_OBJECT
 public:
     explicit GfxListWidget(QWidget* parent = nullptr);
     ~GfxListWidget() override;
 
-    // Binds the browser to its slot's control values.
+    // Restores the splitters and binds the browser to its slot's control values.
     void initModelBinding(int layout, int index);
-    int itemCount() const;
-    void loadItems();
-    void clearItems();
     int layoutType() const override { return m_layout; }
     int layoutIndex() const override { return m_index; }
-    QListWidget* listWidget() const override { return m_list; }
-    void currentRowChange(int row) override;
-    MediaSlider* mediaSlider() const { return m_slider; }
-    // Whether the slot's scene can be opened in the studio, and opening it there; scenes are not
-    // edited from the browser yet.
-    bool isEnableEdit(Media*) const { return false; }
-    void edit(Media*, bool) {}
+    QListWidget* listWidget() const override;
+    MediaSlider* mediaSlider() const;
+    Ui_GfxListWidget* form() const { return ui; }
 
-public slots:
-    // Stores a scene that the studio saved.
-    void gfxKinetSave(QString path);
+    // The slot's "MEDIA" array (empty when absent).
+    QJsonArray read() const;
+    int itemCount() const;
+    // Loads read() (one loaded signal per element); selections take effect afterwards.
+    bool loadItems();
+    void clearItems();
+    void write();
+    MovieItem* findItem(const QString& path) const;
+    bool containsItems(const QString& path) const { return findItem(path) != nullptr; }
+    static double itemDuration(const QListWidgetItem* item);
+    // Whether the slot's project may be opened in the studio from here, and opening it.
+    bool isEnableEdit(MediaGroup* group) const;
+    void edit(MediaGroup* group, bool show);
+
+    bool isDrawPosition() const override { return false; }
+    void reversePlay() override {}
+    void togglePlay() override;
+    void previousFramePlay() override;
+    void nextFramePlay() override;
+    void previousPlay() override;
+    void nextPlay() override;
+    void autoPlay() override;
+    void autoPause() override;
+    void listPlay() override;
+    void loopPlay() override;
 
 signals:
-    // Progress while loading: the stage type and the items read.
+    // One project element processed: the layout type and 1.
     void loaded(int type, int step);
 
+public slots:
+    void loadMedia(const QJsonArray& elements);
+    void contentsItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+    void removeContents();
+    void durationContents();
+    void currentRowChange(int row) override;
+    void positionChange(int value);
+    void textFilterChanged(const QString& text);
+    void showContextMenu(const QPoint& pos);
+    // Stores a scene that the studio saved.
+    void gfxKinetSave(QString path);
+    void selectModeChange(bool value);
+    void itemClick(QListWidgetItem* item);
+    void previousFrame();
+    void nextFrame();
+    void sliderPress();
+    void contentsItemMove(QListWidgetItem* src, QListWidgetItem* dst);
+
 private:
+    MovieItem* makeItem(const QString& path) const;
+    QString displayName() const;
+    MediaGroup* group() const;
+
+    Ui_GfxListWidget* ui;
+    const QSize thumbnailSize{140, 78};
+    bool itemsLoaded = false;
     int m_layout = -1;
     int m_index = -1;
-    QListWidget* m_list;
-    MediaSlider* m_slider;
+    QString rememberedPath;
 };

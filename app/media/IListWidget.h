@@ -6,6 +6,8 @@ class QListWidget;
 
 class IListWidget {
 public:
+    // Whether the list draws a play position on its entries (the media browsers do not).
+    virtual bool isDrawPosition() const = 0;
     virtual int layoutType() const = 0;
     virtual int layoutIndex() const = 0;
     // The browser's list; count() gives its rows.

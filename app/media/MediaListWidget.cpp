@@ -2,119 +2,694 @@
 
 #include "app/common/SharedTables.h"
 #include "app/control/Model.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/inputs/SourcePath.h"
 #include "app/media/MediaSlider.h"
+#include "app/media/MediaTimeSetting.h"
+#include "app/media/TransportForm.h"
+#include "app/project/ProjectManager.h"
 #include "app/studio/MovieItem.h"
+#include "app/window/WindowManager.h"
+#include "libcommon/presets/MediaPreset.h"
+#include "libwidgets/widgets/containers/CheckBox.h"
+#include "libwidgets/widgets/containers/Frame.h"
+#include "libwidgets/widgets/lists/ItemDelegate.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/lists/SearchLineEdit.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
+#include "libwidgets/widgets/small/Menu.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QListWidget>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSettings>
 #include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtConcurrent>
 
 namespace {
-const QSize ThumbnailSize(140, 78);
+// The entry's playing time in seconds, kept beside the entry's path and kind.
+constexpr int DurationRole = Qt::UserRole + 64;
+} // namespace
+
+void Ui_MediaListWidget::setupUi(QWidget* root)
+{
+    root->setObjectName(QStringLiteral("MediaListWidget"));
+    root->resize(837, 396);
+    auto* verticalLayout = new QVBoxLayout(root);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout->addWidget(TransportForm::setupFilterRow(root, *this));
+
+    frame = new Frame(root);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setMaximumHeight(2);
+    frame->setFrameShape(QFrame::HLine);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setLineWidth(1);
+    verticalLayout->addWidget(frame);
+
+    listWidget = new ListWidget(root);
+    listWidget->setObjectName(QStringLiteral("listWidget"));
+    listWidget->setFocusPolicy(Qt::NoFocus);
+    listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    listWidget->setFrameShape(QFrame::NoFrame);
+    listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalLayout->addWidget(listWidget);
+    verticalLayout->addWidget(TransportForm::setupTransportBar(root, *this));
 }
 
-MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this)), m_slider(new MediaSlider(this))
+void Ui_MediaListWidget::retranslateUi(QWidget*)
 {
-    m_list->hide();
+    TransportForm::translate(*this, "MediaListWidget");
+}
+
+void Ui_MediaListWidget::setToolTips()
+{
+    TransportForm::setToolTips(*this, "MediaListWidget");
+}
+
+MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_MediaListWidget)
+{
+    ui->setupUi(this);
+    ui->retranslateUi(this);
+    // The window's splitters share their room by their own settings, not by the browser's width.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ListWidget* list = ui->listWidget;
+    list->setIconSize(thumbnailSize);
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setDragDropMode(QAbstractItemView::InternalMove);
+    list->setWordWrap(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setAttribute(Qt::WA_Hover);
+    list->setItemDelegate(new ItemDelegate(list));
+
+    connect(ui->multiSelect, &QToolButton::toggled, this, &MediaListWidget::selectModeChange);
+    connect(ui->lineEdit, &QLineEdit::textChanged, this, &MediaListWidget::textFilterChanged);
+    connect(list, &QListWidget::currentItemChanged, this, &MediaListWidget::currentItemChanged);
+    connect(list, &QWidget::customContextMenuRequested, this, &MediaListWidget::showContextMenu);
+    connect(list, &QListWidget::itemClicked, this, &MediaListWidget::itemClick);
+    connect(list, &ListWidget::dragDropFiles, this, [this](const QStringList& files) { loadMedia(files, 0); });
+    connect(ui->importMedia, &QToolButton::clicked, this, &MediaListWidget::importMedia);
+    RangeSlider* slider = ui->positionSlider->slider();
+    connect(slider, &RangeSlider::mainValueChanged, this, &MediaListWidget::positionChange);
+    connect(slider, &RangeSlider::mousePressed, this, &MediaListWidget::sliderPress);
+    connect(ui->previousFrame, &QToolButton::clicked, this, &MediaListWidget::previousFrame);
+    connect(ui->nextFrame, &QToolButton::clicked, this, &MediaListWidget::nextFrame);
+    connect(list, &ListWidget::itemMoved, this, &MediaListWidget::itemMove);
 }
 
 MediaListWidget::~MediaListWidget()
 {
-    m_batches.clear();
-    m_stopLoading = true;
-    if (m_loadWatcher)
-        m_loadWatcher->waitForFinished();
+    pendingLoads.clear();
+    waitForLoad(true);
+    delete loadWatcher;
+    delete ui;
+}
+
+QListWidget* MediaListWidget::listWidget() const
+{
+    return ui->listWidget;
+}
+
+MediaSlider* MediaListWidget::mediaSlider() const
+{
+    return ui->positionSlider;
 }
 
 void MediaListWidget::initModelBinding(int layout, int index)
 {
+    ui->listWidget->setLayoutType(layout, index);
     m_layout = layout;
     m_index = index;
+    if (ModelManager* model = ModelManager::instance())
+        if (Variant* select = model->variant(CommandType::MediaSelect, layout, index)) {
+            connect(ui->listWidget, &ListWidget::itemSelectionChanged, select,
+                    static_cast<void (Variant::*)(int)>(&Variant::setValue));
+            connect(select, static_cast<void (Variant::*)(int)>(&Variant::valueChanged), this,
+                    &MediaListWidget::currentRowChange);
+        }
+    TransportForm::bindValues(*ui, layout, index);
+    if (MediaManager* media = MediaManager::instance())
+        if (MediaGroup* group = media->itemOfType(layout, index)) {
+            connect(group, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::positionChange,
+                    Qt::QueuedConnection);
+            connect(group, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::mainValueChange,
+                    Qt::QueuedConnection);
+        }
+    if (layout == LayoutType::Audio) {
+        ui->previousFrame->hide();
+        ui->nextFrame->hide();
+        ui->autoplayContainer->hide();
+        ui->autoTransition->hide();
+    }
+    ui->setToolTips();
 }
 
-int MediaListWidget::itemCount() const
+QString MediaListWidget::displayName() const
 {
-    return m_list->count();
+    return ModelManager::DisplayLayoutName(m_layout, m_index, true, true);
 }
 
-void MediaListWidget::loadItems() {}
-
-void MediaListWidget::clearItems()
+QStringList MediaListWidget::kindExtensions() const
 {
-    m_list->clear();
-}
-
-void MediaListWidget::currentRowChange(int row)
-{
-    if (row >= 0 && row < m_list->count())
-        m_list->setCurrentRow(row);
+    if (m_layout == LayoutType::Clip)
+        return VideoFileExtensionList;
+    if (m_layout == LayoutType::Still)
+        return ImageFileExtensionList;
+    if (m_layout == LayoutType::Audio)
+        return AudioFileExtensionList;
+    return QStringList();
 }
 
 QStringList MediaListWidget::mediaOfKind(const QStringList& files) const
 {
-    const QStringList* extensions = nullptr;
-    if (m_layout == LayoutType::Clip)
-        extensions = &VideoFileExtensionList;
-    else if (m_layout == LayoutType::Still)
-        extensions = &ImageFileExtensionList;
-    else if (m_layout == LayoutType::Audio)
-        extensions = &AudioFileExtensionList;
+    const QStringList extensions = kindExtensions();
     QStringList kept;
-    if (!extensions)
-        return kept;
     for (const QString& file : files)
-        if (extensions->contains(QFileInfo(file).suffix().toLower()))
+        if (extensions.contains(QFileInfo(file).suffix().toLower()))
             kept << file;
     return kept;
 }
 
+QJsonArray MediaListWidget::read() const
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project)
+        return QJsonArray();
+    if (project->isDemoProject()) {
+        const QString demo = project->contentsSettings()->demoPath;
+        QString folder;
+        double number = 0;
+        if (m_layout == LayoutType::Clip)
+            folder = demo + QString("%1 %2").arg("clip").arg(m_index + 1);
+        else if (m_layout == LayoutType::Still) {
+            folder = demo + QString("%1 %2").arg("stil").arg(m_index + 1);
+            number = 5;
+        } else if (m_layout == LayoutType::Audio)
+            folder = demo + "audio";
+        QJsonArray elements;
+        if (folder.isEmpty())
+            return elements;
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& file : files)
+            elements.append(QJsonObject{{file.absoluteFilePath(), number}});
+        return elements;
+    }
+    return project->jsonObject().value(QStringLiteral("MEDIA")).toObject().value(displayName()).toArray();
+}
+
+int MediaListWidget::itemCount() const
+{
+    return read().size();
+}
+
+bool MediaListWidget::loadItems()
+{
+    ui->positionSlider->initialize();
+    const QJsonArray elements = read();
+    for (const QJsonValue& element : elements) {
+        if (stopLoading)
+            break;
+        const QVariantMap map = element.toObject().toVariantMap();
+        if (map.isEmpty())
+            continue;
+        const QString path = map.firstKey();
+        loadItem(path, map.first().toDouble());
+        emit loaded(m_layout, 1);
+    }
+    endLoad(true);
+    return true;
+}
+
+void MediaListWidget::clearItems()
+{
+    pendingLoads.clear();
+    waitForLoad(true);
+    itemsLoaded = false;
+    ui->positionSlider->deInitialize();
+    ui->listWidget->clear();
+    ui->play->setChecked(false);
+}
+
+double MediaListWidget::itemDuration(const QListWidgetItem* item)
+{
+    const QVariant value = item ? item->data(DurationRole) : QVariant();
+    return value.isValid() ? value.toDouble() : 10.0;
+}
+
+void MediaListWidget::setItemDuration(QListWidgetItem* item, double seconds)
+{
+    if (item)
+        item->setData(DurationRole, seconds);
+}
+
+void MediaListWidget::appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
+                                   const QSize& mediaSize, int kind)
+{
+    if (ok) {
+        auto* item = new MovieItem;
+        MovieItem::Thumbnail thumbnail;
+        thumbnail.kind = MovieItem::Kind(kind);
+        thumbnail.picture = picture;
+        thumbnail.mediaSize = mediaSize;
+        item->setThumbnail(path, thumbnail, thumbnailSize, ui->listWidget->font());
+        ui->listWidget->addItem(item);
+        if (duration > 0 && item->kind() == MovieItem::Image)
+            setItemDuration(item, duration);
+    } else if (MediaManager* media = MediaManager::instance()) {
+        media->removeEffectSetting(m_layout, m_index, path);
+    }
+    emit loaded(m_layout, 1);
+}
+
+bool MediaListWidget::loadItem(const QString& path, double duration)
+{
+    auto* item = new MovieItem;
+    if (!item->loadThumbnail(path, nullptr, thumbnailSize, ui->listWidget->font())) {
+        delete item;
+        if (MediaManager* media = MediaManager::instance())
+            media->removeEffectSetting(m_layout, m_index, path);
+        return false;
+    }
+    ui->listWidget->addItem(item);
+    if (duration > 0 && item->kind() == MovieItem::Image)
+        setItemDuration(item, duration);
+    return true;
+}
+
+void MediaListWidget::endLoad(bool writing)
+{
+    stopLoading = 0;
+    itemsLoaded = true;
+    if (writing)
+        write();
+}
+
+void MediaListWidget::write()
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project)
+        return;
+    QJsonObject media = project->jsonObject().value(QStringLiteral("MEDIA")).toObject();
+    QJsonArray elements;
+    for (int row = 0; row < ui->listWidget->count(); ++row) {
+        auto* item = static_cast<MovieItem*>(ui->listWidget->item(row));
+        if (m_layout == LayoutType::Still)
+            elements.append(QJsonObject{{item->mediaPath(), itemDuration(item)}});
+        else
+            elements.append(QJsonObject{{item->mediaPath(), 0}});
+    }
+    media.insert(displayName(), elements);
+    project->write(QStringLiteral("MEDIA"), media);
+}
+
+bool MediaListWidget::isLoading() const
+{
+    return loadRunning || !pendingLoads.isEmpty();
+}
+
+void MediaListWidget::waitForLoad(bool stop)
+{
+    if (!loadWatcher)
+        return;
+    if (stop && loadWatcher->isRunning())
+        stopLoading = 1;
+    loadWatcher->waitForFinished();
+    disconnect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
+    delete loadWatcher;
+    loadWatcher = nullptr;
+    loadRunning = false;
+    // The stopped load has ended; its entries handed over so far still arrive.
+    stopLoading = 0;
+}
+
+void MediaListWidget::startLoad(const QJsonArray& elements, int delay)
+{
+    loadRunning = true;
+    loadWatcher = new QFutureWatcher<void>(this);
+    connect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
+    const QSize size = thumbnailSize;
+    loadWatcher->setFuture(QtConcurrent::run([this, elements, delay, size] {
+        for (const QJsonValue& element : elements) {
+            if (stopLoading)
+                break;
+            if (delay > 0)
+                QThread::msleep(delay);
+            const QVariantMap map = element.toObject().toVariantMap();
+            if (map.isEmpty())
+                continue;
+            const QString path = map.firstKey();
+            MovieItem::Thumbnail thumbnail;
+            const bool ok = MovieItem::readThumbnail(path, size, &thumbnail);
+            QMetaObject::invokeMethod(this, "appendProbed", Qt::QueuedConnection, Q_ARG(QString, path),
+                                      Q_ARG(double, map.first().toDouble()), Q_ARG(bool, ok),
+                                      Q_ARG(QImage, thumbnail.picture), Q_ARG(QSize, thumbnail.mediaSize),
+                                      Q_ARG(int, int(thumbnail.kind)));
+        }
+        QMetaObject::invokeMethod(this, "endLoad", Qt::QueuedConnection, Q_ARG(bool, true));
+    }));
+}
+
+void MediaListWidget::importMedia()
+{
+    QString filter;
+    if (m_layout == LayoutType::Audio)
+        filter = tr("Audio Files (*.%1)").arg(AudioFileExtensionList.join(" *."));
+    else if (m_layout == LayoutType::Still)
+        filter = tr("Image Files (*.%1)").arg(ImageFileExtensionList.join(" *."));
+    else if (m_layout == LayoutType::Clip)
+        filter = tr("Video Files (*.%1)").arg(VideoFileExtensionList.join(" *."));
+    const QString key = displayName() + "_lastMediaPath";
+    QSettings settings;
+    const QString folder = settings.value(key).toString();
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QString(), folder, filter, nullptr, QFileDialog::HideNameFilterDetails);
+    if (files.isEmpty())
+        return;
+    QJsonArray elements;
+    for (const QString& file : files)
+        elements.append(QJsonObject{{file, 0}});
+    settings.setValue(key, QFileInfo(files.first()).path());
+    waitForLoad(true);
+    startLoad(elements, 0);
+}
+
 void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
 {
+    if (files.isEmpty())
+        return;
     const QStringList kept = mediaOfKind(files);
     if (kept.isEmpty())
         return;
     emit loadRequested(kept, waitMs);
-    m_batches.append({kept, qMax(0, waitMs)});
-    if (!m_loadWatcher || m_loadWatcher->isFinished())
-        startBatch();
-}
-
-void MediaListWidget::startBatch()
-{
-    if (m_batches.isEmpty())
+    QJsonArray elements;
+    for (const QString& file : kept)
+        elements.append(QJsonObject{{file, 0}});
+    // One load at a time: a batch that comes while one runs follows it instead of blocking
+    // this thread until the running load has probed all its files.
+    if (isLoading()) {
+        pendingLoads.append({elements, qMax(0, waitMs)});
         return;
-    const Batch batch = m_batches.takeFirst();
-    if (!m_loadWatcher) {
-        m_loadWatcher = new QFutureWatcher<void>(this);
-        connect(m_loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::startBatch);
     }
-    m_stopLoading = false;
-    m_loadWatcher->setFuture(QtConcurrent::run([this, batch] {
-        for (const QString& file : batch.files) {
-            if (m_stopLoading)
-                return;
-            QThread::msleep(batch.waitMs);
-            if (m_stopLoading)
-                return;
-            MovieItem::Thumbnail thumbnail;
-            if (MovieItem::readThumbnail(file, ThumbnailSize, &thumbnail))
-                QMetaObject::invokeMethod(this, "appendLoaded", Qt::QueuedConnection, Q_ARG(QString, file),
-                                          Q_ARG(QImage, thumbnail.picture), Q_ARG(QSize, thumbnail.mediaSize),
-                                          Q_ARG(int, int(thumbnail.kind)));
-        }
-    }));
+    waitForLoad(false);
+    startLoad(elements, qMax(0, waitMs));
 }
 
-void MediaListWidget::appendLoaded(const QString& path, const QImage& picture, const QSize& mediaSize, int kind)
+void MediaListWidget::startPending()
 {
-    auto* item = new MovieItem;
-    MovieItem::Thumbnail thumbnail;
-    thumbnail.kind = MovieItem::Kind(kind);
-    thumbnail.picture = picture;
-    thumbnail.mediaSize = mediaSize;
-    item->setThumbnail(path, thumbnail, ThumbnailSize, m_list->font());
-    m_list->addItem(item);
-    if (m_list->currentRow() < 0)
-        m_list->setCurrentRow(0);
+    if (pendingLoads.isEmpty() || loadRunning)
+        return;
+    const QPair<QJsonArray, int> next = pendingLoads.takeFirst();
+    waitForLoad(false);
+    startLoad(next.first, next.second);
+}
+
+void MediaListWidget::loadFinish()
+{
+    loadRunning = false;
+    QListWidget* list = ui->listWidget;
+    if (!list->currentItem() && list->count() > 0)
+        list->setCurrentRow(0);
+    if (!pendingLoads.isEmpty())
+        QTimer::singleShot(0, this, &MediaListWidget::startPending);
+}
+
+void MediaListWidget::currentItemChanged(QListWidgetItem* current, QListWidgetItem*)
+{
+    if (!current || !itemsLoaded || ui->listWidget->selectionMode() != QAbstractItemView::SingleSelection)
+        return;
+    ProjectManager* project = ProjectManager::instance();
+    MediaManager* media = MediaManager::instance();
+    if (!project || !media)
+        return;
+    auto* item = static_cast<MovieItem*>(current);
+    MediaPreset preset(*project->projectPreset());
+    preset.mediaInfo()->kind = item->kind();
+    preset.mediaInfo()->duration = itemDuration(item);
+    SourcePath::set(preset, item->mediaPath());
+    media->setMedia(m_layout, m_index, &preset);
+}
+
+void MediaListWidget::currentRowChange(int row)
+{
+    QListWidget* list = ui->listWidget;
+    if (list->selectionMode() != QAbstractItemView::SingleSelection)
+        return;
+    if (row == list->count())
+        row = 0;
+    list->setCurrentRow(row);
+}
+
+void MediaListWidget::positionChange(int value)
+{
+    if (MediaManager* media = MediaManager::instance())
+        media->seeking(m_layout, m_index, value);
+}
+
+void MediaListWidget::sliderPress()
+{
+    if (MediaManager* media = MediaManager::instance())
+        if (MediaGroup* group = media->itemOfType(m_layout, m_index))
+            group->setPlay(false);
+}
+
+void MediaListWidget::setStepButtons(int value)
+{
+    RangeSlider* slider = ui->positionSlider->slider();
+    const bool blocked = slider->blockSignals(true);
+    slider->setMainValue(value);
+    ui->positionSlider->mainValueChange(value);
+    slider->blockSignals(blocked);
+    if (MediaManager* media = MediaManager::instance())
+        if (MediaGroup* group = media->itemOfType(m_layout, m_index)) {
+            group->setPlay(false);
+            group->setSeekFrame(value, false, false);
+        }
+}
+
+void MediaListWidget::previousFrame()
+{
+    const int main = ui->positionSlider->slider()->mainValue();
+    setStepButtons(main > 0 ? main - 1 : 0);
+}
+
+void MediaListWidget::nextFrame()
+{
+    RangeSlider* slider = ui->positionSlider->slider();
+    const int main = slider->mainValue();
+    setStepButtons(main < slider->maximum() ? main + 1 : slider->maximum());
+}
+
+void MediaListWidget::itemClick(QListWidgetItem*)
+{
+    ui->positionSlider->slider()->setFocus(Qt::OtherFocusReason);
+}
+
+void MediaListWidget::textFilterChanged(const QString& text)
+{
+    QListWidget* list = ui->listWidget;
+    const bool blank = text.trimmed().isEmpty();
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        const bool shown = text.isEmpty() || blank ||
+                           item->data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+    }
+}
+
+void MediaListWidget::selectModeChange(bool value)
+{
+    QListWidget* list = ui->listWidget;
+    const bool blocked = list->blockSignals(true);
+    if (value) {
+        ui->controlContainer->hide();
+        if (auto* item = static_cast<MovieItem*>(list->currentItem()))
+            rememberedPath = item->mediaPath();
+        list->setDragDropMode(QAbstractItemView::NoDragDrop);
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
+    } else {
+        ui->controlContainer->show();
+        list->setDragDropMode(QAbstractItemView::InternalMove);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (MovieItem* item = findItem(rememberedPath))
+            list->setCurrentItem(item);
+    }
+    list->blockSignals(blocked);
+}
+
+MovieItem* MediaListWidget::findItem(const QString& path) const
+{
+    for (int row = 0; row < ui->listWidget->count(); ++row) {
+        auto* item = static_cast<MovieItem*>(ui->listWidget->item(row));
+        if (item->mediaPath() == path)
+            return item;
+    }
+    return nullptr;
+}
+
+void MediaListWidget::itemMove(QListWidgetItem* src, QListWidgetItem* dst)
+{
+    QListWidget* list = ui->listWidget;
+    if (!src || !dst || src == dst)
+        return;
+    const bool blocked = list->blockSignals(true);
+    const int to = list->row(dst);
+    list->takeItem(list->row(src));
+    list->insertItem(to, src);
+    list->setCurrentItem(src);
+    if (ModelManager* model = ModelManager::instance())
+        if (Variant* select = model->variant(CommandType::MediaSelect, m_layout, m_index))
+            select->setValue(list->row(src));
+    list->blockSignals(blocked);
+    write();
+}
+
+void MediaListWidget::showContextMenu(const QPoint& pos)
+{
+    QListWidget* list = ui->listWidget;
+    if (list->count() == 0 || !list->itemAt(pos))
+        return;
+    const bool single = list->selectionMode() == QAbstractItemView::SingleSelection;
+    const bool selected = !list->selectedItems().isEmpty();
+    Menu menu(this);
+    menu.setTitle(tr("Context menu"));
+    QAction* edit = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* unselectAll = nullptr;
+    QAction* duration = nullptr;
+    if (single && m_layout != LayoutType::Audio)
+        edit = menu.addAction(tr("Edit"));
+    menu.addSeparator();
+    if (!single) {
+        selectAll = menu.addAction(tr("Select All"));
+        unselectAll = menu.addAction(tr("Unselect All"));
+        menu.addSeparator();
+    }
+    if (m_layout == LayoutType::Still) {
+        duration = menu.addAction(tr("Duration"));
+        duration->setEnabled(selected);
+        menu.addSeparator();
+    }
+    QAction* remove = menu.addAction(tr("Remove"));
+    remove->setEnabled(selected);
+    QAction* chosen = menu.exec(list->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen == selectAll) {
+        const bool blocked = list->blockSignals(true);
+        list->selectAll();
+        list->blockSignals(blocked);
+    } else if (chosen == unselectAll) {
+        const bool blocked = list->blockSignals(true);
+        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
+        list->blockSignals(blocked);
+    } else if (chosen == edit) {
+        if (WindowManager* window = WindowManager::instance())
+            window->showConfig(m_layout, m_index, 0);
+    } else if (chosen == duration) {
+        durationOfSelected();
+    } else if (chosen == remove) {
+        removeSelected();
+    }
+}
+
+void MediaListWidget::durationOfSelected()
+{
+    MediaManager* media = MediaManager::instance();
+    MediaGroup* group = media ? media->itemOfType(m_layout, m_index) : nullptr;
+    if (!group)
+        return;
+    MediaTimeSetting dialog(this);
+    dialog.initialize(group);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    group->setDuration(dialog.duration());
+    for (QListWidgetItem* item : ui->listWidget->selectedItems())
+        setItemDuration(item, dialog.duration());
+    write();
+}
+
+void MediaListWidget::removeSelected()
+{
+    if (QMessageBoxEx::question(this, tr("Warning"), tr("Are you sure you want to remove this item?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    QListWidget* list = ui->listWidget;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    QStringList paths;
+    for (QListWidgetItem* item : selected)
+        paths << static_cast<MovieItem*>(item)->mediaPath();
+    MediaManager* media = MediaManager::instance();
+    if (media)
+        for (const QString& path : qAsConst(paths))
+            media->removeEffectSetting(m_layout, m_index, path);
+    qDeleteAll(selected);
+    if (list->count() == 0 || paths.contains(rememberedPath, Qt::CaseInsensitive)) {
+        if (media)
+            media->setMedia(m_layout, m_index, nullptr);
+        const bool blocked = list->blockSignals(true);
+        list->setCurrentRow(-1);
+        list->blockSignals(blocked);
+    }
+    ui->play->setChecked(false);
+    write();
+}
+
+void MediaListWidget::togglePlay()
+{
+    ui->play->toggle();
+}
+
+void MediaListWidget::previousFramePlay()
+{
+    emit ui->previousFrame->clicked(false);
+}
+
+void MediaListWidget::nextFramePlay()
+{
+    emit ui->nextFrame->clicked(false);
+}
+
+void MediaListWidget::previousPlay()
+{
+    ui->previous->animateClick(100);
+}
+
+void MediaListWidget::nextPlay()
+{
+    ui->next->animateClick(100);
+}
+
+void MediaListWidget::autoPlay()
+{
+    ui->autoplay->toggle();
+}
+
+void MediaListWidget::autoPause()
+{
+    ui->autopause->toggle();
+}
+
+void MediaListWidget::listPlay()
+{
+    ui->playlist->toggle();
+}
+
+void MediaListWidget::loopPlay()
+{
+    ui->repeat->toggle();
 }

@@ -1,64 +1,161 @@
 #pragma once
-// The clip, still or audio browser of one slot. Until the media browsers are built it is an empty
-// frame whose list holds only the files handed to loadMedia; loading reports no progress.
+// The clip, still or audio browser of one slot: the slot's media files as a grid of
+// thumbnails with a filter row above and a transport bar below. Making an entry current loads
+// its file into the slot; the transport controls are bound to the slot's control values, so
+// shortcuts, macros and the remote drive the same controls as the mouse. The list is kept in
+// the project's "MEDIA" object under the slot's display name. Files come in by the import
+// button, by drops and by watch folders; added files are probed on a worker of Qt's global
+// pool, one load at a time, and appear one by one.
 //
-// Thread: the user-interface thread; loadMedia reads the files on a worker of Qt's global pool.
-// Owns its list and position bar as children.
+// Thread: the user-interface thread (the probing of added files excepted). Owns its form.
 
 #include "app/media/IListWidget.h"
+#include "app/media/IMediaPlay.h"
 
 #include <QFutureWatcher>
+#include <QImage>
+#include <QJsonArray>
 #include <QList>
+#include <QPair>
+#include <QSize>
 #include <QString>
 #include <QStringList>
-
-#include <atomic>
 #include <QWidget>
 
-class MediaSlider;
+#include <atomic>
 
-class MediaListWidget : public QWidget, public IListWidget {
+class CheckBox;
+class Frame;
+class ListWidget;
+class MediaPreset;
+class MediaSlider;
+class MovieItem;
+class QLabel;
+class QListWidgetItem;
+class QToolButton;
+class SearchLineEdit;
+
+struct Ui_MediaListWidget {
+    QWidget* widget;
+    QToolButton* multiSelect;
+    QLabel* label;
+    SearchLineEdit* lineEdit;
+    Frame* frame;
+    ListWidget* listWidget;
+    Frame* controlContainer;
+    QToolButton* importMedia;
+    MediaSlider* positionSlider;
+    QToolButton* previous;
+    QToolButton* previousFrame;
+    QToolButton* play;
+    QToolButton* nextFrame;
+    QToolButton* next;
+    QToolButton* playlist;
+    QToolButton* repeat;
+    QToolButton* autoTransition;
+    QWidget* autoplayContainer;
+    CheckBox* autoplay;
+    CheckBox* autopause;
+
+    void setupUi(QWidget* root);
+    void retranslateUi(QWidget* root);
+    void setToolTips();
+};
+
+class MediaListWidget : public QWidget, public IListWidget, public IMediaPlay {
     Q_OBJECT
 public:
     explicit MediaListWidget(QWidget* parent = nullptr);
     ~MediaListWidget() override;
 
-    // Binds the browser to its slot's control values.
+    // Binds the browser to its slot's control values and play position.
     void initModelBinding(int layout, int index);
-    int itemCount() const;
-    void loadItems();
-    void clearItems();
     int layoutType() const override { return m_layout; }
     int layoutIndex() const override { return m_index; }
-    QListWidget* listWidget() const override { return m_list; }
-    void currentRowChange(int row) override;
-    MediaSlider* mediaSlider() const { return m_slider; }
-    // Appends those files that are of the browser's kind (clips, pictures or sounds), in order,
-    // one after another, waiting waitMs before each; files that do not load are dropped. A
-    // batch handed on while one loads follows it.
-    void loadMedia(const QStringList& files, int waitMs);
+    QListWidget* listWidget() const override;
+    MediaSlider* mediaSlider() const;
+    Ui_MediaListWidget* form() const { return ui; }
+
+    // The slot's "MEDIA" array, or in a sample project its Demo folder's files.
+    QJsonArray read() const;
+    int itemCount() const;
+    // Loads read() on this thread (one loaded signal per element) and writes the section back.
+    bool loadItems();
+    void clearItems();
+    // Probes path and appends it; false (nothing appended) when it does not load.
+    bool loadItem(const QString& path, double duration);
+    // Stores the list as the slot's "MEDIA" array.
+    void write();
+    MovieItem* findItem(const QString& path) const;
+    bool containsItems(const QString& path) const { return findItem(path) != nullptr; }
     // Files of the own kind among files (lower-cased suffix in the kind's extension list).
     QStringList mediaOfKind(const QStringList& files) const;
+    // The playing time of an entry (seconds; 10 until set) and the preset it loads with.
+    static double itemDuration(const QListWidgetItem* item);
+    static void setItemDuration(QListWidgetItem* item, double seconds);
+    bool isLoading() const;
+
+    bool isDrawPosition() const override { return false; }
+    void reversePlay() override {}
+    void togglePlay() override;
+    void previousFramePlay() override;
+    void nextFramePlay() override;
+    void previousPlay() override;
+    void nextPlay() override;
+    void autoPlay() override;
+    void autoPause() override;
+    void listPlay() override;
+    void loopPlay() override;
 
 signals:
-    // Progress while loading: the stage type and the items read.
+    // One project element processed (loaded or dropped): the layout type and 1.
     void loaded(int type, int step);
     // loadMedia took files (those of the browser's kind) with a wait of waitMs before each.
     void loadRequested(const QStringList& files, int waitMs);
 
-private:
-    struct Batch {
-        QStringList files;
-        int waitMs = 0;
-    };
-    void startBatch();
-    Q_INVOKABLE void appendLoaded(const QString& path, const QImage& picture, const QSize& mediaSize, int kind);
+public slots:
+    void importMedia();
+    // Adds the files of the browser's kind as a background load, waitMs before each file; while
+    // a load runs the files follow it, so the caller never waits.
+    void loadMedia(const QStringList& files, int waitMs = 0);
+    void currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+    void currentRowChange(int row) override;
+    void showContextMenu(const QPoint& pos);
+    void positionChange(int value);
+    void textFilterChanged(const QString& text);
+    void selectModeChange(bool value);
+    void itemClick(QListWidgetItem* item);
+    void previousFrame();
+    void nextFrame();
+    void sliderPress();
+    void loadFinish();
+    void itemMove(QListWidgetItem* src, QListWidgetItem* dst);
 
-    QList<Batch> m_batches;
-    QFutureWatcher<void>* m_loadWatcher = nullptr;
-    std::atomic<bool> m_stopLoading{false};
+private:
+    // The per-element steps of a load; the worker hands each probed element here.
+    Q_INVOKABLE void appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
+                                  const QSize& mediaSize, int kind);
+    Q_INVOKABLE void endLoad(bool writing);
+    void startLoad(const QJsonArray& elements, int delay);
+    // Starts the oldest batch that waited for the running load.
+    void startPending();
+    void waitForLoad(bool stop);
+    void setStepButtons(int value);
+    QString displayName() const;
+    QStringList kindExtensions() const;
+    void durationOfSelected();
+    void removeSelected();
+
+    Ui_MediaListWidget* ui;
+    const QSize thumbnailSize{140, 78};
+    bool itemsLoaded = false;
     int m_layout = -1;
     int m_index = -1;
-    QListWidget* m_list;
-    MediaSlider* m_slider;
+    QString rememberedPath;
+    QFutureWatcher<void>* loadWatcher = nullptr;
+    // From the start of a background load until its end reached this thread (loadFinish).
+    bool loadRunning = false;
+    std::atomic<int> stopLoading{0};
+    // Batches handed over while a load ran, oldest first, with their waits.
+    QList<QPair<QJsonArray, int>> pendingLoads;
 };

@@ -1,0 +1,494 @@
+// The clip, still and audio browsers in the running program: file kinds by suffix, the
+// position bar's times, the time-scale dialog, the project's "MEDIA" lists loaded and written
+// back, files imported through Qt's own file dialog and dropped by kind, and an entry clicked
+// into its slot and played from the transport bar. Sources are real: clips with four coloured
+// quadrants, B-frames and 44.1 kHz sound, a still and a sound file made by ffmpeg.
+#include "app/common/SharedTables.h"
+#include "app/control/Model.h"
+#include "app/control/ModelData.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/media/GfxListWidget.h"
+#include "app/media/MediaListWidget.h"
+#include "app/media/MediaSlider.h"
+#include "app/media/MediaTimeSetting.h"
+#include "app/project/ProjectManager.h"
+#include "app/render/NormalRenderer.h"
+#include "app/render/RenderViewGL.h"
+#include "app/studio/MovieItem.h"
+#include "app/studio/TimecodeDisplay.h"
+#include "app/system/CredentialStore.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/window/WindowManager.h"
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/tests/EngineTestSupport.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/lists/SearchLineEdit.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
+#include "libwidgets/widgets/values/SpinBox.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using apptest::TempHome;
+using apptest::waitUntil;
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 180;
+
+// Four coloured quadrants (red, green / blue, white), 25 fps.
+QStringList quadrantInputs(double seconds)
+{
+    QStringList args;
+    for (const char* colour : {"0xFF0000", "0x00FF00", "0x0000FF", "0xFFFFFF"})
+        args << "-f" << "lavfi" << "-i"
+             << QString("color=c=%1:s=%2x%3:r=25:d=%4").arg(colour).arg(kW / 2).arg(kH / 2).arg(seconds);
+    return args << "-filter_complex" << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p[v]";
+}
+
+bool makeClip(const QString& path, double seconds)
+{
+    QStringList args = quadrantInputs(seconds);
+    args << "-f" << "lavfi" << "-i" << QString("sine=f=1000:r=44100:d=%1").arg(seconds) << "-map" << "4:a"
+         << "-c:a" << "aac" << "-map" << "[v]" << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "25" << path;
+    return tqtest::ffmpeg(args);
+}
+
+bool makeStill(const QString& path)
+{
+    QStringList args = quadrantInputs(1);
+    args << "-map" << "[v]" << "-frames:v" << "1" << path;
+    return tqtest::ffmpeg(args);
+}
+
+bool makeSound(const QString& path)
+{
+    return tqtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", "-c:a", "libmp3lame", path}) ||
+           tqtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", path});
+}
+
+QStringList paths(QListWidget* list)
+{
+    QStringList out;
+    for (int row = 0; row < list->count(); ++row)
+        out << static_cast<MovieItem*>(list->item(row))->mediaPath();
+    return out;
+}
+
+// Makes the browser's tab the current one, so the browser shows.
+void showTab(QWidget* browser)
+{
+    for (QWidget* w = browser; w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(browser))
+                    tabs->setCurrentIndex(i);
+}
+
+} // namespace
+
+TEST(MediaKinds, SuffixListsAndKindsOfFiles)
+{
+    EXPECT_EQ(MediaFileExtensionList.size(), 82);
+    EXPECT_EQ(MediaFileExtensionList.first(), "avi");
+    EXPECT_EQ(MediaFileExtensionList.last(), "webp");
+    struct Case {
+        const char* file;
+        MovieItem::Kind kind;
+    };
+    const Case cases[] = {{"a.mp2", MovieItem::Audio}, {"a.mp2v", MovieItem::Movie}, {"a.MoV", MovieItem::Movie},
+                          {"a.PNG", MovieItem::Image}, {"a.ksprj", MovieItem::Scene}, {"a.gz", MovieItem::NoKind},
+                          {"noSuffix", MovieItem::NoKind}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MovieItem::kindOf(c.file), c.kind) << c.file;
+}
+
+TEST(MediaSliderTimes, RangeAndPositionLabelsAtTwentyFiveFrames)
+{
+    MediaSlider bar;
+    bar.initialize();
+    bar.setFrameRate(25);
+    bar.slider()->setRange(0, 300);
+    EXPECT_EQ(bar.elapsedLabel()->text(), "00:00:00");
+    EXPECT_EQ(bar.remainingLabel()->text(), "-00:00:12");
+    EXPECT_EQ(bar.slider()->mainValue(), 0);
+    EXPECT_EQ(bar.slider()->minimumValue(), 0);
+    EXPECT_EQ(bar.slider()->maximumValue(), 300);
+    bar.mainValueChange(290);
+    EXPECT_EQ(bar.elapsedLabel()->text(), "00:00:11");
+    EXPECT_EQ(bar.remainingLabel()->text(), "-00:00:00");
+    // Hidden after the first update: positions change nothing.
+    bar.mainValueChange(25);
+    EXPECT_EQ(bar.elapsedLabel()->text(), "00:00:11");
+    bar.show();
+    bar.mainValueChange(400);
+    EXPECT_EQ(bar.elapsedLabel()->text(), "00:00:12") << "beyond the end shows the end";
+    EXPECT_EQ(bar.remainingLabel()->text(), "-00:00:00");
+    bar.deInitialize();
+    bar.slider()->setRange(0, 50);
+    EXPECT_EQ(bar.remainingLabel()->text(), "-00:00:00") << "a cleared bar no longer follows";
+}
+
+class MediaBrowsersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        CredentialStore::setBackend(CredentialStore::memoryBackend());
+        ModelData defaults(nullptr);
+        document = defaults.defaultJson();
+        document.insert("APPLICATION",
+                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
+        preset.videoOutput()->width = kW;
+        preset.videoOutput()->height = kH;
+        preset.videoOutput()->frameRate = 25;
+        ASSERT_TRUE(folder.isValid());
+    }
+    void start(const QJsonObject& mediaSection, const QJsonObject& effects = QJsonObject())
+    {
+        if (!mediaSection.isEmpty())
+            document.insert("MEDIA", mediaSection);
+        if (!effects.isEmpty())
+            document.insert("MEDIA_EFFECT", effects);
+        manager.setJsonObject(document);
+        ASSERT_TRUE(manager.initializeEngine(preset));
+        media = MediaManager::instance();
+        model = ModelManager::instance();
+        window = WindowManager::instance();
+        ASSERT_TRUE(media && model && window);
+        manager.projectLoad(home.path() + "/browsers.tqprj", preset, true);
+    }
+    void TearDown() override
+    {
+        if (media)
+            media->clearItems();
+        CredentialStore::setBackend(nullptr);
+    }
+    MediaListWidget* browser(int type, int index = 0) const { return window->mediaListWidget(type, index); }
+    QJsonArray saved(const char* name) const
+    {
+        return manager.jsonObject().value("MEDIA").toObject().value(QLatin1String(name)).toArray();
+    }
+    QString value(int command, int type, int index = 0) const
+    {
+        Variant* v = model->variant(command, type, index);
+        return v ? v->strValue : QString();
+    }
+    QString file(const char* name) const { return folder.path() + "/" + name; }
+
+    TempHome home;
+    ProjectManager manager;
+    ProjectPreset preset;
+    QJsonObject document;
+    MediaManager* media = nullptr;
+    ModelManager* model = nullptr;
+    WindowManager* window = nullptr;
+    QTemporaryDir folder;
+};
+
+TEST_F(MediaBrowsersTest, TheProjectListsLoadDropWhatIsMissingAndWriteBack)
+{
+    ASSERT_TRUE(makeClip(file("one.mp4"), 1.0));
+    ASSERT_TRUE(makeStill(file("still.png")));
+    ASSERT_TRUE(makeSound(file("tone.mp3")) || makeSound(file("tone.wav")));
+    const QString sound = QFile::exists(file("tone.mp3")) ? file("tone.mp3") : file("tone.wav");
+    const QJsonObject section{
+        {"CLIP 1", QJsonArray{QJsonObject{{file("one.mp4"), 0}}, QJsonObject{{file("gone.mp4"), 0}}, QJsonObject{}}},
+        {"STILL 1", QJsonArray{QJsonObject{{file("still.png"), 7.5}}, QJsonObject{{file("still.png"), 0}}}},
+        {"AUDIO 1", QJsonArray{QJsonObject{{sound, 0}}}},
+        {"CLIP 9", QJsonArray{QJsonObject{{"/elsewhere.mp4", 0}}}}};
+    const QJsonObject effects{{"CLIP 1", QJsonObject{{file("gone.mp4"), QJsonObject{{"MarkIn", 1.0}}},
+                                                     {file("one.mp4"), QJsonObject{{"MarkIn", 0.5}}}}}};
+    // Progress: one step per element that names a file.
+    document.insert("MEDIA", section);
+    manager.setJsonObject(document);
+    ASSERT_TRUE(manager.initializeEngine(preset));
+    media = MediaManager::instance();
+    model = ModelManager::instance();
+    window = WindowManager::instance();
+    QJsonObject withEffects = manager.jsonObject();
+    withEffects.insert("MEDIA_EFFECT", effects);
+    manager.setJsonObject(withEffects);
+    QSignalSpy clipSteps(browser(LayoutType::Clip), &MediaListWidget::loaded);
+    EXPECT_EQ(browser(LayoutType::Clip)->itemCount(), 3);
+    manager.projectLoad(home.path() + "/browsers.tqprj", preset, true);
+    EXPECT_EQ(clipSteps.count(), 2) << "one step per element, none for an empty one";
+    EXPECT_EQ(clipSteps.first().at(0).toInt(), LayoutType::Clip);
+
+    EXPECT_EQ(paths(browser(LayoutType::Clip)->listWidget()), QStringList{file("one.mp4")});
+    EXPECT_EQ(saved("CLIP 1"), (QJsonArray{QJsonObject{{file("one.mp4"), 0}}})) << "the missing clip is gone";
+    const QJsonObject clipEffects = manager.jsonObject().value("MEDIA_EFFECT").toObject().value("CLIP 1").toObject();
+    EXPECT_FALSE(clipEffects.contains(file("gone.mp4")));
+    EXPECT_TRUE(clipEffects.contains(file("one.mp4")));
+    EXPECT_EQ(saved("STILL 1"), (QJsonArray{QJsonObject{{file("still.png"), 7.5}}, QJsonObject{{file("still.png"), 10.0}}}));
+    EXPECT_EQ(saved("AUDIO 1"), (QJsonArray{QJsonObject{{sound, 0}}}));
+    EXPECT_EQ(saved("CLIP 9").size(), 1) << "lists of other slots stay";
+    EXPECT_EQ(saved("CLIP 2"), QJsonArray()) << "a slot without a list writes an empty one";
+    EXPECT_TRUE(saved("STILL 1").first().toObject().value(file("still.png")).isDouble());
+
+    // A file that moved drops out at the next load.
+    ASSERT_TRUE(QFile::rename(file("one.mp4"), file("moved.mp4")));
+    manager.projectLoad(home.path() + "/browsers.tqprj", preset, false);
+    EXPECT_EQ(browser(LayoutType::Clip)->listWidget()->count(), 0);
+    EXPECT_EQ(saved("CLIP 1"), QJsonArray());
+}
+
+TEST_F(MediaBrowsersTest, DropsTakeFilesOfTheBrowsersKindAndAnImportStopsTheRunningLoad)
+{
+    start(QJsonObject());
+    ASSERT_TRUE(makeClip(file("a.MOV"), 1.0));
+    ASSERT_TRUE(makeSound(file("b.mp3")) || true);
+    MediaListWidget* clips = browser(LayoutType::Clip);
+    QSignalSpy steps(clips, &MediaListWidget::loaded);
+    clips->loadMedia({file("a.MOV"), file("b.mp3"), file("c.gz")});
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && steps.count() == 1; }, 20000));
+    EXPECT_EQ(paths(clips->listWidget()), QStringList{file("a.MOV")}) << "the capital suffix counts, the sound not";
+    EXPECT_EQ(clips->listWidget()->currentRow(), 0) << "the first entry of a finished load becomes current";
+    ASSERT_TRUE(waitUntil([&] { return media->itemOfType(LayoutType::Clip, 0)->media() != nullptr; }));
+
+    // A slow batch of five, then an import through the file dialog while it runs: what was
+    // loaded stays, the rest of the batch goes, the imported file follows.
+    QStringList batch;
+    for (int i = 0; i < 5; ++i) {
+        batch << file(qPrintable(QString("slow%1.MOV").arg(i)));
+        ASSERT_TRUE(QFile::copy(file("a.MOV"), batch.last()));
+    }
+    clips->loadMedia(batch, 400);
+    ASSERT_TRUE(waitUntil([&] { return clips->listWidget()->count() >= 2; }, 20000));
+    apptest::answerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        dialog->setDirectory(folder.path());
+        QTest::keyClicks(name, "a.MOV");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(clips->form()->importMedia, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && paths(clips->listWidget()).last() == file("a.MOV"); }, 20000));
+    const QStringList listed = paths(clips->listWidget());
+    EXPECT_LT(listed.size(), 7) << "the rest of the slow batch was dropped";
+    EXPECT_EQ(listed.count(file("a.MOV")), 2) << "a file listed already is added again";
+    EXPECT_EQ(saved("CLIP 1").size(), listed.size());
+    EXPECT_EQ(QSettings().value("CLIP 1_lastMediaPath").toString(), folder.path());
+
+    // A second batch while a slow one runs: the caller does not wait, both batches follow in order.
+    const int before = clips->listWidget()->count();
+    clips->loadMedia(batch.mid(0, 3), 300);
+    QElapsedTimer handed;
+    handed.start();
+    clips->loadMedia(batch.mid(3, 2));
+    EXPECT_LT(handed.elapsed(), 250) << "the second batch waits for nothing";
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading(); }, 20000));
+    EXPECT_EQ(paths(clips->listWidget()).mid(before), batch) << "one after the other, in order";
+    EXPECT_EQ(saved("CLIP 1").size(), before + 5);
+}
+
+TEST_F(MediaBrowsersTest, AClickedClipPlaysInItsSlotFromTheTransportBar)
+{
+    ASSERT_TRUE(makeClip(file("quad.mp4"), 4.0));
+    start(QJsonObject{{"CLIP 1", QJsonArray{QJsonObject{{file("quad.mp4"), 0}}}}});
+    MediaListWidget* clips = browser(LayoutType::Clip);
+    ASSERT_EQ(clips->listWidget()->count(), 1);
+    EXPECT_EQ(media->itemOfType(LayoutType::Clip, 0)->media(), nullptr) << "loading makes nothing current";
+    showTab(clips);
+    ASSERT_TRUE(waitUntil([&] { return clips->isVisible(); }));
+    QListWidget* list = clips->listWidget();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    MediaGroup* slot = media->itemOfType(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return slot->media() != nullptr; }, 10000));
+    // The clip's picture, upright, on program.
+    model->variant(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0)->setValue(QString("CLIP 1"));
+    KinetEngine* engine = KinetEngine::instance();
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000)) << "the fade from black ends";
+    ASSERT_TRUE(waitUntil([&] {
+        GLTexture* texture = slot->texture();
+        return texture && texture->textureFbo();
+    }, 10000)) << "the clip delivers pictures";
+    RenderViewGL* view = window->renderer();
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    QString why;
+    bool upright = false;
+    for (int attempt = 0; attempt < 60 && !upright; ++attempt) {
+        QCoreApplication::processEvents();
+        const QImage shot = view->grabPicture(2000);
+        if (shot.isNull())
+            continue;
+        const double ratio = double(shot.width()) / view->width();
+        const QRectF program = renderer->programRect(QSizeF(view->size()));
+        const QRect area(int(program.x() * ratio) + 2, int(program.y() * ratio) + 2, int(program.width() * ratio) - 4,
+                         int(program.height() * ratio) - 4);
+        upright = enginetest::quadrantsUpright(shot.copy(area), &why, 60);
+    }
+    EXPECT_TRUE(upright) << qPrintable(why);
+    EXPECT_EQ(value(CommandType::MediaSelect, LayoutType::Clip), "0");
+    EXPECT_EQ(clips->mediaSlider()->slider()->maximum(), 100) << "four seconds at 25 frames";
+
+    const QString before = clips->mediaSlider()->elapsedLabel()->text();
+    QTest::mouseClick(clips->form()->play, Qt::LeftButton);
+    EXPECT_EQ(value(CommandType::MediaPlay, LayoutType::Clip), "1");
+    EXPECT_TRUE(waitUntil([&] { return clips->mediaSlider()->elapsedLabel()->text() != before; }, 10000))
+        << "the elapsed time advances";
+    EXPECT_GT(clips->mediaSlider()->slider()->mainValue(), 0);
+    // The control value moves the button back.
+    model->variant(CommandType::MediaPlay, LayoutType::Clip, 0)->setValue(false);
+    EXPECT_FALSE(clips->form()->play->isChecked());
+    clips->togglePlay();
+    EXPECT_EQ(value(CommandType::MediaPlay, LayoutType::Clip), "1");
+    clips->togglePlay();
+
+    // A step back pauses and seeks by frame.
+    const int at = clips->mediaSlider()->slider()->mainValue();
+    QTest::mouseClick(clips->form()->previousFrame, Qt::LeftButton);
+    EXPECT_EQ(clips->mediaSlider()->slider()->mainValue(), qMax(0, at - 1));
+    EXPECT_EQ(value(CommandType::MediaPlay, LayoutType::Clip), "0");
+
+    // "[MEDIA] SELECT" at the number of entries selects row 0; the filter hides by name.
+    model->variant(CommandType::MediaSelect, LayoutType::Clip, 0)->setValue(1);
+    EXPECT_EQ(list->currentRow(), 0);
+    clips->form()->lineEdit->setText("QUAD");
+    EXPECT_FALSE(list->item(0)->isHidden());
+    clips->form()->lineEdit->setText("xyz");
+    EXPECT_TRUE(list->item(0)->isHidden());
+    clips->form()->lineEdit->setText("   ");
+    EXPECT_FALSE(list->item(0)->isHidden());
+}
+
+TEST_F(MediaBrowsersTest, MultipleSelectionKeepsTheSlotAndTheAudioBrowserHasNoFrameSteps)
+{
+    ASSERT_TRUE(makeStill(file("s1.png")));
+    ASSERT_TRUE(QFile::copy(file("s1.png"), file("s2.png")));
+    start(QJsonObject{{"STILL 1", QJsonArray{QJsonObject{{file("s1.png"), 0}}, QJsonObject{{file("s2.png"), 0}}}}});
+    MediaListWidget* stills = browser(LayoutType::Still);
+    QListWidget* list = stills->listWidget();
+    list->setCurrentRow(0);
+    MediaGroup* slot = media->itemOfType(LayoutType::Still, 0);
+    ASSERT_TRUE(waitUntil([&] { return slot->media() != nullptr; }));
+    Media* playing = slot->media();
+    stills->form()->multiSelect->setChecked(true);
+    list->item(1)->setSelected(true);
+    list->setCurrentRow(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot->media(), playing) << "selecting in multiple selection changes nothing";
+    stills->form()->multiSelect->setChecked(false);
+    EXPECT_EQ(list->currentRow(), 0) << "the remembered entry comes back";
+    EXPECT_EQ(slot->media(), playing) << "without reloading";
+
+    // Reordering: row 1 dropped on row 0 becomes row 0 and "[MEDIA] SELECT" follows.
+    emit static_cast<ListWidget*>(list)->itemMoved(list->item(1), list->item(0));
+    EXPECT_EQ(paths(list), (QStringList{file("s2.png"), file("s1.png")}));
+    EXPECT_EQ(value(CommandType::MediaSelect, LayoutType::Still), "0");
+    EXPECT_EQ(slot->media(), playing);
+    EXPECT_EQ(saved("STILL 1").first().toObject().keys().first(), file("s2.png"));
+
+    MediaListWidget* audio = browser(LayoutType::Audio);
+    EXPECT_TRUE(audio->form()->previousFrame->isHidden());
+    EXPECT_TRUE(audio->form()->nextFrame->isHidden());
+    EXPECT_TRUE(audio->form()->autoplayContainer->isHidden());
+    EXPECT_TRUE(audio->form()->autoTransition->isHidden());
+    EXPECT_FALSE(audio->isDrawPosition());
+}
+
+TEST_F(MediaBrowsersTest, TheTimeScaleDialogStretchesAndTypesDurations)
+{
+    ASSERT_TRUE(makeStill(file("s.png")));
+    start(QJsonObject{{"STILL 1", QJsonArray{QJsonObject{{file("s.png"), 12.9}}}}});
+    MediaListWidget* stills = browser(LayoutType::Still);
+    stills->listWidget()->setCurrentRow(0);
+    MediaGroup* slot = media->itemOfType(LayoutType::Still, 0);
+    ASSERT_TRUE(waitUntil([&] { return slot->media() != nullptr; }));
+    ASSERT_NEAR(slot->duration(), 12.9, 1e-6);
+    {
+        MediaTimeSetting dialog;
+        dialog.initialize(slot);
+        EXPECT_EQ(dialog.form()->originalDuration->text(), "00:00:12");
+        EXPECT_EQ(dialog.duration(), 12);
+    }
+    slot->setDuration(10);
+    struct Case {
+        double percent;
+        int typed;
+        int duration;
+        int factor;
+    };
+    const Case cases[] = {{150, -1, 15, 150}, {4, -1, 1, 4}, {-1, 30, 30, 300}, {-1, 3600, 3600, 999}, {-1, 0, 0, 100}};
+    for (const Case& c : cases) {
+        MediaTimeSetting dialog;
+        dialog.initialize(slot);
+        if (c.percent > 0)
+            dialog.form()->stretchFactor->setValue(c.percent);
+        else {
+            dialog.form()->newDuration->setValue(c.typed);
+            emit dialog.form()->newDuration->timeCodeEditingFinished(c.typed);
+        }
+        EXPECT_EQ(dialog.duration(), c.duration) << c.percent << " " << c.typed;
+        if (c.typed != 0)
+            EXPECT_EQ(dialog.form()->stretchFactor->value(), c.factor) << c.percent << " " << c.typed;
+    }
+}
+
+TEST_F(MediaBrowsersTest, TheMeContentsListFindsBareNamesBelowContentsAndKeepsItsOrder)
+{
+    const QString contents = manager.contentsSettings()->contentsPath;
+    ASSERT_FALSE(contents.isEmpty());
+    const QString titles = contents + "Titles/deep";
+    ASSERT_TRUE(QDir().mkpath(titles));
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("{}") == 2;
+    };
+    ASSERT_TRUE(touch(titles + "/opener.ksprj"));
+    ASSERT_TRUE(touch(file("a.ksprj")));
+    ASSERT_TRUE(touch(file("b.ksprj")));
+    ASSERT_TRUE(touch(file("c.ksprj")));
+    start(QJsonObject{{"M/E 1", QJsonArray{QJsonObject{{"opener.ksprj", 5}}, QJsonObject{{file("opener.ksprj"), 0}},
+                                           QJsonObject{{file("a.ksprj"), 0}}, QJsonObject{{file("b.ksprj"), -1}},
+                                           QJsonObject{{file("c.ksprj"), 0}}, QJsonObject{}}}});
+    GfxListWidget* me = window->gfxListWidget(0);
+    ASSERT_NE(me, nullptr);
+    QListWidget* list = me->listWidget();
+    EXPECT_EQ(paths(list), (QStringList{titles + "/opener.ksprj", file("a.ksprj"), file("b.ksprj"), file("c.ksprj")}))
+        << "a bare name is found below Contents, a full path that is gone is not";
+    EXPECT_EQ(me->isDrawPosition(), false);
+    EXPECT_FALSE(me->isEnableEdit(media->itemOfType(LayoutType::Me, 0)));
+
+    // Entry 3 dropped on entry 0: row 0, current, "[MEDIA] SELECT" 0, the list written anew.
+    emit static_cast<ListWidget*>(list)->itemMoved(list->item(3), list->item(0));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(value(CommandType::MediaSelect, LayoutType::Me), "0");
+    const QJsonArray expected{QJsonObject{{file("c.ksprj"), 10.0}}, QJsonObject{{titles + "/opener.ksprj", 5.0}},
+                              QJsonObject{{file("a.ksprj"), 10.0}}, QJsonObject{{file("b.ksprj"), 10.0}}};
+    EXPECT_EQ(saved("M/E 1"), expected);
+
+    // "[MEDIA] SELECT" at the count selects row 0; multiple selection ignores it.
+    list->setCurrentRow(2);
+    me->currentRowChange(4);
+    EXPECT_EQ(list->currentRow(), 0);
+    me->form()->multiSelect->setChecked(true);
+    EXPECT_TRUE(me->form()->addContents->isHidden());
+    me->currentRowChange(2);
+    EXPECT_EQ(list->currentRow(), -1);
+    me->form()->multiSelect->setChecked(false);
+    EXPECT_EQ(list->currentRow(), 0) << "the remembered entry comes back";
+    me->form()->lineEdit->setText("OPENER");
+    EXPECT_TRUE(list->item(0)->isHidden());
+    EXPECT_FALSE(list->item(1)->isHidden());
+}
