@@ -333,7 +333,7 @@ TEST_F(MediaBrowsersTest, AClickedClipPlaysInItsSlotFromTheTransportBar)
         if (shot.isNull())
             continue;
         const double ratio = double(shot.width()) / view->width();
-        const QRectF program = renderer->programRect(QSizeF(view->size()));
+        const QRectF program = QRectF(renderer->programRect());
         const QRect area(int(program.x() * ratio) + 2, int(program.y() * ratio) + 2, int(program.width() * ratio) - 4,
                          int(program.height() * ratio) - 4);
         upright = enginetest::quadrantsUpright(shot.copy(area), &why, 60);
