@@ -17,7 +17,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/studio/KinetStudio.h"
-#include "app/studio/LibKinetStudio.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 

@@ -11,7 +11,7 @@
 // document and the sample-project flag under documentMutex.
 
 #include "app/project/ContentsSettings.h"
-#include "app/project/ITornquil.h"
+#include "libkinetstudio/facade/ITornquil.h"
 #include "app/project/OutputInterface.h"
 #include "libcommon/core/Singleton.h"
 #include "libcommon/presets/ProjectPreset.h"

@@ -1,6 +1,6 @@
 #include "app/studio/KinetStudio.h"
 
-#include "app/studio/LibKinetStudio.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
 
 KinetStudio::KinetStudio(QWidget* parent) : QMainWindow(parent) {}
 KinetStudio::~KinetStudio() = default;

@@ -2,12 +2,19 @@
 //
 //   kstudio-tool value read  --canvas WxH CODE TEXT   the value of a saved text, as one line of JSON
 //   kstudio-tool value write --canvas WxH CODE JSON   the saved text of a value given as JSON
+//   kstudio-tool edit --canvas WxH [SCRIPT]           runs an edit script (stdin without SCRIPT):
+//       new | create KIND PARENT ALIAS [JSON map] | set OBJ ID JSON | get OBJ ID | delete OBJ |
+//       duplicate OBJ | select OBJ... | undo | redo | echo TEXT | dump
+//     OBJ is @alias (the first in pre-order from the Root) or an object's braced name; PARENT "-"
+//     is the default parent. Exits 1 when a command failed.
+#include "EditScript.h"
 #include "ValueJson.h"
 
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/values/Utils.h"
 
-#include <QGuiApplication>
+#include <QFile>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
@@ -18,7 +25,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: kstudio-tool value read --canvas WxH CODE TEXT\n"
-                         "       kstudio-tool value write --canvas WxH CODE JSON\n");
+                         "       kstudio-tool value write --canvas WxH CODE JSON\n"
+                         "       kstudio-tool edit --canvas WxH [SCRIPT]\n");
     return 2;
 }
 
@@ -42,11 +50,34 @@ void printLine(const QByteArray& line)
 
 int main(int argc, char** argv)
 {
-    // Fonts and pictures need a GUI application, never a display.
+    // Fonts, pictures and the scenes' graphics scenes need an application, never a display.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 4 && args.size() <= 5 && args[1] == QLatin1String("edit") &&
+        args[2] == QLatin1String("--canvas")) {
+        QSize canvas;
+        if (!parseCanvas(args[3], canvas)) {
+            std::fprintf(stderr, "kstudio-tool: the canvas must be WIDTHxHEIGHT with positive numbers\n");
+            return 2;
+        }
+        KStudio::GraphicsScene::setCanvasSize(canvas);
+        QFile script;
+        if (args.size() == 5) {
+            script.setFileName(args[4]);
+            if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                std::fprintf(stderr, "kstudio-tool: cannot read %s\n", qPrintable(args[4]));
+                return 2;
+            }
+        } else if (!script.open(stdin, QIODevice::ReadOnly | QIODevice::Text)) {
+            return 2;
+        }
+        QTextStream in(&script);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return KStudio::EditScript::run(in, out, err) ? 0 : 1;
+    }
     if (args.size() != 7 || args[1] != QLatin1String("value") || args[3] != QLatin1String("--canvas"))
         return usage();
     QSize canvas;

@@ -1,7 +1,7 @@
 #pragma once
 // The live program as the studio library sees it: the source of an input slot and the effects
 // switch, plus the view background index that the switcher views and the input preview read.
-// Implemented by the project manager.
+// Implemented by the main program's project manager.
 
 class Media;
 

@@ -1,4 +1,0 @@
-#include "app/studio/LibKinetStudio.h"
-
-LibKinetStudio::LibKinetStudio() = default;
-LibKinetStudio::~LibKinetStudio() = default;

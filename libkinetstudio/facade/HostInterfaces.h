@@ -1,0 +1,54 @@
+#pragma once
+// The host's services as the studio library sees them: the studio window, its canvas view and
+// view manager, its timeline and its actions. The host implements them and owns the objects.
+
+#include "libkinetstudio/document/TrackerItem.h"
+
+#include <QFont>
+#include <QList>
+#include <QRectF>
+
+namespace KStudio {
+class BaseEditor;
+class PathShape;
+} // namespace KStudio
+
+class ISystemManager {
+public:
+    virtual ~ISystemManager() = default;
+    // The property panel shows the object (a scene's selection object stands for several); null
+    // shows nothing.
+    virtual void presentPropertiesView(KStudio::BaseEditor* object) = 0;
+    // 0 the "Delete" action's enabled state; 1 to 4 the checked state of the toggle actions.
+    virtual void setEnableAction(int action, bool on) = 0;
+    virtual QFont defaultFont() = 0;
+    virtual void canvasChange(int, int) {}
+    // The modifiers of the last key press were exactly Alt.
+    virtual bool isAltModifier() = 0;
+};
+
+class IGraphicsView {
+public:
+    virtual ~IGraphicsView() = default;
+};
+
+class IViewManager : public KStudio::CanvasBase {
+public:
+    virtual void changedGuides() = 0;
+    // The host builds an object from the finished path during the call.
+    virtual void addShape(KStudio::PathShape* shape) = 0;
+    virtual QList<KStudio::PathShape*> shapesAt(const QRectF& rect, bool) = 0;
+    virtual void updateCanvas(const QRectF& rect) = 0;
+};
+
+class IBaseTimeLine {
+public:
+    enum UpdateFlag { UpdateFirstView = 1, UpdateSecondView = 2 };
+    virtual ~IBaseTimeLine() = default;
+    virtual void update(UpdateFlag flag) = 0;
+};
+
+class IActions {
+public:
+    virtual ~IActions() = default;
+};

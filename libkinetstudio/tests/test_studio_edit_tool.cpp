@@ -1,0 +1,76 @@
+// kstudio-tool's edit scripts run as a process: undoing every edit gives back each earlier dump
+// in turn, redoing gives the edited one, and a failing command fails the run.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EditRun {
+    int exitCode = -1;
+    QStringList sections; // the output between "echo ---" lines
+};
+
+EditRun runScript(const QString& script)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", {"edit", "--canvas", "1920x1080"});
+    process.write(script.toUtf8());
+    process.closeWriteChannel();
+    EditRun run;
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.sections = QString::fromUtf8(process.readAllStandardOutput()).split("---\n");
+    return run;
+}
+
+} // namespace
+
+TEST(StudioEditTool, UndoGivesBackEveryEarlierDumpAndRedoTheEditedOne)
+{
+    const EditRun run = runScript("new\n"
+                                  "create Group - Logo\n"
+                                  "create Text @Logo Title {\"feather\": 1.5}\n"
+                                  "create Image @Logo Picture\n"
+                                  "dump\necho ---\n"
+                                  "set @Title visible false\n"
+                                  "dump\necho ---\n"
+                                  "delete @Logo\n"
+                                  "dump\necho ---\n"
+                                  "undo\ndump\necho ---\n"
+                                  "undo\ndump\necho ---\n"
+                                  "redo\nredo\ndump\necho ---\n");
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.sections.size(), 7);
+    const QString created = run.sections[0], edited = run.sections[1], deleted = run.sections[2];
+    EXPECT_TRUE(created.contains("Group ") && created.contains(" feather 6 1.5"));
+    // The group's children in z order: the later one on top.
+    EXPECT_LT(created.indexOf("Image "), created.indexOf("Text "));
+    EXPECT_FALSE(deleted.contains("Group "));
+    EXPECT_EQ(run.sections[3], edited);
+    EXPECT_EQ(run.sections[4], created);
+    EXPECT_EQ(run.sections[5], deleted);
+    EXPECT_EQ(run.sections[6], "");
+}
+
+TEST(StudioEditTool, AFailedCommandFailsTheRun)
+{
+    const char* scripts[] = {
+        "create Text - T\n", // no document yet
+        "new\ncreate NoKind - X\n",
+        "new\nset @Missing visible true\n",
+        "new\nundo\n",
+        "new\ncreate Text - T {\"noSuchProperty\": 1}\n",
+    };
+    for (const char* script : scripts)
+        EXPECT_EQ(runScript(script).exitCode, 1) << script;
+    EXPECT_EQ(runScript("new\necho fine\n").exitCode, 0);
+}

@@ -1,0 +1,253 @@
+#include "EditScript.h"
+
+#include "ValueJson.h"
+
+#include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/BaseEditorFactory.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libkinetstudio/values/Utils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <memory>
+
+namespace KStudio::EditScript {
+
+namespace {
+
+class Session {
+public:
+    Session(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+    ~Session()
+    {
+        m_library.setSceneManager(nullptr);
+        SceneManager::destorySceneManager(m_doc);
+    }
+
+    bool command(const QString& line);
+
+private:
+    bool fail(const QString& message)
+    {
+        m_err << "kstudio-tool: " << message << "\n";
+        return false;
+    }
+    BaseEditor* object(const QString& ref);
+    BaseEditor* findAlias(BaseEditor* from, const QString& alias);
+    // The value of a property of kind as JSON: its code comes from the kind's definition.
+    bool jsonValue(BaseEditorFactory* factory, const QString& id, const QJsonValue& json, PropertyValue& value);
+    void dump(BaseEditor* object);
+
+    QTextStream& m_out;
+    QTextStream& m_err;
+    LibKinetStudio m_library;
+    SceneManager* m_doc = nullptr;
+};
+
+BaseEditor* Session::findAlias(BaseEditor* from, const QString& alias)
+{
+    for (BaseLayer* child : from->childList()) {
+        auto* e = dynamic_cast<BaseEditor*>(child);
+        if (!e)
+            continue;
+        if (e->aliasName() == alias)
+            return e;
+        if (BaseEditor* found = findAlias(e, alias))
+            return found;
+    }
+    return nullptr;
+}
+
+BaseEditor* Session::object(const QString& ref)
+{
+    if (!m_doc)
+        return nullptr;
+    if (ref.startsWith(QLatin1Char('@'))) {
+        RootEditor* root = m_doc->rootEditor();
+        if (!root)
+            return nullptr;
+        const QString alias = ref.mid(1);
+        return root->aliasName() == alias ? root : findAlias(root, alias);
+    }
+    return m_doc->findObjectName(ref, 0);
+}
+
+bool Session::jsonValue(BaseEditorFactory* factory, const QString& id, const QJsonValue& json, PropertyValue& value)
+{
+    const PropertyDef* def = factory->getPropertyDefinition(id);
+    if (!def)
+        return false;
+    value.type = def->type;
+    value.value = ValueJson::fromJson(def->type, json);
+    return value.value.isValid();
+}
+
+void Session::dump(BaseEditor* e)
+{
+    m_out << e->typeName() << " " << e->name() << " " << e->aliasName() << "\n";
+    QMap<QString, PropertyValue> map;
+    e->getPropertyMap(map);
+    for (auto it = map.begin(); it != map.end(); ++it)
+        m_out << " " << it.key() << " " << int(it->type) << " " << Utils::getValueString(*it) << "\n";
+    for (BaseLayer* child : e->childList())
+        if (auto* c = dynamic_cast<BaseEditor*>(child))
+            dump(c);
+}
+
+bool Session::command(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    const QString word = trimmed.section(QLatin1Char(' '), 0, 0);
+    const QString rest = trimmed.section(QLatin1Char(' '), 1).trimmed();
+    const QStringList args = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (word == QLatin1String("echo")) {
+        m_out << rest << "\n";
+        return true;
+    }
+    if (word == QLatin1String("new")) {
+        m_library.setSceneManager(nullptr);
+        SceneManager::destorySceneManager(m_doc);
+        if (UndoManager* undo = UndoManager::instance())
+            undo->clear();
+        m_doc = SceneManager::createSceneManager(true);
+        m_library.setSceneManager(m_doc);
+        SceneEditor* scene = m_doc->createScene(false, true, QSizeF(GraphicsScene::canvasSize()));
+        m_doc->setCurrentScene(scene);
+        m_doc->afterLoadScene();
+        return true;
+    }
+    if (!m_doc)
+        return fail(QStringLiteral("no document: start with \"new\""));
+    UndoManager* undo = UndoManager::instance();
+    if (word == QLatin1String("create")) {
+        if (args.size() < 3)
+            return fail(QStringLiteral("create KIND PARENT ALIAS [JSON map]"));
+        BaseEditorFactory* factory = m_doc->getEditorObjectFactory(args[0]);
+        if (!factory)
+            return fail(QStringLiteral("unknown kind \"%1\"").arg(args[0]));
+        BaseEditor* parent = nullptr;
+        if (args[1] != QLatin1String("-") && !(parent = object(args[1])))
+            return fail(QStringLiteral("no object %1").arg(args[1]));
+        QMap<QString, PropertyValue> map;
+        const QString json = rest.section(QLatin1Char(' '), 3).trimmed();
+        if (!json.isEmpty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+            if (!doc.isObject())
+                return fail(QStringLiteral("the values are not a JSON map"));
+            const QJsonObject values = doc.object();
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                PropertyValue value;
+                if (!jsonValue(factory, it.key(), it.value(), value))
+                    return fail(QStringLiteral("no value \"%1\" for %2").arg(it.key(), args[0]));
+                map.insert(it.key(), value);
+            }
+        }
+        map.insert(QStringLiteral("init"), PropertyValue{PT_STRING, QString(), QString()});
+        map.insert(QStringLiteral("zindex"), PropertyValue{PT_INT, m_doc->genIndex() + 1, QString()});
+        // The alias is part of the object as made, so undo and redo bring it back.
+        BaseEditor* made = m_doc->createEditorObject(parent, args[0], map, false, true, true);
+        if (!made)
+            return fail(QStringLiteral("could not create %1").arg(args[0]));
+        if (PropertyBase* alias = made->getProperty(QStringLiteral("aliasName")))
+            alias->initVariantValue(args[2]);
+        if (undo)
+            undo->addUndo(new ObjectCreationUndo(made));
+        return true;
+    }
+    if (word == QLatin1String("set") || word == QLatin1String("get")) {
+        if (args.size() < 2 || (word == QLatin1String("set") && args.size() < 3))
+            return fail(QStringLiteral("%1 OBJ ID%2").arg(word, word == QLatin1String("set") ? " JSON" : ""));
+        BaseEditor* target = object(args[0]);
+        if (!target)
+            return fail(QStringLiteral("no object %1").arg(args[0]));
+        if (!target->hasProperty(args[1]))
+            return fail(QStringLiteral("%1 has no property \"%2\"").arg(args[0], args[1]));
+        if (word == QLatin1String("get")) {
+            const QMap<QString, PropertyValue> map = target->getProperties()->getValueMap();
+            QByteArray json =
+                QJsonDocument(QJsonArray{ValueJson::toJson(map.value(args[1]))}).toJson(QJsonDocument::Compact);
+            m_out << QString::fromUtf8(json.mid(1, json.size() - 2)) << "\n";
+            return true;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + rest.section(QLatin1Char(' '), 2).toUtf8() + "]");
+        PropertyValue value;
+        if (!doc.isArray() || doc.array().size() != 1 ||
+            !jsonValue(target->factory(), args[1], doc.array().at(0), value))
+            return fail(QStringLiteral("not a value for \"%1\"").arg(args[1]));
+        QMap<QString, PropertyValue> map;
+        map.insert(args[1], value);
+        if (undo)
+            undo->beginCollection(QStringLiteral("Set"));
+        target->getProperties()->setValueMap(map);
+        if (undo)
+            undo->endCollection(true, false);
+        return true;
+    }
+    if (word == QLatin1String("delete") || word == QLatin1String("duplicate")) {
+        BaseEditor* target = args.isEmpty() ? nullptr : object(args[0]);
+        if (!target)
+            return fail(QStringLiteral("no object %1").arg(args.value(0)));
+        if (target == m_doc->rootEditor())
+            return fail(QStringLiteral("the Root stays"));
+        if (word == QLatin1String("delete"))
+            m_doc->destroyEditorObject(target, true);
+        else if (!m_doc->duplicate(target, true))
+            return fail(QStringLiteral("could not duplicate %1").arg(args[0]));
+        return true;
+    }
+    if (word == QLatin1String("select")) {
+        MultiSelEditor* selection = m_doc->getSelection();
+        if (!selection)
+            return fail(QStringLiteral("no current scene"));
+        QList<BaseEditor*> objects;
+        for (const QString& ref : args) {
+            BaseEditor* target = object(ref);
+            if (!target)
+                return fail(QStringLiteral("no object %1").arg(ref));
+            objects.append(target);
+        }
+        selection->setSelection(objects);
+        return true;
+    }
+    if (word == QLatin1String("undo") || word == QLatin1String("redo")) {
+        if (!undo)
+            return fail(QStringLiteral("no undo history"));
+        if (word == QLatin1String("undo") ? !undo->canUndo() : !undo->canRedo())
+            return fail(QStringLiteral("nothing to %1").arg(word));
+        word == QLatin1String("undo") ? undo->undo() : undo->redo();
+        return true;
+    }
+    if (word == QLatin1String("dump")) {
+        if (RootEditor* root = m_doc->rootEditor())
+            dump(root);
+        return true;
+    }
+    return fail(QStringLiteral("unknown command \"%1\"").arg(word));
+}
+
+} // namespace
+
+bool run(QTextStream& in, QTextStream& out, QTextStream& err)
+{
+    Session session(out, err);
+    bool ok = true;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (!session.command(line))
+            ok = false;
+        out.flush();
+        err.flush();
+    }
+    return ok;
+}
+
+} // namespace KStudio::EditScript
