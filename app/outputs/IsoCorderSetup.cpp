@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -79,6 +78,17 @@ QHBoxLayout* row(QWidget* parent, const QString& text, QWidget* field, QList<QLa
     r->addWidget(l);
     r->addWidget(field, 1);
     return r;
+}
+
+// A labelled row as a widget of its own (to be shown and hidden whole), its field a combo box.
+QWidget* rowWidget(QWidget* parent, const QString& text, const char* name, ComboBox*& field, QList<QLabel*>* labels)
+{
+    auto* widget = new QWidget(parent);
+    field = combo(widget, name);
+    QHBoxLayout* layout = row(widget, text, field, labels);
+    layout->setContentsMargins(0, 0, 0, 0);
+    widget->setLayout(layout);
+    return widget;
 }
 
 QWidget* optionPage(QWidget* parent, const QList<QPair<QString, QWidget*>>& fields)
@@ -201,14 +211,7 @@ void Ui_IsoCorderSetup::setupUi(QDialog* dialog)
     auto* video = new QVBoxLayout(videoContainer);
     videoCodecList = combo(videoContainer, "videoCodecList");
     video->addLayout(row(videoContainer, tr("Codec:"), videoCodecList, &codecLabels));
-    videoKeyframeContainer = new QWidget(videoContainer);
-    auto* keyFrame = new QHBoxLayout(videoKeyframeContainer);
-    keyFrame->setContentsMargins(0, 0, 0, 0);
-    QLabel* keyFrameLabel = label(videoKeyframeContainer, tr("KeyFrame:"));
-    codecLabels.append(keyFrameLabel);
-    keyFrame->addWidget(keyFrameLabel);
-    keyFrameList = combo(videoKeyframeContainer, "keyFrameList");
-    keyFrame->addWidget(keyFrameList, 1);
+    videoKeyframeContainer = rowWidget(videoContainer, tr("KeyFrame:"), "keyFrameList", keyFrameList, &codecLabels);
     video->addWidget(videoKeyframeContainer);
     auto* bitRate = new QHBoxLayout;
     videoBitrateLabel = label(videoContainer, tr("Bitrate(kbps):"));
@@ -247,14 +250,7 @@ void Ui_IsoCorderSetup::setupUi(QDialog* dialog)
     audio->addLayout(row(audioContainer, tr("Channel:"), channelList, &codecLabels));
     sampleRateList = combo(audioContainer, "sampleRateList");
     audio->addLayout(row(audioContainer, tr("SampleRate:"), sampleRateList, &codecLabels));
-    audioBitrateContainer = new QWidget(audioContainer);
-    auto* audioBitrate = new QHBoxLayout(audioBitrateContainer);
-    audioBitrate->setContentsMargins(0, 0, 0, 0);
-    QLabel* audioBitrateLabel = label(audioBitrateContainer, tr("Bitrate(kbps):"));
-    codecLabels.append(audioBitrateLabel);
-    audioBitrate->addWidget(audioBitrateLabel);
-    audioBitrateList = combo(audioBitrateContainer, "audioBitrateList");
-    audioBitrate->addWidget(audioBitrateList, 1);
+    audioBitrateContainer = rowWidget(audioContainer, tr("Bitrate(kbps):"), "audioBitrateList", audioBitrateList, &codecLabels);
     audio->addWidget(audioBitrateContainer);
     audio->addStretch(1);
     grid->addWidget(audioContainer, 2, 1);
@@ -761,11 +757,9 @@ void IsoCorderSetup::reject()
 
 void IsoCorderSetup::existingDirectory()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Open Directory"), OutputFolders::defaultMoviesFolder(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = chooseOutputFolder(this, tr("Open Directory"), OutputFolders::defaultMoviesFolder());
     if (!folder.isEmpty())
-        m_ui->folder->setText(OutputFolders::absoluteFolder(folder, OutputFolders::defaultMoviesFolder()));
+        m_ui->folder->setText(folder);
 }
 
 void IsoCorderSetup::showNamingEdit()
@@ -783,7 +777,6 @@ void IsoCorderSetup::showNamingEdit()
 
 void IsoCorderSetup::hideEvent(QHideEvent* event)
 {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
+    closeActivePopup();
     QDialog::hideEvent(event);
 }
