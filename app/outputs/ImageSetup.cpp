@@ -2,6 +2,7 @@
 
 #include "app/outputs/FileNamingDialog.h"
 #include "app/outputs/OutputFolders.h"
+#include "app/outputs/RecordingJson.h"
 #include "libcommon/presets/RecordingFileName.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
@@ -19,13 +20,9 @@ namespace {
 
 constexpr int HighestNumber = 998;
 
-QString text(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
 } // namespace
+
+using RecordingJson::text;
 
 ImageSetup::ImageSetup(QWidget* parent, OutputInterface* output)
     : QDialog(parent), m_ui(new Ui_RecordingForm), m_output(output)

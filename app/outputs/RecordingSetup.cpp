@@ -3,6 +3,7 @@
 #include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/FileNamingDialog.h"
 #include "app/outputs/OutputFolders.h"
+#include "app/outputs/RecordingJson.h"
 #include "app/outputs/StreamingManager.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
@@ -12,21 +13,8 @@
 #include <QListWidget>
 #include <QToolButton>
 
-namespace {
-
-QString text(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-int integer(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? v.toInt() : 0;
-}
-
-} // namespace
+using RecordingJson::integer;
+using RecordingJson::text;
 
 RecordingSetup::RecordingSetup(QWidget* parent, OutputInterface* output)
     : QDialog(parent, (Qt::Dialog | Qt::WindowCloseButtonHint) & ~Qt::WindowContextHelpButtonHint),
@@ -203,68 +191,32 @@ void RecordingSetup::hideEvent(QHideEvent* event)
 QJsonObject RecordingSetup::jsonFromEntry(const CodecPreset& entry)
 {
     const CodecModel::VideoCodec& v = *entry.videoCodec();
-    const CodecModel::AudioCodec& a = *entry.audioCodec();
     QJsonObject o;
-    o.insert(QStringLiteral("VideoCodec"), v.codec);
+    RecordingJson::writeCodec(o, entry);
     o.insert(QStringLiteral("VideoWidth"), v.width);
     o.insert(QStringLiteral("VideoHeight"), v.height);
     o.insert(QStringLiteral("VideoFrameRate"), v.frameRate);
     o.insert(QStringLiteral("VideoField"), v.field);
-    o.insert(QStringLiteral("VideoKeyFrame"), v.keyFrame);
-    o.insert(QStringLiteral("VideoBitRate"), v.bitRate);
-    o.insert(QStringLiteral("VideoQuality"), v.quality);
-    o.insert(QStringLiteral("VideoPreset"), v.preset);
-    o.insert(QStringLiteral("VideoTune"), v.tune);
-    o.insert(QStringLiteral("VideoProfile"), v.profile);
-    o.insert(QStringLiteral("VideoBframes"), v.bFrames);
-    o.insert(QStringLiteral("AudioEnabled"), a.enabled);
-    o.insert(QStringLiteral("AudioCodec"), a.codec);
-    o.insert(QStringLiteral("AudioChannels"), a.channels);
-    o.insert(QStringLiteral("AudioSampleRate"), a.sampleRate);
-    o.insert(QStringLiteral("AudioBitRate"), a.bitRate);
-    o.insert(QStringLiteral("AudioBitPerSamples"), a.bitsPerSample);
+    o.insert(QStringLiteral("AudioEnabled"), entry.audioCodec()->enabled);
     o.insert(QStringLiteral("PresetName"), entry.presetName);
     o.insert(QStringLiteral("VideoSource"), entry.videoSource);
-    o.insert(QStringLiteral("ContainerName"), *entry.container());
-    o.insert(QStringLiteral("Path"), entry.local()->path);
-    o.insert(QStringLiteral("FileTag"), entry.local()->fileTag);
-    o.insert(QStringLiteral("SplitTime"), entry.local()->splitTime);
     return o;
 }
 
 CodecPreset RecordingSetup::entryFromJson(const QJsonObject& o)
 {
     CodecPreset entry;
+    RecordingJson::readCodec(o, entry);
     CodecModel::VideoCodec& v = *entry.videoCodec();
-    CodecModel::AudioCodec& a = *entry.audioCodec();
-    v.codec = text(o, "VideoCodec");
     v.width = integer(o, "VideoWidth");
     v.height = integer(o, "VideoHeight");
     const QJsonValue rate = o.value(QStringLiteral("VideoFrameRate"));
     v.frameRate = rate.isDouble() ? rate.toDouble() : 0.0;
     v.field = integer(o, "VideoField");
-    v.keyFrame = integer(o, "VideoKeyFrame");
-    v.bitRate = integer(o, "VideoBitRate");
-    v.quality = integer(o, "VideoQuality");
-    v.preset = text(o, "VideoPreset");
-    v.tune = text(o, "VideoTune");
-    v.profile = integer(o, "VideoProfile");
-    v.bFrames = integer(o, "VideoBframes");
     const QJsonValue audio = o.value(QStringLiteral("AudioEnabled"));
-    a.enabled = audio.isBool() ? audio.toBool() : true;
-    a.codec = text(o, "AudioCodec");
-    a.channels = integer(o, "AudioChannels");
-    a.sampleRate = integer(o, "AudioSampleRate");
-    a.bitRate = integer(o, "AudioBitRate");
-    a.bitsPerSample = integer(o, "AudioBitPerSamples");
+    entry.audioCodec()->enabled = audio.isBool() ? audio.toBool() : true;
     entry.presetName = text(o, "PresetName");
     entry.videoSource = integer(o, "VideoSource");
-    *entry.container() = text(o, "ContainerName");
-    entry.local()->enabled = true;
-    entry.local()->path = OutputFolders::absoluteFolder(text(o, "Path"), OutputFolders::defaultMoviesFolder());
-    entry.local()->fileTag = text(o, "FileTag");
-    entry.local()->splitTime = integer(o, "SplitTime");
-    entry.streaming()->enabled = false;
     return entry;
 }
 
