@@ -7,6 +7,7 @@
 #include "app/macro/MacroManager.h"
 #include "app/project/ProjectManager.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ProjectWindow.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "librouter/tests/FakeRouter.h"
@@ -98,14 +99,8 @@ TEST(DeviceControlWindow, TheVideoHubTabRoutesTheRouterOfTheSettings)
     FakeRouter router(12, 4, "Stage Router");
     QSettings().setValue("videohubAddresses", QStringList{"127.0.0.1:" + QString::number(router.port())});
     ProjectManager manager;
-    new ModelManager(nullptr);
-    new MediaManager;
-    new MacroManager(nullptr);
-    WindowManager* window = WindowManager::instance();
-    ASSERT_NE(window, nullptr);
-    window->initModelBinding();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    WindowManager* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(apptest::showProjectWindow(window));
 
     TabWidget* tabs = window->form()->media1Tab;
     const int hubTab = 2;
