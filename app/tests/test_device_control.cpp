@@ -13,12 +13,13 @@
 #include "librouter/tests/FakeRouter.h"
 #include "librouter/widget/VideohubWidget.h"
 #include "libtally/server/TallyManager.h"
+#include "libtally/tests/TallyTestPort.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
+#include "testsupport/EventWait.h"
 
 #include <QSettings>
 #include <QTabBar>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -28,36 +29,12 @@
 
 using apptest::ControlTest;
 using apptest::TempHome;
-
-namespace {
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-quint16 freeTallyPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    qputenv("TQ_TALLY_PORT", QByteArray::number(port));
-    return port;
-}
-
-} // namespace
+using tqtest::pumpUntil;
 
 TEST_F(ControlTest, TallyLightsHearProgramAndPreviewOnceATallyServerRuns)
 {
     v(CommandType::SwitcherSelectPgm)->setValue(QString("CAM 2")); // no server yet: nothing to reach
-    const quint16 port = freeTallyPort();
+    const quint16 port = tallytest::useFreeTallyPort();
     auto tally = std::make_unique<TallyManager>();
     QTcpSocket light;
     light.connectToHost(QHostAddress::LocalHost, port);
