@@ -2,21 +2,17 @@
 
 #include "app/outputs/FileNamingDialog.h"
 #include "app/outputs/OutputFolders.h"
+#include "app/outputs/RecordingJson.h"
 #include "libcommon/presets/RecordingFileName.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
-#include "libwidgets/widgets/messages/QMessageBoxEx.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -24,21 +20,15 @@ namespace {
 
 constexpr int HighestNumber = 998;
 
-QString text(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
 } // namespace
+
+using RecordingJson::text;
 
 ImageSetup::ImageSetup(QWidget* parent, OutputInterface* output)
     : QDialog(parent), m_ui(new Ui_RecordingForm), m_output(output)
 {
     m_ui->setupUi(this, Ui_RecordingForm::Kind::Grab);
-    QPushButton* close = m_ui->buttonBox->button(QDialogButtonBox::Close);
-    close->setText(tr("Close"));
-    close->setMinimumWidth(fontMetrics().horizontalAdvance(close->text()) + 20);
+    m_ui->finishButtons(this);
     QStringList titles;
     for (int i = 0; i < m_ui->leftTabs->count(); ++i)
         titles << m_ui->leftTabs->tabText(i);
@@ -61,18 +51,7 @@ void ImageSetup::initializeUi()
         m_ui->containerList->addItem(QLatin1String(format));
     m_ui->containerList->setCurrentIndex(0);
     fillRecordingSources(m_ui->sourceList);
-    connect(m_ui->containerList, qOverload<int>(&QComboBox::currentIndexChanged), this, &ImageSetup::updatePreset);
-    connect(m_ui->addPreset, &QToolButton::clicked, this, &ImageSetup::updatePreset);
-    connect(m_ui->removePreset, &QToolButton::clicked, this, &ImageSetup::updatePreset);
-    connect(m_ui->presetList, &QListWidget::currentRowChanged, this, &ImageSetup::updatePreset);
-    connect(m_ui->presetList, &QListWidget::itemDoubleClicked, this, &ImageSetup::updatePreset);
-    connect(m_ui->browse, &QAbstractButton::clicked, this, &ImageSetup::existingDirectory);
-    connect(m_ui->namingEdit, &QToolButton::clicked, this, &ImageSetup::showNamingEdit);
-    connect(m_ui->folder, &QLineEdit::editingFinished, this, [this] { m_ui->folder->setText(folderText()); });
-    m_ui->namingEdit->setToolTip(tr("Edit Naming"));
-    m_ui->addPreset->setToolTip(tr("Add Presets"));
-    m_ui->removePreset->setToolTip(tr("Remove Presets"));
-    m_ui->removePreset->setEnabled(false);
+    m_ui->connectTo(this, OutputFolders::defaultPicturesFolder());
 }
 
 void ImageSetup::reloadPresets()
@@ -83,27 +62,12 @@ void ImageSetup::reloadPresets()
 
 QList<Snapshot> ImageSetup::presets() const
 {
-    QList<Snapshot> entries;
-    for (int i = 0; i < m_ui->presetList->count(); ++i)
-        entries.append(m_ui->presetList->item(i)->data(Qt::UserRole).value<Snapshot>());
-    return entries;
+    return m_ui->entries<Snapshot>();
 }
 
 void ImageSetup::setPresets(const QList<Snapshot>& presets)
 {
-    m_ui->presetList->clear();
-    for (const Snapshot& entry : presets) {
-        auto* item = new QListWidgetItem(entry.presetName);
-        item->setData(Qt::UserRole, QVariant::fromValue(entry));
-        m_ui->presetList->addItem(item);
-    }
-}
-
-QString ImageSetup::folderText() const
-{
-    const QString fallback = OutputFolders::defaultPicturesFolder();
-    const QString typed = m_ui->folder->text().trimmed();
-    return typed.isEmpty() ? fallback : OutputFolders::absoluteFolder(typed, fallback);
+    m_ui->setEntries(presets);
 }
 
 Snapshot ImageSetup::entryFromForm(const QString& name) const
@@ -113,7 +77,7 @@ Snapshot ImageSetup::entryFromForm(const QString& name) const
     entry.size = QSize();
     entry.presetName = name;
     entry.imageFormat = m_ui->containerList->currentText();
-    entry.folder = folderText();
+    entry.folder = m_ui->folderText(OutputFolders::defaultPicturesFolder());
     entry.fileTag = m_ui->fileTag->text();
     return entry;
 }
@@ -131,15 +95,7 @@ void ImageSetup::updatePreset()
             m_ui->removePreset->setEnabled(false);
             return;
         }
-        const Snapshot entry = item->data(Qt::UserRole).value<Snapshot>();
-        if (!entry.folder.isEmpty())
-            m_ui->folder->setText(entry.folder);
-        if (!entry.fileTag.isEmpty())
-            m_ui->fileTag->setText(entry.fileTag);
-        const int format = m_ui->containerList->findText(entry.imageFormat);
-        if (format >= 0)
-            m_ui->containerList->setCurrentIndex(format);
-        m_ui->sourceList->setCurrentIndex(entry.type < m_ui->sourceList->count() ? entry.type : -1);
+        applyEntry(item->data(Qt::UserRole).value<Snapshot>(), false);
         m_ui->removePreset->setEnabled(true);
     }
 }
@@ -147,10 +103,7 @@ void ImageSetup::updatePreset()
 void ImageSetup::addEntry()
 {
     const QString name = uniqueEntryName(m_ui->presetList, m_ui->presetName->text());
-    const Snapshot entry = entryFromForm(name);
-    auto* item = new QListWidgetItem(name);
-    item->setData(Qt::UserRole, QVariant::fromValue(entry));
-    m_ui->presetList->addItem(item);
+    QListWidgetItem* item = m_ui->appendEntry(name, QVariant::fromValue(entryFromForm(name)));
     m_ui->presetList->setCurrentItem(item);
     removeSetting();
     saveSetting();
@@ -158,30 +111,34 @@ void ImageSetup::addEntry()
 
 void ImageSetup::removeEntry()
 {
-    QListWidgetItem* item = m_ui->presetList->currentItem();
-    if (!item)
+    if (!m_ui->removeChosenEntry(this))
         return;
-    if (QMessageBoxEx::question(this, tr("Preset"), tr("Are you sure you want to remove this item?"),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
-        return;
-    delete item;
     removeSetting();
     saveSetting();
 }
 
+void ImageSetup::applyEntry(const Snapshot& entry, bool whole)
+{
+    if (whole || !entry.folder.isEmpty())
+        m_ui->folder->setText(entry.folder);
+    if (whole || !entry.fileTag.isEmpty())
+        m_ui->fileTag->setText(entry.fileTag);
+    const int format = m_ui->containerList->findText(entry.imageFormat);
+    if (format >= 0)
+        m_ui->containerList->setCurrentIndex(format);
+    m_ui->sourceList->setCurrentIndex(entry.type < m_ui->sourceList->count() ? entry.type : -1);
+}
+
 void ImageSetup::existingDirectory()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Open Directory"), OutputFolders::defaultPicturesFolder(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = chooseOutputFolder(this, tr("Open Directory"), OutputFolders::defaultPicturesFolder());
     if (!folder.isEmpty())
-        m_ui->folder->setText(OutputFolders::absoluteFolder(folder, OutputFolders::defaultPicturesFolder()));
+        m_ui->folder->setText(folder);
 }
 
 void ImageSetup::showNamingEdit()
 {
-    const QString typed = m_ui->presetName->text();
-    Snapshot snapshot = entryFromForm(typed.isEmpty() ? tr("Untitled") : typed);
+    Snapshot snapshot = entryFromForm(m_ui->typedName());
     FileNamingDialog dialog(this, nullptr, &snapshot);
     if (dialog.exec() == QDialog::Accepted)
         m_ui->fileTag->setText(dialog.fileTag());
@@ -189,22 +146,14 @@ void ImageSetup::showNamingEdit()
 
 void ImageSetup::showEvent(QShowEvent* event)
 {
-    if (QListWidgetItem* item = m_ui->presetList->currentItem()) {
-        const Snapshot entry = item->data(Qt::UserRole).value<Snapshot>();
-        m_ui->folder->setText(entry.folder);
-        m_ui->fileTag->setText(entry.fileTag);
-        const int format = m_ui->containerList->findText(entry.imageFormat);
-        if (format >= 0)
-            m_ui->containerList->setCurrentIndex(format);
-        m_ui->sourceList->setCurrentIndex(entry.type < m_ui->sourceList->count() ? entry.type : -1);
-    }
+    if (QListWidgetItem* item = m_ui->presetList->currentItem())
+        applyEntry(item->data(Qt::UserRole).value<Snapshot>(), true);
     QDialog::showEvent(event);
 }
 
 void ImageSetup::hideEvent(QHideEvent* event)
 {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
+    closeActivePopup();
     QDialog::hideEvent(event);
 }
 
@@ -239,9 +188,7 @@ void ImageSetup::loadSetting()
     const QJsonArray entries = m_output->jsonObject().value(QStringLiteral("GRAB")).toArray();
     for (const QJsonValue& value : entries) {
         const Snapshot entry = entryFromJson(value.toObject());
-        auto* item = new QListWidgetItem(entry.presetName);
-        item->setData(Qt::UserRole, QVariant::fromValue(entry));
-        m_ui->presetList->addItem(item);
+        m_ui->appendEntry(entry.presetName, QVariant::fromValue(entry));
     }
     m_ui->presetList->setCurrentRow(-1);
     m_ui->removePreset->setEnabled(false);

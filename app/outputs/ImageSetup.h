@@ -65,8 +65,9 @@ private:
     void removeSetting();
     void addEntry();
     void removeEntry();
+    // The entry into the controls; whole also empties the folder and name an entry leaves empty.
+    void applyEntry(const Snapshot& entry, bool whole);
     Snapshot entryFromForm(const QString& name) const;
-    QString folderText() const;
 
     Ui_RecordingForm* m_ui;
     OutputInterface* m_output;

@@ -7,6 +7,7 @@
 #include "app/outputs/FileNamingDialog.h"
 #include "app/outputs/OutputFolders.h"
 #include "app/outputs/RecordingForm.h"
+#include "app/outputs/RecordingJson.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingManager.h"
 #include "app/project/ProjectManager.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -81,6 +81,17 @@ QHBoxLayout* row(QWidget* parent, const QString& text, QWidget* field, QList<QLa
     return r;
 }
 
+// A labelled row as a widget of its own (to be shown and hidden whole), its field a combo box.
+QWidget* rowWidget(QWidget* parent, const QString& text, const char* name, ComboBox*& field, QList<QLabel*>* labels)
+{
+    auto* widget = new QWidget(parent);
+    field = combo(widget, name);
+    QHBoxLayout* layout = row(widget, text, field, labels);
+    layout->setContentsMargins(0, 0, 0, 0);
+    widget->setLayout(layout);
+    return widget;
+}
+
 QWidget* optionPage(QWidget* parent, const QList<QPair<QString, QWidget*>>& fields)
 {
     auto* page = new QWidget(parent);
@@ -96,18 +107,6 @@ QWidget* optionPage(QWidget* parent, const QList<QPair<QString, QWidget*>>& fiel
     }
     layout->addStretch(1);
     return page;
-}
-
-QString text(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-int integer(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? v.toInt() : 0;
 }
 
 void selectText(QComboBox* list, const QString& value)
@@ -201,14 +200,7 @@ void Ui_IsoCorderSetup::setupUi(QDialog* dialog)
     auto* video = new QVBoxLayout(videoContainer);
     videoCodecList = combo(videoContainer, "videoCodecList");
     video->addLayout(row(videoContainer, tr("Codec:"), videoCodecList, &codecLabels));
-    videoKeyframeContainer = new QWidget(videoContainer);
-    auto* keyFrame = new QHBoxLayout(videoKeyframeContainer);
-    keyFrame->setContentsMargins(0, 0, 0, 0);
-    QLabel* keyFrameLabel = label(videoKeyframeContainer, tr("KeyFrame:"));
-    codecLabels.append(keyFrameLabel);
-    keyFrame->addWidget(keyFrameLabel);
-    keyFrameList = combo(videoKeyframeContainer, "keyFrameList");
-    keyFrame->addWidget(keyFrameList, 1);
+    videoKeyframeContainer = rowWidget(videoContainer, tr("KeyFrame:"), "keyFrameList", keyFrameList, &codecLabels);
     video->addWidget(videoKeyframeContainer);
     auto* bitRate = new QHBoxLayout;
     videoBitrateLabel = label(videoContainer, tr("Bitrate(kbps):"));
@@ -247,14 +239,7 @@ void Ui_IsoCorderSetup::setupUi(QDialog* dialog)
     audio->addLayout(row(audioContainer, tr("Channel:"), channelList, &codecLabels));
     sampleRateList = combo(audioContainer, "sampleRateList");
     audio->addLayout(row(audioContainer, tr("SampleRate:"), sampleRateList, &codecLabels));
-    audioBitrateContainer = new QWidget(audioContainer);
-    auto* audioBitrate = new QHBoxLayout(audioBitrateContainer);
-    audioBitrate->setContentsMargins(0, 0, 0, 0);
-    QLabel* audioBitrateLabel = label(audioBitrateContainer, tr("Bitrate(kbps):"));
-    codecLabels.append(audioBitrateLabel);
-    audioBitrate->addWidget(audioBitrateLabel);
-    audioBitrateList = combo(audioBitrateContainer, "audioBitrateList");
-    audioBitrate->addWidget(audioBitrateList, 1);
+    audioBitrateContainer = rowWidget(audioContainer, tr("Bitrate(kbps):"), "audioBitrateList", audioBitrateList, &codecLabels);
     audio->addWidget(audioBitrateContainer);
     audio->addStretch(1);
     grid->addWidget(audioContainer, 2, 1);
@@ -568,53 +553,15 @@ void IsoCorderSetup::presetToUi(CodecPreset* preset)
 
 QJsonObject IsoCorderSetup::jsonFromCodec(const CodecPreset& preset)
 {
-    const CodecModel::VideoCodec& v = *preset.videoCodec();
-    const CodecModel::AudioCodec& a = *preset.audioCodec();
     QJsonObject o;
-    o.insert(QStringLiteral("VideoCodec"), v.codec);
-    o.insert(QStringLiteral("VideoKeyFrame"), v.keyFrame);
-    o.insert(QStringLiteral("VideoBitRate"), v.bitRate);
-    o.insert(QStringLiteral("VideoQuality"), v.quality);
-    o.insert(QStringLiteral("VideoPreset"), v.preset);
-    o.insert(QStringLiteral("VideoTune"), v.tune);
-    o.insert(QStringLiteral("VideoProfile"), v.profile);
-    o.insert(QStringLiteral("VideoBframes"), v.bFrames);
-    o.insert(QStringLiteral("AudioCodec"), a.codec);
-    o.insert(QStringLiteral("AudioChannels"), a.channels);
-    o.insert(QStringLiteral("AudioSampleRate"), a.sampleRate);
-    o.insert(QStringLiteral("AudioBitRate"), a.bitRate);
-    o.insert(QStringLiteral("AudioBitPerSamples"), a.bitsPerSample);
-    o.insert(QStringLiteral("ContainerName"), *preset.container());
-    o.insert(QStringLiteral("Path"), preset.local()->path);
-    o.insert(QStringLiteral("FileTag"), preset.local()->fileTag);
-    o.insert(QStringLiteral("SplitTime"), preset.local()->splitTime);
+    RecordingJson::writeCodec(o, preset);
     return o;
 }
 
 CodecPreset IsoCorderSetup::codecFromJson(const QJsonObject& o)
 {
     CodecPreset preset;
-    CodecModel::VideoCodec& v = *preset.videoCodec();
-    CodecModel::AudioCodec& a = *preset.audioCodec();
-    v.codec = text(o, "VideoCodec");
-    v.keyFrame = integer(o, "VideoKeyFrame");
-    v.bitRate = integer(o, "VideoBitRate");
-    v.quality = integer(o, "VideoQuality");
-    v.preset = text(o, "VideoPreset");
-    v.tune = text(o, "VideoTune");
-    v.profile = integer(o, "VideoProfile");
-    v.bFrames = integer(o, "VideoBframes");
-    a.codec = text(o, "AudioCodec");
-    a.channels = integer(o, "AudioChannels");
-    a.sampleRate = integer(o, "AudioSampleRate");
-    a.bitRate = integer(o, "AudioBitRate");
-    a.bitsPerSample = integer(o, "AudioBitPerSamples");
-    *preset.container() = text(o, "ContainerName");
-    preset.local()->enabled = true;
-    preset.local()->path = OutputFolders::absoluteFolder(text(o, "Path"), OutputFolders::defaultMoviesFolder());
-    preset.local()->fileTag = text(o, "FileTag");
-    preset.local()->splitTime = integer(o, "SplitTime");
-    preset.streaming()->enabled = false;
+    RecordingJson::readCodec(o, preset);
     return preset;
 }
 
@@ -761,11 +708,9 @@ void IsoCorderSetup::reject()
 
 void IsoCorderSetup::existingDirectory()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Open Directory"), OutputFolders::defaultMoviesFolder(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = chooseOutputFolder(this, tr("Open Directory"), OutputFolders::defaultMoviesFolder());
     if (!folder.isEmpty())
-        m_ui->folder->setText(OutputFolders::absoluteFolder(folder, OutputFolders::defaultMoviesFolder()));
+        m_ui->folder->setText(folder);
 }
 
 void IsoCorderSetup::showNamingEdit()
@@ -783,7 +728,6 @@ void IsoCorderSetup::showNamingEdit()
 
 void IsoCorderSetup::hideEvent(QHideEvent* event)
 {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
+    closeActivePopup();
     QDialog::hideEvent(event);
 }

@@ -1,14 +1,18 @@
 #include "app/outputs/RecordingForm.h"
 
 #include "app/outputs/EncoderListWidget.h"
+#include "app/outputs/OutputFolders.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +54,7 @@ void Ui_RecordingForm::setupUi(QDialog* dialog, Kind kind)
 {
     const bool grab = kind == Kind::Grab;
     const char* context = grab ? "ImageSetup" : "RecordingSetup";
+    m_context = context;
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QLatin1String(context));
     dialog->resize(grab ? QSize(621, 251) : QSize(698, 300));
@@ -190,4 +195,65 @@ QString uniqueEntryName(const QListWidget* list, const QString& typed)
         if (list->item(i)->text() == candidate)
             candidate = base + QStringLiteral(" %1").arg(n++);
     return candidate;
+}
+
+QString Ui_RecordingForm::text(const char* source) const
+{
+    return QCoreApplication::translate(m_context, source);
+}
+
+void Ui_RecordingForm::finishButtons(QWidget* dialog)
+{
+    QPushButton* close = buttonBox->button(QDialogButtonBox::Close);
+    close->setText(text("Close"));
+    close->setMinimumWidth(dialog->fontMetrics().horizontalAdvance(close->text()) + 20);
+    namingEdit->setToolTip(text("Edit Naming"));
+    addPreset->setToolTip(text("Add Presets"));
+    removePreset->setToolTip(text("Remove Presets"));
+    removePreset->setEnabled(false);
+}
+
+QString Ui_RecordingForm::folderText(const QString& fallbackFolder) const
+{
+    const QString typed = folder->text().trimmed();
+    return typed.isEmpty() ? fallbackFolder : OutputFolders::absoluteFolder(typed, fallbackFolder);
+}
+
+QString Ui_RecordingForm::typedName() const
+{
+    const QString typed = presetName->text();
+    return typed.isEmpty() ? text("Untitled") : typed;
+}
+
+QListWidgetItem* Ui_RecordingForm::appendEntry(const QString& name, const QVariant& entry)
+{
+    auto* item = new QListWidgetItem(name);
+    item->setData(Qt::UserRole, entry);
+    presetList->addItem(item);
+    return item;
+}
+
+bool Ui_RecordingForm::removeChosenEntry(QWidget* dialog)
+{
+    QListWidgetItem* item = presetList->currentItem();
+    if (!item)
+        return false;
+    if (QMessageBoxEx::question(dialog, text("Preset"), text("Are you sure you want to remove this item?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return false;
+    delete item;
+    return true;
+}
+
+QString chooseOutputFolder(QWidget* parent, const QString& title, const QString& fallbackFolder)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent, title, fallbackFolder,
+                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    return folder.isEmpty() ? QString() : OutputFolders::absoluteFolder(folder, fallbackFolder);
+}
+
+void closeActivePopup()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 }

@@ -1,21 +1,27 @@
 #pragma once
 // The two-page form the recording and grab setups share: on the left the folder, the file-name
 // pattern, the format (and for recordings the split time and the codec preset picker); on the
-// right the source, the entry's name with "+" and "-", the list of entries and Close.
+// right the source, the entry's name with "+" and "-", the list of entries and Close. Also
+// the steps both dialogs take on the form: the entries kept as item data of the list, adding
+// and (after asking) removing one, the folder made absolute, and the folder picker.
 //
 // Thread: the user-interface thread. Owned by its dialog.
 
+#include "libwidgets/widgets/lists/ComboBox.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QList>
+#include <QListWidget>
 #include <QString>
+#include <QToolButton>
+#include <QVariant>
 
 class CheckBox;
-class ComboBox;
 class EncoderListWidget;
-class QAbstractButton;
 class QDialog;
 class QDialogButtonBox;
-class QLineEdit;
-class QListWidget;
-class QToolButton;
+class QWidget;
 class TabWidget;
 
 class Ui_RecordingForm {
@@ -40,7 +46,67 @@ public:
     QDialogButtonBox* buttonBox = nullptr;
 
     void setupUi(QDialog* dialog, Kind kind);
+
+    // The Close button's text, wide enough for it in the dialog's font; the tool tips of the
+    // naming, "+" and "-" buttons, "-" disabled until an entry is chosen.
+    void finishButtons(QWidget* dialog);
+    // The format list, "+", "-" and the list itself go to the dialog's updatePreset(), the folder
+    // button to existingDirectory() and the naming button to showNamingEdit(). Only an absolute
+    // folder is taken: anything else typed falls back to fallbackFolder.
+    template <class Dialog>
+    void connectTo(Dialog* dialog, const QString& fallbackFolder);
+
+    // The folder typed, made absolute; fallbackFolder when empty or relative.
+    QString folderText(const QString& fallbackFolder) const;
+    // The name the naming dialog shows for the entry being set up: the typed one or "Untitled".
+    QString typedName() const;
+    // A new row of the list holding entry as its data (not chosen).
+    QListWidgetItem* appendEntry(const QString& name, const QVariant& entry);
+    // The row chosen, after the operator said yes to removing it; false when nothing was removed.
+    bool removeChosenEntry(QWidget* dialog);
+    // Every row's entry, in list order.
+    template <class Entry>
+    QList<Entry> entries() const;
+    // The rows of these entries, in place of the list's.
+    template <class Entry>
+    void setEntries(const QList<Entry>& entries);
+
+private:
+    QString text(const char* source) const;
+
+    const char* m_context = "RecordingSetup";
 };
+
+template <class Dialog>
+void Ui_RecordingForm::connectTo(Dialog* dialog, const QString& fallbackFolder)
+{
+    QObject::connect(containerList, qOverload<int>(&QComboBox::currentIndexChanged), dialog, &Dialog::updatePreset);
+    QObject::connect(addPreset, &QToolButton::clicked, dialog, &Dialog::updatePreset);
+    QObject::connect(removePreset, &QToolButton::clicked, dialog, &Dialog::updatePreset);
+    QObject::connect(presetList, &QListWidget::currentRowChanged, dialog, &Dialog::updatePreset);
+    QObject::connect(presetList, &QListWidget::itemDoubleClicked, dialog, &Dialog::updatePreset);
+    QObject::connect(browse, &QAbstractButton::clicked, dialog, &Dialog::existingDirectory);
+    QObject::connect(namingEdit, &QToolButton::clicked, dialog, &Dialog::showNamingEdit);
+    QObject::connect(folder, &QLineEdit::editingFinished, dialog,
+                     [this, fallbackFolder] { folder->setText(folderText(fallbackFolder)); });
+}
+
+template <class Entry>
+QList<Entry> Ui_RecordingForm::entries() const
+{
+    QList<Entry> list;
+    for (int i = 0; i < presetList->count(); ++i)
+        list.append(presetList->item(i)->data(Qt::UserRole).template value<Entry>());
+    return list;
+}
+
+template <class Entry>
+void Ui_RecordingForm::setEntries(const QList<Entry>& list)
+{
+    presetList->clear();
+    for (const Entry& entry : list)
+        appendEntry(entry.presetName, QVariant::fromValue(entry));
+}
 
 // The split times offered ("5 minutes" 300 ... "24 hours" 86400), text and seconds as item data.
 void fillSplitTimes(ComboBox* list);
@@ -49,3 +115,8 @@ void fillRecordingSources(ComboBox* list);
 // The name an added entry gets: base (or "Untitled" when empty), then " 2", " 3"... in one
 // pass over the names already listed, as the operator sees them numbered.
 QString uniqueEntryName(const QListWidget* list, const QString& typed);
+// The folder the operator picks in the folder dialog (titled title, opened at fallbackFolder),
+// made absolute; empty when cancelled.
+QString chooseOutputFolder(QWidget* parent, const QString& title, const QString& fallbackFolder);
+// Closes an open pop-up (a combo box's list) as its dialog hides.
+void closeActivePopup();

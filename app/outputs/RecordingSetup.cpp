@@ -3,45 +3,25 @@
 #include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/FileNamingDialog.h"
 #include "app/outputs/OutputFolders.h"
+#include "app/outputs/RecordingJson.h"
 #include "app/outputs/StreamingManager.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
-#include "libwidgets/widgets/messages/QMessageBoxEx.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QToolButton>
 
-namespace {
-
-QString text(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-int integer(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? v.toInt() : 0;
-}
-
-} // namespace
+using RecordingJson::integer;
+using RecordingJson::text;
 
 RecordingSetup::RecordingSetup(QWidget* parent, OutputInterface* output)
     : QDialog(parent, (Qt::Dialog | Qt::WindowCloseButtonHint) & ~Qt::WindowContextHelpButtonHint),
       m_ui(new Ui_RecordingForm), m_output(output)
 {
     m_ui->setupUi(this, Ui_RecordingForm::Kind::Recording);
-    QPushButton* close = m_ui->buttonBox->button(QDialogButtonBox::Close);
-    close->setText(tr("Close"));
-    const int width = fontMetrics().horizontalAdvance(close->text());
-    close->setMinimumWidth(width + 20);
+    m_ui->finishButtons(this);
     initializeUi();
 }
 
@@ -75,21 +55,8 @@ void RecordingSetup::initializeUi()
     m_ui->splitTimeList->setEnabled(false);
     fillSplitTimes(m_ui->splitTimeList);
 
-    connect(m_ui->containerList, qOverload<int>(&QComboBox::currentIndexChanged), this, &RecordingSetup::updatePreset);
-    connect(m_ui->addPreset, &QToolButton::clicked, this, &RecordingSetup::updatePreset);
-    connect(m_ui->removePreset, &QToolButton::clicked, this, &RecordingSetup::updatePreset);
-    connect(m_ui->presetList, &QListWidget::currentRowChanged, this, &RecordingSetup::updatePreset);
-    connect(m_ui->presetList, &QListWidget::itemDoubleClicked, this, &RecordingSetup::updatePreset);
+    m_ui->connectTo(this, OutputFolders::defaultMoviesFolder());
     connect(m_ui->encoderList, &EncoderListWidget::presetChanged, this, &RecordingSetup::updatePreset);
-    connect(m_ui->browse, &QAbstractButton::clicked, this, &RecordingSetup::existingDirectory);
-    connect(m_ui->namingEdit, &QToolButton::clicked, this, &RecordingSetup::showNamingEdit);
-    // Only an absolute folder is taken; anything else falls back to the default folder.
-    connect(m_ui->folder, &QLineEdit::editingFinished, this, [this] { m_ui->folder->setText(folderText()); });
-
-    m_ui->namingEdit->setToolTip(tr("Edit Naming"));
-    m_ui->addPreset->setToolTip(tr("Add Presets"));
-    m_ui->removePreset->setToolTip(tr("Remove Presets"));
-    m_ui->removePreset->setEnabled(false);
     buildCodecs();
     loadSetting();
 }
@@ -110,27 +77,12 @@ void RecordingSetup::reloadPresets()
 
 QList<CodecPreset> RecordingSetup::codecPresets() const
 {
-    QList<CodecPreset> presets;
-    for (int i = 0; i < m_ui->presetList->count(); ++i)
-        presets.append(m_ui->presetList->item(i)->data(Qt::UserRole).value<CodecPreset>());
-    return presets;
+    return m_ui->entries<CodecPreset>();
 }
 
 void RecordingSetup::setCodecPresets(const QList<CodecPreset>& presets)
 {
-    m_ui->presetList->clear();
-    for (const CodecPreset& entry : presets) {
-        auto* item = new QListWidgetItem(entry.presetName);
-        item->setData(Qt::UserRole, QVariant::fromValue(entry));
-        m_ui->presetList->addItem(item);
-    }
-}
-
-QString RecordingSetup::folderText() const
-{
-    const QString fallback = OutputFolders::defaultMoviesFolder();
-    const QString typed = m_ui->folder->text().trimmed();
-    return typed.isEmpty() ? fallback : OutputFolders::absoluteFolder(typed, fallback);
+    m_ui->setEntries(presets);
 }
 
 CodecPreset RecordingSetup::entryFromForm(const QString& name) const
@@ -140,7 +92,7 @@ CodecPreset RecordingSetup::entryFromForm(const QString& name) const
     entry.videoSource = m_ui->sourceList->currentData(Qt::UserRole).toInt();
     *entry.container() = m_ui->containerList->currentText().toLower();
     entry.local()->enabled = true;
-    entry.local()->path = folderText();
+    entry.local()->path = m_ui->folderText(OutputFolders::defaultMoviesFolder());
     entry.local()->fileTag = m_ui->fileTag->text();
     if (m_ui->splitFile->isChecked())
         entry.local()->splitTime = m_ui->splitTimeList->currentData(Qt::UserRole).toInt();
@@ -173,10 +125,7 @@ void RecordingSetup::updatePreset()
 void RecordingSetup::addEntry()
 {
     const QString name = uniqueEntryName(m_ui->presetList, m_ui->presetName->text());
-    const CodecPreset entry = entryFromForm(name);
-    auto* item = new QListWidgetItem(name);
-    item->setData(Qt::UserRole, QVariant::fromValue(entry));
-    m_ui->presetList->addItem(item);
+    QListWidgetItem* item = m_ui->appendEntry(name, QVariant::fromValue(entryFromForm(name)));
     m_ui->presetList->setCurrentItem(item);
     removeSetting();
     saveSetting();
@@ -184,13 +133,8 @@ void RecordingSetup::addEntry()
 
 void RecordingSetup::removeEntry()
 {
-    QListWidgetItem* item = m_ui->presetList->currentItem();
-    if (!item)
+    if (!m_ui->removeChosenEntry(this))
         return;
-    if (QMessageBoxEx::question(this, tr("Preset"), tr("Are you sure you want to remove this item?"),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
-        return;
-    delete item;
     removeSetting();
     saveSetting();
 }
@@ -217,17 +161,14 @@ void RecordingSetup::applyEntry(const CodecPreset& stored, bool whole)
 
 void RecordingSetup::existingDirectory()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Open Directory"), OutputFolders::defaultMoviesFolder(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = chooseOutputFolder(this, tr("Open Directory"), OutputFolders::defaultMoviesFolder());
     if (!folder.isEmpty())
-        m_ui->folder->setText(OutputFolders::absoluteFolder(folder, OutputFolders::defaultMoviesFolder()));
+        m_ui->folder->setText(folder);
 }
 
 void RecordingSetup::showNamingEdit()
 {
-    const QString typed = m_ui->presetName->text();
-    CodecPreset preset = entryFromForm(typed.isEmpty() ? tr("Untitled") : typed);
+    CodecPreset preset = entryFromForm(m_ui->typedName());
     FileNamingDialog dialog(this, &preset, nullptr);
     if (dialog.exec() == QDialog::Accepted)
         m_ui->fileTag->setText(dialog.fileTag());
@@ -243,76 +184,39 @@ void RecordingSetup::showEvent(QShowEvent* event)
 
 void RecordingSetup::hideEvent(QHideEvent* event)
 {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
+    closeActivePopup();
     QDialog::hideEvent(event);
 }
 
 QJsonObject RecordingSetup::jsonFromEntry(const CodecPreset& entry)
 {
     const CodecModel::VideoCodec& v = *entry.videoCodec();
-    const CodecModel::AudioCodec& a = *entry.audioCodec();
     QJsonObject o;
-    o.insert(QStringLiteral("VideoCodec"), v.codec);
+    RecordingJson::writeCodec(o, entry);
     o.insert(QStringLiteral("VideoWidth"), v.width);
     o.insert(QStringLiteral("VideoHeight"), v.height);
     o.insert(QStringLiteral("VideoFrameRate"), v.frameRate);
     o.insert(QStringLiteral("VideoField"), v.field);
-    o.insert(QStringLiteral("VideoKeyFrame"), v.keyFrame);
-    o.insert(QStringLiteral("VideoBitRate"), v.bitRate);
-    o.insert(QStringLiteral("VideoQuality"), v.quality);
-    o.insert(QStringLiteral("VideoPreset"), v.preset);
-    o.insert(QStringLiteral("VideoTune"), v.tune);
-    o.insert(QStringLiteral("VideoProfile"), v.profile);
-    o.insert(QStringLiteral("VideoBframes"), v.bFrames);
-    o.insert(QStringLiteral("AudioEnabled"), a.enabled);
-    o.insert(QStringLiteral("AudioCodec"), a.codec);
-    o.insert(QStringLiteral("AudioChannels"), a.channels);
-    o.insert(QStringLiteral("AudioSampleRate"), a.sampleRate);
-    o.insert(QStringLiteral("AudioBitRate"), a.bitRate);
-    o.insert(QStringLiteral("AudioBitPerSamples"), a.bitsPerSample);
+    o.insert(QStringLiteral("AudioEnabled"), entry.audioCodec()->enabled);
     o.insert(QStringLiteral("PresetName"), entry.presetName);
     o.insert(QStringLiteral("VideoSource"), entry.videoSource);
-    o.insert(QStringLiteral("ContainerName"), *entry.container());
-    o.insert(QStringLiteral("Path"), entry.local()->path);
-    o.insert(QStringLiteral("FileTag"), entry.local()->fileTag);
-    o.insert(QStringLiteral("SplitTime"), entry.local()->splitTime);
     return o;
 }
 
 CodecPreset RecordingSetup::entryFromJson(const QJsonObject& o)
 {
     CodecPreset entry;
+    RecordingJson::readCodec(o, entry);
     CodecModel::VideoCodec& v = *entry.videoCodec();
-    CodecModel::AudioCodec& a = *entry.audioCodec();
-    v.codec = text(o, "VideoCodec");
     v.width = integer(o, "VideoWidth");
     v.height = integer(o, "VideoHeight");
     const QJsonValue rate = o.value(QStringLiteral("VideoFrameRate"));
     v.frameRate = rate.isDouble() ? rate.toDouble() : 0.0;
     v.field = integer(o, "VideoField");
-    v.keyFrame = integer(o, "VideoKeyFrame");
-    v.bitRate = integer(o, "VideoBitRate");
-    v.quality = integer(o, "VideoQuality");
-    v.preset = text(o, "VideoPreset");
-    v.tune = text(o, "VideoTune");
-    v.profile = integer(o, "VideoProfile");
-    v.bFrames = integer(o, "VideoBframes");
     const QJsonValue audio = o.value(QStringLiteral("AudioEnabled"));
-    a.enabled = audio.isBool() ? audio.toBool() : true;
-    a.codec = text(o, "AudioCodec");
-    a.channels = integer(o, "AudioChannels");
-    a.sampleRate = integer(o, "AudioSampleRate");
-    a.bitRate = integer(o, "AudioBitRate");
-    a.bitsPerSample = integer(o, "AudioBitPerSamples");
+    entry.audioCodec()->enabled = audio.isBool() ? audio.toBool() : true;
     entry.presetName = text(o, "PresetName");
     entry.videoSource = integer(o, "VideoSource");
-    *entry.container() = text(o, "ContainerName");
-    entry.local()->enabled = true;
-    entry.local()->path = OutputFolders::absoluteFolder(text(o, "Path"), OutputFolders::defaultMoviesFolder());
-    entry.local()->fileTag = text(o, "FileTag");
-    entry.local()->splitTime = integer(o, "SplitTime");
-    entry.streaming()->enabled = false;
     return entry;
 }
 
@@ -324,9 +228,7 @@ void RecordingSetup::loadSetting()
     const QJsonArray entries = m_output->jsonObject().value(QStringLiteral("RECORDING")).toArray();
     for (const QJsonValue& value : entries) {
         const CodecPreset entry = entryFromJson(value.toObject());
-        auto* item = new QListWidgetItem(entry.presetName);
-        item->setData(Qt::UserRole, QVariant::fromValue(entry));
-        m_ui->presetList->addItem(item);
+        m_ui->appendEntry(entry.presetName, QVariant::fromValue(entry));
     }
     if (m_ui->presetList->count() > 0)
         m_ui->presetList->setCurrentRow(0);

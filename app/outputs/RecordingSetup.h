@@ -61,7 +61,6 @@ private:
     void removeEntry();
     void applyEntry(const CodecPreset& entry, bool whole);
     CodecPreset entryFromForm(const QString& name) const;
-    QString folderText() const;
 
     Ui_RecordingForm* m_ui;
     OutputInterface* m_output;

@@ -7,12 +7,10 @@
 #include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/StreamingManager.h"
 #include "app/tests/CodecPresetSupport.h"
+#include "app/tests/FileSizeLimit.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace presettest;
 
@@ -33,27 +31,7 @@ CodecPreset preset(const QString& codec, int width, int height, double rate, int
     return p;
 }
 
-// Files written by this process may grow to limit bytes at most (as on a disk that is full).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_old;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler;
-};
+using apptest::FileSizeLimit;
 
 class CodecPresetStore : public PresetHome {};
 

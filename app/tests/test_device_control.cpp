@@ -7,17 +7,19 @@
 #include "app/macro/MacroManager.h"
 #include "app/project/ProjectManager.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ProjectWindow.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "librouter/tests/FakeRouter.h"
 #include "librouter/widget/VideohubWidget.h"
 #include "libtally/server/TallyManager.h"
+#include "libtally/tests/TallyTestPort.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
+#include "testsupport/EventWait.h"
 
 #include <QSettings>
 #include <QTabBar>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -27,36 +29,12 @@
 
 using apptest::ControlTest;
 using apptest::TempHome;
-
-namespace {
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-quint16 freeTallyPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    qputenv("TQ_TALLY_PORT", QByteArray::number(port));
-    return port;
-}
-
-} // namespace
+using tqtest::pumpUntil;
 
 TEST_F(ControlTest, TallyLightsHearProgramAndPreviewOnceATallyServerRuns)
 {
     v(CommandType::SwitcherSelectPgm)->setValue(QString("CAM 2")); // no server yet: nothing to reach
-    const quint16 port = freeTallyPort();
+    const quint16 port = tallytest::useFreeTallyPort();
     auto tally = std::make_unique<TallyManager>();
     QTcpSocket light;
     light.connectToHost(QHostAddress::LocalHost, port);
@@ -98,14 +76,8 @@ TEST(DeviceControlWindow, TheVideoHubTabRoutesTheRouterOfTheSettings)
     FakeRouter router(12, 4, "Stage Router");
     QSettings().setValue("videohubAddresses", QStringList{"127.0.0.1:" + QString::number(router.port())});
     ProjectManager manager;
-    new ModelManager(nullptr);
-    new MediaManager;
-    new MacroManager(nullptr);
-    WindowManager* window = WindowManager::instance();
-    ASSERT_NE(window, nullptr);
-    window->initModelBinding();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    WindowManager* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(apptest::showProjectWindow(window));
 
     TabWidget* tabs = window->form()->media1Tab;
     const int hubTab = 2;

@@ -8,6 +8,7 @@
 #include "app/inputs/MediaManager.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/ControlFixture.h"
+#include "app/tests/EngineWindowFixture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/audio/AudioMonitor.h"
 #include "libkinetengine/mix/GfxTransition.h"
@@ -34,29 +35,13 @@ std::vector<std::string> values(const std::vector<Model>& records)
     return out;
 }
 
-class DispatchEngineTest : public tqtest::GLTest {
+class DispatchEngineTest : public apptest::EngineWindowTest {
 protected:
-    static constexpr int kKind = 128;
-    static constexpr int kW = 160;
-    static constexpr int kH = 90;
-
     void SetUp() override
     {
-        tqtest::GLTest::SetUp();
+        apptest::EngineWindowTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(settingsDir.isValid());
-        apptest::privateSettings(settingsDir);
-        preset = runProject(kW, kH, 25.0);
-        startEngine(engine, preset, kKind,
-                    [this](MediaPreset& p) -> Media* { return new SolidSource(p, nextColour, kW, kH); }, view);
-        if (HasFatalFailure())
-            return;
-
-        window = std::make_unique<WindowManager>();
-        inputs = std::make_unique<MediaManager>();
-        dispatcher = std::make_unique<CommandManager>();
-        model = std::make_unique<ModelManager>();
         window->buildAudioMixer();
         source(LayoutType::Cam, 0, Qt::red);
         source(LayoutType::Cam, 1, Qt::blue);
@@ -65,39 +50,12 @@ protected:
         dispatcher->addNetworkDelegate(&heard);
     }
 
-    void TearDown() override
+    void quiet() override
     {
-        if (engine) {
-            for (GfxTransition* bus : engine->transitions())
-                bus->setTransition(nullptr);
-            for (int bus = 0; bus < engine->transitions().size(); ++bus) {
-                engine->seekingTransitionClear(bus);
-                engine->setPreview(bus, nullptr, false);
-                engine->setProgram(bus, nullptr);
-            }
-            tick();
-        }
-        if (dispatcher)
-            dispatcher->removeNetworkDelegate(&heard);
-        model.reset();
-        dispatcher.reset();
-        inputs.reset();
-        window.reset();
-        shutDownEngine(engine, view, owner, sources);
-        tqtest::GLTest::TearDown();
-    }
-
-    // A solid source of its own colour in an input slot.
-    void source(int layoutType, int index, const QColor& colour)
-    {
-        nextColour = colour;
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = kKind;
-        p.mediaInfo()->url = QString("solid-%1").arg(sources.size());
-        Media* media = engine->createMedia(&owner, p, false);
-        ASSERT_NE(media, nullptr);
-        sources.push_back(media);
-        inputs->itemOfType(layoutType, index)->setMedia(media);
+        for (GfxTransition* bus : engine->transitions())
+            bus->setTransition(nullptr);
+        for (int bus = 0; bus < engine->transitions().size(); ++bus)
+            engine->seekingTransitionClear(bus);
     }
 
     // A counting effect of the given length on a bus, kept until the engine goes.
@@ -114,13 +72,6 @@ protected:
         return model->variant(commandType, layoutType, index);
     }
 
-    // One frame, then the engine's queued reports.
-    bool tick()
-    {
-        const bool ok = tickEngine(*engine, view);
-        QCoreApplication::processEvents();
-        return ok;
-    }
     // Frames until cond holds (false after maxFrames).
     bool tickUntil(const std::function<bool()>& cond, int maxFrames = 200)
     {
@@ -153,18 +104,6 @@ protected:
         heard.records.clear();
     }
 
-    QTemporaryDir settingsDir;
-    ProjectPreset preset;
-    std::unique_ptr<KinetEngine> engine;
-    ReadBackView view;
-    NullOwner owner;
-    std::vector<Media*> sources;
-    QColor nextColour = Qt::red;
-    std::unique_ptr<WindowManager> window;
-    std::unique_ptr<MediaManager> inputs;
-    std::unique_ptr<CommandManager> dispatcher;
-    std::unique_ptr<ModelManager> model;
-    RecordingDelegate heard;
     std::vector<std::unique_ptr<FakeTransition>> effects;
 };
 

@@ -14,6 +14,7 @@
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/EngineWindowFixture.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
@@ -40,70 +41,28 @@ using namespace enginetest;
 
 namespace {
 
-class OutputEngineTest : public tqtest::GLTest {
+class OutputEngineTest : public apptest::EngineWindowTest {
 protected:
-    static constexpr int kKind = 128;
-    static constexpr int kW = 160;
-    static constexpr int kH = 90;
-
     void SetUp() override
     {
-        tqtest::GLTest::SetUp();
+        apptest::EngineWindowTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(settingsDir.isValid());
-        apptest::privateSettings(settingsDir);
-        preset = runProject(kW, kH, 25.0);
-        startEngine(engine, preset, kKind,
-                    [](MediaPreset& p) -> Media* { return new SolidSource(p, Qt::red, kW, kH); }, view);
-        if (HasFatalFailure())
-            return;
-        window = std::make_unique<WindowManager>();
-        inputs = std::make_unique<MediaManager>();
-        dispatcher = std::make_unique<CommandManager>();
-        model = std::make_unique<ModelManager>();
         window->initModelBinding();
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = kKind;
-        p.mediaInfo()->url = "solid-0";
-        Media* media = engine->createMedia(&owner, p, false);
-        ASSERT_NE(media, nullptr);
-        sources.push_back(media);
-        inputs->itemOfType(LayoutType::Cam, 0)->setMedia(media);
+        source(LayoutType::Cam, 0, Qt::red);
         v(CommandType::SwitcherSelectPgm, LayoutType::Switcher)->setValue(QString("CAM 1"));
         dispatcher->addNetworkDelegate(&heard);
     }
 
-    void TearDown() override
+    void quiet() override
     {
-        if (dispatcher)
-            dispatcher->removeNetworkDelegate(&heard);
-        if (engine) {
-            engine->stopRecording();
-            engine->stopStreaming();
-            for (int bus = 0; bus < engine->transitions().size(); ++bus) {
-                engine->setPreview(bus, nullptr, false);
-                engine->setProgram(bus, nullptr);
-            }
-            tick();
-        }
-        model.reset();
-        dispatcher.reset();
-        inputs.reset();
-        window.reset();
-        shutDownEngine(engine, view, owner, sources);
-        tqtest::GLTest::TearDown();
+        engine->stopRecording();
+        engine->stopStreaming();
     }
 
     Variant* v(int commandType, int layoutType = LayoutType::System, int index = 0) const
     {
         return model->variant(commandType, layoutType, index);
-    }
-    bool tick()
-    {
-        const bool ok = tickEngine(*engine, view);
-        QCoreApplication::processEvents();
-        return ok;
     }
     bool tickUntil(const std::function<bool()>& cond, int maxFrames = 400)
     {
@@ -126,18 +85,6 @@ protected:
             }
         });
     }
-
-    QTemporaryDir settingsDir;
-    ProjectPreset preset;
-    std::unique_ptr<KinetEngine> engine;
-    ReadBackView view;
-    NullOwner owner;
-    std::vector<Media*> sources;
-    std::unique_ptr<WindowManager> window;
-    std::unique_ptr<MediaManager> inputs;
-    std::unique_ptr<CommandManager> dispatcher;
-    std::unique_ptr<ModelManager> model;
-    RecordingDelegate heard;
 };
 
 QJsonObject firstStream(const QString& file)

@@ -11,6 +11,7 @@
 #include "app/window/WindowManager.h"
 #include "app/outputs/OutputSetup.h"
 #include "app/tests/CodecPresetSupport.h"
+#include "app/tests/ProjectWindow.h"
 #include "libingest/decklink/DecklinkManager.h"
 #include "libingest/tests/DecklinkTestRuntime.h"
 
@@ -291,14 +292,8 @@ TEST_F(OutputSetupTest, ASampleProjectKeepsItsOwnPlayout)
 
 TEST_F(OutputSetupTest, ThePlayoutSettingsButtonOpensTheDialogOfTheMainWindow)
 {
-    new ModelManager(nullptr); // the project manager deletes these
-    new MediaManager;
-    new MacroManager(nullptr);
-    WindowManager* window = WindowManager::instance();
-    ASSERT_NE(window, nullptr);
-    window->initModelBinding();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    WindowManager* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(apptest::showProjectWindow(window));
     bool opened = false;
     apptest::answerNextModal([&](QWidget* modal) {
         auto* shown = qobject_cast<OutputSetup*>(modal);

@@ -9,6 +9,7 @@
 #include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/FileSizeLimit.h"
 #include "app/window/WindowManager.h"
 
 #include <QFile>
@@ -25,9 +26,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <iostream>
-#include <sys/resource.h>
 
 using apptest::TempHome;
 
@@ -38,27 +37,7 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Files written by this process may grow to limit bytes at most (as on a disk that is full).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_old;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler;
-};
+using apptest::FileSizeLimit;
 } // namespace
 
 class ProjectSaveTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingManager.h"
 #include "app/tests/CodecPresetSupport.h"
+#include "app/tests/ProjectWindow.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/tests/GeneratedSource.h"
@@ -386,14 +387,8 @@ TEST_F(RecordingSetupTest, PerInputSetupKeepsItsCodecAndSelection)
 
 TEST_F(RecordingSetupTest, SettingsMadeFromTheMainWindowComeBackFromTheSavedProject)
 {
-    new ModelManager(nullptr); // the project manager deletes these
-    new MediaManager;
-    new MacroManager(nullptr);
-    WindowManager* window = WindowManager::instance();
-    ASSERT_NE(window, nullptr);
-    window->initModelBinding();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    WindowManager* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(apptest::showProjectWindow(window));
 
     bool recordingShown = false;
     apptest::answerNextModal([&](QWidget* modal) {

@@ -14,6 +14,7 @@
 #include "app/outputs/IsoCorderSetup.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/tests/CodecPresetSupport.h"
+#include "app/tests/ProjectWindow.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libencoder/core/LibEncoder.h"
@@ -316,14 +317,8 @@ TEST_F(RecordingSetupOutputs, GrabsSetUpFromTheMainWindowAreNumberedImagesOfTheP
     ASSERT_TRUE(tick());
     store.reset(); // the program's own store is made by its start
     auto manager = std::make_unique<ProjectManager>();
-    new ModelManager(nullptr); // the project manager deletes these
-    new MediaManager;
-    new MacroManager(nullptr);
-    WindowManager* window = WindowManager::instance();
-    ASSERT_NE(window, nullptr);
-    window->initModelBinding();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    WindowManager* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(apptest::showProjectWindow(window));
 
     auto dir = tqtest::scratchDir();
     const QString folder = dir->path() + "/grabs"; // one level below an existing folder

@@ -14,6 +14,7 @@
 #include "app/shell/PreferencesDialog.h"
 #include "app/studio/MovieItem.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/FileSizeLimit.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
@@ -41,8 +42,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using apptest::TempHome;
 
@@ -105,27 +104,7 @@ QPushButton* buttonOf(PreferencesDialog* dialog, QDialogButtonBox::StandardButto
     return dialog->buttonBox()->button(which);
 }
 
-// Files written by this process may grow to limit bytes at most (as on a disk that is full).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_old;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler;
-};
+using apptest::FileSizeLimit;
 } // namespace
 
 class WatchFolderTest : public ::testing::Test {

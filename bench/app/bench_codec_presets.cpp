@@ -6,7 +6,7 @@
 #include "app/outputs/CodecPresetDialog.h"
 #include "app/outputs/EncoderListWidget.h"
 #include "app/project/ContentsSettings.h"
-#include "libwidgets/style/DarkUX.h"
+#include "bench/app/BenchApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,12 +69,5 @@ BENCHMARK(BM_EditorBuiltAndShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete DarkUX::instance();
-    return 0;
+    return runAppBenchmarks(argc, argv);
 }

@@ -5,8 +5,8 @@
 
 #include "app/contents/ContentsListDialog.h"
 #include "app/contents/StingerItem.h"
+#include "bench/app/BenchApp.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
-#include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,12 +120,5 @@ int main(int argc, char** argv)
     setenv("HOME", qPrintable(home.path()), 1);
     setenv("XDG_CONFIG_HOME", qPrintable(home.path() + "/.config"), 1);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete DarkUX::instance();
-    return 0;
+    return runAppBenchmarks(argc, argv);
 }

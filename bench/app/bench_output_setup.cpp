@@ -5,9 +5,9 @@
 
 #include "app/outputs/OutputSetup.h"
 #include "app/project/ProjectManager.h"
+#include "bench/app/BenchApp.h"
 #include "libingest/decklink/DecklinkApi.h"
 #include "libingest/decklink/DecklinkManager.h"
-#include "libwidgets/style/DarkUX.h"
 #include "runtimes/decklink/DeckLinkRuntimeControl.h"
 
 #include <QApplication>
@@ -76,12 +76,5 @@ int main(int argc, char** argv)
     setenv("HOME", qPrintable(home.path()), 1);
     setenv("XDG_CONFIG_HOME", qPrintable(home.path() + "/.config"), 1);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete DarkUX::instance();
-    return 0;
+    return runAppBenchmarks(argc, argv);
 }

@@ -6,7 +6,7 @@
 #include "app/outputs/CodecManager.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/project/ContentsSettings.h"
-#include "libwidgets/style/DarkUX.h"
+#include "bench/app/BenchApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,12 +81,5 @@ BENCHMARK(BM_RecordingSetupShownWith50EntriesAnd500Presets)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete DarkUX::instance();
-    return 0;
+    return runAppBenchmarks(argc, argv);
 }

@@ -11,7 +11,7 @@
 #include "app/project/ProjectDialog.h"
 #include "app/project/ProjectManager.h"
 #include "app/window/WindowManager.h"
-#include "libwidgets/style/DarkUX.h"
+#include "bench/app/BenchApp.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -161,12 +161,5 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     g_home = &home;
     privateHome();
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete DarkUX::instance();
-    return 0;
+    return runAppBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "librouter/widget/VideohubWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
+#include "testsupport/EventWait.h"
 #include "testsupport/LogCapture.h"
 
 #include <QSettings>
@@ -19,19 +20,9 @@
 #include <functional>
 
 using tqtest::LogCapture;
+using tqtest::pumpUntil;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // Settings of this test program only, with the routers to look for.
 struct RouterSettings {

@@ -3,11 +3,11 @@
 // client that never reads.
 #include "libtally/server/FlexTally.h"
 #include "libtally/server/TallyManager.h"
+#include "libtally/tests/TallyTestPort.h"
 #include "testsupport/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -34,17 +34,6 @@ bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
         QThread::msleep(1);
     }
     return true;
-}
-
-// Points the server at a port nobody listens on.
-quint16 useFreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    qputenv("TQ_TALLY_PORT", QByteArray::number(port));
-    return port;
 }
 
 struct Client {
@@ -80,7 +69,7 @@ const QList<QByteArray> kGreeting{"VERSION OK 23.0.0.39\r\n", "SUBSCRIBE TALLY\r
 
 TEST(TallyServer, ClientsAreGreetedThenGetEveryTallyLine)
 {
-    const quint16 port = useFreePort();
+    const quint16 port = tallytest::useFreeTallyPort();
     EXPECT_EQ(FlexTally::port(), port);
     LogCapture log;
     EXPECT_EQ(TallyManager::m_instance, nullptr);
@@ -110,7 +99,7 @@ TEST(TallyServer, ClientsAreGreetedThenGetEveryTallyLine)
 
 TEST(TallyServer, ASecondServerOnThePortDoesNotStart)
 {
-    useFreePort();
+    tallytest::useFreeTallyPort();
     LogCapture log;
     FlexTally first;
     ASSERT_TRUE(first.initialize());
@@ -123,7 +112,7 @@ TEST(TallyServer, ASecondServerOnThePortDoesNotStart)
 
 TEST(TallyServer, ClientsThatGoOrNeverReadAreDroppedWithoutStallingTheOthers)
 {
-    const quint16 port = useFreePort();
+    const quint16 port = tallytest::useFreeTallyPort();
     FlexTally server;
     ASSERT_TRUE(server.initialize());
 
