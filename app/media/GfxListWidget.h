@@ -5,13 +5,14 @@
 // Thread: the user-interface thread. Owns its list and position bar as children.
 
 #include "app/media/IListWidget.h"
+#include "app/media/IMediaPlay.h"
 
 #include <QString>
 #include <QWidget>
 
 class MediaSlider;
 
-class GfxListWidget : public QWidget, public IListWidget {
+class GfxListWidget : public QWidget, public IListWidget, public IMediaPlay {
     Q_OBJECT
 public:
     explicit GfxListWidget(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 // Owns its list and position bar as children.
 
 #include "app/media/IListWidget.h"
+#include "app/media/IMediaPlay.h"
 
 #include <QFutureWatcher>
 #include <QList>
@@ -17,7 +18,7 @@
 
 class MediaSlider;
 
-class MediaListWidget : public QWidget, public IListWidget {
+class MediaListWidget : public QWidget, public IListWidget, public IMediaPlay {
     Q_OBJECT
 public:
     explicit MediaListWidget(QWidget* parent = nullptr);
