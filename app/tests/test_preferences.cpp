@@ -25,7 +25,9 @@
 #include "libwidgets/widgets/lists/ComboBox.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -230,6 +232,26 @@ TEST_F(PreferencesTest, AKeyInUseIsRefusedAndOkCancelAndResetReachTheShortcutsAn
     for (Shortcut* s : hotkeys->hotkeys())
         EXPECT_EQ(s->key(), s->defaultKey()) << qPrintable(s->name());
     EXPECT_EQ(fileKeys().value("FTB:").toString(), "Ctrl+F");
+}
+
+TEST_F(PreferencesTest, AHotkeyFileThatCannotBeSavedIsShownAndTheNewKeysStay)
+{
+    // A folder where the file should be: it cannot be replaced.
+    QDir().mkpath(hotkeys->filePath());
+    QString shown;
+    inDialog([&](PreferencesDialog* d) {
+        showTab(d, "Hotkey");
+        QTest::mouseClick(d->hotkeyWidget()->item("AUTO:")->clearButton(), Qt::LeftButton);
+        answerNext<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        ok(d);
+    });
+    EXPECT_TRUE(apptest::waitUntil([&shown] { return !shown.isEmpty(); }, 3000));
+    EXPECT_TRUE(shown.startsWith("The hotkeys could not be saved to ")) << qPrintable(shown);
+    EXPECT_TRUE(shortcut("AUTO:")->key().isEmpty()) << "the new key stays in use";
+    EXPECT_TRUE(QFileInfo(hotkeys->filePath()).isDir());
 }
 
 TEST_F(PreferencesTest, HotkeysSwitchedOffStayOffAfterAProjectLoadAndARestart)
