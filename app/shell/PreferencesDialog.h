@@ -1,36 +1,139 @@
 #pragma once
-// The application settings dialog. Until its own pages are built it holds the "Watch Folder"
-// tab: accepting applies the watch-folder page, rejecting cancels it; open() runs the dialog
-// modally and returns when it closes.
+// The application settings dialog with the tabs "General", "Performance", "Hotkey" and "Watch
+// Folder". The settings are kept in QSettings under plain keys; what the running program can
+// take over at once (audio output device, background, the engine's usages and video queue
+// size) is applied on OK, and a changed setting that only acts after a restart shows the
+// restart notice with its "Restart app" button. The "Server" button switches the remote
+// control servers and the row beside it shows the address they listen on (and, bound beyond
+// the loopback, the token clients need). The hotkey tab hosts the keyboard hotkey page.
 //
+// Made once by the main window; open() reloads the rows and runs the dialog modally.
 // Thread: the user-interface thread.
 
 #include <QDialog>
+#include <QString>
 
+class CheckBox;
+class ComboBox;
+class HotkeyWidget;
+class QComboBox;
 class QDialogButtonBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
 class TabWidget;
 class WatchFolderWidget;
 
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
+    // The values whose change only acts after a restart.
+    struct RestartCheck {
+        bool effect = false;
+        bool antialias = false;
+        bool vsync = false;
+        QString queueSize;
+        int uploadUsage = 0;
+        int encoderUsage = 0;
+        QString language;
+        bool operator==(const RestartCheck& other) const;
+        bool operator!=(const RestartCheck& other) const { return !(*this == other); }
+    };
+
     explicit PreferencesDialog(QWidget* parent = nullptr);
     ~PreferencesDialog() override;
 
+    // Fills the lists that depend on the engine and the control values and binds the rows.
     void initModelBinding();
     void loadItems();
     void clearItems();
-    // Fills the controls from the settings and runs the dialog modally.
+    // Loads the rows from the settings and runs the dialog modally.
     void open() override;
     void accept() override;
     void reject() override;
+    // Writes and applies the dialog's own rows.
+    void apply();
+    void defaultSetting();
+    void updateCheck(RestartCheck& check) const;
+    void block(bool on);
+    void initTranslations();
 
     WatchFolderWidget* watchFolderWidget() const { return m_watchFolders; }
+    HotkeyWidget* hotkeyWidget() const { return m_hotkeys; }
     TabWidget* tabWidget() const { return m_tabs; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
+    QWidget* restartContainer() const { return m_restartContainer; }
+    QPushButton* restartButton() const { return m_restart; }
+    QPushButton* runningServer() const { return m_runningServer; }
+    QLineEdit* serverUrl() const { return m_serverUrl; }
+    ComboBox* audioOutputDevice() const { return m_audioOutputDevice; }
+    ComboBox* backgroundColor() const { return m_backgroundColor; }
+    ComboBox* languageList() const { return m_languageList; }
+    ComboBox* outputVideoQueueSize() const { return m_queueSize; }
+    ComboBox* deinterlaceUsage() const { return m_deinterlace; }
+    ComboBox* uploadUsage() const { return m_upload; }
+    ComboBox* decoderUsage() const { return m_decoder; }
+    ComboBox* encoderUsage() const { return m_encoder; }
+    CheckBox* enableEffect() const { return m_effect; }
+    CheckBox* enableAntialias() const { return m_antialias; }
+    CheckBox* enableVsync() const { return m_vsync; }
+    CheckBox* enableHotkeysBox() const { return m_enableHotkeys; }
+    QToolButton* resetButton() const { return m_reset; }
+    QToolButton* hotkeyResetButton() const { return m_hotkeyReset; }
+    ComboBox* hotkeyInterface() const { return m_hotkeyInterface; }
+
+private slots:
+    void valueChange();
+    void restartApp();
+    void enableHotkeys(bool value);
+    void hotkeyReset();
+    void hotkeyInterfaceChange(int value);
+    // Shows where the remote-control servers listen (and their token beyond the loopback).
+    void serverChange();
 
 private:
+    QWidget* buildGeneralTab();
+    QWidget* buildPerformanceTab();
+    QWidget* buildHotkeyTab();
+    static void selectData(QComboBox* list, int data);
+    // Opens the chosen audio device; a device that fails to open puts back the one that worked.
+    void applyAudioDevice();
+
     TabWidget* m_tabs;
+    QLineEdit* m_serverUrl = nullptr;
+    QPushButton* m_runningServer = nullptr;
+    ComboBox* m_languageList = nullptr;
+    ComboBox* m_backgroundColor = nullptr;
+    ComboBox* m_audioOutputDevice = nullptr;
+    CheckBox* m_tallyLights = nullptr;
+    CheckBox* m_launchOnStartup = nullptr;
+    CheckBox* m_playoutAtStartup = nullptr;
+    CheckBox* m_openProjectAtStartup = nullptr;
+    CheckBox* m_effect = nullptr;
+    CheckBox* m_antialias = nullptr;
+    CheckBox* m_vsync = nullptr;
+    QToolButton* m_reset = nullptr;
+    ComboBox* m_deinterlace = nullptr;
+    ComboBox* m_queueSize = nullptr;
+    ComboBox* m_upload = nullptr;
+    ComboBox* m_decoder = nullptr;
+    ComboBox* m_encoder = nullptr;
+    QList<QWidget*> m_hiddenRows;
+    ComboBox* m_hotkeyInterface = nullptr;
+    QWidget* m_midiDeviceContainer = nullptr;
+    ComboBox* m_midiDevice = nullptr;
+    CheckBox* m_enableHotkeys = nullptr;
+    QToolButton* m_hotkeyReset = nullptr;
+    QStackedWidget* m_hotkeyStack = nullptr;
+    HotkeyWidget* m_hotkeys = nullptr;
+    QWidget* m_midiPage = nullptr;
     WatchFolderWidget* m_watchFolders;
+    QWidget* m_restartContainer = nullptr;
+    QPushButton* m_restart = nullptr;
     QDialogButtonBox* m_buttons;
+    RestartCheck m_snapshot;
+    RestartCheck m_current;
 };

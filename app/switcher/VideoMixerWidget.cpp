@@ -1,10 +1,20 @@
 #include "app/switcher/VideoMixerWidget.h"
 
 #include "app/control/Model.h"
+#include "app/switcher/SwitcherMixerWidget.h"
+
+#include <QVBoxLayout>
 
 #include <QtGlobal>
 
-VideoMixerWidget::VideoMixerWidget(QWidget* parent) : QWidget(parent) {}
+VideoMixerWidget::VideoMixerWidget(QWidget* parent) : QWidget(parent), m_switcherMixer(new SwitcherMixerWidget(this))
+{
+    m_switcherMixer->setObjectName(QStringLiteral("switcherMixer"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_switcherMixer);
+    column->addStretch();
+}
 
 bool VideoMixerWidget::isEnabled(int commandType, int layoutType, int index) const
 {

@@ -9,6 +9,8 @@
 
 #include <array>
 
+class SwitcherMixerWidget;
+
 class VideoMixerWidget : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +32,11 @@ public:
     void setEnabled(int layoutType, int index, bool enabled);
     void setEnabledAll(bool enabled);
 
+    // The background strip with its BKGD and TAKE buttons.
+    SwitcherMixerWidget* switcherMixerWidget() const { return m_switcherMixer; }
+
 private:
+    SwitcherMixerWidget* m_switcherMixer;
     bool m_switcherStrip = true;
     bool m_keyerArea = true;
     std::array<bool, KeyerStrips> m_keyerStrips{{true, true, true, true}};

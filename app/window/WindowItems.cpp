@@ -173,7 +173,7 @@ RangeSlider* WindowManager::mediaPositionSlider(int layout, int index) const
     return nullptr;
 }
 
-IListWidget* WindowManager::currentListWiget() const
+IMediaPlay* WindowManager::currentListWiget() const
 {
     if (!currentTabWidget)
         return nullptr;

@@ -30,6 +30,7 @@ class ConfigDialog;
 class ContentsListDialog;
 class GfxListWidget;
 class IListWidget;
+class IMediaPlay;
 class ImageSetup;
 class IsoCorderSetup;
 class MacroWidget;
@@ -92,7 +93,9 @@ public:
     void mediaListSelect(int layoutType, int index, int row);
     void mediaTabSelect(int layoutType, int index);
     MediaListWidget* mediaListWidget(int layout, int index) const;
-    IListWidget* currentListWiget() const;
+    // The transport of the browser on the current page of the media tab changed last; null when
+    // that page holds no clip, still, audio or M/E browser.
+    IMediaPlay* currentListWiget() const;
     GfxListWidget* gfxListWidget(int index) const;
     void showConfig(int layout, int index, int page);
     bool containConfig(int layout, int index) const;

@@ -1,0 +1,383 @@
+// The preferences dialog opened from the running main window as the operator works it: the
+// keyboard hotkey page with its conflict warnings, OK, Cancel and Reset; "Enable Hotkeys"; the
+// restart notice and "Default" on the Performance tab; the "Server" button against a real
+// WebSocket client on 127.0.0.1; and "Restart app", which asks the close question first.
+
+#include "app/control/CommandManager.h"
+#include "app/control/ModelManager.h"
+#include "app/control/NetworkManager.h"
+#include "app/control/Variant.h"
+#include "app/hotkeys/HotkeyManager.h"
+#include "app/hotkeys/Shortcut.h"
+#include "app/inputs/MediaManager.h"
+#include "app/macro/MacroData.h"
+#include "app/macro/MacroManager.h"
+#include "app/project/ProjectManager.h"
+#include "app/shell/HotkeyItem.h"
+#include "app/shell/HotkeyWidget.h"
+#include "app/shell/PreferencesDialog.h"
+#include "app/shell/Restart.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/window/WindowManager.h"
+#include "libwidgets/widgets/capture/KeySequenceEdit.h"
+#include "libwidgets/widgets/containers/CheckBox.h"
+#include "libwidgets/widgets/containers/TabWidget.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using apptest::TempHome;
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Calls answer with the next active modal widget of type T (polled every 20 ms).
+template <typename T>
+void answerNext(std::function<void(T*)> answer, int timeoutMs = 10000)
+{
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, timeoutMs] {
+        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        *waited += 20;
+        if (modal || *waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            if (modal)
+                answer(modal);
+        }
+    });
+    timer->start(20);
+}
+
+// The text of the message box the next step shows, closed with its OK (or first) button.
+QString boxShownBy(const std::function<void()>& step)
+{
+    QString text;
+    answerNext<QMessageBox>([&text](QMessageBox* box) {
+        text = box->text();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QTest::mouseClick(ok ? ok : box->buttons().first(), Qt::LeftButton);
+    });
+    step();
+    apptest::waitUntil([&text] { return !text.isEmpty(); }, 3000);
+    return text;
+}
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wsPort = freePort();
+        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(freePort()).constData(), 1);
+        setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
+        new CommandManager(nullptr);
+        model = new ModelManager(nullptr);
+        hotkeys = new HotkeyManager;
+        macros = new MacroManager(nullptr);
+        new MediaManager;
+        new NetworkManager(nullptr);
+        window = WindowManager::instance();
+        window->initModelBinding();
+        dialog = window->findChild<PreferencesDialog*>();
+        ASSERT_TRUE(dialog);
+        projectLoad();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override
+    {
+        unsetenv("TQ_REMOTE_HTTP_PORT");
+        unsetenv("TQ_REMOTE_WS_PORT");
+    }
+    // What a project load does to the hotkeys and the page.
+    void projectLoad()
+    {
+        dialog->clearItems();
+        hotkeys->loadValues();
+        dialog->loadItems();
+    }
+    // Opens the dialog as File > Preferences... does and runs work in it (work closes it).
+    void inDialog(const std::function<void(PreferencesDialog*)>& work)
+    {
+        bool ran = false;
+        answerNext<PreferencesDialog>([&](PreferencesDialog* d) {
+            ran = true;
+            work(d);
+            if (d->isVisible())
+                d->reject();
+        });
+        window->showPreferences();
+        ASSERT_TRUE(ran);
+    }
+    void ok(PreferencesDialog* d) { QTest::mouseClick(d->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton); }
+    void cancel(PreferencesDialog* d)
+    {
+        QTest::mouseClick(d->buttonBox()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    }
+    void showTab(PreferencesDialog* d, const QString& name)
+    {
+        TabWidget* tabs = d->tabWidget();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == name)
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(i).center());
+    }
+    KeySequenceEdit* field(PreferencesDialog* d, const QString& name)
+    {
+        HotkeyItem* row = d->hotkeyWidget()->item(name);
+        EXPECT_TRUE(row) << qPrintable(name);
+        return row ? row->keySequence() : nullptr;
+    }
+    // A key pressed into a row's field, as the operator does (click, then the key).
+    void press(KeySequenceEdit* edit, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, key, modifiers);
+    }
+    Shortcut* shortcut(const QString& name) const
+    {
+        for (Shortcut* s : hotkeys->hotkeys())
+            if (s->name() == name)
+                return s;
+        return nullptr;
+    }
+    QJsonObject fileKeys() const
+    {
+        QFile file(hotkeys->filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value("HOTKEY").toObject();
+    }
+
+    TempHome home;
+    quint16 wsPort = 0;
+    ProjectManager manager;
+    ModelManager* model = nullptr;
+    HotkeyManager* hotkeys = nullptr;
+    MacroManager* macros = nullptr;
+    WindowManager* window = nullptr;
+    PreferencesDialog* dialog = nullptr;
+};
+
+TEST_F(PreferencesTest, AKeyInUseIsRefusedAndOkCancelAndResetReachTheShortcutsAndTheFile)
+{
+    macros->createMacro("M1")->hotkey = QKeySequence("Ctrl+Shift+1");
+    inDialog([&](PreferencesDialog* d) {
+        showTab(d, "Hotkey");
+        const QString warning = boxShownBy([&] { press(field(d, "BKGD:"), Qt::Key_F, Qt::ControlModifier); });
+        EXPECT_EQ(warning, "'Ctrl+F' is already in use. try another shortcut.");
+        EXPECT_EQ(field(d, "BKGD:")->keySequence(), QKeySequence("Ctrl+B")) << "the field reverts";
+        const QString macroWarning =
+            boxShownBy([&] { press(field(d, "FTB:"), Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier); });
+        EXPECT_EQ(macroWarning, "'Ctrl+Shift+1' is already in use. try another shortcut.");
+        EXPECT_EQ(field(d, "FTB:")->keySequence(), QKeySequence("Ctrl+F"));
+
+        // Clearing never warns (two empty rows are fine); then the key is free for BKGD.
+        QTest::mouseClick(d->hotkeyWidget()->item("FTB:")->clearButton(), Qt::LeftButton);
+        QTest::mouseClick(d->hotkeyWidget()->item("PREVIEW M/E 5:")->clearButton(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::activeModalWidget(), d);
+        press(field(d, "BKGD:"), Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(field(d, "BKGD:")->keySequence(), QKeySequence("Ctrl+F"));
+        EXPECT_EQ(shortcut("BKGD:")->key(), QKeySequence("Ctrl+B")) << "nothing changes before OK";
+        ok(d);
+    });
+    EXPECT_EQ(shortcut("BKGD:")->key(), QKeySequence("Ctrl+F"));
+    EXPECT_TRUE(shortcut("FTB:")->key().isEmpty());
+    EXPECT_EQ(fileKeys().value("BKGD:").toString(), "Ctrl+F");
+    EXPECT_EQ(fileKeys().value("FTB:").toString(), "");
+
+    // Edits dropped by Cancel; the next opening shows the applied keys.
+    inDialog([&](PreferencesDialog* d) {
+        showTab(d, "Hotkey");
+        press(field(d, "AUTO:"), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(field(d, "AUTO:")->keySequence(), QKeySequence("Ctrl+Alt+Q"));
+        cancel(d);
+    });
+    EXPECT_EQ(shortcut("AUTO:")->key(), QKeySequence("Ctrl+A"));
+    EXPECT_EQ(fileKeys().value("AUTO:").toString(), "Ctrl+A");
+    EXPECT_EQ(dialog->hotkeyWidget()->item("AUTO:")->keySequence()->keySequence(), QKeySequence("Ctrl+A"));
+
+    // Reset (confirmed), then OK: every default key again, the macro's key not tested.
+    inDialog([&](PreferencesDialog* d) {
+        showTab(d, "Hotkey");
+        answerNext<QMessageBox>([](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
+        QTest::mouseClick(d->hotkeyResetButton(), Qt::LeftButton);
+        EXPECT_EQ(field(d, "FTB:")->keySequence(), QKeySequence("Ctrl+F"));
+        ok(d);
+    });
+    for (Shortcut* s : hotkeys->hotkeys())
+        EXPECT_EQ(s->key(), s->defaultKey()) << qPrintable(s->name());
+    EXPECT_EQ(fileKeys().value("FTB:").toString(), "Ctrl+F");
+}
+
+TEST_F(PreferencesTest, AHotkeyFileThatCannotBeSavedIsShownAndTheNewKeysStay)
+{
+    // A folder where the file should be: it cannot be replaced.
+    QDir().mkpath(hotkeys->filePath());
+    QString shown;
+    inDialog([&](PreferencesDialog* d) {
+        showTab(d, "Hotkey");
+        QTest::mouseClick(d->hotkeyWidget()->item("AUTO:")->clearButton(), Qt::LeftButton);
+        answerNext<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        ok(d);
+    });
+    EXPECT_TRUE(apptest::waitUntil([&shown] { return !shown.isEmpty(); }, 3000));
+    EXPECT_TRUE(shown.startsWith("The hotkeys could not be saved to ")) << qPrintable(shown);
+    EXPECT_TRUE(shortcut("AUTO:")->key().isEmpty()) << "the new key stays in use";
+    EXPECT_TRUE(QFileInfo(hotkeys->filePath()).isDir());
+}
+
+TEST_F(PreferencesTest, HotkeysSwitchedOffStayOffAfterAProjectLoadAndARestart)
+{
+    inDialog([&](PreferencesDialog* d) {
+        showTab(d, "Hotkey");
+        QTest::mouseClick(d->enableHotkeysBox(), Qt::LeftButton);
+        EXPECT_FALSE(d->enableHotkeysBox()->isChecked());
+        EXPECT_FALSE(d->hotkeyWidget()->isEnabled());
+        EXPECT_FALSE(shortcut("FTB:")->isEnabled()) << "at once";
+        ok(d);
+    });
+    EXPECT_FALSE(QSettings().value("enableHotkeys", true).toBool());
+    projectLoad();
+    for (Shortcut* s : hotkeys->hotkeys())
+        EXPECT_FALSE(s->isEnabled()) << qPrintable(s->name());
+    EXPECT_TRUE(hotkeys->internalShortcuts().first()->isEnabled()) << "Debug keeps working";
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QProcess::execute("xdotool", {"key", "--clearmodifiers", "ctrl+f"});
+    QTest::qWait(100);
+    EXPECT_EQ(model->variant(CommandType::SwitcherFtb, LayoutType::Switcher, 0)->strValue, "0");
+
+    // A second dialog reading the stored choice (the next start) disables the page again.
+    PreferencesDialog next(window);
+    next.initModelBinding();
+    EXPECT_FALSE(next.enableHotkeysBox()->isChecked());
+    EXPECT_FALSE(next.hotkeyWidget()->hotkeysEnabled());
+}
+
+TEST_F(PreferencesTest, TheRestartNoticeFollowsTheRestartSettingsAndDefaultResetsThePerformanceRows)
+{
+    QSettings settings;
+    settings.setValue("outputVideoQueueSize", 15);
+    settings.setValue("enableVsync", true);
+    settings.setValue("enableEffect", false);
+    settings.setValue("uploadUsage", 1);
+    settings.sync();
+    inDialog([&](PreferencesDialog* d) {
+        EXPECT_EQ(d->tabWidget()->currentIndex(), 0) << "opens on General";
+        EXPECT_FALSE(d->restartContainer()->isVisible());
+        EXPECT_EQ(d->outputVideoQueueSize()->currentText(), "1") << "15 is no entry: the list keeps its entry";
+        EXPECT_EQ(d->uploadUsage()->currentText(), "Direct");
+        showTab(d, "Performance");
+        QTest::mouseClick(d->enableVsync(), Qt::LeftButton);
+        EXPECT_TRUE(d->restartContainer()->isVisible());
+        QTest::mouseClick(d->enableVsync(), Qt::LeftButton);
+        EXPECT_FALSE(d->restartContainer()->isVisible()) << "back as it was";
+
+        QTest::mouseClick(d->resetButton(), Qt::LeftButton);
+        EXPECT_TRUE(d->enableEffect()->isChecked());
+        EXPECT_FALSE(d->enableAntialias()->isChecked());
+        EXPECT_TRUE(d->enableVsync()->isChecked());
+        EXPECT_EQ(d->outputVideoQueueSize()->currentText(), "10");
+        EXPECT_EQ(d->deinterlaceUsage()->currentText(), "Auto");
+        EXPECT_EQ(d->uploadUsage()->currentText(), "OpenGL(PBO)");
+        EXPECT_EQ(d->decoderUsage()->currentText(), "S/W");
+        EXPECT_EQ(d->encoderUsage()->currentText(), "H/W(Copy)");
+        EXPECT_EQ(d->backgroundColor()->currentIndex(), 0);
+        EXPECT_EQ(d->audioOutputDevice()->currentText(), "Default");
+        EXPECT_TRUE(d->restartContainer()->isVisible());
+        ok(d);
+    });
+    settings.sync();
+    EXPECT_EQ(settings.value("outputVideoQueueSize").toInt(), 10);
+    EXPECT_TRUE(settings.value("enableEffect").toBool());
+    EXPECT_EQ(settings.value("multiSamples").toInt(), 0);
+    EXPECT_EQ(settings.value("uploadUsage").toInt(), 0);
+    EXPECT_EQ(settings.value("decoderUsage").toInt(), 0);
+    EXPECT_EQ(settings.value("encoderUsage").toInt(), 0);
+    EXPECT_EQ(manager.projectPreset()->processing()->enableEffect, 1) << "copied after the dialog closed";
+
+    // Cancel drops edits: the next opening shows what is stored.
+    inDialog([&](PreferencesDialog* d) {
+        showTab(d, "Performance");
+        QTest::mouseClick(d->enableAntialias(), Qt::LeftButton);
+        cancel(d);
+    });
+    inDialog([&](PreferencesDialog* d) {
+        EXPECT_FALSE(d->enableAntialias()->isChecked());
+        EXPECT_FALSE(d->restartContainer()->isVisible());
+        cancel(d);
+    });
+}
+
+TEST_F(PreferencesTest, TheServerButtonStartsTheServersAndUnchecksItselfWhenThePortIsTaken)
+{
+    inDialog([&](PreferencesDialog* d) {
+        EXPECT_TRUE(d->serverUrl()->text().startsWith("IP Address : 127.0.0.1"));
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        EXPECT_TRUE(d->runningServer()->isChecked());
+        ASSERT_TRUE(NetworkManager::instance()->isRunning());
+        apptest::waitUntil([d] { return d->serverUrl()->text().contains("127.0.0.1:"); }, 2000);
+        EXPECT_EQ(d->serverUrl()->text(), QString("IP Address : 127.0.0.1:%1").arg(wsPort))
+            << "on the loopback no token is needed";
+        QWebSocket client;
+        client.open(QUrl(QString("ws://127.0.0.1:%1/").arg(wsPort)));
+        EXPECT_TRUE(apptest::waitUntil([&client] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
+        client.close();
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        EXPECT_TRUE(apptest::waitUntil([] { return !NetworkManager::instance()->isRunning(); }, 2000));
+        apptest::waitUntil([] { return false; }, 100);
+
+        QTcpServer holder;
+        ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, wsPort));
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        EXPECT_FALSE(NetworkManager::instance()->isRunning());
+        EXPECT_FALSE(d->runningServer()->isChecked()) << "the button unchecks itself";
+        cancel(d);
+    });
+}
+
+TEST_F(PreferencesTest, RestartAppAsksTheCloseQuestionBeforeAnything)
+{
+    QString question;
+    inDialog([&](PreferencesDialog* d) {
+        answerNext<QMessageBox>([&question](QMessageBox* box) {
+            question = box->text();
+            QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        });
+        QTest::mouseClick(d->restartButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(apptest::waitUntil([&question] { return !question.isEmpty(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_FALSE(Restart::isRequested()) << "cancelled: no new instance";
+    EXPECT_TRUE(window->isVisible());
+}
+
+} // namespace
