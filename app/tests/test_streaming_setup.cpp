@@ -1,0 +1,442 @@
+// The streaming dialog as the operator works it: the catalogue of destinations in its order
+// with every server list, the form's sizes and the masked stream key; presets named uniquely,
+// refused when they repeat a target, kept in the project's "STREAMING" with 27 keys and the
+// secrets in the credential store; a custom server added in its dialog and a preset made of it
+// streamed to a local RTMP server, the program picture arriving there.
+
+#include "app/outputs/CodecManager.h"
+#include "app/outputs/EncoderListWidget.h"
+#include "app/outputs/StreamingManager.h"
+#include "app/outputs/StreamingSetup.h"
+#include "app/outputs/streaming/BaseWidget.h"
+#include "app/outputs/streaming/ServerDialog.h"
+#include "app/outputs/streaming/Ui_StreamingSetup.h"
+#include "app/system/CredentialStore.h"
+#include "app/tests/CodecPresetSupport.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/EngineTestSupport.h"
+#include "libkinetengine/tests/RtmpReceiver.h"
+#include "libwidgets/widgets/containers/TabWidget.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+using enginetest::EngineRunTest;
+using enginetest::RtmpReceiver;
+using enginetest::waitFor;
+using namespace presettest;
+
+namespace {
+
+class Document : public OutputInterface {
+public:
+    QJsonObject jsonObject() override { return document; }
+    void setJsonObject(const QJsonObject& d) override { document = d; }
+    bool write(const QString& key, const QJsonObject& value) override
+    {
+        document.insert(key, value);
+        return true;
+    }
+    bool write(const QString& key, const QJsonArray& value) override
+    {
+        document.insert(key, value);
+        return true;
+    }
+    QJsonObject document;
+};
+
+CodecPreset x264Preset()
+{
+    CodecPreset p;
+    p.videoCodec()->codec = "X264";
+    p.videoCodec()->width = 640;
+    p.videoCodec()->height = 360;
+    p.videoCodec()->frameRate = 25.0;
+    p.videoCodec()->bitRate = 2000;
+    p.videoCodec()->keyFrame = 1;
+    p.videoCodec()->preset = "ultrafast";
+    p.audioCodec()->codec = "AAC";
+    p.audioCodec()->sampleRate = 44100;
+    return p;
+}
+
+// What the operator's hands do in the dialog.
+struct Hands {
+    StreamingSetup& setup;
+    Ui_StreamingSetup& ui() { return *setup.form(); }
+    BaseWidget* base() { return ui().baseWidget; }
+
+    static void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    // "+" of the custom servers, the server dialog filled and accepted.
+    void addServer(const QString& title, const QString& url, const QString& key)
+    {
+        apptest::answerNextModal([=](QWidget* modal) {
+            auto* dialog = qobject_cast<ServerDialog*>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "no server dialog";
+                modal->close();
+                return;
+            }
+            type(dialog->form().title, title);
+            type(dialog->form().streamUrlInput, url);
+            type(dialog->form().streamKeyInput, key);
+            click(dialog->form().buttonBox->button(QDialogButtonBox::Ok));
+        });
+        click(base()->customAdd);
+    }
+    void addPreset(const QString& name)
+    {
+        type(ui().presetName, name);
+        click(ui().addPreset);
+    }
+};
+
+class StreamingSetupTest : public PresetHome {
+protected:
+    void SetUp() override
+    {
+        PresetHome::SetUp();
+        CredentialStore::setBackend(CredentialStore::memoryBackend());
+        ContentsSettings folders = *manager->contentsSettings();
+        folders.streamingProfilesPath = home.path() + "/StreamingProfiles";
+        servers = std::make_unique<StreamingManager>(folders);
+        ASSERT_TRUE(store->write(x264Preset()));
+    }
+    void TearDown() override
+    {
+        servers.reset();
+        CredentialStore::setBackend(nullptr);
+        PresetHome::TearDown();
+    }
+    bool anyFileHolds(const QByteArray& text) const
+    {
+        QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                return true;
+        }
+        return false;
+    }
+    static QStringList names(const QListWidget* list)
+    {
+        QStringList n;
+        for (int i = 0; i < list->count(); ++i)
+            n << list->item(i)->text();
+        return n;
+    }
+
+    Document document;
+    std::unique_ptr<StreamingManager> servers;
+};
+
+} // namespace
+
+TEST_F(StreamingSetupTest, TheCatalogueOffersElevenDestinationsInItsOrder)
+{
+    StreamingSetup setup(nullptr, &document);
+    BaseWidget* base = setup.form()->baseWidget;
+    QStringList shown = comboTexts(base->providerSelect);
+    EXPECT_EQ(shown, (QStringList{"Custom", "", "Facebook", "Livestream", "Mixer", "Restream", "Smashcast API", "Twitch",
+                                  "Twitter", "Vimeo", "YouTube", "YouTube API"}));
+    EXPECT_EQ(base->providerSelect->currentText(), "YouTube API");
+    EXPECT_EQ(setup.providers().size(), 11);
+
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    struct Case {
+        const char* name;
+        int servers;
+        const char* first;
+    } cases[] = {{"Restream", 21, "Autodetect"}, {"Twitch", 45, "Asia: Hong Kong"}, {"Mixer", 19, "US: Dallas, TX"},
+                 {"Twitter", 9, "US West: California"}, {"YouTube", 2, "Main Server"}, {"Vimeo", 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(choose(base->providerSelect, c.name));
+        EXPECT_EQ(base->serverContainer->isVisible(), c.servers > 0);
+        EXPECT_TRUE(base->streamKeyContainer->isVisible());
+        EXPECT_FALSE(base->streamUrlContainer->isVisible());
+        if (c.servers > 0) {
+            EXPECT_EQ(base->serverSelect->count(), c.servers);
+            EXPECT_EQ(base->serverSelect->itemText(0), c.first);
+            EXPECT_EQ(setup.provider()->streamUrl(), base->serverSelect->currentData().toString());
+        } else {
+            EXPECT_TRUE(setup.provider()->streamUrl().startsWith("rtmp://"));
+        }
+    }
+}
+
+TEST_F(StreamingSetupTest, TheFormHidesTheSavePageSizesItsLabelsAndMasksTheKey)
+{
+    StreamingSetup setup(nullptr, &document);
+    Ui_StreamingSetup& ui = *setup.form();
+    BaseWidget* base = ui.baseWidget;
+    EXPECT_EQ(ui.tabStreaming->count(), 1);
+    EXPECT_EQ(ui.tabStreaming->tabText(0), "Streaming");
+    for (QLabel* label : {base->label_provider, base->label_server1, base->label_streamkey, base->label_sharingurl})
+        EXPECT_EQ(label->minimumWidth(), 80);
+    QPushButton* close = ui.buttonBox->button(QDialogButtonBox::Close);
+    EXPECT_GE(close->minimumWidth(), setup.fontMetrics().horizontalAdvance("Close") + 20);
+    EXPECT_EQ(ui.splitTimeList->count(), 10);
+    EXPECT_EQ(ui.splitTimeList->currentData().toInt(), 43200);
+    EXPECT_FALSE(ui.splitTimeList->isEnabled());
+    EXPECT_GT(ui.containerList->count(), 0);
+
+    // The eye changes the echo only; the edit still reaches the provider.
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    ASSERT_TRUE(choose(base->providerSelect, "Vimeo"));
+    EXPECT_EQ(base->streamKey->echoMode(), QLineEdit::Password);
+    click(base->showKey);
+    EXPECT_EQ(base->streamKey->echoMode(), QLineEdit::Normal);
+    Hands::type(base->streamKey, "vimeo-key");
+    EXPECT_EQ(setup.provider()->streamKey(), "vimeo-key");
+    click(base->showKey);
+    EXPECT_EQ(base->streamKey->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(base->streamKey->text(), "vimeo-key");
+
+    // A custom server's stream URL shows its key only behind the eye.
+    ASSERT_TRUE(choose(base->providerSelect, "Custom"));
+    Hands{setup}.addServer("Local", "rtmp://127.0.0.1:1/live", "cam1");
+    ASSERT_TRUE(waitUntil([&] { return base->customSelect->count() == 1; }));
+    EXPECT_EQ(base->streamUrl->text(), "rtmp://127.0.0.1:1/live/****");
+    click(base->showUrlKey);
+    EXPECT_EQ(base->streamUrl->text(), "rtmp://127.0.0.1:1/live/cam1");
+    click(base->showUrlKey);
+    EXPECT_EQ(base->streamUrl->text(), "rtmp://127.0.0.1:1/live/****");
+}
+
+TEST_F(StreamingSetupTest, PresetsAreNamedUniquelyRefusedWhenTheyRepeatATargetAndStoredWithoutSecrets)
+{
+    StreamingSetup setup(nullptr, &document);
+    Hands hands{setup};
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    ASSERT_TRUE(choose(hands.base()->providerSelect, "Custom"));
+    hands.addServer("One", "rtmp://127.0.0.1:1/live", "k1");
+    ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 1; }));
+    hands.addServer("One", "rtmp://127.0.0.1:1/live", "k2");
+    ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 2; }));
+    EXPECT_EQ(comboTexts(hands.base()->customSelect), (QStringList{"One", "One 2"}));
+    hands.addServer("Three", "rtmp://127.0.0.1:2/live", "k1"); // only the key equal to "One"'s
+    ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 3; }));
+
+    QListWidget* list = hands.ui().presetList;
+    for (const char* server : {"One", "One 2", "Three"}) {
+        ASSERT_TRUE(choose(hands.base()->customSelect, server));
+        ASSERT_TRUE(hands.ui().addPreset->isEnabled());
+        hands.addPreset("");
+    }
+    EXPECT_EQ(names(list), (QStringList{"Untitled", "Untitled 2", "Untitled 3"}));
+
+    // The same URL and key again.
+    ASSERT_TRUE(choose(hands.base()->customSelect, "One 2"));
+    QString told;
+    apptest::answerNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            told = box->text();
+        modal->close();
+    });
+    hands.addPreset("Again");
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, "Check same streaming url!");
+    EXPECT_EQ(list->count(), 3);
+
+    const QJsonArray stored = document.document.value("STREAMING").toArray();
+    ASSERT_EQ(stored.size(), 3);
+    for (const QJsonValue& v : stored) {
+        const QJsonObject o = v.toObject();
+        EXPECT_EQ(o.keys().size(), 27);
+        EXPECT_EQ(o.value("Key").toString("x"), "");
+        EXPECT_EQ(o.value("Password").toString("x"), "");
+        EXPECT_EQ(o.value("Provider").toString(), "Custom");
+    }
+    EXPECT_EQ(stored[1].toObject().value("ServerName").toString(), "One 2");
+
+    // The next start of the program: the keys come back from the store.
+    servers->reloadPresets();
+    StreamingSetup again(nullptr, &document);
+    const QList<CodecPreset> presets = again.codecPresets();
+    ASSERT_EQ(presets.size(), 3);
+    EXPECT_EQ(presets[1].streaming()->key, "k2");
+    EXPECT_TRUE(presets[1].streaming()->enabled);
+    EXPECT_FALSE(presets[1].local()->enabled);
+    EXPECT_EQ(again.form()->baseWidget->providerSelect->currentText(), "Custom") << "the first preset is recalled";
+    EXPECT_EQ(again.form()->baseWidget->customSelect->currentText(), "One");
+
+    // "-" on the second: its secrets go with it.
+    apptest::answerNextModal([](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->button(QMessageBox::Yes)->click();
+        else
+            modal->close();
+    });
+    again.form()->presetList->setCurrentRow(1);
+    click(again.form()->removePreset);
+    ASSERT_TRUE(waitUntil([&] { return again.form()->presetList->count() == 2; }));
+    EXPECT_EQ(CredentialStore::read(StreamingManager::credentialService(),
+                                    StreamingSetup::presetAccount(presets[1], "Key")),
+              "");
+    EXPECT_EQ(CredentialStore::read(StreamingManager::credentialService(),
+                                    StreamingSetup::presetAccount(presets[0], "Key")),
+              "k1");
+}
+
+TEST_F(StreamingSetupTest, StoredPresetsReadAsTheKeysSayAndPlainKeysMoveIntoTheStore)
+{
+    QJsonObject old{{"PresetName", "Old"}, {"Provider", "Custom"}, {"Url", "rtmp://h/live"}, {"Key", "plain-key"},
+                    {"VideoCodec", "X264"}, {"VideoWidth", 640}, {"VideoHeight", 360}};
+    QJsonObject other{{"PresetName", "Other"}, {"Provider", "Twitch"}, {"Url", "rtmp://t/app"}, {"Key", 5},
+                      {"AudioEnabled", false}, {"Authrized", true}};
+    document.document.insert("STREAMING", QJsonArray{old, other});
+    StreamingSetup setup(nullptr, &document);
+    QList<CodecPreset> presets = setup.codecPresets();
+    ASSERT_EQ(presets.size(), 2);
+    EXPECT_EQ(presets[0].streaming()->key, "plain-key");
+    EXPECT_TRUE(presets[0].audioCodec()->enabled) << "no \"AudioEnabled\": on";
+    EXPECT_FALSE(presets[0].streaming()->authorized);
+    EXPECT_EQ(presets[1].streaming()->key, "") << "a key of another type reads empty";
+    EXPECT_FALSE(presets[1].audioCodec()->enabled);
+    EXPECT_TRUE(presets[1].streaming()->authorized);
+
+    // The next write moves the plain key into the store.
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    Hands hands{setup};
+    ASSERT_TRUE(choose(hands.base()->providerSelect, "Custom"));
+    hands.addServer("New", "rtmp://127.0.0.1:3/live", "new-key");
+    ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 1; }));
+    hands.addPreset("New");
+    const QJsonArray stored = document.document.value("STREAMING").toArray();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].toObject().value("Key").toString("x"), "");
+    StreamingSetup again(nullptr, &document);
+    EXPECT_EQ(again.codecPresets()[0].streaming()->key, "plain-key");
+    EXPECT_EQ(again.codecPresets()[2].streaming()->key, "new-key");
+}
+
+namespace {
+
+class StreamingSetupOutputs : public EngineRunTest {
+protected:
+    void SetUp() override
+    {
+        EngineRunTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        CredentialStore::setBackend(CredentialStore::memoryBackend());
+        ContentsSettings folders;
+        folders.codecProfilesPath = profiles.path();
+        folders.streamingProfilesPath = home.path() + "/StreamingProfiles";
+        store = std::make_unique<CodecManager>(folders);
+        servers = std::make_unique<StreamingManager>(folders);
+        ASSERT_TRUE(store->write(x264Preset()));
+    }
+    void TearDown() override
+    {
+        servers.reset();
+        store.reset();
+        CredentialStore::setBackend(nullptr);
+        EngineRunTest::TearDown();
+    }
+
+    apptest::TempHome home;
+    QTemporaryDir profiles;
+    std::unique_ptr<CodecManager> store;
+    std::unique_ptr<StreamingManager> servers;
+    Document document;
+};
+
+QJsonObject videoOf(const QString& file)
+{
+    const QJsonObject probe = QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object();
+    for (const QJsonValue& s : probe.value("streams").toArray())
+        if (s.toObject().value("codec_type").toString() == "video")
+            return s.toObject();
+    return QJsonObject();
+}
+
+} // namespace
+
+TEST_F(StreamingSetupOutputs, ACustomServerPresetStreamsTheProgramToTheLocalServer)
+{
+    auto dir = tqtest::scratchDir();
+    RtmpReceiver receiver;
+    ASSERT_TRUE(receiver.start(dir->path()));
+    programSource(QColor(0, 200, 0))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+
+    StreamingSetup setup(nullptr, &document);
+    Hands hands{setup};
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    ASSERT_TRUE(choose(hands.base()->providerSelect, "Custom"));
+    hands.addServer("Local", QString("rtmp://127.0.0.1:%1/live").arg(receiver.port), "cam1");
+    ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 1; }));
+    const CodecPreset x264 = x264Preset();
+    ASSERT_TRUE(choose(hands.ui().encoderList->form()->presetList, CodecManager::namingFromPreset(&x264)));
+    hands.addPreset("Local");
+    click(hands.ui().buttonBox->button(QDialogButtonBox::Close));
+    EXPECT_FALSE(setup.isVisible());
+
+    const QJsonArray stored = document.document.value("STREAMING").toArray();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toObject().keys().size(), 27);
+    EXPECT_EQ(stored[0].toObject().value("Key").toString("x"), "");
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("cam1")) << file.fileName().toStdString();
+    }
+
+    // What the program does when streaming starts: each preset merged with the project.
+    const QList<CodecPreset> presets = setup.codecPresets();
+    ASSERT_EQ(presets.size(), 1);
+    auto* profile = new CodecPreset(preset);
+    profile->codecModel = presets[0].codecModel;
+    profile->presetName = presets[0].presetName;
+    std::atomic<int> result{-99};
+    QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
+                     Qt::DirectConnection);
+    engine->addStreamingProfile(profile);
+    ASSERT_TRUE(engine->startStreaming());
+    ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
+    ASSERT_EQ(result.load(), 0);
+    std::vector<unsigned char> block(3840, 0);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(tick());
+        KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+        KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+        waitFor([&] { return engine->streamingEncoder()->queuedVideoFrames(0) == 0; }, 5000);
+    }
+    ASSERT_TRUE(engine->stopStreaming());
+
+    const QString file = dir->path() + "/rec/cam1.flv";
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000));
+    QThread::msleep(300);
+    const QJsonObject video = videoOf(file);
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    EXPECT_EQ(video.value("width").toInt(), 640);
+    EXPECT_EQ(video.value("height").toInt(), 360);
+    // The middle frame shows the program's quadrants the right way up.
+    const QString png = dir->path() + "/middle.png";
+    ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-ss", "1", "-i", file, "-frames:v", "1", "-y", png}));
+    const QImage frame(png);
+    ASSERT_FALSE(frame.isNull());
+    QString why;
+    EXPECT_TRUE(enginetest::quadrantsUpright(frame.convertToFormat(QImage::Format_RGB888), &why)) << why.toStdString();
+}
