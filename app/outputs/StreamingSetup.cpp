@@ -30,7 +30,6 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QScreen>
-#include <QSignalMapper>
 #include <QStandardPaths>
 #include <QStyle>
 
@@ -242,14 +241,14 @@ void StreamingSetup::initializeUi()
     if (!m_providers.isEmpty())
         base->providerSelect->setCurrentText(m_providers.last()->displayName());
 
-    auto* mapper = new QSignalMapper(this);
-    const auto mapIndex = [&](QComboBox* box, int id) {
-        mapper->setMapping(box, id);
-        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), mapper, qOverload<>(&QSignalMapper::map));
+    // Each widget reaches signalMapper with its id. Direct connections rather than a signal
+    // mapper: the dialog may go while an action waits for a service, and a mapper deleted
+    // inside its own emission would be used after it is gone.
+    const auto mapIndex = [this](QComboBox* box, int id) {
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, id] { signalMapper(id); });
     };
-    const auto mapClick = [&](QAbstractButton* button, int id) {
-        mapper->setMapping(button, id);
-        connect(button, &QAbstractButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
+    const auto mapClick = [this](QAbstractButton* button, int id) {
+        connect(button, &QAbstractButton::clicked, this, [this, id] { signalMapper(id); });
     };
     mapIndex(base->providerSelect, ProviderChange);
     mapClick(base->authorize, AuthorizeClick);
@@ -267,9 +266,7 @@ void StreamingSetup::initializeUi()
     mapClick(base->sharingUrlOpen, SharingUrlOpenClick);
     mapIndex(base->pageSelect, PageChange);
     mapClick(base->pageReload, PageReloadClick);
-    mapper->setMapping(base->streamKey, StreamKeyEdit);
-    connect(base->streamKey, &QLineEdit::textEdited, mapper, qOverload<>(&QSignalMapper::map));
-    connect(mapper, qOverload<int>(&QSignalMapper::mapped), this, &StreamingSetup::signalMapper);
+    connect(base->streamKey, &QLineEdit::textEdited, this, [this] { signalMapper(StreamKeyEdit); });
     connect(base->showUrlKey, &QToolButton::toggled, this, &StreamingSetup::showStreamUrl);
 
     // The custom servers are listed before the presets load, so that recalling a preset

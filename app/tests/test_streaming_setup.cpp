@@ -8,11 +8,14 @@
 #include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/StreamingManager.h"
 #include "app/outputs/StreamingSetup.h"
+#include "app/outputs/streaming/AuthorizeDialog.h"
 #include "app/outputs/streaming/BaseWidget.h"
 #include "app/outputs/streaming/ServerDialog.h"
 #include "app/outputs/streaming/Ui_StreamingSetup.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/CodecPresetSupport.h"
+#include "app/tests/ProviderTestSupport.h"
+#include "testsupport/MockHttpService.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
@@ -25,7 +28,14 @@
 #include <QJsonArray>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QHostAddress>
 #include <QPushButton>
+#include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 
 using enginetest::EngineRunTest;
@@ -439,4 +449,175 @@ TEST_F(StreamingSetupOutputs, ACustomServerPresetStreamsTheProgramToTheLocalServ
     ASSERT_FALSE(frame.isNull());
     QString why;
     EXPECT_TRUE(enginetest::quadrantsUpright(frame.convertToFormat(QImage::Format_RGB888), &why)) << why.toStdString();
+}
+
+namespace {
+
+// The Smashcast service of the mock: the password sign-in, one ingest on the local RTMP
+// server and the media key.
+struct SignInService {
+    explicit SignInService(quint16 rtmpPort, int delayMs = 0)
+    {
+        apptest::pointServiceAt("Hitbox", mock, {"apiBase", "revokeBase", "webBase"});
+        QSettings().setValue("tq.service.Hitbox/rtmpBase", QString("rtmp://127.0.0.1:%1").arg(rtmpPort));
+        QSettings().setValue("tq.service.Hitbox/appPath", "tornquiltest/7");
+        tqtest::MockResponse login = tqtest::MockResponse::json(R"({"authToken":"token-T1"})");
+        login.delayMs = delayMs;
+        mock.route("POST", "/auth/login", login);
+        mock.route("GET", "/ingests/default_list",
+                   tqtest::MockResponse::json(R"([{"ingest_location":"Local","ingest_url":"rtmp://127.0.0.1/live"}])"));
+        mock.route("GET", "/mediakey/viewer", tqtest::MockResponse::json(R"({"streamKey":"K9"})"));
+        mock.route("DELETE", "/oauthapps/tornquiltest/7", tqtest::MockResponse::json("{}"));
+    }
+    tqtest::MockHttpService mock;
+};
+
+// nginx with the RTMP module on 127.0.0.1 whose application has the service's ingest name
+// ("push"); what is published is recorded into folder/rec/<stream>.flv.
+class IngestServer {
+public:
+    ~IngestServer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+    bool start(const QString& folder)
+    {
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0))
+                return false;
+            port = probe.serverPort();
+        }
+        QDir().mkpath(folder + "/rec");
+        QDir().mkpath(folder + "/logs");
+        QFile conf(folder + "/nginx.conf");
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
+                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+                           "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
+                           "events { worker_connections 64; }\n"
+                           "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
+                           "  application push { live on; record all; record_path %1/rec; record_unique off; } } }\n")
+                       .arg(folder)
+                       .arg(port)
+                       .toUtf8());
+        conf.close();
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("nginx", {"-p", folder, "-c", conf.fileName()});
+        if (!process.waitForStarted(5000))
+            return false;
+        return waitFor([&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            return socket.waitForConnected(200);
+        });
+    }
+    quint16 port = 0;
+    QProcess process;
+};
+
+// Signs in with the password dialog the Authorize button opens.
+void signIn(StreamingSetup& setup, bool queued = false)
+{
+    apptest::answerNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<AuthorizeDialog*>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "no sign-in dialog";
+            modal->close();
+            return;
+        }
+        Hands::type(dialog->id, "viewer");
+        Hands::type(dialog->pw, "secret-pw");
+        click(dialog->buttonBox->button(QDialogButtonBox::Ok));
+    });
+    if (queued) // the button may go with the dialog while its click runs
+        QTimer::singleShot(0, setup.form()->baseWidget->authorize, &QPushButton::click);
+    else
+        click(setup.form()->baseWidget->authorize);
+}
+
+} // namespace
+
+TEST_F(StreamingSetupOutputs, ASignedInAccountStreamsToTheIngestTheServiceNames)
+{
+    auto dir = tqtest::scratchDir();
+    IngestServer receiver;
+    ASSERT_TRUE(receiver.start(dir->path()));
+    SignInService service(receiver.port);
+    programSource(QColor(0, 200, 0))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+
+    StreamingSetup setup(nullptr, &document);
+    Hands hands{setup};
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    ASSERT_TRUE(choose(hands.base()->providerSelect, "Smashcast API"));
+    EXPECT_EQ(hands.base()->authorize->text(), "Authorize");
+    signIn(setup);
+    ASSERT_TRUE(waitUntil([&] { return setup.provider()->isConnected(); }, 10000));
+    EXPECT_EQ(setup.provider()->streamKey(), "viewer?key=K9");
+    const CodecPreset x264 = x264Preset();
+    ASSERT_TRUE(choose(hands.ui().encoderList->form()->presetList, CodecManager::namingFromPreset(&x264)));
+    ASSERT_TRUE(hands.ui().addPreset->isEnabled());
+    hands.addPreset("Account");
+    const QJsonArray stored = document.document.value("STREAMING").toArray();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toObject().value("Provider").toString(), "Smashcast API");
+    EXPECT_EQ(stored[0].toObject().value("Key").toString("x"), "");
+    EXPECT_EQ(stored[0].toObject().value("Password").toString("x"), "");
+
+    const QList<CodecPreset> presets = setup.codecPresets();
+    ASSERT_EQ(presets.size(), 1);
+    auto* profile = new CodecPreset(preset);
+    profile->codecModel = presets[0].codecModel;
+    std::atomic<int> result{-99};
+    QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
+                     Qt::DirectConnection);
+    engine->addStreamingProfile(profile);
+    ASSERT_TRUE(engine->startStreaming());
+    ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
+    ASSERT_EQ(result.load(), 0);
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(tick());
+    ASSERT_TRUE(engine->stopStreaming());
+    const QString file = dir->path() + "/rec/viewer.flv";
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000)) << "nginx got the service's stream name";
+
+    // No secret of the account in any file.
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        EXPECT_FALSE(content.contains("token-T1")) << f.fileName().toStdString();
+        EXPECT_FALSE(content.contains("secret-pw")) << f.fileName().toStdString();
+    }
+
+    // Signing out.
+    click(hands.base()->authorize);
+    EXPECT_FALSE(setup.provider()->isConnected());
+    EXPECT_EQ(hands.base()->authorize->text(), "Authorize");
+    EXPECT_FALSE(service.mock.requestsTo("/oauthapps/tornquiltest/7").isEmpty());
+}
+
+TEST_F(StreamingSetupTest, TheDialogGoneDuringASlowSignInLeavesNothingBehind)
+{
+    SignInService service(1, 1500);
+    auto* setup = new StreamingSetup(nullptr, &document);
+    setup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+    ASSERT_TRUE(choose(setup->form()->baseWidget->providerSelect, "Smashcast API"));
+    QPointer<StreamingSetup> watched(setup);
+    // While the sign-in waits for the service, the window holding the dialog goes.
+    QTimer::singleShot(700, [&] { delete watched.data(); });
+    signIn(*setup, true);
+    ASSERT_TRUE(waitUntil([&] { return watched.isNull(); }, 10000));
+    QTest::qWait(1200); // the late answer arrives
+    EXPECT_FALSE(service.mock.requestsTo("/auth/login").isEmpty());
 }
