@@ -12,6 +12,8 @@
 #include "app/outputs/streaming/BaseWidget.h"
 #include "app/outputs/streaming/ServerDialog.h"
 #include "app/outputs/streaming/Ui_StreamingSetup.h"
+#include "app/outputs/streaming/WebDialog.h"
+#include "libwebview/browser/CefManager.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/CodecPresetSupport.h"
 #include "app/tests/ProviderTestSupport.h"
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QToolButton>
 
 using enginetest::EngineRunTest;
@@ -620,4 +623,82 @@ TEST_F(StreamingSetupTest, TheDialogGoneDuringASlowSignInLeavesNothingBehind)
     ASSERT_TRUE(waitUntil([&] { return watched.isNull(); }, 10000));
     QTest::qWait(1200); // the late answer arrives
     EXPECT_FALSE(service.mock.requestsTo("/auth/login").isEmpty());
+}
+
+TEST_F(StreamingSetupOutputs, AYouTubeAccountSignedInThroughItsPagesStreamsToItsBroadcast)
+{
+    auto dir = tqtest::scratchDir();
+    RtmpReceiver receiver;
+    ASSERT_TRUE(receiver.start(dir->path()));
+    QTemporaryDir browserFolder;
+    CefManager::setStorageFolder(browserFolder.filePath("profile"));
+    auto browser = std::make_unique<CefManager>();
+    browser->initialize();
+
+    tqtest::MockHttpService mock;
+    apptest::pointServiceAt("YouTube", mock, {"signInBase", "apiBase", "watchBase", "webBase"});
+    QSettings().setValue("tq.service.YouTube/redirect", mock.base() + "/oauth2callback");
+    mock.route("GET", "/o/oauth2/auth", [&mock](const tqtest::MockRequest&) {
+        const QUrlQuery auth(mock.requestsTo("/o/oauth2/auth").value(0).query);
+        const QString back = mock.base() + "/oauth2callback?code=abc&state=" +
+            QString::fromLatin1(QUrl::toPercentEncoding(auth.queryItemValue("state", QUrl::FullyDecoded)));
+        return tqtest::MockResponse::html("<!doctype html><html><body>Sign in<script>setTimeout(function () { location.href = '" +
+                                          back.toUtf8() + "'; }, 200);</script></body></html>");
+    });
+    mock.route("GET", "/oauth2callback", tqtest::MockResponse::html("<html><body>Done</body></html>"));
+    mock.route("POST", "/o/oauth2/revoke", tqtest::MockResponse::json("{}"));
+    mock.route("POST", "/o/oauth2/token", tqtest::MockResponse::json(R"({"access_token":"tok-web-secret"})"));
+    mock.route("GET", "/youtube/v3/liveBroadcasts",
+               tqtest::MockResponse::json(R"({"items":[{"id":"b1","contentDetails":{"boundStreamId":"s1"},"snippet":{"title":"Show","isDefaultBroadcast":true}}]})"));
+    mock.route("GET", "/youtube/v3/liveStreams",
+               tqtest::MockResponse::json(QString(R"({"items":[{"id":"s1","cdn":{"ingestionInfo":{"ingestionAddress":"rtmp://127.0.0.1:%1/live","streamName":"ytkey"}}}]})")
+                                              .arg(receiver.port)
+                                              .toUtf8()));
+    mock.route("GET", "/youtube/v3/videos", tqtest::MockResponse::json(R"({"items":[{"id":"b1","snippet":{"categoryId":"20"}}]})"));
+    mock.route("GET", "/youtube/v3/videoCategories", tqtest::MockResponse::json(R"({"items":[]})"));
+    programSource(QColor(0, 200, 0))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+
+    {
+        StreamingSetup setup(nullptr, &document);
+        Hands hands{setup};
+        setup.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+        EXPECT_EQ(hands.base()->providerSelect->currentText(), "YouTube API");
+        click(hands.base()->authorize);
+        ASSERT_TRUE(waitUntil([&] { return setup.provider()->isConnected(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !setup.webDialog()->isVisible(); }, 10000));
+        EXPECT_EQ(setup.provider()->streamKey(), "ytkey");
+        const CodecPreset x264 = x264Preset();
+        ASSERT_TRUE(choose(hands.ui().encoderList->form()->presetList, CodecManager::namingFromPreset(&x264)));
+        hands.addPreset("Show");
+        const QList<CodecPreset> presets = setup.codecPresets();
+        ASSERT_EQ(presets.size(), 1);
+        auto* profile = new CodecPreset(preset);
+        profile->codecModel = presets[0].codecModel;
+        std::atomic<int> result{-99};
+        QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
+                         Qt::DirectConnection);
+        engine->addStreamingProfile(profile);
+        ASSERT_TRUE(engine->startStreaming());
+        ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
+        ASSERT_EQ(result.load(), 0);
+        for (int i = 0; i < 25; ++i)
+            ASSERT_TRUE(tick());
+        ASSERT_TRUE(engine->stopStreaming());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(dir->path() + "/rec/ytkey.flv").size() > 0; }, 5000))
+            << "nginx got the stream name the service gave";
+        EXPECT_EQ(hands.base()->authorize->text(), "Deauthorize");
+        click(hands.base()->authorize); // signs out
+        EXPECT_FALSE(setup.provider()->isConnected());
+        EXPECT_EQ(hands.base()->authorize->text(), "Authorize");
+        EXPECT_EQ(mock.requestsTo("/o/oauth2/revoke").size(), 1);
+    }
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("tok-web-secret")) << f.fileName().toStdString();
+    }
+    browser.reset();
 }
