@@ -702,3 +702,70 @@ TEST_F(StreamingSetupOutputs, AYouTubeAccountSignedInThroughItsPagesStreamsToIts
     }
     browser.reset();
 }
+
+TEST_F(StreamingSetupTest, TypedKeysComeBackAfterARestartAndAnEditNeverTakesAListedTitle)
+{
+    {
+        StreamingSetup setup(nullptr, &document);
+        Hands hands{setup};
+        setup.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+        ASSERT_TRUE(choose(hands.base()->providerSelect, "Twitch"));
+        Hands::type(hands.base()->streamKey, "live_123");
+        ASSERT_TRUE(choose(hands.base()->providerSelect, "Custom"));
+        hands.addServer("A", "rtmp://127.0.0.1:1/a", "ka");
+        ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 1; }));
+        hands.addServer("B", "rtmp://127.0.0.1:1/b", "kb-secret");
+        ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 2; }));
+
+        // "B" edited to the title "A": refused, both files stay as they were.
+        QString told;
+        apptest::answerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ServerDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            Hands::type(dialog->form().title, "A");
+            apptest::answerNextModal([&](QWidget* box) {
+                if (auto* message = qobject_cast<QMessageBox*>(box))
+                    told = message->text();
+                box->close();
+            });
+            click(dialog->form().buttonBox->button(QDialogButtonBox::Ok));
+        });
+        click(hands.base()->customEdit);
+        ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+        EXPECT_EQ(comboTexts(hands.base()->customSelect), (QStringList{"A", "B"}));
+        EXPECT_EQ(readJson(home.path() + "/StreamingProfiles/B.json").value("StreamUrl").toString(), "rtmp://127.0.0.1:1/b");
+
+        // "B" renamed "C": the new file, then the old one goes.
+        apptest::answerNextModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<ServerDialog*>(modal)) {
+                Hands::type(dialog->form().title, "C");
+                click(dialog->form().buttonBox->button(QDialogButtonBox::Ok));
+            } else {
+                modal->close();
+            }
+        });
+        click(hands.base()->customEdit);
+        ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->itemText(1) == "C"; }));
+        EXPECT_FALSE(QFile::exists(home.path() + "/StreamingProfiles/B.json"));
+        EXPECT_EQ(readJson(home.path() + "/StreamingProfiles/C.json").value("Title").toString(), "C");
+    }
+    EXPECT_FALSE(anyFileHolds("live_123"));
+    EXPECT_FALSE(anyFileHolds("kb-secret"));
+
+    // The next start of the program.
+    servers->reloadPresets();
+    StreamingSetup setup(nullptr, &document);
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    BaseWidget* base = setup.form()->baseWidget;
+    EXPECT_EQ(comboTexts(base->customSelect), (QStringList{"A", "C"}));
+    ASSERT_TRUE(choose(base->providerSelect, "Twitch"));
+    EXPECT_EQ(base->streamKey->text(), "live_123");
+    ASSERT_TRUE(choose(base->providerSelect, "Custom"));
+    ASSERT_TRUE(choose(base->customSelect, "C"));
+    EXPECT_EQ(setup.provider()->streamKey(), "kb-secret");
+}
