@@ -3,7 +3,14 @@
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/sources/chat/ChatProvider.h"
 
+#include "app/system/CredentialStore.h"
+
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 
 namespace {
 unsigned maskOf(const QMap<int, QString>& table)
@@ -15,7 +22,30 @@ unsigned maskOf(const QMap<int, QString>& table)
 }
 } // namespace
 
-StreamingManager::StreamingManager(const ContentsSettings& folders) : m_folders(folders) {}
+namespace {
+
+QString textOf(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+QString keyAccount(const QString& fileName)
+{
+    return QStringLiteral("StreamingProfiles/%1/StreamKey").arg(fileName);
+}
+
+QString passwordAccount(const QString& fileName)
+{
+    return QStringLiteral("StreamingProfiles/%1/UserPw").arg(fileName);
+}
+
+} // namespace
+
+StreamingManager::StreamingManager(const ContentsSettings& folders) : m_folders(folders)
+{
+    reloadPresets();
+}
 StreamingManager::~StreamingManager() = default;
 
 const ContentsSettings& StreamingManager::folders() const
@@ -72,4 +102,158 @@ void StreamingManager::setChatBuffer(const ChatDesc& message)
     while (m_chatBuffer.size() > ChatBufferSize)
         m_chatBuffer.removeFirst();
     qDebug() << "Chat buffer:" << m_chatBuffer.size();
+}
+
+QString StreamingManager::credentialService()
+{
+    return QStringLiteral("Tornquil Streaming");
+}
+
+QString StreamingManager::folder() const
+{
+    return m_folders.streamingProfilesPath;
+}
+
+QString StreamingManager::safeFileName(const QString& title)
+{
+    QString name;
+    name.reserve(title.size());
+    for (const QChar c : title) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c))
+            name += QLatin1Char('_');
+        else
+            name += c;
+    }
+    int dots = 0;
+    while (dots < name.size() && (name[dots] == QLatin1Char('.') || name[dots] == QLatin1Char(' ')))
+        ++dots;
+    name.replace(0, dots, QString(dots, QLatin1Char('_')));
+    if (name.isEmpty())
+        name = QStringLiteral("_");
+    return name.left(200);
+}
+
+QMap<QString, QString> StreamingManager::listedFiles() const
+{
+    QMap<QString, QString> files;
+    if (folder().isEmpty())
+        return files;
+    QDir dir(folder());
+    const QStringList names = dir.entryList({QStringLiteral("*.%1").arg(QStringLiteral("json"))},
+                                            QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        if (!object.isEmpty())
+            files.insert(textOf(object, "Title"), name.left(name.size() - 5));
+    }
+    return files;
+}
+
+void StreamingManager::reloadPresets()
+{
+    m_serverInfos.clear();
+    if (folder().isEmpty())
+        return;
+    QDir dir(folder());
+    const QStringList names = dir.entryList({QStringLiteral("*.%1").arg(QStringLiteral("json"))},
+                                            QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        if (object.isEmpty())
+            continue;
+        ServerInfo info = serverInfoFromJson(object);
+        info.fileName = name.left(name.size() - 5);
+        if (info.channel.streamKey.isEmpty())
+            info.channel.streamKey = CredentialStore::read(credentialService(), keyAccount(info.fileName));
+        if (info.auth.password.isEmpty())
+            info.auth.password = CredentialStore::read(credentialService(), passwordAccount(info.fileName));
+        m_serverInfos.append(info);
+    }
+}
+
+ServerInfo StreamingManager::serverInfoFromJson(const QJsonObject& object)
+{
+    ServerInfo info;
+    info.channel.title = textOf(object, "Title");
+    info.channel.streamUrl = textOf(object, "StreamUrl");
+    info.channel.streamKey = textOf(object, "StreamKey");
+    const QJsonValue authorized = object.value(QLatin1String("Authrized"));
+    info.auth.authorized = authorized.isBool() && authorized.toBool();
+    info.auth.userId = textOf(object, "UserId");
+    info.auth.password = textOf(object, "UserPw");
+    return info;
+}
+
+QJsonObject StreamingManager::jsonFromServerInfo(const ServerInfo& info)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("Title"), info.channel.title);
+    object.insert(QStringLiteral("StreamUrl"), info.channel.streamUrl);
+    object.insert(QStringLiteral("StreamKey"), QString());
+    object.insert(QStringLiteral("Authrized"), info.auth.authorized);
+    object.insert(QStringLiteral("UserId"), info.auth.userId);
+    object.insert(QStringLiteral("UserPw"), QString());
+    return object;
+}
+
+bool StreamingManager::write(const Channel& channel, const OAuth& auth)
+{
+    ServerInfo info;
+    info.channel.title = channel.title;
+    info.channel.streamUrl = channel.streamUrl;
+    info.channel.streamKey = channel.streamKey;
+    info.auth.authorized = auth.authorized;
+    info.auth.userId = auth.userId;
+    info.auth.password = auth.password;
+
+    // The file of this title when there is one; otherwise a safe name no other title holds.
+    const QMap<QString, QString> files = listedFiles();
+    QString base = files.value(channel.title);
+    if (base.isEmpty()) {
+        const QString safe = safeFileName(channel.title);
+        base = safe;
+        QStringList taken = files.values();
+        for (int n = 2; taken.contains(base, Qt::CaseInsensitive) || QFileInfo::exists(folder() + QLatin1Char('/') + base + QStringLiteral(".json")); ++n)
+            base = QStringLiteral("%1 %2").arg(safe).arg(n);
+    }
+    if (folder().isEmpty() || !QDir().mkpath(folder())) {
+        qWarning() << "Couldn't open save file.";
+        return false;
+    }
+    QSaveFile file(folder() + QLatin1Char('/') + base + QStringLiteral(".json"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "Couldn't open save file.";
+        return false;
+    }
+    file.write(QJsonDocument(jsonFromServerInfo(info)).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qWarning() << "Couldn't write save file.";
+        return false;
+    }
+    if (info.channel.streamKey.isEmpty())
+        CredentialStore::remove(credentialService(), keyAccount(base));
+    else
+        CredentialStore::write(credentialService(), keyAccount(base), info.channel.streamKey);
+    if (info.auth.password.isEmpty())
+        CredentialStore::remove(credentialService(), passwordAccount(base));
+    else
+        CredentialStore::write(credentialService(), passwordAccount(base), info.auth.password);
+    return true;
+}
+
+bool StreamingManager::remove(const QString& title)
+{
+    const QString base = listedFiles().value(title);
+    if (base.isEmpty())
+        return true;
+    QFile::remove(folder() + QLatin1Char('/') + base + QStringLiteral(".json"));
+    CredentialStore::remove(credentialService(), keyAccount(base));
+    CredentialStore::remove(credentialService(), passwordAccount(base));
+    return true;
 }

@@ -2,7 +2,10 @@
 // The streaming server store (presets of the streaming-profiles folder) and the fixed tables
 // that every codec control offers: containers, video and audio codecs (the encoder library's,
 // each with its single-bit code, read in ascending code order), the frame sizes, and the codec
-// masks of recordings. Until the streaming setup is built the store only keeps the folder layout.
+// masks of recordings. The custom server presets are one JSON file each in the streaming-profiles
+// folder, named after the title made safe for a file name (the title itself is kept inside);
+// their stream keys and passwords live in the credential store, keyed by the file's base name,
+// and the files hold empty strings in their place.
 //
 // Thread: the user-interface thread. One instance (Singleton); the tables are the system's and
 // need no instance.
@@ -10,7 +13,10 @@
 #include "app/project/ContentsSettings.h"
 #include "app/project/SizeDefinition.h"
 #include "libcommon/core/Singleton.h"
+#include "app/outputs/providers/Provider.h"
 #include "libkinetengine/sources/chat/ChatDesc.h"
+
+#include <QJsonObject>
 
 #include <QList>
 #include <QMap>
@@ -18,6 +24,13 @@
 #include <QString>
 
 class ChatProvider;
+
+// One custom server preset.
+struct ServerInfo {
+    Channel channel; // title, streamUrl, streamKey
+    OAuth auth;      // authorized ("Use authentication"), userId, password
+    QString fileName; // base name of its file in the folder; empty until written
+};
 
 class StreamingManager : public QObject, public Singleton<StreamingManager> {
     Q_OBJECT
@@ -38,6 +51,24 @@ public:
     static int videoCodecCode(const QString& name);
     static int audioCodecCode(const QString& name);
 
+    // Rebuilds m_serverInfos from the preset files of the folder.
+    void reloadPresets();
+    // The six members of a preset file, and back ("StreamKey" and "UserPw" written empty).
+    static ServerInfo serverInfoFromJson(const QJsonObject& object);
+    static QJsonObject jsonFromServerInfo(const ServerInfo& info);
+    // Stores a preset (its secrets in the credential store); false, with a warning, when the
+    // file could not be written, and then the file that was there is kept as it was.
+    bool write(const Channel& channel, const OAuth& auth);
+    // Deletes the listed preset file of that title and its secrets; other files stay. True.
+    bool remove(const QString& title);
+    // The file name a title is kept under: separators, the characters no file name may hold,
+    // control characters and leading dots replaced.
+    static QString safeFileName(const QString& title);
+    // The service the secrets are filed under in the credential store.
+    static QString credentialService();
+
+    QList<ServerInfo> m_serverInfos;
+
     // Keeps a copy of a chat message; the last ChatBufferSize messages are held.
     void setChatBuffer(const ChatDesc& message);
     const QList<ChatDesc>& chatBuffer() const { return m_chatBuffer; }
@@ -46,6 +77,10 @@ public:
     QList<ChatProvider*> chatProviders;
 
 private:
+    // The folder's preset files by their title.
+    QMap<QString, QString> listedFiles() const;
+    QString folder() const;
+
     ContentsSettings m_folders;
     QList<ChatDesc> m_chatBuffer;
 };

@@ -1,29 +1,115 @@
 #pragma once
-// The streaming destinations setup (re-reads "STREAMING") dialog over the project manager's output
-// interface. Until the output setups are built it is an empty dialog.
+// The streaming dialog: the project's streaming presets, each a codec preset paired with one
+// destination, a service of the built-in catalogue or a custom server of the operator's own.
+// The presets are kept in the project document under "STREAMING", their stream keys and
+// passwords in the credential store. The dialog owns every destination provider and serves
+// them as their view: network access, the web sign-in dialog and the best-server test.
 //
 // Thread: the user-interface thread.
 
+#include "app/outputs/providers/Provider.h"
 #include "app/project/OutputInterface.h"
 #include "libcommon/presets/CodecPreset.h"
 
 #include <QDialog>
 #include <QList>
 
-class StreamingSetup : public QDialog {
+class BandwidthWidget;
+class QListWidgetItem;
+class QNetworkAccessManager;
+class SplashWidget;
+class Ui_StreamingSetup;
+class WebDialog;
+
+class StreamingSetup : public QDialog, public ViewInterface {
     Q_OBJECT
 public:
-    StreamingSetup(QWidget* parent, OutputInterface* output);
+    // Signal-mapper ids of the provider form's widgets.
+    enum Action : int {
+        ProviderChange = 0x40,
+        AuthorizeClick = 0x80,
+        SignUpClick = 0x200,
+        ServerChange = 0x400,
+        ServerBandwidthClick = 0x800,
+        CustomChange = 0x1000,
+        CustomAddClick = 0x2000,
+        CustomRemoveClick = 0x4000,
+        CustomEditClick = 0x8000,
+        ChannelChange = 0x10000,
+        ChannelAddClick = 0x20000,
+        ChannelRemoveClick = 0x40000,
+        ChannelEditClick = 0x80000,
+        SharingUrlOpenClick = 0x200000,
+        PageChange = 0x400000,
+        PageReloadClick = 0x800000,
+        StreamKeyEdit = 0x1000000,
+    };
+
+    StreamingSetup(QWidget* parent, OutputInterface* outputInterface);
     ~StreamingSetup() override;
 
-    // Re-reads its presets from the project document.
+    // After a project load: the last provider again, an empty name, the project's presets.
     void reloadPresets();
-    // The codec presets of every streaming destination (none until destinations are set up).
-    QList<CodecPreset> codecPresets() const { return m_presets; }
-    // Test seam: the destinations as if the operator had configured them.
-    void setCodecPresets(const QList<CodecPreset>& presets) { m_presets = presets; }
+    // Every listed preset with its streaming target, in list order.
+    QList<CodecPreset> codecPresets() const;
+    // Test seam: the list holds these presets, as if the operator had added them.
+    void setCodecPresets(const QList<CodecPreset>& presets);
+
+    Ui_StreamingSetup* form() const { return m_ui; }
+    const QList<Provider*>& providers() const { return m_providers; }
+    Provider* provider();
+    BandwidthWidget* bandwidthWidget() const { return m_bandwidthWidget; }
+    WebDialog* webDialog() const { return m_webDialog; }
+
+    // Providers' view.
+    QNetworkAccessManager* networkManager() override;
+    void openWebAuthorize(const QUrl& url) override;
+    void closeWebAuthorize() override;
+    void bandwidthTest() override;
+
+    // The credential-store account of a preset's secret ("Key" or "Password").
+    static QString presetAccount(const CodecPreset& preset, const QString& field);
+    // Names provider.name() orders by.
+    static bool caseCompare(Provider* a, Provider* b);
+
+private slots:
+    void signalMapper(int id);
+    void webAuthorizeUrlChange(const QUrl& url);
+    void updatePreset();
+    void existingDirectory();
+    void showNamingEdit();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    OutputInterface* m_output;
-    QList<CodecPreset> m_presets;
+    void initializeUi();
+    void initializeProvider();
+    void enableUi();
+    void disableUi();
+    void updateUi(bool block);
+    void updateChannelUi();
+    void errorMessage();
+    void loadSetting();
+    void saveSetting();
+    void removeSetting();
+    void recall(QListWidgetItem* item);
+    void setFromCustom(const Channel& channel, const OAuth& auth);
+    void pageChange();
+    void showStreamUrl();
+    void updateAddButton();
+    void addCustomServer();
+    void editCustomServer();
+    QListWidgetItem* presetItem(const CodecPreset& preset, const QString& provider);
+
+    Ui_StreamingSetup* m_ui;
+    SplashWidget* m_splashWidget = nullptr;
+    BandwidthWidget* m_bandwidthWidget = nullptr;
+    WebDialog* m_webDialog = nullptr;
+    QNetworkAccessManager* m_networkAccessManager = nullptr;
+    QList<Provider*> m_providers;
+    OutputInterface* m_outputInterface;
+    // Credential-store accounts of the secrets written at the last save.
+    QStringList m_storedAccounts;
 };
