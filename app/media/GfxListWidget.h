@@ -12,7 +12,7 @@
 // Thread: the user-interface thread. Owns its form.
 
 #include "app/media/IListWidget.h"
-#include "app/media/IMediaPlay.h"
+#include "app/media/BarPlay.h"
 
 #include <QJsonArray>
 #include <QSize>
@@ -70,7 +70,7 @@ struct Ui_GfxListWidget {
     void retranslateUi(QWidget* root);
 };
 
-class GfxListWidget : public QWidget, public IListWidget, public IMediaPlay {
+class GfxListWidget : public QWidget, public IListWidget, public BarPlay<GfxListWidget> {
     Q_OBJECT
 public:
     explicit GfxListWidget(QWidget* parent = nullptr);
@@ -99,16 +99,6 @@ public:
     void edit(MediaGroup* group, bool show);
 
     bool isDrawPosition() const override { return false; }
-    void reversePlay() override {}
-    void togglePlay() override;
-    void previousFramePlay() override;
-    void nextFramePlay() override;
-    void previousPlay() override;
-    void nextPlay() override;
-    void autoPlay() override;
-    void autoPause() override;
-    void listPlay() override;
-    void loopPlay() override;
 
 signals:
     // One project element processed: the layout type and 1.

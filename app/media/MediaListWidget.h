@@ -10,7 +10,7 @@
 // Thread: the user-interface thread (the probing of added files excepted). Owns its form.
 
 #include "app/media/IListWidget.h"
-#include "app/media/IMediaPlay.h"
+#include "app/media/BarPlay.h"
 
 #include <QFutureWatcher>
 #include <QImage>
@@ -62,7 +62,7 @@ struct Ui_MediaListWidget {
     void setToolTips();
 };
 
-class MediaListWidget : public QWidget, public IListWidget, public IMediaPlay {
+class MediaListWidget : public QWidget, public IListWidget, public BarPlay<MediaListWidget> {
     Q_OBJECT
 public:
     explicit MediaListWidget(QWidget* parent = nullptr);
@@ -96,16 +96,6 @@ public:
     bool isLoading() const;
 
     bool isDrawPosition() const override { return false; }
-    void reversePlay() override {}
-    void togglePlay() override;
-    void previousFramePlay() override;
-    void nextFramePlay() override;
-    void previousPlay() override;
-    void nextPlay() override;
-    void autoPlay() override;
-    void autoPause() override;
-    void listPlay() override;
-    void loopPlay() override;
 
 signals:
     // One project element processed (loaded or dropped): the layout type and 1.
