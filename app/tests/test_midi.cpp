@@ -15,6 +15,7 @@
 #include "app/midi/MidiShortcut.h"
 #include "app/midi/MidiWidget.h"
 #include "app/project/ProjectManager.h"
+#include "app/shell/HotkeyWidget.h"
 #include "app/shell/PreferencesDialog.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
@@ -257,6 +258,26 @@ TEST_F(MidiTest, TheGroupsHoldEveryRowAndTheStoredDeviceOpens)
     EXPECT_TRUE(midi->isInputOpen());
     EXPECT_TRUE(midi->isOutputOpen());
     EXPECT_EQ(midi->midiPorts(), QStringList{device});
+
+    // Chosen in the dialog, the device opens at once and stays stored after Cancel.
+    inMidiPage([&](PreferencesDialog* d) {
+        d->midiDevice()->setCurrentIndex(0);
+        EXPECT_FALSE(midi->isInputOpen());
+        d->midiDevice()->setCurrentIndex(1);
+        EXPECT_TRUE(midi->isInputOpen());
+        EXPECT_TRUE(midi->isOutputOpen());
+        cancel(d);
+    });
+    EXPECT_EQ(QSettings().value("midiDevice").toString(), device);
+
+    // A stored device that is gone by the next start: "None", nothing opens.
+    midi->openPort("None");
+    QSettings().setValue("midiDevice", "Gone Pad");
+    PreferencesDialog next(window);
+    next.initModelBinding();
+    EXPECT_EQ(next.midiDevice()->currentIndex(), 0);
+    EXPECT_FALSE(midi->isInputOpen());
+    EXPECT_FALSE(midi->isOutputOpen());
 }
 
 TEST_F(MidiTest, BoundMessagesDriveTheControlValuesAndTheSwitcherStrip)
@@ -296,6 +317,12 @@ TEST_F(MidiTest, BoundMessagesDriveTheControlValuesAndTheSwitcherStrip)
             << int(c.bytes[0]) << " " << int(c.bytes[1]) << " " << int(c.bytes[2]);
     }
     EXPECT_EQ(value(CommandType::Streaming, LayoutType::System), "0") << "only the earlier of two equal rows fires";
+
+    // A transport pad while no media browser is shown does nothing.
+    midi->row("Play:")->setStatus(MIDI_NOTE_ON);
+    midi->row("Play:")->setControl(50);
+    midi->row("Play:")->setValue(127);
+    send({0x90, 50, 127});
 
     QSignalSpy take(window->videoMixerWidget()->switcherMixerWidget()->takeBtn(), &QPushButton::clicked);
     send({0x90, 36, 127});
@@ -470,7 +497,17 @@ TEST_F(MidiTest, LearningBindsARowByOneMessageAndOkCancelResetReachTheFile)
     });
     for (const QJsonValue& row : fileBindings())
         EXPECT_EQ(row.toObject().value("Status").toInt(-1), 0);
-    EXPECT_EQ(QSettings().value("enableMidi").toBool(), true);
+
+    // MIDI switched off and OK: stored, and the next start's page ignores MIDI.
+    inMidiPage([&](PreferencesDialog* d) {
+        QTest::mouseClick(d->enableHotkeysBox(), Qt::LeftButton);
+        EXPECT_TRUE(d->hotkeyWidget()->hotkeysEnabled()) << "the keyboard page is not touched";
+        ok(d);
+    });
+    EXPECT_FALSE(QSettings().value("enableMidi", true).toBool());
+    PreferencesDialog next(window);
+    next.initModelBinding();
+    EXPECT_FALSE(next.midiWidget()->hotkeysEnabled());
 }
 
 TEST_F(MidiTest, TheFileLoadsBackOnlyWhatItHoldsAndAFailedSaveKeepsTheOldFile)
