@@ -276,10 +276,11 @@ BaseEditor* SceneManager::duplicate(BaseEditor* object, bool recordUndo)
     UndoManager* undo = recordUndo ? UndoManager::instance() : nullptr;
     if (undo)
         undo->beginCollection(QStringLiteral("Duplicate"));
-    registerResource();
+    const bool registered = registerResource();
     copyRecursive(&data, object);
     BaseEditor* copy = paste(&data, object->parentEditor());
-    unregisterResource();
+    if (registered)
+        unregisterResource();
     if (undo)
         undo->endCollection(true, false);
     if (copy && copy->editorType() == EditorScene)
