@@ -606,3 +606,34 @@ TEST_F(SceneFiles, BrokenCutAndCraftedPackagesAreRefused)
     }
     EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files).size(), 3);
 }
+
+TEST_F(SceneFiles, TheFileLeavesOutTheUnfinishedPathAndReadsTemplateThumbnails)
+{
+    Doc d(library);
+    d.newScene();
+    d.create("Group", d.scene, "Kept");
+    ASSERT_TRUE(d.create("CreatePath", d.scene, "Pen"));
+    const QByteArray text = d.text();
+    EXPECT_TRUE(text.contains("typename=\"Group\""));
+    EXPECT_FALSE(text.contains("CreatePath"));
+
+    const struct {
+        const char* name;
+        QByteArray text;
+        QVariant clip;
+    } cases[] = {
+        {"thumbnail", "<Templates><Thumbnail name=\"t\"><Clip value=\"" + QByteArray("clip bytes").toBase64() +
+                          "\"/></Thumbnail></Templates>",
+         QByteArray("clip bytes")},
+        {"no thumbnail", "<Templates><Other/></Templates>", QVariant()},
+        {"unnamed thumbnail", "<Templates><Thumbnail name=\"\"><Clip value=\"AAAA\"/></Thumbnail></Templates>",
+         QVariant()},
+        {"too deep", "<Templates><Thumbnail name=\"t\"><Clip value=\"AAAA\"><a><b/></a></Clip></Thumbnail></Templates>",
+         QVariant()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeBytes(path("t.otl"), c.text));
+        EXPECT_EQ(SceneSerializer::extractTemplateClip(path("t.otl")), c.clip);
+    }
+}
