@@ -4,6 +4,7 @@
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/events/EventManager.h"
@@ -74,7 +75,7 @@ void SceneManager::registerAllEditorObjects()
     registerEditorFactory(new RootEditorFactory(this));
     const QList<KindTraits>& kinds = kindTraits();
     auto kind = [&](const char* name) { registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name))); };
-    kind("Group");
+    registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));
     for (const char* name : {"Shape", "RectangleShape", "EllipseShape", "PolygonShape", "Text", "Media", "Svg"})
         kind(name);
