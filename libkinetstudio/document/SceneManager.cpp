@@ -4,7 +4,9 @@
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/GeneratorEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/SvgEditor.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/events/EventManager.h"
@@ -77,14 +79,19 @@ void SceneManager::registerAllEditorObjects()
     auto kind = [&](const char* name) { registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name))); };
     registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));
-    for (const char* name : {"Shape", "RectangleShape", "EllipseShape", "PolygonShape", "Text", "Media", "Svg"})
+    for (const char* name : {"Shape", "RectangleShape", "EllipseShape", "PolygonShape", "Text", "Media"})
         kind(name);
+    registerEditorFactory(new SvgEditorFactory(this));
     registerEditorFactory(new SceneEditorFactory(this));
     // The rest in the order of the kind table, from the keyframe container on.
     bool started = false;
     for (const KindTraits& t : kinds) {
         started = started || t.editorType == EditorKeyframeManager;
-        if (started)
+        if (!started)
+            continue;
+        if (t.editorType == 102)
+            registerEditorFactory(new GeneratorEditorFactory(this));
+        else
             registerEditorFactory(new KindEditorFactory(this, t));
     }
     for (BaseEditorFactory* factory : m_factories)

@@ -10,11 +10,14 @@
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/io/SceneSerializer.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/Utils.h"
 
+#include <QImage>
 #include <QJsonArray>
+#include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
@@ -261,6 +264,36 @@ bool Session::command(const QString& line)
         if (word == QLatin1String("undo") ? !undo->canUndo() : !undo->canRedo())
             return fail(QStringLiteral("nothing to %1").arg(word));
         word == QLatin1String("undo") ? undo->undo() : undo->redo();
+        return true;
+    }
+    if (word == QLatin1String("paint")) {
+        SceneEditor* scene = m_doc->currentScene();
+        if (rest.isEmpty() || !scene)
+            return fail(QStringLiteral("paint FILE.png needs a file and a current scene"));
+        const QSize canvas = GraphicsScene::canvasSize();
+        QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            const QRectF area(QPointF(0, 0), QSizeF(canvas));
+            scene->graphicsScene()->render(&painter, area, area);
+        }
+        return image.save(rest, "PNG") || fail(QStringLiteral("cannot write %1").arg(rest));
+    }
+    if (word == QLatin1String("reset")) {
+        BaseEditor* target = args.isEmpty() ? nullptr : object(args[0]);
+        bool ok = false;
+        const int flags = args.value(1).toInt(&ok, 0);
+        if (!target || !ok)
+            return fail(QStringLiteral("reset OBJ FLAGS"));
+        if (undo)
+            undo->beginCollection(QStringLiteral("Reset"));
+        if (auto* node = dynamic_cast<NodeEditor*>(target))
+            node->reset(AnimationType(flags));
+        else if (auto* scene = dynamic_cast<SceneEditor*>(target))
+            scene->reset(AnimationType(flags));
+        if (undo)
+            undo->endCollection(true, false);
         return true;
     }
     if (word == QLatin1String("dump")) {

@@ -5,7 +5,7 @@
 //   kstudio-tool edit --canvas WxH [SCRIPT]           runs an edit script (stdin without SCRIPT):
 //       new | create KIND PARENT ALIAS [JSON map] | set OBJ ID JSON | get OBJ ID | delete OBJ |
 //       duplicate OBJ | select OBJ... | undo | redo | echo TEXT | dump | load FILE | save [FILE] |
-//       export FILE
+//       export FILE | paint FILE.png (the current scene's canvas) | reset OBJ FLAGS (channel bits)
 //     OBJ is @alias (the first in pre-order from the Root) or an object's braced name; PARENT "-"
 //     is the default parent. Exits 1 when a command failed.
 //   kstudio-tool cat PACKAGE ENTRY                    one file of a package ("project/project.scene")
