@@ -453,8 +453,15 @@ bool NodeEditor::setAnchor(PropertyBase*, const QPointF&)
 
 bool NodeEditor::setCrop(PropertyBase*, const QRectF& value)
 {
-    if (!altAloneHeld())
+    if (!altAloneHeld()) {
         setBaseRect(croppedRect(value));
+        // The groups above unite the base rectangles below them: keep their sizes current, as
+        // they are saved.
+        for (BaseEditor* up = parentEditor(); up && up->editorType() != EditorScene; up = up->parentEditor())
+            if (up->editorType() == EditorGroup)
+                if (auto* group = dynamic_cast<NodeEditor*>(up))
+                    group->calculateRect();
+    }
     setNeedUpdateCache(true);
     return true;
 }

@@ -96,7 +96,14 @@ void SvgEditor::load(bool on)
     if (isLoaded())
         return;
     NodeEditor::load(on);
-    m_renderer->load(mediaPath());
+    const QString path = mediaPath();
+    if (QFileInfo(path).isFile())
+        m_renderer->load(path);
+    else if (!m_sharedRenderer) {
+        // Nothing to read: an empty picture, without a message.
+        delete m_renderer;
+        m_renderer = new QSvgRenderer(this);
+    }
     const QRectF box = m_renderer->viewBoxF();
     setBaseRect(QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height()));
 }

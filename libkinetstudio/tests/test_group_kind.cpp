@@ -319,6 +319,15 @@ TEST_F(GroupKind, GroupValuesSurviveSaveAndLoad)
             g->setBlendingMode(2);
             auto* child = dynamic_cast<NodeEditor*>(doc.create("Group", g, "Inner"));
             child->setPosition({-80, 135});
+            auto* svg = dynamic_cast<NodeEditor*>(doc.create("Svg", child, "Picture"));
+            ASSERT_TRUE(svg);
+            svg->getProperty("mediaPath")->setVariantValue(dir->filePath("none.svg"));
+            svg->setShear({0.5, 0});
+            auto* generator = dynamic_cast<NodeEditor*>(doc.create("Generator", g, "Black"));
+            ASSERT_TRUE(generator);
+            generator->setNativeRect({0, 0, 160, 90});
+            generator->setCrop({16, 9, 0, 0});
+            generator->setTransitionPresets({TransitionPreset{QPointF(120, 135), QVector3D(0, 0, 1), QVector2D(2, 2)}});
             ASSERT_TRUE(doc.doc->saveScene(dir->filePath("group.ksprj")));
             saved = doc.text();
         }

@@ -141,6 +141,16 @@ TEST_F(SceneFileTool, UndoingEveryEditGivesBackTheFileSavedBeforeThem)
     EXPECT_EQ(sceneOf(path("reloaded.ksprj")), before);
 }
 
+TEST_F(SceneFileTool, ResetPutsOneChannelBackInOneUndoStep)
+{
+    const ToolRun run = edit("new\ncreate Group - Box {\"rotate\": [0, 0, 1], \"scale\": [2, 2], \"opacity\": 40}\n"
+                             "reset @Box 0x30\nget @Box rotate\nget @Box scale\n"
+                             "reset @Box 0x800\nget @Box opacity\n"
+                             "undo\nget @Box opacity\n");
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out);
+    EXPECT_EQ(run.out, "[0,0,0]\n[2,2]\n100\n40\n");
+}
+
 TEST_F(SceneFileTool, TwoSavesAtOnceEachKeepTheirOwnDocument)
 {
     auto script = [&](const QString& marker, const QString& target) {
