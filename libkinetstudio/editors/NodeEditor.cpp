@@ -352,16 +352,26 @@ void NodeEditor::updateTransform()
         mirror->setTransform(QTransform::fromScale(1, -1), true);
     }
     setTransform(b);
-    for (BaseEditor* up = parentEditor(); up; up = up->parentEditor()) {
-        if (up->editorType() == EditorGroup)
-            if (auto* group = dynamic_cast<NodeEditor*>(up)) {
-                group->calculateRect();
-                group->updateTransform();
-            }
-        if (up->editorType() == EditorScene)
-            break;
-    }
+    // The nearest group above takes the change, and its own update carries it further up: every
+    // group up to the scene is recomputed once, after the ones below it.
+    if (NodeEditor* group = groupAbove())
+        group->updateGroup();
     setNeedUpdateCache(true);
+}
+
+NodeEditor* NodeEditor::groupAbove()
+{
+    for (BaseEditor* up = parentEditor(); up && up->editorType() != EditorScene; up = up->parentEditor())
+        if (up->editorType() == EditorGroup)
+            if (auto* group = dynamic_cast<NodeEditor*>(up))
+                return group;
+    return nullptr;
+}
+
+void NodeEditor::updateGroup()
+{
+    calculateRect();
+    updateTransform();
 }
 
 void NodeEditor::updateTransition()
@@ -455,12 +465,10 @@ bool NodeEditor::setCrop(PropertyBase*, const QRectF& value)
 {
     if (!altAloneHeld()) {
         setBaseRect(croppedRect(value));
-        // The groups above unite the base rectangles below them: keep their sizes current, as
-        // they are saved.
-        for (BaseEditor* up = parentEditor(); up && up->editorType() != EditorScene; up = up->parentEditor())
-            if (up->editorType() == EditorGroup)
-                if (auto* group = dynamic_cast<NodeEditor*>(up))
-                    group->calculateRect();
+        // The group above unites the base rectangles below it: keep its size current, as it is
+        // saved (a change of its size reaches the group above it in turn).
+        if (NodeEditor* group = groupAbove())
+            group->calculateRect();
     }
     setNeedUpdateCache(true);
     return true;

@@ -137,6 +137,11 @@ protected:
     virtual QRectF pathShapeBounds() const { return QRectF(); }
 
 private:
+    // The nearest Group ancestor below the scene; null without one.
+    NodeEditor* groupAbove();
+    // A group's rectangle and transform again after a change below it.
+    void updateGroup();
+
     Property<bool>* m_editable = nullptr;
     Property<QList<GeometryList>>* m_geometry = nullptr;
     Property<QPointF>* m_position = nullptr;
