@@ -88,6 +88,12 @@ QString buildScript(const QString& picture)
            "create Text @Logo Title {\"feather\": 1.5, \"visible\": false}\n"
            "create Image @Logo Picture {\"startFrame\": 3, \"endFrame\": 90}\n"
            "create Group - Lower&\"third\"\n"
+           "create Generator @Logo Black {\"size\": [0, 0, 160, 90], \"crop\": [16, 9, 0, 0]}\n"
+           "set @Logo position [480, 270]\n"
+           "set @Logo rotate [0, 0, 0.5]\n"
+           "set @Logo anchor [40, 0]\n"
+           "set @Scene cameraDuration 45\n"
+           "set @Scene fill {\"type\":1,\"color\":\"#102030\"}\n"
            "set @Root mediapath [\"" + picture + "\"]\n";
 }
 
@@ -122,10 +128,12 @@ TEST_F(SceneFileTool, UndoingEveryEditGivesBackTheFileSavedBeforeThem)
     const ToolRun run = edit(buildScript(path("picture.png")) + "save " + path("before.ksprj") + "\n" +
                          "set @Title feather 4\n"
                          "set @Logo visible false\n"
+                         "set @Logo position [960, 540]\n"
+                         "set @Black crop [0, 0, 0, 0]\n"
                          "create Text @Logo Added\n"
                          "duplicate @Picture\n"
                          "delete @Title\n"
-                         "undo\nundo\nundo\nundo\nundo\n"
+                         "undo\nundo\nundo\nundo\nundo\nundo\nundo\n"
                          "save " + path("after.ksprj") + "\n" +
                          "redo\nsave " + path("redone.ksprj") + "\n");
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out);
