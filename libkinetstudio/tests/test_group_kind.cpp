@@ -377,3 +377,31 @@ TEST_F(GroupTargets, EffectFramebufferFollowsItsRectangleAndTheRenderOneKeepsIts
     }
     expectNoGLError("framebuffers");
 }
+
+TEST_F(GroupKind, LoadingALayerLoadsItsGroupFirst)
+{
+    QMap<QString, PropertyValue> map;
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    auto* group = dynamic_cast<NodeEditor*>(d.doc->createEditorObject(d.scene, "Group", map, false, false, true));
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(group->isLoaded());
+    EXPECT_EQ(group->scene(), nullptr);
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    auto* layer = dynamic_cast<NodeEditor*>(d.doc->createEditorObject(group, "TestLayer", map, false, true, true));
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(group->isLoaded());
+    EXPECT_TRUE(layer->isLoaded());
+    EXPECT_EQ(layer->parentItem(), static_cast<QGraphicsItem*>(group));
+    EXPECT_EQ(group->scene(), static_cast<QGraphicsScene*>(d.scene->graphicsScene()));
+    QGraphicsEffect* effect = layer->graphicsEffect();
+    layer->load(true);
+    EXPECT_EQ(layer->graphicsEffect(), effect) << "a second load changes nothing";
+
+    // Unloading takes the layers off the canvas; a layer without a scene above stays unloaded.
+    group->unLoad();
+    EXPECT_FALSE(layer->isLoaded());
+    EXPECT_EQ(layer->scene(), nullptr);
+    OutlinedLayer loose(d.doc->getEditorObjectFactory("TestLayer"));
+    loose.load(true);
+    EXPECT_FALSE(loose.isLoaded());
+}
