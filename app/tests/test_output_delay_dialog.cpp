@@ -14,6 +14,7 @@
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -186,5 +187,80 @@ TEST_F(ConfigDialogTest, DelayMonitorPutsTheDelayRingIntoACamSlotWithItsSlider)
     EXPECT_FALSE(ui->delaySlider->isVisible());
     EXPECT_FALSE(manager.jsonObject().value("CAMERA").toObject().contains("CAM 1"));
     dialog->hide();
+    ASSERT_TRUE(delay->trySetDuration(0));
+}
+
+namespace {
+
+// The mean colour of a tile's picture (below its label) as the view composed it.
+QColor tileColour(RenderViewGL* view, NormalItem* tile)
+{
+    const QImage shot = view->grabPicture(2000);
+    if (shot.isNull())
+        return QColor();
+    const double ratio = double(shot.width()) / view->width();
+    const QRect rect = tile->previewRect().adjusted(8, 26, -8, -8);
+    const QImage part = shot.copy(QRect(int(rect.x() * ratio), int(rect.y() * ratio), int(rect.width() * ratio),
+                                        int(rect.height() * ratio)));
+    const QColor c = part.isNull() ? QColor() : part.pixelColor(part.width() / 2, part.height() / 2);
+    return c;
+}
+
+bool isBlue(const QColor& c)
+{
+    return c.isValid() && c.blue() > 150 && c.red() < 100;
+}
+
+} // namespace
+
+TEST_F(ConfigDialogTest, TheDelayMonitorShowsTheProgramOfTheDelayBefore)
+{
+    // Two seconds of red, then blue.
+    const QString path = folder.path() + "/turn.mp4";
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=25:d=2", "-f", "lavfi", "-i",
+                                "color=c=blue:s=320x180:r=25:d=3", "-filter_complex",
+                                "[0][1]concat=n=2:v=1,format=yuv420p[v]", "-map", "[v]", "-c:v", "libx264", path}));
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaStream;
+    SourcePath::set(p, path);
+    ASSERT_TRUE(media->setMedia(LayoutType::Clip, 0, &p));
+    MediaGroup* clip = slot(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return clip->texture() && clip->texture()->textureFbo(); }, 20000));
+
+    // One second of delay applied in the dialog, the ring shown in CAM 1.
+    OutputDelaySetup* setup = window->outputDelaySetupDialog();
+    OutputDelay* delay = engine->outputDelay();
+    setup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+    typeSeconds(setup->form()->delayTime, 1);
+    QTest::mouseClick(setup->form()->apply, Qt::LeftButton);
+    setup->hide();
+    ASSERT_EQ(delay->duration(), 1.0);
+    dialog->setLayoutType(LayoutType::Cam, 0, 0);
+    dialog->form()->cameraConfig->inputType()->setCurrentIndex(CameraConfig::DelayMonitor);
+    dialog->hide();
+    ASSERT_EQ(slot(LayoutType::Cam, 0)->media(), static_cast<Media*>(delay));
+
+    ModelManager::instance()->variant(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0)->setValue(QString("CLIP 1"));
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* program = renderer->item(LayoutType::Program, 0);
+    NormalItem* monitor = renderer->item(LayoutType::Cam, 0);
+    ASSERT_TRUE(waitUntil([&] { return delay->isBufferFull(); }, 10000)) << "the ring fills from the program";
+    ASSERT_FALSE(isBlue(tileColour(view, program)));
+
+    clip->play(false);
+    QElapsedTimer clock;
+    ASSERT_TRUE(waitUntil([&] { return isBlue(tileColour(view, program)); }, 10000)) << "the clip turns blue";
+    clock.start();
+    EXPECT_FALSE(isBlue(tileColour(view, monitor))) << "the monitor still shows the red of a second before";
+    ASSERT_TRUE(waitUntil([&] { return isBlue(tileColour(view, monitor)); }, 10000));
+    const double frames = clock.elapsed() / 40.0;
+    EXPECT_GT(frames, 15.0) << "about 25 frames later";
+    EXPECT_LT(frames, 40.0);
+    media->setMedia(LayoutType::Cam, 0, nullptr);
     ASSERT_TRUE(delay->trySetDuration(0));
 }
