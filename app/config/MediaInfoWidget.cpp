@@ -76,6 +76,21 @@ QLabel* MediaInfoWidget::resolutionLabel() const
     return ui->resolution;
 }
 
+QString MediaInfoWidget::boundingText(int width, const QString& text, const QString& ellipsis, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    // Half of the room to the start, half to the end, the ellipsis between them.
+    QString start = text.left(text.size() / 2);
+    QString end = text.mid(text.size() / 2);
+    while (!start.isEmpty() && metrics.horizontalAdvance(ellipsis + start + start) > width)
+        start.chop(1);
+    while (!end.isEmpty() && metrics.horizontalAdvance(end + end) > width)
+        end.remove(0, 1);
+    return start + ellipsis + end;
+}
+
 void MediaInfoWidget::initLayout(int layoutType, int layoutIndex)
 {
     m_layoutType = layoutType;
@@ -105,8 +120,7 @@ void MediaInfoWidget::mediaChanged(int, MediaGroup* media)
     const QString path = QFileInfo(SourcePath::of(*preset)).fileName();
     const QString shown =
         info->kind == EnumType::MediaWebrtc ? QFileInfo(info->display).fileName() : path;
-    const QFontMetrics metrics(ui->name->font());
-    ui->name->setText(metrics.elidedText(shown, Qt::ElideMiddle, int(ui->name->width() * 0.9)));
+    ui->name->setText(boundingText(int(ui->name->width() * 0.9), shown, QStringLiteral("..."), ui->name->font()));
     ui->name->setToolTip(path);
     ui->resolution->setText(QStringLiteral("%1 x %2").arg(info->width).arg(info->height));
 }

@@ -7,6 +7,7 @@
 
 class MediaGroup;
 class QGridLayout;
+class QFont;
 class QFrame;
 class QLabel;
 
@@ -31,6 +32,8 @@ public:
     void initLayout(int layoutType, int layoutIndex);
     QLabel* nameLabel() const;
     QLabel* resolutionLabel() const;
+    // The text when it fits width in font; otherwise its start and its end around the ellipsis.
+    static QString boundingText(int width, const QString& text, const QString& ellipsis, const QFont& font);
 
 private slots:
     void mediaChanged(int notify, MediaGroup* media);

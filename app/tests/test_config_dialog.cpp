@@ -32,6 +32,8 @@
 #include <cmath>
 #include <QScopeGuard>
 #include <QGraphicsSceneMouseEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -438,4 +440,44 @@ TEST_F(ConfigDialogTest, TheTabFollowsWhereTheDialogWasOpenedFrom)
     EXPECT_EQ(tabs->currentIndex(), 2) << "from a clip to a camera: the Effect tab";
     EXPECT_EQ(ui->stackedWidget->currentWidget(), static_cast<QWidget*>(ui->cameraConfig));
     EXPECT_TRUE(ui->layoutList->isHidden());
+}
+
+TEST_F(ConfigDialogTest, MediaInfoShowsTheFileNameElidedInTheMiddleAndTheResolution)
+{
+    ASSERT_TRUE(clipInSlot(0, 1.0));
+    const QString named = folder.path() + "/interview final take.mov";
+    ASSERT_TRUE(QFile::copy(folder.path() + "/clip0.mp4", named));
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaStream;
+    SourcePath::set(p, named);
+    ASSERT_TRUE(media->setMedia(LayoutType::Clip, 1, &p));
+    ASSERT_TRUE(waitUntil([&] { return slot(LayoutType::Clip, 1)->media() && slot(LayoutType::Clip, 1)->texture(); },
+                          20000));
+    dialog->setLayoutType(LayoutType::Clip, 1, 0);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    MediaInfoWidget* info = dialog->form()->mediaInfo;
+    info->initLayout(LayoutType::Clip, 1);
+    QLabel* name = info->nameLabel();
+    EXPECT_EQ(info->resolutionLabel()->text(), "320 x 180");
+    EXPECT_EQ(name->toolTip(), "interview final take.mov") << "the whole file name, no folders";
+    const QFontMetrics metrics(name->font());
+    if (metrics.horizontalAdvance("interview final take.mov") <= name->width() * 0.9)
+        EXPECT_EQ(name->text(), "interview final take.mov");
+    // A narrow label keeps the start and the end around "...".
+    dialog->form()->config->setFixedWidth(200);
+    name->setFixedWidth(120);
+    info->initLayout(LayoutType::Clip, 1);
+    EXPECT_TRUE(name->text().startsWith("int")) << qPrintable(name->text());
+    EXPECT_TRUE(name->text().endsWith(".mov")) << qPrintable(name->text());
+    EXPECT_TRUE(name->text().contains("...")) << qPrintable(name->text());
+    // A broadcast for another slot changes nothing; the emptied slot shows nothing.
+    NotifycationManager::instance()->addNotifycation(0, slot(LayoutType::Clip, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name->toolTip(), "interview final take.mov");
+    media->setMedia(LayoutType::Clip, 1, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_TRUE(info->resolutionLabel()->text().isEmpty());
+    dialog->form()->config->setFixedWidth(340);
 }
