@@ -234,6 +234,8 @@ void Ui_ConfigDialog::setupUi(QDialog* dialog)
     pushButton = new QPushButton(tab);
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setMinimumWidth(80);
+    // Return in a delay or title field finishes the entry; it does not close the dialog.
+    pushButton->setAutoDefault(false);
     bottom->addWidget(pushButton);
     right->addLayout(bottom);
     tabWidget->addTab(tab, QString());

@@ -410,6 +410,17 @@ TEST_F(ConfigDialogTest, LinkedDelaysAreStoredAndAppliedAndTheResetClearsBoth)
     NotifycationManager::instance()->addNotifycation(0, cam);
     QCoreApplication::processEvents();
     EXPECT_EQ(ui->videoDelaySlider->value(), 75);
+
+    // A guest call that reports its participant's name: the title box takes it, cut at eight.
+    camera.mediaPreset()->mediaInfo()->kind = EnumType::MediaWebrtc;
+    camera.mediaPreset()->mediaInfo()->display = "Anna Guest";
+    cam->setRotate(2);
+    ASSERT_TRUE(dialog->isVisible()) << "Return in a field does not close the dialog";
+    NotifycationManager::instance()->addNotifycation(0, cam);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui->aliasName->text(), "Anna Gue");
+    EXPECT_EQ(ui->rotate->currentIndex(), 2) << "the rotation taken from the call";
+    EXPECT_EQ(savedEffects("CAM 1").value(SourcePath::of(*camera.mediaPreset())).toObject().value("Rotate").toInt(), 2);
     dialog->hide();
 }
 
@@ -428,6 +439,12 @@ TEST_F(ConfigDialogTest, TheTabFollowsWhereTheDialogWasOpenedFrom)
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_FALSE(preview->ptzControl().isVisible());
     EXPECT_EQ(ui->cameraConfig->inputType()->currentText(), "None") << "an empty CAM slot, not emptied again";
+    // A slot kept for a guest call whose guest has not joined shows "Webrtc".
+    slot(LayoutType::Cam, 1)->keptPreset.mediaInfo()->kind = EnumType::MediaWebrtc;
+    dialog->setLayoutType(LayoutType::Cam, 1, 0);
+    EXPECT_EQ(ui->cameraConfig->inputType()->currentText(), "Webrtc");
+    EXPECT_EQ(slot(LayoutType::Cam, 1)->media(), nullptr);
+    slot(LayoutType::Cam, 1)->keptPreset.mediaInfo()->kind = EnumType::MediaNone;
     // Through the slot list: CAM to CAM keeps the tab, CLIP to CAM shows Effect.
     tabs->setCurrentIndex(1);
     ui->layoutList->setCurrentIndex(ui->layoutList->findText("CAM 3"));
