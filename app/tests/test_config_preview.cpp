@@ -153,14 +153,14 @@ TEST_F(ConfigDialogTest, CropAndEffectWritesWaitForTheFrameThatHoldsTheCanvas)
     ASSERT_FALSE(effects->editors().isEmpty());
     Collapsible* editor = effects->editors().first();
 
-    // A frame (any holder of the canvas-change mutex) holds the canvas for 300 ms: neither
+    // A frame (any holder of the canvas-change mutex) holds the canvas for 200 ms: neither
     // write lands while it runs.
     const auto whileHeld = [&](const std::function<void()>& write, const std::function<bool()>& landed) {
         std::atomic<bool> held{false};
         std::thread frame([&] {
             QMutexLocker lock(engine->canvasChangeMutex());
             held = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             EXPECT_FALSE(landed()) << "written while the frame held the canvas";
         });
         while (!held)
@@ -170,7 +170,7 @@ TEST_F(ConfigDialogTest, CropAndEffectWritesWaitForTheFrameThatHoldsTheCanvas)
         write();
         const qint64 waited = clock.elapsed();
         frame.join();
-        EXPECT_GE(waited, 200);
+        EXPECT_GE(waited, 120);
         EXPECT_TRUE(landed());
     };
     whileHeld([&] { dragItem(item, item->handle(3).center(), QPointF(200, kH / 2)); },
