@@ -37,6 +37,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -291,6 +293,32 @@ TEST_F(ConfigDialogTest, ClipTransportJumpsPauseAndMarksAreFramesOfTheClip)
     EXPECT_EQ(browser->mainValue(), 50);
     QTest::mouseClick(ui->endFrame, Qt::LeftButton);
     EXPECT_EQ(browser->mainValue(), 200);
+
+    // The mark-out handle dragged to frame 100: 4.0 s in the clip, the browser's handle follows.
+    QTest::mouseClick(ui->startFrame, Qt::LeftButton);
+    const auto handleAt = [&](int value) {
+        QStyleOptionSlider option;
+        option.initFrom(marker);
+        option.orientation = Qt::Horizontal;
+        option.minimum = marker->minimum();
+        option.maximum = marker->maximum();
+        option.sliderPosition = option.sliderValue = value;
+        option.subControls = QStyle::SC_All;
+        option.state |= QStyle::State_Horizontal;
+        return marker->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, marker);
+    };
+    const QPoint grab = handleAt(200).center();
+    QTest::mousePress(marker, Qt::LeftButton, Qt::NoModifier, grab);
+    ASSERT_TRUE(marker->isMaximumSliderDown());
+    const QPoint drop(handleAt(100).center().x(), grab.y());
+    QMouseEvent drag(QEvent::MouseMove, QPointF(drop), marker->mapToGlobal(drop), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(marker, &drag);
+    QTest::mouseRelease(marker, Qt::LeftButton, Qt::NoModifier, drop);
+    EXPECT_NEAR(marker->maximumValue(), 100, 1);
+    EXPECT_DOUBLE_EQ(clip->mediaPreset()->positionMark()[1], marker->maximumValue() / 25.0);
+    EXPECT_EQ(browser->maximumValue(), marker->maximumValue());
+    EXPECT_EQ(marker->mainValue(), marker->maximumValue()) << "the position follows the mark";
 
     // Mark out at frame 100 by the button: 4.0 s in the clip, the browser's handle follows.
     browser->setMainValue(100);
