@@ -29,8 +29,10 @@ void Ui_SwitcherMixerWidget::setupUi(QWidget* strip)
         strip->setObjectName(QStringLiteral("SwitcherMixerWidget"));
     strip->resize(314, 153);
     strip->setMaximumHeight(219);
-    // The strip takes the panel's free height up to its maximum, the T-bar most of it.
+    // The strip takes the panel's free height up to its maximum, the T-bar most of it, and never
+    // less than its form's height (the panel scrolls instead).
     strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    strip->setMinimumHeight(153);
     horizontalLayout = new QHBoxLayout(strip);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setContentsMargins(0, 0, 0, 0);

@@ -57,6 +57,8 @@ void Ui_TransitionWidget::setupUi(QWidget* panel)
     listWidget->setFocusPolicy(Qt::NoFocus);
     listWidget->setFrameShape(QFrame::NoFrame);
     listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // One row of thumbnails is enough: the strips stack in the main window's upper pane.
+    listWidget->setMinimumHeight(40);
     verticalLayout->addWidget(listWidget);
     frame_12 = new QFrame(panel);
     frame_12->setObjectName(QStringLiteral("frame_12"));

@@ -12,6 +12,7 @@
 
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -28,17 +29,29 @@ void Ui_VideoMixerWidget::setupUi(QWidget* panel)
     Switcher->setObjectName(QStringLiteral("Switcher"));
     Switcher1 = new QWidget();
     Switcher1->setObjectName(QStringLiteral("Switcher1"));
-    verticalLayout = new QVBoxLayout(Switcher1);
+    // The strips scroll when the window's upper pane is lower than they are.
+    auto* pageLayout = new QVBoxLayout(Switcher1);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    scrollArea = new QScrollArea(Switcher1);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageLayout->addWidget(scrollArea);
+    QWidget* strips = new QWidget();
+    strips->setObjectName(QStringLiteral("strips"));
+    verticalLayout = new QVBoxLayout(strips);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-    dskContainer = new QWidget(Switcher1);
+    dskContainer = new QWidget(strips);
     dskContainer->setObjectName(QStringLiteral("dskContainer"));
     verticalLayout->addWidget(dskContainer);
     verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    mixerContainer = new QWidget(Switcher1);
+    mixerContainer = new QWidget(strips);
     mixerContainer->setObjectName(QStringLiteral("mixerContainer"));
     verticalLayout->addWidget(mixerContainer);
     verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    scrollArea->setWidget(strips);
     Switcher->addTab(Switcher1, QString());
     verticalLayout_2->addWidget(Switcher);
     retranslateUi(panel);

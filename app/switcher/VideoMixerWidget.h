@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class DskWidget;
+class QScrollArea;
 class QSpacerItem;
 class QVBoxLayout;
 class SwitcherMixerWidget;
@@ -21,6 +22,7 @@ public:
     QVBoxLayout* verticalLayout_2 = nullptr;
     TabWidget* Switcher = nullptr;
     QWidget* Switcher1 = nullptr;
+    QScrollArea* scrollArea = nullptr;
     QVBoxLayout* verticalLayout = nullptr;
     QWidget* dskContainer = nullptr;
     QWidget* mixerContainer = nullptr;

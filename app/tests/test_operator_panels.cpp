@@ -17,6 +17,7 @@
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/PanelTestSupport.h"
+#include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -30,6 +31,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,7 +259,11 @@ TEST_F(OperatorPanelsTest, DraggingTheTBarRunsTheTransitionByHandAndTakesAtItsEn
     ASSERT_EQ(engine->transition(0)->transition(), effect);
 
     SwitcherSlider* tbar = strip->switcherSlider();
-    ASSERT_TRUE(waitUntil([&] { return tbar->isVisible() && tbar->height() > 50; }, 5000));
+    // The operator gives the switcher all the height the window has and scrolls to the T-bar.
+    window->form()->mainSplitter->setSizes({10000, 0});
+    QCoreApplication::processEvents();
+    panel->findChild<QScrollArea*>("scrollArea")->ensureWidgetVisible(tbar, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return tbar->isVisible() && tbar->height() > 80; }, 5000)) << tbar->height();
     const int start = tbar->value();
     ASSERT_TRUE(start == 0 || start == 100) << start;
     const QPoint grip = tbar->handleRect().center();

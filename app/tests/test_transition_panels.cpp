@@ -16,7 +16,9 @@
 #include "app/tests/EngineWindowFixture.h"
 #include "app/tests/PanelTestSupport.h"
 #include "libcamctl/link/PtzControl.h"
+#include "libcamctl/ptz/PtzCommand.h"
 #include "libcamctl/registry/PtzManager.h"
+#include "libkinetengine/sources/MediaRegistry.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libwidgets/widgets/lists/ComboFileChooser.h"
@@ -69,6 +71,17 @@ QString userScene(const QTemporaryDir& dir, const QString& name, const char* bui
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }
+
+// A source that steers its own camera, as an NDI source with PTZ does; it keeps the commands.
+class SteeredSource : public enginetest::SolidSource {
+public:
+    SteeredSource(MediaPreset& preset, std::vector<PtzCommand>* heard) : SolidSource(preset, Qt::green, 160, 90), m_heard(heard) {}
+    bool isSupportPtz() const override { return true; }
+    void ptzCommand(const PtzCommand& command) override { m_heard->push_back(command); }
+
+private:
+    std::vector<PtzCommand>* m_heard;
+};
 
 void setContents(const QString& key, const QStringList& files)
 {
@@ -382,6 +395,19 @@ TEST_F(TransitionPanelTest, PresetsRecallOnTheCamerasLinkAndTheFirstLinkedCamera
 
     MediaGroup* cam2 = inputs->itemOfType(LayoutType::Cam, 1);
     cam2->setPtzSetting(settings, false);
+    // CAM 3 is an NDI source that steers its camera itself.
+    std::vector<PtzCommand> steered;
+    engine->registry()->setCreator(EnumType::MediaNdi,
+                                   [&steered](MediaPreset& p) -> Media* { return new SteeredSource(p, &steered); });
+    MediaPreset ndi(preset);
+    ndi.mediaInfo()->kind = EnumType::MediaNdi;
+    ndi.mediaInfo()->url = QStringLiteral("CAMERA (PTZ)");
+    Media* steering = engine->createMedia(&owner, ndi, false);
+    ASSERT_NE(steering, nullptr);
+    sources.push_back(steering);
+    MediaGroup* cam3 = inputs->itemOfType(LayoutType::Cam, 2);
+    cam3->setMedia(steering);
+    ASSERT_EQ(cam3->ptzSetting().type, PtzSettings::LINK_NDI);
 
     PTZWidget ptz;
     ptz.resize(800, 400);
@@ -396,6 +422,7 @@ TEST_F(TransitionPanelTest, PresetsRecallOnTheCamerasLinkAndTheFirstLinkedCamera
     EXPECT_EQ(ptz.camera(), 0);
     ASSERT_TRUE(readAll(7));
     EXPECT_EQ(received.toHex(' '), "81 01 04 3f 02 00 ff");
+    EXPECT_TRUE(steered.empty()) << "NDI sources get no first recall";
     received.clear();
 
     // CAM 2's presets: the named one, the stretched snapshot, the drawn numbers.
@@ -431,6 +458,18 @@ TEST_F(TransitionPanelTest, PresetsRecallOnTheCamerasLinkAndTheFirstLinkedCamera
     ASSERT_TRUE(readAll(7));
     EXPECT_EQ(received.toHex(' '), "ff 02 00 07 00 04 0d");
     received.clear();
+
+    // The NDI source gets the preset through itself, with address 0.
+    ptz.cameraChange(2);
+    doubleClick(3);
+    ASSERT_EQ(steered.size(), 1u);
+    EXPECT_EQ(steered[0].type, int(PtzCommand::PRESET_RECALL));
+    EXPECT_EQ(steered[0].preset, 3);
+    EXPECT_EQ(steered[0].address, 0);
+    EXPECT_EQ(cam3->ptzSetting().currentPreset, 3);
+    // Recalling the current preset again sends again.
+    doubleClick(3);
+    EXPECT_EQ(steered.size(), 2u);
 
     // A camera without a link and without an NDI source: nothing is sent.
     ptz.cameraChange(0);
