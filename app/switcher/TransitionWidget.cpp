@@ -179,6 +179,10 @@ void TransitionWidget::loadItems()
             break;
         loadMedia(file);
     }
+    // The row the control model holds is the bus's transition from the start.
+    ModelManager* model = ModelManager::instance();
+    if (Variant* row = model ? model->variant(CommandType::DskSelectTransition, controlLayout(), controlIndex()) : nullptr)
+        currentRowChange(row->strValue.toInt());
 }
 
 void TransitionWidget::loadMedia(const QString& path)

@@ -407,6 +407,7 @@ TEST_F(TransitionPanelTest, PresetsRecallOnTheCamerasLinkAndTheFirstLinkedCamera
     sources.push_back(steering);
     MediaGroup* cam3 = inputs->itemOfType(LayoutType::Cam, 2);
     cam3->setMedia(steering);
+    cam3->createMedia(steering); // as the engine's texture report does
     ASSERT_EQ(cam3->ptzSetting().type, PtzSettings::LINK_NDI);
 
     PTZWidget ptz;
