@@ -262,6 +262,22 @@ TEST_F(SwitcherPanelTest, TBarSendsTheForcedEndValueFlagsTheFirstChangeAndIgnore
     v(CommandType::SwitcherSlider)->setValue(0);
     sent.clear();
 
+    // The travel fill: from the end last reached to the handle.
+    auto blueAt = [tbar](int y) {
+        const QColor c = tbar->grab().toImage().pixelColor(tbar->grooveRect().center().x(), y);
+        return c.blue() > 200 && c.red() < 120;
+    };
+    for (int end : {100, 0}) {
+        v(CommandType::SwitcherSlider)->setValue(end);
+        v(CommandType::SwitcherSlider)->setValue(50);
+        const QRect g = tbar->grooveRect(), h = tbar->handleRect();
+        const int above = (g.top() + 5 + h.top()) / 2, below = (h.bottom() + g.bottom() - 5) / 2;
+        EXPECT_EQ(blueAt(above), end == 100) << end;
+        EXPECT_EQ(blueAt(below), end == 0) << end;
+    }
+    v(CommandType::SwitcherSlider)->setValue(0);
+    sent.clear();
+
     // The wheel moves nothing, enabled or not.
     for (bool enabled : {true, false}) {
         tbar->setEnabled(enabled);
