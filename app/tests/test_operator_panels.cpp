@@ -13,6 +13,8 @@
 #include "app/switcher/DskWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
+#include "app/switcher/TransitionItems.h"
+#include "app/switcher/TransitionListWidget.h"
 #include "app/switcher/TransitionWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
@@ -29,6 +31,10 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -300,4 +306,49 @@ TEST_F(OperatorPanelsTest, DraggingTheTBarRunsTheTransitionByHandAndTakesAtItsEn
     QString why;
     EXPECT_TRUE(programShows(halves, &why)) << qPrintable(why);
     engine->transition(0)->setTransition(nullptr);
+}
+
+TEST_F(OperatorPanelsTest, TheGearOpensTheBrowserWhoseChoiceTheBackgroundTakesThrough)
+{
+    v(CommandType::SwitcherSelectPgm)->setValue(QString("CAM 1"));
+    v(CommandType::SwitcherSelectPvw)->setValue(QString("CAM 2"));
+    ASSERT_TRUE(waitUntil([&] { return engine->transition(0)->programMedia() == cam(0); }, 5000));
+    TransitionWidget* background = strip->transitionWidget();
+    ASSERT_EQ(background->form()->listWidget->count(), 6);
+    ASSERT_NE(background->currentItem(), nullptr) << "the row of the control value is chosen at load";
+    EXPECT_EQ(background->currentItem()->text(), "Fade");
+    EXPECT_EQ(engine->transition(0)->transition(), TransitionItems::transitionOf(background->currentItem()));
+
+    // The gear shows the browser in place of the switcher panel.
+    auto* stack = window->form()->switcherContainer;
+    click(background->form()->transitionSelect);
+    ASSERT_EQ(stack->currentIndex(), 1);
+    TransitionListWidget* browser = window->form()->transitionList;
+    auto* ui = browser->form();
+    EXPECT_EQ(ui->name->text(), "BKGD");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    QListWidgetItem* cube = nullptr;
+    for (int row = 0; row < ui->listWidget->count(); ++row)
+        if (ui->listWidget->item(row)->text() == "CubeLeft")
+            cube = ui->listWidget->item(row);
+    ASSERT_NE(cube, nullptr);
+    ui->listWidget->scrollToItem(cube);
+    QTest::mouseClick(ui->listWidget->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      ui->listWidget->visualItemRect(cube).center());
+    ASSERT_EQ(ui->listWidget->currentItem(), cube);
+    click(ui->okCancel->button(QDialogButtonBox::Ok));
+    EXPECT_EQ(stack->currentIndex(), 0);
+    ASSERT_NE(background->currentItem(), nullptr);
+    EXPECT_EQ(background->currentItem()->text(), "CubeLeft");
+    EXPECT_EQ(background->form()->listWidget->currentRow(), 0);
+    ITransition* chosen = TransitionItems::transitionOf(background->currentItem());
+    EXPECT_EQ(engine->transition(0)->transition(), chosen);
+    EXPECT_EQ(background->contentsFiles().value(0), ":/resources/contents/transitions/CubeLeft.ksprj");
+
+    // AUTO through the scene transition takes CAM 2 to program.
+    click(named<QPushButton>("switcher_auto_btn"));
+    ASSERT_TRUE(waitUntil([&] { return engine->transition(0)->programMedia() == cam(1); }, 5000));
+    QString why;
+    EXPECT_TRUE(programShows(halves, &why)) << qPrintable(why);
+    EXPECT_TRUE(waitUntil([&] { return strip->switcherContainer()->isEnabled(); }, 5000)) << "enabled again";
 }
