@@ -11,6 +11,7 @@
 #include "app/inputs/SourcePath.h"
 #include "app/project/ProjectManager.h"
 #include "app/switcher/DskWidget.h"
+#include "app/switcher/PTZWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
 #include "app/switcher/TransitionItems.h"
@@ -22,6 +23,8 @@
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libingest/ndi/NdiManager.h"
+#include "runtimes/ndi/NdiLib.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/GfxTransition.h"
@@ -31,6 +34,9 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QStackedWidget>
@@ -99,6 +105,13 @@ protected:
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_TRUE(folder.isValid());
+        // Our NDI runtime's senders announce themselves in a folder of this test's own, and
+        // its call log shows what reaches them.
+        QDir().mkpath(folder.filePath("ndi"));
+        setenv("TQ_NDI_DIRECTORY", qPrintable(folder.filePath("ndi")), 1);
+        setenv("TQ_NDI_LOG", qPrintable(folder.filePath("ndi.log")), 1);
+        setenv("TQ_NDI_MACHINE", "STUDIO", 1);
         ModelData defaults(nullptr);
         QJsonObject document = defaults.defaultJson();
         document.insert("APPLICATION",
@@ -351,4 +364,85 @@ TEST_F(OperatorPanelsTest, TheGearOpensTheBrowserWhoseChoiceTheBackgroundTakesTh
     QString why;
     EXPECT_TRUE(programShows(halves, &why)) << qPrintable(why);
     EXPECT_TRUE(waitUntil([&] { return strip->switcherContainer()->isEnabled(); }, 5000)) << "enabled again";
+}
+
+TEST_F(OperatorPanelsTest, APresetDoubleClickedInThePtzTabReachesTheNdiCamera)
+{
+    NdiManager* ndi = NdiManager::instance();
+    ASSERT_NE(ndi, nullptr);
+    NDIlib_v4* lib = ndi->ndiLib();
+    ASSERT_NE(lib, nullptr) << "the engine loaded no NDI runtime";
+    // A camera on the network that can be steered: it says so in its connection metadata and
+    // sends a small picture every 40 ms.
+    NDIlib_send_create_t settings{"PTZ Cam", nullptr, false, false};
+    NdiSendHandle camera = lib->send_create(&settings);
+    ASSERT_NE(camera, nullptr);
+    QByteArray capabilities("<ndi_capabilities ntk_ptz=\"true\"/>");
+    NDIlib_metadata_frame_t metadata{int(capabilities.size()), 0, capabilities.data()};
+    lib->send_add_connection_metadata(camera, &metadata);
+    std::vector<uint8_t> picture(64 * 36 * 2);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = i % 2 ? 120 : 128; // grey: the picture does not matter here
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        NDIlib_video_frame_v2_t video{};
+        video.width = 64;
+        video.height = 36;
+        video.fourcc = NdiFourCC_UYVY;
+        video.frame_rate_n = 25;
+        video.frame_rate_d = 1;
+        video.aspect = 16.f / 9.f;
+        video.frame_format = NdiFormatProgressive;
+        video.timecode = NDI_SEND_TIMECODE_SYNTHESIZE;
+        video.data = picture.data();
+        video.line_stride = 64 * 2;
+        lib->send_send_video_async_v2(camera, &video);
+    });
+    frames.start(40);
+
+    NdiSource found;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const NdiInfo& info : ndi->ndiInfos())
+            for (const NdiSource& s : info.sources)
+                if (s.addresses.first() == "STUDIO (PTZ Cam)") {
+                    found = s;
+                    return true;
+                }
+        return false;
+    }, 15000));
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaNdi;
+    p.mediaInfo()->source = found.addresses.first();
+    p.mediaInfo()->ndiUrl = found.addresses.firstKey();
+    ASSERT_TRUE(media->setMedia(LayoutType::Cam, 2, &p));
+    ASSERT_TRUE(waitUntil([&] { return cam(2)->media() && cam(2)->ptzSetting().type == PtzSettings::LINK_NDI; }, 20000))
+        << "CAM 3 steers its camera through the NDI source";
+
+    // The operator opens the PTZ tab, picks Camera 3 and double-clicks the preset captioned 4.
+    PTZWidget* ptz = window->ptzWidget();
+    ASSERT_NE(ptz, nullptr);
+    auto* tabs = window->form()->media1Tab;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(ptz))
+            tabs->setCurrentIndex(i);
+    ASSERT_TRUE(waitUntil([&] { return ptz->isVisible(); }, 5000));
+    QListWidget* cameras = ptz->cameraList();
+    QTest::mouseClick(cameras->viewport(), Qt::LeftButton, Qt::NoModifier, cameras->visualItemRect(cameras->item(2)).center());
+    ASSERT_EQ(ptz->camera(), 2);
+    QListWidget* presets = ptz->presetList();
+    const QPoint at = presets->visualItemRect(presets->item(3)).center();
+    QTest::mouseClick(presets->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(presets->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+
+    QString log;
+    EXPECT_TRUE(waitUntil([&] {
+        QFile file(folder.filePath("ndi.log"));
+        if (file.open(QIODevice::ReadOnly))
+            log = QString::fromUtf8(file.readAll());
+        return log.contains("ptz STUDIO (PTZ Cam)") && log.contains("preset=3");
+    }, 10000)) << qPrintable(log);
+    EXPECT_EQ(cam(2)->ptzSetting().currentPreset, 3);
+    frames.stop();
+    media->clearItems();
+    lib->send_destroy(camera);
 }
