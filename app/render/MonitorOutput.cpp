@@ -316,6 +316,16 @@ void MonitorOutput::present(const Picture& picture, const QSize& pixels)
     blit(*m_blitter, picture.texture, picture.target, pixels, picture.topDown);
 }
 
+void MonitorOutput::onOwnScreen(QWidget* menu) const
+{
+    QWindow* own = windowHandle();
+    if (!menu || !own)
+        return;
+    menu->createWinId();
+    if (QWindow* window = menu->windowHandle())
+        window->setScreen(own->screen());
+}
+
 void MonitorOutput::leaveOutputs()
 {
     KinetEngine* engine = KinetEngine::instance();

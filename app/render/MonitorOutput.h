@@ -103,6 +103,9 @@ protected:
     virtual void releasePictures() {}
     // Leaves the engine, stops and deletes the display thread, leaves full screen; idempotent.
     void shutDown();
+    // Puts a pop-up menu on the window's screen (with one X screen per monitor it would open on
+    // the first one otherwise).
+    void onOwnScreen(QWidget* menu) const;
     // Takes the window out of the running outputs; the last one stops them and switches
     // "PLAYOUT" off.
     void leaveOutputs();

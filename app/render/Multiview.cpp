@@ -18,10 +18,6 @@
 #include <QTimer>
 #include <QtDebug>
 
-namespace {
-QString tr(const char* text) { return QCoreApplication::translate("Multiview", text); }
-} // namespace
-
 Multiview::Multiview(QWidget* parent) : MonitorOutput(parent)
 {
     if (objectName().isEmpty())
@@ -252,6 +248,7 @@ void Multiview::contextMenuEvent(QContextMenuEvent* event)
     menu.addSeparator();
     QAction* closing = menu.addAction(tr("Close"));
 
+    onOwnScreen(&menu);
     QAction* chosen = menu.exec(event->globalPos());
     qDeleteAll(groups);
     if (!chosen || !m_renderer)

@@ -335,7 +335,11 @@ void MultiviewRenderer::render(double ratio, bool flip)
     }
     painter.translate(m_offset);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillRect(QRect(0, 0, m_view->width(), m_view->height()), m_background);
+    // Brushes made once: a brush made from a colour for each fill would allocate per picture.
+    static const QBrush tileBrush(QColor(10, 10, 10, 255));
+    static const QBrush previewFrame(Qt::green);
+    static const QBrush programFrame(Qt::red);
+    painter.fillRect(QRect(0, 0, m_view->width(), m_view->height()), m_backgroundBrush);
 
     KinetEngine* engine = KinetEngine::instance();
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
@@ -347,11 +351,11 @@ void MultiviewRenderer::render(double ratio, bool flip)
         if (setting.borderStyle == MultiviewSetting::Thick && type != LayoutType::Preview && type != LayoutType::Program) {
             const int tally = item->colorType();
             if (tally == 1)
-                painter.fillRect(rect.adjusted(-4, -4, 4, 4), Qt::green);
+                painter.fillRect(rect.adjusted(-4, -4, 4, 4), previewFrame);
             else if (tally == 2)
-                painter.fillRect(rect.adjusted(-4, -4, 4, 4), Qt::red);
+                painter.fillRect(rect.adjusted(-4, -4, 4, 4), programFrame);
         }
-        painter.fillRect(rect, QColor(10, 10, 10, 255));
+        painter.fillRect(rect, tileBrush);
         if (type == LayoutType::Preview) {
             item->drawItem(&painter, textures ? textures->fbos(2) : nullptr, rect);
             item->drawSafeArea(&painter, m_safeArea);

@@ -13,7 +13,7 @@
 #include "app/render/BaseRenderer.h"
 #include "app/render/MultiviewSetting.h"
 
-#include <QColor>
+#include <QBrush>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -97,6 +97,6 @@ private:
     QPoint m_offset;
     MultiviewSetting m_setting;
     bool m_portrait = false;
-    QColor m_background = Qt::black;
+    QBrush m_backgroundBrush{Qt::black};
     int m_safeArea = 0;
 };

@@ -122,6 +122,7 @@ void Projector::contextMenuEvent(QContextMenuEvent* event)
 {
     auto* menu = new Menu;
     QAction* closing = menu->addAction(QCoreApplication::translate("Projector", "Close"));
+    onOwnScreen(menu);
     QAction* chosen = menu->exec(event->globalPos());
     delete menu;
     if (chosen == closing)

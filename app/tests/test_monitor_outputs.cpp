@@ -30,12 +30,17 @@
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using apptest::TempHome;
 using apptest::waitUntil;
@@ -354,4 +359,100 @@ TEST_F(MonitorOutputsTest, AProgramProjectorLeavesBlackBandsAndTheDelayedProgram
     EXPECT_TRUE(screenShows(small, [&](const QImage& shot) { return average(shot, shot.rect()).value() < 10; }, &why))
         << "the delayed program shows black" << qPrintable(why);
     projector->stop();
+}
+
+namespace {
+
+// Chooses the entry at path (submenu titles, then the entry) in the next pop-up menu, with
+// clicks on the menus as the operator makes them.
+void chooseInNextMenu(const QStringList& path, QPointer<QScreen>* shownOn = nullptr)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, path, shownOn] {
+        // The menu shown last is the active pop-up: the deepest entry of the path it holds is
+        // clicked, which opens the next submenu or chooses the entry.
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        if (shownOn && menu->windowHandle())
+            *shownOn = menu->windowHandle()->screen();
+        for (int k = path.size() - 1; k >= 0; --k)
+            for (QAction* action : menu->actions()) {
+                if (action->text() != path.at(k))
+                    continue;
+                if (k < path.size() - 1 && action->menu() && action->menu()->isVisible())
+                    return;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                if (k == path.size() - 1) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
+                return;
+            }
+    });
+    timer->start(50);
+}
+
+} // namespace
+
+TEST_F(MonitorOutputsTest, TheMultiviewMenuChangesSourcesAndLayoutsWhilePicturesGoOn)
+{
+    open(QJsonObject{{"EXTERNAL 1", row(wide, "MULTIVIEW 10")}});
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(pressPlayout());
+    auto* multiview = output<Multiview>();
+    ASSERT_NE(multiview, nullptr);
+    MultiviewRenderer* tiles = multiview->renderer();
+    ASSERT_EQ(tiles->items().size(), 9);
+    const auto project = [&](int layout) {
+        return manager.jsonObject().value("MULTIVIEW").toObject().value(QString("MULTIVIEW %1").arg(layout)).toObject();
+    };
+    const auto rightClick = [&](NormalItem* tile) {
+        const QPoint at = tile->previewRect().center() + tiles->canvasOffset();
+        QTest::mouseClick(multiview->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    };
+
+    // A right click on tile 2 (CAM 1), "Source", "CLIP 2": the tile shows CLIP 2 at once and
+    // the project keeps it.
+    NormalItem* third = tiles->items().at(2);
+    EXPECT_EQ(third->layoutType(), LayoutType::Cam);
+    QPointer<QScreen> menuScreen;
+    chooseInNextMenu({"Source", "CLIP 2"}, &menuScreen);
+    rightClick(third);
+    ASSERT_TRUE(waitUntil([&] { return third->layoutType() == LayoutType::Clip; }, 5000));
+    EXPECT_EQ(menuScreen, wide) << "the menu opens on the multiview's screen";
+    EXPECT_EQ(third->layoutIndex(), 1);
+    EXPECT_EQ(project(9).value("Sources").toObject().value("2").toString(), "CLIP 2");
+
+    // "Layout", "Multiview 16": sixteen tiles from the next picture on, saved under the new
+    // layout's key; the 9-tile entry stays as it was.
+    const QJsonObject nine = project(9);
+    chooseInNextMenu({"Layout", "Multiview 16"});
+    rightClick(third);
+    ASSERT_TRUE(waitUntil([&] { return tiles->items().size() == 16 && !project(16).isEmpty(); }, 5000));
+    EXPECT_EQ(project(9), nine);
+    EXPECT_EQ(project(16).value("Sources").toObject().size(), 16);
+
+    // Changes made while the display thread draws: every picture sees a whole setting.
+    const qint64 before = multiview->picturesShown();
+    for (int i = 0; i < 40; ++i) {
+        MultiviewSetting next = tiles->setting();
+        next.layout = i % 2 ? 13 : 4;
+        next.borderStyle = i % 3 ? 4 : 1;
+        tiles->setSetting(next);
+        tiles->setTextPosition(i % 6);
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(waitUntil([&] { return multiview->picturesShown() > before + 5; }, 5000)) << "pictures go on";
+    EXPECT_EQ(tiles->items().size(), 13);
+
+    // "Close" in the menu: the last output goes and "PLAYOUT" is off.
+    QPointer<Multiview> last(multiview);
+    chooseInNextMenu({"Close"});
+    rightClick(tiles->items().at(0));
+    ASSERT_TRUE(waitUntil([&] { return deleted(last); }, 5000));
+    EXPECT_EQ(engine->deviceOutputs(), nullptr);
+    EXPECT_EQ(value(CommandType::Playout, LayoutType::System)->strValue, "0");
 }
