@@ -10,6 +10,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,6 +69,8 @@ pid_t startOwnDisplay(const char* screens)
         return 0;
     const pid_t pid = fork();
     if (pid == 0) {
+        // The server ends with the test program, also when the program crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(fds[1], 3);
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0)
