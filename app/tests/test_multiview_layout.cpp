@@ -220,8 +220,12 @@ TEST(MultiviewWindow, AWindowNeverWokenEndsAtOnceWhenDeleted)
         delete window;
         EXPECT_LT(clock.elapsed(), 1000) << "round " << round;
     }
+    // A screen matches by its name and its size; another size is another screen.
+    EXPECT_EQ(MonitorOutput::matchScreen(info.deviceName), screen);
+    EXPECT_EQ(MonitorOutput::matchScreen(screen->name() + " (1x1)"), nullptr);
     {
-        // A projector on a name of no screen keeps its place and its title names its source.
+        // A projector on a name of no screen keeps its place and its title names its source;
+        // Escape closes it only while it is full screen.
         Projector projector(nullptr);
         OutputInfo program = info;
         program.usage = LayoutType::Program;
@@ -232,5 +236,12 @@ TEST(MultiviewWindow, AWindowNeverWokenEndsAtOnceWhenDeleted)
         EXPECT_EQ(projector.windowTitle(), "Projector - PROGRAM");
         EXPECT_EQ(projector.targetScreen(), nullptr);
         EXPECT_EQ(projector.pos(), place);
+        projector.setAttribute(Qt::WA_DeleteOnClose, false);
+        projector.show();
+        QTest::keyClick(&projector, Qt::Key_Escape);
+        EXPECT_TRUE(projector.isVisible()) << "not full screen: Escape does nothing";
+        projector.showFullScreen();
+        QTest::keyClick(&projector, Qt::Key_Escape);
+        EXPECT_FALSE(projector.isVisible());
     }
 }
