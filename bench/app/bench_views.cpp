@@ -154,6 +154,32 @@ void BM_MultiviewSteadyAllocations(benchmark::State& state)
 }
 BENCHMARK(BM_MultiviewSteadyAllocations)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// The same for the main view's tiled switcher (38 tiles).
+void BM_SwitcherViewSteadyAllocations(benchmark::State& state)
+{
+    glWidget();
+    RenderViewGL view;
+    view.resize(1600, 900);
+    NormalRenderer renderer(&view);
+    renderer.initialize(QSize(1920, 1080));
+    QResizeEvent resize(view.size(), QSize());
+    renderer.resizeEvent(&resize);
+    glWidget();
+    for (int warm = 0; warm < 3; ++warm)
+        renderer.render(1.0, false);
+    long pictures = 0;
+    g_allocations = 0;
+    g_counting = true;
+    for (auto _ : state) {
+        renderer.render(1.0, false);
+        ++pictures;
+    }
+    g_counting = false;
+    finish();
+    state.counters["allocations_per_picture"] = pictures ? double(g_allocations.load()) / pictures : 0;
+}
+BENCHMARK(BM_SwitcherViewSteadyAllocations)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 } // namespace
 
 void* operator new(std::size_t size)
