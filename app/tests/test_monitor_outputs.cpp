@@ -199,7 +199,8 @@ protected:
             shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
             return !shot.isNull() && check(shot);
         }, timeoutMs);
-        if (!ok && qEnvironmentVariableIsSet("TQ_KEEP_SHOTS"))
+        // TQ_KEEP_SHOTS=<folder> keeps what each screen showed last, for a look.
+        if (qEnvironmentVariableIsSet("TQ_KEEP_SHOTS"))
             shot.save(qEnvironmentVariable("TQ_KEEP_SHOTS") + "/" + MonitorOutput::screenText(screen) + ".png");
         if (!ok && why)
             *why += QString(" (%1: %2x%3)").arg(MonitorOutput::screenText(screen)).arg(shot.width()).arg(shot.height());
