@@ -4,6 +4,7 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
+#include "libkinetstudio/values/Guide.h"
 
 #include <QGraphicsScene>
 
@@ -30,6 +31,11 @@ public:
     int duration() const { return m_duration; }
     bool autoKeyframe() const { return m_autoKeyframe; }
     QGraphicsScene* graphicsScene() { return &m_graphicsScene; }
+    // The scene's guide lines and its camera's scale (until the scene's own properties hold them).
+    virtual QList<Guide> guides() const { return m_guides; }
+    virtual void setGuides(const QList<Guide>& guides) { m_guides = guides; }
+    virtual const qreal& cameraScale() const { return m_cameraScale; }
+    virtual void setCameraScale(const double& scale) { m_cameraScale = scale; }
 
 private:
     MultiSelEditor* m_selection = nullptr;
@@ -37,6 +43,8 @@ private:
     int m_duration = 0;
     bool m_autoKeyframe = false;
     QGraphicsScene m_graphicsScene;
+    QList<Guide> m_guides;
+    qreal m_cameraScale = 1.0;
 };
 
 } // namespace KStudio

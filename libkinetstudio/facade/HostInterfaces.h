@@ -2,7 +2,7 @@
 // The host's services as the studio library sees them: the studio window, its canvas view and
 // view manager, its timeline and its actions. The host implements them and owns the objects.
 
-#include "libkinetstudio/document/TrackerItem.h"
+#include "libkinetstudio/tools/canvas/CanvasBase.h"
 
 #include <QFont>
 #include <QList>
@@ -32,13 +32,12 @@ public:
     virtual ~IGraphicsView() = default;
 };
 
+// The canvas of the studio (addShape: the host builds an object from the finished path during
+// the call).
 class IViewManager : public KStudio::CanvasBase {
 public:
+    virtual bool isGrid() const = 0;
     virtual void changedGuides() = 0;
-    // The host builds an object from the finished path during the call.
-    virtual void addShape(KStudio::PathShape* shape) = 0;
-    virtual QList<KStudio::PathShape*> shapesAt(const QRectF& rect, bool) = 0;
-    virtual void updateCanvas(const QRectF& rect) = 0;
 };
 
 class IBaseTimeLine {

@@ -1,6 +1,7 @@
 #include "libkinetstudio/shapes/BaseShape.h"
 
 #include "libkinetstudio/shapes/ShapeStrokeModel.h"
+#include "libkinetstudio/tools/snapping/SnapData.h"
 
 namespace KStudio {
 
@@ -27,6 +28,11 @@ void BaseShape::notifyChanged() {}
 void BaseShape::update() const {}
 
 void BaseShape::shapeChanged(ChangeType, BaseShape*) {}
+
+SnapData BaseShape::snapData() const
+{
+    return SnapData();
+}
 
 QPointF BaseShape::shapeToDocument(const QPointF& point) const
 {
