@@ -46,6 +46,8 @@ public:
     {
         cursorShape = cursor.shape();
         ++cursorChanges;
+        if (onCursor)
+            onCursor(cursor);
     }
     const KStudio::ViewConverter* viewConverter() const override { return &converter; }
     QList<KStudio::BaseShape*> shapes() override { return canvasShapes; }
@@ -71,6 +73,7 @@ public:
     QList<KStudio::PathShape*> added;
     QList<QRectF> updates;
     std::function<void(const QRectF&)> onUpdate;
+    std::function<void(const QCursor&)> onCursor;
     Qt::CursorShape cursorShape = Qt::ArrowCursor;
     int cursorChanges = 0;
 
