@@ -5,12 +5,15 @@
 
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/shapes/RectangleShape.h"
+#include "libkinetstudio/tools/base/PointerEvent.h"
 #include "libkinetstudio/tools/canvas/GuidesData.h"
+#include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/snapping/ObjectGuides.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
 #include "libkinetstudio/tools/snapping/SnapProxy.h"
 #include "libkinetstudio/tools/snapping/SnapStrategy.h"
 
+#include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -253,4 +256,43 @@ TEST(ObjectGuides, SixEdgesWithTheirFlags)
     EXPECT_FALSE(g[5].switches[0]);
     EXPECT_TRUE(g[5].switches[4]);
     EXPECT_EQ(g[0].rect, QRectF(10, 20, 100, 40));
+}
+
+TEST_F(SceneSnapping, DraggedNodesAreNoTargetsOfTheirOwnTool)
+{
+    PathShape path;
+    path.moveTo(QPointF(0, 0));
+    path.lineTo(QPointF(60, 50));
+    path.lineTo(QPointF(100, 100));
+    BaseEditor* shapeObject = studio.object("Shape", QRectF(0, 0, 100, 100), true);
+    ASSERT_NE(shapeObject, nullptr);
+    PathTool tool(&studio.canvas);
+    tool.activate(ToolBase::NormalActivation, {&path});
+    shapeObject->pathTool = &tool;
+    EXPECT_EQ(shapeObject->pathToolSelection(), tool.selection());
+    SnapProxy proxy(studio.canvas.snapGuide());
+    EXPECT_EQ(proxy.pointsFromShape(shapeObject, &path).size(), 3);
+
+    // Hover and press the middle node: it is selected and so ignored while it is dragged.
+    QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMousePress);
+    event.setButton(Qt::LeftButton);
+    PointerEvent pointer(&event, QPointF(60, 50));
+    tool.mouseMoveEvent(&pointer, true);
+    tool.mousePressEvent(&pointer);
+    tool.pointSelectionChanged();
+    EXPECT_EQ(proxy.pointsFromShape(shapeObject, &path), QList<QPointF>({QPointF(0, 0), QPointF(100, 100)}));
+    EXPECT_EQ(proxy.pointsFromShape(nullptr, &path).size(), 3);
+
+    // Orthogonal snapping of the drag no longer aligns with the node's own old place.
+    studio.canvas.canvasShapes = {&path};
+    studio.canvas.snapGuide()->setSnapDistance(20);
+    const QPointF p = studio.canvas.snapGuide()->snap(shapeObject, QPointF(63, 47), Qt::NoModifier,
+                                                      SnapGuide::SnapOrthogonal);
+    EXPECT_EQ(p, QPointF(63, 47));
+    tool.mouseReleaseEvent(&pointer);
+    tool.unSelection();
+    tool.pointSelectionChanged();
+    EXPECT_EQ(studio.canvas.snapGuide()->snap(shapeObject, QPointF(63, 47), Qt::NoModifier, SnapGuide::SnapOrthogonal),
+              QPointF(60, 50)); // deselected, the node is a target again
+    shapeObject->pathTool = nullptr;
 }

@@ -89,7 +89,7 @@ public:
     virtual void dropEvent(QDropEvent*, const QPointF&) {}
 
     CanvasBase* canvas() const;
-    QString toolId() const;
+    Q_INVOKABLE QString toolId() const;
     void setToolId(const QString& id);
     QCursor cursor() const;
     // Stores the cursor and hands it to the canvas; emits nothing.
