@@ -52,22 +52,26 @@ inline void restore(KStudio::PathShape& shape, const Geometry& g)
     }
 }
 
-// Puts a path back as it was; applying it records the way forward again.
+// Puts a path back as it was; applying it records the way forward again. The nodes it replaces
+// leave the tool's selection and handle first.
 class GeometryUndo : public KStudio::UndoBase {
 public:
-    GeometryUndo(KStudio::PathShape* shape, Geometry geometry, const QString& text) : m_shape(shape), m_geometry(geometry)
+    GeometryUndo(KStudio::PathShape* shape, KStudio::PathTool* tool, Geometry geometry, const QString& text)
+        : m_shape(shape), m_tool(tool), m_geometry(geometry)
     {
         caption = text;
     }
     bool apply() override
     {
-        KStudio::UndoManager::instance()->addUndo(new GeometryUndo(m_shape, snapshot(*m_shape), caption));
+        KStudio::UndoManager::instance()->addUndo(new GeometryUndo(m_shape, m_tool, snapshot(*m_shape), caption));
+        m_tool->unSelection();
         restore(*m_shape, m_geometry);
         return true;
     }
 
 private:
     KStudio::PathShape* m_shape;
+    KStudio::PathTool* m_tool;
     Geometry m_geometry;
 };
 
@@ -147,7 +151,7 @@ private:
     void record(const QString& caption)
     {
         if (!(snapshot(*m_shape) == m_before))
-            KStudio::UndoManager::instance()->addUndo(new GeometryUndo(m_shape, m_before, caption));
+            KStudio::UndoManager::instance()->addUndo(new GeometryUndo(m_shape, m_tool, m_before, caption));
         update();
     }
 

@@ -96,9 +96,11 @@ TEST_F(PathToolView, SnappedNodeDragUndoesAndRedoes)
 TEST_F(PathToolView, SegmentBendAndDoubleClickInsert)
 {
     drag(QPointF(200, 100), QPointF(200, 130));
-    const PathSegment bent = shape.segmentByIndex(PathPointIndex(0, 0));
-    EXPECT_EQ(bent.degree(), 3);
-    EXPECT_NEAR(shape.shapeToDocument(bent.pointAt(0.5)).y(), 130, 0.5); // the grabbed point follows the pointer
+    {
+        const PathSegment bent = shape.segmentByIndex(PathPointIndex(0, 0));
+        EXPECT_EQ(bent.degree(), 3);
+        EXPECT_NEAR(shape.shapeToDocument(bent.pointAt(0.5)).y(), 130, 0.5); // the grabbed point follows the pointer
+    }
     undo()->undo();
     EXPECT_EQ(geometry(), "M100 100L300 100L300 300");
 
