@@ -18,6 +18,10 @@ BaseShape::BaseShape() : d(new Private) {}
 
 BaseShape::~BaseShape()
 {
+    // Shapes that follow this one (a text on this path) let go of it.
+    const QList<BaseShape*> following = d->dependees;
+    for (BaseShape* shape : following)
+        shape->shapeChanged(ShapeDeleted, this);
     if (d->stroke && !d->stroke->deref())
         delete d->stroke;
     delete d;
