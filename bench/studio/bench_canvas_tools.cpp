@@ -2,7 +2,9 @@
 // - a path-tool hover over a path of 1,000 curved segments, where every segment near the pointer
 //   is searched for its nearest point;
 // - a snapped node drag with 500 objects on the canvas: the grid, guide-line and orthogonal
-//   strategies with the six edge guides of every object, then the node move.
+//   strategies with the six edge guides of every object, then the node move;
+// - select-all and a selection drag step over 2,000 characters (the position search and the
+//   highlight's band union; target: under one 60 Hz frame, 16 ms).
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -10,13 +12,16 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/shapes/TextShape.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
 #include "libkinetstudio/tools/canvas/ViewConverter.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/path/PathToolSelection.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
+#include "libkinetstudio/tools/text/TextTool.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsSceneMouseEvent>
 #include <benchmark/benchmark.h>
 
@@ -148,6 +153,52 @@ void BM_SnappedPointDrag(benchmark::State& state)
     SceneManager::destorySceneManager(doc);
 }
 BENCHMARK(BM_SnappedPointDrag)->Unit(benchmark::kMicrosecond);
+
+void BM_TextSelectionDragStep(benchmark::State& state)
+{
+    TextShape text;
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(24);
+    QList<TextRange> lines;
+    for (int l = 0; l < 40; ++l) {
+        QList<Text::CharFormat> formats;
+        for (int c = 0; c < 50; ++c)
+            formats << TextRange::makeFormat(QString(QChar('a' + (l + c) % 26)), font, FillStyle(), StrokeStyle(),
+                                             QVector3D(), 0, 0);
+        lines << TextRange(formats);
+    }
+    text.clear();
+    text.insertText(0, lines);
+    BenchCanvas canvas;
+    TextTool tool(&canvas);
+    tool.activate(ToolBase::NormalActivation, {&text});
+    auto* selection = static_cast<TextToolSelection*>(tool.selection());
+    int step = 0;
+    double searchNs = 0;
+    double highlightNs = 0;
+    for (auto _ : state) {
+        // One drag step: the position under the mouse, the span and its highlight.
+        const QPointF mouse(20 + (step * 37) % 900, 10 + (step * 11) % 1100);
+        ++step;
+        QElapsedTimer part;
+        part.start();
+        const int at = tool.cursorFromMousePosition(mouse);
+        searchNs += part.nsecsElapsed();
+        part.restart();
+        selection->selectText(0, at);
+        benchmark::DoNotOptimize(selection->outline());
+        highlightNs += part.nsecsElapsed();
+    }
+    state.counters["search_ms"] = state.iterations() ? searchNs / 1e6 / state.iterations() : 0;
+    state.counters["highlight_ms"] = state.iterations() ? highlightNs / 1e6 / state.iterations() : 0;
+    QElapsedTimer all;
+    all.start();
+    tool.selectAll();
+    benchmark::DoNotOptimize(selection->outline());
+    state.counters["select_all_ms"] = all.nsecsElapsed() / 1e6;
+    state.counters["characters"] = text.plainText().size();
+}
+BENCHMARK(BM_TextSelectionDragStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

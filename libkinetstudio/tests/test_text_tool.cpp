@@ -241,6 +241,31 @@ TEST(TextSelection, SpansAndHighlight)
     across.selectText(1, 4);
     EXPECT_EQ(across.selectionCount(false), 3);
     EXPECT_EQ(across.selectionCount(true), 2);
+
+    // a b c / d e with 1 to 5 selected: b and c, then d, lit; a and e not.
+    TextShape abc;
+    abc.clear();
+    auto formatsOf = [&abc](const QString& text) {
+        QList<Text::CharFormat> list;
+        for (QChar c : text)
+            list << TextRange::makeFormat(QString(c), abc.defaultFont(), FillStyle(), StrokeStyle(), QVector3D(), 0, 0);
+        return list;
+    };
+    abc.insertText(0, QList<TextRange>{TextRange(formatsOf("abc")), TextRange(formatsOf("de"))});
+    TextToolSelection bands(nullptr, nullptr);
+    bands.setSelectedShape(&abc);
+    bands.selectText(1, 5);
+    const QPainterPath lit = bands.outline();
+    auto middleOf = [&abc](int position) {
+        const QPointF a = abc.charPositionAt(position);
+        const QPointF b = abc.charPositionAt(position + 1);
+        return QPointF((a.x() + b.x()) / 2, a.y() - 10);
+    };
+    EXPECT_FALSE(lit.contains(middleOf(0)));
+    EXPECT_TRUE(lit.contains(middleOf(1)));
+    EXPECT_TRUE(lit.contains(middleOf(2)));
+    EXPECT_TRUE(lit.contains(middleOf(4)));
+    EXPECT_FALSE(lit.contains(middleOf(5)));
 }
 
 TEST(TextToolPath, PutOnPathReturnsTheShapesResult)

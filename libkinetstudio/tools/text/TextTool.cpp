@@ -202,9 +202,17 @@ int TextTool::cursorFromMousePosition(const QPointF& point)
         return -1;
     int best = -1;
     qreal bestDistance = std::numeric_limits<qreal>::infinity();
+    // The extents' height depends on the font only: measured once per font met.
+    QFont lastFont;
+    qreal lastHeight = -1;
     for (int i = 0; i <= m_currentShape->maxCursorLength(); ++i) {
         const QPointF p = m_currentShape->charPositionAt(i);
-        const qreal h = m_currentShape->charExtentsAt(i).height();
+        const QFont font = m_currentShape->fontAt(i);
+        if (lastHeight < 0 || font != lastFont) {
+            lastFont = font;
+            lastHeight = m_currentShape->charExtentsAt(i).height();
+        }
+        const qreal h = lastHeight;
         const qreal distance = std::abs(point.x() - p.x()) + std::abs(point.y() - p.y() + 0.25 * h);
         if (distance < bestDistance) {
             bestDistance = distance;

@@ -14,6 +14,7 @@
 #include <QPolygonF>
 
 #include <limits>
+#include <memory>
 
 namespace KStudio {
 
@@ -96,8 +97,13 @@ QPainterPath TextToolSelection::outline()
         t.rotate(360 - m_shape->charAngleAt(i), Qt::ZAxis);
         return t;
     };
+    // The bands are gathered in one path filled by the winding rule, which covers what their union
+    // covers: uniting them one by one grows with the square of the selection's length.
+    result.setFillRule(Qt::WindingFill);
     int i = 0;
     QPolygonF band;
+    QFont cachedFont;
+    std::unique_ptr<QFontMetricsF> cachedMetrics;
     for (const TextRange& line : m_shape->text()) {
         const int n = line.count();
         const int m = qMax(n, 1);
@@ -111,7 +117,12 @@ QPainterPath TextToolSelection::outline()
                     font = format.font;
                     kerning = format.letterSpacing;
                 }
-                const QFontMetricsF metrics(font, measuringDevice());
+                // Neighbouring characters mostly share their font: measure it once.
+                if (!cachedMetrics || font != cachedFont) {
+                    cachedFont = font;
+                    cachedMetrics.reset(new QFontMetricsF(font, measuringDevice()));
+                }
+                const QFontMetricsF& metrics = *cachedMetrics;
                 band.prepend(t.map(QPointF(0, -metrics.ascent())));
                 band.append(t.map(QPointF(0, metrics.descent())));
                 const qreal x = n > 0 ? kerning + metrics.horizontalAdvance(line.format(qMin(e, n - 1)).text)
@@ -129,9 +140,8 @@ QPainterPath TextToolSelection::outline()
                         band.prepend(rightTop);
                         band.append(rightBottom);
                     }
-                    QPainterPath piece;
-                    piece.addPolygon(band);
-                    result = result.united(piece);
+                    result.addPolygon(band);
+                    result.closeSubpath();
                     band.clear();
                 }
             }
