@@ -1,5 +1,5 @@
 #pragma once
-// What the chat reader tests share: certificates made by the openssl tool for the test (a CA,
+// What the chat reader tests and benchmarks share: certificates made by the openssl tool for the test (a CA,
 // a server certificate it signs for 127.0.0.1, and a self-signed one nobody trusts), an IRC
 // server on 127.0.0.1 speaking TLS with one of them that records the lines it gets and sends
 // lines of its own, and a receiver that records what a reader hands it.
@@ -15,8 +15,6 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
@@ -63,6 +61,7 @@ public:
     }
 
     bool ok = false;
+    QString error; // why ok is false
     QSslCertificate ca, server, rogue;
     QSslKey serverKey, rogueKey;
 
@@ -72,7 +71,7 @@ private:
         QProcess openssl;
         openssl.start("openssl", arguments);
         if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0) {
-            ADD_FAILURE() << "openssl " << qPrintable(arguments.join(' ')) << ": " << openssl.readAllStandardError().constData();
+            error = "openssl " + arguments.join(' ') + ": " + QString::fromLocal8Bit(openssl.readAllStandardError()) + openssl.errorString();
             return false;
         }
         return true;

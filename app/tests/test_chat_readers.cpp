@@ -219,7 +219,7 @@ TEST(ChatReaderBase, ColoursReceiversAndPictures)
 TEST(TwitchChat, LogsInOverTlsAnswersPingAndReadsTaggedMessages)
 {
     TestCertificates certificates;
-    ASSERT_TRUE(certificates.ok);
+    ASSERT_TRUE(certificates.ok) << qPrintable(certificates.error);
     certificates.trustTestCa();
     ProgramReceivers program;
     TwitchChatService service(certificates.server, certificates.serverKey);
@@ -309,7 +309,7 @@ TEST(TwitchChat, LogsInOverTlsAnswersPingAndReadsTaggedMessages)
 TEST(TwitchChat, SentLinesGoOutAsOneLineAndAreEchoedToThePanelAndTheOverlay)
 {
     TestCertificates certificates;
-    ASSERT_TRUE(certificates.ok);
+    ASSERT_TRUE(certificates.ok) << qPrintable(certificates.error);
     certificates.trustTestCa();
     ProgramReceivers program;
     TwitchChatService service(certificates.server, certificates.serverKey);
@@ -361,7 +361,7 @@ TEST(TwitchChat, SentLinesGoOutAsOneLineAndAreEchoedToThePanelAndTheOverlay)
 TEST(TwitchChat, ACertificateNotSignedByATrustedAuthorityFailsAndNoPasswordLeaves)
 {
     TestCertificates certificates;
-    ASSERT_TRUE(certificates.ok);
+    ASSERT_TRUE(certificates.ok) << qPrintable(certificates.error);
     certificates.trustTestCa();
     apptest::TempHome home;
     TwitchChatService service(certificates.server, certificates.serverKey);
@@ -399,7 +399,7 @@ TEST(TwitchChat, ACertificateNotSignedByATrustedAuthorityFailsAndNoPasswordLeave
 TEST(TwitchChat, WithoutASignedInChannelNothingConnects)
 {
     TestCertificates certificates;
-    ASSERT_TRUE(certificates.ok);
+    ASSERT_TRUE(certificates.ok) << qPrintable(certificates.error);
     apptest::TempHome home;
     TwitchChatService service(certificates.server, certificates.serverKey);
     RecordingView view;
@@ -416,7 +416,7 @@ TEST(TwitchChat, WithoutASignedInChannelNothingConnects)
 TEST(TwitchChat, WaitsEndOnTimeLinesKeepTheirTurnAndAReaderDeletedMidWaitIsSafe)
 {
     TestCertificates certificates;
-    ASSERT_TRUE(certificates.ok);
+    ASSERT_TRUE(certificates.ok) << qPrintable(certificates.error);
     certificates.trustTestCa();
     apptest::TempHome home;
     TwitchChatService service(certificates.server, certificates.serverKey);
