@@ -618,3 +618,29 @@ TEST(YouTubeChat, ConnectSkipsTheBacklogThenPagesArriveAtTheServicesPace)
     QTest::qWait(100);
     EXPECT_EQ(receiver.messages.size(), 3);
 }
+
+TEST(YouTubeChat, AReaderDeletedWhileAPictureWaitsCrashesNothing)
+{
+    apptest::TempHome home;
+    MockHttpService mock;
+    apptest::pointServiceAt("YouTube", mock, {"apiBase", "contentApiBase"});
+    mock.route("GET", "/youtube/v3/liveChat/messages",
+        page({{"nextPageToken", "p1"}, {"items", QJsonArray{chatItem("Ann", mock.base() + "/pics/slow.png", "waiting")}}}));
+    RecordingView view;
+    auto* reader = new SignedInChatYouTube(&view);
+    // The reader goes while it waits for the author's picture.
+    mock.route("GET", "/pics/slow.png", [&reader](const MockRequest&) {
+        QTimer::singleShot(100, [&reader] {
+            delete reader;
+            reader = nullptr;
+        });
+        return picture(Qt::magenta, 600);
+    });
+    reader->signIn("yt-tok", "b1", "chat-1");
+    RecordingReceiver receiver;
+    reader->addChatInterface(&receiver);
+    reader->tick();
+    ASSERT_TRUE(pumpUntil([&] { return reader == nullptr; }));
+    QTest::qWait(700);
+    EXPECT_TRUE(receiver.messages.isEmpty());
+}

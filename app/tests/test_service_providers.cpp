@@ -458,6 +458,14 @@ TEST(DailyMotionProvider, SignInListsVideosWhosePublishAddressSplitsAndAddsNewOn
     EXPECT_EQ(provider.channels().size(), 2) << "an update puts the service's list back";
     ASSERT_TRUE(provider.channelRemove(edit));
     EXPECT_EQ(lastOf("DELETE").header("authorization"), QByteArray("Bearer dm-tok"));
+
+    // The fourth video's key refused: the videos before it stay, no categories.
+    service.mock.route("GET", "/video/x4", MockResponse::json(R"({"error":{"code":403,"message":"Not yours"}})", 403));
+    EXPECT_FALSE(provider.update());
+    EXPECT_EQ(provider.errorString(), QStringLiteral("streamKeyObj,Not yours"));
+    ASSERT_EQ(provider.channels().size(), 1);
+    EXPECT_EQ(provider.channels()[0].channelId, QStringLiteral("x1"));
+    EXPECT_TRUE(provider.categories().isEmpty());
 }
 
 TEST(ServiceProviders, AServiceThatCannotBeReachedFailsTheOperation)
