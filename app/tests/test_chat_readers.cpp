@@ -145,11 +145,6 @@ struct ProgramReceivers {
     std::unique_ptr<Chatting> overlay;
 };
 
-int countOf(const QStringList& lines, const QString& line)
-{
-    return lines.count(line);
-}
-
 } // namespace
 
 TEST(ChatReaderBase, ColoursReceiversAndPictures)
@@ -539,7 +534,7 @@ TEST(YouTubeChat, ConnectSkipsTheBacklogThenPagesArriveAtTheServicesPace)
     ASSERT_TRUE(reader.chatConnect()) << qPrintable(reader.errorString());
     EXPECT_EQ(receiver.connected, 1);
     EXPECT_TRUE(receiver.messages.isEmpty()) << "the messages already there are not shown";
-    EXPECT_EQ(reader.pageToken(), QStringLiteral("p1"));
+    EXPECT_EQ(reader.chatPageToken(), QStringLiteral("p1"));
     const MockRequest first = mock.requests().first();
     EXPECT_EQ(first.query.queryItemValue("liveChatId"), QStringLiteral("chat-1"));
     EXPECT_EQ(first.query.queryItemValue("maxResults"), QStringLiteral("200"));
@@ -567,14 +562,14 @@ TEST(YouTubeChat, ConnectSkipsTheBacklogThenPagesArriveAtTheServicesPace)
     EXPECT_EQ(mock.requestsTo("/pics/ann.png").size(), 1) << "one download per picture";
     EXPECT_EQ(receiver.debugTitles().count("imageDownloader"), 2) << "the item without an author is skipped";
     EXPECT_EQ(reader.pollTimer()->interval(), 2500) << "10000 ms asked: never slower than 2500";
-    EXPECT_EQ(reader.pageToken(), QStringLiteral("p2"));
+    EXPECT_EQ(reader.chatPageToken(), QStringLiteral("p2"));
     for (const MockRequest& request : mock.requestsTo("/youtube/v3/liveChat/messages"))
         EXPECT_FALSE(request.query.hasQueryItem("access_token"));
 
     const int polls = mock.requestsTo("/youtube/v3/liveChat/messages").size();
     reader.tick();
     ASSERT_TRUE(pumpUntil([&] { return reader.pollTimer()->interval() == 1000; }));
-    EXPECT_EQ(reader.pageToken(), QStringLiteral("p2")) << "a page without a token keeps the token";
+    EXPECT_EQ(reader.chatPageToken(), QStringLiteral("p2")) << "a page without a token keeps the token";
 
     // A page without an interval keeps the interval; an error keeps both.
     pages["p2"] = page({{"items", QJsonArray{}}});
@@ -582,12 +577,12 @@ TEST(YouTubeChat, ConnectSkipsTheBacklogThenPagesArriveAtTheServicesPace)
     ASSERT_TRUE(pumpUntil([&] { return mock.requestsTo("/youtube/v3/liveChat/messages").size() == polls + 2; }));
     QTest::qWait(100);
     EXPECT_EQ(reader.pollTimer()->interval(), 1000);
-    EXPECT_EQ(reader.pageToken(), QStringLiteral("p2"));
+    EXPECT_EQ(reader.chatPageToken(), QStringLiteral("p2"));
     pages["p2"] = MockResponse::json(R"({"error":{"code":403,"message":"The live chat is no longer live."}})", 403);
     reader.tick();
     ASSERT_TRUE(pumpUntil([&] { return reader.errorString().startsWith("nextPageObj,"); }));
     EXPECT_EQ(reader.pollTimer()->interval(), 1000);
-    EXPECT_EQ(reader.pageToken(), QStringLiteral("p2"));
+    EXPECT_EQ(reader.chatPageToken(), QStringLiteral("p2"));
 
     // One poll at a time; a poll out when the timer stops is still read.
     pages["p2"] = page({{"nextPageToken", "p3"}, {"items", QJsonArray{chatItem("Bo", ann, "late one")}}}, 300);
@@ -600,7 +595,7 @@ TEST(YouTubeChat, ConnectSkipsTheBacklogThenPagesArriveAtTheServicesPace)
     ASSERT_TRUE(pumpUntil([&] { return receiver.messages.size() == 3; }));
     EXPECT_EQ(mock.requestsTo("/youtube/v3/liveChat/messages").size(), before + 1);
     EXPECT_EQ(receiver.messages.last().text, QStringLiteral("late one"));
-    EXPECT_EQ(reader.pageToken(), QStringLiteral("p3"));
+    EXPECT_EQ(reader.chatPageToken(), QStringLiteral("p3"));
 
     // Sending posts to the chat; nothing is shown until a page brings it back.
     reader.chatSendMessage("hi there");

@@ -2,6 +2,7 @@
 
 #include "app/outputs/providers/ServiceSettings.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QNetworkRequest>
@@ -62,6 +63,7 @@ ChatTwitch::~ChatTwitch()
 
 bool ChatTwitch::chatConnect()
 {
+    qDebug() << "chatConnect";
     if (m_channels.isEmpty() || word(m_channels.first().name).isEmpty())
         return false;
     m_chatChannel = word(m_channels.first().name);

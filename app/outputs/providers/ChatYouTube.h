@@ -41,7 +41,7 @@ public:
     void chatSendMessage(const QString& text) override;
 
     double pollInterval() const { return m_pollInterval; }
-    const QString& pageToken() const { return m_chatPageToken; }
+    const QString& chatPageToken() const { return m_chatPageToken; }
     QTimer* pollTimer() const { return m_timer; }
 
 protected:
