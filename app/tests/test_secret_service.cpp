@@ -28,8 +28,12 @@ public:
         const QString script = QStringLiteral(
             "printf 'tq-test-keyring' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &\n"
             "daemon=$!\n"
+            // Only once the daemon owns its name is it asked anything: a message to a name
+            // nobody owns would have the bus start a second daemon.
+            "owned() { dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+            "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; }\n"
             "for i in $(seq 200); do\n"
-            "  if dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+            "  if owned && dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
             "org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q collection/login; then\n"
             "    echo \"BUS $DBUS_SESSION_BUS_ADDRESS\"; break\n"
             "  fi\n"
@@ -57,8 +61,9 @@ public:
     }
     ~SecretServiceSession()
     {
+        // The script ends the daemon, and with it dbus-run-session its bus, once its input closes.
         m_session.closeWriteChannel();
-        if (!m_session.waitForFinished(5000))
+        if (!m_session.waitForFinished(15000))
             m_session.kill();
         m_session.waitForFinished(2000);
     }
