@@ -1,6 +1,6 @@
-# The program's resource tree (":/resources/..."): application icons, the compiled translations
-# and the three first-run archives, made from the folders under resources/ into the build
-# folder. tq_program_resources(<target>) compiles the tree into <target>. The archives are kept
+# The program's resource tree (":/resources/..."): application and provider icons, the compiled
+# translations and the three first-run archives, made from the folders under resources/ into the
+# build folder. tq_program_resources(<target>) compiles the tree into <target>. The archives are kept
 # uncompressed in the resource tree (they are zip files already).
 find_program(TQ_LRELEASE NAMES lrelease-qt5 lrelease HINTS /usr/lib/qt5/bin /usr/lib/x86_64-linux-gnu/qt5/bin REQUIRED)
 
@@ -57,6 +57,14 @@ function(tq_program_resources target)
     string(APPEND entries "    <file>resources/${scene}</file>\n")
     list(APPEND scene_files ${src}/${scene})
   endforeach()
+  # The streaming providers' and chat readers' icons, at the top of the tree.
+  file(GLOB provider_icons ${src}/providers/*.png)
+  foreach(icon ${provider_icons})
+    get_filename_component(name ${icon} NAME)
+    configure_file(${icon} ${bin}/resources/${name} COPYONLY)
+    string(APPEND entries "    <file>resources/${name}</file>\n")
+  endforeach()
+  list(APPEND icons ${provider_icons})
   # The remote-control web page.
   configure_file(${src}/webclient.html ${bin}/resources/webclient.html COPYONLY)
   string(APPEND entries "    <file>resources/webclient.html</file>\n")
