@@ -1,5 +1,15 @@
 #include "app/inputs/Kinet.h"
 
+#include "app/inputs/SceneFiles.h"
+#include "app/inputs/SourcePath.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+
+void Kinet::DocumentDeleter::operator()(KStudio::SceneManager* document) const
+{
+    KStudio::SceneManager::destorySceneManager(document);
+}
+
 Kinet::Kinet(const MediaPreset& preset, bool editing) : m_preset(preset), m_editing(editing)
 {
     m_typeName = QStringLiteral("MediaKinet");
@@ -7,7 +17,40 @@ Kinet::Kinet(const MediaPreset& preset, bool editing) : m_preset(preset), m_edit
 
 Kinet::~Kinet() = default;
 
-bool Kinet::loadMedia(bool)
+bool Kinet::loadMedia(bool load)
 {
-    return false;
+    if (!load) {
+        m_document.reset();
+        return true;
+    }
+    if (m_document)
+        return true;
+    KStudio::SceneManager* document = SceneFiles::instance()->load(SourcePath::of(m_preset));
+    if (!document)
+        return false;
+    m_document.reset(document);
+    return true;
+}
+
+KStudio::SceneEditor* Kinet::scene() const
+{
+    return m_document ? m_document->currentScene() : nullptr;
+}
+
+bool Kinet::setCurrentScene(const QString& name)
+{
+    if (!m_document)
+        return false;
+    KStudio::SceneEditor* found = m_document->scene(name);
+    if (!found)
+        return false;
+    m_document->setCurrentScene(found);
+    saveScene();
+    m_preset.updateRequest()[0] = 1;
+    return true;
+}
+
+bool Kinet::saveScene()
+{
+    return m_document && SceneFiles::instance()->save(m_document.get(), QString());
 }
