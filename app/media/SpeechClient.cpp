@@ -129,6 +129,17 @@ QNetworkReply* SpeechClient::post(const QUrl& url, const QList<QPair<QByteArray,
     return m_network->post(request, body);
 }
 
+// Transport errors and answers other than 2xx.
+QString SpeechClient::replyError(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        return tr("the service answered %1").arg(status);
+    return QString();
+}
+
 void SpeechClient::cancel()
 {
     for (QPointer<QNetworkReply>* reply : {&m_token, &m_recognition}) {
@@ -170,9 +181,10 @@ void SpeechClient::tokenFinished()
     if (!reply)
         return;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    const QString error = replyError(reply);
+    if (!error.isEmpty()) {
         m_wav.clear();
-        return fail(tr("token request: %1").arg(reply->errorString()));
+        return fail(tr("token request: %1").arg(error));
     }
     QByteArray token = reply->readAll();
     const int nul = token.indexOf('\0');
@@ -200,8 +212,9 @@ void SpeechClient::recognitionFinished()
     if (!reply)
         return;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
-        return fail(tr("recognition request: %1").arg(reply->errorString()));
+    const QString error = replyError(reply);
+    if (!error.isEmpty())
+        return fail(tr("recognition request: %1").arg(error));
     bool found = false;
     const QString text = recognisedText(reply->readAll(), &found);
     emit recognized(found ? text : QString());

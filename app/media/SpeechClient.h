@@ -73,6 +73,7 @@ private:
     void tokenFinished();
     void recognitionFinished();
     void fail(const QString& reason);
+    static QString replyError(QNetworkReply* reply);
     QNetworkReply* post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body);
 
     Settings m_settings;

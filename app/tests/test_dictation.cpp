@@ -248,6 +248,17 @@ TEST_F(DictationTest, TheKeyGoesOnlyToSecureHostsOrThisMachine)
     ASSERT_TRUE(failed.wait(2000));
     EXPECT_TRUE(service.requests().isEmpty()) << "nothing is sent";
 
+    // A refused token ends the attempt before any upload.
+    service.route("POST", SpeechClient::TokenPath, MockResponse{401, "denied", "text/plain", {}, 0});
+    SpeechClient denied;
+    QSignalSpy deniedFailed(&denied, &SpeechClient::failed);
+    QSignalSpy deniedText(&denied, &SpeechClient::recognized);
+    denied.recognize(SpeechClient::wavHeader(0));
+    ASSERT_TRUE(deniedFailed.wait(5000));
+    EXPECT_TRUE(deniedText.isEmpty());
+    EXPECT_TRUE(service.requestsTo(SpeechClient::RecognitionPath).isEmpty());
+    service.clearRequests();
+
     SpeechClient::storeSubscriptionKey(QString());
     SpeechClient keyless;
     QSignalSpy refused(&keyless, &SpeechClient::failed);

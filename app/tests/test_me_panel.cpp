@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -143,6 +144,22 @@ QStringList texts(QListWidget* list)
 void clickRow(QListWidget* list, int row)
 {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+}
+
+// The entries of the context menu that list shows for a click at row.
+QStringList contextMenu(QListWidget* list, int row)
+{
+    QStringList entries;
+    QTimer::singleShot(100, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    entries << action->text() + (action->isEnabled() ? "" : "(off)");
+            menu->close();
+        }
+    });
+    emit list->customContextMenuRequested(list->visualItemRect(list->item(row)).center());
+    return entries;
 }
 
 // Answers the next modal dialog: a name dialog gets name (its proposal is kept in *proposed),
@@ -271,6 +288,9 @@ TEST_F(MePanelTest, TheChosenProjectPlaysItsScenesAndTheSceneButtonsEditThem)
     start({show});
     clickRow(me->listWidget(), 0);
     ASSERT_NE(playing(), nullptr) << "the project plays in M/E 1";
+    EXPECT_EQ(contextMenu(sceneList(), 0), (QStringList{"Add", "Duplicate", "Rename", "Remove"}))
+        << "a title project is not edited from here";
+    EXPECT_EQ(contextMenu(me->listWidget(), 0), (QStringList{"Add", "Remove"}));
     EXPECT_EQ(texts(sceneList()), (QStringList{"Open", "News", "Close"}));
     EXPECT_EQ(sceneList()->currentRow(), 1) << "the scene current at the last save";
     EXPECT_EQ(playingAlias(), "News");
@@ -581,6 +601,11 @@ TEST_F(MePanelTest, ImportAndAddBringProjectsIntoTheContentsList)
     EXPECT_EQ(sceneList()->count(), 1);
     EXPECT_TRUE(me->isEnableEdit(media->itemOfType(LayoutType::Me, 0))) << "projects made here open in the studio";
     EXPECT_FALSE(me->listWidget()->isEnabled()) << "the contents wait for the studio to save";
+    EXPECT_EQ(contextMenu(sceneList(), 0), (QStringList{"Add", "Edit", "Duplicate", "Rename"}))
+        << "the last scene offers no removal";
+    EXPECT_EQ(contextMenu(me->listWidget(), 2), (QStringList{"Add", "Duration", "Remove"}));
+    me->removeContents();
+    EXPECT_EQ(me->listWidget()->count(), 3) << "nothing is removed while the studio is open";
     me->gfxKinetSave(QString());
     EXPECT_TRUE(me->listWidget()->isEnabled());
     EXPECT_EQ(manager.jsonObject().value("MEDIA").toObject().value("M/E 1").toArray().size(), 3);
