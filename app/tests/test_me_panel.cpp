@@ -16,6 +16,7 @@
 #include "app/media/GfxListWidget.h"
 #include "app/media/MePropertyWidget.h"
 #include "app/media/RollTextItem.h"
+#include "app/media/SpeechClient.h"
 #include "app/media/ShapeItem.h"
 #include "app/media/TextItem.h"
 #include "app/project/ProjectManager.h"
@@ -30,6 +31,8 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
+#include "testsupport/LiveServers.h"
+#include "testsupport/MockHttpService.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -39,14 +42,22 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QThread>
+#include <QUdpSocket>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 using apptest::TempHome;
 using apptest::waitUntil;
 using namespace KStudio;
+using tqtest::MockResponse;
 
 namespace {
 
@@ -609,4 +620,113 @@ TEST_F(MePanelTest, ImportAndAddBringProjectsIntoTheContentsList)
     me->gfxKinetSave(QString());
     EXPECT_TRUE(me->listWidget()->isEnabled());
     EXPECT_EQ(manager.jsonObject().value("MEDIA").toObject().value("M/E 1").toArray().size(), 3);
+}
+
+namespace {
+const bool kPulseFirst = tqtest::PulseServer::startFirstFor({"MeDictationTest"});
+
+// The tone's frequency in 16 kHz mono samples: from the median distance between rising zero
+// crossings of loud samples (gaps between the player's blocks do not bend it).
+double toneFrequency16k(const QByteArray& pcm)
+{
+    const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+    const int count = pcm.size() / 2;
+    QList<int> periods;
+    int last = -1;
+    for (int i = 1; i < count; ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            bool loud = false;
+            for (int j = i; j < std::min(count, i + 12) && !loud; ++j)
+                loud = std::abs(int(s[j])) > 8000;
+            if (loud && last >= 0 && i - last < 100)
+                periods << i - last;
+            last = loud ? i : -1;
+        }
+    }
+    if (periods.size() < 100)
+        return 0;
+    std::sort(periods.begin(), periods.end());
+    // Crossings fall between samples: the mean of the middle half is exact enough.
+    double sum = 0;
+    const int from = periods.size() / 4, to = periods.size() * 3 / 4;
+    for (int i = from; i < to; ++i)
+        sum += periods.at(i);
+    return 16000.0 / (sum / (to - from));
+}
+} // namespace
+
+// Dictation from a camera slot that hears a real sound input (a PulseAudio null sink's monitor).
+class MeDictationTest : public MePanelTest {};
+
+TEST_F(MeDictationTest, TheHeldButtonRecordsTheChosenCameraAndTheTextGoesToTheTicker)
+{
+    ASSERT_TRUE(kPulseFirst);
+    tqtest::PulseServer& server = tqtest::PulseServer::shared();
+    ASSERT_TRUE(server.running());
+    tqtest::MockHttpService service;
+    service.route("POST", SpeechClient::TokenPath, MockResponse{200, "token", "text/plain", {}, 0});
+    service.route("POST", SpeechClient::RecognitionPath,
+                  MockResponse::json(R"({"RecognitionStatus":"Success","DisplayText":"Live from the studio"})"));
+    SpeechClient::storeSubscriptionKey("00112233445566778899aabbccddeeff");
+    QSettings().setValue("speechTokenHost", service.base());
+    QSettings().setValue("speechRecognitionHost", service.base());
+    QUdpSocket osc;
+    ASSERT_TRUE(osc.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 port = osc.localPort();
+    const QString show = project("ticker.ksprj", [port](SceneManager* d) {
+        SceneEditor* scene = d->createScene(false, false, QSizeF(320, 180));
+        d->rootEditor()->setLastScene(scene->name());
+        auto* ticker = dynamic_cast<ScrollTextEditor*>(layer(d, scene, "ScrollText", "Ticker", false));
+        RollTextPreset preset;
+        preset.oscMode = 2;
+        preset.oscPort = port;
+        preset.oscAddress = "/text";
+        ticker->setRollTextPreset(preset);
+    });
+    document.insert("CAMERA", QJsonObject{{"CAM 1", QJsonObject{{"TYPE", "AUDIO"}, {"AUDIO_DEVICE", "null"},
+                                                                {"AUDIO_DEVICE_ID", "null"}, {"AUDIO_API", 3}}}});
+    start({show});
+    clickRow(me->listWidget(), 0);
+    ASSERT_NE(media->itemOfType(LayoutType::Cam, 0)->media(), nullptr) << "CAM 1 hears the sound input";
+    QList<QWidget*> rows = me->form()->propertyWidget->rows();
+    ASSERT_EQ(rows.size(), 1);
+    auto* row = qobject_cast<RollTextItem*>(rows.first());
+    ASSERT_NE(row, nullptr);
+    QComboBox* source = row->form()->comboBox;
+    EXPECT_EQ(source->itemText(1), "CAM 1");
+    QTest::mouseClick(source, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return source->view()->isVisible(); }));
+    QTest::keyClick(source->view(), Qt::Key_Down);
+    QTest::keyClick(source->view(), Qt::Key_Return);
+    ASSERT_EQ(source->currentText(), "CAM 1");
+
+    // Speak (a 660 Hz tone) while the button is held.
+    const QByteArray tone = tqtest::PulseServer::tone(660.0, 1000, 0.8);
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        while (!stop.load())
+            server.play("null", tone);
+    });
+    QTest::mousePress(row->form()->speech, Qt::LeftButton);
+    QTest::qWait(1500);
+    QSignalSpy done(row, &RollTextItem::recognitionFinished);
+    QTest::mouseRelease(row->form()->speech, Qt::LeftButton);
+    stop.store(true);
+    player.join();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(done.first().at(0).toString(), "Live from the studio");
+    const QByteArray wav = service.requestsTo(SpeechClient::RecognitionPath).value(0).body;
+    ASSERT_GT(wav.size(), 44 + 16000) << "over half a second was heard";
+    int peak = 0;
+    for (int i = 44; i + 1 < wav.size(); i += 2)
+        peak = std::max(peak, std::abs(int(qint16(quint8(wav[i]) | (quint8(wav[i + 1]) << 8)))));
+    EXPECT_NEAR(toneFrequency16k(wav.mid(44)), 660.0, 20.0) << "the camera's sound, at 16 kHz; bytes " << wav.size() << " peak " << peak;
+    ASSERT_TRUE(waitUntil([&] { return osc.hasPendingDatagrams(); }, 3000));
+    QByteArray datagram(int(osc.pendingDatagramSize()), 0);
+    osc.readDatagram(datagram.data(), datagram.size());
+    EXPECT_TRUE(datagram.contains("Live from the studio"));
+
+    // Rebuilding the panel deletes the row; the source keeps delivering to nobody.
+    me->form()->propertyWidget->clearItems();
+    QTest::qWait(200);
 }
