@@ -56,6 +56,13 @@ SpeechClient::Settings SpeechClient::storedSettings()
     out.tokenHost = QUrl(settings.value(QStringLiteral("speechTokenHost")).toString());
     out.recognitionHost = QUrl(settings.value(QStringLiteral("speechRecognitionHost")).toString());
     out.language = settings.value(QStringLiteral("speechLanguage"), defaultLanguage()).toString();
+    // A key typed into the settings file moves into the credential store at once.
+    const QString typed = settings.value(QStringLiteral("speechSubscriptionKey")).toString();
+    if (!typed.isEmpty()) {
+        storeSubscriptionKey(typed);
+        settings.remove(QStringLiteral("speechSubscriptionKey"));
+        settings.sync();
+    }
     out.subscriptionKey = CredentialStore::read(QLatin1String(KeyService), QLatin1String(KeyAccount));
     return out;
 }

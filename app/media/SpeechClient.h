@@ -8,7 +8,8 @@
 //
 // Settings (the application's default scope): "speechTokenHost", "speechRecognitionHost" (a
 // scheme, host and optional port; HTTPS, or HTTP to the loopback address only),
-// "speechLanguage" (default: the system locale as "ll-CC").
+// "speechLanguage" (default: the system locale as "ll-CC"). A key found under
+// "speechSubscriptionKey" is moved into the credential store and removed from the settings.
 //
 // Thread: the user-interface thread (or any one thread with an event loop).
 

@@ -259,6 +259,14 @@ TEST_F(DictationTest, TheKeyGoesOnlyToSecureHostsOrThisMachine)
     EXPECT_TRUE(service.requestsTo(SpeechClient::RecognitionPath).isEmpty());
     service.clearRequests();
 
+    // A key typed into the settings moves into the store and out of the settings.
+    SpeechClient::storeSubscriptionKey(QString());
+    QSettings().setValue("speechSubscriptionKey", "ffeeddccbbaa99887766554433221100");
+    EXPECT_EQ(SpeechClient::storedSettings().subscriptionKey, "ffeeddccbbaa99887766554433221100");
+    EXPECT_FALSE(QSettings().contains("speechSubscriptionKey"));
+    EXPECT_EQ(CredentialStore::read(SpeechClient::KeyService, SpeechClient::KeyAccount),
+              "ffeeddccbbaa99887766554433221100");
+
     SpeechClient::storeSubscriptionKey(QString());
     SpeechClient keyless;
     QSignalSpy refused(&keyless, &SpeechClient::failed);
