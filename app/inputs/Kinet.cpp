@@ -15,11 +15,15 @@ Kinet::Kinet(const MediaPreset& preset, bool editing) : m_preset(preset), m_edit
     m_typeName = QStringLiteral("MediaKinet");
 }
 
-Kinet::~Kinet() = default;
+Kinet::~Kinet()
+{
+    m_life.reset();
+}
 
 bool Kinet::loadMedia(bool load)
 {
     if (!load) {
+        m_life.reset();
         m_document.reset();
         return true;
     }
@@ -29,6 +33,7 @@ bool Kinet::loadMedia(bool load)
     if (!document)
         return false;
     m_document.reset(document);
+    m_life = std::make_shared<int>(0);
     return true;
 }
 

@@ -36,6 +36,9 @@ public:
     bool setCurrentScene(const QString& name);
     // Saves the project to the file it was read from.
     bool saveScene();
+    // Expires when the document goes (with this source or a new load): whoever keeps pointers
+    // into the document checks it first.
+    std::weak_ptr<const void> documentLife() const { return m_life; }
 
 private:
     struct DocumentDeleter {
@@ -45,4 +48,5 @@ private:
     MediaPreset m_preset;
     bool m_editing;
     std::unique_ptr<KStudio::SceneManager, DocumentDeleter> m_document;
+    std::shared_ptr<const void> m_life;
 };

@@ -105,7 +105,7 @@ void GfxListWidget::sceneItemChanged(QListWidgetItem* current, QListWidgetItem*)
         return;
     if (QListWidgetItem* contents = ui->contentsList->currentItem())
         contents->setIcon(current->icon());
-    ui->propertyWidget->setupListView(source->scene());
+    ui->propertyWidget->setupListView(source->scene(), source->documentLife());
     source->mediaPreset()->updateRequest()[0] = 1;
     if (studioOnIt)
         edit(group(), false);
@@ -335,7 +335,7 @@ void GfxListWidget::gfxKinetSave(QString)
             QListWidgetItem* item = ui->sceneList->item(row);
             if (item->data(Qt::UserRole).toString() == scene->name()) {
                 item->setIcon(icon);
-                ui->propertyWidget->setupListView(scene);
+                ui->propertyWidget->setupListView(scene, source->documentLife());
                 break;
             }
         }

@@ -359,20 +359,21 @@ void GfxListWidget::contentsItemChanged(QListWidgetItem* current, QListWidgetIte
     ProjectManager* project = ProjectManager::instance();
     if (!media || !project)
         return;
+    // The panel lets go of the playing document before the slot replaces it.
+    ui->propertyWidget->stopCamera();
+    ui->propertyWidget->clearItems();
     if (!current) {
         ui->sceneList->clear();
         media->setMedia(m_layout, m_index, nullptr);
         return;
     }
-    ui->propertyWidget->stopCamera();
     auto* item = static_cast<MovieItem*>(current);
     MediaPreset preset(*project->projectPreset());
     preset.mediaInfo()->kind = EnumType::MediaScene;
     preset.mediaInfo()->duration = itemDuration(item);
     SourcePath::set(preset, item->mediaPath());
     media->setMedia(m_layout, m_index, &preset);
-    if (kinet())
-        rebuildScenes();
+    rebuildScenes();
 }
 
 void GfxListWidget::removeContents()
@@ -395,6 +396,7 @@ void GfxListWidget::removeContents()
     if (rememberedGone)
         ui->sceneList->clear();
     if (list->count() == 0 || rememberedGone) {
+        ui->propertyWidget->clearItems();
         if (MediaManager* media = MediaManager::instance())
             media->setMedia(m_layout, m_index, nullptr);
         const bool blocked = list->blockSignals(true);

@@ -117,6 +117,7 @@ MePropertyWidget::~MePropertyWidget()
 {
     if (KinetEngine* engine = KinetEngine::instance())
         engine->removeVideoRender(this);
+    deleteRows();
     delete ui;
 }
 
@@ -151,15 +152,36 @@ QList<QWidget*> MePropertyWidget::rows() const
     return out;
 }
 
-void MePropertyWidget::setupListView(KStudio::SceneEditor* scene)
+KStudio::SceneEditor* MePropertyWidget::liveScene() const
+{
+    if (m_watchLife && m_life.expired())
+        return nullptr;
+    return m_scene;
+}
+
+void MePropertyWidget::deleteRows()
+{
+    const bool blocked = blockSignals(true);
+    QWidget* content = ui->container->takeWidget();
+    if (content && m_watchLife && m_life.expired())
+        for (ClockItem* clock : content->findChildren<ClockItem*>())
+            clock->setLayer(nullptr); // its layer went with the document
+    delete content;
+    ui->itemScrollWidget = nullptr;
+    blockSignals(blocked);
+}
+
+void MePropertyWidget::setupListView(KStudio::SceneEditor* scene, std::weak_ptr<const void> life)
 {
     if (!scene)
         return;
     m_listReady = false;
+    deleteRows();
     m_scene = scene;
+    m_watchLife = !life.expired();
+    m_life = life;
     {
         const bool blocked = blockSignals(true);
-        delete ui->container->takeWidget();
         auto* content = new Widget;
         auto* layout = new QVBoxLayout(content);
         layout->setContentsMargins(9, 9, 9, 9);
@@ -237,12 +259,11 @@ void MePropertyWidget::setupListView(KStudio::SceneEditor* scene)
 
 void MePropertyWidget::clearItems()
 {
+    deleteRows();
     m_scene = nullptr;
     m_moving = false;
-    const bool blocked = blockSignals(true);
-    delete ui->container->takeWidget();
-    ui->itemScrollWidget = nullptr;
-    blockSignals(blocked);
+    m_watchLife = false;
+    m_life.reset();
     ui->cameraGroup->hide();
     const bool listBlocked = ui->cameraList->blockSignals(true);
     ui->cameraList->clear();
@@ -251,7 +272,7 @@ void MePropertyWidget::clearItems()
 
 const KStudio::CameraPreset* MePropertyWidget::findPreset(const QString& uuid) const
 {
-    KStudio::SceneEditor* scene = m_scene;
+    KStudio::SceneEditor* scene = liveScene();
     if (!scene)
         return nullptr;
     for (const KStudio::CameraPreset& preset : scene->cameraPresets())
@@ -262,7 +283,7 @@ const KStudio::CameraPreset* MePropertyWidget::findPreset(const QString& uuid) c
 
 void MePropertyWidget::keepCameraAsStart()
 {
-    if (KStudio::SceneEditor* scene = m_scene) {
+    if (KStudio::SceneEditor* scene = liveScene()) {
         m_start.position = scene->cameraPosition();
         m_start.rotate = scene->cameraRotate();
         m_start.scale = scene->cameraScale();
@@ -277,7 +298,7 @@ void MePropertyWidget::cameraItemChanged(QListWidgetItem* current, QListWidgetIt
     const KStudio::CameraPreset* preset = findPreset(current->data(Qt::UserRole).toString());
     if (!preset)
         return;
-    KStudio::SceneEditor* scene = m_scene;
+    KStudio::SceneEditor* scene = liveScene();
     scene->setCameraUUID(preset->uuid);
     m_target = *preset;
     keepCameraAsStart();
@@ -292,7 +313,7 @@ void MePropertyWidget::mixingFinished()
 
 void MePropertyWidget::render()
 {
-    KStudio::SceneEditor* scene = m_scene;
+    KStudio::SceneEditor* scene = liveScene();
     if (!m_moving || !scene)
         return;
     if (scene->cameraDuration() > m_frame) {
@@ -323,18 +344,18 @@ void MePropertyWidget::currentCameraChange(int value)
     QListWidget* list = ui->cameraList;
     const int row = value == list->count() ? 0 : value;
     list->setCurrentRow(row);
-    KStudio::SceneEditor* scene = m_scene;
+    KStudio::SceneEditor* scene = liveScene();
     if (list->currentItem() && scene)
         emit kinetChanged(scene->name(), row);
 }
 
 void MePropertyWidget::kinetChange(const QString& sceneName, int row, bool reload)
 {
-    KStudio::SceneEditor* scene = m_scene;
+    KStudio::SceneEditor* scene = liveScene();
     if (!scene || scene->name() != sceneName)
         return;
     if (reload)
-        setupListView(scene);
+        setupListView(scene, m_watchLife ? m_life : std::weak_ptr<const void>());
     else
         ui->cameraList->setCurrentRow(row);
 }
@@ -342,7 +363,7 @@ void MePropertyWidget::kinetChange(const QString& sceneName, int row, bool reloa
 void MePropertyWidget::showContextMenu(const QPoint& pos)
 {
     QListWidgetItem* item = ui->cameraList->itemAt(pos);
-    KStudio::SceneEditor* scene = m_scene;
+    KStudio::SceneEditor* scene = liveScene();
     if (!item || !scene)
         return;
     Menu menu(this);

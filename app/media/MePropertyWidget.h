@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 
 class ListWidget;
 class QGridLayout;
@@ -52,8 +53,9 @@ public:
     ~MePropertyWidget() override;
 
     void initModelBinding(int layoutType, int layoutIndex);
-    // Rebuilds both columns for the scene; null changes nothing.
-    void setupListView(KStudio::SceneEditor* scene);
+    // Rebuilds both columns for the scene; null changes nothing. With life, the panel and its
+    // rows stop using the scene once life has expired (its document went).
+    void setupListView(KStudio::SceneEditor* scene, std::weak_ptr<const void> life = {});
     void clearItems();
     KStudio::SceneEditor* scene() const { return m_scene; }
     Ui_MePropertyWidget* form() const { return ui; }
@@ -82,6 +84,10 @@ public slots:
 
 private:
     void keepCameraAsStart();
+    // The scene, or null once its document went.
+    KStudio::SceneEditor* liveScene() const;
+    // Deletes the rows (and the content widget holding them).
+    void deleteRows();
 
     Ui_MePropertyWidget* ui;
     const QSize iconSize{64, 36};
@@ -93,4 +99,6 @@ private:
     KStudio::CameraPreset m_start;
     int m_layoutType = -1;
     int m_layoutIndex = -1;
+    std::weak_ptr<const void> m_life;
+    bool m_watchLife = false;
 };

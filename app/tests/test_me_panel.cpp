@@ -504,6 +504,15 @@ TEST_F(MePanelTest, TheRowsChangeThePlayingScenesLayers)
     EXPECT_FALSE(clock->form()->play->isChecked());
     EXPECT_TRUE(countdown->isStop());
     EXPECT_EQ(countdown->stopCallback.load(), nullptr);
+
+    // The slot lets go of the project while the panel still shows it (a remote command, a
+    // project closing): nothing of the panel touches the document afterwards.
+    QTest::mouseClick(clock->form()->play, Qt::LeftButton);
+    media->setMedia(LayoutType::Me, 0, nullptr);
+    panel->render();
+    panel->stopCamera();
+    panel->clearItems();
+    EXPECT_TRUE(panel->rows().isEmpty());
 }
 
 TEST_F(MePanelTest, CameraViewsMoveTheCameraOneStepPerFrame)
