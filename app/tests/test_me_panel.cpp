@@ -13,6 +13,7 @@
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SceneFiles.h"
 #include "app/media/ClockItem.h"
+#include "app/switcher/AudioMixerWidget.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MePropertyWidget.h"
 #include "app/media/RollTextItem.h"
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <thread>
 
@@ -160,44 +162,61 @@ void clickRow(QListWidget* list, int row)
 // The entries of the context menu that list shows for a click at row.
 QStringList contextMenu(QListWidget* list, int row)
 {
-    QStringList entries;
-    QTimer::singleShot(100, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* action : menu->actions())
-                if (!action->isSeparator())
-                    entries << action->text() + (action->isEnabled() ? "" : "(off)");
-            menu->close();
-        }
+    auto entries = std::make_shared<QStringList>();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [entries, &poll] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                *entries << action->text() + (action->isEnabled() ? "" : "(off)");
+        menu->close();
     });
+    poll.start(20);
     emit list->customContextMenuRequested(list->visualItemRect(list->item(row)).center());
-    return entries;
+    poll.stop();
+    return *entries;
 }
 
-// Answers the next modal dialog: a name dialog gets name (its proposal is kept in *proposed),
-// a message box its button (its text in *proposed).
+// Calls answer with the next modal widget of type T once it is active (polled every 20 ms for
+// up to 20 s); modals of other types are left to their own answers.
+template <class T>
+void answerNext(std::function<void(T*)> answer)
+{
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, answer] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        *waited += 20;
+        if (modal || *waited > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            if (modal)
+                answer(modal);
+        }
+    });
+    timer->start(20);
+}
+
+// The next name dialog gets name (its title and proposal are kept in *proposed).
 void answerName(const QString& name, QString* proposed)
 {
-    apptest::answerNextModal([name, proposed](QWidget* modal) {
-        if (auto* dialog = qobject_cast<InputDialog*>(modal)) {
-            if (proposed)
-                *proposed = dialog->windowTitle() + "|" + dialog->field()->text();
-            dialog->field()->selectAll();
-            QTest::keyClicks(dialog->field(), name);
-            QTest::keyClick(dialog->field(), Qt::Key_Return);
-        } else {
-            modal->close();
-        }
+    answerNext<InputDialog>([name, proposed](InputDialog* dialog) {
+        if (proposed)
+            *proposed = dialog->windowTitle() + "|" + dialog->field()->text();
+        dialog->field()->selectAll();
+        QTest::keyClicks(dialog->field(), name);
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
     });
 }
 
+// The next message box gets button (its title and text are kept in *text).
 void answerBox(QMessageBox::StandardButton button, QString* text)
 {
-    apptest::answerNextModal([button, text](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            modal->close();
-            return;
-        }
+    answerNext<QMessageBox>([button, text](QMessageBox* box) {
         if (text)
             *text = box->windowTitle() + "|" + box->text();
         QAbstractButton* b = box->button(button) ? box->button(button) : box->buttons().value(0);
@@ -372,7 +391,7 @@ TEST_F(MePanelTest, TwentyScenesAreTheMostAndTheLastSceneStays)
     for (QToolButton* button : {me->form()->addScene, me->form()->duplicateScene}) {
         answerName("One more", nullptr);
         QString limit;
-        QTimer::singleShot(300, [&] { answerBox(QMessageBox::Ok, &limit); });
+        answerBox(QMessageBox::Ok, &limit);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(waitUntil([&] { return !limit.isEmpty(); }, 3000));
         EXPECT_EQ(limit, "Scene|The maximum number of scenes is 20.");
@@ -716,6 +735,15 @@ TEST_F(MeDictationTest, TheHeldButtonRecordsTheChosenCameraAndTheTextGoesToTheTi
         while (!stop.load())
             server.play("null", tone);
     });
+    // The camera's strip shows the tone before the button goes down.
+    AudioMixerWidget* strip = window->audioMixerWidget(LayoutType::Cam, 0);
+    ASSERT_NE(strip, nullptr);
+    int highest = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        strip->renderVolumeMeter();
+        highest = std::max(highest, strip->audioLevelMeter(0)->value());
+        return highest >= strip->iec_level(4);
+    }, 15000)) << "the tone reaches CAM 1";
     QTest::mousePress(row->form()->speech, Qt::LeftButton);
     QTest::qWait(1500);
     QSignalSpy done(row, &RollTextItem::recognitionFinished);
