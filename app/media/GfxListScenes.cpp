@@ -168,7 +168,12 @@ void GfxListWidget::duplicateScene()
     KStudio::SceneManager* document = source->sceneManager();
     if (!document->currentScene())
         return;
+    // Copies of objects with pictures make their textures in the engine's shared context.
+    MediaManager* media = MediaManager::instance();
+    const bool current = media && media->makeCurrent();
     auto* copy = dynamic_cast<KStudio::SceneEditor*>(document->duplicate(document->currentScene(), false));
+    if (current)
+        media->doneCurrent();
     if (!copy)
         return;
     clearStudioUndo();
