@@ -22,6 +22,7 @@
 #include "app/media/TextItem.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/InputDialog.h"
+#include "app/studio/KinetStudio.h"
 #include "app/studio/MovieItem.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
@@ -385,7 +386,8 @@ TEST_F(MePanelTest, TwentyScenesAreTheMostAndTheLastSceneStays)
         many << QString("S%1").arg(i);
     const QString full = project("full.ksprj", scenes(many, "S1"));
     const QString single = project("single.ksprj", scenes({"Only"}, "Only"));
-    start({full, single});
+    const QString loose = project("loose.ksprj", scenes({"A", "B"}, "not there"));
+    start({full, single, loose});
     clickRow(me->listWidget(), 0);
     ASSERT_EQ(sceneList()->count(), 20);
     for (QToolButton* button : {me->form()->addScene, me->form()->duplicateScene}) {
@@ -405,6 +407,15 @@ TEST_F(MePanelTest, TwentyScenesAreTheMostAndTheLastSceneStays)
     QTest::mouseClick(me->form()->removeScene, Qt::LeftButton);
     EXPECT_EQ(texts(sceneList()), QStringList{"Only"}) << "a project keeps one scene";
     EXPECT_EQ(playing()->sceneManager()->sceneList().size(), 1);
+
+    // No scene saved as current: none is, until one is chosen (and the project saved with it).
+    clickRow(me->listWidget(), 2);
+    EXPECT_EQ(texts(sceneList()), (QStringList{"A", "B"}));
+    EXPECT_EQ(sceneList()->currentRow(), -1);
+    EXPECT_EQ(playing()->scene(), nullptr);
+    clickRow(sceneList(), 1);
+    EXPECT_EQ(playingAlias(), "B");
+    EXPECT_EQ(files->saved[loose].lastScene, "B");
 }
 
 TEST_F(MePanelTest, TheRowsChangeThePlayingScenesLayers)
@@ -640,6 +651,8 @@ TEST_F(MePanelTest, ImportAndAddBringProjectsIntoTheContentsList)
     EXPECT_EQ(sceneList()->count(), 1);
     EXPECT_TRUE(me->isEnableEdit(media->itemOfType(LayoutType::Me, 0))) << "projects made here open in the studio";
     EXPECT_FALSE(me->listWidget()->isEnabled()) << "the contents wait for the studio to save";
+    ASSERT_NE(manager.studio(), nullptr);
+    EXPECT_EQ(manager.studio()->sceneManager(), playing()->sceneManager()) << "the studio works on the slot's document";
     EXPECT_EQ(contextMenu(sceneList(), 0), (QStringList{"Add", "Edit", "Duplicate", "Rename"}))
         << "the last scene offers no removal";
     EXPECT_EQ(contextMenu(me->listWidget(), 2), (QStringList{"Add", "Duration", "Remove"}));
@@ -648,6 +661,30 @@ TEST_F(MePanelTest, ImportAndAddBringProjectsIntoTheContentsList)
     me->gfxKinetSave(QString());
     EXPECT_TRUE(me->listWidget()->isEnabled());
     EXPECT_EQ(manager.jsonObject().value("MEDIA").toObject().value("M/E 1").toArray().size(), 3);
+
+    // The same name again: asked twice (listed, and on disk), Yes twice lists the path twice.
+    QStringList questions;
+    answerName("Opener", nullptr);
+    answerNext<QMessageBox>([&questions](QMessageBox* box) {
+        questions << box->text();
+        answerNext<QMessageBox>([&questions](QMessageBox* second) {
+            questions << second->text();
+            QTest::mouseClick(second->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::mouseClick(me->form()->addContents, Qt::LeftButton);
+    EXPECT_EQ(questions, (QStringList{"Do you want to overwrite?", "Do you want to overwrite?"}));
+    QStringList paths;
+    for (int row = 0; row < me->listWidget()->count(); ++row)
+        paths << static_cast<MovieItem*>(me->listWidget()->item(row))->mediaPath();
+    EXPECT_EQ(paths.count(made), 2);
+    me->gfxKinetSave(QString());
+    // "No" to the first question makes nothing.
+    answerName("Opener", nullptr);
+    answerBox(QMessageBox::No, nullptr);
+    QTest::mouseClick(me->form()->addContents, Qt::LeftButton);
+    EXPECT_EQ(me->listWidget()->count(), 4);
 }
 
 namespace {
