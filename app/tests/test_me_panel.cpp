@@ -249,6 +249,12 @@ protected:
     {
         if (media)
             media->clearItems();
+        // The switcher view's display thread reads the slots while it composes a picture; with
+        // the window hidden it composes none by the time the slots go with the project.
+        if (window) {
+            window->hide();
+            QTest::qWait(250);
+        }
         SceneFiles::setInstance(nullptr);
         CredentialStore::setBackend(nullptr);
     }
