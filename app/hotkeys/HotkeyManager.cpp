@@ -3,8 +3,8 @@
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
+#include "app/hotkeys/MediaTransport.h"
 #include "app/hotkeys/Shortcut.h"
-#include "app/media/IMediaPlay.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/switcher/SwitcherMixerWidget.h"
@@ -341,28 +341,6 @@ void HotkeyManager::setRegistered(bool on)
 
 void HotkeyManager::hotkeyChange()
 {
-    auto* row = qobject_cast<Shortcut*>(sender());
-    WindowManager* window = WindowManager::instance();
-    IMediaPlay* browser = window ? window->currentListWiget() : nullptr;
-    if (!row || !browser)
-        return;
-    const QString& name = row->name();
-    if (name == QLatin1String("Play:"))
-        browser->togglePlay();
-    else if (name == QLatin1String("Previous Frame:"))
-        browser->previousFramePlay();
-    else if (name == QLatin1String("Next Frame:"))
-        browser->nextFramePlay();
-    else if (name == QLatin1String("Previous Play:"))
-        browser->previousPlay();
-    else if (name == QLatin1String("Next Play:"))
-        browser->nextPlay();
-    else if (name == QLatin1String("Auto Play:"))
-        browser->autoPlay();
-    else if (name == QLatin1String("Auto Pause:"))
-        browser->autoPause();
-    else if (name == QLatin1String("Play Playlist:"))
-        browser->listPlay();
-    else if (name == QLatin1String("Repeat Playback:"))
-        browser->loopPlay();
+    if (auto* row = qobject_cast<Shortcut*>(sender()))
+        MediaTransport::run(row->name());
 }

@@ -3,6 +3,7 @@
 #include "app/inputs/SceneFiles.h"
 #include "app/inputs/SourcePath.h"
 #include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 
 void Kinet::DocumentDeleter::operator()(KStudio::SceneManager* document) const
@@ -32,6 +33,10 @@ bool Kinet::loadMedia(bool load)
     KStudio::SceneManager* document = SceneFiles::instance()->load(SourcePath::of(m_preset));
     if (!document)
         return false;
+    // The scene that was current when the project was saved plays first.
+    if (!document->currentScene())
+        if (KStudio::SceneEditor* last = document->scene(document->rootEditor()->lastScene()))
+            document->setCurrentScene(last);
     m_document.reset(document);
     m_life = std::make_shared<int>(0);
     return true;

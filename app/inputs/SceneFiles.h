@@ -1,8 +1,7 @@
 #pragma once
 // How the program reads and writes studio project files ("ksprj"): load one into a new
-// document, save a document, and read one value of a file without loading it. The studio's
-// file reader is installed here once it reads and writes packages; until then no project
-// loads (a scene slot stays empty), saving fails and no value is read. Tests install their own.
+// document, save a document, and read one value of a file without loading it, through the
+// studio library's packages. Tests may install their own.
 //
 // Thread: the user-interface thread.
 

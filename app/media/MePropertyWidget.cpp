@@ -234,7 +234,7 @@ void MePropertyWidget::setupListView(KStudio::SceneEditor* scene, std::weak_ptr<
     }
     layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    const QList<KStudio::CameraPreset>& presets = scene->cameraPresets();
+    const QList<KStudio::CameraPreset> presets = scene->cameraPresets();
     if (presets.isEmpty()) {
         ui->cameraGroup->hide();
     } else {
@@ -270,15 +270,16 @@ void MePropertyWidget::clearItems()
     ui->cameraList->blockSignals(listBlocked);
 }
 
-const KStudio::CameraPreset* MePropertyWidget::findPreset(const QString& uuid) const
+std::optional<KStudio::CameraPreset> MePropertyWidget::findPreset(const QString& uuid) const
 {
     KStudio::SceneEditor* scene = liveScene();
     if (!scene)
-        return nullptr;
-    for (const KStudio::CameraPreset& preset : scene->cameraPresets())
+        return std::nullopt;
+    const QList<KStudio::CameraPreset> presets = scene->cameraPresets();
+    for (const KStudio::CameraPreset& preset : presets)
         if (preset.uuid == uuid)
-            return &preset;
-    return nullptr;
+            return preset;
+    return std::nullopt;
 }
 
 void MePropertyWidget::keepCameraAsStart()
@@ -295,7 +296,7 @@ void MePropertyWidget::cameraItemChanged(QListWidgetItem* current, QListWidgetIt
 {
     if (!current || !m_listReady)
         return;
-    const KStudio::CameraPreset* preset = findPreset(current->data(Qt::UserRole).toString());
+    const std::optional<KStudio::CameraPreset> preset = findPreset(current->data(Qt::UserRole).toString());
     if (!preset)
         return;
     KStudio::SceneEditor* scene = liveScene();

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class ListWidget;
 class QGridLayout;
@@ -59,8 +60,8 @@ public:
     void clearItems();
     KStudio::SceneEditor* scene() const { return m_scene; }
     Ui_MePropertyWidget* form() const { return ui; }
-    // The first camera view with that uuid, or null.
-    const KStudio::CameraPreset* findPreset(const QString& uuid) const;
+    // The first camera view with that uuid, or none.
+    std::optional<KStudio::CameraPreset> findPreset(const QString& uuid) const;
     bool isMoving() const { return m_moving; }
     // The rows of the property column, in order.
     QList<QWidget*> rows() const;

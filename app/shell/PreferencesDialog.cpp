@@ -4,6 +4,8 @@
 #include "app/control/ModelManager.h"
 #include "app/control/NetworkManager.h"
 #include "app/control/Variant.h"
+#include "app/midi/MidiManager.h"
+#include "app/midi/MidiWidget.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/HotkeyWidget.h"
 #include "app/window/WindowManager.h"
@@ -293,7 +295,7 @@ QWidget* PreferencesDialog::buildHotkeyTab()
     m_hotkeyStack->setObjectName(QStringLiteral("stackedWidget"));
     m_hotkeys = new HotkeyWidget;
     m_hotkeys->setObjectName(QStringLiteral("hotkeyWidget"));
-    m_midiPage = new QWidget;
+    m_midiPage = new MidiWidget;
     m_midiPage->setObjectName(QStringLiteral("midiWidget"));
     m_hotkeyStack->addWidget(m_hotkeys);
     m_hotkeyStack->addWidget(m_midiPage);
@@ -353,24 +355,38 @@ void PreferencesDialog::initModelBinding()
 
     QSettings settings;
     m_hotkeys->enableHotkeys(settings.value(QStringLiteral("enableHotkeys"), true).toBool());
-    m_midiPage->setEnabled(settings.value(QStringLiteral("enableMidi"), true).toBool());
+    m_midiPage->enableHotkeys(settings.value(QStringLiteral("enableMidi"), true).toBool());
     connect(m_enableHotkeys, &QCheckBox::toggled, this, &PreferencesDialog::enableHotkeys);
     connect(m_hotkeyReset, &QToolButton::clicked, this, &PreferencesDialog::hotkeyReset);
     m_enableHotkeys->setChecked(m_hotkeys->hotkeysEnabled());
     m_midiDeviceContainer->hide();
     m_midiDevice->clear();
     m_midiDevice->addItem(tr("None"));
+    if (MidiManager* midi = MidiManager::instance())
+        m_midiDevice->addItems(midi->midiPorts());
     m_midiDevice->setCurrentIndex(0);
+    connect(m_midiDevice, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { midiDeviceChanged(m_midiDevice->itemText(index)); });
+    // The stored device opens through the selection change; a device no longer present leaves
+    // "None" chosen and opens nothing.
+    const QString device = settings.value(QStringLiteral("midiDevice")).toString();
+    if (!device.isEmpty()) {
+        const int index = m_midiDevice->findText(device);
+        if (index > 0)
+            m_midiDevice->setCurrentIndex(index);
+    }
 }
 
 void PreferencesDialog::loadItems()
 {
     m_hotkeys->loadItems();
+    m_midiPage->loadItems();
 }
 
 void PreferencesDialog::clearItems()
 {
     m_hotkeys->clearItems();
+    m_midiPage->clearItems();
 }
 
 void PreferencesDialog::selectData(QComboBox* list, int data)
@@ -523,7 +539,7 @@ void PreferencesDialog::apply()
     settings.setValue(QStringLiteral("playoutAtStartup"), m_playoutAtStartup->isChecked());
     settings.setValue(QStringLiteral("openProjectAtStartup"), m_openProjectAtStartup->isChecked());
     settings.setValue(QStringLiteral("enableHotkeys"), m_hotkeys->hotkeysEnabled());
-    settings.setValue(QStringLiteral("enableMidi"), m_midiPage->isEnabled());
+    settings.setValue(QStringLiteral("enableMidi"), m_midiPage->hotkeysEnabled());
     settings.sync();
 }
 
@@ -531,6 +547,7 @@ void PreferencesDialog::accept()
 {
     apply();
     m_hotkeys->apply();
+    m_midiPage->apply();
     m_watchFolders->apply();
     QDialog::accept();
 }
@@ -538,6 +555,7 @@ void PreferencesDialog::accept()
 void PreferencesDialog::reject()
 {
     m_hotkeys->cancel();
+    m_midiPage->cancel();
     m_watchFolders->cancel();
     QDialog::reject();
 }
@@ -557,14 +575,14 @@ void PreferencesDialog::restartApp()
 void PreferencesDialog::hotkeyInterfaceChange(int value)
 {
     const QSignalBlocker blocker(m_enableHotkeys);
-    m_enableHotkeys->setChecked(value == 1 ? m_midiPage->isEnabled() : m_hotkeys->hotkeysEnabled());
+    m_enableHotkeys->setChecked(value == 1 ? m_midiPage->hotkeysEnabled() : m_hotkeys->hotkeysEnabled());
     m_midiDeviceContainer->setVisible(value != 0);
 }
 
 void PreferencesDialog::enableHotkeys(bool value)
 {
     if (m_hotkeyInterface->currentIndex() == 1)
-        m_midiPage->setEnabled(value);
+        m_midiPage->enableHotkeys(value);
     else
         m_hotkeys->enableHotkeys(value);
 }
@@ -576,6 +594,17 @@ void PreferencesDialog::hotkeyReset()
         return;
     if (m_hotkeyInterface->currentIndex() == 0)
         m_hotkeys->defaultValue();
+    else
+        m_midiPage->defaultValue();
+}
+
+void PreferencesDialog::midiDeviceChanged(const QString& value)
+{
+    if (MidiManager* midi = MidiManager::instance())
+        midi->openPort(value);
+    QSettings settings;
+    settings.setValue(QStringLiteral("midiDevice"), value);
+    settings.sync();
 }
 
 void PreferencesDialog::serverChange()

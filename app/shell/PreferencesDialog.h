@@ -5,7 +5,8 @@
 // size) is applied on OK, and a changed setting that only acts after a restart shows the
 // restart notice with its "Restart app" button. The "Server" button switches the remote
 // control servers and the row beside it shows the address they listen on (and, bound beyond
-// the loopback, the token clients need). The hotkey tab hosts the keyboard hotkey page.
+// the loopback, the token clients need). The hotkey tab hosts the keyboard hotkey page and the
+// MIDI mapping page with the choice of the MIDI device, which opens at once when chosen.
 //
 // Made once by the main window; open() reloads the rows and runs the dialog modally.
 // Thread: the user-interface thread.
@@ -16,6 +17,7 @@
 class CheckBox;
 class ComboBox;
 class HotkeyWidget;
+class MidiWidget;
 class QComboBox;
 class QDialogButtonBox;
 class QGridLayout;
@@ -63,6 +65,8 @@ public:
 
     WatchFolderWidget* watchFolderWidget() const { return m_watchFolders; }
     HotkeyWidget* hotkeyWidget() const { return m_hotkeys; }
+    MidiWidget* midiWidget() const { return m_midiPage; }
+    ComboBox* midiDevice() const { return m_midiDevice; }
     TabWidget* tabWidget() const { return m_tabs; }
     QDialogButtonBox* buttonBox() const { return m_buttons; }
     QWidget* restartContainer() const { return m_restartContainer; }
@@ -91,6 +95,7 @@ private slots:
     void enableHotkeys(bool value);
     void hotkeyReset();
     void hotkeyInterfaceChange(int value);
+    void midiDeviceChanged(const QString& value);
     // Shows where the remote-control servers listen (and their token beyond the loopback).
     void serverChange();
 
@@ -129,7 +134,7 @@ private:
     QToolButton* m_hotkeyReset = nullptr;
     QStackedWidget* m_hotkeyStack = nullptr;
     HotkeyWidget* m_hotkeys = nullptr;
-    QWidget* m_midiPage = nullptr;
+    MidiWidget* m_midiPage = nullptr;
     WatchFolderWidget* m_watchFolders;
     QWidget* m_restartContainer = nullptr;
     QPushButton* m_restart = nullptr;

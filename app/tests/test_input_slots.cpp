@@ -105,9 +105,11 @@ void writeSection(const char* key, const QJsonObject& object)
 
 class InputSlotsTest : public ::testing::Test {
 protected:
+    // SDL's audio driver for the engine's sound output.
+    virtual const char* audioDriver() const { return "dummy"; }
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", audioDriver(), 1);
         CredentialStore::setBackend(CredentialStore::memoryBackend());
         DeviceManager::setCameraLister([] {
             return QList<DeviceManager::CameraEntry>{{QByteArray("/dev/video-test"), QStringLiteral("Test Camera")}};
@@ -389,7 +391,13 @@ TEST_F(InputSlotsTest, LiveInputsAreSharedBetweenSlotsAndFilesAreNot)
     EXPECT_EQ(slot(LayoutType::Me, 0)->media(), nullptr);
 }
 
-TEST_F(InputSlotsTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransition)
+// A computer with no usable sound output: the engine mixes on the silent output.
+class InputSlotsNoSoundTest : public InputSlotsTest {
+protected:
+    const char* audioDriver() const override { return "no-such-driver"; }
+};
+
+TEST_F(InputSlotsNoSoundTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransition)
 {
     projectLoad();
     const QString clip = folder.path() + "/end.mp4";
@@ -414,8 +422,7 @@ TEST_F(InputSlotsTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransition)
     set(CommandType::MediaPlay, LayoutType::Clip, 1, "1");
     ASSERT_TRUE(waitUntil([&] { return !frames.empty() && frames.back() >= 40; }, 15000)) << "the clip plays";
     EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
-    // Its end, reported from the source's own thread as the decoder does.
-    std::thread([second] { second->endPlayCallback(); }).join();
+    // Its end, as the decoder reports it (the mixer pulls its sound even with no sound device).
     EXPECT_TRUE(waitUntil([&] { return bus->programMedia() == slot(LayoutType::Cam, 0); }, 15000))
         << "the automatic transition takes the clip off program";
     EXPECT_EQ(frames.back(), 50) << "the slider shows the end";

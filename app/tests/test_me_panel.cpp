@@ -810,3 +810,36 @@ TEST_F(MeDictationTest, TheHeldButtonRecordsTheChosenCameraAndTheTextGoesToTheTi
     me->form()->propertyWidget->clearItems();
     QTest::qWait(200);
 }
+
+TEST_F(MePanelTest, AProjectAddedHereIsAStudioPackageThatPlaysAndKeepsItsScenes)
+{
+    SceneFiles::setInstance(nullptr); // the studio library's own packages
+    files = nullptr;
+    start({});
+    answerName("Package", nullptr);
+    QTest::mouseClick(me->form()->addContents, Qt::LeftButton);
+    const QString made = QFileInfo(manager.contentsSettings()->titlesPath + "/Package.ksprj").filePath();
+    ASSERT_TRUE(QFileInfo(made).isFile()) << "a package is written";
+    ASSERT_EQ(me->listWidget()->count(), 1);
+    ASSERT_NE(playing(), nullptr) << "the new package plays in M/E 1";
+    EXPECT_EQ(sceneList()->count(), 1);
+    EXPECT_TRUE(me->isEnableEdit(media->itemOfType(LayoutType::Me, 0))) << "its Root says internal mode 1";
+    me->gfxKinetSave(QString());
+
+    answerName("Second", nullptr);
+    QTest::mouseClick(me->form()->addScene, Qt::LeftButton);
+    EXPECT_EQ(texts(sceneList()).last(), "Second");
+    EXPECT_EQ(playingAlias(), "Second");
+
+    // Read back from disk: both scenes, the chosen one current.
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> again(SceneFiles::instance()->load(made),
+                                                                 SceneManager::destorySceneManager);
+    ASSERT_TRUE(again);
+    QStringList aliases;
+    for (SceneEditor* scene : again->sceneList())
+        aliases << scene->aliasName();
+    EXPECT_EQ(aliases.size(), 2);
+    EXPECT_EQ(aliases.last(), "Second");
+    ASSERT_NE(again->scene(again->rootEditor()->lastScene()), nullptr);
+    EXPECT_EQ(again->scene(again->rootEditor()->lastScene())->aliasName(), "Second");
+}

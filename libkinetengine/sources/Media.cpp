@@ -14,9 +14,12 @@
 #include <QDebug>
 #include <QMatrix4x4>
 #include <QMutexLocker>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -113,10 +116,26 @@ QList<IDecodedCallback*> Media::decodedCallbacksCopy() const
     return decodedCallbacks;
 }
 
-QList<InitializeCallback*> Media::ownersCopy() const
+void Media::forEachOwner(const std::function<void(InitializeCallback*)>& call)
 {
-    QMutexLocker lock(&m_listMutex);
-    return owners;
+    QThread* self = QThread::currentThread();
+    QList<InitializeCallback*> list;
+    {
+        QMutexLocker lock(&m_listMutex);
+        list = owners;
+    }
+    for (InitializeCallback* owner : list) {
+        {
+            QMutexLocker lock(&m_listMutex);
+            if (!owners.contains(owner))
+                continue;
+            m_ownerCalls.append(self);
+        }
+        call(owner);
+        QMutexLocker lock(&m_listMutex);
+        m_ownerCalls.removeOne(self);
+        m_ownerCallsDone.wakeAll();
+    }
 }
 
 void Media::setBoundingRect(int x, int y, int w, int h)
@@ -221,6 +240,15 @@ void Media::removeRef(InitializeCallback* owner)
     {
         QMutexLocker lock(&m_listMutex);
         owners.removeAll(owner);
+        // A source thread may be calling the owner right now: the owner may be freed as soon as
+        // this returns. A call on this very thread (the owner giving its reference back from
+        // inside the call) is not waited for.
+        QThread* self = QThread::currentThread();
+        const auto othersCalling = [&] {
+            return std::any_of(m_ownerCalls.cbegin(), m_ownerCalls.cend(), [self](QThread* t) { return t != self; });
+        };
+        while (othersCalling())
+            m_ownerCallsDone.wait(&m_listMutex);
     }
     m_refCount.fetch_sub(1, std::memory_order_acq_rel);
 }
@@ -261,8 +289,7 @@ bool Media::fitTexture(int width, int height)
         return false;
     }
     m_texture->setEnableTexture(true);
-    for (InitializeCallback* owner : ownersCopy())
-        owner->textureCreated(this);
+    forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     return true;
 }
 
@@ -301,14 +328,24 @@ bool Media::enableForceOutput() const
 
 int Media::layoutType()
 {
-    const QList<InitializeCallback*> list = ownersCopy();
-    return list.isEmpty() ? -1 : list.first()->layoutType();
+    int type = -1;
+    bool first = true;
+    forEachOwner([&](InitializeCallback* owner) {
+        if (std::exchange(first, false))
+            type = owner->layoutType();
+    });
+    return type;
 }
 
 int Media::layoutIndex()
 {
-    const QList<InitializeCallback*> list = ownersCopy();
-    return list.isEmpty() ? -1 : list.first()->layoutIndex();
+    int index = -1;
+    bool first = true;
+    forEachOwner([&](InitializeCallback* owner) {
+        if (std::exchange(first, false))
+            index = owner->layoutIndex();
+    });
+    return index;
 }
 
 bool Media::startRecording(CodecPreset* preset)

@@ -25,8 +25,10 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class AudioMonitor;
@@ -35,6 +37,7 @@ class GLTexture;
 class OutputManager;
 class VideoQueue;
 class QKeyEvent;
+class QThread;
 class QMouseEvent;
 class QResizeEvent;
 class QWheelEvent;
@@ -154,9 +157,12 @@ public:
     int fieldOrder() const { return m_fieldOrder.load(std::memory_order_relaxed); }
 
 protected:
-    // Copies of the listener lists, for the source's own threads.
+    // A copy of the frame listeners, for the source's own threads.
     QList<IDecodedCallback*> decodedCallbacksCopy() const;
-    QList<InitializeCallback*> ownersCopy() const;
+    // Calls call(owner) for each owner still registered when its turn comes. removeRef on
+    // another thread waits for a call in progress, so an owner that gave its reference back
+    // (and may be freed right after) is never called again.
+    void forEachOwner(const std::function<void(InitializeCallback*)>& call);
     // The source's texture at width x height, made with the processing context current: one of
     // another size is replaced by a new one, whose making every owner hears (textureCreated).
     // False, with no texture left, when the GPU cannot make it.
@@ -195,4 +201,7 @@ protected:
 private:
     // Guards the owner and listener lists against the source's own threads taking copies.
     mutable QMutex m_listMutex;
+    // Threads inside an owner call of forEachOwner (one entry per call), under m_listMutex.
+    QList<QThread*> m_ownerCalls;
+    QWaitCondition m_ownerCallsDone;
 };

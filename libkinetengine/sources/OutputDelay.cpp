@@ -230,8 +230,7 @@ void OutputDelay::enqueueVideoDelay(unsigned char* frame)
     if (!m_videoRing.isBufferFull())
         return;
     if (!m_started.load()) {
-        for (InitializeCallback* owner : ownersCopy())
-            owner->initializeCallback();
+        forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
         m_started.store(true);
     }
     const int i = chosenSlot(slotTotal, seconds, seekTime());

@@ -255,6 +255,41 @@ TEST(AudioRenderSDL, StoredDeviceThatIsGoneOpensTheDefaultUnderItsName)
     EXPECT_EQ(SDL_GetAudioDeviceStatus(render.device()), SDL_AUDIO_PLAYING);
 }
 
+// A computer without a usable sound output still runs the mixer: the silent output calls back
+// at the device's pace with the asked block, and the render says nothing is heard.
+TEST(AudioRenderSDL, WithoutAnyOutputTheSilentOneDrivesTheCallbacks)
+{
+    const char* drivers[] = {"no-such-driver", "pulseaudio"};
+    for (const char* driver : drivers) {
+        SCOPED_TRACE(driver);
+        IsolatedSettings settings;
+        QSettings().setValue(QStringLiteral("audioOutputDevice"), QStringLiteral("Speakers That Left"));
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        setenv("PULSE_SERVER", "unix:/nonexistent/pulse-socket", 1);
+        CallbackLog log;
+        {
+            AudioRenderSDL render;
+            ASSERT_TRUE(render.initialize(2, 48000, 16, &CallbackLog::callback, &log));
+            EXPECT_TRUE(render.isSilent());
+            EXPECT_TRUE(render.deviceNames().isEmpty()) << "no device is offered to the operator";
+            EXPECT_EQ(render.blockBytes(), 4096);
+            EXPECT_EQ(render.play(), 0);
+            for (int i = 0; i < 500 && log.count() < 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_GE(log.count(), 3u);
+        }
+        std::lock_guard<std::mutex> guard(log.mutex);
+        for (int size : log.sizes)
+            EXPECT_EQ(size, 4096);
+        unsetenv("PULSE_SERVER");
+    }
+    useDummyDriver();
+    AudioRenderSDL real;
+    CallbackLog log;
+    ASSERT_TRUE(real.initialize(2, 48000, 16, &CallbackLog::callback, &log));
+    EXPECT_FALSE(real.isSilent()) << "a driver that works is not the silent one";
+}
+
 TEST(AudioRenderSDL, RefusesBadArgumentsAndReopenWithoutFormat)
 {
     IsolatedSettings settings;

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using tqtest::GeneratedSource;
 
 namespace {
@@ -109,6 +115,74 @@ TEST(MediaBase, OwnersAndReferenceCounts)
         EXPECT_EQ(source.layoutType(), s.layoutType);
         EXPECT_EQ(source.layoutIndex(), s.layoutIndex);
     }
+}
+
+// A source thread calling its owners while the slot gives its reference back: once removeRef
+// returns the owner may be freed, so no call may still be running or start after it.
+TEST(MediaBase, AnOwnerGivenBackIsNeverCalledAfterRemoveRefReturns)
+{
+    struct CallingSource : GeneratedSource {
+        using GeneratedSource::GeneratedSource;
+        using Media::forEachOwner;
+    };
+    struct SlowOwner : Owner {
+        SlowOwner() : Owner(1, 0) {}
+        void initializeCallback() override
+        {
+            if (released.load())
+                ++lateCalls;
+            ++calls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (released.load())
+                ++lateCalls;
+        }
+        std::atomic<bool> released{false};
+        std::atomic<int> calls{0}, lateCalls{0};
+    };
+    MediaPreset preset = presetOfKind(4);
+    CallingSource source(preset);
+    for (int round = 0; round < 20; ++round) {
+        SlowOwner owner;
+        source.addRef(&owner);
+        std::atomic<bool> stop{false};
+        std::thread input([&] {
+            while (!stop.load())
+                source.forEachOwner([](InitializeCallback* o) { o->initializeCallback(); });
+        });
+        while (owner.calls.load() == 0)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 5)));
+        source.removeRef(&owner);
+        owner.released.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop.store(true);
+        input.join();
+        EXPECT_EQ(owner.lateCalls.load(), 0) << "round " << round;
+    }
+    EXPECT_EQ(source.refCount(), 0);
+}
+
+// An owner giving its reference back from inside its own call does not wait for itself.
+TEST(MediaBase, AnOwnerMayGiveItsReferenceBackFromItsOwnCall)
+{
+    struct CallingSource : GeneratedSource {
+        using GeneratedSource::GeneratedSource;
+        using Media::forEachOwner;
+    };
+    MediaPreset preset = presetOfKind(4);
+    CallingSource source(preset);
+    Owner first(1, 0), second(1, 1);
+    source.addRef(&first);
+    source.addRef(&second);
+    int called = 0;
+    source.forEachOwner([&](InitializeCallback* o) {
+        ++called;
+        source.removeRef(&first);
+        source.removeRef(&second);
+        (void)o;
+    });
+    EXPECT_EQ(called, 1) << "the second owner went during the first call and is not called";
+    EXPECT_EQ(source.refCount(), 0);
 }
 
 TEST(MediaBase, BoundingRectAndCrop)

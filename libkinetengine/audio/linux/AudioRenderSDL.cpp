@@ -22,6 +22,8 @@ AudioRenderSDL::~AudioRenderSDL()
     closeDevice();
     // Only the audio part this object started: SDL counts its users, so another output (or
     // another SDL user in the process) keeps running.
+    if (m_silent && !m_sdlStarted)
+        SDL_AudioQuit();
     if (m_sdlStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // The last SDL user also releases what SDL set up for itself (its D-Bus connection).
@@ -73,10 +75,18 @@ bool AudioRenderSDL::initialize(int channels, int sampleRate, int bitsPerSample,
         qWarning() << "AudioRender::initialize: refused format, channels" << channels << "rate" << sampleRate;
         return false;
     }
+    SDL_AudioSpec desired{};
+    desired.freq = sampleRate;
+    desired.format = formatForBits(bitsPerSample);
+    desired.channels = Uint8(channels);
+    desired.silence = 0;
+    desired.samples = kSamplesPerBlock;
+    desired.callback = callback;
+    desired.userdata = userData;
     if (!m_sdlStarted) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            qWarning() << "Could not initializeialize SDL Audio Error" << SDL_GetError();
-            return false;
+            qWarning() << "Could not initialize SDL audio:" << SDL_GetError();
+            return openSilent(&desired);
         }
         m_sdlStarted = true;
     }
@@ -97,16 +107,28 @@ bool AudioRenderSDL::initialize(int channels, int sampleRate, int bitsPerSample,
     }
     m_deviceNames = offeredDevices(all);
 
-    SDL_AudioSpec desired{};
-    desired.freq = sampleRate;
-    desired.format = formatForBits(bitsPerSample);
-    desired.channels = Uint8(channels);
-    desired.silence = 0;
-    desired.samples = kSamplesPerBlock;
-    desired.callback = callback;
-    desired.userdata = userData;
-    if (!deviceOpen(name, &desired))
+    // The stored device, else the default one, else the silent output.
+    const bool opened = deviceOpen(name, &desired) || (!name.isEmpty() && deviceOpen(QString(), &desired));
+    if (!opened)
+        return openSilent(&desired);
+    SDL_PauseAudioDevice(m_device, 1);
+    return true;
+}
+
+bool AudioRenderSDL::openSilent(SDL_AudioSpec* desired)
+{
+    closeDevice();
+    // Replaces whichever driver SDL had started; the subsystem count taken above stays ours.
+    if (SDL_AudioInit("dummy") != 0) {
+        qWarning() << "No audio output, and SDL's silent driver failed too:" << SDL_GetError();
         return false;
+    }
+    m_silent = true;
+    m_deviceNames.clear();
+    m_currentDevice.clear();
+    if (!deviceOpen(QString(), desired))
+        return false;
+    qWarning() << "No audio output device could be opened: mixing goes on without sound output";
     SDL_PauseAudioDevice(m_device, 1);
     return true;
 }

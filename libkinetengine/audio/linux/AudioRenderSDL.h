@@ -7,6 +7,11 @@
 // block size, rate and layout that were asked for. A device that still hands back another
 // format is closed and refused; the engine's fixed-size audio buffers never see a larger block.
 //
+// A computer with no usable output (no sound server, no card, a device that refuses the format)
+// still needs the mixer: sources are pulled for their sound, clips reach their end, recordings
+// and streams get their audio. Then SDL's silent driver takes its place and calls back at the
+// device's pace; nothing is heard, and isSilent() tells so.
+//
 // Threads: every operation on the user-interface thread; the callback on SDL's audio thread from
 // the first play() until the device is closed.
 
@@ -31,7 +36,8 @@ public:
     AudioRenderSDL& operator=(const AudioRenderSDL&) = delete;
 
     // Starts SDL's audio, lists the devices and opens the one stored under "audioOutputDevice"
-    // (or the default output), paused. True when the device is open.
+    // (or the default output), paused; when no device can be opened, the silent output. True
+    // when an output is open.
     bool initialize(int channels, int sampleRate, int bitsPerSample, Callback callback, void* userData);
     // (Re)opens the output on the named device; desired null reuses the format of the last open.
     // False when the named device is the one already open. The new device is left paused.
@@ -40,6 +46,8 @@ public:
     // Starts the callbacks; returns SDL's global status when it already plays, else 0.
     int play();
 
+    // No device could be opened: the mixer runs on SDL's silent driver.
+    bool isSilent() const { return m_silent; }
     const QStringList& deviceNames() const { return m_deviceNames; }
     const QString& currentDevice() const { return m_currentDevice; }
     SDL_AudioDeviceID device() const { return m_device; }
@@ -56,11 +64,14 @@ public:
 
 private:
     void closeDevice();
+    // Restarts SDL's audio on its silent driver and opens its output with desired.
+    bool openSilent(SDL_AudioSpec* desired);
 
     SDL_AudioSpec m_obtained{};
     SDL_AudioDeviceID m_device = 0;
     QStringList m_deviceNames;
     QString m_currentDevice;
     bool m_sdlStarted = false;
+    bool m_silent = false;
     OpenFunction m_open = SDL_OpenAudioDevice;
 };

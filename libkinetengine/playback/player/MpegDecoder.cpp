@@ -285,6 +285,25 @@ void MpegDecoder::sleepMs(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+void MpegDecoder::cancel()
+{
+    QMutexLocker lock(&m_wakeMutex);
+    m_cancelFlag = 1;
+    m_wake.wakeAll();
+}
+
+bool MpegDecoder::pauseForDemuxer(bool forSeek)
+{
+    if (m_sleeper) {
+        m_sleeper(10);
+    } else {
+        QMutexLocker lock(&m_wakeMutex);
+        if (!m_cancelFlag.load() && (!forSeek || m_seekWait.load()))
+            m_wake.wait(&m_wakeMutex, 10);
+    }
+    return !m_cancelFlag.exchange(0);
+}
+
 bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms)
 {
     if (!m_videoDecoder || !m_demuxer || outputFps <= 0.0) {
@@ -451,6 +470,7 @@ bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms,
     if (!m_videoDecoder)
         return false;
     m_decoding = true;
+    m_cancelFlag = 0; // a cancel meant for an earlier request
     QElapsedTimer timer;
     timer.start();
     const bool delivered = decodeAccurate(frame, fps, queue, keepAudio);
@@ -487,7 +507,6 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
         m_demuxer->seek(target);
         if (m_demuxer->getCurrentPosition() < m_demuxer->getDuration() && m_state == EnumType::Finished)
             m_state = EnumType::Paused;
-        sleepMs(10);
     }
     int emptyPolls = 0;
     int seekPolls = 0;
@@ -496,8 +515,7 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
             return false;
         if (m_seekWait) {
             // The demuxer performs the seek on its thread; a dead one cannot hold us for ever.
-            sleepMs(10);
-            if (++seekPolls > kSeekWaitPolls)
+            if (!pauseForDemuxer(true) || ++seekPolls > kSeekWaitPolls)
                 return false;
             continue;
         }
@@ -510,8 +528,7 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
         if (m_demuxer->getVideoPacketSize() == 0 && !m_inputEnded && !m_demuxer->inputReadToEnd()) {
             // Polls in a row: a long way from a key frame to the target empties the list
             // many times while the demuxer keeps up.
-            sleepMs(10);
-            if (++emptyPolls > kAccurateEmptyPolls)
+            if (!pauseForDemuxer(false) || ++emptyPolls > kAccurateEmptyPolls)
                 return false;
             continue;
         }
@@ -699,7 +716,11 @@ void MpegDecoder::seekingCallback()
     m_videoDrained = false;
     m_audioDrained = false;
     m_audioFlushed = false;
-    m_seekWait = false;
+    {
+        QMutexLocker lock(&m_wakeMutex);
+        m_seekWait = false;
+        m_wake.wakeAll();
+    }
     ++m_performedSeeks;
     if (m_playAfterSeek.exchange(false) && m_state == EnumType::Finished)
         m_state = EnumType::Playing;

@@ -8,7 +8,8 @@
 // The player never decodes on its own: its users call the decode operations once per engine
 // frame (video) and from the audio mixing callback (audio). Clocks and flags written on the
 // demuxer's thread and read by the decoding threads are atomics. The frame-accurate decode
-// waits for the demuxer in 10 ms polls through a replaceable sleeper.
+// waits for the demuxer in pauses of at most 10 ms, which the demuxer's performed seek and
+// cancel() end early (tests may replace the pause with a sleeper of their own).
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/playback/decode/AudioConverter.h"
@@ -25,6 +26,7 @@
 #include <QPair>
 #include <QSize>
 #include <QString>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -168,7 +170,10 @@ public:
     int width() override { return m_video.width; }
     int height() override { return m_video.height; }
     QSize computeFrameSize(int maxWidth, int maxHeight) const;
-    void cancel() { m_cancelFlag = 1; }
+    // Gives up the frame-accurate request in progress: while it waits for the demuxer it
+    // returns at once without a picture, while it decodes toward the target it delivers the
+    // next picture out of the codec.
+    void cancel();
     bool isDecoding() const { return m_decoding; }
 
     void addPlayStatusCallback(IPlayStatusCallback* callback);
@@ -190,7 +195,7 @@ public:
     // input to the end and taken the codec's last pictures out without delivering one.
     bool startsWithoutPicture() const;
 
-    // Replaces the 10 ms pauses of the frame-accurate decode (tests).
+    // Replaces the pauses of the frame-accurate decode (tests).
     void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
 
     void seekingCallback() override;
@@ -206,6 +211,10 @@ private:
     void seekToMarkIn();
     void pauseSeekCleanUp();
     void sleepMs(int ms);
+    // One pause of the frame-accurate decode while it waits for the demuxer (forSeek: for the
+    // seek it asked for, which ends the pause once performed); false when the request was
+    // cancelled (the flag is taken).
+    bool pauseForDemuxer(bool forSeek);
     int decodeAudioChunk(int wantedRate);
 
     Demuxer* m_demuxer = nullptr;
@@ -234,6 +243,9 @@ private:
     std::atomic<bool> m_videoExhausted{false};
     std::atomic<bool> m_seekWait{false};
     std::atomic<int> m_cancelFlag{0};
+    // Wakes the frame-accurate decode's pauses (a performed seek, a cancel).
+    QMutex m_wakeMutex;
+    QWaitCondition m_wake;
     std::atomic<bool> m_decoding{false};
     QMutex m_decoderMutex;
     QMutex m_audioMutex;

@@ -132,8 +132,7 @@ void AjaCapture::startRunning(bool announce)
     CapturedAudio::silence(m_queue.get(), m_audioBuffer, kAudioBlockBytes);
     m_running.store(1);
     if (announce)
-        for (InitializeCallback* owner : ownersCopy())
-            owner->initializeCallback();
+        forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
 }
 
 bool AjaCapture::audioResample(int bytes, const unsigned char* data, int* outSize, unsigned char* out)
@@ -176,8 +175,7 @@ void AjaCapture::inputFrameArrived(AjaVideoFrame* video, AjaAudioFrame* audio)
                     setBoundingRect(0, 0, m_format.width, m_format.height);
                     videoDevice()->format = i;
                     qDebug() << "videoDevice().selectFormat" << i;
-                    for (InitializeCallback* owner : ownersCopy())
-                        owner->formatChanged(*videoDevice(), *audioDevice());
+                    forEachOwner([&](InitializeCallback* owner) { owner->formatChanged(*videoDevice(), *audioDevice()); });
                     break;
                 }
         }

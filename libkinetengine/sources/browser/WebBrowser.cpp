@@ -118,8 +118,7 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
         uploader = new UploadTexture(frameFormat, colorSpace()[1]);
         play(false);
         started.store(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->initializeCallback();
+        forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
         onloadCountdown = kOnloadPictures;
     }
     if (canvasChanging()) {
@@ -194,8 +193,7 @@ bool WebBrowser::decodeVideo(const TimeStamp*)
         m_texture = new GLTexture();
         m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA);
         m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
+        forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     }
     if (!uploader)
         return false;
@@ -266,8 +264,7 @@ void WebBrowser::resize(int width, int height)
     }
     setBoundingRect(0, 0, width, height);
     manager->resized(this);
-    for (InitializeCallback* owner : ownersCopy())
-        owner->initializeCallback();
+    forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
 }
 
 void WebBrowser::urlChange(const QUrl& url)

@@ -27,8 +27,7 @@ bool Chatting::loadMedia(bool)
     m_enableAudio.store(false);
     chatDraw = new ChatDraw(this, mediaInfo()->width, mediaInfo()->height);
     play(false);
-    for (InitializeCallback* owner : ownersCopy())
-        owner->initializeCallback();
+    forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
     return true;
 }
 

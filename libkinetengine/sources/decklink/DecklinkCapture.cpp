@@ -122,11 +122,9 @@ bool DecklinkCapture::loadMedia(bool)
 void DecklinkCapture::loadFinished()
 {
     if (m_formatReported.load())
-        for (InitializeCallback* owner : ownersCopy())
-            owner->formatChanged(*videoDevice(), *audioDevice());
+        forEachOwner([&](InitializeCallback* owner) { owner->formatChanged(*videoDevice(), *audioDevice()); });
     if (m_connectionReported.load())
-        for (InitializeCallback* owner : ownersCopy())
-            owner->connectionChanged(*videoDevice(), *audioDevice());
+        forEachOwner([&](InitializeCallback* owner) { owner->connectionChanged(*videoDevice(), *audioDevice()); });
 }
 
 void DecklinkCapture::play(bool)
@@ -215,8 +213,7 @@ HRESULT DecklinkCapture::VideoInputFrameArrived(IDeckLinkVideoInputFrame* video,
             resetAudio();
             const bool first = !m_ready.exchange(true);
             if (first)
-                for (InitializeCallback* owner : ownersCopy())
-                    owner->initializeCallback();
+                forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
         }
         if (!canvasChanging() && bytes) {
             unsigned char* data = static_cast<unsigned char*>(bytes);
@@ -311,8 +308,7 @@ void DecklinkCapture::formatChanged(int mode, unsigned int)
     m_ready.store(false);
     takeFormat(mode);
     updateDeinterlace();
-    for (InitializeCallback* owner : ownersCopy())
-        owner->formatChanged(*videoDevice(), *audioDevice());
+    forEachOwner([&](InitializeCallback* owner) { owner->formatChanged(*videoDevice(), *audioDevice()); });
     m_formatReported.store(true);
 }
 
@@ -326,8 +322,7 @@ void DecklinkCapture::connectionChanged(unsigned int video, unsigned int audio)
         if (audioDevice()->connections.contains(a))
             audioDevice()->connection = a;
     }
-    for (InitializeCallback* owner : ownersCopy())
-        owner->connectionChanged(*videoDevice(), *audioDevice());
+    forEachOwner([&](InitializeCallback* owner) { owner->connectionChanged(*videoDevice(), *audioDevice()); });
     m_connectionReported.store(true);
 }
 

@@ -109,8 +109,7 @@ bool Image::load()
     uploader = new UploadTexture(EnumType::BGRA, colorSpace()[1]);
     enqueueImage();
 
-    for (InitializeCallback* owner : ownersCopy())
-        owner->initializeCallback();
+    forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
 
     if (m_animated) {
         animationThread = new ThreadCallback(this);
@@ -153,8 +152,7 @@ bool Image::decodeVideo(const TimeStamp* stamp)
             return false;
         }
         m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
+        forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     }
 
     bool reportPosition = false, reportEnd = false;
@@ -243,8 +241,7 @@ void Image::update(const QRect& rect)
     if (resized) {
         setBoundingRect(0, 0, rect.width(), rect.height());
         setDuration(mediaInfo()->duration);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->initializeCallback();
+        forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
     }
     enqueueImage();
     for (IDecodedCallback* callback : decodedCallbacksCopy())

@@ -234,8 +234,7 @@ bool AVCapture::present(const QVideoFrame& input)
             m_fieldOrder.store(-1);
             CapturedAudio::silence(nullptr, m_audioBuffer, kAudioBufferBytes);
             m_formatKnown.store(1);
-            for (InitializeCallback* owner : ownersCopy())
-                owner->initializeCallback();
+            forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
         }
         if (!canvasChanging() && w == m_width.load() && h == m_height.load())
             deliver(frame);
@@ -369,8 +368,7 @@ void AVCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::A
     m_audioStream = m_audioInput->start();
     m_pendingBytes = 0;
     audioLock.unlock();
-    for (InitializeCallback* owner : ownersCopy())
-        owner->formatChanged(*videoDevice(), *audioDevice());
+    forEachOwner([&](InitializeCallback* owner) { owner->formatChanged(*videoDevice(), *audioDevice()); });
     m_enableAudio.store(true);
     qDebug() << "AVCapture::formatChange";
 }

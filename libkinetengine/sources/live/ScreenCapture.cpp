@@ -112,8 +112,7 @@ bool ScreenCapture::capture()
         colorSpace()[0] = format;
         m_uploader.replace(format, colorSpace()[1]);
         CapturedAudio::silence(&m_queue, m_audioBuffer, kAudioBufferBytes);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->initializeCallback();
+        forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
         m_frameKnown.store(1);
     }
     const QList<int> lines = AVResampler::bytesPerLines(w, format);

@@ -138,8 +138,7 @@ bool Movie::loadMedia(bool rebuild)
 
 void Movie::notifyOwners()
 {
-    for (InitializeCallback* owner : ownersCopy())
-        owner->initializeCallback();
+    forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
 }
 
 void Movie::createThread()
@@ -591,8 +590,7 @@ bool Movie::decodeVideo(const TimeStamp* stamp)
         m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA);
         m_texture->setEnableTexture(true);
         rebuildTexture = false;
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
+        forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     }
     // The picture goes through the deinterlacing upload with the source's setting and the
     // field order its decoder reported; the last picture is drawn again while nothing new came.

@@ -176,8 +176,7 @@ bool NdiInputStream::setUpVideo(const NDIlib_video_frame_v2_t* frame, int colour
     mediaInfo()->height = interlacer && frame->frame_format >= NdiFormatField0 ? interlacer->height : frame->height;
     setBoundingRect(0, 0, mediaInfo()->width, mediaInfo()->height);
     lock.unlock();
-    for (InitializeCallback* owner : ownersCopy())
-        owner->initializeCallback();
+    forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
     return true;
 }
 
@@ -261,8 +260,7 @@ bool NdiInputStream::decodeVideo(const TimeStamp* stamp)
         m_texture = new GLTexture();
         m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA);
         m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
+        forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     }
     return Deinterlace::processing(stamp, EnumType::DeinterlaceType(mediaInfo()->deinterlace),
                                    EnumType::FieldOrder(m_fieldOrder.load()), m_texture, uploader, true, false,
@@ -317,8 +315,7 @@ void NdiInputStream::capAudioData(NDIlib_audio_frame_interleaved_16s_t* frame)
         mediaInfo()->width = 0;
         mediaInfo()->height = 0;
         setBoundingRect(0, 0, 0, 0);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->initializeCallback();
+        forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
         // The next picture sets the video up again for this announcement only: the stream
         // is the same, so the sound queued from here on is kept through that set-up.
         keepSoundOnSetUp.store(true);

@@ -141,8 +141,7 @@ int WebrtcStream::height()
 
 void WebrtcStream::announce()
 {
-    for (InitializeCallback* owner : ownersCopy())
-        owner->initializeCallback();
+    forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
 }
 
 void WebrtcStream::onUserName(const QString& name)
@@ -349,8 +348,7 @@ bool WebrtcStream::decodeVideo(const TimeStamp* stamp)
         m_texture = new GLTexture();
         m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA);
         m_texture->setEnableTexture(true);
-        for (InitializeCallback* owner : ownersCopy())
-            owner->textureCreated(this);
+        forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     }
     return Deinterlace::processing(stamp, deinterlaceType(mediaInfo()->deinterlace),
                                    static_cast<EnumType::FieldOrder>(std::max(0, fieldOrder())), m_texture, uploader,

@@ -192,8 +192,7 @@ void RemoteStream::startVideo(const Packet& packet)
     }
     setBoundingRect(0, 0, packet.width, packet.height);
     receiving.store(1);
-    for (InitializeCallback* owner : ownersCopy())
-        owner->initializeCallback();
+    forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
 }
 
 bool RemoteStream::packPicture()

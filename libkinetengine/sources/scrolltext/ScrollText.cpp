@@ -298,11 +298,10 @@ bool ScrollText::decodeVideo(const TimeStamp*)
             return false;
         }
         m_texture->setEnableTexture(true);
-        const QList<InitializeCallback*> owners = ownersCopy();
-        for (InitializeCallback* owner : owners)
+        forEachOwner([&](InitializeCallback* owner) {
             owner->textureCreated(this);
-        for (InitializeCallback* owner : owners)
             owner->initializeCallback();
+        });
         for (GLFramebufferObject*& strip : strips) {
             delete strip;
             strip = new GLFramebufferObject(w, h, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
