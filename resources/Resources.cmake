@@ -44,10 +44,18 @@ function(tq_program_resources target)
 
   file(GLOB icons ${src}/appicons/*.png)
   set(entries)
+  set(scene_files)
   foreach(icon ${icons})
     get_filename_component(name ${icon} NAME)
     configure_file(${icon} ${bin}/resources/appicons/${name} COPYONLY)
     string(APPEND entries "    <file>resources/appicons/${name}</file>\n")
+  endforeach()
+  # The built-in transition and stinger scenes.
+  file(GLOB scenes RELATIVE ${src} CONFIGURE_DEPENDS ${src}/contents/transitions/*.ksprj ${src}/contents/stinger/*.ksprj)
+  foreach(scene ${scenes})
+    configure_file(${src}/${scene} ${bin}/resources/${scene} COPYONLY)
+    string(APPEND entries "    <file>resources/${scene}</file>\n")
+    list(APPEND scene_files ${src}/${scene})
   endforeach()
   # The remote-control web page.
   configure_file(${src}/webclient.html ${bin}/resources/webclient.html COPYONLY)
@@ -69,7 +77,7 @@ function(tq_program_resources target)
   add_custom_command(
     OUTPUT ${rcc_out}
     COMMAND Qt5::rcc --no-compress --name tornquil_${target} ${bin}/tornquil.qrc -o ${rcc_out}
-    DEPENDS ${bin}/tornquil.qrc ${zips} ${qms} ${icons} ${src}/webclient.html
+    DEPENDS ${bin}/tornquil.qrc ${zips} ${qms} ${icons} ${scene_files} ${src}/webclient.html
     WORKING_DIRECTORY ${bin}
     VERBATIM)
   set_source_files_properties(${rcc_out} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)

@@ -447,6 +447,9 @@ TEST_F(InputSlotsNoSoundTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransi
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.playlist) + row.repeat + (row.onPreview ? " preview" : ""));
+        // The decision alone: without the background panel's transition the AUTO it starts
+        // does not end (and clear the flag) before it is read.
+        bus->setTransition(nullptr);
         set(CommandType::MediaPlaylist, LayoutType::Clip, 0, row.playlist);
         set(CommandType::MediaRepeat, LayoutType::Clip, 0, row.repeat);
         set(CommandType::MediaAutoTransition, LayoutType::Clip, 0, "1");

@@ -1,10 +1,40 @@
 #include "libkinetstudio/canvas/GraphicsScene.h"
 
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+
+#include <QPainter>
+
 namespace KStudio {
 
 namespace {
 QSize g_canvasSize(-1, -1);
 } // namespace
+
+GraphicsScene::GraphicsScene(SceneManager* manager, QObject* parent) : QGraphicsScene(parent), m_manager(manager)
+{
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+    setFrameSize(g_canvasSize);
+}
+
+void GraphicsScene::setFrameSize(const QSize& size)
+{
+    m_frameSize = size;
+    const qreal w = size.width(), h = size.height();
+    setSceneRect(-w, -h, 3 * w, 3 * h);
+}
+
+void GraphicsScene::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    SceneEditor* scene = m_manager ? m_manager->currentScene() : nullptr;
+    if (!scene || scene->brush() == QBrush())
+        return;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(scene->brush());
+    painter->drawRect(rect);
+    painter->restore();
+}
 
 QSize GraphicsScene::canvasSize()
 {

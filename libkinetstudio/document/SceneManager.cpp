@@ -4,6 +4,9 @@
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/GeneratorEditor.h"
+#include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/SvgEditor.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/events/EventManager.h"
@@ -74,16 +77,21 @@ void SceneManager::registerAllEditorObjects()
     registerEditorFactory(new RootEditorFactory(this));
     const QList<KindTraits>& kinds = kindTraits();
     auto kind = [&](const char* name) { registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name))); };
-    kind("Group");
+    registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));
-    for (const char* name : {"Shape", "RectangleShape", "EllipseShape", "PolygonShape", "Text", "Media", "Svg"})
+    for (const char* name : {"Shape", "RectangleShape", "EllipseShape", "PolygonShape", "Text", "Media"})
         kind(name);
+    registerEditorFactory(new SvgEditorFactory(this));
     registerEditorFactory(new SceneEditorFactory(this));
     // The rest in the order of the kind table, from the keyframe container on.
     bool started = false;
     for (const KindTraits& t : kinds) {
         started = started || t.editorType == EditorKeyframeManager;
-        if (started)
+        if (!started)
+            continue;
+        if (t.editorType == 102)
+            registerEditorFactory(new GeneratorEditorFactory(this));
+        else
             registerEditorFactory(new KindEditorFactory(this, t));
     }
     for (BaseEditorFactory* factory : m_factories)
@@ -276,10 +284,11 @@ BaseEditor* SceneManager::duplicate(BaseEditor* object, bool recordUndo)
     UndoManager* undo = recordUndo ? UndoManager::instance() : nullptr;
     if (undo)
         undo->beginCollection(QStringLiteral("Duplicate"));
-    registerResource();
+    const bool registered = registerResource();
     copyRecursive(&data, object);
     BaseEditor* copy = paste(&data, object->parentEditor());
-    unregisterResource();
+    if (registered)
+        unregisterResource();
     if (undo)
         undo->endCollection(true, false);
     if (copy && copy->editorType() == EditorScene)

@@ -92,9 +92,33 @@ public:
     Media* sceneMedia() const { return m_sceneMedia; }
     void setSceneMedia(Media* media) { m_sceneMedia = media; }
 
-    // The package the document was loaded from, readable while objects load their media.
-    void registerResource() {}
-    void unregisterResource() {}
+    // The package the document was loaded from, readable as ":/project/..." while objects load
+    // their media; each successful register is matched by one unregister.
+    bool registerResource();
+    bool unregisterResource();
+
+    // Saves the document as a package at target (the loaded package when empty). False, with
+    // lastError(), while the canvas size is not positive, for an empty target without a loaded
+    // package or after a partial load, or when the package cannot be written; an existing file is
+    // replaced only by a complete package. Media listed at load time that are neither inside the
+    // loaded package nor added since are left out and listed by unpackedMedia().
+    bool saveScene(QString target);
+    // Loads a package or a bare scene file into the document; the scene reader's result (1 on
+    // success). While the canvas size is not positive the file's own "createSize" sets it, and a
+    // file without one is refused.
+    int loadScene(QString path);
+    // Adds a media file to the Root's "mediapath" for the next save, also one listed by the
+    // loaded file (so that it is packed from disk). Refused for a path holding a comma, which
+    // the list's saved form cannot carry.
+    bool addMediaPath(const QString& path);
+    // The kinds the last load could not make (sorted, each once); a load that left objects out
+    // is partial, and a save without target then fails so the file is not overwritten with less.
+    const QStringList& failedTypes() const { return m_failedTypes; }
+    bool isPartialLoad() const { return !m_failedTypes.isEmpty(); }
+    // Media of "mediapath" the last save did not pack: not found, or listed by the loaded file
+    // and not inside its package (the host asks before adding them with addMediaPath).
+    const QStringList& unpackedMedia() const { return m_unpackedMedia; }
+    const QString& lastError() const { return m_lastError; }
 
     // Undo re-creates objects in reverse; their parents sort their children again afterwards.
     void noteRecreatedParent(BaseEditor* parent);
@@ -110,6 +134,11 @@ private:
 
     LoadState m_loadState = LoadStateNone;
     bool m_modified = false;
+    QStringList m_failedTypes;
+    QStringList m_unpackedMedia;
+    QStringList m_loadedMedia;
+    QString m_lastError;
+    int m_resourceDepth = 0;
     SceneEditor* m_currentScene = nullptr;
     BaseEditor* m_holder = nullptr;
     QMap<QString, BaseEditorFactory*> m_factories;

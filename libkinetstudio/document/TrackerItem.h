@@ -3,6 +3,7 @@
 // scene. Kinds draw through their own operations; the base paints nothing.
 
 #include <QGraphicsItem>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 
@@ -21,7 +22,12 @@ public:
 
     virtual void draw(QPainter*) {}
     virtual QRectF baseRect() const { return m_baseRect; }
-    virtual void setBaseRect(const QRectF& rect) { m_baseRect = rect; }
+    // Sets the base rectangle and lays the handles out around it again.
+    virtual void setBaseRect(const QRectF& rect);
+    // The ten handles: the eight resize handles at the corners and edge midpoints of the base
+    // rectangle, the anchor handle and the handle beside it.
+    void updateTracker();
+    const QList<QRectF>& handleRects() const { return m_handles; }
     QRectF originalRect() const { return m_originalRect; }
     void setOriginalRect(const QRectF& rect) { m_originalRect = rect; }
 
@@ -38,6 +44,7 @@ public:
 protected:
     QRectF m_baseRect;
     QRectF m_originalRect;
+    QList<QRectF> m_handles;
     bool m_originalBoundingRect = false;
 };
 

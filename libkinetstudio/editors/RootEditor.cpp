@@ -74,7 +74,7 @@ void RootEditor::createProperties(QMap<QString, PropertyValue>& values)
         m_gridSize = static_cast<Property<int>*>(add(Property<int>::bound<R, &R::acceptInt>(d, 80, this)));
     if (auto* d = def("mediapath"))
         m_mediaPath = static_cast<Property<QStringList>*>(
-            add(Property<QStringList>::bound<R, &R::acceptList>(d, QStringList(), this)));
+            add(Property<QStringList>::bound<R, &R::acceptMediaList>(d, QStringList(), this)));
     if (auto* d = def("timecode"))
         m_timecode = static_cast<Property<int>*>(add(Property<int>::bound<R, &R::acceptInt>(d, 1, this)));
     if (auto* d = def("createSize"))
@@ -149,6 +149,14 @@ void RootEditor::initDefaultGuides()
     guide(2, QPointF(0, 0), true, true, false, false, false);
     guide(2, QPointF(w / 2, 0), true, true, true, true, true);
     guide(2, QPointF(w, 0), true, true, false, false, false);
+}
+
+bool RootEditor::acceptMediaList(PropertyBase*, const QStringList& list)
+{
+    for (const QString& path : list)
+        if (path.contains(QLatin1Char(',')))
+            return false;
+    return true;
 }
 
 void RootEditor::setSafeAreaGuides(const QList<Guide>& guides)

@@ -56,6 +56,8 @@ private:
     bool acceptText(PropertyBase*, const QString&) { return true; }
     bool acceptList(PropertyBase*, const QStringList&) { return true; }
     bool acceptSize(PropertyBase*, const QSizeF&) { return true; }
+    // The list's saved form separates items by commas: a path holding one would come back as two.
+    bool acceptMediaList(PropertyBase*, const QStringList& list);
 
     Property<int>* m_internalMode = nullptr;
     Property<int>* m_sceneType = nullptr;

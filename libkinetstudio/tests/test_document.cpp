@@ -137,7 +137,9 @@ TEST_F(Document, NewObjectsAndTheirIdentity)
     BaseEditor* g = create("Group");
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(braced.match(g->name()).hasMatch()) << g->name().toStdString();
-    EXPECT_EQ(g->aliasName(), "Group");
+    // A Group names itself only when the map also names it; other kinds take their kind's name.
+    EXPECT_EQ(g->aliasName(), "");
+    EXPECT_EQ(create("Text")->aliasName(), "Text");
     EXPECT_EQ(g->parentEditor(), s);
     EXPECT_TRUE(g->isVisible() && g->isSound() && g->isAlphaMasked() && g->isLoaded());
     EXPECT_FALSE(g->isSelected() || g->isLocked() || g->isMasked() || g->isExported());

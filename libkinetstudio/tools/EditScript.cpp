@@ -10,10 +10,14 @@
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/io/SceneSerializer.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/Utils.h"
 
+#include <QImage>
 #include <QJsonArray>
+#include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
@@ -44,6 +48,7 @@ private:
     // The value of a property of kind as JSON: its code comes from the kind's definition.
     bool jsonValue(BaseEditorFactory* factory, const QString& id, const QJsonValue& json, PropertyValue& value);
     void dump(BaseEditor* object);
+    void freshDocument();
 
     QTextStream& m_out;
     QTextStream& m_err;
@@ -101,6 +106,16 @@ void Session::dump(BaseEditor* e)
             dump(c);
 }
 
+void Session::freshDocument()
+{
+    m_library.setSceneManager(nullptr);
+    SceneManager::destorySceneManager(m_doc);
+    if (UndoManager* undo = UndoManager::instance())
+        undo->clear();
+    m_doc = SceneManager::createSceneManager(true);
+    m_library.setSceneManager(m_doc);
+}
+
 bool Session::command(const QString& line)
 {
     const QString trimmed = line.trimmed();
@@ -114,19 +129,44 @@ bool Session::command(const QString& line)
         return true;
     }
     if (word == QLatin1String("new")) {
-        m_library.setSceneManager(nullptr);
-        SceneManager::destorySceneManager(m_doc);
-        if (UndoManager* undo = UndoManager::instance())
-            undo->clear();
-        m_doc = SceneManager::createSceneManager(true);
-        m_library.setSceneManager(m_doc);
+        freshDocument();
         SceneEditor* scene = m_doc->createScene(false, true, QSizeF(GraphicsScene::canvasSize()));
         m_doc->setCurrentScene(scene);
         m_doc->afterLoadScene();
         return true;
     }
+    if (word == QLatin1String("load")) {
+        if (rest.isEmpty())
+            return fail(QStringLiteral("load FILE"));
+        freshDocument();
+        const int result = m_doc->loadScene(rest);
+        m_out << "load " << result << " " << SceneSerializer::getErrorString(SCENEFILERESULT(result)) << "\n";
+        for (const QString& type : m_doc->failedTypes())
+            m_out << "failed: " << type << "\n";
+        if (result != SFR_SUCCESS)
+            return fail(m_doc->lastError());
+        RootEditor* root = m_doc->rootEditor();
+        SceneEditor* current = root ? m_doc->scene(root->lastScene()) : nullptr;
+        if (!current && !m_doc->sceneList().isEmpty())
+            current = m_doc->sceneList().first();
+        m_doc->setCurrentScene(current);
+        return true;
+    }
     if (!m_doc)
-        return fail(QStringLiteral("no document: start with \"new\""));
+        return fail(QStringLiteral("no document: start with \"new\" or \"load\""));
+    if (word == QLatin1String("save")) {
+        const bool saved = m_doc->saveScene(rest);
+        m_out << (saved ? "save ok" : "save failed") << "\n";
+        for (const QString& path : m_doc->unpackedMedia())
+            m_out << "not packed: " << path << "\n";
+        return saved || fail(m_doc->lastError());
+    }
+    if (word == QLatin1String("export")) {
+        if (rest.isEmpty())
+            return fail(QStringLiteral("export FILE"));
+        SceneSerializer serializer(QStringLiteral("Scene Serializer"));
+        return serializer.exportScene(m_doc, rest) == SFR_SUCCESS || fail(QStringLiteral("cannot write %1").arg(rest));
+    }
     UndoManager* undo = UndoManager::instance();
     if (word == QLatin1String("create")) {
         if (args.size() < 3)
@@ -224,6 +264,36 @@ bool Session::command(const QString& line)
         if (word == QLatin1String("undo") ? !undo->canUndo() : !undo->canRedo())
             return fail(QStringLiteral("nothing to %1").arg(word));
         word == QLatin1String("undo") ? undo->undo() : undo->redo();
+        return true;
+    }
+    if (word == QLatin1String("paint")) {
+        SceneEditor* scene = m_doc->currentScene();
+        if (rest.isEmpty() || !scene)
+            return fail(QStringLiteral("paint FILE.png needs a file and a current scene"));
+        const QSize canvas = GraphicsScene::canvasSize();
+        QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            const QRectF area(QPointF(0, 0), QSizeF(canvas));
+            scene->graphicsScene()->render(&painter, area, area);
+        }
+        return image.save(rest, "PNG") || fail(QStringLiteral("cannot write %1").arg(rest));
+    }
+    if (word == QLatin1String("reset")) {
+        BaseEditor* target = args.isEmpty() ? nullptr : object(args[0]);
+        bool ok = false;
+        const int flags = args.value(1).toInt(&ok, 0);
+        if (!target || !ok)
+            return fail(QStringLiteral("reset OBJ FLAGS"));
+        if (undo)
+            undo->beginCollection(QStringLiteral("Reset"));
+        if (auto* node = dynamic_cast<NodeEditor*>(target))
+            node->reset(AnimationType(flags));
+        else if (auto* scene = dynamic_cast<SceneEditor*>(target))
+            scene->reset(AnimationType(flags));
+        if (undo)
+            undo->endCollection(true, false);
         return true;
     }
     if (word == QLatin1String("dump")) {

@@ -4,13 +4,17 @@
 //   kstudio-tool value write --canvas WxH CODE JSON   the saved text of a value given as JSON
 //   kstudio-tool edit --canvas WxH [SCRIPT]           runs an edit script (stdin without SCRIPT):
 //       new | create KIND PARENT ALIAS [JSON map] | set OBJ ID JSON | get OBJ ID | delete OBJ |
-//       duplicate OBJ | select OBJ... | undo | redo | echo TEXT | dump
+//       duplicate OBJ | select OBJ... | undo | redo | echo TEXT | dump | load FILE | save [FILE] |
+//       export FILE | paint FILE.png (the current scene's canvas) | reset OBJ FLAGS (channel bits)
 //     OBJ is @alias (the first in pre-order from the Root) or an object's braced name; PARENT "-"
 //     is the default parent. Exits 1 when a command failed.
+//   kstudio-tool cat PACKAGE ENTRY                    one file of a package ("project/project.scene")
+//                                                     to stdout; exits 1 when absent
 #include "EditScript.h"
 #include "ValueJson.h"
 
 #include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/io/RccManager.h"
 #include "libkinetstudio/values/Utils.h"
 
 #include <QFile>
@@ -26,7 +30,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: kstudio-tool value read --canvas WxH CODE TEXT\n"
                          "       kstudio-tool value write --canvas WxH CODE JSON\n"
-                         "       kstudio-tool edit --canvas WxH [SCRIPT]\n");
+                         "       kstudio-tool edit --canvas WxH [SCRIPT]\n"
+                         "       kstudio-tool cat PACKAGE ENTRY\n");
     return 2;
 }
 
@@ -55,6 +60,18 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("cat")) {
+        QByteArray bytes;
+        QString error;
+        // A bare file name is one of the package's folder.
+        const QString entry = args[3].contains(QLatin1Char('/')) ? args[3] : QStringLiteral("project/") + args[3];
+        if (!KStudio::RccManager::readEntry(args[2], entry, bytes, &error)) {
+            std::fprintf(stderr, "kstudio-tool: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        return 0;
+    }
     if (args.size() >= 4 && args.size() <= 5 && args[1] == QLatin1String("edit") &&
         args[2] == QLatin1String("--canvas")) {
         QSize canvas;

@@ -73,8 +73,7 @@ UndoCollection* UndoManager::applyStep(UndoBase* step)
 {
     LibKinetStudio* library = LibKinetStudio::instance();
     SceneManager* manager = library ? library->sceneManager() : nullptr;
-    if (manager)
-        manager->registerResource();
+    const bool registered = manager && manager->registerResource();
     // The records of the step go into this collection only, also when others are open.
     QVector<UndoCollection*> open;
     open.swap(m_openCollections);
@@ -86,7 +85,8 @@ UndoCollection* UndoManager::applyStep(UndoBase* step)
     m_collecting = !m_openCollections.isEmpty();
     if (manager) {
         manager->sortRecreatedParents();
-        manager->unregisterResource();
+        if (registered)
+            manager->unregisterResource();
     }
     return inverse;
 }

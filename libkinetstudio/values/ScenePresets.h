@@ -18,7 +18,7 @@ struct CameraPreset {
     bool operator!=(const CameraPreset& other) const { return !(*this == other); }
 
     QPointF position;
-    QVector3D rotate; // degrees about x, y and z
+    QVector3D rotate; // radians about x, y and z
     double scale = 1;
     QPixmap thumbnail;
     QString name;
@@ -31,7 +31,7 @@ struct TransitionPreset {
     bool operator!=(const TransitionPreset& other) const { return !(*this == other); }
 
     QPointF position;
-    QVector3D rotate; // degrees
+    QVector3D rotate; // radians
     QVector2D scale;
 };
 

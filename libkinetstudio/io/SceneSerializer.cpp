@@ -1,0 +1,323 @@
+#include "libkinetstudio/io/SceneSerializer.h"
+
+#include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/BaseEditorFactory.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/io/ObjectBlock.h"
+#include "libkinetstudio/io/RccManager.h"
+#include "libkinetstudio/xml/XmlLoad.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace KStudio {
+
+namespace {
+
+const QString PackagedScene = QStringLiteral(":/project/project.scene");
+
+QString attributeText(const TiXmlElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+bool isLayerType(int type)
+{
+    return type == EditorGroup || (type >= 100 && type <= 111 && type != EditorEffect) || (type >= 200 && type <= 213);
+}
+
+// The kinds each kind may stand under in a file: the Root under the document's holder, scenes
+// under the Root, layers under a scene or a group, keyframe containers and effects under a layer
+// (an effect's container under its effect), keyframes under a container.
+bool parentFits(int type, BaseEditor* parent)
+{
+    const int parentType = parent->editorType();
+    if (type == EditorRoot)
+        return parentType == EditorHolder;
+    if (type == EditorScene)
+        return parentType == EditorRoot;
+    if (isLayerType(type))
+        return parentType == EditorScene || parent->objectType() == ObjectGroup;
+    if (type == EditorEffect)
+        return isLayerType(parentType);
+    if (type == EditorKeyframeManager)
+        return isLayerType(parentType) || parentType == EditorEffect;
+    if (type >= EditorBaseKeyframe && type <= EditorLastChannel)
+        return parentType == EditorKeyframeManager;
+    return false;
+}
+
+// Parses a file read whole; false for a file nested deeper than depth or not well formed.
+bool parseBytes(QByteArray& bytes, TiXmlDocument& document, int depth)
+{
+    if (!xmlDepthWithin(bytes.constData(), long(bytes.size()), depth)) {
+        qDebug() << "Scene Serializer: the file is nested deeper than" << depth << "levels";
+        return false;
+    }
+    const long length = long(bytes.size());
+    bytes.append('\0');
+    return loadFromMemory(document, bytes.data(), length);
+}
+
+// The file to read for file: the scene inside the package when file is one, else file itself.
+bool readPackagedOrPlain(const QString& file, QByteArray& bytes)
+{
+    if (RccManager::registerResource(file)) {
+        bool ok = false;
+        if (QFileInfo(PackagedScene).isFile())
+            ok = SceneSerializer::readFile(PackagedScene, bytes);
+        RccManager::unregisterResource(file);
+        if (ok)
+            return true;
+    }
+    return SceneSerializer::readFile(file, bytes);
+}
+
+} // namespace
+
+SceneSerializer::SceneSerializer(const QString& name) : m_name(name) {}
+
+SceneSerializer::~SceneSerializer() = default;
+
+QString SceneSerializer::getErrorString(SCENEFILERESULT result)
+{
+    switch (result) {
+    case SFR_CANCELLED:
+        return QStringLiteral("Operation Cancelled");
+    case SFR_UNKNOWN:
+        return QStringLiteral("Unknown Error");
+    case SFR_IO_ERROR:
+        return QStringLiteral("File I/O Error");
+    case SFR_PARSE_ERROR:
+        return QStringLiteral("Error Parsing File");
+    case SFR_GENERATOR_ERROR:
+        return QStringLiteral("Generator Related Error");
+    case SFR_VERSION_ERROR:
+        return QStringLiteral("This File Version is not Supported");
+    default:
+        return QStringLiteral("Success");
+    }
+}
+
+bool SceneSerializer::readFile(const QString& path, QByteArray& bytes, QString* error)
+{
+    bytes.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size > MaxFileSize) {
+        if (error)
+            *error = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(MaxFileSize);
+        return false;
+    }
+    bytes = file.read(size);
+    if (bytes.size() != size) {
+        if (error)
+            *error = QStringLiteral("%1 could not be read in full").arg(path);
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+QByteArray SceneSerializer::sceneBytes(SceneManager* manager, const QHash<QString, QString>& renames)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene version=\"KinetStudio 1.0\">\n");
+    if (RootEditor* root = manager ? manager->rootEditor() : nullptr) {
+        QList<BaseLayer*> objects{root};
+        root->recursiveChildren(objects);
+        for (BaseLayer* layer : objects) {
+            auto* object = dynamic_cast<BaseEditor*>(layer);
+            if (object && object->editorType() != EditorCreatePath)
+                text += objectBlock(object, 2, true, renames);
+        }
+    }
+    text += QStringLiteral("</Scene>\n");
+    return text.toUtf8();
+}
+
+SCENEFILERESULT SceneSerializer::writeFile(SceneManager* manager, const QString& path, bool)
+{
+    if (path.isEmpty())
+        return SFR_UNKNOWN;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return SFR_IO_ERROR;
+    }
+    const QByteArray bytes = sceneBytes(manager);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qDebug().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return SFR_IO_ERROR;
+    }
+    return SFR_SUCCESS;
+}
+
+SCENEFILERESULT SceneSerializer::exportScene(SceneManager* manager, const QString& path)
+{
+    return writeFile(manager, path, false) == SFR_SUCCESS ? SFR_SUCCESS : SFR_IO_ERROR;
+}
+
+SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QString& path)
+{
+    m_failedTypes.clear();
+    if (path.isEmpty() || !manager)
+        return SFR_CANCELLED;
+    QByteArray bytes;
+    QString error;
+    if (!readFile(path, bytes, &error)) {
+        qDebug().noquote() << error;
+        return SFR_IO_ERROR;
+    }
+    TiXmlDocument document;
+    if (!parseBytes(bytes, document, SceneFileDepth)) {
+        if (document.Error())
+            qDebug() << "Scene Serializer:" << document.ErrorDesc() << "at line" << document.ErrorRow();
+        return SFR_IO_ERROR;
+    }
+    bytes.clear();
+    TiXmlNode* scene = document.FirstChild("Scene");
+    if (!scene)
+        return SFR_PARSE_ERROR;
+
+    QStringList failed;
+    QSet<QString> made;
+    for (TiXmlElement* element = scene->FirstChildElement(); element; element = element->NextSiblingElement()) {
+        QMap<QString, PropertyValue> map;
+        const QString parentName = attributeText(element, "parentnode");
+        if (!parentName.isEmpty())
+            map.insert(QStringLiteral("parentnode"), PropertyValue{PT_STRING, parentName, parentName});
+        const QString name = attributeText(element, "name");
+        if (name.isEmpty())
+            continue;
+        map.insert(QStringLiteral("name"), PropertyValue{PT_STRING, name, name});
+        const QString typeName = attributeText(element, "typename");
+        if (typeName.isEmpty())
+            continue;
+        map.insert(QStringLiteral("typename"), PropertyValue{PT_STRING, typeName, typeName});
+
+        BaseEditorFactory* factory = manager->getEditorObjectFactory(typeName);
+        // The parent: the named one among the objects made so far, else the usual place.
+        BaseEditor* parent = nullptr;
+        if (!parentName.isEmpty() && made.contains(parentName))
+            parent = manager->findObjectName(parentName, 0);
+        if (!parent && factory) {
+            if (factory->editorType() == EditorRoot)
+                parent = manager->holder();
+            else if (factory->editorType() == EditorScene)
+                parent = manager->rootEditor();
+            else
+                parent = manager->currentScene();
+        }
+        const bool secondRoot = factory && factory->editorType() == EditorRoot && manager->holder() &&
+                                !manager->holder()->childList().isEmpty();
+        if (!factory || !parent || secondRoot || made.contains(name) || manager->findObjectName(name, 0) ||
+            !parentFits(factory->editorType(), parent)) {
+            failed.append(typeName);
+            continue;
+        }
+
+        for (TiXmlElement* p = element->FirstChildElement("Property"); p; p = p->NextSiblingElement("Property")) {
+            if (std::strcmp(p->Value(), "Property") != 0)
+                continue;
+            const QString id = attributeText(p, "id");
+            int code = attributeText(p, "type").toInt(nullptr, 10);
+            if (id == QLatin1String("lastScene") && code == PT_INT)
+                code = PT_STRING;
+            // Only what the kind defines, under its own code: a value is never decoded under a
+            // code the property would refuse anyway.
+            const PropertyDef* def = factory->getPropertyDefinition(id);
+            if (!def || int(def->type) != code) {
+                map.remove(id);
+                continue;
+            }
+            map.insert(id, PropertyValue::createFromString(PropertyType(code), attributeText(p, "value")));
+        }
+        BaseEditor* object = manager->createEditorObject(parent, typeName, map, false, false, true);
+        if (!object) {
+            failed.append(typeName);
+            continue;
+        }
+        made.insert(object->name());
+    }
+    if (!failed.isEmpty()) {
+        std::sort(failed.begin(), failed.end());
+        failed.erase(std::unique(failed.begin(), failed.end()), failed.end());
+        QString message = QStringLiteral("Could not create objects of types:\n");
+        for (const QString& type : failed)
+            message += type + QLatin1Char('\n');
+        qDebug().noquote() << message;
+    }
+    m_failedTypes = failed;
+    manager->afterLoadScene();
+    return SFR_SUCCESS;
+}
+
+QVariant SceneSerializer::extractParam(const QString& file, const QString& typeName, const QString& id)
+{
+    QByteArray bytes;
+    if (!readPackagedOrPlain(file, bytes))
+        return QVariant();
+    TiXmlDocument document;
+    if (!parseBytes(bytes, document, SceneFileDepth))
+        return QVariant();
+    TiXmlNode* scene = document.FirstChild("Scene");
+    if (!scene)
+        return QVariant();
+    for (TiXmlElement* element = scene->FirstChildElement(); element; element = element->NextSiblingElement()) {
+        const QString name = attributeText(element, "name");
+        const QString type = attributeText(element, "typename");
+        if (name.isEmpty() || type.isEmpty() || type != typeName)
+            continue;
+        const QString parentName = attributeText(element, "parentnode");
+        if (id == QLatin1String("parentnode") && !parentName.isEmpty())
+            return parentName;
+        if (id == QLatin1String("name"))
+            return name;
+        if (id == QLatin1String("typename"))
+            return type;
+        QVariant found;
+        for (TiXmlElement* p = element->FirstChildElement("Property"); p; p = p->NextSiblingElement("Property"))
+            if (attributeText(p, "id") == id)
+                found = PropertyValue::createFromString(PropertyType(attributeText(p, "type").toInt()),
+                                                        attributeText(p, "value"))
+                            .value;
+        if (found.isValid())
+            return found;
+    }
+    return QVariant();
+}
+
+QVariant SceneSerializer::extractTemplateClip(const QString& file)
+{
+    QByteArray bytes;
+    if (!readPackagedOrPlain(file, bytes))
+        return QVariant();
+    TiXmlDocument document;
+    if (!parseBytes(bytes, document, TemplateFileDepth))
+        return QVariant();
+    TiXmlElement* templates = document.FirstChildElement("Templates");
+    TiXmlElement* thumbnail = templates ? templates->FirstChildElement("Thumbnail") : nullptr;
+    if (!thumbnail || attributeText(thumbnail, "name").isEmpty())
+        return QVariant();
+    TiXmlElement* clip = thumbnail->FirstChildElement("Clip");
+    if (!clip)
+        return QVariant();
+    return QByteArray::fromBase64(attributeText(clip, "value").toLatin1());
+}
+
+} // namespace KStudio
