@@ -75,8 +75,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+    // Ends the display thread (idempotent; the destructor calls it too). Whoever deletes what the
+    // renderers read (the input slots) stops the display first.
     void stopDisplay();
+
+private:
 
     ProjectPreset m_preset;
     WorkerThread* m_thread = nullptr;
