@@ -13,6 +13,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLTextureBlitter>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -123,12 +124,23 @@ void RenderViewGL::renderModeChange(int mode)
 
 void RenderViewGL::displayThread()
 {
+    // A frame whose mix did not run shows nothing new: the view is drawn again for it only
+    // when its own drawing (meters, titles, hover) may have moved on, every 100 ms.
+    qint64 shownMix = -1;
+    QElapsedTimer sinceShown;
     while (true) {
         m_thread->waitThread(100);
         if (m_thread->isExitThread())
             break;
-        if (testAttribute(Qt::WA_WState_Visible))
-            render();
+        if (!testAttribute(Qt::WA_WState_Visible))
+            continue;
+        KinetEngine* engine = KinetEngine::instance();
+        const qint64 mixed = engine ? engine->framesMixed() : -1;
+        if (mixed == shownMix && sinceShown.isValid() && sinceShown.elapsed() < 100)
+            continue;
+        shownMix = mixed;
+        sinceShown.restart();
+        render();
     }
     // Leave no GL object behind: the blitter and the renderers' frame buffers go with the
     // context current, and the context goes back to the user-interface thread.

@@ -4,7 +4,7 @@
 // Prints the CPU seconds per recorded second of the whole process tree (the helper children
 // included, the nginx server not), the frames rendered and dropped, the GPU passes per frame,
 // and next to it the ffmpeg tool transcoding the same file with the same settings in the same
-// run. Target: at most twice the tool's CPU and no dropped frame.
+// run. Target: at most 1.3 times the tool's CPU, every frame recorded and none dropped.
 //
 // Run under xvfb-run (or /work/notes/xrun style wrapper) with x264encoder next to the binary;
 // never run by CTest. Arguments: [seconds] (default 20).
@@ -346,7 +346,7 @@ bool runCase(const Case& c, int seconds)
     if (tool >= 0.0) {
         const double toolRate = tool / seconds;
         std::printf("  ffmpeg : %.2f CPU s per recorded s (%.1f CPU s for %d s)\n", toolRate, tool, seconds);
-        std::printf("  ratio  : %.2f (target at most 2.00, 0 dropped)\n",
+        std::printf("  ratio  : %.2f (target at most 1.30, 0 dropped)\n",
                     toolRate > 0 ? (wall > 0 ? cpu / wall : 0.0) / toolRate : 0.0);
     } else {
         std::printf("  ffmpeg : the transcode failed\n");

@@ -56,8 +56,10 @@ void KinetEngine::processingThread()
             renderFrame();
         // A pending canvas change is applied between two frames; one that fails keeps the old
         // canvas and frames go on.
-        if (m_canvasChanging.load() != 0)
+        if (m_canvasChanging.load() != 0) {
             canvasChange();
+            m_stillMixed = false;
+        }
         m_canvasChangeMutex.unlock();
         thread->waitThread(ULONG_MAX);
     }
@@ -75,15 +77,33 @@ void KinetEngine::renderFrame()
     m_frameStamp.phase = !m_frameStamp.highRate ? 1 : ((m_frameStamp.frame & 1) ? 1 : 2);
     m_frameStamp.deckLinkUpdates = 0;
 
-    updateInputs();
+    bool inputsChanged = updateInputs();
 
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
-        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene)
+        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene) {
             media->decodeVideo(&m_frameStamp);
+            inputsChanged = true;
+        }
     }
 
     m_frameNeeds = frameNeeds();
+    if (stillFrame(inputsChanged)) {
+        // Nothing to mix: the mix frame-buffers hold this frame's picture already. A fade
+        // goes on, for the sound and the frames that follow.
+        if (!studioMode.load())
+            stepFade();
+        for (IVideoRender* render : videoRenders())
+            render->mixing();
+        m_framesRendered.fetch_add(1);
+        if (m_downloadThread) {
+            m_downloadPending.store(true, std::memory_order_release);
+            m_downloadThread->wakeThread();
+        }
+        m_renderAnalysis->stopTimer(0);
+        m_renderAnalysis->elapsedTimer(0);
+        return;
+    }
     if (m_outputDelay)
         m_outputDelay->updateVideo(m_textureManager->fbos(m_programFramebuffer.load()), m_frameNeeds.delaySource);
 
@@ -106,8 +126,49 @@ void KinetEngine::renderFrame()
     m_renderAnalysis->elapsedTimer(0);
 }
 
-void KinetEngine::updateInputs()
+double KinetEngine::stepFade()
 {
+    double opacity;
+    {
+        QMutexLocker lock(&m_fadeMutex);
+        opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate);
+    }
+    m_programOpacity.store(opacity);
+    if (m_audioMixer)
+        m_audioMixer->setProgramOpacity(opacity);
+    return opacity;
+}
+
+bool KinetEngine::stillFrame(bool inputsChanged)
+{
+    const unsigned needs = (m_frameNeeds.preview ? 1u : 0u) | (m_frameNeeds.program ? 2u : 0u)
+                           | (m_frameNeeds.delaySource ? 4u : 0u) | (studioMode.load() ? 8u : 0u);
+    // A fade changes nothing while the buses are empty: black at any opacity.
+    bool quiet = !inputsChanged && !isRecording() && !isStreaming()
+                 && !isExternal() && !isWebrtcStream() && !isOutputDelay();
+    if (quiet) {
+        for (GfxTransition* bus : transitions()) {
+            Media* preview = bus->previewMedia();
+            Media* program = bus->programMedia();
+            if ((preview && preview->texture()) || (program && program->texture()) || bus->state() != GfxTransition::Idle
+                || bus->isSeekingActive() || bus->isStartPending()) {
+                quiet = false;
+                break;
+            }
+        }
+    }
+    // A snapshot is served by a mixed frame, which gives the same picture.
+    const bool still = quiet && m_stillMixed && needs == m_stillNeeds && m_snapshotRequests.isEmpty();
+    // This frame is mixed when not still; a quiet one leaves the picture the next quiet frames
+    // would give.
+    m_stillMixed = quiet;
+    m_stillNeeds = needs;
+    return still;
+}
+
+bool KinetEngine::updateInputs()
+{
+    bool changed = false;
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
         if (!preset || !media->enableVideo())
@@ -131,6 +192,7 @@ void KinetEngine::updateInputs()
         }
         if (!decoded && !always)
             continue;
+        changed = true;
         media->applyEffect();
         if (!decoded)
             continue;
@@ -152,6 +214,7 @@ void KinetEngine::updateInputs()
         if (kind == EnumType::MediaDeckLink)
             m_frameStamp.deckLinkUpdates += 1;
     }
+    return changed;
 }
 
 void KinetEngine::renderMixBuses()
@@ -186,14 +249,7 @@ void KinetEngine::renderMixBuses()
         blitColour(f[2], f[4], r);
     }
 
-    double opacity;
-    {
-        QMutexLocker lock(&m_fadeMutex);
-        opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate);
-    }
-    m_programOpacity.store(opacity);
-    if (m_audioMixer)
-        m_audioMixer->setProgramOpacity(opacity);
+    const double opacity = stepFade();
     if (n > 0)
         buses.at(0)->processing();
     GLFramebufferObject* whole = n > 0 ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
@@ -260,6 +316,7 @@ void KinetEngine::renderStudioBus()
 
 void KinetEngine::markMixed()
 {
+    m_framesMixed.fetch_add(1);
     m_frameMixed.store(1);
     if (m_audioMixer) {
         m_audioMixer->setStudioMode(studioMode.load());

@@ -385,6 +385,9 @@ void KinetEngine::setInitialize(int state)
         m_programOpacity.store(1.0);
     }
     m_frameMixed.store(0);
+    m_canvasChangeMutex.lock();
+    m_stillMixed = false;
+    m_canvasChangeMutex.unlock();
     m_initialized.store(state);
     if (m_audioMixer) {
         m_audioMixer->setProgramOpacity(1.0);

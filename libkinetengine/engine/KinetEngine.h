@@ -181,6 +181,11 @@ public:
     int effectLevel() const { return m_effectLevel; }
     const TimeStamp& frameStamp() const { return m_frameStamp; }
     qint64 framesRendered() const { return m_framesRendered.load(); }
+    // Frames whose mix ran. While nothing is on the buses, no source plays and no output runs,
+    // the mix frame-buffers keep the black picture of the first such frame and this count
+    // stands still (views need not show the picture again); frames go on being counted by
+    // framesRendered and dispatched.
+    qint64 framesMixed() const { return m_framesMixed.load(); }
     // Frames whose read-backs and outputs the download thread has handed out.
     qint64 framesDispatched() const { return m_framesDispatched.load(); }
     // The mix frame-buffer that holds the last mixed program (what read-back slot 0 reads): 0,
@@ -218,7 +223,12 @@ signals:
 
 private:
     void renderFrame();
-    void updateInputs();
+    // True when a source gave a new picture this frame or is live.
+    bool updateInputs();
+    // True when this frame's mix would give what the last one left in the mix frame-buffers.
+    bool stillFrame(bool inputsChanged);
+    // The fade's step for this frame: the program opacity for the mix and the sound.
+    double stepFade();
     void renderMixBuses();
     void renderStudioBus();
     void serveSnapshots(GLFramebufferObject* const* sources, int count);
@@ -309,6 +319,11 @@ private:
     std::atomic<int> m_canvasChanging{0};
     std::atomic<qint64> m_framesRendered{0};
     std::atomic<qint64> m_framesDispatched{0};
+    std::atomic<qint64> m_framesMixed{0};
+    // Processing thread: the last mix was one of nothing (black), with these needs; cleared by
+    // a canvas change and setInitialize.
+    bool m_stillMixed = false;
+    unsigned m_stillNeeds = 0;
     std::atomic<int> m_programFramebuffer{0};
     FrameNeeds m_frameNeeds; // processing thread
     QList<Snapshot> m_snapshotRequests;
