@@ -10,9 +10,12 @@
 #include "app/control/Variant.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/ConfigDialogFixture.h"
+#include "libingest/ndi/NdiManager.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "libkinetengine/tests/RtmpReceiver.h"
+#include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -161,6 +164,11 @@ protected:
     QString clip;
     RenderViewGL* view = nullptr;
 };
+
+void clickRow(QListWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+}
 
 QStringList texts(const QListWidget* list)
 {
@@ -338,4 +346,55 @@ TEST_F(NetworkPageTest, SrtInCallerModeAndAnHlsMasterWithTwoVariantsPlayUpright)
     EXPECT_EQ(ui->networkList->currentText(), "HLS");
     EXPECT_TRUE(ui->hlsConnect->isChecked());
     EXPECT_EQ(ui->hlsBandwidth->count(), 2);
+}
+
+TEST_F(NetworkPageTest, NdiMachinesAndSourcesAreListedAndAClickedSourceIsTheSlotsEntry)
+{
+    auto info = [](const QString& machine, const QStringList& names, int port) {
+        NdiInfo i;
+        i.machine = machine;
+        i.host = "127.0.0.1";
+        for (const QString& name : names) {
+            NdiSource s;
+            s.name = name;
+            s.addresses.insert(QString("127.0.0.1:%1").arg(port++), QString("%1 (%2)").arg(machine, name));
+            i.sources << s;
+        }
+        return i;
+    };
+    const QList<NdiInfo> found{info("STUDIO", {"CAM", "Graphics"}, 5961), info("TRUCK", {"Replay"}, 5971)};
+
+    inCam2Dialog([&](NetworkConfig* page) {
+        Ui_NetworkConfig* ui = page->form();
+        pickKind(page, NetworkConfig::Ndi);
+        EXPECT_EQ(ui->stackedWidget->currentWidget(), ui->ndi);
+        EXPECT_EQ(ui->audioList->currentText(), "NDI");
+        QTest::mouseClick(ui->refresh, Qt::LeftButton);
+        EXPECT_TRUE(page->searching());
+        QTest::mouseClick(ui->refresh, Qt::LeftButton);
+        EXPECT_TRUE(page->searching()) << "a second press within a second starts no new search";
+        if (NdiManager* ndi = NdiManager::instance())
+            emit ndi->ndiChanged(found);
+        else
+            page->ndiChange(found);
+        ASSERT_EQ(ui->ndiNames->count(), 2);
+        EXPECT_EQ(ui->ndiNames->item(1)->text(), "TRUCK");
+        clickRow(ui->ndiNames, 0);
+        ASSERT_EQ(ui->ndiInputs->count(), 2);
+        EXPECT_EQ(ui->ndiInputs->item(1)->text(), "Graphics");
+        clickRow(ui->ndiInputs, 0);
+        QJsonObject entry = cameraEntry();
+        EXPECT_EQ(entry.value("TYPE").toString(), "NDI");
+        EXPECT_EQ(entry.value("DISPLAY").toString(), "CAM");
+        EXPECT_EQ(entry.value("SOURCE").toString(), "STUDIO (CAM)");
+        EXPECT_EQ(entry.value("URL").toString(), "127.0.0.1:5961");
+        EXPECT_FALSE(entry.value("LOW_BANDWIDTH").toBool());
+        QTest::mouseClick(ui->lowBandwidth, Qt::LeftButton, Qt::NoModifier, QPoint(8, ui->lowBandwidth->height() / 2));
+        EXPECT_TRUE(cameraEntry().value("LOW_BANDWIDTH").toBool()) << "the option reopens the source";
+        // A new result keeps the chosen machine.
+        page->ndiChange(QList<NdiInfo>{found.at(1), found.at(0)});
+        ASSERT_NE(ui->ndiNames->currentItem(), nullptr);
+        EXPECT_EQ(ui->ndiNames->currentItem()->text(), "STUDIO");
+        QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
+    });
 }

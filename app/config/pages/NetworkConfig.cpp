@@ -6,7 +6,12 @@
 #include "app/inputs/SourcePath.h"
 #include "app/shell/Identity.h"
 #include "app/system/CredentialStore.h"
+#include "app/config/pages/AudioCaptureConfig.h"
+#include "app/project/ProjectManager.h"
+#include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libingest/devices/DeviceManager.h"
+#include "libingest/ndi/NdiManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/playback/playlist/HlsParser.h"
 #include "libkinetengine/sources/Media.h"
@@ -293,6 +298,8 @@ void Ui_NetworkConfig::retranslateUi(QWidget*)
 NetworkConfig::NetworkConfig(QWidget* parent) : QWidget(parent), ui(new Ui_NetworkConfig)
 {
     ui->setupUi(this);
+    qRegisterMetaType<QList<NdiInfo>>("QList<NdiInfo>");
+    qRegisterMetaType<NdiInfo>("NdiInfo");
     const char* kinds[] = {"Stream", "SRT", "HLS", "NDI"};
     for (int i = 0; i < 4; ++i)
         ui->networkList->addItem(tr(kinds[i]), i);
@@ -301,8 +308,18 @@ NetworkConfig::NetworkConfig(QWidget* parent) : QWidget(parent), ui(new Ui_Netwo
     ui->srtMode->addItems(kSrtModes);
     ui->srtMode->setCurrentText(QStringLiteral("listener"));
     ui->audioList->addItem(tr("NDI"));
+    ui->audioList->insertSeparator(1);
+    ProjectManager* project = ProjectManager::instance();
+    if (DeviceManager* devices = project ? project->deviceManager() : nullptr)
+        for (const MediaModel::AudioDevice& device : devices->audioInputDevices())
+            ui->audioList->addItem(device.name, QVariant::fromValue(device));
     ui->channels->hide();
     ui->channelsLabel->hide();
+    m_searchTimer.setInterval(1000);
+    m_sourceTimer.setInterval(1000);
+
+    connect(ui->audioList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NetworkConfig::audioDeviceChange);
+    connect(ui->channels, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NetworkConfig::channelsChange);
 
     connect(ui->connect, &QPushButton::toggled, this, &NetworkConfig::connectHost);
     connect(ui->srtConnect, &QPushButton::toggled, this, &NetworkConfig::srtConnectHost);
@@ -312,7 +329,15 @@ NetworkConfig::NetworkConfig(QWidget* parent) : QWidget(parent), ui(new Ui_Netwo
     connect(ui->srtList, &QWidget::customContextMenuRequested, this, &NetworkConfig::showContextMenu);
     connect(ui->networkList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &NetworkConfig::networkTypeChange);
+    connect(ui->ndiNames, &QListWidget::currentItemChanged, this,
+            QOverload<QListWidgetItem*, QListWidgetItem*>::of(&NetworkConfig::ndiChange));
     connect(ui->ndiInputs, &QListWidget::itemClicked, this, &NetworkConfig::ndiDeviceChange);
+    connect(ui->lowBandwidth, &QCheckBox::clicked, this, &NetworkConfig::ndiBandwidthChange);
+    connect(ui->audioOnly, &QCheckBox::clicked, this, &NetworkConfig::ndiBandwidthChange);
+    connect(ui->premultipliedAlpha, &QCheckBox::toggled, this, &NetworkConfig::premultipliedChange);
+    connect(&m_searchTimer, &QTimer::timeout, this, &NetworkConfig::ndiRefreshTimer);
+    connect(&m_sourceTimer, &QTimer::timeout, this, &NetworkConfig::ndiDeviceChangeTimer);
+    connect(ui->refresh, &QToolButton::clicked, this, &NetworkConfig::ndiRefresh);
     connect(ui->hlsBandwidth, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &NetworkConfig::bandwidthChange);
     connect(ui->hlsLocalFile, &QToolButton::clicked, this, &NetworkConfig::hlsLocalFile);
@@ -333,6 +358,7 @@ NetworkConfig::NetworkConfig(QWidget* parent) : QWidget(parent), ui(new Ui_Netwo
                                                    QStringLiteral("udp://")}));
     ui->srtAddress->setCompleter(completer(this, {QStringLiteral("srt://")}));
     ui->hlsAddress->setCompleter(completer(this, {QStringLiteral("http://"), QStringLiteral("https://")}));
+    QTimer::singleShot(5000, this, &NetworkConfig::initNdiFinder);
     ui->hlsBandwidth->hide();
     if (NotifycationManager* notify = NotifycationManager::instance())
         connect(notify, &NotifycationManager::notifycation, this, &NetworkConfig::mediaChanged);
@@ -411,7 +437,7 @@ void NetworkConfig::setLayoutType(int layoutType, int layoutIndex)
         ui->channels->hide();
         ui->channelsLabel->hide();
     } else if (preset->mediaInfo()->kind == EnumType::MediaNdi) {
-        ui->networkList->setCurrentIndex(Ndi);
+        restoreNdi(preset);
     } else if (preset->mediaInfo()->kind == EnumType::MediaStream) {
         const QString path = SourcePath::withoutSecrets(SourcePath::of(*preset));
         const bool hlsLists = !source->playList().isEmpty() || !source->hlsStreams().isEmpty();
@@ -836,6 +862,293 @@ void NetworkConfig::mediaChanged(int, MediaGroup* media)
     fillBandwidth(media);
 }
 
-void NetworkConfig::ndiDeviceChange(QListWidgetItem*)
+void NetworkConfig::showChannels(const MediaModel::AudioDevice& device)
 {
+    const bool multichannel = device.api == AudioCaptureConfig::kMultichannelApi;
+    ui->channels->setVisible(multichannel);
+    ui->channelsLabel->setVisible(multichannel);
+    if (!multichannel)
+        return;
+    const QSignalBlocker block(ui->channels);
+    ui->channels->clear();
+    for (int i = 0; i < device.formats.size(); ++i)
+        ui->channels->addItem(device.formats.at(i).name, i);
+}
+
+void NetworkConfig::initNdiFinder()
+{
+    NdiManager* ndi = NdiManager::instance();
+    if (!ndi)
+        return;
+    ndi->resetFinder();
+    connect(ndi, &NdiManager::ndiChanged, this, QOverload<QList<NdiInfo>>::of(&NetworkConfig::ndiChange),
+            Qt::UniqueConnection);
+}
+
+void NetworkConfig::ndiRefresh()
+{
+    if (m_searchTimer.isActive()) {
+        m_searchTimer.start(1000);
+        return;
+    }
+    initNdiFinder();
+    m_searchTimer.start(1000);
+}
+
+void NetworkConfig::ndiRefreshTimer()
+{
+    m_searchTimer.stop();
+}
+
+void NetworkConfig::ndiDeviceChangeTimer()
+{
+    m_sourceTimer.stop();
+}
+
+void NetworkConfig::addNdiSources(const NdiInfo& info, const QString& display, bool setOptions, MediaPreset* running)
+{
+    for (const NdiSource& source : info.sources) {
+        auto* item = new QListWidgetItem(source.name, ui->ndiInputs);
+        item->setData(Qt::UserRole, QVariant::fromValue(source.addresses));
+        if (!display.isEmpty() && display.contains(source.name) && !source.name.isEmpty()) {
+            ui->ndiInputs->setCurrentItem(item);
+            if (setOptions && running) {
+                ui->lowBandwidth->setChecked(running->mediaInfo()->lowBandwidth);
+                ui->audioOnly->setChecked(running->mediaInfo()->audioOnly);
+                ui->premultipliedAlpha->setChecked(running->mediaInfo()->premultipliedAlpha);
+            }
+        }
+    }
+}
+
+void NetworkConfig::ndiChange(QList<NdiInfo> ndiInfos)
+{
+    const QSignalBlocker names(ui->ndiNames);
+    const QSignalBlocker inputs(ui->ndiInputs);
+    ui->ndiNames->clear();
+    ui->ndiInputs->clear();
+    for (const NdiInfo& info : ndiInfos) {
+        auto* item = new QListWidgetItem(info.machine, ui->ndiNames);
+        item->setData(Qt::UserRole, QVariant::fromValue(info));
+        if (info.machine == m_lastNdiMachine)
+            ui->ndiNames->setCurrentItem(item);
+    }
+    MediaGroup* slot = group();
+    Media* source = slot ? slot->media() : nullptr;
+    MediaPreset* running = source ? source->mediaPreset() : nullptr;
+    if (running && running->mediaInfo()->kind == EnumType::MediaNdi) {
+        const QString full = running->mediaInfo()->source;
+        for (int row = 0; row < ui->ndiNames->count(); ++row) {
+            QListWidgetItem* item = ui->ndiNames->item(row);
+            if (!full.contains(item->text()))
+                continue;
+            if (!ui->ndiNames->currentItem())
+                ui->ndiNames->setCurrentItem(item);
+            if (full.contains(ui->ndiNames->currentItem()->text()))
+                addNdiSources(item->data(Qt::UserRole).value<NdiInfo>(), running->mediaInfo()->display, false, nullptr);
+        }
+    }
+    if (ui->ndiInputs->count() == 0 && ui->ndiNames->currentItem()) {
+        addNdiSources(ui->ndiNames->currentItem()->data(Qt::UserRole).value<NdiInfo>(), QString(), false, nullptr);
+        ui->ndiInputs->setCurrentRow(-1);
+    }
+}
+
+void NetworkConfig::ndiChange(QListWidgetItem* current, QListWidgetItem*)
+{
+    if (!current)
+        return;
+    {
+        const QSignalBlocker a(ui->ndiInputs);
+        const QSignalBlocker b(ui->lowBandwidth);
+        const QSignalBlocker c(ui->audioOnly);
+        const QSignalBlocker d(ui->premultipliedAlpha);
+        ui->ndiInputs->clear();
+        MediaGroup* slot = group();
+        Media* source = slot ? slot->media() : nullptr;
+        MediaPreset* running = source ? source->mediaPreset() : nullptr;
+        addNdiSources(current->data(Qt::UserRole).value<NdiInfo>(), running ? running->mediaInfo()->display : QString(),
+                      true, running);
+        if (!running)
+            ui->ndiInputs->setCurrentRow(-1);
+    }
+    if (ui->ndiNames->currentItem())
+        m_lastNdiMachine = ui->ndiNames->currentItem()->text();
+}
+
+MediaPreset NetworkConfig::ndiPreset(QListWidgetItem* item) const
+{
+    const auto addresses = item->data(Qt::UserRole).value<QMap<QString, QString>>();
+    KinetEngine* engine = KinetEngine::instance();
+    MediaPreset preset(engine ? *engine->projectPreset() : ProjectPreset());
+    MediaModel::MediaInfo* info = preset.mediaInfo();
+    info->kind = EnumType::MediaNdi;
+    info->live = true;
+    info->display = item->text();
+    if (!addresses.isEmpty()) {
+        info->source = addresses.first();
+        info->ndiUrl = addresses.firstKey();
+    }
+    info->lowBandwidth = ui->lowBandwidth->isChecked();
+    info->audioOnly = ui->audioOnly->isChecked();
+    info->premultipliedAlpha = ui->premultipliedAlpha->isChecked();
+    return preset;
+}
+
+void NetworkConfig::ndiDeviceChange(QListWidgetItem* current)
+{
+    if (!current) {
+        current = ui->ndiInputs->currentItem();
+        for (QPushButton* button : {ui->connect, ui->srtConnect, ui->hlsConnect}) {
+            const QSignalBlocker block(button);
+            button->setChecked(false);
+        }
+        ui->hlsBandwidth->hide();
+        if (!current)
+            return;
+    }
+    if (current->data(Qt::UserRole).value<QMap<QString, QString>>().isEmpty()) {
+        m_sourceTimer.start(1000);
+        return;
+    }
+    MediaGroup* slot = group();
+    MediaManager* inputs = MediaManager::instance();
+    if (!slot || !inputs)
+        return;
+    MediaPreset* running = slot->mediaPreset();
+    if (running && running->mediaInfo()->display == current->text() && m_sourceTimer.isActive()) {
+        m_sourceTimer.start(1000);
+        return;
+    }
+    MediaPreset preset = ndiPreset(current);
+    inputs->setMedia(m_layoutType, m_layoutIndex, nullptr);
+    inputs->setMedia(m_layoutType, m_layoutIndex, &preset);
+    slot->saveCameraSetting(&preset);
+    m_sourceTimer.start(1000);
+}
+
+void NetworkConfig::ndiBandwidthChange()
+{
+    QListWidgetItem* current = ui->ndiInputs->currentItem();
+    MediaGroup* slot = group();
+    MediaManager* inputs = MediaManager::instance();
+    if (!current || !slot || !inputs || current->data(Qt::UserRole).value<QMap<QString, QString>>().isEmpty())
+        return;
+    MediaPreset preset = ndiPreset(current);
+    inputs->setMedia(m_layoutType, m_layoutIndex, nullptr);
+    inputs->setMedia(m_layoutType, m_layoutIndex, &preset);
+    slot->saveCameraSetting(&preset);
+}
+
+void NetworkConfig::premultipliedChange(bool value)
+{
+    MediaGroup* slot = group();
+    Media* source = slot ? slot->media() : nullptr;
+    MediaPreset* running = source ? source->mediaPreset() : nullptr;
+    if (!running)
+        return;
+    running->mediaInfo()->premultipliedAlpha = value;
+    slot->saveCameraSetting(running);
+}
+
+void NetworkConfig::restoreNdi(MediaPreset* running)
+{
+    ui->networkList->setCurrentIndex(Ndi);
+    const QString full = running->mediaInfo()->source;
+    bool matched = false;
+    bool chosen = false;
+    for (int row = 0; row < ui->ndiNames->count(); ++row) {
+        QListWidgetItem* item = ui->ndiNames->item(row);
+        if (!full.contains(item->text()))
+            continue;
+        matched = true;
+        ui->ndiNames->setCurrentItem(item);
+        ui->ndiInputs->clear();
+        const NdiInfo info = item->data(Qt::UserRole).value<NdiInfo>();
+        for (const NdiSource& source : info.sources) {
+            auto* input = new QListWidgetItem(source.name, ui->ndiInputs);
+            input->setData(Qt::UserRole, QVariant::fromValue(source.addresses));
+            if (source.name == running->mediaInfo()->display) {
+                chosen = true;
+                ui->ndiInputs->setCurrentItem(input);
+                ui->lowBandwidth->setChecked(running->mediaInfo()->lowBandwidth);
+                ui->audioOnly->setChecked(running->mediaInfo()->audioOnly);
+                ui->premultipliedAlpha->setChecked(running->mediaInfo()->premultipliedAlpha);
+            }
+        }
+    }
+    if (matched && !chosen)
+        ui->ndiInputs->setCurrentRow(-1);
+    if (!matched) {
+        ui->ndiNames->setCurrentRow(-1);
+        ui->ndiInputs->clear();
+    }
+    const QSignalBlocker channels(ui->channels);
+    const QSignalBlocker audio(ui->audioList);
+    ui->audioList->setCurrentIndex(0);
+    const MediaModel::AudioDevice* now = running->audioDevice();
+    for (int i = 0; i < ui->audioList->count(); ++i) {
+        const QVariant data = ui->audioList->itemData(i);
+        if (i == 1 && !data.isValid())
+            continue; // the separator
+        const MediaModel::AudioDevice device =
+            data.canConvert<MediaModel::AudioDevice>() ? data.value<MediaModel::AudioDevice>() : MediaModel::AudioDevice();
+        if (device.name != now->name || device.api != now->api)
+            continue;
+        ui->audioList->setCurrentIndex(i);
+        showChannels(device);
+        if (device.api == AudioCaptureConfig::kMultichannelApi)
+            for (int c = 0; c < ui->channels->count(); ++c)
+                if (ui->channels->itemData(c).toInt() == now->format && ui->channels->itemText(c) == now->id) {
+                    ui->channels->setCurrentIndex(c);
+                    break;
+                }
+        break;
+    }
+}
+
+void NetworkConfig::audioDeviceChange(int)
+{
+    MediaGroup* slot = group();
+    Media* source = slot ? slot->media() : nullptr;
+    MediaPreset* running = source ? source->mediaPreset() : nullptr;
+    const QVariant data = ui->audioList->currentData();
+    if (data.canConvert<MediaModel::AudioDevice>()) {
+        const auto device = data.value<MediaModel::AudioDevice>();
+        showChannels(device);
+        if (running) {
+            slot->externalAudioChange(device);
+            slot->saveCameraSetting(running);
+        }
+        return;
+    }
+    ui->channels->hide();
+    ui->channelsLabel->hide();
+    if (!running)
+        return;
+    if (AudioMonitor* monitor = slot->audioMonitor())
+        monitor->reset();
+    {
+        const QSignalBlocker block(ui->channels);
+        ui->channels->clear();
+    }
+    slot->externalAudioChange(MediaModel::AudioDevice());
+    slot->saveCameraSetting(running);
+}
+
+void NetworkConfig::channelsChange(int)
+{
+    const QVariant data = ui->audioList->currentData();
+    if (!data.canConvert<MediaModel::AudioDevice>() || ui->channels->currentIndex() < 0)
+        return;
+    MediaModel::AudioDevice device = data.value<MediaModel::AudioDevice>();
+    device.id = ui->channels->currentText();
+    device.format = ui->channels->currentData().toInt();
+    MediaGroup* slot = group();
+    Media* source = slot ? slot->media() : nullptr;
+    MediaPreset* running = source ? source->mediaPreset() : nullptr;
+    if (!running)
+        return;
+    slot->externalAudioChange(device);
+    slot->saveCameraSetting(running);
 }

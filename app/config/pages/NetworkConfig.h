@@ -9,13 +9,16 @@
 //
 // Thread: the user-interface thread; lives in the dialog's form.
 
+#include "libcommon/presets/MediaPreset.h"
+#include "libingest/ndi/NdiInfo.h"
+
+#include <QTimer>
 #include <QWidget>
 
 class CheckBox;
 class ComboBox;
 class ListWidget;
 class MediaGroup;
-class MediaPreset;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -105,10 +108,23 @@ public slots:
     void srtUrlChange();
     void showContextMenu(const QPoint& p);
     void networkTypeChange(int value);
-    // Opens the chosen NDI source; nothing while no NDI source is chosen.
+    void ndiChange(QList<NdiInfo> ndiInfos);
+    void ndiChange(QListWidgetItem* current, QListWidgetItem* previous);
+    // Opens the chosen NDI source (null: the current one, when there is one).
     void ndiDeviceChange(QListWidgetItem* current);
+    void ndiBandwidthChange();
+    void ndiRefreshTimer();
+    void ndiDeviceChangeTimer();
+    void ndiRefresh();
+    void initNdiFinder();
     void bandwidthChange(int idx);
+    void premultipliedChange(bool value);
     void mediaChanged(int notify, MediaGroup* media);
+    void audioDeviceChange(int idx);
+    void channelsChange(int idx);
+
+    // Whether a search started within the last second (a refresh then starts none).
+    bool searching() const { return m_searchTimer.isActive(); }
 
 private:
     MediaGroup* group() const;
@@ -124,8 +140,16 @@ private:
     static QString recall(const QString& key, const QString& listed);
     void refuse(QPushButton* button);
     void restoreSrt(const QString& path);
+    void restoreNdi(MediaPreset* running);
+    void showChannels(const MediaModel::AudioDevice& device);
+    void addNdiSources(const NdiInfo& info, const QString& display, bool setOptions, MediaPreset* running);
+    // The NDI source preset of a source list item.
+    MediaPreset ndiPreset(QListWidgetItem* item) const;
 
     Ui_NetworkConfig* ui;
+    QString m_lastNdiMachine;
+    QTimer m_searchTimer;
+    QTimer m_sourceTimer;
     int m_layoutType = 0;
     int m_layoutIndex = 0;
     bool m_loading = false;
