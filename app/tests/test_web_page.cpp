@@ -84,9 +84,10 @@ TEST_F(ConfigDialogTest, AWebPageTypedWithReturnShowsUprightAndANewWidthKeepsThe
         }, 30000)) << qPrintable(why);
 
         // 1920 typed into the width: the running page is resized, the entry keeps it.
-        ui->width->setFocus();
-        ui->width->selectAll();
+        QTest::mouseClick(ui->width, Qt::LeftButton); // a click without a drag switches it to typing
+        QTest::keyClick(ui->width, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(ui->width, "1920");
+        QTest::keyClick(ui->width, Qt::Key_Return);
         EXPECT_EQ(ui->width->value(), 1920);
         EXPECT_EQ(slot(LayoutType::Cam, 1)->media(), started);
         EXPECT_EQ(entry().value("WIDTH").toInt(), 1920);
