@@ -56,8 +56,11 @@ TEST_F(ConfigDialogTest, ScreenCaptureShowsTheScreenUprightAndTheCursorChoiceKee
     ASSERT_NE(tile, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !tile->gearRect().isEmpty(); }));
     auto entry = [&] { return manager.jsonObject().value("CAMERA").toObject().value("CAM 2").toObject(); };
+    QLabel* covering = nullptr;
     auto programUpright = [&](QString* why) {
         return waitUntil([&] {
+            if (covering)
+                covering->raise(); // other programs' windows on the same screen may come on top
             const QImage shot = view->grabPicture(2000);
             if (shot.isNull())
                 return false;
@@ -76,6 +79,7 @@ TEST_F(ConfigDialogTest, ScreenCaptureShowsTheScreenUprightAndTheCursorChoiceKee
         ASSERT_EQ(modal, dialog);
         std::unique_ptr<QLabel> cover(quadrantWindow());
         cover->show();
+        covering = cover.get();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(cover.get()));
         CameraConfig* camera = dialog->form()->cameraConfig;
         ComboBox* kinds = camera->inputType();
@@ -109,6 +113,7 @@ TEST_F(ConfigDialogTest, ScreenCaptureShowsTheScreenUprightAndTheCursorChoiceKee
         SourcePath::set(*slot(LayoutType::Cam, 1)->mediaPreset(), "Gone (640x480)");
         camera->form()->screenCaptureConfig->setLayoutType(LayoutType::Cam, 1);
         EXPECT_EQ(ui->displayList->currentIndex(), -1);
+        covering = nullptr;
         QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
     });
     const QPoint gear = tile->gearRect().center();
