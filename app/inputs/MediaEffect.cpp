@@ -103,7 +103,7 @@ void MediaGroup::saveEffectSetting()
     entry.insert(QStringLiteral("VideoDelay"), preset->mediaInfo()->videoDelay);
     entry.insert(QStringLiteral("AudioDelay"), preset->mediaInfo()->audioDelay);
 
-    slot.insert(SourcePath::of(*preset), entry);
+    slot.insert(SourcePath::withoutSecrets(SourcePath::of(*preset)), entry); // keyed without secrets
     all.insert(name, slot);
     project->write(kMediaEffect, all);
 }
@@ -117,7 +117,7 @@ void MediaGroup::loadEffectSetting()
         return;
     const QString name = ModelManager::DisplayLayoutName(m_layoutType, m_layoutIndex, true, true);
     const QJsonObject entry =
-        project->jsonObject().value(kMediaEffect).toObject().value(name).toObject().value(SourcePath::of(*preset)).toObject();
+        project->jsonObject().value(kMediaEffect).toObject().value(name).toObject().value(SourcePath::withoutSecrets(SourcePath::of(*preset))).toObject();
     if (entry.isEmpty())
         return;
 

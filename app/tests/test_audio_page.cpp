@@ -1,0 +1,83 @@
+// The audio input page of a CAM slot's input dialog in the running program, over a real sound
+// server (a PulseAudio null sink whose monitor is an audio input): the operator switches the
+// slot to "Audio Capture Device", picks the input with the keys, and the slot runs an audio
+// source of it with its "CAMERA" entry; "None" empties the slot and removes the entry.
+#include "app/config/pages/AudioCaptureConfig.h"
+#include "app/config/pages/CameraConfig.h"
+#include "app/tests/ConfigDialogFixture.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "testsupport/LiveServers.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+using apptest::waitUntil;
+
+namespace {
+const bool kPulseFirst = tqtest::PulseServer::startFirstFor({"AudioPageTest"});
+}
+
+class AudioPageTest : public configtest::ConfigDialogTest {};
+
+TEST_F(AudioPageTest, PickingAnInputOpensItInTheSlotAndNoneEmptiesIt)
+{
+    ASSERT_TRUE(kPulseFirst);
+    ASSERT_TRUE(tqtest::PulseServer::shared().running());
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* tile = renderer->item(LayoutType::Cam, 1);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !tile->gearRect().isEmpty(); }));
+
+    auto entry = [&] { return manager.jsonObject().value("CAMERA").toObject().value("CAM 2").toObject(); };
+    bool ran = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        ran = true;
+        auto finish = qScopeGuard([&] { modal->close(); });
+        ASSERT_EQ(modal, dialog);
+        CameraConfig* camera = dialog->form()->cameraConfig;
+        ComboBox* kinds = camera->inputType();
+        kinds->setFocus();
+        while (kinds->currentIndex() < CameraConfig::AudioCapture)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        ASSERT_EQ(kinds->currentText(), "Audio Capture Device");
+        Ui_AudioCaptureConfig* ui = camera->form()->audioCaptureConfig->form();
+        EXPECT_EQ(ui->audioList->currentText(), "None");
+        EXPECT_EQ(slot(LayoutType::Cam, 1)->media(), nullptr) << "empty until an input is picked";
+        EXPECT_TRUE(ui->channels->isHidden());
+        ASSERT_GT(ui->audioList->count(), 1) << "the sound server's inputs are listed";
+        int monitor = -1;
+        for (int i = 1; i < ui->audioList->count() && monitor < 0; ++i)
+            if (ui->audioList->itemData(i).value<MediaModel::AudioDevice>().id.startsWith("null"))
+                monitor = i;
+        ASSERT_GT(monitor, 0) << "the null sink's monitor";
+        ui->audioList->setFocus();
+        while (ui->audioList->currentIndex() < monitor)
+            QTest::keyClick(ui->audioList, Qt::Key_Down);
+        EXPECT_TRUE(ui->channels->isHidden()) << "a PulseAudio input has no channel entries";
+        ASSERT_TRUE(waitUntil([&] { return slot(LayoutType::Cam, 1)->media() != nullptr; }, 10000));
+        MediaPreset* running = slot(LayoutType::Cam, 1)->mediaPreset();
+        ASSERT_NE(running, nullptr);
+        EXPECT_EQ(running->mediaInfo()->kind, EnumType::MediaAudioInput);
+        EXPECT_EQ(running->audioDevice()->id, ui->audioList->currentData().value<MediaModel::AudioDevice>().id);
+        EXPECT_EQ(entry().value("TYPE").toString(), "AUDIO");
+        EXPECT_EQ(entry().value("AUDIO_DEVICE").toString(), ui->audioList->currentText());
+
+        // The dialog shown again for the slot keeps the running input current.
+        camera->form()->audioCaptureConfig->setLayoutType(LayoutType::Cam, 1);
+        EXPECT_EQ(ui->audioList->currentIndex(), monitor);
+
+        while (ui->audioList->currentIndex() > 0)
+            QTest::keyClick(ui->audioList, Qt::Key_Up);
+        EXPECT_EQ(slot(LayoutType::Cam, 1)->media(), nullptr);
+        EXPECT_TRUE(entry().isEmpty()) << "None removes the entry";
+        QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
+    });
+    const QPoint gear = tile->gearRect().center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, gear);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, gear);
+    ASSERT_TRUE(waitUntil([&] { return ran && !dialog->isVisible(); }, 30000));
+}
