@@ -43,6 +43,7 @@
 
 #include <functional>
 
+using apptest::answerNext;
 using apptest::TempHome;
 
 namespace {
@@ -52,26 +53,6 @@ quint16 freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-// Calls answer with the next active modal widget of type T (polled every 20 ms).
-template <typename T>
-void answerNext(std::function<void(T*)> answer, int timeoutMs = 10000)
-{
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, timeoutMs] {
-        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        *waited += 20;
-        if (modal || *waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-            if (modal)
-                answer(modal);
-        }
-    });
-    timer->start(20);
 }
 
 // The text of the message box the next step shows, closed with its OK (or first) button.
