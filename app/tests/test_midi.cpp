@@ -20,6 +20,7 @@
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/MainWindowFixture.h"
 #include "app/tests/FileSizeLimit.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/midi/InProcessMidi.h"
@@ -78,13 +79,7 @@ protected:
         new HotkeyManager;
         midi = new MidiManager;
         new MediaManager;
-        window = WindowManager::instance();
-        window->initModelBinding();
-        dialog = window->findChild<PreferencesDialog*>();
-        ASSERT_TRUE(dialog);
-        projectLoad();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(apptest::showMainWindow(window, dialog, [this] { projectLoad(); }));
     }
     void TearDown() override
     {

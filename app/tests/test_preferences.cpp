@@ -18,6 +18,7 @@
 #include "app/shell/PreferencesDialog.h"
 #include "app/shell/Restart.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/MainWindowFixture.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/capture/KeySequenceEdit.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
@@ -82,13 +83,7 @@ protected:
         macros = new MacroManager(nullptr);
         new MediaManager;
         new NetworkManager(nullptr);
-        window = WindowManager::instance();
-        window->initModelBinding();
-        dialog = window->findChild<PreferencesDialog*>();
-        ASSERT_TRUE(dialog);
-        projectLoad();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(apptest::showMainWindow(window, dialog, [this] { projectLoad(); }));
     }
     void TearDown() override
     {
