@@ -1,5 +1,6 @@
 #include "app/hotkeys/HotkeyManager.h"
 
+#include "app/common/JsonFile.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -15,11 +16,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 const char* const sourcesGroup = "Sources";
@@ -271,10 +268,7 @@ QString HotkeyManager::filePath() const
 
 void HotkeyManager::loadSetting()
 {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject top = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject top = readJsonObject(filePath());
     if (top.isEmpty())
         return;
     const QJsonObject keys = top.value(QStringLiteral("HOTKEY")).toObject();
@@ -290,31 +284,10 @@ void HotkeyManager::loadSetting()
 
 bool HotkeyManager::saveSetting()
 {
-    m_error.clear();
-    const QString path = filePath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        m_error = tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder));
-        qWarning() << "Couldn't open save file." << path << m_error;
-        return false;
-    }
     QJsonObject keys;
     for (const Shortcut* row : qAsConst(m_hotkeys))
         keys.insert(row->name(), row->key().toString(QKeySequence::PortableText));
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("HOTKEY"), keys}}).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        qWarning() << "Couldn't open save file." << path << m_error;
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        qWarning() << "Couldn't write the hotkey file" << path << m_error;
-        return false;
-    }
-    return true;
+    return writeJsonObject(filePath(), QJsonObject{{QStringLiteral("HOTKEY"), keys}}, "hotkey", m_error);
 }
 
 bool HotkeyManager::hotkeyContains(const QKeySequence& key) const

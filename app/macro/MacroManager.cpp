@@ -1,5 +1,6 @@
 #include "app/macro/MacroManager.h"
 
+#include "app/common/JsonFile.h"
 #include "app/control/CommandManager.h"
 #include "app/project/ProjectManager.h"
 #include "libcommon/threads/ThreadCallback.h"
@@ -9,13 +10,9 @@
 #include <QElapsedTimer>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -142,10 +139,7 @@ void MacroManager::loadItems()
 
 void MacroManager::loadSetting()
 {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject document = readJsonObject(filePath());
     if (document.isEmpty())
         return;
     const QJsonArray list = document.value(QStringLiteral("MACROS")).toArray();
@@ -158,31 +152,10 @@ void MacroManager::loadSetting()
 
 bool MacroManager::saveSetting()
 {
-    m_error.clear();
-    const QString path = filePath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        m_error = tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder));
-        qWarning() << "Couldn't open save file." << path << m_error;
-        return false;
-    }
     QJsonArray list;
     for (const MacroData* macro : qAsConst(m_macros))
         list.append(macro->write());
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("MACROS"), list}}).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        qWarning() << "Couldn't open save file." << path << m_error;
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        qWarning() << "Couldn't write the macro file" << path << m_error;
-        return false;
-    }
-    return true;
+    return writeJsonObject(filePath(), QJsonObject{{QStringLiteral("MACROS"), list}}, "macro", m_error);
 }
 
 void MacroManager::clearItems()

@@ -1,11 +1,9 @@
 #include "app/midi/MidiItem.h"
 
+#include "app/shell/BindingPages.h"
 #include "libwidgets/widgets/capture/MidiSequenceEdit.h"
 
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
 
 MidiItem::MidiItem(QWidget* parent)
@@ -14,20 +12,5 @@ MidiItem::MidiItem(QWidget* parent)
 {
     setObjectName(QStringLiteral("MidiItem"));
     resize(301, 24);
-    auto* row = new QHBoxLayout(this);
-    row->setObjectName(QStringLiteral("horizontalLayout"));
-    row->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0, 24, 0);
-    m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
-    m_nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_keySequence->setObjectName(QStringLiteral("keySequence"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHorizontalStretch(1);
-    m_keySequence->setSizePolicy(policy);
-    m_keySequence->setMinimumHeight(24);
-    m_clear->setObjectName(QStringLiteral("clear"));
-    m_clear->setIcon(QIcon(QStringLiteral(":/resources/appicons/deleffect.png")));
-    m_clear->setAutoRaise(true);
-    row->addWidget(m_nameLabel);
-    row->addWidget(m_keySequence);
-    row->addWidget(m_clear);
+    layOutBindingRow(this, m_nameLabel, m_keySequence, m_clear);
 }

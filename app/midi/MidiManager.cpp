@@ -1,5 +1,6 @@
 #include "app/midi/MidiManager.h"
 
+#include "app/common/JsonFile.h"
 #include "app/control/CommandManager.h"
 #include "app/control/ControlRange.h"
 #include "app/control/Model.h"
@@ -19,11 +20,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaType>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -359,10 +357,7 @@ QString MidiManager::filePath() const
 
 void MidiManager::loadSetting()
 {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject top = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject top = readJsonObject(filePath());
     if (top.isEmpty())
         return;
     const QJsonObject bindings = top.value(QStringLiteral("HOTKEY")).toObject();
@@ -397,35 +392,13 @@ void MidiManager::loadSetting()
 
 bool MidiManager::saveSetting()
 {
-    m_error.clear();
-    const QString path = filePath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        m_error = tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder));
-        qWarning() << "Couldn't open save file." << path << m_error;
-        return false;
-    }
     QJsonObject bindings;
     for (const MidiShortcut* r : qAsConst(m_hotkeys))
         bindings.insert(r->name(), QJsonObject{{QStringLiteral("Status"), int(r->getStatus())},
                                                {QStringLiteral("Channel"), int(r->getChannel())},
                                                {QStringLiteral("Key"), int(r->getControl())},
                                                {QStringLiteral("Value"), int(r->getValue())}});
-    const QByteArray bytes =
-        QJsonDocument(QJsonObject{{QStringLiteral("HOTKEY"), bindings}}).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        qWarning() << "Couldn't open save file." << path << m_error;
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        qWarning() << "Couldn't write the midi file" << path << m_error;
-        return false;
-    }
-    return true;
+    return writeJsonObject(filePath(), QJsonObject{{QStringLiteral("HOTKEY"), bindings}}, "midi", m_error);
 }
 
 MidiShortcut* MidiManager::match(const QMidiMessage& message) const

@@ -16,7 +16,6 @@
 class ListWidget;
 class MidiItem;
 class MidiShortcut;
-class QLayout;
 class QStackedWidget;
 
 class MidiWidget : public QWidget, public IMidiCallback {
@@ -48,8 +47,6 @@ public:
     MidiItem* item(const QString& name) const;
 
 private:
-    static void clearLayout(QLayout* layout);
-
     ListWidget* m_list;
     QStackedWidget* m_stack;
     QList<QWidget*> m_containers;

@@ -3,16 +3,14 @@
 #include "app/hotkeys/HotkeyManager.h"
 #include "app/hotkeys/Shortcut.h"
 #include "app/macro/MacroManager.h"
+#include "app/shell/BindingPages.h"
 #include "app/shell/HotkeyItem.h"
 #include "libwidgets/widgets/capture/KeySequenceEdit.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 
 #include <QDir>
 #include <QFontMetrics>
-#include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -21,10 +19,10 @@
 namespace {
 const char* const groups[] = {QT_TRANSLATE_NOOP("HotkeyWidget", "Sources"), QT_TRANSLATE_NOOP("HotkeyWidget", "Switcher"),
                               QT_TRANSLATE_NOOP("HotkeyWidget", "Media"), QT_TRANSLATE_NOOP("HotkeyWidget", "Output")};
-const char* const pageNames[] = {"sources", "switcher", "media", "output"};
-const char* const containerNames[] = {"sourcesContainer", "switcherContainer", "mediaContainer", "outputContainer"};
-const char* const scrollNames[] = {"scrollArea", "scrollArea_4", "scrollArea_2", "scrollArea_3"};
-const char* const layoutNames[] = {"verticalLayout", "verticalLayout_4", "verticalLayout_2", "verticalLayout_3"};
+const BindingPageNames pageNames[] = {{"sources", "sourcesContainer", "scrollArea", "verticalLayout"},
+                                     {"switcher", "switcherContainer", "scrollArea_4", "verticalLayout_4"},
+                                     {"media", "mediaContainer", "scrollArea_2", "verticalLayout_2"},
+                                     {"output", "outputContainer", "scrollArea_3", "verticalLayout_3"}};
 
 Shortcut* shortcutNamed(const QString& name)
 {
@@ -42,36 +40,10 @@ HotkeyWidget::HotkeyWidget(QWidget* parent)
     setObjectName(QStringLiteral("HotkeyWidget"));
     resize(641, 299);
     setFocusPolicy(Qt::ClickFocus);
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(0, 0, 0, 0);
-    m_list->setObjectName(QStringLiteral("listWidget"));
-    m_list->setMaximumWidth(150);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_stack->setObjectName(QStringLiteral("stackedWidget"));
-    for (int i = 0; i < 4; ++i) {
-        m_list->addItem(tr(groups[i]));
-        auto* page = new QWidget;
-        page->setObjectName(QString::fromLatin1(pageNames[i]));
-        auto* column = new QVBoxLayout(page);
-        column->setObjectName(QString::fromLatin1(layoutNames[i]));
-        column->setSpacing(0);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* scroll = new QScrollArea(page);
-        scroll->setObjectName(QString::fromLatin1(scrollNames[i]));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidgetResizable(true);
-        auto* container = new QWidget;
-        container->setObjectName(QString::fromLatin1(containerNames[i]));
-        scroll->setWidget(container);
-        column->addWidget(scroll);
-        m_stack->addWidget(page);
-        m_containers.append(container);
-    }
-    grid->addWidget(m_list, 0, 0);
-    grid->addWidget(m_stack, 0, 1);
-    connect(m_list, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    QStringList titles;
+    for (const char* group : groups)
+        titles << tr(group);
+    m_containers = buildBindingPages(this, m_list, m_stack, titles, pageNames);
     m_list->setCurrentRow(0);
     m_stack->setCurrentIndex(0);
 }
@@ -96,48 +68,26 @@ void HotkeyWidget::loadItems()
 
 QList<HotkeyItem*> HotkeyWidget::createItem(QWidget* container, const QList<Shortcut*>& shortcuts, int labelWidth)
 {
-    auto* column = new QVBoxLayout(container);
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = bindingColumn(container);
     QList<HotkeyItem*> rows;
     for (Shortcut* s : shortcuts) {
         auto* row = new HotkeyItem(container);
-        row->setObjectName(s->name());
-        row->nameLabel()->setFixedWidth(labelWidth);
-        row->nameLabel()->setText(s->text());
+        addBindingRow(column, row, row->nameLabel(), s->name(), s->text(), labelWidth);
         row->keySequence()->setKeySequence(s->key());
         row->keySequence()->setOldKeySequence(s->key());
         row->keySequence()->setDefaultKeySequence(s->defaultKey());
         connect(row->keySequence(), &KeySequenceEdit::keySequenceChanged, this, &HotkeyWidget::keySequenceChange);
         connect(row->clearButton(), &QToolButton::clicked, row->keySequence(), &KeySequenceEdit::clearKeySequence);
-        column->addWidget(row);
         rows.append(row);
     }
     column->addStretch();
     return rows;
 }
 
-void HotkeyWidget::clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* nested = item->layout()) {
-            clearLayout(nested);
-            delete nested;
-        } else {
-            delete item->widget();
-            delete item;
-        }
-    }
-}
-
 void HotkeyWidget::clearItems()
 {
     m_items.clear();
-    for (QWidget* container : qAsConst(m_containers))
-        if (QLayout* layout = container->layout()) {
-            clearLayout(layout);
-            delete layout;
-        }
+    clearBindingPages(m_containers);
 }
 
 HotkeyItem* HotkeyWidget::item(const QString& name) const

@@ -13,7 +13,6 @@
 
 class HotkeyItem;
 class ListWidget;
-class QLayout;
 class QStackedWidget;
 class Shortcut;
 
@@ -46,8 +45,6 @@ public slots:
     void keySequenceChange(const QKeySequence& key);
 
 private:
-    static void clearLayout(QLayout* layout);
-
     ListWidget* m_list;
     QStackedWidget* m_stack;
     QList<QWidget*> m_containers;

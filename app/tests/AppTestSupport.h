@@ -61,6 +61,27 @@ inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs 
     timer->start(20);
 }
 
+// Calls answer with the next active modal widget of type T once one is active (polled every
+// 20 ms for up to timeoutMs); a modal widget of another type is waited past.
+template <typename T>
+void answerNext(std::function<void(T*)> answer, int timeoutMs = 10000)
+{
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, timeoutMs] {
+        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        *waited += 20;
+        if (modal || *waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            if (modal)
+                answer(modal);
+        }
+    });
+    timer->start(20);
+}
+
 // Waits (running events) until done() holds or timeoutMs passed; the last answer of done().
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {

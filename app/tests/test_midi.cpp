@@ -20,6 +20,7 @@
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/MainWindowFixture.h"
 #include "app/tests/FileSizeLimit.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/midi/InProcessMidi.h"
@@ -49,6 +50,7 @@
 #include <functional>
 #include <thread>
 
+using apptest::answerNext;
 using apptest::TempHome;
 
 namespace {
@@ -56,26 +58,6 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 const QString device = QStringLiteral("Pad 8x8");
-
-// Calls answer with the next active modal widget of type T (polled every 20 ms).
-template <typename T>
-void answerNext(std::function<void(T*)> answer, int timeoutMs = 5000)
-{
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, timeoutMs] {
-        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        *waited += 20;
-        if (modal || *waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-            if (modal)
-                answer(modal);
-        }
-    });
-    timer->start(20);
-}
 
 // A binding as the MIDI file holds it.
 QJsonObject binding(int status, int channel, int key, int value)
@@ -97,13 +79,7 @@ protected:
         new HotkeyManager;
         midi = new MidiManager;
         new MediaManager;
-        window = WindowManager::instance();
-        window->initModelBinding();
-        dialog = window->findChild<PreferencesDialog*>();
-        ASSERT_TRUE(dialog);
-        projectLoad();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(apptest::showMainWindow(window, dialog, [this] { projectLoad(); }));
     }
     void TearDown() override
     {
@@ -177,7 +153,7 @@ protected:
             work(d);
             if (d->isVisible())
                 d->reject();
-        });
+        }, 5000);
         window->showPreferences();
         ASSERT_TRUE(ran);
     }
@@ -490,7 +466,7 @@ TEST_F(MidiTest, LearningBindsARowByOneMessageAndOkCancelResetReachTheFile)
     inMidiPage([&](PreferencesDialog* d) {
         answerNext<QMessageBox>([](QMessageBox* question) {
             QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
-        });
+        }, 5000);
         QTest::mouseClick(d->hotkeyResetButton(), Qt::LeftButton);
         EXPECT_FALSE(midi->row("TAKE:")->isBound());
         ok(d);
@@ -578,7 +554,7 @@ TEST_F(MidiTest, TheFileLoadsBackOnlyWhatItHoldsAndAFailedSaveKeepsTheOldFile)
         answerNext<QMessageBox>([&shown](QMessageBox* box) {
             shown = box->text();
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        });
+        }, 5000);
         // Room for the settings and the hotkey file, not for the MIDI file.
         apptest::FileSizeLimit full(10000);
         ok(d);

@@ -18,6 +18,7 @@
 #include "app/shell/PreferencesDialog.h"
 #include "app/shell/Restart.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/MainWindowFixture.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/capture/KeySequenceEdit.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
@@ -43,6 +44,7 @@
 
 #include <functional>
 
+using apptest::answerNext;
 using apptest::TempHome;
 
 namespace {
@@ -52,26 +54,6 @@ quint16 freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-// Calls answer with the next active modal widget of type T (polled every 20 ms).
-template <typename T>
-void answerNext(std::function<void(T*)> answer, int timeoutMs = 10000)
-{
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, timeoutMs] {
-        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        *waited += 20;
-        if (modal || *waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-            if (modal)
-                answer(modal);
-        }
-    });
-    timer->start(20);
 }
 
 // The text of the message box the next step shows, closed with its OK (or first) button.
@@ -101,13 +83,7 @@ protected:
         macros = new MacroManager(nullptr);
         new MediaManager;
         new NetworkManager(nullptr);
-        window = WindowManager::instance();
-        window->initModelBinding();
-        dialog = window->findChild<PreferencesDialog*>();
-        ASSERT_TRUE(dialog);
-        projectLoad();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(apptest::showMainWindow(window, dialog, [this] { projectLoad(); }));
     }
     void TearDown() override
     {
