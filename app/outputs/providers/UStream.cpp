@@ -37,19 +37,13 @@ bool UStream::authorize(const QString& userId, const QString& password)
     m_channels.clear();
     QPointer<Provider> alive(this);
 
-    const QJsonObject token = authorizeObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("authorizeObj"), token);
-    if (errorCheck(token, QStringLiteral("authorizeObj")))
+    QJsonObject token;
+    if (!requestStep(QStringLiteral("authorizeObj"), [&] { return authorizeObj(); }, &token))
         return false;
     m_auth.accessToken = token.value(QStringLiteral("access_token")).toString();
 
-    const QJsonObject list = channelsObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("channelsObj"), list);
-    if (errorCheck(list, QStringLiteral("channelsObj")))
+    QJsonObject list;
+    if (!requestStep(QStringLiteral("channelsObj"), [&] { return channelsObj(); }, &list))
         return false;
     const QJsonObject channels = list.value(QStringLiteral("channels")).toObject();
     for (auto it = channels.constBegin(); it != channels.constEnd(); ++it) {
@@ -96,5 +90,5 @@ QJsonObject UStream::channelsObj()
 QJsonObject UStream::streamKeyObj(const QString& channelId)
 {
     return get(apiRequest(QStringLiteral("/channels/%1/authorizations/broadcasting/channel_key.json")
-                              .arg(QString::fromLatin1(QUrl::toPercentEncoding(channelId)))));
+                              .arg(encoded(channelId))));
 }
