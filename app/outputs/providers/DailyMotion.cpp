@@ -25,8 +25,7 @@ DailyMotion::DailyMotion(ViewInterface* view)
     , m_redirect(ServiceSettings::address(service, QStringLiteral("redirect"), QStringLiteral("http://127.0.0.1:8080/oauth2callback")))
 {
     m_flags |= ViewFlags(0x213f03a4);
-    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
-    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+    readClient(service);
     m_homeUrl = QUrl(m_webBase);
     m_icon = QPixmap(QStringLiteral(":/resources/dailymotion.png"));
 }

@@ -19,8 +19,7 @@ Facebook::Facebook(ViewInterface* view)
     , m_graphBase(ServiceSettings::address(service, QStringLiteral("graphBase"), QStringLiteral("https://graph.facebook.com")))
 {
     m_flags |= ViewFlags(0x557f03e4);
-    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
-    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+    readClient(service);
     m_homeUrl = QUrl(ServiceSettings::address(service, QStringLiteral("webBase"), QStringLiteral("http://www.facebook.com")));
     m_icon = QPixmap(QStringLiteral(":/resources/facebook.png"));
 }

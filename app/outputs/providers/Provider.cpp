@@ -1,6 +1,7 @@
 #include "app/outputs/providers/Provider.h"
 
 #include "app/outputs/providers/ReplyWait.h"
+#include "app/outputs/providers/ServiceSettings.h"
 #include "app/outputs/providers/SignInCheck.h"
 
 #include <QCoreApplication>
@@ -234,6 +235,12 @@ QNetworkRequest Provider::jsonRequest(const QUrl& url)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     return request;
+}
+
+void Provider::readClient(const QString& service)
+{
+    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
+    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
 }
 
 QString Provider::encoded(const QString& value)

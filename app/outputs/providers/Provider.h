@@ -236,6 +236,8 @@ protected:
     static QByteArray formBody(const QList<QPair<QString, QString>>& items);
     static QNetworkRequest formRequest(const QUrl& url);
     static QNetworkRequest jsonRequest(const QUrl& url);
+    // Takes the client id and secret of the service from its client file.
+    void readClient(const QString& service);
     // A value percent-encoded (UTF-8) for a query item.
     static QString encoded(const QString& value);
 

@@ -16,8 +16,7 @@ UStream::UStream(ViewInterface* view)
     , m_apiBase(ServiceSettings::address(service, QStringLiteral("apiBase"), QStringLiteral("https://api.ustream.tv")))
 {
     m_flags |= ViewFlags(0x3102a4);
-    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
-    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+    readClient(service);
     m_homeUrl = QUrl(ServiceSettings::address(service, QStringLiteral("webBase"), QStringLiteral("http://www.ustream.tv")));
     m_icon = QPixmap(QStringLiteral(":/resources/ustream.png"));
 }

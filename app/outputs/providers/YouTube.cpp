@@ -29,8 +29,7 @@ YouTube::YouTube(ViewInterface* view)
     , m_watchBase(ServiceSettings::address(service, QStringLiteral("watchBase"), QStringLiteral("https://www.youtube.com")))
 {
     m_flags |= ViewFlags(0x3f3f07a5);
-    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
-    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+    readClient(service);
     m_homeUrl = QUrl(ServiceSettings::address(service, QStringLiteral("webBase"), QStringLiteral("http://www.youtube.com")));
 }
 
