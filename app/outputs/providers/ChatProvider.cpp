@@ -1,13 +1,13 @@
 #include "app/outputs/providers/ChatProvider.h"
 
+#include "app/outputs/providers/ReplyWait.h"
+
 #include <QDateTime>
 #include <QDebug>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTimer>
 
 ChatProvider::ChatProvider(const QString& name)
     : m_colors(colorTable())
@@ -56,17 +56,7 @@ QByteArray ChatProvider::getImage(const QNetworkRequest& request)
 {
     const std::shared_ptr<bool> alive = m_alive;
     QPointer<QNetworkReply> reply = m_imageManager->get(request);
-    {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QObject::connect(reply.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(m_pictureTimeout);
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    waitForReply(reply, m_pictureTimeout);
     if (!*alive || !reply)
         return {}; // the reader (and with it the manager and its replies) went while waiting
     QByteArray data;

@@ -1,20 +1,13 @@
 #include "app/outputs/providers/DailyMotion.h"
 
 #include "app/outputs/providers/ServiceSettings.h"
-#include "app/outputs/providers/SignInCheck.h"
 
 #include <QJsonArray>
-#include <QPointer>
 #include <QUrlQuery>
 
 namespace {
 
 const QString service = QStringLiteral("DailyMotion");
-
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
 
 // A JSON value read as text: numbers as their digits.
 QString text(const QJsonValue& value)
@@ -32,8 +25,7 @@ DailyMotion::DailyMotion(ViewInterface* view)
     , m_redirect(ServiceSettings::address(service, QStringLiteral("redirect"), QStringLiteral("http://127.0.0.1:8080/oauth2callback")))
 {
     m_flags |= ViewFlags(0x213f03a4);
-    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
-    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+    readClient(service);
     m_homeUrl = QUrl(m_webBase);
     m_icon = QPixmap(QStringLiteral(":/resources/dailymotion.png"));
 }
@@ -53,34 +45,21 @@ QNetworkRequest DailyMotion::apiRequest(const QString& path, const QString& quer
 bool DailyMotion::webAuthorize(const QUrl& url)
 {
     if (url.isEmpty()) {
-        m_state = SignInCheck::randomText(32);
+        const QString& state = newSignInState();
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
         query.addQueryItem(QStringLiteral("client_id"), encoded(m_auth.clientId));
         query.addQueryItem(QStringLiteral("redirect_uri"), encoded(m_redirect.toString()));
         query.addQueryItem(QStringLiteral("scope"), QStringLiteral("userinfo+manage_videos"));
-        query.addQueryItem(QStringLiteral("state"), encoded(m_state));
-        QUrl page(m_signInBase + QStringLiteral("/oauth/authorize"));
-        page.setQuery(query);
-        m_view->openWebAuthorize(page);
+        query.addQueryItem(QStringLiteral("state"), encoded(state));
+        openSignInPage(m_signInBase + QStringLiteral("/oauth/authorize"), query);
         return true;
     }
-    if (m_state.isEmpty() || !SignInCheck::isRedirect(url, m_redirect))
+    const QString code = signInValue(url, m_redirect, QStringLiteral("code"), SignInItems::Query);
+    if (code.isEmpty())
         return true;
-    const QUrlQuery query(url);
-    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    if (code.isEmpty() || query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_state)
-        return true;
-    m_state.clear();
-    QPointer<Provider> alive(this);
-    m_view->closeWebAuthorize();
-    if (!alive)
-        return false;
-    const QJsonObject reply = authorizeObj(code);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("authorize"), reply);
-    if (errorCheck(reply, QStringLiteral("authorize")))
+    QJsonObject reply;
+    if (!closeSignIn() || !requestStep(QStringLiteral("authorize"), [&] { return authorizeObj(code); }, &reply))
         return false;
     m_auth.accessToken = reply.value(QStringLiteral("access_token")).toString();
     m_auth.userId = text(reply.value(QStringLiteral("uid")));
@@ -109,40 +88,20 @@ bool DailyMotion::makeEntries(const QString& id, const QString& title, const QSt
 
 bool DailyMotion::update()
 {
-    QPointer<Provider> alive(this);
     m_channels.clear();
     m_channelDescs.clear();
     m_categories.clear();
 
-    const QJsonObject videos = channelObj(m_auth.userId);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("channelObj"), videos);
-    if (errorCheck(videos, QStringLiteral("channelObj")))
+    QJsonObject videos;
+    if (!requestStep(QStringLiteral("channelObj"), [&] { return channelObj(m_auth.userId); }, &videos))
         return false;
     for (const QJsonValue& value : videos.value(QStringLiteral("list")).toArray()) {
-        const QJsonObject video = value.toObject();
-        const QString id = text(video.value(QStringLiteral("id")));
-        const QJsonObject key = streamKeyObj(id);
-        if (!alive)
+        if (!listVideo(value.toObject(), false))
             return false;
-        m_view->debugJsonObject(QStringLiteral("streamKeyObj"), key);
-        if (errorCheck(key, QStringLiteral("streamKeyObj")))
-            return false;
-        Channel channel;
-        ChannelDesc desc;
-        if (makeEntries(id, video.value(QStringLiteral("title")).toString(), text(video.value(QStringLiteral("channel"))),
-                key.value(QStringLiteral("live_publish_url")).toString(), &channel, &desc)) {
-            m_channelDescs.append(desc);
-            m_channels.append(channel);
-        }
     }
 
-    const QJsonObject categories = categoryObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("categoryObj"), categories);
-    if (errorCheck(categories, QStringLiteral("categoryObj")))
+    QJsonObject categories;
+    if (!requestStep(QStringLiteral("categoryObj"), [&] { return categoryObj(); }, &categories))
         return false;
     for (const QJsonValue& value : categories.value(QStringLiteral("list")).toArray()) {
         const QJsonObject item = value.toObject();
@@ -153,50 +112,43 @@ bool DailyMotion::update()
 
 bool DailyMotion::channelAdd(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject created = createObj(desc);
-    if (!alive)
+    QJsonObject created;
+    if (!requestStep(QStringLiteral("createObj"), [&] { return createObj(desc); }, &created))
         return false;
-    m_view->debugJsonObject(QStringLiteral("createObj"), created);
-    if (errorCheck(created, QStringLiteral("createObj")))
-        return false;
-    const QString id = text(created.value(QStringLiteral("id")));
-    const QJsonObject key = streamKeyObj(id);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("streamKeyObj"), key);
-    if (errorCheck(key, QStringLiteral("streamKeyObj")))
+    return listVideo(created, true);
+}
+
+bool DailyMotion::listVideo(const QJsonObject& video, bool first)
+{
+    const QString id = text(video.value(QStringLiteral("id")));
+    QJsonObject key;
+    if (!requestStep(QStringLiteral("streamKeyObj"), [&] { return streamKeyObj(id); }, &key))
         return false;
     Channel channel;
-    ChannelDesc entry;
-    if (makeEntries(id, created.value(QStringLiteral("title")).toString(), text(created.value(QStringLiteral("channel"))),
-            key.value(QStringLiteral("live_publish_url")).toString(), &channel, &entry)) {
-        m_channelDescs.prepend(entry);
-        m_channels.prepend(channel);
+    ChannelDesc desc;
+    if (makeEntries(id, video.value(QStringLiteral("title")).toString(), text(video.value(QStringLiteral("channel"))),
+            key.value(QStringLiteral("live_publish_url")).toString(), &channel, &desc)) {
+        if (first) {
+            m_channelDescs.prepend(desc);
+            m_channels.prepend(channel);
+        } else {
+            m_channelDescs.append(desc);
+            m_channels.append(channel);
+        }
     }
     return true;
 }
 
 bool DailyMotion::channelRemove(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = deleteVideo(desc.id);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("deleteStream"), reply);
-    if (errorCheck(reply, QStringLiteral("deleteStream")))
+    if (!requestStep(QStringLiteral("deleteStream"), [&] { return deleteVideo(desc.id); }))
         return false;
     return update();
 }
 
 bool DailyMotion::channelEdit(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = updateVideo(desc);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("updateVideo"), reply);
-    if (errorCheck(reply, QStringLiteral("updateVideo")))
+    if (!requestStep(QStringLiteral("updateVideo"), [&] { return updateVideo(desc); }))
         return false;
     return update();
 }

@@ -40,10 +40,12 @@ private:
     // two pieces, the first not empty; false (nothing made) otherwise.
     bool makeEntries(const QString& id, const QString& title, const QString& category, const QString& publishUrl,
         Channel* channel, ChannelDesc* desc) const;
+    // Asks for the publish address of a video (id, title, channel) and lists its destination
+    // and event, first or last; false when the request failed.
+    bool listVideo(const QJsonObject& video, bool first);
 
     QString m_signInBase;
     QString m_apiBase;
     QString m_webBase;
     QUrl m_redirect;
-    QString m_state;
 };

@@ -1,20 +1,13 @@
 #include "app/outputs/providers/Facebook.h"
 
 #include "app/outputs/providers/ServiceSettings.h"
-#include "app/outputs/providers/SignInCheck.h"
 
 #include <QJsonArray>
-#include <QPointer>
 #include <QUrlQuery>
 
 namespace {
 
 const QString service = QStringLiteral("Facebook");
-
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
 
 } // namespace
 
@@ -26,8 +19,7 @@ Facebook::Facebook(ViewInterface* view)
     , m_graphBase(ServiceSettings::address(service, QStringLiteral("graphBase"), QStringLiteral("https://graph.facebook.com")))
 {
     m_flags |= ViewFlags(0x557f03e4);
-    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
-    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+    readClient(service);
     m_homeUrl = QUrl(ServiceSettings::address(service, QStringLiteral("webBase"), QStringLiteral("http://www.facebook.com")));
     m_icon = QPixmap(QStringLiteral(":/resources/facebook.png"));
 }
@@ -52,39 +44,22 @@ QNetworkRequest Facebook::graphRequest(const QString& path, const QString& query
 bool Facebook::webAuthorize(const QUrl& url)
 {
     if (url.isEmpty()) {
-        m_state = SignInCheck::randomText(32);
+        const QString& state = newSignInState();
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("client_id"), encoded(m_auth.clientId));
         query.addQueryItem(QStringLiteral("redirect_uri"), encoded(m_successPage.toString()));
         query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
         query.addQueryItem(QStringLiteral("scope"), QStringLiteral("manage_pages,publish_pages,public_profile,publish_actions,user_videos"));
-        query.addQueryItem(QStringLiteral("state"), encoded(m_state));
-        QUrl page(m_signInBase + QStringLiteral("/v2.8/dialog/oauth"));
-        page.setQuery(query);
-        m_view->openWebAuthorize(page);
+        query.addQueryItem(QStringLiteral("state"), encoded(state));
+        openSignInPage(m_signInBase + QStringLiteral("/v2.8/dialog/oauth"), query);
         return true;
     }
-    if (m_state.isEmpty() || !SignInCheck::isRedirect(url, m_successPage))
-        return true;
     // The success page carries its items in the query or, on some paths, in the fragment.
-    QUrlQuery items(url);
-    if (!items.hasQueryItem(QStringLiteral("code")))
-        items = QUrlQuery(url.fragment(QUrl::FullyEncoded));
-    const QString code = items.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    if (code.isEmpty() || items.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_state)
+    const QString code = signInValue(url, m_successPage, QStringLiteral("code"), SignInItems::QueryOrFragment);
+    if (code.isEmpty())
         return true;
-    m_state.clear();
-    m_auth.code = code;
-    QPointer<Provider> alive(this);
-    m_view->closeWebAuthorize();
-    if (!alive)
-        return false;
-    const QJsonObject reply = userTokenObj();
-    m_auth.code.clear();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("userTokenObj"), reply);
-    if (errorCheck(reply, QStringLiteral("userTokenObj")))
+    QJsonObject reply;
+    if (!closeSignIn() || !requestStep(QStringLiteral("userTokenObj"), [&] { return userTokenObj(code); }, &reply))
         return false;
     m_auth.accessToken = reply.value(QStringLiteral("access_token")).toString();
     return update();
@@ -129,26 +104,19 @@ void Facebook::readVideos(const QJsonObject& reply, bool untitledName)
 
 bool Facebook::update()
 {
-    QPointer<Provider> alive(this);
     m_pages.clear();
     m_channels.clear();
     m_channelDescs.clear();
     m_privacies.clear();
 
-    const QJsonObject me = pageTokenObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("pageTokenObj"), me);
-    if (errorCheck(me, QStringLiteral("pageTokenObj")))
+    QJsonObject me;
+    if (!requestStep(QStringLiteral("pageTokenObj"), [&] { return pageTokenObj(); }, &me))
         return false;
     m_auth.userId = me.value(QStringLiteral("id")).toString();
     m_pages.append({m_auth.accessToken, me.value(QStringLiteral("name")).toString(), m_auth.userId});
 
-    const QJsonObject own = videoListObj(m_auth.userId);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("videoObj"), own);
-    if (errorCheck(own, QStringLiteral("videoObj")))
+    QJsonObject own;
+    if (!requestStep(QStringLiteral("videoObj"), [&] { return videoListObj(m_auth.userId); }, &own))
         return false;
     readVideos(own, false);
 
@@ -157,11 +125,8 @@ bool Facebook::update()
         const Page page{account.value(QStringLiteral("access_token")).toString(), account.value(QStringLiteral("name")).toString(),
             account.value(QStringLiteral("id")).toString()};
         m_pages.append(page);
-        const QJsonObject videos = videoListObj(page.id);
-        if (!alive)
-            return false;
-        m_view->debugJsonObject(QStringLiteral("videoObj"), videos);
-        if (errorCheck(videos, QStringLiteral("videoObj")))
+        QJsonObject videos;
+        if (!requestStep(QStringLiteral("videoObj"), [&] { return videoListObj(page.id); }, &videos))
             return false;
         readVideos(videos, true);
     }
@@ -172,36 +137,21 @@ bool Facebook::update()
 
 bool Facebook::channelAdd(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = streamKeyObj(desc);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("streamKeyObj"), reply);
-    if (errorCheck(reply, QStringLiteral("streamKeyObj")))
+    if (!requestStep(QStringLiteral("streamKeyObj"), [&] { return streamKeyObj(desc); }))
         return false;
     return update();
 }
 
 bool Facebook::channelRemove(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = removeVideo(desc.id);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("removeVideo"), reply);
-    if (errorCheck(reply, QStringLiteral("removeVideo")))
+    if (!requestStep(QStringLiteral("removeVideo"), [&] { return removeVideo(desc.id); }))
         return false;
     return update();
 }
 
 bool Facebook::channelEdit(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = updateVideo(desc);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("updateVideo"), reply);
-    if (errorCheck(reply, QStringLiteral("updateVideo")))
+    if (!requestStep(QStringLiteral("updateVideo"), [&] { return updateVideo(desc); }))
         return false;
     return update();
 }
@@ -213,23 +163,15 @@ bool Facebook::isConnected()
 
 bool Facebook::revoke()
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = revokeObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("revokeObj"), reply);
-    if (errorCheck(reply, QStringLiteral("revokeObj")))
-        return false;
-    m_auth.accessToken.clear();
-    return true;
+    return revokeToken([this] { return revokeObj(); });
 }
 
-QJsonObject Facebook::userTokenObj()
+QJsonObject Facebook::userTokenObj(const QString& code)
 {
     const QByteArray body = formBody({{QStringLiteral("client_id"), m_auth.clientId},
         {QStringLiteral("redirect_uri"), m_successPage.toString()},
         {QStringLiteral("client_secret"), m_auth.clientSecret},
-        {QStringLiteral("code"), m_auth.code}});
+        {QStringLiteral("code"), code}});
     return post(formRequest(QUrl(m_graphBase + QStringLiteral("/v2.8/oauth/access_token"))), body);
 }
 

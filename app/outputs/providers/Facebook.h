@@ -30,7 +30,7 @@ public:
     int eventFlags(bool editing) const override;
 
 protected:
-    QJsonObject userTokenObj();
+    QJsonObject userTokenObj(const QString& code);
     QJsonObject pageTokenObj();
     QJsonObject videoListObj(const QString& id);
     QJsonObject streamKeyObj(const ChannelDesc& desc);
@@ -47,5 +47,4 @@ private:
     QString m_signInBase;
     QUrl m_successPage;
     QString m_graphBase;
-    QString m_state;
 };

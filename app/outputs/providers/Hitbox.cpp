@@ -8,11 +8,6 @@ namespace {
 
 const QString service = QStringLiteral("Hitbox");
 
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 } // namespace
 
 Hitbox::Hitbox(ViewInterface* view)
@@ -35,11 +30,8 @@ bool Hitbox::authorize(const QString& login, const QString& password)
     m_channels.clear();
     QPointer<Provider> alive(this);
 
-    const QJsonObject auth = authorizeObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("authorizeObj"), auth);
-    if (errorCheck(auth, QStringLiteral("authorizeObj")))
+    QJsonObject auth;
+    if (!requestStep(QStringLiteral("authorizeObj"), [&] { return authorizeObj(); }, &auth))
         return false;
     m_auth.accessToken = auth.value(QStringLiteral("authToken")).toString();
 
@@ -53,11 +45,8 @@ bool Hitbox::authorize(const QString& login, const QString& password)
         m_servers.append({item.value(QStringLiteral("ingest_location")).toString(), item.value(QStringLiteral("ingest_url")).toString()});
     }
 
-    const QJsonObject key = streamKeyObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("streamKeyObj"), key);
-    if (errorCheck(key, QStringLiteral("streamKeyObj")))
+    QJsonObject key;
+    if (!requestStep(QStringLiteral("streamKeyObj"), [&] { return streamKeyObj(); }, &key))
         return false;
     Channel channel;
     channel.sharingUrl = m_webBase + QStringLiteral("/%1").arg(m_auth.userId);
@@ -74,15 +63,7 @@ bool Hitbox::isConnected()
 
 bool Hitbox::revoke()
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = revokeObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("revokeObj"), reply);
-    if (errorCheck(reply, QStringLiteral("revokeObj")))
-        return false;
-    m_auth.accessToken.clear();
-    return true;
+    return revokeToken([this] { return revokeObj(); });
 }
 
 QJsonObject Hitbox::authorizeObj()

@@ -1,13 +1,16 @@
 #include "app/outputs/providers/Provider.h"
 
+#include "app/outputs/providers/ReplyWait.h"
+#include "app/outputs/providers/ServiceSettings.h"
+#include "app/outputs/providers/SignInCheck.h"
+
 #include <QCoreApplication>
 #include <QDebug>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
+#include <QUrlQuery>
 
 namespace {
 
@@ -97,17 +100,7 @@ QByteArray Provider::send(Method method, const QNetworkRequest& request, const Q
     }
     QPointer<Provider> self(this);
     const QUrl url = request.url();
-    {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QObject::connect(reply.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(m_requestTimeout);
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    waitForReply(reply, m_requestTimeout);
     if (!self) {
         // The provider went while the request waited: release the reply, touch nothing else.
         if (reply) {
@@ -242,4 +235,72 @@ QNetworkRequest Provider::jsonRequest(const QUrl& url)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     return request;
+}
+
+void Provider::readClient(const QString& service)
+{
+    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
+    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+}
+
+QString Provider::encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+bool Provider::requestStep(const QString& context, const std::function<QJsonObject()>& request, QJsonObject* reply)
+{
+    QPointer<Provider> alive(this);
+    const QJsonObject answer = request();
+    if (!alive)
+        return false;
+    m_view->debugJsonObject(context, answer);
+    if (errorCheck(answer, context))
+        return false;
+    if (reply)
+        *reply = answer;
+    return true;
+}
+
+bool Provider::revokeToken(const std::function<QJsonObject()>& request)
+{
+    if (!requestStep(QStringLiteral("revokeObj"), request))
+        return false;
+    m_auth.accessToken.clear();
+    return true;
+}
+
+const QString& Provider::newSignInState()
+{
+    m_signInState = SignInCheck::randomText(32);
+    return m_signInState;
+}
+
+void Provider::openSignInPage(const QString& address, const QUrlQuery& query)
+{
+    QUrl page(address);
+    page.setQuery(query);
+    m_view->openWebAuthorize(page);
+}
+
+QString Provider::signInValue(const QUrl& url, const QUrl& redirect, const QString& key, SignInItems where)
+{
+    // Only the redirect address, opened by this sign-in, may hand over a code or token.
+    if (m_signInState.isEmpty() || !SignInCheck::isRedirect(url, redirect))
+        return {};
+    QUrlQuery items = where == SignInItems::Fragment ? QUrlQuery(url.fragment(QUrl::FullyEncoded)) : QUrlQuery(url);
+    if (where == SignInItems::QueryOrFragment && !items.hasQueryItem(key))
+        items = QUrlQuery(url.fragment(QUrl::FullyEncoded));
+    const QString value = items.queryItemValue(key, QUrl::FullyDecoded);
+    if (value.isEmpty() || items.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_signInState)
+        return {};
+    m_signInState.clear();
+    return value;
+}
+
+bool Provider::closeSignIn()
+{
+    QPointer<Provider> alive(this);
+    m_view->closeWebAuthorize();
+    return !alive.isNull();
 }

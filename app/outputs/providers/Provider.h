@@ -24,8 +24,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrlQuery;
 
 struct Channel {
     QString pageId;
@@ -233,6 +236,31 @@ protected:
     static QByteArray formBody(const QList<QPair<QString, QString>>& items);
     static QNetworkRequest formRequest(const QUrl& url);
     static QNetworkRequest jsonRequest(const QUrl& url);
+    // Takes the client id and secret of the service from its client file.
+    void readClient(const QString& service);
+    // A value percent-encoded (UTF-8) for a query item.
+    static QString encoded(const QString& value);
+
+    // One step of a flow: sends the request, hands the reply to the debug hook under context
+    // and checks it. False when the reply is an error (m_errorString says which) or when this
+    // provider was deleted while the request waited: the caller then returns at once, touching
+    // nothing. The reply is stored in *reply when given.
+    bool requestStep(const QString& context, const std::function<QJsonObject()>& request, QJsonObject* reply = nullptr);
+    // Signs out through the service's revoke request; the access token is dropped when the
+    // service accepted it.
+    bool revokeToken(const std::function<QJsonObject()>& request);
+
+    // Where a sign-in redirect carries its items.
+    enum class SignInItems { Query, Fragment, QueryOrFragment };
+    // Starts a browser sign-in: a new random state, to be sent with the sign-in page.
+    const QString& newSignInState();
+    // Opens the sign-in page at address with query in the dialog's browser.
+    void openSignInPage(const QString& address, const QUrlQuery& query);
+    // The value of key when url is the redirect address carrying it with the state of the
+    // sign-in under way, which then ends; empty for every other address.
+    QString signInValue(const QUrl& url, const QUrl& redirect, const QString& key, SignInItems where);
+    // Closes the sign-in browser; false when this provider was deleted meanwhile.
+    bool closeSignIn();
 
     ViewInterface* m_view;
     ViewFlags m_flags;
@@ -259,6 +287,8 @@ private:
     static QString failureOf(const QNetworkReply* reply);
 
     int m_requestTimeout = DefaultRequestTimeout;
+    // The state of the browser sign-in under way; empty when none is.
+    QString m_signInState;
     // Why the last request gave no answer (empty when it was answered).
     QString m_transportError;
 };

@@ -1,10 +1,8 @@
 #include "app/outputs/providers/Twitch.h"
 
 #include "app/outputs/providers/ServiceSettings.h"
-#include "app/outputs/providers/SignInCheck.h"
 
 #include <QJsonArray>
-#include <QPointer>
 #include <QUrlQuery>
 
 namespace {
@@ -32,40 +30,27 @@ Twitch::~Twitch() = default;
 bool Twitch::webAuthorize(const QUrl& url)
 {
     if (url.isEmpty()) {
-        m_state = SignInCheck::randomText(32);
-        const auto encoded = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+        const QString& state = newSignInState();
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("token"));
         query.addQueryItem(QStringLiteral("client_id"), encoded(m_auth.clientId));
         query.addQueryItem(QStringLiteral("redirect_uri"), encoded(m_redirect.toString()));
         query.addQueryItem(QStringLiteral("scope"), QStringLiteral("user_read+channel_read+chat_login"));
-        query.addQueryItem(QStringLiteral("state"), encoded(m_state));
-        QUrl page(m_apiBase + QStringLiteral("/kraken/oauth2/authorize"));
-        page.setQuery(query);
-        m_view->openWebAuthorize(page);
+        query.addQueryItem(QStringLiteral("state"), encoded(state));
+        openSignInPage(m_apiBase + QStringLiteral("/kraken/oauth2/authorize"), query);
         return true;
     }
-    // Only the redirect address, opened by this sign-in, may hand over a token.
-    if (m_state.isEmpty() || !SignInCheck::isRedirect(url, m_redirect))
+    const QString token = signInValue(url, m_redirect, QStringLiteral("access_token"), SignInItems::Fragment);
+    if (token.isEmpty())
         return true;
-    const QUrlQuery fragment(url.fragment(QUrl::FullyEncoded));
-    const QString token = fragment.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
-    if (token.isEmpty() || fragment.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_state)
-        return true;
-    m_state.clear();
     m_auth.accessToken = token;
-    QPointer<Provider> alive(this);
-    m_view->closeWebAuthorize();
-    if (!alive)
+    if (!closeSignIn())
         return false;
     m_channels.clear();
     m_servers.clear();
 
-    const QJsonObject ingests = serverObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("serverObj"), ingests);
-    if (errorCheck(ingests, QStringLiteral("serverObj")))
+    QJsonObject ingests;
+    if (!requestStep(QStringLiteral("serverObj"), [&] { return serverObj(); }, &ingests))
         return false;
     for (const QJsonValue& value : ingests.value(QStringLiteral("ingests")).toArray()) {
         const QJsonObject item = value.toObject();
@@ -74,11 +59,8 @@ bool Twitch::webAuthorize(const QUrl& url)
         m_servers.append({item.value(QStringLiteral("name")).toString(), address});
     }
 
-    const QJsonObject channel = streamKeyObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("streamKeyObj"), channel);
-    if (errorCheck(channel, QStringLiteral("streamKeyObj")))
+    QJsonObject channel;
+    if (!requestStep(QStringLiteral("streamKeyObj"), [&] { return streamKeyObj(); }, &channel))
         return false;
     Channel destination;
     destination.name = channel.value(QStringLiteral("name")).toString();
@@ -97,15 +79,7 @@ bool Twitch::isConnected()
 
 bool Twitch::revoke()
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = revokeObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("revokeObj"), reply);
-    if (errorCheck(reply, QStringLiteral("revokeObj")))
-        return false;
-    m_auth.accessToken.clear();
-    return true;
+    return revokeToken([this] { return revokeObj(); });
 }
 
 QJsonObject Twitch::serverObj()

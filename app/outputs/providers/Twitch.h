@@ -38,6 +38,4 @@ protected:
     QString m_rtmpBase;
 
 private:
-    // The state of the sign-in under way; empty when none is.
-    QString m_state;
 };

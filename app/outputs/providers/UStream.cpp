@@ -16,8 +16,7 @@ UStream::UStream(ViewInterface* view)
     , m_apiBase(ServiceSettings::address(service, QStringLiteral("apiBase"), QStringLiteral("https://api.ustream.tv")))
 {
     m_flags |= ViewFlags(0x3102a4);
-    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
-    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+    readClient(service);
     m_homeUrl = QUrl(ServiceSettings::address(service, QStringLiteral("webBase"), QStringLiteral("http://www.ustream.tv")));
     m_icon = QPixmap(QStringLiteral(":/resources/ustream.png"));
 }
@@ -37,19 +36,13 @@ bool UStream::authorize(const QString& userId, const QString& password)
     m_channels.clear();
     QPointer<Provider> alive(this);
 
-    const QJsonObject token = authorizeObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("authorizeObj"), token);
-    if (errorCheck(token, QStringLiteral("authorizeObj")))
+    QJsonObject token;
+    if (!requestStep(QStringLiteral("authorizeObj"), [&] { return authorizeObj(); }, &token))
         return false;
     m_auth.accessToken = token.value(QStringLiteral("access_token")).toString();
 
-    const QJsonObject list = channelsObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("channelsObj"), list);
-    if (errorCheck(list, QStringLiteral("channelsObj")))
+    QJsonObject list;
+    if (!requestStep(QStringLiteral("channelsObj"), [&] { return channelsObj(); }, &list))
         return false;
     const QJsonObject channels = list.value(QStringLiteral("channels")).toObject();
     for (auto it = channels.constBegin(); it != channels.constEnd(); ++it) {
@@ -96,5 +89,5 @@ QJsonObject UStream::channelsObj()
 QJsonObject UStream::streamKeyObj(const QString& channelId)
 {
     return get(apiRequest(QStringLiteral("/channels/%1/authorizations/broadcasting/channel_key.json")
-                              .arg(QString::fromLatin1(QUrl::toPercentEncoding(channelId)))));
+                              .arg(encoded(channelId))));
 }

@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMap>
-#include <QPointer>
 #include <QUrlQuery>
 
 namespace {
@@ -30,8 +29,7 @@ YouTube::YouTube(ViewInterface* view)
     , m_watchBase(ServiceSettings::address(service, QStringLiteral("watchBase"), QStringLiteral("https://www.youtube.com")))
 {
     m_flags |= ViewFlags(0x3f3f07a5);
-    m_auth.clientId = ServiceSettings::clientValue(service, QStringLiteral("clientId"));
-    m_auth.clientSecret = ServiceSettings::clientValue(service, QStringLiteral("clientSecret"));
+    readClient(service);
     m_homeUrl = QUrl(ServiceSettings::address(service, QStringLiteral("webBase"), QStringLiteral("http://www.youtube.com")));
 }
 
@@ -48,43 +46,27 @@ QNetworkRequest YouTube::apiRequest(const QString& pathAndQuery, bool json) cons
 bool YouTube::webAuthorize(const QUrl& url)
 {
     if (url.isEmpty()) {
-        m_state = SignInCheck::randomText(32);
+        const QString& state = newSignInState();
         m_verifier = SignInCheck::randomText(64);
         const QByteArray challenge = QCryptographicHash::hash(m_verifier.toLatin1(), QCryptographicHash::Sha256)
                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         QUrlQuery query;
-        const auto add = [&query](const QString& key, const QString& value) {
-            query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-        };
+        const auto add = [&query](const QString& key, const QString& value) { query.addQueryItem(key, encoded(value)); };
         add(QStringLiteral("client_id"), m_auth.clientId);
         add(QStringLiteral("redirect_uri"), m_redirect.toString());
         add(QStringLiteral("scope"), m_apiBase + QStringLiteral("/auth/youtube"));
         add(QStringLiteral("response_type"), QStringLiteral("code"));
-        add(QStringLiteral("state"), m_state);
+        add(QStringLiteral("state"), state);
         add(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
         add(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-        QUrl page(m_signInBase + QStringLiteral("/o/oauth2/auth"));
-        page.setQuery(query);
-        m_view->openWebAuthorize(page);
+        openSignInPage(m_signInBase + QStringLiteral("/o/oauth2/auth"), query);
         return true;
     }
-    if (m_state.isEmpty() || !SignInCheck::isRedirect(url, m_redirect))
+    const QString code = signInValue(url, m_redirect, QStringLiteral("code"), SignInItems::Query);
+    if (code.isEmpty())
         return true;
-    const QUrlQuery query(url);
-    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    if (code.isEmpty() || query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_state)
-        return true;
-    m_state.clear();
-    QPointer<Provider> alive(this);
-    m_view->closeWebAuthorize();
-    if (!alive)
-        return false;
-    const QJsonObject reply = authorizeObj(code);
-    m_verifier.clear();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("authorize"), reply);
-    if (errorCheck(reply, QStringLiteral("authorize")))
+    QJsonObject reply;
+    if (!closeSignIn() || !requestStep(QStringLiteral("authorize"), [&] { return authorizeObj(code); }, &reply))
         return false;
     m_auth.accessToken = reply.value(QStringLiteral("access_token")).toString();
     return update();
@@ -92,17 +74,13 @@ bool YouTube::webAuthorize(const QUrl& url)
 
 bool YouTube::update()
 {
-    QPointer<Provider> alive(this);
     m_channels.clear();
     m_channelDescs.clear();
     m_categories.clear();
     m_privacies.clear();
 
-    const QJsonObject broadcasts = channelObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("channelObj"), broadcasts);
-    if (errorCheck(broadcasts, QStringLiteral("channelObj")))
+    QJsonObject broadcasts;
+    if (!requestStep(QStringLiteral("channelObj"), [&] { return channelObj(); }, &broadcasts))
         return false;
     QStringList broadcastIds;
     QStringList streamIds;
@@ -132,11 +110,8 @@ bool YouTube::update()
         m_channelDescs.append(desc);
     }
 
-    const QJsonObject streams = streamKeyObj(streamIds.join(QLatin1Char(',')));
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("streamKeyObj"), streams);
-    if (errorCheck(streams, QStringLiteral("streamKeyObj")))
+    QJsonObject streams;
+    if (!requestStep(QStringLiteral("streamKeyObj"), [&] { return streamKeyObj(streamIds.join(QLatin1Char(','))); }, &streams))
         return false;
     QHash<QString, Channel> channelOfStream;
     for (const QJsonValue& value : streams.value(QStringLiteral("items")).toArray()) {
@@ -158,11 +133,8 @@ bool YouTube::update()
         channelOfStream.insert(streamId, channel);
     }
 
-    const QJsonObject videos = videoObj(broadcastIds.join(QLatin1Char(',')));
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("videoObj"), videos);
-    if (errorCheck(videos, QStringLiteral("videoObj")))
+    QJsonObject videos;
+    if (!requestStep(QStringLiteral("videoObj"), [&] { return videoObj(broadcastIds.join(QLatin1Char(','))); }, &videos))
         return false;
     for (const QJsonValue& value : videos.value(QStringLiteral("items")).toArray()) {
         const QJsonObject item = value.toObject();
@@ -184,11 +156,8 @@ bool YouTube::update()
         m_view->debugStringList(channel.title, {channel.sharingUrl, channel.streamUrl, channel.streamKey});
     }
 
-    const QJsonObject categories = categoryObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("categoryObj"), categories);
-    if (errorCheck(categories, QStringLiteral("categoryObj")))
+    QJsonObject categories;
+    if (!requestStep(QStringLiteral("categoryObj"), [&] { return categoryObj(); }, &categories))
         return false;
     for (const QJsonValue& value : categories.value(QStringLiteral("items")).toArray()) {
         const QJsonObject item = value.toObject();
@@ -203,55 +172,30 @@ bool YouTube::update()
 
 bool YouTube::channelAdd(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject broadcast = createBroadcast(desc);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("createBroadcast"), broadcast);
-    if (errorCheck(broadcast, QStringLiteral("createBroadcast")))
+    QJsonObject broadcast;
+    if (!requestStep(QStringLiteral("createBroadcast"), [&] { return createBroadcast(desc); }, &broadcast))
         return false;
     const QString broadcastId = broadcast.value(QStringLiteral("id")).toString();
-    const QJsonObject stream = createStream(broadcast);
-    if (!alive)
+    QJsonObject stream;
+    if (!requestStep(QStringLiteral("createStream"), [&] { return createStream(broadcast); }, &stream))
         return false;
-    m_view->debugJsonObject(QStringLiteral("createStream"), stream);
-    if (errorCheck(stream, QStringLiteral("createStream")))
-        return false;
-    const QJsonObject bind = createBind(broadcastId, stream);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("createBind"), bind);
-    if (errorCheck(bind, QStringLiteral("createBind")))
+    if (!requestStep(QStringLiteral("createBind"), [&] { return createBind(broadcastId, stream); }))
         return false;
     return update();
 }
 
 bool YouTube::channelEdit(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject video = updateVideo(desc);
-    if (!alive)
+    if (!requestStep(QStringLiteral("updateVideo"), [&] { return updateVideo(desc); }))
         return false;
-    m_view->debugJsonObject(QStringLiteral("updateVideo"), video);
-    if (errorCheck(video, QStringLiteral("updateVideo")))
-        return false;
-    const QJsonObject broadcast = createBroadcast(desc);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("createBroadcast"), broadcast);
-    if (errorCheck(broadcast, QStringLiteral("createBroadcast")))
+    if (!requestStep(QStringLiteral("createBroadcast"), [&] { return createBroadcast(desc); }))
         return false;
     return update();
 }
 
 bool YouTube::channelRemove(const ChannelDesc& desc)
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = deleteBroadcast(desc.id);
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("deleteStream"), reply);
-    if (errorCheck(reply, QStringLiteral("deleteStream")))
+    if (!requestStep(QStringLiteral("deleteStream"), [&] { return deleteBroadcast(desc.id); }))
         return false;
     return update();
 }
@@ -263,15 +207,7 @@ bool YouTube::isConnected()
 
 bool YouTube::revoke()
 {
-    QPointer<Provider> alive(this);
-    const QJsonObject reply = revokeObj();
-    if (!alive)
-        return false;
-    m_view->debugJsonObject(QStringLiteral("revokeObj"), reply);
-    if (errorCheck(reply, QStringLiteral("revokeObj")))
-        return false;
-    m_auth.accessToken.clear();
-    return true;
+    return revokeToken([this] { return revokeObj(); });
 }
 
 QJsonObject YouTube::authorizeObj(const QString& code)
@@ -282,6 +218,8 @@ QJsonObject YouTube::authorizeObj(const QString& code)
         {QStringLiteral("redirect_uri"), m_redirect.toString()},
         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
         {QStringLiteral("code_verifier"), m_verifier}});
+    // The verifier serves one exchange.
+    m_verifier.clear();
     return post(formRequest(QUrl(m_signInBase + QStringLiteral("/o/oauth2/token?"))), body);
 }
 
@@ -310,7 +248,7 @@ QJsonObject YouTube::categoryObj()
     const QStringList parts = QLocale().name().split(QLatin1Char('_'));
     const QString region = parts.size() == 2 ? parts.at(1) : QString();
     return get(apiRequest(QStringLiteral("/youtube/v3/videoCategories?part=snippet&regionCode=%1&fields=items(id,snippet(assignable,title))")
-                              .arg(QString::fromLatin1(QUrl::toPercentEncoding(region)))));
+                              .arg(encoded(region))));
 }
 
 QJsonObject YouTube::createBroadcast(const ChannelDesc& desc)
@@ -379,7 +317,7 @@ QJsonObject YouTube::updateVideo(const ChannelDesc& desc)
 
 QJsonObject YouTube::deleteBroadcast(const QString& id)
 {
-    return deleteResource(apiRequest(QStringLiteral("/youtube/v3/liveBroadcasts?id=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(id)))));
+    return deleteResource(apiRequest(QStringLiteral("/youtube/v3/liveBroadcasts?id=%1").arg(encoded(id))));
 }
 
 QJsonObject YouTube::revokeObj()

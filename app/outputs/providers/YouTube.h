@@ -56,7 +56,5 @@ private:
     QString m_apiBase;
     QUrl m_redirect;
     QString m_watchBase;
-    // The state and PKCE verifier of the sign-in under way; empty when none is.
-    QString m_state;
     QString m_verifier;
 };
