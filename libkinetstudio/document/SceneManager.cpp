@@ -3,6 +3,7 @@
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/editors/KindEditorFactory.h"
+#include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/GeneratorEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -91,6 +92,8 @@ void SceneManager::registerAllEditorObjects()
             continue;
         if (t.editorType == 102)
             registerEditorFactory(new GeneratorEditorFactory(this));
+        else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
+            registerEditorFactory(keyframes);
         else
             registerEditorFactory(new KindEditorFactory(this, t));
     }
