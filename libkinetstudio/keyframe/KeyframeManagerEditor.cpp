@@ -5,6 +5,8 @@
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
+#include "libkinetstudio/shapes/PathPoint.h"
+#include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/values/FuzzyCompare.h"
 
 #include <algorithm>
@@ -44,12 +46,17 @@ BaseEditor* KeyframeManagerEditorFactory::createObject(BaseEditor** parent, QMap
     return container;
 }
 
-KeyframeManagerEditor::KeyframeManagerEditor(BaseEditorFactory* factory) : BaseEditor(factory)
+KeyframeManagerEditor::KeyframeManagerEditor(BaseEditorFactory* factory)
+    : BaseEditor(factory), m_pathShape(std::make_unique<PathShape>())
 {
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable, false);
     setFlag(ItemIsMovable, false);
+    m_pathShape->setShapeId(QStringLiteral("KoPathShape"));
+    m_pathShape->setKinetPath(true);
 }
+
+KeyframeManagerEditor::~KeyframeManagerEditor() = default;
 
 void KeyframeManagerEditor::createProperties(QMap<QString, PropertyValue>& values)
 {
@@ -93,6 +100,12 @@ void KeyframeManagerEditor::addChild(BaseLayer* child)
 {
     if (child && !m_children.contains(child))
         m_children.append(child);
+}
+
+void KeyframeManagerEditor::removeChild(BaseLayer* child)
+{
+    BaseEditor::removeChild(child);
+    updatePath();
 }
 
 void KeyframeManagerEditor::unLoad()
@@ -153,8 +166,11 @@ void KeyframeManagerEditor::setKeyframe(int frame, BaseEditor* object, int type)
     SceneManager* manager = sceneManager();
     if (kind.isEmpty() || !manager)
         return;
-    if (type == PositionEditor::KindType)
+    if (type == PositionEditor::KindType) {
         spreadPosition(object);
+        if (auto* node = dynamic_cast<NodeEditor*>(object))
+            addPathPoint(frame, node->position());
+    }
     QMap<QString, PropertyValue> map;
     map.insert(QStringLiteral("init"), PropertyValue{PT_STRING, QString(), QString()});
     map.insert(QStringLiteral("keyframeType"), PropertyValue{PT_BOOL, true, QString()});
@@ -166,6 +182,11 @@ void KeyframeManagerEditor::setKeyframe(int frame, BaseEditor* object, int type)
     auto* made = dynamic_cast<BaseKeyframeEditor*>(manager->createEditorObject(this, kind, map, true, false, true));
     if (!made)
         return;
+    if (type == PositionEditor::KindType) {
+        geometryWriteGuard = true;
+        writePathToKeyframes();
+        geometryWriteGuard = false;
+    }
     made->setKeyframe(object);
     made->load(true);
 }
@@ -174,17 +195,6 @@ void KeyframeManagerEditor::removeKeyframe(BaseEditor* keyframe)
 {
     if (SceneManager* manager = sceneManager())
         manager->destroyEditorObject(keyframe, true);
-}
-
-void KeyframeManagerEditor::reversePath()
-{
-    BaseEditor* object = parentEditor();
-    SceneEditor* scene = object ? object->sceneEditor() : nullptr;
-    if (!scene)
-        return;
-    const int duration = scene->duration();
-    for (BaseKeyframeEditor* keyframe : channelKeyframes(PositionEditor::KindType))
-        keyframe->setKeyframe(duration - keyframe->keyframe());
 }
 
 } // namespace KStudio

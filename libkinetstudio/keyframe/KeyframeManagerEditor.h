@@ -6,7 +6,12 @@
 
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 
+#include <QPainterPath>
+#include <memory>
+
 namespace KStudio {
+
+class PathShape;
 
 class KeyframeManagerEditorFactory : public BaseEditorFactory {
 public:
@@ -22,6 +27,7 @@ public:
     static constexpr double PositionSpread = 0.000001;
 
     explicit KeyframeManagerEditor(BaseEditorFactory* factory);
+    ~KeyframeManagerEditor() override;
 
     void getPropertyMapImpl(QMap<QString, PropertyValue>& map) override;
     void createProperties(QMap<QString, PropertyValue>& values) override;
@@ -29,6 +35,8 @@ public:
     void unLoad() override;
     // Keyframes keep the order they were made or read in, so a saved file reads back the same.
     void addChild(BaseLayer* child) override;
+    // A Position keyframe that goes (deleted, or its creation undone) leaves the path.
+    void removeChild(BaseLayer* child) override;
 
     // Creates the channel's keyframe at the frame from the object's values, or refreshes the
     // one standing there; types outside the channels create nothing.
@@ -43,16 +51,38 @@ public:
     void setVisiblePath(const bool& value) { setPropertyValue(m_visiblePath, value); }
     bool setVisiblePath(PropertyBase*, const bool&) { return true; }
 
-    // Hooks of the movement path drawn on the canvas.
-    void updatePath() {}
+    // The movement path: one point per Position keyframe in frame order, drawn on the canvas
+    // while the animated object is selected.
+    void updatePath();
+    // One sampled polyline per segment of the path (one on the point for a single keyframe).
+    QList<QPainterPath> kinetPaths() const { return m_kinetPaths; }
+    void setKinetPos(const QPointF& point) { m_kinetPos = point; }
+    QPointF kinetPos() const { return m_kinetPos; }
     void selectionChange() {}
-    // Gives the Position keyframes the reversed frames d - frame of the scene's duration d.
+    // Runs the path backwards and mirrors the Position keyframes' frames within the scene.
     void reversePath();
+    bool isEnabled() const;
+    PathShape* pathShape() const { return m_pathShape.get(); }
+    int hoveredFrame() const { return m_hoveredFrame; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void draw(QPainter* painter) override;
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
 
 private:
     void spreadPosition(BaseEditor* object);
+    // Places the point of a new Position keyframe on the path, before or after the others.
+    void addPathPoint(int frame, const QPointF& point);
+    // Gives the i-th Position keyframe the i-th point of the path.
+    void writePathToKeyframes();
+    void rebuildKinetPaths();
 
     Property<bool>* m_visiblePath = nullptr;
+    std::unique_ptr<PathShape> m_pathShape;
+    QList<QPainterPath> m_kinetPaths;
+    QPointF m_kinetPos;
+    int m_hoveredFrame = -1;
 };
 
 } // namespace KStudio

@@ -4,8 +4,11 @@
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/events/Events.h"
+#include "libkinetstudio/keyframe/Bezier.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
+#include "libkinetstudio/shapes/PathPoint.h"
+#include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "SceneFileSupport.h"
 #include "StudioTestCanvas.h"
@@ -571,4 +574,80 @@ TEST_F(Keyframes, KeyframesComeBackFromTheSceneFile)
     ASSERT_EQ(innerBack->keyframes(306).size(), 1);
     EXPECT_EQ(static_cast<RotateEditor*>(innerBack->keyframes(306).first())->rotate(), QVector3D(0, 0, 1.5));
     EXPECT_EQ(containerOf(innerBack)->parentItem(), logo);
+}
+
+TEST(MovementPathSampling, AUniformSegmentGivesItsSamplesAndTheEndPoint)
+{
+    QPolygonF samples;
+    Bezier().curve(samples, 0, 0, 101.0 / 3, 0, 202.0 / 3, 0, 101, 0);
+    ASSERT_EQ(samples.size(), 100);
+    for (int k = 0; k < 99; ++k)
+        EXPECT_NEAR(samples[k].x(), k, 1e-9) << k;
+    EXPECT_EQ(samples[99], QPointF(101, 0));
+}
+
+TEST_F(Keyframes, TheMovementPathFollowsThePositionKeyframes)
+{
+    group->setPosition(QPointF(50, 50));
+    key(305, 10);
+    ASSERT_EQ(container->kinetPaths().size(), 1);
+    const QPainterPath single = container->kinetPaths().first();
+    EXPECT_EQ(single.elementCount(), 100);
+    for (int i = 0; i < single.elementCount(); ++i)
+        EXPECT_EQ(QPointF(single.elementAt(i)), QPointF(50, 50));
+    group->setPosition(QPointF(150, 50));
+    key(305, 20);
+    group->setPosition(QPointF(0, 0));
+    key(305, 0);
+    group->setPosition(QPointF(100, 120));
+    key(305, 15);
+    EXPECT_EQ(frames(305), (QList<int>{0, 10, 15, 20}));
+    PathShape* path = container->pathShape();
+    ASSERT_EQ(path->subpathCount(), 1);
+    ASSERT_EQ(path->subpathPointCount(0), 4);
+    // The path's points are the keyframes' positions in frame order, start and end marked.
+    const QList<QPointF> expected = {{0, 0}, {50, 50}, {100, 120}, {150, 50}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(path->pointByIndex({0, i})->point(), expected[i]) << i;
+    EXPECT_TRUE(path->pointByIndex({0, 0})->properties() & PathPoint::SubpathStart);
+    EXPECT_TRUE(path->pointByIndex({0, 3})->properties() & PathPoint::SubpathEnd);
+    ASSERT_EQ(container->kinetPaths().size(), 3);
+    EXPECT_EQ(QPointF(container->kinetPaths()[1].elementAt(99)), QPointF(100, 120));
+    // Moving a keyframe's position moves its point; deleting a keyframe takes its point away.
+    static_cast<PositionEditor*>(group->keyframes(305)[1])->setPosition(QPointF(60, 40));
+    EXPECT_EQ(path->pointByIndex({0, 1})->point(), QPointF(60, 40));
+    container->removeKeyframe(static_cast<BaseEditor*>(group->keyframes(305)[2]));
+    EXPECT_EQ(path->subpathPointCount(0), 3);
+    EXPECT_EQ(path->pointByIndex({0, 2})->point(), QPointF(150, 50));
+}
+
+TEST_F(Keyframes, TheMovementPathIsLiveOnlyForASelectedObject)
+{
+    group->setPosition(QPointF(100, 100));
+    key(305, 0);
+    EXPECT_FALSE(container->isEnabled());
+    EXPECT_TRUE(container->boundingRect().isEmpty());
+    group->setSelected(true);
+    ASSERT_TRUE(container->isEnabled());
+    // One hit square of 15 around the point at the view scale 1.
+    EXPECT_EQ(container->boundingRect(), QRectF(92, 92, 15, 15));
+    EXPECT_TRUE(container->shape().contains(QPointF(100, 100)));
+    EXPECT_FALSE(container->shape().contains(QPointF(110, 100)));
+}
+
+TEST_F(Keyframes, ReversingThePathMirrorsTheFramesAndRunsItBackwards)
+{
+    d.scene->setDuration(100);
+    const QList<QPointF> points = {{0, 0}, {40, 10}, {90, 60}};
+    const QList<int> at = {0, 30, 100};
+    for (int i = 0; i < 3; ++i) {
+        group->setPosition(points[i]);
+        key(305, at[i]);
+    }
+    group->reverseTrack();
+    EXPECT_EQ(frames(305), (QList<int>{0, 70, 100}));
+    const QList<BaseLayer*> keyframes = group->keyframes(305);
+    EXPECT_EQ(static_cast<PositionEditor*>(keyframes[0])->position(), QPointF(90, 60));
+    EXPECT_EQ(static_cast<PositionEditor*>(keyframes[2])->position(), QPointF(0, 0));
+    EXPECT_EQ(container->pathShape()->pointByIndex({0, 0})->point(), QPointF(90, 60));
 }
