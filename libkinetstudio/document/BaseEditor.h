@@ -158,6 +158,8 @@ public:
     void resizeTrack(int startDelta, int endDelta);
     void reverseTrack();
     void stretchTrack(double factor);
+    // Applies the keyframes to the object's properties for the frame.
+    void render(int frame, int type, bool, bool);
 
     virtual void getPropertyMapImpl(QMap<QString, PropertyValue>&) {}
     virtual void animationPropertyImpl(QMap<QString, PropertyValue>&) {}

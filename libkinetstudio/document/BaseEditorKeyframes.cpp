@@ -6,6 +6,7 @@
 
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/keyframe/AnimationObject.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
 #include "libkinetstudio/values/FuzzyCompare.h"
@@ -242,6 +243,14 @@ void BaseEditor::stretchTrack(double factor)
     setEndFrame(qRound(endFrame() * factor));
     for (BaseKeyframeEditor* keyframe : listOf(this, AnimationAll))
         keyframe->setKeyframe(qRound(keyframe->keyframe() * factor));
+}
+
+void BaseEditor::render(int frame, int type, bool, bool)
+{
+    if (editorType() == EditorEffect)
+        AnimationEffect().render(this, frame);
+    else
+        AnimationObject().render(this, frame, type);
 }
 
 } // namespace KStudio

@@ -70,6 +70,10 @@ void KeyframeManagerEditor::updatePath()
     const QList<GeometryList> geometry = points.isEmpty() ? QList<GeometryList>() : QList<GeometryList>{points};
     PathGeometry::toShape(*m_pathShape, geometry);
     rebuildKinetPaths();
+    // The object shows its position at the current frame along the new path.
+    if (BaseEditor* object = parentEditor())
+        if (SceneEditor* scene = object->sceneEditor())
+            object->render(scene->currentSceneFrame(), PositionEditor::KindType, false, false);
     update();
 }
 
