@@ -7,7 +7,10 @@
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 
 #include <QPainterPath>
+#include <functional>
 #include <memory>
+
+class QMenu;
 
 namespace KStudio {
 
@@ -67,6 +70,16 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void draw(QPainter* painter) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
+    // The movement path's menu: "Linear", "Corner", "Smooth", "Symmetric", "Select All" and
+    // "Delete Point". It pops up without blocking; a chosen entry finds the container again by
+    // its name, so a container deleted meanwhile is left alone.
+    void contextMenu(const QPoint& screenPosition);
+    // Acts on a chosen entry as one undo step "Change Keyframe Geometry".
+    void contextAction(const QString& entry);
+    // Shows the menu; tests put their own in place of the pop-up.
+    static std::function<void(QMenu*, const QPoint&)>& menuRunner();
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
 

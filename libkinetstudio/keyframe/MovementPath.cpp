@@ -11,6 +11,12 @@
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
 
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libwidgets/widgets/small/Menu.h"
+
+#include <QGraphicsSceneContextMenuEvent>
 #include <QPainter>
 
 namespace KStudio {
@@ -177,6 +183,76 @@ void KeyframeManagerEditor::draw(QPainter* painter)
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(m_pathShape->outline());
     painter->restore();
+}
+
+} // namespace KStudio
+
+namespace KStudio {
+
+std::function<void(QMenu*, const QPoint&)>& KeyframeManagerEditor::menuRunner()
+{
+    static std::function<void(QMenu*, const QPoint&)> runner = [](QMenu* menu, const QPoint& at) {
+        menu->popup(at);
+    };
+    return runner;
+}
+
+void KeyframeManagerEditor::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (!isEnabled())
+        return;
+    contextMenuPosition = event->pos();
+    contextMenu(event->screenPos());
+}
+
+void KeyframeManagerEditor::contextMenu(const QPoint& screenPosition)
+{
+    auto* menu = new Menu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const char* entry : {"Linear", "Corner", "Smooth", "Symmetric"}) {
+        QAction* action = menu->addAction(QString::fromLatin1(entry));
+        action->setCheckable(true);
+        // Point types are set by the path tool on the canvas.
+        action->setEnabled(pathTool != nullptr);
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Select All"));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Delete Point"));
+    menu->addSeparator();
+    // The menu outlives nothing it acts on: the chosen entry looks the container up by name.
+    const QString name = this->name();
+    QObject::connect(menu, &QMenu::triggered, menu, [name](QAction* action) {
+        LibKinetStudio* library = LibKinetStudio::instance();
+        SceneManager* manager = library ? library->sceneManager() : nullptr;
+        auto* container = manager ? dynamic_cast<KeyframeManagerEditor*>(manager->findObjectID(name)) : nullptr;
+        if (container && container->parentEditor())
+            container->contextAction(action->text());
+    });
+    menuRunner()(menu, screenPosition);
+}
+
+void KeyframeManagerEditor::contextAction(const QString& entry)
+{
+    UndoManager* undo = UndoManager::instance();
+    if (undo)
+        undo->beginCollection(QStringLiteral("Change Keyframe Geometry"));
+    const QList<BaseKeyframeEditor*> positions = channelKeyframes(PositionEditor::KindType);
+    if (entry == QLatin1String("Select All")) {
+        for (BaseKeyframeEditor* keyframe : positions)
+            keyframe->setSelected(true);
+    } else if (entry == QLatin1String("Delete Point")) {
+        for (BaseKeyframeEditor* keyframe : positions)
+            if (keyframe->isSelected()) {
+                keyframe->setSelected(false);
+                removeKeyframe(keyframe);
+            }
+    }
+    if (m_pathShape->subpathCount() > 0)
+        writePathToKeyframes();
+    if (undo)
+        undo->endCollection(true, false);
+    update();
 }
 
 } // namespace KStudio

@@ -13,6 +13,8 @@
 #include "SceneFileSupport.h"
 #include "StudioTestCanvas.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -650,4 +652,58 @@ TEST_F(Keyframes, ReversingThePathMirrorsTheFramesAndRunsItBackwards)
     EXPECT_EQ(static_cast<PositionEditor*>(keyframes[0])->position(), QPointF(90, 60));
     EXPECT_EQ(static_cast<PositionEditor*>(keyframes[2])->position(), QPointF(0, 0));
     EXPECT_EQ(container->pathShape()->pointByIndex({0, 0})->point(), QPointF(90, 60));
+}
+
+TEST_F(Keyframes, TheMenuDeletesSelectedPointsInOneStepAndNeverActsOnAGoneObject)
+{
+    for (int i = 0; i < 3; ++i) {
+        group->setPosition(QPointF(10 * i, 5 * i));
+        key(305, i * 10);
+    }
+    group->setSelected(true);
+    group->keyframes(305)[0]->setSelected(true);
+    group->keyframes(305)[2]->setSelected(true);
+    QPointer<QMenu> shown;
+    QStringList entries;
+    auto& runner = KeyframeManagerEditor::menuRunner();
+    const auto popup = runner;
+    runner = [&](QMenu* menu, const QPoint&) {
+        shown = menu;
+        entries.clear();
+        for (QAction* action : menu->actions())
+            entries.append(action->isSeparator() ? QString("-") : action->text());
+    };
+    auto choose = [&](const QString& entry) {
+        ASSERT_TRUE(shown);
+        for (QAction* action : shown->actions())
+            if (action->text() == entry)
+                action->trigger();
+        delete shown.data();
+    };
+    UndoManager* undo = UndoManager::instance();
+    undo->clear();
+    container->contextMenu(QPoint(0, 0));
+    EXPECT_EQ(entries, (QStringList{"Linear", "Corner", "Smooth", "Symmetric", "-", "Select All", "-",
+                                    "Delete Point", "-"}));
+    choose("Delete Point");
+    EXPECT_EQ(frames(305), QList<int>{10});
+    EXPECT_EQ(container->pathShape()->subpathPointCount(0), 1);
+    ASSERT_EQ(undo->size(), 1);
+    undo->undo();
+    EXPECT_EQ(frames(305), (QList<int>{0, 10, 20}));
+    EXPECT_EQ(container->pathShape()->subpathPointCount(0), 3);
+
+    container->contextMenu(QPoint(0, 0));
+    choose("Select All");
+    for (BaseLayer* k : group->keyframes(305))
+        EXPECT_TRUE(static_cast<BaseEditor*>(k)->isSelected());
+
+    // The object is deleted while its menu is open: the chosen entry finds nothing to act on.
+    container->contextMenu(QPoint(0, 0));
+    d.doc->destroyEditorObject(group, false);
+    group = nullptr;
+    const int steps = undo->size();
+    choose("Delete Point");
+    EXPECT_EQ(undo->size(), steps);
+    runner = popup;
 }
