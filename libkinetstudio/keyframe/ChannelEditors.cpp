@@ -59,6 +59,12 @@ EffectKeyframeEditor::EffectKeyframeEditor(BaseEditorFactory* factory) : BaseKey
         m_value = addValue(new Property<EffectModel>(d, EffectModel()));
 }
 
+void EffectKeyframeEditor::getPropertyMapImpl(QMap<QString, PropertyValue>& map)
+{
+    for (const char* id : {"locked", "visible", "zindex"})
+        map.remove(QString::fromLatin1(id));
+}
+
 void EffectKeyframeEditor::setKeyframe(BaseEditor* object)
 {
     if (!object)

@@ -54,6 +54,8 @@ public:
     static const char* kindName() { return "EffectKeyframe"; }
     static void define(BaseKeyframeEditorFactory& factory);
     explicit EffectKeyframeEditor(BaseEditorFactory* factory);
+    // An effect's keyframe keeps its selection in its saved map.
+    void getPropertyMapImpl(QMap<QString, PropertyValue>& map) override;
 
     using BaseKeyframeEditor::setKeyframe;
     void setKeyframe(BaseEditor* object) override;

@@ -212,6 +212,15 @@ TEST_F(Keyframes, MadeFromAMapWithInitAndAFrame)
     for (const char* id : {"selected", "locked", "visible", "zindex"})
         EXPECT_FALSE(saved.contains(id)) << id;
     EXPECT_TRUE(saved.contains("keyframe") && saved.contains("easing") && saved.contains("position"));
+    // An effect's keyframe is the one kind that keeps its selection.
+    QMap<QString, PropertyValue> effectMap = initMap();
+    auto* effect = dynamic_cast<BaseKeyframeEditor*>(
+        d.doc->createEditorObject(container, "EffectKeyframe", effectMap, false, true, true));
+    ASSERT_TRUE(effect);
+    QMap<QString, PropertyValue> effectSaved;
+    effect->getPropertyMap(effectSaved);
+    EXPECT_TRUE(effectSaved.contains("selected"));
+    EXPECT_FALSE(effectSaved.contains("zindex"));
 }
 
 TEST_F(Keyframes, EasingCodesNoCurveKnowsAreReadAsLinear)
