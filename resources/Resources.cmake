@@ -1,6 +1,6 @@
-# The program's resource tree (":/resources/..."): application icons, the compiled translations
-# and the three first-run archives, made from the folders under resources/ into the build
-# folder. tq_program_resources(<target>) compiles the tree into <target>. The archives are kept
+# The program's resource tree (":/resources/..."): application and provider icons, the compiled
+# translations and the three first-run archives, made from the folders under resources/ into the
+# build folder. tq_program_resources(<target>) compiles the tree into <target>. The archives are kept
 # uncompressed in the resource tree (they are zip files already).
 find_program(TQ_LRELEASE NAMES lrelease-qt5 lrelease HINTS /usr/lib/qt5/bin /usr/lib/x86_64-linux-gnu/qt5/bin REQUIRED)
 
@@ -44,11 +44,27 @@ function(tq_program_resources target)
 
   file(GLOB icons ${src}/appicons/*.png)
   set(entries)
+  set(scene_files)
   foreach(icon ${icons})
     get_filename_component(name ${icon} NAME)
     configure_file(${icon} ${bin}/resources/appicons/${name} COPYONLY)
     string(APPEND entries "    <file>resources/appicons/${name}</file>\n")
   endforeach()
+  # The built-in transition and stinger scenes.
+  file(GLOB scenes RELATIVE ${src} CONFIGURE_DEPENDS ${src}/contents/transitions/*.ksprj ${src}/contents/stinger/*.ksprj)
+  foreach(scene ${scenes})
+    configure_file(${src}/${scene} ${bin}/resources/${scene} COPYONLY)
+    string(APPEND entries "    <file>resources/${scene}</file>\n")
+    list(APPEND scene_files ${src}/${scene})
+  endforeach()
+  # The streaming providers' and chat readers' icons, at the top of the tree.
+  file(GLOB provider_icons ${src}/providers/*.png)
+  foreach(icon ${provider_icons})
+    get_filename_component(name ${icon} NAME)
+    configure_file(${icon} ${bin}/resources/${name} COPYONLY)
+    string(APPEND entries "    <file>resources/${name}</file>\n")
+  endforeach()
+  list(APPEND icons ${provider_icons})
   # The remote-control web page.
   configure_file(${src}/webclient.html ${bin}/resources/webclient.html COPYONLY)
   string(APPEND entries "    <file>resources/webclient.html</file>\n")
@@ -69,7 +85,7 @@ function(tq_program_resources target)
   add_custom_command(
     OUTPUT ${rcc_out}
     COMMAND Qt5::rcc --no-compress --name tornquil_${target} ${bin}/tornquil.qrc -o ${rcc_out}
-    DEPENDS ${bin}/tornquil.qrc ${zips} ${qms} ${icons} ${src}/webclient.html
+    DEPENDS ${bin}/tornquil.qrc ${zips} ${qms} ${icons} ${scene_files} ${src}/webclient.html
     WORKING_DIRECTORY ${bin}
     VERBATIM)
   set_source_files_properties(${rcc_out} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)

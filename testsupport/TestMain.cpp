@@ -5,9 +5,21 @@
 #include <cstdlib>
 #include <thread>
 #include <xcb/xcb.h>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 #include <gmock/gmock.h>
 #include <memory>
+
+// The screens a test program needs of its own, where it defines them (see startOwnDisplay).
+extern "C" const char* const tqTestScreens __attribute__((weak));
 
 namespace {
 // On a loaded machine the X server can refuse a connection for a moment while many test
@@ -28,6 +40,62 @@ void waitForDisplay()
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
+
+// A test program whose tests need screens of their own defines tqTestScreens (or the
+// environment sets TQ_TEST_SCREENS), for example "1280x720x24,1920x1200x24": it runs on an
+// Xvfb of its own with one X screen per entry, started here and ended with the program.
+// Returns the server's process id, or 0.
+pid_t startOwnDisplay(const char* screens)
+{
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3"};
+    std::string list(screens);
+    int number = 0;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = list.find_first_of(", ", at);
+        const std::string entry = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!entry.empty()) {
+            args.push_back("-screen");
+            args.push_back(std::to_string(number++));
+            args.push_back(entry);
+        }
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    for (const char* option : {"-nolisten", "tcp", "-noreset"})
+        args.push_back(option);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server ends with the test program, also when the program crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        dup2(fds[1], 3);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0)
+            dup2(quiet, 2);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string display;
+    pollfd wait{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid > 0 && poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        display += c;
+    close(fds[0]);
+    if (display.empty()) {
+        std::fprintf(stderr, "TQ_TEST_SCREENS: Xvfb did not start\n");
+        return pid;
+    }
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    return pid;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,13 +108,25 @@ int main(int argc, char** argv)
     if (listing)
         return RUN_ALL_TESTS();
 
+    const char* screens = std::getenv("TQ_TEST_SCREENS");
+    if (!screens && &tqTestScreens)
+        screens = tqTestScreens;
+    const pid_t ownDisplay = screens && *screens ? startOwnDisplay(screens) : 0;
     // Without a display there is no GL; non-GL tests still run on the offscreen platform and
     // GL tests skip themselves.
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     waitForDisplay();
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinTest");
-    QApplication::setApplicationName("TornquilTest");
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setOrganizationName("BrellinTest");
+        QApplication::setApplicationName("TornquilTest");
+        result = RUN_ALL_TESTS();
+    }
+    if (ownDisplay > 0) {
+        kill(ownDisplay, SIGTERM);
+        waitpid(ownDisplay, nullptr, 0);
+    }
+    return result;
 }

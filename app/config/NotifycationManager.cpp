@@ -1,6 +1,13 @@
 #include "app/config/NotifycationManager.h"
 
-NotifycationManager::NotifycationManager(QObject* parent) : QObject(parent) {}
+#include "app/inputs/MediaGroup.h"
+
+NotifycationManager::NotifycationManager(QObject* parent) : QObject(parent)
+{
+    // Broadcasts from engine threads reach their listeners queued, with the slot's pointer.
+    qRegisterMetaType<MediaGroup*>("MediaGroup*");
+}
+
 NotifycationManager::~NotifycationManager() = default;
 
 void NotifycationManager::addNotifycation(int kind, MediaGroup* slot)

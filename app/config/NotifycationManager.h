@@ -1,8 +1,11 @@
 #pragma once
-// The slot-change broadcast: the input configuration dialog and its pages refresh for the slot
-// a notification names (kind 0: the slot's source changed).
+// The slot-change broadcast: the input slots announce through it that a slot was emptied, that
+// its new source finished initialising or that its capture device changed format; the input
+// configuration dialog and its parts refresh for the slot a notification names (kind 0).
 //
-// Thread: the user-interface thread. One instance (Singleton).
+// Thread: emitted on the user-interface thread and on engine threads; listeners connect with
+// Qt's automatic connection, so their handlers run queued on the user-interface thread. One
+// instance (Singleton), made by the project manager after the slot manager.
 
 #include "libcommon/core/Singleton.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/outputs/StreamingManager.h"
 #include "app/window/WindowManager.h"
-#include "libkinetengine/sources/chat/ChatProvider.h"
+#include "app/outputs/providers/ChatProvider.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -60,6 +60,14 @@ void MediaManager::initialize()
         connect(this, &MediaManager::loaded, project, &ProjectManager::progressStep);
 }
 
+bool MediaManager::makeCurrent()
+{
+    if (!glContext)
+        return false;
+    glContext->makeCurrent();
+    return true;
+}
+
 void MediaManager::doneCurrent()
 {
     if (glContext)

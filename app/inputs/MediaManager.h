@@ -66,6 +66,11 @@ public:
     // (MarkIn, MarkOut) of the slot's entry of path; (-1, -1) without one.
     QPair<double, double> markInEffectSetting(int layoutType, int layoutIndex, const QString& path);
 
+    // The slots' GL context (shared with the engine's) current on the calling thread, and let
+    // go again; false without one.
+    bool makeCurrent();
+    void doneCurrent();
+
     // A picture as base64 PNG text, and back (null unless the text is a PNG).
     static QJsonValue jsonValFromPixmap(const QPixmap& pixmap);
     static QPixmap pixmapFrom(const QString& text);
@@ -83,7 +88,6 @@ public slots:
 
 private:
     void initialize();
-    void doneCurrent();
     // Reads one camera slot's "CAMERA" entry and puts its source into the slot.
     void loadCamera(int index, const QJsonObject& entry);
     void loadPtz(int index, const QJsonObject& entry);

@@ -7,6 +7,8 @@
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
+#include "app/inputs/Kinet.h"
+#include "app/media/MePropertyWidget.h"
 #include "app/media/MediaListWidget.h"
 #include "app/media/MediaSlider.h"
 #include "app/media/MediaTimeSetting.h"
@@ -15,6 +17,7 @@
 #include "app/studio/KinetStudio.h"
 #include "app/studio/MovieItem.h"
 #include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
@@ -113,7 +116,7 @@ void Ui_GfxListWidget::setupUi(QWidget* root)
     sceneGrid->addWidget(addScene, 1, 4);
     sceneGrid->addWidget(removeScene, 1, 5);
     sceneSplitter->addWidget(sceneGroup);
-    propertyWidget = new QWidget(sceneSplitter);
+    propertyWidget = new MePropertyWidget(sceneSplitter);
     propertyWidget->setObjectName(QStringLiteral("propertyWidget"));
     propertyWidget->setMinimumWidth(200);
     propertyWidget->setMaximumWidth(300);
@@ -153,6 +156,8 @@ GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxLi
     connect(ui->multiSelect, &QToolButton::toggled, this, &GfxListWidget::selectModeChange);
     connect(ui->lineEdit, &QLineEdit::textChanged, this, &GfxListWidget::textFilterChanged);
     connect(ui->contentsList, &QListWidget::currentItemChanged, this, &GfxListWidget::contentsItemChanged);
+    connect(ui->sceneList, &QListWidget::currentItemChanged, this, &GfxListWidget::sceneItemChanged);
+    connect(ui->importMedia, &QToolButton::clicked, this, &GfxListWidget::importMedia);
     connect(ui->contentsList, &QListWidget::itemClicked, this, &GfxListWidget::itemClick);
     RangeSlider* slider = ui->positionSlider->slider();
     connect(slider, &RangeSlider::mainValueChanged, this, &GfxListWidget::positionChange);
@@ -160,6 +165,7 @@ GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxLi
     connect(ui->previousFrame, &QToolButton::clicked, this, &GfxListWidget::previousFrame);
     connect(ui->nextFrame, &QToolButton::clicked, this, &GfxListWidget::nextFrame);
     connect(ui->contentsList, &ListWidget::itemMoved, this, &GfxListWidget::contentsItemMove);
+    connect(ui->sceneList, &ListWidget::itemMoved, this, &GfxListWidget::sceneItemMove);
 }
 
 GfxListWidget::~GfxListWidget()
@@ -207,8 +213,13 @@ void GfxListWidget::initModelBinding(int layout, int index)
             connect(ui->sceneList, &ListWidget::itemSelectionChanged, scene, setInt);
         if (select)
             connect(select, intChanged, this, &GfxListWidget::currentRowChange);
+        if (scene)
+            connect(scene, intChanged, this, &GfxListWidget::currentSceneChange);
     }
     TransportForm::bindValues(*ui, layout, index);
+    ui->propertyWidget->initModelBinding(layout, index);
+    if (KinetEngine* engine = KinetEngine::instance())
+        engine->addVideoRender(ui->propertyWidget);
     if (MediaGroup* slot = group()) {
         connect(slot, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::positionChange, Qt::QueuedConnection);
         connect(slot, &MediaGroup::positionChanged, ui->positionSlider, &MediaSlider::mainValueChange,
@@ -220,7 +231,11 @@ void GfxListWidget::initModelBinding(int layout, int index)
     ui->duplicateScene->setToolTip(tr("Duplicate Scene"));
     ui->addScene->setToolTip(tr("Add Scene"));
     ui->removeScene->setToolTip(tr("Remove Scene"));
+    connect(ui->addContents, &QToolButton::clicked, this, &GfxListWidget::addContents);
     connect(ui->removeContents, &QToolButton::clicked, this, &GfxListWidget::removeContents);
+    connect(ui->duplicateScene, &QToolButton::clicked, this, &GfxListWidget::duplicateScene);
+    connect(ui->addScene, &QToolButton::clicked, this, &GfxListWidget::addScene);
+    connect(ui->removeScene, &QToolButton::clicked, this, &GfxListWidget::removeScene);
 }
 
 MediaGroup* GfxListWidget::group() const
@@ -261,6 +276,7 @@ void GfxListWidget::clearItems()
     ui->positionSlider->deInitialize();
     ui->sceneList->clear();
     ui->contentsList->clear();
+    ui->propertyWidget->clearItems();
     ui->play->setChecked(false);
 }
 
@@ -343,6 +359,9 @@ void GfxListWidget::contentsItemChanged(QListWidgetItem* current, QListWidgetIte
     ProjectManager* project = ProjectManager::instance();
     if (!media || !project)
         return;
+    // The panel lets go of the playing document before the slot replaces it.
+    ui->propertyWidget->stopCamera();
+    ui->propertyWidget->clearItems();
     if (!current) {
         ui->sceneList->clear();
         media->setMedia(m_layout, m_index, nullptr);
@@ -354,7 +373,7 @@ void GfxListWidget::contentsItemChanged(QListWidgetItem* current, QListWidgetIte
     preset.mediaInfo()->duration = itemDuration(item);
     SourcePath::set(preset, item->mediaPath());
     media->setMedia(m_layout, m_index, &preset);
-    // The scene list is filled from a playing scene source; the slot plays none yet.
+    rebuildScenes();
 }
 
 void GfxListWidget::removeContents()
@@ -377,6 +396,7 @@ void GfxListWidget::removeContents()
     if (rememberedGone)
         ui->sceneList->clear();
     if (list->count() == 0 || rememberedGone) {
+        ui->propertyWidget->clearItems();
         if (MediaManager* media = MediaManager::instance())
             media->setMedia(m_layout, m_index, nullptr);
         const bool blocked = list->blockSignals(true);
@@ -431,8 +451,10 @@ void GfxListWidget::textFilterChanged(const QString& text)
 
 void GfxListWidget::showContextMenu(const QPoint& pos)
 {
+    if (sender() == ui->sceneList)
+        return showSceneMenu(pos);
     if (sender() != ui->contentsList)
-        return; // the scene list's menu works on scenes, which the slot has none of yet
+        return;
     QListWidget* list = ui->contentsList;
     QListWidgetItem* under = list->itemAt(pos);
     const bool single = list->selectionMode() == QAbstractItemView::SingleSelection;
@@ -445,7 +467,6 @@ void GfxListWidget::showContextMenu(const QPoint& pos)
     QAction* remove = nullptr;
     if (single) {
         add = menu.addAction(tr("Add"));
-        add->setEnabled(false); // new projects are written by the studio, which writes none yet
         if (isEnableEdit(group())) {
             duration = menu.addAction(tr("Duration"));
             duration->setEnabled(under != nullptr);
@@ -473,6 +494,8 @@ void GfxListWidget::showContextMenu(const QPoint& pos)
         const bool blocked = list->blockSignals(true);
         list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
         list->blockSignals(blocked);
+    } else if (chosen == add) {
+        addContents();
     } else if (chosen == remove) {
         removeContents();
     } else if (chosen == duration) {
@@ -480,14 +503,6 @@ void GfxListWidget::showContextMenu(const QPoint& pos)
     }
 }
 
-bool GfxListWidget::isEnableEdit(MediaGroup*) const
-{
-    return false;
-}
-
-void GfxListWidget::edit(MediaGroup*, bool) {}
-
-void GfxListWidget::gfxKinetSave(QString) {}
 
 void GfxListWidget::selectModeChange(bool value)
 {

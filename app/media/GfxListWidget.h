@@ -6,8 +6,10 @@
 // contents list is kept in the project's "MEDIA" object under the slot's display name; an
 // entry whose file is gone is looked for by file name below the Contents folder.
 //
-// Until the studio reads and writes scene files the scene list stays empty, the slot plays no
-// scene and a project cannot be opened for editing from here.
+// The scene list shows the scenes of the project the slot plays; choosing one makes the slot
+// play it, and the scene buttons and menu add, duplicate, rename, remove and reorder scenes,
+// saving the project each time. Projects made here (internal mode 1) open in the studio window
+// ("Edit"), which locks the contents controls until the studio has saved.
 //
 // Thread: the user-interface thread. Owns its form.
 
@@ -21,8 +23,10 @@
 
 class CheckBox;
 class Frame;
+class Kinet;
 class ListWidget;
 class MediaGroup;
+class MePropertyWidget;
 class MediaSlider;
 class MovieItem;
 class QLabel;
@@ -30,6 +34,10 @@ class QListWidgetItem;
 class QToolButton;
 class SearchLineEdit;
 class Splitter;
+
+namespace KStudio {
+class SceneEditor;
+}
 
 struct Ui_GfxListWidget {
     QWidget* widget;
@@ -50,7 +58,7 @@ struct Ui_GfxListWidget {
     QToolButton* duplicateScene;
     QToolButton* addScene;
     QToolButton* removeScene;
-    QWidget* propertyWidget;
+    MePropertyWidget* propertyWidget;
     Frame* controlContainer;
     QToolButton* importMedia;
     MediaSlider* positionSlider;
@@ -105,11 +113,19 @@ signals:
     void loaded(int type, int step);
 
 public slots:
+    void importMedia();
     void loadMedia(const QJsonArray& elements);
     void contentsItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+    void sceneItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+    void addContents();
     void removeContents();
     void durationContents();
+    void duplicateScene();
+    void addScene();
+    void removeScene();
+    void renameScene();
     void currentRowChange(int row) override;
+    void currentSceneChange(int row);
     void positionChange(int value);
     void textFilterChanged(const QString& text);
     void showContextMenu(const QPoint& pos);
@@ -121,8 +137,18 @@ public slots:
     void nextFrame();
     void sliderPress();
     void contentsItemMove(QListWidgetItem* src, QListWidgetItem* dst);
+    void sceneItemMove(QListWidgetItem* src, QListWidgetItem* dst);
 
 private:
+    // The slot's scene source, or null.
+    Kinet* kinet() const;
+    void rebuildScenes();
+    QListWidgetItem* addSceneEntry(KStudio::SceneEditor* scene);
+    void showSceneMenu(const QPoint& pos);
+    // Asks for a scene name ("Scene N" proposed); empty when cancelled.
+    QString askSceneName(const QString& title);
+    bool sceneLimitReached(Kinet* source);
+    void setContentsLocked(bool locked);
     MovieItem* makeItem(const QString& path) const;
     QString displayName() const;
     MediaGroup* group() const;

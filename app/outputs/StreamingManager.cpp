@@ -1,7 +1,7 @@
 #include "app/outputs/StreamingManager.h"
 
 #include "libencoder/core/LibEncoder.h"
-#include "libkinetengine/sources/chat/ChatProvider.h"
+#include "app/outputs/providers/ChatProvider.h"
 
 #include "app/system/CredentialStore.h"
 

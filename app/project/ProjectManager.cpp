@@ -19,6 +19,7 @@
 #include "app/system/FileLogger.h"
 #include "app/system/Zip.h"
 #include "libtally/server/TallyManager.h"
+#include "app/render/RenderViewGL.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
@@ -104,6 +105,10 @@ ProjectManager::~ProjectManager()
             m_engine->setProgram(bus, nullptr);
         }
     }
+    // The switcher view's display thread draws the input slots: it ends before they go.
+    if (WindowManager* window = WindowManager::instance())
+        if (RenderViewGL* view = window->renderer())
+            view->stopDisplay();
     deleteInstance<MediaManager>();
     deleteInstance<MacroManager>();
     deleteInstance<HotkeyManager>();

@@ -229,15 +229,24 @@ void NormalRenderer::render(double ratio, bool flip)
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int W = m_view->width(), H = m_view->height();
-    painter.fillRect(QRect(0, 0, W, H), m_background);
+    // Brushes and the pen made once: one made from a colour for each fill would allocate per
+    // picture.
+    if (m_backgroundBrush.color() != m_background)
+        m_backgroundBrush = QBrush(m_background);
+    if (m_handleBrush.color() != m_handleColor)
+        m_handleBrush = QBrush(m_handleColor);
+    static const QBrush darkBrush(QColor(10, 10, 10));
+    static const QBrush blackBrush(Qt::black);
+    static const QPen framePen(darkBrush, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter.fillRect(QRect(0, 0, W, H), m_backgroundBrush);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_handleColor);
+    painter.setBrush(m_handleBrush);
     painter.drawRect(m_handle);
 
     const int background = Checkerboard::preference();
     const QRect bounds[2] = {layoutSection(ProgramSection, m_programArea), layoutSection(SourceSection, m_sourceArea)};
     if (background == Checkerboard::CheckerboardBackground) {
-        painter.setBrush(QColor(10, 10, 10));
+        painter.setBrush(darkBrush);
         for (const QRect& rect : bounds)
             painter.drawRect(rect);
     }
@@ -248,7 +257,7 @@ void NormalRenderer::render(double ratio, bool flip)
         const QRect& rect = item->previewRect();
         const bool big = item->layoutType() == LayoutType::Preview || item->layoutType() == LayoutType::Program;
         if (background == Checkerboard::BlackBackground)
-            painter.fillRect(rect, Qt::black);
+            painter.fillRect(rect, blackBrush);
         else
             Checkerboard::draw(painter, m_checker[big ? 0 : 1], rect);
         if (item->layoutType() == LayoutType::Preview) {
@@ -263,7 +272,7 @@ void NormalRenderer::render(double ratio, bool flip)
         item->drawText(&painter, item->layoutType() != LayoutType::Preview, 1.0, BaseItem::TopLeft);
     }
     if (engine && engine->isInitialize()) {
-        painter.setPen(QPen(QBrush(QColor(10, 10, 10)), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setPen(framePen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(m_programArea);
         painter.drawRect(m_sourceArea);

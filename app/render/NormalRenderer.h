@@ -11,6 +11,7 @@
 
 #include "app/render/BaseRenderer.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -86,6 +87,8 @@ private:
     Section m_sections[2];
     QColor m_background;
     QColor m_handleColor;
+    QBrush m_backgroundBrush;
+    QBrush m_handleBrush;
     QRect m_handle;
     QRect m_programArea;
     QRect m_sourceArea;

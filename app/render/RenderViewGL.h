@@ -58,6 +58,10 @@ public:
     // thread; a null image when none is composed within timeoutMs. For checks and diagnostics.
     QImage grabPicture(int timeoutMs);
 
+    // Ends the display thread (idempotent; the destructor calls it too). Whoever deletes what the
+    // renderers read (the input slots) stops the display first.
+    void stopDisplay();
+
 public slots:
     void render() override;
     void renderModeChange(int mode) override;
@@ -76,8 +80,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void stopDisplay();
-
     ProjectPreset m_preset;
     WorkerThread* m_thread = nullptr;
     std::atomic<int> m_canvasChanging{0};

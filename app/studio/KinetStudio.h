@@ -13,6 +13,7 @@
 #include <memory>
 
 class DeviceManager;
+class KinetListView;
 class LibKinetStudio;
 class ProjectPreset;
 
@@ -36,10 +37,15 @@ public:
     virtual void canvasChange(int width, int height);
     // Shows a scene manager's scene.
     void openScene(KStudio::SceneManager* scene, QUrl url);
+    // The document the studio works on, or null.
+    KStudio::SceneManager* sceneManager() const;
+    // The studio's list of camera views.
+    KinetListView* kinetListView() const { return m_kinetList; }
 
 signals:
     void sceneSaved(QString path);
 
 private:
     std::unique_ptr<LibKinetStudio> m_library;
+    KinetListView* m_kinetList;
 };

@@ -1,19 +1,323 @@
 #include "app/switcher/TransitionListWidget.h"
 
-TransitionListWidget::TransitionListWidget(QWidget* parent) : QWidget(parent) {}
-TransitionListWidget::~TransitionListWidget() = default;
+#include "app/project/ProjectManager.h"
+#include "app/studio/MovieItem.h"
+#include "app/switcher/StingerEditor.h"
+#include "app/switcher/TransitionItems.h"
+#include "app/switcher/TransitionWidget.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/mix/ITransition.h"
+#include "libwidgets/widgets/containers/Frame.h"
+#include "libwidgets/widgets/containers/TabWidget.h"
+#include "libwidgets/widgets/lists/ItemDelegate.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/lists/SearchLineEdit.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kTransitions = ":/resources/contents/transitions";
+const char* const kStingers = ":/resources/contents/stinger";
+
+QStringList entries(const char* folder)
+{
+    const QDir dir{QLatin1String(folder)};
+    QStringList files;
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+        files << dir.filePath(name);
+    return files;
+}
+
+QWidget* header(QWidget* page, const char* row, const char* nameLabel, const char* iconLabel, const char* search,
+                QLabel** nameOut, QLabel** iconOut, SearchLineEdit** searchOut)
+{
+    auto* widget = new QWidget(page);
+    widget->setObjectName(QLatin1String(row));
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    *nameOut = new QLabel(widget);
+    (*nameOut)->setObjectName(QLatin1String(nameLabel));
+    layout->addWidget(*nameOut);
+    layout->addStretch();
+    *iconOut = new QLabel(widget);
+    (*iconOut)->setObjectName(QLatin1String(iconLabel));
+    (*iconOut)->setPixmap(QPixmap(QStringLiteral(":/resources/appicons/search.png"))
+                              .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    layout->addWidget(*iconOut);
+    *searchOut = new SearchLineEdit(widget);
+    (*searchOut)->setObjectName(QLatin1String(search));
+    (*searchOut)->setFixedWidth(120);
+    (*searchOut)->setFocusPolicy(Qt::ClickFocus);
+    layout->addWidget(*searchOut);
+    return widget;
+}
+} // namespace
+
+void Ui_TransitionListWidget::setupUi(QWidget* browser)
+{
+    if (browser->objectName().isEmpty())
+        browser->setObjectName(QStringLiteral("TransitionListWidget"));
+    browser->resize(515, 545);
+    verticalLayout_2 = new QVBoxLayout(browser);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    const QMargins m = verticalLayout_2->contentsMargins();
+    verticalLayout_2->setContentsMargins(0, 0, 0, m.bottom());
+    tabWidget = new TabWidget(browser);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+
+    Transition = new QWidget();
+    Transition->setObjectName(QStringLiteral("Transition"));
+    auto* transitionLayout = new QVBoxLayout(Transition);
+    widget_2 = header(Transition, "widget_2", "name", "label", "transitionSearch", &name, &label, &transitionSearch);
+    transitionLayout->addWidget(widget_2);
+    listWidget = new ListWidget(Transition);
+    listWidget->setObjectName(QStringLiteral("listWidget"));
+    listWidget->setFocusPolicy(Qt::NoFocus);
+    listWidget->setFrameShape(QFrame::NoFrame);
+    transitionLayout->addWidget(listWidget);
+    tabWidget->addTab(Transition, QString());
+
+    Stinger = new QWidget();
+    Stinger->setObjectName(QStringLiteral("Stinger"));
+    auto* stingerLayout = new QVBoxLayout(Stinger);
+    stingerLayout->setObjectName(QStringLiteral("verticalLayout_4"));
+    widget_3 = header(Stinger, "widget_3", "stingerName", "label_2", "stingerSearch", &stingerName, &label_2, &stingerSearch);
+    stingerLayout->addWidget(widget_3);
+    stingerList = new ListWidget(Stinger);
+    stingerList->setObjectName(QStringLiteral("stingerList"));
+    stingerList->setFocusPolicy(Qt::NoFocus);
+    stingerList->setFrameShape(QFrame::NoFrame);
+    stingerLayout->addWidget(stingerList);
+    stingerEditor = new StingerEditor(Stinger);
+    stingerEditor->setObjectName(QStringLiteral("stingerEditor"));
+    stingerLayout->addWidget(stingerEditor);
+    tabWidget->addTab(Stinger, QString());
+    verticalLayout_2->addWidget(tabWidget);
+
+    frame = new Frame(browser);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::HLine);
+    frame->setFrameShadow(QFrame::Raised);
+    verticalLayout_2->addWidget(frame);
+    widget = new QWidget(browser);
+    widget->setObjectName(QStringLiteral("widget"));
+    auto* row = new QHBoxLayout(widget);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
+    okCancel = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, widget);
+    okCancel->setObjectName(QStringLiteral("okCancel"));
+    okCancel->setCenterButtons(true);
+    row->addWidget(okCancel);
+    verticalLayout_2->addWidget(widget);
+    retranslateUi(browser);
+    tabWidget->setCurrentIndex(0);
+}
+
+void Ui_TransitionListWidget::retranslateUi(QWidget*)
+{
+    tabWidget->setTabText(tabWidget->indexOf(Transition), tr("Transition"));
+    tabWidget->setTabText(tabWidget->indexOf(Stinger), tr("Stinger"));
+}
+
+TransitionListWidget::TransitionListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_TransitionListWidget)
+{
+    ui->setupUi(this);
+    setUpList(ui->listWidget);
+    setUpList(ui->stingerList);
+    m_stingerPage = ui->Stinger;
+    connect(ui->transitionSearch, &QLineEdit::textChanged, this, &TransitionListWidget::textFilterChanged);
+    connect(ui->stingerSearch, &QLineEdit::textChanged, this, &TransitionListWidget::textFilterChanged);
+    connect(ui->listWidget, &QListWidget::itemEntered, this, &TransitionListWidget::itemEnter);
+    connect(ui->stingerList, &QListWidget::currentItemChanged, this, &TransitionListWidget::stingerChange);
+    connect(ui->okCancel, &QDialogButtonBox::accepted, ui->stingerEditor, &StingerEditor::accepted);
+    connect(ui->okCancel, &QDialogButtonBox::accepted, this, &TransitionListWidget::accepted);
+    connect(ui->okCancel, &QDialogButtonBox::rejected, this, &TransitionListWidget::rejected);
+    if (ProjectManager* project = ProjectManager::instance())
+        connect(this, &TransitionListWidget::loaded, project, &ProjectManager::progressStep);
+}
+
+TransitionListWidget::~TransitionListWidget()
+{
+    // The stinger page is ours also while its tab is removed.
+    if (ui->tabWidget->indexOf(m_stingerPage) < 0)
+        delete m_stingerPage;
+    delete ui;
+}
+
+void TransitionListWidget::setUpList(ListWidget* list)
+{
+    list->setIconSize(m_thumbnailSize);
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setResizeMode(QListView::Adjust);
+    list->setWordWrap(true);
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    list->setAttribute(Qt::WA_Hover, true);
+    list->setMouseTracking(true);
+    list->setItemDelegate(new ItemDelegate(list));
+    list->installEventFilter(this);
+}
+
+bool TransitionListWidget::stingerShown() const
+{
+    return ui->tabWidget->count() > 1 && ui->tabWidget->currentWidget() == m_stingerPage;
+}
+
+void TransitionListWidget::seCurrentItem(TransitionWidget* panel, bool fromButton)
+{
+    m_panel = panel;
+    m_fromButton = fromButton;
+    if (!panel)
+        return;
+    const int layer = panel->layer();
+    if (layer > 0) {
+        if (ui->tabWidget->count() == 2)
+            ui->tabWidget->removeTab(ui->tabWidget->indexOf(m_stingerPage));
+        ui->name->setText(tr("DSK %1").arg(layer));
+    } else {
+        if (ui->tabWidget->count() == 1)
+            ui->tabWidget->addTab(m_stingerPage, tr("Stinger"));
+        ui->name->setText(tr("BKGD"));
+        ui->stingerName->setText(tr("BKGD"));
+    }
+    ui->listWidget->setCurrentRow(-1);
+    ui->stingerList->setCurrentRow(-1);
+
+    const QString path = TransitionItems::mediaPath(panel->currentItem());
+    for (int row = 0; row < ui->listWidget->count(); ++row) {
+        if (TransitionItems::mediaPath(ui->listWidget->item(row)) == path) {
+            ui->listWidget->setCurrentRow(row);
+            ui->tabWidget->setCurrentWidget(ui->Transition);
+            return;
+        }
+    }
+    if (layer > 0)
+        return;
+    for (int row = 0; row < ui->stingerList->count(); ++row) {
+        if (TransitionItems::mediaPath(ui->stingerList->item(row)) == path) {
+            ui->stingerList->setCurrentRow(row);
+            ui->tabWidget->setCurrentWidget(m_stingerPage);
+            return;
+        }
+    }
+}
+
+QStringList TransitionListWidget::contentsFiles() const
+{
+    return TransitionItems::contentsList(QStringLiteral("Transition"));
+}
 
 int TransitionListWidget::itemCount() const
 {
-    return 0;
+    return int(entries(kTransitions).size() + entries(kStingers).size() + contentsFiles().size());
 }
 
-void TransitionListWidget::loadItems() {}
-
-void TransitionListWidget::clearItems() {}
-
-void TransitionListWidget::seCurrentItem(TransitionWidget* widget, bool flag)
+void TransitionListWidget::loadItems()
 {
-    m_panel = widget;
-    m_flag = flag;
+    for (const QString& file : entries(kStingers))
+        loadItem(ui->stingerList, file, true, true);
+    for (const QString& file : entries(kTransitions))
+        loadItem(ui->listWidget, file, true, true);
+    for (const QString& file : contentsFiles())
+        loadItem(ui->listWidget, file, false, true);
+    updateContentSetting();
+}
+
+void TransitionListWidget::loadItem(ListWidget* list, const QString& path, bool isDefault, bool emitLoaded)
+{
+    if (MovieItem* item = TransitionItems::loadItem(path, m_thumbnailSize, list->font())) {
+        if (isDefault)
+            item->setData(TransitionRole::Default, QStringLiteral("default"));
+        if (TransitionItems::isStinger(item))
+            item->setData(TransitionRole::StingerClip, QSettings().value(TransitionItems::clipKey(item)).toString());
+        list->addItem(item);
+    }
+    if (emitLoaded)
+        emit loaded(100, 1);
+}
+
+void TransitionListWidget::updateContentSetting()
+{
+    QStringList files;
+    for (int row = 0; row < ui->listWidget->count(); ++row) {
+        QListWidgetItem* item = ui->listWidget->item(row);
+        if (!item->data(TransitionRole::Default).isValid())
+            files << TransitionItems::mediaPath(item);
+    }
+    TransitionItems::setContentsList(QStringLiteral("Transition"), files);
+}
+
+void TransitionListWidget::clearItems()
+{
+    for (ListWidget* list : {ui->listWidget, ui->stingerList}) {
+        const QSignalBlocker block(list);
+        list->clear();
+    }
+    ui->stingerEditor->setCurrentItem(nullptr);
+}
+
+void TransitionListWidget::textFilterChanged(QString text)
+{
+    ListWidget* list = sender() == ui->stingerSearch ? ui->stingerList : ui->listWidget;
+    const bool blank = text.trimmed().isEmpty();
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        item->setHidden(!text.isEmpty() && !blank && !item->text().contains(text, Qt::CaseInsensitive));
+    }
+}
+
+void TransitionListWidget::stingerChange(QListWidgetItem* current, QListWidgetItem*)
+{
+    ui->stingerEditor->setCurrentItem(current);
+}
+
+void TransitionListWidget::itemEnter(QListWidgetItem*)
+{
+    // Thumbnails are still pictures: there is no preview playback to start.
+}
+
+bool TransitionListWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == ui->listWidget || watched == ui->stingerList) && event->type() == QEvent::HoverLeave)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransitionListWidget::accepted()
+{
+    ListWidget* list = stingerShown() ? ui->stingerList : ui->listWidget;
+    QListWidgetItem* chosen = list->currentItem();
+    TransitionWidget* panel = m_panel;
+    if (chosen && panel) {
+        const QString path = TransitionItems::mediaPath(chosen);
+        QListWidgetItem* current = panel->currentItem();
+        if (path != TransitionItems::mediaPath(current)) {
+            if (MovieItem* item = TransitionItems::loadItem(path, panel->thumbnailSize(), panel->listWidgetFont())) {
+                if (ITransition* transition = TransitionItems::createTransition(path)) {
+                    TransitionItems::setTransition(item, transition);
+                    panel->replaceItem(item, current);
+                } else {
+                    delete item;
+                }
+            }
+        } else if (stingerShown()) {
+            panel->transitionChange(current, nullptr);
+        }
+    }
+    if (WindowManager* window = WindowManager::instance())
+        window->hideTransitionList();
+}
+
+void TransitionListWidget::rejected()
+{
+    if (WindowManager* window = WindowManager::instance())
+        window->hideTransitionList();
 }

@@ -1,13 +1,54 @@
 #pragma once
-// The transition browser beside the switcher panel. Until it is built it is an empty frame
-// with no items.
+// The transition browser, the second page beside the switcher panel: the built-in and the
+// user's own transition scenes, and for the background bus the stinger scenes with the clip
+// chooser. OK puts the chosen scene into the transition panel that opened the browser.
 //
 // Thread: the user-interface thread.
 
 #include "app/switcher/TransitionWidget.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QSize>
+#include <QStringList>
 #include <QWidget>
+
+class Frame;
+class ListWidget;
+class QDialogButtonBox;
+class QHBoxLayout;
+class QLabel;
+class QListWidgetItem;
+class QVBoxLayout;
+class SearchLineEdit;
+class StingerEditor;
+class TabWidget;
+
+class Ui_TransitionListWidget {
+    Q_DECLARE_TR_FUNCTIONS(TransitionListWidget)
+public:
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    TabWidget* tabWidget = nullptr;
+    QWidget* Transition = nullptr;
+    QWidget* widget_2 = nullptr;
+    QLabel* name = nullptr;
+    QLabel* label = nullptr;
+    SearchLineEdit* transitionSearch = nullptr;
+    ListWidget* listWidget = nullptr;
+    QWidget* Stinger = nullptr;
+    QWidget* widget_3 = nullptr;
+    QLabel* stingerName = nullptr;
+    QLabel* label_2 = nullptr;
+    SearchLineEdit* stingerSearch = nullptr;
+    ListWidget* stingerList = nullptr;
+    StingerEditor* stingerEditor = nullptr;
+    Frame* frame = nullptr;
+    QWidget* widget = nullptr;
+    QDialogButtonBox* okCancel = nullptr;
+
+    void setupUi(QWidget* browser);
+    void retranslateUi(QWidget* browser);
+};
 
 class TransitionListWidget : public QWidget {
     Q_OBJECT
@@ -15,15 +56,41 @@ public:
     explicit TransitionListWidget(QWidget* parent = nullptr);
     ~TransitionListWidget() override;
 
+    // Attaches the browser to the panel it chooses for; fromButton: opened by the gear button.
+    void seCurrentItem(TransitionWidget* panel, bool fromButton);
+    TransitionWidget* currentPanel() const { return m_panel; }
+    bool currentFlag() const { return m_fromButton; }
+
     int itemCount() const;
     void loadItems();
     void clearItems();
-    // Attaches the browser to the transition panel it browses for; flag is kept for it.
-    void seCurrentItem(TransitionWidget* widget, bool flag);
-    TransitionWidget* currentPanel() const { return m_panel; }
-    bool currentFlag() const { return m_flag; }
+    // The user's own transition scenes ("ContentsList", "Transition").
+    QStringList contentsFiles() const;
+    void loadItem(ListWidget* list, const QString& path, bool isDefault, bool emitLoaded);
+    void updateContentSetting();
+
+    Ui_TransitionListWidget* form() const { return ui; }
+
+signals:
+    void loaded(int kind, int steps);
+
+public slots:
+    void textFilterChanged(QString text);
+    void stingerChange(QListWidgetItem* current, QListWidgetItem* previous);
+    void itemEnter(QListWidgetItem* item);
+    void accepted();
+    void rejected();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setUpList(ListWidget* list);
+    bool stingerShown() const;
+
+    Ui_TransitionListWidget* ui;
+    QSize m_thumbnailSize{80, 45};
     QPointer<TransitionWidget> m_panel;
-    bool m_flag = false;
+    bool m_fromButton = false;
+    QWidget* m_stingerPage = nullptr;
 };

@@ -1,19 +1,98 @@
 #pragma once
-// A transition panel of the switcher (one for the background bus, one per downstream keyer).
-// Until the panels are built it is an empty frame that knows its transition layer.
+// The transition panel of one mix bus: a short row of scene thumbnails (six for the background,
+// two for a keyer) and a duration slider. Each thumbnail owns the transition built from its
+// scene; the highlighted one is handed to the bus of the panel's layer. A stinger fixes the
+// duration to its clip's length and locks the slider. The gear button and a double click open
+// the transition browser for this panel.
 //
 // Thread: the user-interface thread.
 
+#include <QCoreApplication>
+#include <QSize>
+#include <QStringList>
 #include <QWidget>
+
+class ITransition;
+class ListWidget;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QListWidgetItem;
+class QToolButton;
+class QVBoxLayout;
+class Slider;
+
+class Ui_TransitionWidget {
+    Q_DECLARE_TR_FUNCTIONS(TransitionWidget)
+public:
+    QVBoxLayout* verticalLayout = nullptr;
+    QFrame* frame = nullptr;
+    ListWidget* listWidget = nullptr;
+    QFrame* frame_12 = nullptr;
+    QHBoxLayout* horizontalLayout = nullptr;
+    QLabel* durationLabel = nullptr;
+    Slider* durationSlider = nullptr;
+    QToolButton* transitionSelect = nullptr;
+
+    void setupUi(QWidget* panel);
+    void retranslateUi(QWidget* panel);
+};
 
 class TransitionWidget : public QWidget {
     Q_OBJECT
 public:
-    // layer: 0 the background bus, k + 1 the downstream keyer k.
-    explicit TransitionWidget(int layer, QWidget* parent = nullptr) : QWidget(parent), m_layer(layer) {}
+    static const QStringList& defaultFiles();
 
+    explicit TransitionWidget(QWidget* parent = nullptr);
+    ~TransitionWidget() override;
+
+    // layer: 0 the background bus, n the bus of DSK n. Also sets the item count (6 or 2).
+    void setTransitionLayer(int layer);
     int layer() const { return m_layer; }
+    int itemCount() const { return m_itemCount; }
+    void loadItems();
+    void clearItems();
+    // Rebuilds every item's transition for the current project format; an item whose
+    // transition does not load again is dropped.
+    void resetItems();
+    QListWidgetItem* currentItem() const;
+    QFont listWidgetFont() const;
+    QSize thumbnailSize() const { return m_thumbnailSize; }
+    // Puts newItem (holding its transition) in place of oldItem at the current row.
+    void replaceItem(QListWidgetItem* newItem, QListWidgetItem* oldItem);
+    // Appends a prepared item that holds its transition; the panel owns both from then on.
+    void appendItem(QListWidgetItem* item);
+    // The stored scene files of this panel ("ContentsList", "Transition_<layer>").
+    QStringList contentsFiles() const;
+
+    Ui_TransitionWidget* form() const { return ui; }
+
+signals:
+    void valueChanged(int row);
+    void durationChanged(int ticks);
+    void loaded(int kind, int steps);
+
+public slots:
+    void transitionChange(QListWidgetItem* current, QListWidgetItem* previous);
+    void currentRowChange(int row);
+    void localDurationChange(int ticks);
+    void durationChange(int ticks);
+    void itemEnter(QListWidgetItem* item);
+    void showTransitionList();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int m_layer;
+    void loadMedia(const QString& path);
+    // Takes the transition off this panel's bus when the bus holds it, then destroys it.
+    void releaseTransition(QListWidgetItem* item);
+    int controlLayout() const;
+    int controlIndex() const;
+
+    Ui_TransitionWidget* ui;
+    QSize m_thumbnailSize{64, 36};
+    int m_layer = 0;
+    int m_itemCount = 6;
+    int m_duration = 8;
 };

@@ -6,7 +6,7 @@
 #include "app/outputs/StreamingManager.h"
 #include "app/project/ProjectManager.h"
 #include "app/tests/AppTestSupport.h"
-#include "libkinetengine/sources/chat/ChatProvider.h"
+#include "app/outputs/providers/ChatProvider.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -32,10 +32,10 @@ public:
     void chatSendMessage(const QString& text) override { sent << text; }
     void deliver(const ChatDesc& message)
     {
-        for (ChatInterface* receiver : m_receivers)
+        for (ChatInterface* receiver : m_chatInterfaces)
             receiver->setChatBuffer(message);
     }
-    int receivers() const { return m_receivers.size(); }
+    int receivers() const { return m_chatInterfaces.size(); }
     QStringList sent;
 };
 

@@ -24,6 +24,8 @@
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/decklink/DecklinkApi.h"
+#include "libkinetengine/sources/decklink/DecklinkCapture.h"
+#include "libkinetengine/sources/live/DeviceCapture.h"
 #include "libingest/devices/DeviceManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -445,6 +447,9 @@ TEST_F(InputSlotsNoSoundTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransi
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.playlist) + row.repeat + (row.onPreview ? " preview" : ""));
+        // The decision alone: without the background panel's transition the AUTO it starts
+        // does not end (and clear the flag) before it is read.
+        bus->setTransition(nullptr);
         set(CommandType::MediaPlaylist, LayoutType::Clip, 0, row.playlist);
         set(CommandType::MediaRepeat, LayoutType::Clip, 0, row.repeat);
         set(CommandType::MediaAutoTransition, LayoutType::Clip, 0, "1");
@@ -786,4 +791,32 @@ TEST_F(InputDeckLinkTest, AnEntryTakesTheBoardsRecordAndKeepsItsAudioFormat)
     EXPECT_EQ(board->videoDevice()->connection, 1) << "the entry's values go into the board's record";
     EXPECT_FALSE(board->mediaInfo()->useAlpha);
     EXPECT_NE(board->audioDevice()->format, 3) << "the audio format comes from the device list";
+}
+
+// The board's own capture in a slot, torn down while its frames arrive, round after round: the
+// input thread never calls into the slot once it is gone (a crash under the sanitizers before).
+TEST_F(InputDeckLinkTest, ASlotWithTheBoardsCaptureIsTornDownWhileItsFramesArrive)
+{
+    projectLoad();
+    DeviceManager* devices = manager.deviceManager();
+    MediaPreset* board = nullptr;
+    for (int i = 0; devices && i < devices->count() && !board; ++i)
+        if (devices->itemOfIndex(i)->mediaInfo()->kind == EnumType::MediaDeckLink)
+            board = devices->itemOfIndex(i);
+    ASSERT_NE(board, nullptr) << "the runtime offers its board";
+    MediaPreset saved(*board);
+    slot(LayoutType::Cam, 0)->saveCameraSetting(&saved);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        media->clearItems();
+        media->loadItems();
+        MediaGroup* s = slot(LayoutType::Cam, 0);
+        auto* device = dynamic_cast<DeviceCapture*>(s->media());
+        ASSERT_NE(device, nullptr) << "the slot holds a device capture";
+        auto* capture = dynamic_cast<DecklinkCapture*>(device->delegate());
+        ASSERT_NE(capture, nullptr) << "the device capture is the board's";
+        ASSERT_TRUE(waitUntil([&] { return capture->framesTaken() > 2; }, 10000)) << "the board's frames arrive";
+    }
+    media->clearItems();
+    QCoreApplication::processEvents();
 }

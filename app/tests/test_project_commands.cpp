@@ -183,7 +183,8 @@ TEST_F(ProjectCommandsTest, DontSaveLeavesTheFileWhenClosing)
 
 TEST_F(ProjectCommandsTest, TheSwitcherColumnShowsTheTransitionBrowserForAPanel)
 {
-    TransitionWidget panel(1);
+    TransitionWidget panel;
+    panel.setTransitionLayer(1);
     window->showTransitionList(&panel, true);
     EXPECT_EQ(window->form()->switcherContainer->currentIndex(), 1);
     EXPECT_EQ(window->form()->transitionList->currentPanel(), &panel);

@@ -210,5 +210,7 @@ TEST_F(ProjectDocumentTest, LoadingStopsARunningRecordingFirstAndReportsTheItemR
     manager.projectLoad(home.path() + "/p.tqprj", *manager.projectPreset(), true);
     EXPECT_EQ(model->variant(CommandType::Recording, LayoutType::System, 0)->intValue(), 0);
     ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_EQ(ranges[0], std::make_pair(0, -1)) << "no items: the range is one less than nothing";
+    // The transition rows: six on the background, two on each keyer, 35 built-in scenes in the
+    // browser; the range ends one below the count.
+    EXPECT_EQ(ranges[0], std::make_pair(0, 6 + 4 * 2 + 35 - 1));
 }

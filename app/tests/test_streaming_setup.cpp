@@ -14,6 +14,7 @@
 #include "app/outputs/streaming/Ui_StreamingSetup.h"
 #include "app/outputs/streaming/WebDialog.h"
 #include "libwebview/browser/CefManager.h"
+#include "libwebview/webengine/BrowserProfile.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/CodecPresetSupport.h"
 #include "app/tests/ProviderTestSupport.h"
@@ -689,10 +690,31 @@ TEST_F(StreamingSetupOutputs, AYouTubeAccountSignedInThroughItsPagesStreamsToIts
         ASSERT_TRUE(waitFor([&] { return QFileInfo(dir->path() + "/rec/ytkey.flv").size() > 0; }, 5000))
             << "nginx got the stream name the service gave";
         EXPECT_EQ(hands.base()->authorize->text(), "Deauthorize");
+
+        // The browser (the one the sign-in pages ran in) holds cookies of the service's sign-in
+        // and of another site.
+        const auto cookieNames = [] {
+            QStringList names;
+            for (const QNetworkCookie& cookie : CefManager::instance()->profile()->cookies())
+                names << QString::fromUtf8(cookie.name());
+            names.sort();
+            return names;
+        };
+        CefManager::setWebCookie("accounts.google.localhost", "http://accounts.google.localhost/", "SID", "signed-in");
+        CefManager::setWebCookie("www.google.localhost", "http://www.google.localhost/", "NID", "choices");
+        CefManager::setWebCookie("shop.localhost", "http://shop.localhost/", "cart", "kept");
+        ASSERT_TRUE(waitUntil([&] { return cookieNames().contains("SID") && cookieNames().contains("NID") && cookieNames().contains("cart"); },
+                              20000))
+            << cookieNames().join(',').toStdString();
+
         click(hands.base()->authorize); // signs out
         EXPECT_FALSE(setup.provider()->isConnected());
         EXPECT_EQ(hands.base()->authorize->text(), "Authorize");
         EXPECT_EQ(mock.requestsTo("/o/oauth2/revoke").size(), 1);
+        EXPECT_TRUE(waitUntil([&] { return !cookieNames().contains("SID") && !cookieNames().contains("NID"); }, 10000))
+            << "the sign-in service's cookies go: " << cookieNames().join(',').toStdString();
+        QTest::qWait(200);
+        EXPECT_TRUE(cookieNames().contains("cart")) << "other sites' cookies stay: " << cookieNames().join(',').toStdString();
     }
     QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {

@@ -16,6 +16,7 @@
 #include "app/render/SingleRenderer.h"
 #include "app/switcher/PTZWidget.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/QuadrantClip.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -39,16 +40,7 @@ namespace {
 constexpr int kW = 320;
 constexpr int kH = 180;
 
-bool makeQuadrantClip(const QString& path, double seconds)
-{
-    QStringList args;
-    for (const char* colour : {"0xFF0000", "0x00FF00", "0x0000FF", "0xFFFFFF"})
-        args << "-f" << "lavfi" << "-i"
-             << QString("color=c=%1:s=%2x%3:r=25:d=%4").arg(colour).arg(kW / 2).arg(kH / 2).arg(seconds);
-    args << "-filter_complex" << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p[v]" << "-map" << "[v]"
-         << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "25" << path;
-    return tqtest::ffmpeg(args);
-}
+bool makeQuadrantClip(const QString& path, double seconds) { return apptest::makeQuadrantClip(path, seconds, kW, kH); }
 
 void press(NormalRenderer& renderer, QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton)
 {

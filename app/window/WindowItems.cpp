@@ -267,7 +267,9 @@ void WindowManager::showSafeArea(QAction* action)
 void WindowManager::restoreGui()
 {
     ui->mainSplitter->setSizes({600, 320});
-    ui->mediaSplitter->setSizes({5, 5});
+    // Equal halves: weights as small as {5, 5} would be outweighed by a tab's minimum width.
+    const int width = qMax(ui->mediaSplitter->width(), 10);
+    ui->mediaSplitter->setSizes({width / 2, width - width / 2});
     if (m_renderer)
         m_renderer->restoreGui();
 }

@@ -8,6 +8,7 @@
 #include "app/shell/Identity.h"
 #include "app/shell/Restart.h"
 #include "app/switcher/AudioMixerWidget.h"
+#include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/updater/UpdateFeed.h"
@@ -80,7 +81,7 @@ WindowManager::WindowManager(QWidget* parent) : QMainWindow(parent), ui(new Ui_W
     videoMixer = ui->videoMixer;
     macroWidget = ui->macroWidget;
     chatWidget = ui->chatWidget;
-    m_slider = new SwitcherSlider(videoMixer);
+    m_slider = videoMixer->switcherMixerWidget()->switcherSlider();
     m_menuBar = new QMenuBar(this);
     setMenuBar(m_menuBar);
     ui->fullscreen->hide();

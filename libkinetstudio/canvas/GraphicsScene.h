@@ -4,11 +4,15 @@
 // scalings between pixel coordinates and canvas-relative ones that saved values go through.
 
 #include <QGraphicsScene>
+#include <QList>
 #include <QMatrix>
+#include <QRectF>
 #include <QSize>
 
 namespace KStudio {
 
+class BaseEditor;
+class SceneEditor;
 class SceneManager;
 
 class GraphicsScene : public QGraphicsScene {
@@ -28,6 +32,15 @@ public:
     static QMatrix saveForMatrix();
     // Scales by (width, height): canvas-relative coordinates to pixels.
     static QMatrix loadForMatrix();
+
+    // The objects of the scene that are not selected; keyframe managers, scenes and groups are
+    // not objects of the canvas here.
+    static QList<BaseEditor*> unSelectedLayers(SceneEditor* scene);
+    // The union of the selected objects' scene rectangles, each measured on the object's own
+    // rectangle; empty when nothing is selected.
+    static QRectF selectedBoundingRect(SceneEditor* scene);
+    // The object's scene rectangle measured on its own rectangle.
+    static QRectF originalSceneRect(BaseEditor* object);
 
 protected:
     // The current scene's background brush, unless it is the empty brush.

@@ -1,5 +1,7 @@
 #include "libkinetstudio/document/TrackerItem.h"
 
+#include "libkinetstudio/tools/path/PathTool.h"
+
 #include <QGraphicsScene>
 #include <QGraphicsView>
 
@@ -36,7 +38,7 @@ void TrackerItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
 
 PathToolSelection* TrackerItem::pathToolSelection() const
 {
-    return nullptr;
+    return pathTool ? static_cast<PathToolSelection*>(pathTool->selection()) : nullptr;
 }
 
 double TrackerItem::viewScale() const

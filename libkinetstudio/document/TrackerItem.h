@@ -48,10 +48,4 @@ protected:
     bool m_originalBoundingRect = false;
 };
 
-// The base of the canvas tools; the tools themselves come with the canvas.
-class CanvasBase {
-public:
-    virtual ~CanvasBase() = default;
-};
-
 } // namespace KStudio

@@ -1,5 +1,7 @@
 #include "libkinetstudio/editors/KindEditorFactory.h"
 
+#include "libkinetstudio/editors/LiveLayers.h"
+
 #include <QCoreApplication>
 
 namespace KStudio {
@@ -104,7 +106,7 @@ QString KindEditorFactory::displayName() const
 
 BaseEditor* KindEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
 {
-    BaseEditor* object = finishObject(new KindEditor(this, m_traits), parent, values);
+    BaseEditor* object = finishObject(makeKindEditor(this, m_traits), parent, values);
     if (m_editorType == EditorGroup || m_editorType == EditorKeyframeManager)
         values.remove(QStringLiteral("init"));
     return object;

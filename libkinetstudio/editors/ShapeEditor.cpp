@@ -149,7 +149,29 @@ ShapeEditor::ShapeEditor(BaseEditorFactory* factory) : NodeEditor(factory)
         m_virtualPreset = add(Property<VirtualPreset>::bound<S, &S::setVirtualPreset>(d, VirtualPreset(), this));
 }
 
+ShapeEditor::ShapeEditor(BaseEditorFactory* factory, const KindTraits& traits) : ShapeEditor(factory)
+{
+    m_objectType = traits.objectType;
+    m_childAcceptTypes = ObjectTypes(static_cast<int>(traits.acceptTypes));
+    m_animationTypes = AnimationTypes(static_cast<int>(traits.animationTypes));
+}
+
 ShapeEditor::~ShapeEditor() = default;
+
+VirtualPreset ShapeEditor::virtualPreset() const
+{
+    QMutexLocker lock(&m_presetMutex);
+    return m_virtualPreset ? m_virtualPreset->current : m_plainPreset;
+}
+
+void ShapeEditor::setVirtualPreset(const VirtualPreset& preset)
+{
+    QMutexLocker lock(&m_presetMutex);
+    if (m_virtualPreset)
+        m_virtualPreset->setValue(preset, false);
+    else
+        m_plainPreset = preset;
+}
 
 QPixmap ShapeEditor::readPicture(const QString& path)
 {

@@ -2,12 +2,14 @@
 // The Shape kind: a layer whose content is one vector path, drawn with a pen and a brush made
 // from its stroke and fill styles (colour, gradient or picture).
 
+#include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/values/ScenePresets.h"
 #include "libkinetstudio/values/StrokeStyle.h"
 
 #include <QBrush>
+#include <QMutex>
 #include <QPen>
 #include <QPixmap>
 #include <memory>
@@ -26,6 +28,9 @@ public:
 class ShapeEditor : public NodeEditor {
 public:
     explicit ShapeEditor(BaseEditorFactory* factory);
+    // A layer of a kind built on shapes whose own factory is still the generic one: its
+    // categories and channels come from the kind's traits.
+    ShapeEditor(BaseEditorFactory* factory, const KindTraits& traits);
     ~ShapeEditor() override;
 
     void load(bool on) override;
@@ -54,8 +59,9 @@ public:
     virtual void setFillMediaUrl(const QString& v) { store(m_fillMediaUrl, v); }
     virtual QString strokeMediaUrl() const { return value(m_strokeMediaUrl, QString()); }
     virtual void setStrokeMediaUrl(const QString& v) { store(m_strokeMediaUrl, v); }
-    virtual VirtualPreset virtualPreset() const { return value(m_virtualPreset, VirtualPreset()); }
-    virtual void setVirtualPreset(const VirtualPreset& v) { store(m_virtualPreset, v); }
+    // Read by the thread that draws a playing scene, so kept under a lock of its own.
+    virtual VirtualPreset virtualPreset() const;
+    virtual void setVirtualPreset(const VirtualPreset& v);
     // Runs after a parametric path shape was resized.
     virtual void updateParameticPreset() {}
     virtual void updateFill(const FillStyle& style);
@@ -96,6 +102,8 @@ private:
     Property<QString>* m_strokeMediaUrl = nullptr;
     Property<VirtualPreset>* m_virtualPreset = nullptr;
     std::unique_ptr<PathShape> m_pathShape;
+    mutable QMutex m_presetMutex;
+    VirtualPreset m_plainPreset; // the preset of a kind without the "virtualPreset" property
 };
 
 } // namespace KStudio

@@ -2,7 +2,9 @@
 // The host's services as the studio library sees them: the studio window, its canvas view and
 // view manager, its timeline and its actions. The host implements them and owns the objects.
 
-#include "libkinetstudio/document/TrackerItem.h"
+#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/values/FillStyle.h"
+#include "libkinetstudio/values/StrokeStyle.h"
 
 #include <QFont>
 #include <QList>
@@ -22,6 +24,9 @@ public:
     // 0 the "Delete" action's enabled state; 1 to 4 the checked state of the toggle actions.
     virtual void setEnableAction(int action, bool on) = 0;
     virtual QFont defaultFont() = 0;
+    // The fill and stroke pages' current styles, given to new text characters.
+    virtual KStudio::FillStyle defaultFill() { return KStudio::FillStyle(1, QColor(85, 170, 255, 255)); }
+    virtual KStudio::StrokeStyle defaultStroke() { return KStudio::StrokeStyle(0); }
     virtual void canvasChange(int, int) {}
     // The modifiers of the last key press were exactly Alt.
     virtual bool isAltModifier() = 0;
@@ -32,13 +37,12 @@ public:
     virtual ~IGraphicsView() = default;
 };
 
+// The canvas of the studio (addShape: the host builds an object from the finished path during
+// the call).
 class IViewManager : public KStudio::CanvasBase {
 public:
+    virtual bool isGrid() const = 0;
     virtual void changedGuides() = 0;
-    // The host builds an object from the finished path during the call.
-    virtual void addShape(KStudio::PathShape* shape) = 0;
-    virtual QList<KStudio::PathShape*> shapesAt(const QRectF& rect, bool) = 0;
-    virtual void updateCanvas(const QRectF& rect) = 0;
 };
 
 class IBaseTimeLine {

@@ -1,6 +1,7 @@
 #include "libkinetstudio/shapes/BaseShape.h"
 
 #include "libkinetstudio/shapes/ShapeStrokeModel.h"
+#include "libkinetstudio/tools/snapping/SnapData.h"
 
 namespace KStudio {
 
@@ -17,6 +18,10 @@ BaseShape::BaseShape() : d(new Private) {}
 
 BaseShape::~BaseShape()
 {
+    // Shapes that follow this one (a text on this path) let go of it.
+    const QList<BaseShape*> following = d->dependees;
+    for (BaseShape* shape : following)
+        shape->shapeChanged(ShapeDeleted, this);
     if (d->stroke && !d->stroke->deref())
         delete d->stroke;
     delete d;
@@ -27,6 +32,11 @@ void BaseShape::notifyChanged() {}
 void BaseShape::update() const {}
 
 void BaseShape::shapeChanged(ChangeType, BaseShape*) {}
+
+SnapData BaseShape::snapData() const
+{
+    return SnapData();
+}
 
 QPointF BaseShape::shapeToDocument(const QPointF& point) const
 {

@@ -19,6 +19,7 @@ class QPainter;
 namespace KStudio {
 
 class ShapeStrokeModel;
+class SnapData;
 
 class BaseShape {
 public:
@@ -56,6 +57,8 @@ public:
     virtual QRectF boundingRect() const;
     // Change hook; shape is the sender of a change, null for a change of this shape itself.
     virtual void shapeChanged(ChangeType type, BaseShape* shape);
+    // Extra points and segments the shape offers to snapping; none by default.
+    virtual SnapData snapData() const;
     virtual QPainterPath outline() const;
     virtual QRectF outlineRect() const;
 

@@ -35,9 +35,17 @@ QString cubic(const QTransform& m, const PathSegment& segment)
     return cubic(m, segment.first()->controlPoint2(), segment.second()->controlPoint1(), segment.second()->point());
 }
 
+// A straight horizontal or vertical segment has a box without height or width, which Qt never
+// counts as intersecting; such a box touches the area when it lies within it, edges included.
 bool touches(const QRectF& area, const QRectF& box)
 {
-    return area.intersects(box) || box.contains(area);
+    if (area.intersects(box) || box.contains(area))
+        return true;
+    if (box.width() > 0 && box.height() > 0)
+        return false;
+    const QRectF b = box.normalized();
+    const QRectF a = area.normalized();
+    return b.left() <= a.right() && a.left() <= b.right() && b.top() <= a.bottom() && a.top() <= b.bottom();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "SceneFileSupport.h"
 #include "StudioTestCanvas.h"
+#include "ToolTestCanvas.h"
 
 #include "testsupport/MediaFixtures.h"
 
@@ -19,12 +20,9 @@ using StudioTest::Doc;
 
 namespace {
 
-struct GuideHost : IViewManager {
+struct GuideHost : tooltest::Canvas {
     int guideChanges = 0;
     void changedGuides() override { ++guideChanges; }
-    void addShape(PathShape*) override {}
-    QList<PathShape*> shapesAt(const QRectF&, bool) override { return {}; }
-    void updateCanvas(const QRectF&) override {}
 };
 
 bool near(const QPointF& a, const QPointF& b)

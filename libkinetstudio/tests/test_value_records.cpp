@@ -160,7 +160,8 @@ TEST(ValueRecords, StylesInTheSettingsFileReadBackEqual)
 {
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // QSettings takes its user folder from the environment once per process: set it directly.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
     qRegisterMetaTypeStreamOperators<FillStyle>("FillStyle");
     qRegisterMetaTypeStreamOperators<StrokeStyle>("StrokeStyle");
     StudioTest::Canvas canvas(1920, 1080);

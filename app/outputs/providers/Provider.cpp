@@ -127,18 +127,33 @@ QByteArray Provider::send(Method method, const QNetworkRequest& request, const Q
         reply->abort();
     } else {
         data = reply->readAll();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0)
-            m_transportError = reply->errorString().remove(url.toString()).remove(url.query()).trimmed();
-        else if (status >= 400)
-            m_transportError = QStringLiteral("HTTP %1").arg(status);
-        if (m_transportError.isEmpty() && reply->error() != QNetworkReply::NoError && status < 400)
-            m_transportError = QStringLiteral("network error %1").arg(int(reply->error()));
+        m_transportError = failureOf(reply);
         if (!m_transportError.isEmpty())
             qWarning().noquote() << "Request failed:" << redacted(url) << m_transportError;
     }
     reply->deleteLater();
     return data;
+}
+
+QString Provider::failureOf(const QNetworkReply* reply)
+{
+    const QUrl url = reply->request().url();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString failure;
+    if (reply->error() != QNetworkReply::NoError && status == 0)
+        failure = reply->errorString().remove(url.toString()).remove(url.query()).trimmed();
+    else if (status >= 400)
+        failure = QStringLiteral("HTTP %1").arg(status);
+    if (failure.isEmpty() && reply->error() != QNetworkReply::NoError && status < 400)
+        failure = QStringLiteral("network error %1").arg(int(reply->error()));
+    return failure;
+}
+
+void Provider::noteReply(const QNetworkReply* reply)
+{
+    m_transportError = reply ? failureOf(reply) : QStringLiteral("the request was cancelled");
+    if (!m_transportError.isEmpty() && reply)
+        qWarning().noquote() << "Request failed:" << redacted(reply->request().url()) << m_transportError;
 }
 
 QJsonObject Provider::get(const QNetworkRequest& request)

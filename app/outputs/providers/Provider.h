@@ -225,6 +225,10 @@ protected:
     // "<context>,<detail>". False leaves the previous text.
     bool errorCheck(const QJsonObject& reply, const QString& context);
 
+    // Takes a reply this provider sent by itself (not through the request methods) as the last
+    // request: errorCheck then reports its failure.
+    void noteReply(const QNetworkReply* reply);
+
     // A form body of key and value pairs, values percent-encoded (UTF-8).
     static QByteArray formBody(const QList<QPair<QString, QString>>& items);
     static QNetworkRequest formRequest(const QUrl& url);
@@ -251,6 +255,8 @@ protected:
 private:
     enum class Method { Get, Put, Post, Delete };
     QByteArray send(Method method, const QNetworkRequest& request, const QByteArray& body);
+    // Why a finished reply brought no answer; empty when it did.
+    static QString failureOf(const QNetworkReply* reply);
 
     int m_requestTimeout = DefaultRequestTimeout;
     // Why the last request gave no answer (empty when it was answered).

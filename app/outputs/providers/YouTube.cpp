@@ -1,6 +1,7 @@
 #include "app/outputs/providers/YouTube.h"
 
 #include "app/outputs/providers/ServiceSettings.h"
+#include "app/outputs/providers/SignInCheck.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -8,23 +9,11 @@
 #include <QLocale>
 #include <QMap>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QUrlQuery>
 
 namespace {
 
 const QString service = QStringLiteral("YouTube");
-
-// A random text of unreserved URL characters.
-QString randomText(int length)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
-    QString text;
-    text.reserve(length);
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
-    return text;
-}
 
 QByteArray compact(const QJsonObject& object)
 {
@@ -56,17 +45,11 @@ QNetworkRequest YouTube::apiRequest(const QString& pathAndQuery, bool json) cons
     return request;
 }
 
-bool YouTube::isRedirect(const QUrl& url) const
-{
-    return url.scheme() == m_redirect.scheme() && url.host() == m_redirect.host()
-        && url.port(-1) == m_redirect.port(-1) && url.path() == m_redirect.path();
-}
-
 bool YouTube::webAuthorize(const QUrl& url)
 {
     if (url.isEmpty()) {
-        m_state = randomText(32);
-        m_verifier = randomText(64);
+        m_state = SignInCheck::randomText(32);
+        m_verifier = SignInCheck::randomText(64);
         const QByteArray challenge = QCryptographicHash::hash(m_verifier.toLatin1(), QCryptographicHash::Sha256)
                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         QUrlQuery query;
@@ -85,7 +68,7 @@ bool YouTube::webAuthorize(const QUrl& url)
         m_view->openWebAuthorize(page);
         return true;
     }
-    if (m_state.isEmpty() || !isRedirect(url))
+    if (m_state.isEmpty() || !SignInCheck::isRedirect(url, m_redirect))
         return true;
     const QUrlQuery query(url);
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);

@@ -47,11 +47,10 @@ protected:
     QJsonObject updateVideo(const ChannelDesc& desc);
     QJsonObject deleteBroadcast(const QString& id);
     QJsonObject revokeObj();
+    // A request to the API host carrying the access token in its header.
+    QNetworkRequest apiRequest(const QString& pathAndQuery, bool json = false) const;
 
 private:
-    QNetworkRequest apiRequest(const QString& pathAndQuery, bool json = false) const;
-    // Whether the address is the configured redirect (scheme, host, port and path).
-    bool isRedirect(const QUrl& url) const;
 
     QString m_signInBase;
     QString m_apiBase;

@@ -5,6 +5,7 @@
 
 #include <qt5keychain/keychain.h>
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -34,6 +35,16 @@ bool reachable(QKeychain::Error error)
     return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
 }
 
+// Says once why the secret service refused (the text names no secret).
+bool refused(const QKeychain::Job& job, bool finished)
+{
+    static bool said = false;
+    if (!said)
+        qWarning().noquote() << "Secret service:" << (finished ? job.errorString() : QStringLiteral("no answer in time"));
+    said = true;
+    return false;
+}
+
 class KeychainBackend : public CredentialStore::Backend {
 public:
     bool read(const QString& service, const QString& account, QString& secret, bool& found) override
@@ -41,8 +52,9 @@ public:
         QKeychain::ReadPasswordJob job(service);
         job.setKey(account);
         found = false;
-        if (!runJob(job) || !reachable(job.error()))
-            return false;
+        const bool finished = runJob(job);
+        if (!finished || !reachable(job.error()))
+            return refused(job, finished);
         found = job.error() == QKeychain::NoError;
         secret = found ? job.textData() : QString();
         return true;
@@ -52,13 +64,15 @@ public:
         QKeychain::WritePasswordJob job(service);
         job.setKey(account);
         job.setTextData(secret);
-        return runJob(job) && job.error() == QKeychain::NoError;
+        const bool finished = runJob(job);
+        return (finished && job.error() == QKeychain::NoError) || refused(job, finished);
     }
     bool remove(const QString& service, const QString& account) override
     {
         QKeychain::DeletePasswordJob job(service);
         job.setKey(account);
-        return runJob(job) && reachable(job.error());
+        const bool finished = runJob(job);
+        return (finished && reachable(job.error())) || refused(job, finished);
     }
 };
 

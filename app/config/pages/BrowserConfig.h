@@ -1,0 +1,27 @@
+#pragma once
+// The input page for web pages of a CAM slot in the input configuration
+// dialog. For now it only remembers the slot it is bound to; choosing its input kind empties
+// the slot and starts nothing.
+//
+// Thread: the user-interface thread; lives in the dialog's form.
+
+#include <QWidget>
+
+class BrowserConfig : public QWidget {
+public:
+    explicit BrowserConfig(QWidget* parent = nullptr) : QWidget(parent) { setObjectName(QStringLiteral("BrowserConfig")); }
+
+    void setLayoutType(int layoutType, int layoutIndex)
+    {
+        m_layoutType = layoutType;
+        m_layoutIndex = layoutIndex;
+    }
+    // Opens the page's address; nothing yet.
+    void openUrl() {}
+    int layoutType() const { return m_layoutType; }
+    int layoutIndex() const { return m_layoutIndex; }
+
+private:
+    int m_layoutType = 0;
+    int m_layoutIndex = 0;
+};

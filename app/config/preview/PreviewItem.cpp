@@ -1,0 +1,37 @@
+#include "app/config/preview/PreviewItem.h"
+
+#include "app/inputs/MediaGroup.h"
+#include "app/render/Checkerboard.h"
+#include "libcommon/util/Utility.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/TextureDrawer.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+
+PreviewItem::PreviewItem(PreviewWidget* preview, const QSize& size) : TrackerItem(preview, size)
+{
+    // Not movable: only the crop moves.
+    setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable | QGraphicsItem::ItemSendsGeometryChanges);
+    setAcceptHoverEvents(true);
+}
+
+void PreviewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    MediaGroup* slot = group();
+    GLTexture* texture = slot && slot->media() ? slot->texture() : nullptr;
+    GLFramebufferObject* fbo = texture ? texture->textureFbo() : nullptr;
+    if (fbo && scene()) {
+        if (Checkerboard::preference() == Checkerboard::BlackBackground)
+            painter->fillRect(boundingRect(), Qt::black);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRect r = texture->rect();
+        const int w = r.width(), h = r.height();
+        // Rows run top-down in the texture: a negative height shows row 0 at the top.
+        const QRectF source(r.left(), h - r.top(), w, -h);
+        const QRect target = Utility::calculateDimensions(scene()->sceneRect().toRect(), QSize(w, h));
+        if (TextureDrawer::draw(painter, QRectF(target), fbo->texture(), fbo->size(), source))
+            ++m_painted;
+    }
+    TrackerItem::paint(painter, option, widget);
+}

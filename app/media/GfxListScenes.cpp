@@ -1,0 +1,420 @@
+// The M/E browser's scene column, its contents intake (import, add) and its link to the studio
+// window.
+
+#include "app/media/GfxListWidget.h"
+
+#include "app/common/SharedTables.h"
+#include "app/contents/ContentsListDialog.h"
+#include "app/inputs/Kinet.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/inputs/SceneFiles.h"
+#include "app/inputs/SourcePath.h"
+#include "app/media/MePropertyWidget.h"
+#include "app/project/ProjectManager.h"
+#include "app/studio/InputDialog.h"
+#include "app/studio/KinetStudio.h"
+#include "app/studio/MovieItem.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
+#include "libwidgets/widgets/small/Menu.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+constexpr int MaxScenes = 20;
+
+// Whether the studio window works on this document.
+bool studioWorksOn(KStudio::SceneManager* document)
+{
+    ProjectManager* project = ProjectManager::instance();
+    return document && project && project->studio() && project->studio()->sceneManager() == document;
+}
+
+void clearStudioUndo()
+{
+    if (KStudio::UndoManager* undo = KStudio::UndoManager::instance())
+        undo->clear();
+}
+
+QIcon sceneIcon(const KStudio::SceneEditor* scene)
+{
+    return QIcon(MovieItem::makeIcon(scene->thumbnail(), 140, 78, 4));
+}
+
+} // namespace
+
+Kinet* GfxListWidget::kinet() const
+{
+    MediaGroup* slot = group();
+    return slot ? dynamic_cast<Kinet*>(slot->media()) : nullptr;
+}
+
+QListWidgetItem* GfxListWidget::addSceneEntry(KStudio::SceneEditor* scene)
+{
+    auto* item = new QListWidgetItem(sceneIcon(scene), scene->aliasName());
+    item->setData(Qt::UserRole, scene->name());
+    ui->sceneList->addItem(item);
+    return item;
+}
+
+void GfxListWidget::rebuildScenes()
+{
+    ui->sceneList->clear();
+    Kinet* source = kinet();
+    if (!source || !source->sceneManager())
+        return;
+    KStudio::SceneManager* document = source->sceneManager();
+    const QString last = document->rootEditor()->lastScene();
+    for (KStudio::SceneEditor* scene : document->sceneList()) {
+        QListWidgetItem* item = addSceneEntry(scene);
+        if (scene->name() == last)
+            ui->sceneList->setCurrentItem(item);
+    }
+}
+
+void GfxListWidget::sceneItemChanged(QListWidgetItem* current, QListWidgetItem*)
+{
+    if (!itemsLoaded)
+        return;
+    if (!current) {
+        ui->propertyWidget->clearItems();
+        return;
+    }
+    ui->propertyWidget->stopCamera();
+    Kinet* source = kinet();
+    if (!source)
+        return;
+    const bool studioOnIt = studioWorksOn(source->sceneManager());
+    if (studioOnIt)
+        clearStudioUndo();
+    if (!source->setCurrentScene(current->data(Qt::UserRole).toString()))
+        return;
+    if (QListWidgetItem* contents = ui->contentsList->currentItem())
+        contents->setIcon(current->icon());
+    ui->propertyWidget->setupListView(source->scene(), source->documentLife());
+    source->mediaPreset()->updateRequest()[0] = 1;
+    if (studioOnIt)
+        edit(group(), false);
+}
+
+void GfxListWidget::currentSceneChange(int row)
+{
+    ui->sceneList->setCurrentRow(row == ui->sceneList->count() ? 0 : row);
+}
+
+QString GfxListWidget::askSceneName(const QString& title)
+{
+    InputDialog dialog(this);
+    dialog.setWindowTitle(title);
+    dialog.field()->setText(tr("Scene") + QStringLiteral(" %1").arg(ui->sceneList->count() + 1));
+    if (!dialog.exec())
+        return QString();
+    return dialog.name();
+}
+
+bool GfxListWidget::sceneLimitReached(Kinet* source)
+{
+    if (source->sceneManager()->sceneList().size() <= MaxScenes - 1)
+        return false;
+    QMessageBoxEx::information(nullptr, tr("Scene"), tr("The maximum number of scenes is %1.").arg(MaxScenes));
+    return true;
+}
+
+void GfxListWidget::addScene()
+{
+    if (ui->sceneList->count() == 0)
+        return;
+    const QString name = askSceneName(tr("Add Scene"));
+    if (name.isEmpty())
+        return;
+    Kinet* source = kinet();
+    if (!source || !source->sceneManager() || sceneLimitReached(source))
+        return;
+    KStudio::SceneManager* document = source->sceneManager();
+    KStudio::SceneEditor* scene = document->createScene(false, true, QSizeF(KStudio::GraphicsScene::canvasSize()));
+    if (!scene)
+        return;
+    document->setCurrentScene(scene);
+    if (KStudio::BaseLayer* parent = scene->parent())
+        parent->zIndexing();
+    scene->setAliasName(name);
+    ui->sceneList->setCurrentItem(addSceneEntry(scene));
+}
+
+void GfxListWidget::duplicateScene()
+{
+    if (ui->sceneList->count() == 0)
+        return;
+    const QString name = askSceneName(tr("Duplicate Scene"));
+    if (name.isEmpty())
+        return;
+    Kinet* source = kinet();
+    if (!source || !source->sceneManager() || sceneLimitReached(source))
+        return;
+    KStudio::SceneManager* document = source->sceneManager();
+    if (!document->currentScene())
+        return;
+    // Copies of objects with pictures make their textures in the engine's shared context.
+    MediaManager* media = MediaManager::instance();
+    const bool current = media && media->makeCurrent();
+    auto* copy = dynamic_cast<KStudio::SceneEditor*>(document->duplicate(document->currentScene(), false));
+    if (current)
+        media->doneCurrent();
+    if (!copy)
+        return;
+    clearStudioUndo();
+    source->saveScene();
+    copy->setAliasName(name);
+    ui->sceneList->setCurrentItem(addSceneEntry(copy));
+}
+
+void GfxListWidget::renameScene()
+{
+    Kinet* source = kinet();
+    KStudio::SceneEditor* scene = source && source->sceneManager() ? source->sceneManager()->currentScene() : nullptr;
+    if (!scene)
+        return;
+    InputDialog dialog(this);
+    dialog.setWindowTitle(tr("Rename scene"));
+    dialog.field()->setText(scene->aliasName());
+    if (!dialog.exec() || dialog.name().isEmpty())
+        return;
+    scene->setAliasName(dialog.name());
+    source->saveScene();
+    if (QListWidgetItem* item = ui->sceneList->currentItem()) {
+        item->setText(dialog.name());
+        item->setData(Qt::UserRole, scene->name());
+    }
+}
+
+void GfxListWidget::removeScene()
+{
+    QListWidget* list = ui->sceneList;
+    if (list->selectedItems().isEmpty())
+        return;
+    if (QMessageBoxEx::question(this, tr("Warning"), tr("Are you sure you want to remove this item?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes ||
+        list->count() < 2)
+        return;
+    Kinet* source = kinet();
+    if (!source || !source->sceneManager())
+        return;
+    KinetEngine* engine = KinetEngine::instance();
+    QMutex* canvas = engine ? engine->canvasChangeMutex() : nullptr;
+    if (canvas)
+        canvas->lock();
+    KStudio::SceneManager* document = source->sceneManager();
+    KStudio::SceneEditor* scene = document->currentScene();
+    const int row = list->currentRow();
+    if (scene) {
+        // The scene goes; so does every pointer the panel keeps into it.
+        ui->propertyWidget->clearItems();
+        document->destroyScene(scene);
+        source->saveScene();
+        delete list->takeItem(row);
+    }
+    if (canvas)
+        canvas->unlock();
+}
+
+void GfxListWidget::sceneItemMove(QListWidgetItem* src, QListWidgetItem* dst)
+{
+    QListWidget* list = ui->sceneList;
+    if (!src || !dst || src == dst)
+        return;
+    const bool blocked = list->blockSignals(true);
+    const int to = list->row(dst);
+    list->takeItem(list->row(src));
+    list->insertItem(to, src);
+    list->setCurrentItem(src);
+    list->blockSignals(blocked);
+    Kinet* source = kinet();
+    if (!source || !source->sceneManager())
+        return;
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+        names << list->item(row)->data(Qt::UserRole).toString();
+    source->sceneManager()->rootEditor()->setSceneList(names);
+    source->saveScene();
+}
+
+void GfxListWidget::showSceneMenu(const QPoint& pos)
+{
+    QListWidget* list = ui->sceneList;
+    QListWidgetItem* under = list->itemAt(pos);
+    Menu menu(this);
+    menu.setTitle(tr("Context menu"));
+    QAction* add = menu.addAction(tr("Add"));
+    add->setEnabled(ui->contentsList->currentItem() != nullptr);
+    QAction* editing = nullptr;
+    if (isEnableEdit(group())) {
+        editing = menu.addAction(tr("Edit"));
+        editing->setEnabled(under != nullptr);
+    }
+    QAction* duplicate = menu.addAction(tr("Duplicate"));
+    duplicate->setEnabled(under != nullptr);
+    QAction* rename = menu.addAction(tr("Rename"));
+    rename->setEnabled(under != nullptr);
+    QAction* remove = nullptr;
+    if (list->count() >= 2) {
+        menu.addSeparator();
+        remove = menu.addAction(tr("Remove"));
+        remove->setEnabled(under != nullptr);
+    }
+    QAction* chosen = menu.exec(list->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen == add)
+        addScene();
+    else if (chosen == editing)
+        edit(nullptr, true);
+    else if (chosen == duplicate)
+        duplicateScene();
+    else if (chosen == rename)
+        renameScene();
+    else if (chosen == remove)
+        removeScene();
+}
+
+bool GfxListWidget::isEnableEdit(MediaGroup* slot) const
+{
+    if (!slot || !slot->media())
+        return false;
+    const QString path = SourcePath::of(*slot->media()->mediaPreset());
+    const QVariant mode = SceneFiles::instance()->extractParam(path, QStringLiteral("Root"), QStringLiteral("internalMode"));
+    bool ok = false;
+    return mode.toInt(&ok) == 1 && ok;
+}
+
+void GfxListWidget::setContentsLocked(bool locked)
+{
+    ui->contentsList->setEnabled(!locked);
+    ui->addContents->setEnabled(!locked);
+    ui->removeContents->setEnabled(!locked);
+}
+
+void GfxListWidget::edit(MediaGroup* slot, bool show)
+{
+    if (!slot)
+        slot = group();
+    auto* source = slot ? dynamic_cast<Kinet*>(slot->media()) : nullptr;
+    ProjectManager* project = ProjectManager::instance();
+    KinetStudio* studio = project ? project->studio() : nullptr;
+    if (!source || !studio)
+        return;
+    connect(studio, &KinetStudio::sceneSaved, this, &GfxListWidget::gfxKinetSave, Qt::QueuedConnection);
+    studio->openScene(source->sceneManager(), QUrl::fromUserInput(SourcePath::of(*source->mediaPreset())));
+    if (show) {
+        studio->show();
+        setContentsLocked(true);
+    }
+}
+
+void GfxListWidget::gfxKinetSave(QString)
+{
+    setContentsLocked(false);
+    if (ProjectManager* project = ProjectManager::instance())
+        if (KinetStudio* studio = project->studio())
+            disconnect(studio, &KinetStudio::sceneSaved, this, &GfxListWidget::gfxKinetSave);
+    Kinet* source = kinet();
+    KStudio::SceneEditor* scene = source ? source->scene() : nullptr;
+    QListWidgetItem* contents = ui->contentsList->currentItem();
+    if (contents && scene) {
+        const QIcon icon = sceneIcon(scene);
+        contents->setIcon(icon);
+        for (int row = 0; row < ui->sceneList->count(); ++row) {
+            QListWidgetItem* item = ui->sceneList->item(row);
+            if (item->data(Qt::UserRole).toString() == scene->name()) {
+                item->setIcon(icon);
+                ui->propertyWidget->setupListView(scene, source->documentLife());
+                break;
+            }
+        }
+    }
+    write();
+}
+
+void GfxListWidget::importMedia()
+{
+    WindowManager* window = WindowManager::instance();
+    ContentsListDialog* dialog = window ? window->contentsDialog() : nullptr;
+    if (!dialog)
+        return;
+    dialog->open();
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QList<QListWidgetItem*> chosen = dialog->selectedItems();
+    if (accepted) {
+        for (QListWidgetItem* entry : chosen) {
+            const QString path = static_cast<MovieItem*>(entry)->mediaPath();
+            if (!containsItems(path))
+                if (MovieItem* item = makeItem(path))
+                    ui->contentsList->addItem(item);
+        }
+        if (!dialog->isDeleteFiles())
+            write();
+    }
+    if (dialog->isDeleteFiles()) {
+        for (int row = ui->contentsList->count() - 1; row >= 0; --row) {
+            auto* item = static_cast<MovieItem*>(ui->contentsList->item(row));
+            if (!QFileInfo(item->mediaPath()).isFile())
+                delete ui->contentsList->takeItem(row);
+        }
+        write();
+    }
+    if (!chosen.isEmpty() && !ui->contentsList->currentItem() && ui->contentsList->count() > 0)
+        ui->contentsList->setCurrentRow(0);
+}
+
+void GfxListWidget::addContents()
+{
+    InputDialog dialog(this);
+    dialog.setWindowTitle(tr("Add Contents"));
+    if (!dialog.exec() || dialog.name().isEmpty())
+        return;
+    ProjectManager* project = ProjectManager::instance();
+    const QString titles = project ? project->contentsSettings()->titlesPath : QString();
+    const QString path =
+        QFileInfo(titles + QDir::separator() + dialog.name() + QLatin1Char('.') + ProjectFileExtension).filePath();
+    auto overwrite = [this] {
+        return QMessageBoxEx::question(this, tr("Warning"), tr("Do you want to overwrite?"),
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    };
+    for (int row = 0; row < ui->contentsList->count(); ++row)
+        if (static_cast<MovieItem*>(ui->contentsList->item(row))->mediaPath() == path && !overwrite())
+            return;
+    if (QFileInfo::exists(path) && !overwrite())
+        return;
+
+    KStudio::SceneManager* document = KStudio::SceneManager::createSceneManager(false);
+    KStudio::RootEditor* root = document->rootEditor();
+    root->setSceneType(0);
+    root->setInternalMode(1);
+    KStudio::SceneEditor* scene = document->createScene(false, false, QSizeF(KStudio::GraphicsScene::canvasSize()));
+    document->setCurrentScene(scene);
+    const bool saved = SceneFiles::instance()->save(document, path);
+    KStudio::SceneManager::destorySceneManager(document);
+    if (!saved) {
+        qWarning().noquote() << "The new project cannot be written:" << path;
+        return;
+    }
+    MovieItem* item = makeItem(path);
+    if (!item)
+        return;
+    ui->contentsList->addItem(item);
+    ui->contentsList->setCurrentItem(item);
+    edit(group(), true);
+}

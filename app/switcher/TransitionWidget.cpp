@@ -1,0 +1,369 @@
+#include "app/switcher/TransitionWidget.h"
+
+#include "app/control/CommandManager.h"
+#include "app/control/Model.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/project/ProjectManager.h"
+#include "app/studio/MovieItem.h"
+#include "app/switcher/TransitionItems.h"
+#include "app/window/WindowManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/mix/ITransition.h"
+#include "libwidgets/widgets/lists/ItemDelegate.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/values/Slider.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const char* const kDurationKey = "tq.transition.duration";
+
+GfxTransition* busOf(int layer)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    return engine ? engine->transition(layer) : nullptr;
+}
+} // namespace
+
+void Ui_TransitionWidget::setupUi(QWidget* panel)
+{
+    if (panel->objectName().isEmpty())
+        panel->setObjectName(QStringLiteral("TransitionWidget"));
+    panel->resize(203, 110);
+    verticalLayout = new QVBoxLayout(panel);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    frame = new QFrame(panel);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::HLine);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setMaximumHeight(2);
+    verticalLayout->addWidget(frame);
+    listWidget = new ListWidget(panel);
+    listWidget->setObjectName(QStringLiteral("listWidget"));
+    listWidget->setFocusPolicy(Qt::NoFocus);
+    listWidget->setFrameShape(QFrame::NoFrame);
+    listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // One row of thumbnails is enough: the strips stack in the main window's upper pane.
+    listWidget->setMinimumHeight(40);
+    verticalLayout->addWidget(listWidget);
+    frame_12 = new QFrame(panel);
+    frame_12->setObjectName(QStringLiteral("frame_12"));
+    frame_12->setMinimumHeight(23);
+    horizontalLayout = new QHBoxLayout(frame_12);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setContentsMargins(6, 0, 6, 0);
+    durationLabel = new QLabel(frame_12);
+    durationLabel->setObjectName(QStringLiteral("durationLabel"));
+    horizontalLayout->addWidget(durationLabel);
+    durationSlider = new Slider(Qt::Horizontal, frame_12);
+    durationSlider->setObjectName(QStringLiteral("durationSlider"));
+    durationSlider->setFocusPolicy(Qt::NoFocus);
+    durationSlider->setRange(1, 20);
+    durationSlider->setValue(10);
+    horizontalLayout->addWidget(durationSlider);
+    transitionSelect = new QToolButton(frame_12);
+    transitionSelect->setObjectName(QStringLiteral("transitionSelect"));
+    transitionSelect->setIcon(QIcon(QStringLiteral(":/resources/appicons/gear.png")));
+    transitionSelect->setIconSize(QSize(14, 14));
+    transitionSelect->setAutoRaise(true);
+    transitionSelect->setFocusPolicy(Qt::NoFocus);
+    horizontalLayout->addWidget(transitionSelect);
+    verticalLayout->addWidget(frame_12);
+    retranslateUi(panel);
+}
+
+void Ui_TransitionWidget::retranslateUi(QWidget*)
+{
+    transitionSelect->setToolTip(tr("Transition Browser"));
+}
+
+const QStringList& TransitionWidget::defaultFiles()
+{
+    static const QStringList files = {
+        QStringLiteral(":/resources/contents/transitions/Fade.ksprj"),
+        QStringLiteral(":/resources/contents/transitions/BounceRight.ksprj"),
+        QStringLiteral(":/resources/contents/transitions/SlideRight.ksprj"),
+        QStringLiteral(":/resources/contents/transitions/CubeRight.ksprj"),
+        QStringLiteral(":/resources/contents/transitions/SwingdoorRight.ksprj"),
+        QStringLiteral(":/resources/contents/transitions/InsideRight.ksprj"),
+    };
+    return files;
+}
+
+TransitionWidget::TransitionWidget(QWidget* parent) : QWidget(parent), ui(new Ui_TransitionWidget)
+{
+    ui->setupUi(this);
+    m_duration = QSettings().value(QLatin1String(kDurationKey), 8).toInt();
+
+    ListWidget* list = ui->listWidget;
+    list->setIconSize(m_thumbnailSize);
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setResizeMode(QListView::Adjust);
+    list->setWordWrap(true);
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    list->setAttribute(Qt::WA_Hover, true);
+    list->setMouseTracking(true);
+    auto* delegate = new ItemDelegate(list);
+    delegate->setTopMargin(2);
+    delegate->setEnableText(false);
+    list->setItemDelegate(delegate);
+    list->installEventFilter(this);
+
+    connect(list, &QListWidget::currentRowChanged, this, &TransitionWidget::valueChanged);
+    connect(list, &QListWidget::currentItemChanged, this, &TransitionWidget::transitionChange);
+    connect(list, &QListWidget::itemEntered, this, &TransitionWidget::itemEnter);
+    connect(list, &QListWidget::itemDoubleClicked, this, [this] { showTransitionList(); });
+    connect(ui->transitionSelect, &QToolButton::clicked, this, &TransitionWidget::showTransitionList);
+    connect(ui->durationSlider, &QSlider::valueChanged, this, &TransitionWidget::localDurationChange);
+    connect(ui->durationSlider, &QSlider::valueChanged, this, &TransitionWidget::durationChanged);
+    if (ProjectManager* project = ProjectManager::instance())
+        connect(this, &TransitionWidget::loaded, project, &ProjectManager::progressStep);
+}
+
+TransitionWidget::~TransitionWidget()
+{
+    clearItems();
+    delete ui;
+}
+
+void TransitionWidget::setTransitionLayer(int layer)
+{
+    m_layer = layer;
+    m_itemCount = layer == 0 ? 6 : 2;
+}
+
+int TransitionWidget::controlLayout() const
+{
+    return m_layer == 0 ? LayoutType::Switcher : LayoutType::Dsk;
+}
+
+int TransitionWidget::controlIndex() const
+{
+    return m_layer == 0 ? 0 : m_layer - 1;
+}
+
+QStringList TransitionWidget::contentsFiles() const
+{
+    return TransitionItems::contentsList(QStringLiteral("Transition_%1").arg(m_layer));
+}
+
+void TransitionWidget::loadItems()
+{
+    QStringList files = contentsFiles();
+    files.erase(std::remove_if(files.begin(), files.end(), [](const QString& f) { return !QFileInfo(f).isFile(); }),
+                files.end());
+    for (const QString& file : defaultFiles()) {
+        if (files.size() >= m_itemCount)
+            break;
+        files << file;
+    }
+    for (const QString& file : files) {
+        if (ui->listWidget->count() >= m_itemCount)
+            break;
+        loadMedia(file);
+    }
+    // The row the control model holds is the bus's transition from the start.
+    ModelManager* model = ModelManager::instance();
+    if (Variant* row = model ? model->variant(CommandType::DskSelectTransition, controlLayout(), controlIndex()) : nullptr)
+        currentRowChange(row->strValue.toInt());
+}
+
+void TransitionWidget::loadMedia(const QString& path)
+{
+    if (MovieItem* item = TransitionItems::loadItem(path, m_thumbnailSize, listWidgetFont())) {
+        ITransition* transition = TransitionItems::createTransition(path);
+        if (transition) {
+            TransitionItems::setTransition(item, transition);
+            appendItem(item);
+        } else {
+            delete item;
+        }
+    }
+    emit loaded(100, 1);
+}
+
+void TransitionWidget::appendItem(QListWidgetItem* item)
+{
+    ui->listWidget->addItem(item);
+}
+
+void TransitionWidget::releaseTransition(QListWidgetItem* item)
+{
+    ITransition* transition = TransitionItems::transitionOf(item);
+    if (!transition)
+        return;
+    if (GfxTransition* bus = busOf(m_layer); bus && bus->transition() == transition)
+        bus->setTransition(nullptr);
+    TransitionItems::destroyTransition(item);
+}
+
+void TransitionWidget::clearItems()
+{
+    const QSignalBlocker block(ui->listWidget);
+    for (int row = 0; row < ui->listWidget->count(); ++row)
+        releaseTransition(ui->listWidget->item(row));
+    ui->listWidget->clear();
+}
+
+void TransitionWidget::resetItems()
+{
+    if (GfxTransition* bus = busOf(m_layer))
+        bus->setTransition(nullptr);
+    QListWidgetItem* current = currentItem();
+    const QSignalBlocker block(ui->listWidget);
+    for (int row = ui->listWidget->count() - 1; row >= 0; --row) {
+        QListWidgetItem* item = ui->listWidget->item(row);
+        const QString path = TransitionItems::mediaPath(item);
+        TransitionItems::destroyTransition(item);
+        if (ITransition* rebuilt = path.isEmpty() ? nullptr : TransitionItems::createTransition(path)) {
+            TransitionItems::setTransition(item, rebuilt);
+            continue;
+        }
+        // Without its transition the item would hand a destroyed object to the bus: drop it.
+        if (item == current)
+            current = nullptr;
+        delete ui->listWidget->takeItem(row);
+    }
+    if (!current && ui->listWidget->count() > 0)
+        current = ui->listWidget->item(0);
+    if (current)
+        ui->listWidget->setCurrentItem(current);
+    transitionChange(current, nullptr);
+}
+
+QListWidgetItem* TransitionWidget::currentItem() const
+{
+    return ui->listWidget->currentItem();
+}
+
+QFont TransitionWidget::listWidgetFont() const
+{
+    return ui->listWidget->font();
+}
+
+void TransitionWidget::transitionChange(QListWidgetItem* current, QListWidgetItem* previous)
+{
+    if (ITransition* old = TransitionItems::transitionOf(previous); old && old->isStinger())
+        old->setStingerPath(QString());
+    ITransition* transition = TransitionItems::transitionOf(current);
+    KinetEngine* engine = KinetEngine::instance();
+    if (!current || !engine)
+        return;
+    if (transition && transition->isStinger()) {
+        const QString clip = QSettings().value(TransitionItems::clipKey(current)).toString();
+        if (!clip.isEmpty())
+            transition->setStingerPath(clip);
+    }
+    if (GfxTransition* bus = engine->transition(m_layer))
+        bus->setTransition(transition);
+
+    Slider* slider = ui->durationSlider;
+    if (transition && transition->isStinger()) {
+        const double seconds = transition->stingerDuration();
+        const int ticks = qBound(1, seconds > 0 ? int(seconds * 10) : m_duration, 100);
+        slider->setMaximum(ticks);
+        slider->setValue(ticks);
+        slider->setEnabled(false);
+    } else {
+        slider->setMaximum(20);
+        slider->setEnabled(true);
+        slider->setValue(m_duration);
+    }
+    if (m_layer == 0)
+        if (CommandManager* commands = CommandManager::instance())
+            commands->switcherSlider();
+}
+
+void TransitionWidget::currentRowChange(int row)
+{
+    ui->listWidget->setCurrentRow(row == ui->listWidget->count() ? 0 : row);
+}
+
+void TransitionWidget::localDurationChange(int ticks)
+{
+    const double seconds = ticks * 0.1;
+    if (GfxTransition* bus = busOf(m_layer))
+        bus->setTimeScale(seconds);
+    ui->durationLabel->setText(QString::asprintf("%2.1f", seconds) + QStringLiteral(" sec"));
+    QListWidgetItem* current = currentItem();
+    if (current && !TransitionItems::isStinger(current) && ui->durationSlider->isMousePressed()) {
+        m_duration = ticks;
+        QSettings settings;
+        settings.setValue(QLatin1String(kDurationKey), ticks);
+        settings.sync();
+    }
+}
+
+void TransitionWidget::durationChange(int ticks)
+{
+    QListWidgetItem* current = currentItem();
+    if (current && TransitionItems::isStinger(current)) {
+        ModelManager* model = ModelManager::instance();
+        if (Variant* value = model ? model->variant(CommandType::DskDuration, controlLayout(), controlIndex()) : nullptr) {
+            const QSignalBlocker block(value);
+            value->setValue(ui->durationSlider->value());
+        }
+        return;
+    }
+    // The background's duration comes from its own slider and the remembered setting only.
+    if (m_layer != 0)
+        ui->durationSlider->setValue(ticks);
+}
+
+void TransitionWidget::replaceItem(QListWidgetItem* newItem, QListWidgetItem* oldItem)
+{
+    ListWidget* list = ui->listWidget;
+    {
+        const QSignalBlocker block(list);
+        const int row = qMax(0, list->currentRow());
+        list->insertItem(row, newItem);
+        transitionChange(newItem, nullptr);
+        list->setCurrentItem(newItem);
+        if (oldItem) {
+            // The bus holds newItem's transition now; the old one may go.
+            TransitionItems::destroyTransition(oldItem);
+            delete oldItem;
+        }
+    }
+    QStringList files;
+    for (int row = 0; row < list->count() && row < m_itemCount; ++row)
+        files << TransitionItems::mediaPath(list->item(row));
+    TransitionItems::setContentsList(QStringLiteral("Transition_%1").arg(m_layer), files);
+}
+
+void TransitionWidget::itemEnter(QListWidgetItem*)
+{
+    // Thumbnails are still pictures: there is no preview playback to start.
+}
+
+void TransitionWidget::showTransitionList()
+{
+    if (!currentItem())
+        return;
+    if (WindowManager* window = WindowManager::instance())
+        window->showTransitionList(this, sender() == ui->transitionSelect);
+}
+
+bool TransitionWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->listWidget && event->type() == QEvent::HoverLeave)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,82 @@
+#include "libkinetstudio/tools/canvas/CanvasBase.h"
+
+#include "libkinetstudio/tools/canvas/GuidesData.h"
+#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/tools/snapping/SnapGuide.h"
+
+namespace KStudio {
+
+struct CanvasBase::Private {
+    GuidesData* guides = nullptr;
+    SnapGuide* snapGuide = nullptr;
+    QList<PathPointIndex> removedPoints;
+    QList<QPair<PathPointIndex, qreal>> insertedPoint;
+    QList<int> removedSubpaths;
+};
+
+CanvasBase::CanvasBase() : d(new Private)
+{
+    d->guides = new GuidesData;
+    d->snapGuide = new SnapGuide(this);
+}
+
+CanvasBase::~CanvasBase()
+{
+    delete d->snapGuide;
+    delete d->guides;
+    delete d;
+}
+
+QPointF CanvasBase::viewToDocument(const QPointF& viewPoint) const
+{
+    const QPoint offset = documentOffset();
+    return viewConverter()->viewToDocument(QPointF(viewPoint.x() - offset.x(), viewPoint.y() - offset.y()));
+}
+
+QPoint CanvasBase::documentOffset() const
+{
+    return QPoint(0, 0);
+}
+
+GuidesData* CanvasBase::guidesData()
+{
+    return d->guides;
+}
+
+void CanvasBase::insertedPoint(PathPointIndex index, qreal t)
+{
+    d->insertedPoint.clear();
+    d->insertedPoint.append(qMakePair(index, t));
+}
+
+void CanvasBase::removedPoints(const QList<PathPointIndex>& indexes)
+{
+    d->removedPoints = indexes;
+}
+
+void CanvasBase::removedSubpaths(const QList<int>& subpaths)
+{
+    d->removedSubpaths = subpaths;
+}
+
+QList<QPair<PathPointIndex, qreal>>& CanvasBase::insertedPoint()
+{
+    return d->insertedPoint;
+}
+
+QList<PathPointIndex>& CanvasBase::removedPoints()
+{
+    return d->removedPoints;
+}
+
+QList<int>& CanvasBase::removedSubpaths()
+{
+    return d->removedSubpaths;
+}
+
+SnapGuide* CanvasBase::snapGuide() const
+{
+    return d->snapGuide;
+}
+
+} // namespace KStudio
