@@ -139,6 +139,28 @@ public:
     bool isNeedUpdateCache() const { return m_needUpdateCache; }
     void setNeedUpdateCache(bool on);
 
+    // Keyframes and track. A channel is a keyframe type id (302 to 317) or 1 for every channel;
+    // without a keyframe container these list nothing and change nothing.
+    QList<BaseLayer*> keyframes(int type, bool flag = false);
+    int firstKeyframe(int type);
+    int lastKeyframe(int type);
+    bool containsKeyframe(int frame, int type);
+    void selectedKeyframe(int frame, int type);
+    bool isSelectedKeyframe(int frame, int type);
+    void deSelectAllKeyframes();
+    void addKeyframe(int type, bool force);
+    void removeKeyframe(int type);
+    void removeKeyframe(BaseEditor* keyframe);
+    void delSelectedKeyframes();
+    void moveKeyframes(int delta);
+    void copyKeyframes(int delta);
+    void moveTrack(int delta, bool withKeyframes);
+    void resizeTrack(int startDelta, int endDelta);
+    void reverseTrack();
+    void stretchTrack(double factor);
+    // Applies the keyframes to the object's properties for the frame.
+    void render(int frame, int type, bool, bool);
+
     virtual void getPropertyMapImpl(QMap<QString, PropertyValue>&) {}
     virtual void animationPropertyImpl(QMap<QString, PropertyValue>&) {}
     virtual void beforeDestroy() {}

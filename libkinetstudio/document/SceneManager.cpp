@@ -3,6 +3,8 @@
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/editors/KindEditorFactory.h"
+#include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/GeneratorEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -79,7 +81,8 @@ void SceneManager::registerAllEditorObjects()
     auto kind = [&](const char* name) { registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name))); };
     registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));
-    for (const char* name : {"Shape", "RectangleShape", "EllipseShape", "PolygonShape", "Text", "Media"})
+    registerEditorFactory(new ShapeEditorFactory(this));
+    for (const char* name : {"RectangleShape", "EllipseShape", "PolygonShape", "Text", "Media"})
         kind(name);
     registerEditorFactory(new SvgEditorFactory(this));
     registerEditorFactory(new SceneEditorFactory(this));
@@ -91,6 +94,8 @@ void SceneManager::registerAllEditorObjects()
             continue;
         if (t.editorType == 102)
             registerEditorFactory(new GeneratorEditorFactory(this));
+        else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
+            registerEditorFactory(keyframes);
         else
             registerEditorFactory(new KindEditorFactory(this, t));
     }

@@ -4,20 +4,6 @@
 
 namespace KStudio {
 
-ShapeEditor::ShapeEditor(BaseEditorFactory* factory, const KindTraits& traits) : KindEditor(factory, traits) {}
-
-VirtualPreset ShapeEditor::virtualPreset() const
-{
-    QMutexLocker lock(&m_presetMutex);
-    return m_virtualPreset;
-}
-
-void ShapeEditor::setVirtualPreset(const VirtualPreset& preset)
-{
-    QMutexLocker lock(&m_presetMutex);
-    m_virtualPreset = preset;
-}
-
 TextEditor::TextEditor(BaseEditorFactory* factory, const KindTraits& traits) : ShapeEditor(factory, traits) {}
 
 QString TextEditor::toPlainText() const
@@ -59,7 +45,7 @@ ScrollTextEditor::ScrollTextEditor(BaseEditorFactory* factory, const KindTraits&
 {
 }
 
-KindEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits)
+BaseEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits)
 {
     switch (traits.editorType) {
     case 100: // Media

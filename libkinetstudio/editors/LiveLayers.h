@@ -6,6 +6,7 @@
 // Thread: the user-interface thread, except where a member says otherwise.
 
 #include "libkinetstudio/editors/KindEditorFactory.h"
+#include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/values/RollTextPreset.h"
 #include "libkinetstudio/values/ScenePresets.h"
 
@@ -17,19 +18,6 @@
 class TimerCallback;
 
 namespace KStudio {
-
-// A shape or media layer; the slot it shows is its virtual preset.
-class ShapeEditor : public KindEditor {
-public:
-    ShapeEditor(BaseEditorFactory* factory, const KindTraits& traits);
-
-    KStudio::VirtualPreset virtualPreset() const;
-    void setVirtualPreset(const KStudio::VirtualPreset& preset);
-
-private:
-    mutable QMutex m_presetMutex;
-    KStudio::VirtualPreset m_virtualPreset;
-};
 
 class TextEditor : public ShapeEditor {
 public:
@@ -88,6 +76,6 @@ private:
 };
 
 // The object of a kind as KindEditorFactory makes it: one of the classes above for their kinds.
-KindEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits);
+BaseEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits);
 
 } // namespace KStudio

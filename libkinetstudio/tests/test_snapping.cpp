@@ -182,7 +182,9 @@ TEST_F(SceneSnapping, DistanceFollowsZoomEditorScaleAndCameraScale)
     EXPECT_EQ(guide->maxSnapDistance(nullptr), 5);
     EXPECT_EQ(guide->maxSnapDistance(shape), 2.5);
     studio.scene->setCameraScale(3);
-    EXPECT_EQ(guide->maxSnapDistance(shape), 1.25);
+    // A Shape is a layer under the scene's item, so the camera scale is in its transform too.
+    EXPECT_DOUBLE_EQ(shape->sceneTransform().m11(), 3);
+    EXPECT_DOUBLE_EQ(guide->maxSnapDistance(shape), 5.0 / 6);
 }
 
 TEST_F(SceneSnapping, GuideRecordsDefaultGuidesAndObjectEdges)

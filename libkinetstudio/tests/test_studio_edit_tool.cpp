@@ -1,6 +1,8 @@
 // kstudio-tool's edit scripts run as a process: undoing every edit gives back each earlier dump
 // in turn, redoing gives the edited one, and a failing command fails the run.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -73,4 +75,33 @@ TEST(StudioEditTool, AFailedCommandFailsTheRun)
     for (const char* script : scripts)
         EXPECT_EQ(runScript(script).exitCode, 1) << script;
     EXPECT_EQ(runScript("new\necho fine\n").exitCode, 0);
+}
+
+TEST(StudioEditTool, KeyframesKeepFramesEasingAndValuesThroughSaveAndLoad)
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("kstudio-keys-%1.scene").arg(QCoreApplication::applicationPid()));
+    const EditRun run = runScript("new\n"
+                                  "create Group - Logo {\"position\": [10, 20]}\n"
+                                  "frame 5\nkey @Logo Position\n"
+                                  "frame 40\nset @Logo position [300, 40]\nkey @Logo Position\n"
+                                  "set @Logo opacity 25\nkey @Logo Opacity\n"
+                                  "select-key @Logo Position 40\nmove-keys @Logo 10\n"
+                                  "keys @Logo all\necho ---\n"
+                                  "save " + file + "\n"
+                                  "load " + file + "\n"
+                                  "keys @Logo Position\n"
+                                  "key-get @Logo Position 50 position\n"
+                                  "key-get @Logo Opacity 40 opacity\n"
+                                  "key-get @Logo 305 5 easing\necho ---\n"
+                                  "frame 60\nkey @Logo Rotate\nkeys @Logo Rotate\nundo\nkeys @Logo Rotate\necho ---\n"
+                                  "track @Logo stretch 2\nkeys @Logo all\ntrack @Logo reverse\nkeys @Logo Opacity\n");
+    QFile::remove(file);
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.sections.size(), 4);
+    EXPECT_EQ(run.sections[0], "5 40 50\n");
+    // Positions are stored relative to the canvas, to six digits.
+    EXPECT_TRUE(run.sections[1].endsWith("5 50\n[300,39.99996]\n25\n0\n")) << qPrintable(run.sections[1]);
+    EXPECT_EQ(run.sections[2], "60\n\n");
+    EXPECT_EQ(run.sections[3], "10 80 100\n70\n");
+    EXPECT_EQ(runScript("new\ncreate Group - G\nkey @G NoChannel\n").exitCode, 1);
 }

@@ -12,6 +12,7 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/io/SceneSerializer.h"
+#include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/Utils.h"
 
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 #include <memory>
 
 namespace KStudio::EditScript {
@@ -49,6 +51,10 @@ private:
     bool jsonValue(BaseEditorFactory* factory, const QString& id, const QJsonValue& json, PropertyValue& value);
     void dump(BaseEditor* object);
     void freshDocument();
+    // The keyframe and track commands; false with handled set when one failed.
+    bool keyframeCommand(const QString& word, const QStringList& args, bool& handled);
+    // A channel by kind name ("Position"), type id or "all".
+    int channel(const QString& name) const;
 
     QTextStream& m_out;
     QTextStream& m_err;
@@ -199,6 +205,13 @@ bool Session::command(const QString& line)
             return fail(QStringLiteral("could not create %1").arg(args[0]));
         if (PropertyBase* alias = made->getProperty(QStringLiteral("aliasName")))
             alias->initVariantValue(args[2]);
+        // A kind that animates keeps its keyframes in a container of its own.
+        if (made->animationTypes() != AnimationTypes() && !made->isKeyframeType() &&
+            !isChannelType(made->editorType()) && !made->keyframeManagerEditor()) {
+            QMap<QString, PropertyValue> container;
+            container.insert(QStringLiteral("init"), PropertyValue{PT_STRING, QString(), QString()});
+            m_doc->createEditorObject(made, QStringLiteral("KeyframeManager"), container, false, true, true);
+        }
         if (undo)
             undo->addUndo(new ObjectCreationUndo(made));
         return true;
@@ -296,12 +309,128 @@ bool Session::command(const QString& line)
             undo->endCollection(true, false);
         return true;
     }
+    bool handled = false;
+    const bool keyed = keyframeCommand(word, args, handled);
+    if (handled)
+        return keyed;
     if (word == QLatin1String("dump")) {
         if (RootEditor* root = m_doc->rootEditor())
             dump(root);
         return true;
     }
     return fail(QStringLiteral("unknown command \"%1\"").arg(word));
+}
+
+int Session::channel(const QString& name) const
+{
+    if (name == QLatin1String("all"))
+        return AnimationAll;
+    bool number = false;
+    const int type = name.toInt(&number);
+    if (number)
+        return type;
+    BaseEditorFactory* factory = m_doc->getEditorObjectFactory(name);
+    return factory && isChannelType(factory->editorType()) ? factory->editorType() : -1;
+}
+
+bool Session::keyframeCommand(const QString& word, const QStringList& args, bool& handled)
+{
+    static const QStringList words = {"frame", "key", "keys", "key-get", "select-key", "move-keys", "copy-keys", "track"};
+    if (!words.contains(word))
+        return false;
+    handled = true;
+    UndoManager* undo = UndoManager::instance();
+    if (word == QLatin1String("frame")) {
+        bool ok = false;
+        const int frame = args.value(0).toInt(&ok);
+        SceneEditor* scene = m_doc->currentScene();
+        if (!ok || !scene)
+            return fail(QStringLiteral("frame N needs a number and a current scene"));
+        scene->setCurrentSceneFrame(frame);
+        return true;
+    }
+    BaseEditor* target = args.isEmpty() ? nullptr : object(args[0]);
+    if (!target)
+        return fail(QStringLiteral("no object %1").arg(args.value(0)));
+    // One undo step per command, named as the timeline names it.
+    auto step = [&](const QString& caption, const std::function<void()>& edit) {
+        if (undo)
+            undo->beginCollection(caption);
+        edit();
+        if (undo)
+            undo->endCollection(true, false);
+        return true;
+    };
+    if (word == QLatin1String("move-keys") || word == QLatin1String("copy-keys")) {
+        bool ok = false;
+        const int delta = args.value(1).toInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("%1 OBJ D").arg(word));
+        if (word == QLatin1String("move-keys"))
+            return step(QStringLiteral("Move Keyframes"), [&] { target->moveKeyframes(delta); });
+        return step(QStringLiteral("Copy Keyframes"), [&] { target->copyKeyframes(delta); });
+    }
+    if (word == QLatin1String("track")) {
+        const QString how = args.value(1);
+        bool ok1 = false, ok2 = false;
+        if (how == QLatin1String("move")) {
+            const int delta = args.value(2).toInt(&ok1);
+            return ok1 ? step(QStringLiteral("Move Track"), [&] { target->moveTrack(delta, true); })
+                       : fail(QStringLiteral("track OBJ move D"));
+        }
+        if (how == QLatin1String("resize")) {
+            const int start = args.value(2).toInt(&ok1), end = args.value(3).toInt(&ok2);
+            return ok1 && ok2 ? step(QStringLiteral("Resize Track"), [&] { target->resizeTrack(start, end); })
+                              : fail(QStringLiteral("track OBJ resize S E"));
+        }
+        if (how == QLatin1String("reverse"))
+            return step(QStringLiteral("Reverse Track"), [&] { target->reverseTrack(); });
+        if (how == QLatin1String("stretch")) {
+            const double factor = args.value(2).toDouble(&ok1);
+            return ok1 ? step(QStringLiteral("Stretch Track"), [&] { target->stretchTrack(factor); })
+                       : fail(QStringLiteral("track OBJ stretch F"));
+        }
+        return fail(QStringLiteral("track OBJ move D | resize S E | reverse | stretch F"));
+    }
+    const int type = channel(args.value(1));
+    if (type < 0)
+        return fail(QStringLiteral("no keyframe channel \"%1\"").arg(args.value(1)));
+    if (word == QLatin1String("key")) {
+        if (!target->keyframeManagerEditor() || target->keyframeManagerEditor() == target)
+            return fail(QStringLiteral("%1 keeps no keyframes").arg(args[0]));
+        return step(QStringLiteral("Key"), [&] { target->addKeyframe(type, true); });
+    }
+    if (word == QLatin1String("keys")) {
+        QStringList frames;
+        for (BaseLayer* keyframe : target->keyframes(type))
+            frames.append(QString::number(static_cast<BaseKeyframeEditor*>(keyframe)->keyframe()));
+        m_out << frames.join(QLatin1Char(' ')) << "\n";
+        return true;
+    }
+    bool ok = false;
+    const int frame = args.value(2).toInt(&ok);
+    if (!ok)
+        return fail(QStringLiteral("%1 OBJ CHANNEL FRAME").arg(word));
+    if (word == QLatin1String("select-key")) {
+        if (!target->containsKeyframe(frame, type))
+            return fail(QStringLiteral("no keyframe at %1").arg(frame));
+        target->selectedKeyframe(frame, type);
+        return true;
+    }
+    // key-get OBJ CHANNEL FRAME ID
+    BaseKeyframeEditor* found = nullptr;
+    for (BaseLayer* keyframe : target->keyframes(type))
+        if (static_cast<BaseKeyframeEditor*>(keyframe)->keyframe() == frame) {
+            found = static_cast<BaseKeyframeEditor*>(keyframe);
+            break;
+        }
+    const QString id = args.value(3);
+    if (!found || !found->hasProperty(id))
+        return fail(QStringLiteral("no keyframe value \"%1\" at %2").arg(id).arg(frame));
+    const QMap<QString, PropertyValue> map = found->getProperties()->getValueMap();
+    QByteArray json = QJsonDocument(QJsonArray{ValueJson::toJson(map.value(id))}).toJson(QJsonDocument::Compact);
+    m_out << QString::fromUtf8(json.mid(1, json.size() - 2)) << "\n";
+    return true;
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 //   kstudio-tool edit --canvas WxH [SCRIPT]           runs an edit script (stdin without SCRIPT):
 //       new | create KIND PARENT ALIAS [JSON map] | set OBJ ID JSON | get OBJ ID | delete OBJ |
 //       duplicate OBJ | select OBJ... | undo | redo | echo TEXT | dump | load FILE | save [FILE] |
-//       export FILE | paint FILE.png (the current scene's canvas) | reset OBJ FLAGS (channel bits)
+//       export FILE | paint FILE.png (the current scene's canvas) | reset OBJ FLAGS (channel bits) |
+//       frame N | key OBJ CHANNEL | keys OBJ CHANNEL | key-get OBJ CHANNEL FRAME ID |
+//       select-key OBJ CHANNEL FRAME | move-keys OBJ D | copy-keys OBJ D |
+//       track OBJ move D | resize S E | reverse | stretch F
+//     CHANNEL is a keyframe kind ("Position"), its type id or "all".
 //     OBJ is @alias (the first in pre-order from the Root) or an object's braced name; PARENT "-"
 //     is the default parent. Exits 1 when a command failed.
 //   kstudio-tool cat PACKAGE ENTRY                    one file of a package ("project/project.scene")
