@@ -1,5 +1,7 @@
 #include "libkinetstudio/media/MediaFactories.h"
 
+#include "libkinetstudio/media/ClipEditor.h"
+#include "libkinetstudio/media/ImageEditor.h"
 #include "libkinetstudio/media/VideoCaptureEditor.h"
 
 namespace KStudio {
@@ -8,6 +10,10 @@ BaseEditorFactory* createMediaFactory(SceneManager* manager, const QString& type
 {
     if (typeName == QLatin1String("VideoCapture"))
         return new VideoCaptureEditorFactory(manager);
+    if (typeName == QLatin1String("Image"))
+        return new ImageEditorFactory(manager);
+    if (typeName == QLatin1String("Clip"))
+        return new ClipEditorFactory(manager);
     return nullptr;
 }
 
