@@ -8,13 +8,17 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 #include "libkinetstudio/media/BaseKinet.h"
+#include "libkinetstudio/media/ImageEditor.h"
 #include "libkinetstudio/media/VideoCaptureEditor.h"
 
 #include "libcommon/audio/AudioMonitor.h"
 #include "libkinetengine/tests/ToneSource.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QResource>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -372,6 +376,81 @@ TEST_F(ScenePlayerSound, EachSourceIsMixedOnceWithinBothBuffers)
     player->decodeAudio(4096);
     EXPECT_EQ(player->mixedSources(), 0);
     EXPECT_EQ(sampleAt(0), 0);
+}
+
+// End to end: the player on program in the real engine, recorded to a file that ffmpeg decodes.
+class ScenePlayerOnProgram : public StudioTest::EngineSourceTest {};
+
+TEST_F(ScenePlayerOnProgram, APackagedPictureGoesOnAirAndIntoTheRecording)
+{
+    auto dir = tqtest::scratchDir();
+    // The picture: quadrants red, green / blue, white; packed under its file name while the
+    // scene names it by a path that exists nowhere.
+    QImage picture(kW, kH, QImage::Format_ARGB32);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            picture.setPixel(x, y, y < kH / 2 ? (x < kW / 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                              : (x < kW / 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    const QString logo = dir->filePath("logo.png");
+    ASSERT_TRUE(picture.save(logo));
+    const QString package = dir->filePath("show.ksprj");
+    {
+        MediaPreset stored(project);
+        stored.mediaInfo()->kind = EnumType::MediaImage;
+        stored.mediaInfo()->url = "/nonexistent/a/logo.png";
+        auto* image = make<ImageEditor>("Image", &stored, QRectF(-kW / 2, -kH / 2, kW, kH));
+        ASSERT_NE(image, nullptr);
+        image->setPosition(QPointF(kW / 2, kH / 2));
+        ASSERT_TRUE(d->doc->addMediaPath(logo));
+        ASSERT_TRUE(d->doc->saveScene(package)) << qPrintable(d->doc->lastError());
+    }
+    d.reset();
+    QFile::remove(logo);
+    // The studio keeps an opened package's files visible while it plays.
+    ASSERT_TRUE(QResource::registerResource(package));
+
+    MediaPreset p = scenePreset(package);
+    auto* player = new BaseKinet(p, true);
+    ASSERT_TRUE(player->loadMedia(true));
+    engine->addMedia(player);
+    engine->setProgram(0, player);
+    engine->fadeToBlack(false, 0.04);
+
+    const QString folder = dir->filePath("rec");
+    QDir().mkpath(folder);
+    engine->addRecordingProfile(enginetest::mp4Profile(folder, kW, kH, "rec %C"));
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(enginetest::waitFor([&] { return engine->isRecording(); }));
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(enginetest::tickEngine(*engine, view));
+        QCoreApplication::processEvents();
+    }
+    engine->stopRecording();
+    engine->setProgram(0, nullptr);
+    ASSERT_TRUE(enginetest::tickEngine(*engine, view));
+    engine->deleteMedia(&owner, player); // the engine's last reference: it leaves the list and goes
+    QResource::unregisterResource(package);
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString frame = dir->filePath("frame.png");
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", folder + "/" + files[0], "-vf", "select=gte(n\\,15)", "-frames:v", "1", frame}));
+    QImage decoded(frame);
+    ASSERT_EQ(decoded.size(), QSize(kW, kH));
+    struct Spot {
+        int x, y;
+        QRgb colour;
+    } spots[] = {{8, 5, qRgb(255, 0, 0)},
+                 {kW - 8, 5, qRgb(0, 255, 0)},
+                 {8, kH - 5, qRgb(0, 0, 255)},
+                 {kW - 8, kH - 5, qRgb(255, 255, 255)}};
+    for (const Spot& s : spots) {
+        const QRgb got = decoded.pixel(s.x, s.y);
+        EXPECT_LE(std::abs(qRed(got) - qRed(s.colour)) + std::abs(qGreen(got) - qGreen(s.colour)) +
+                      std::abs(qBlue(got) - qBlue(s.colour)),
+                  90)
+            << s.x << "," << s.y << " " << std::hex << got;
+    }
 }
 
 } // namespace
