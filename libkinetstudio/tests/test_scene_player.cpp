@@ -12,7 +12,11 @@
 #include "libkinetstudio/media/VideoCaptureEditor.h"
 
 #include "libcommon/audio/AudioMonitor.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/tests/ToneSource.h"
+#include "testsupport/ImageCompare.h"
+#include "libcommon/gl/GLWrappers.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
@@ -451,6 +455,51 @@ TEST_F(ScenePlayerOnProgram, APackagedPictureGoesOnAirAndIntoTheRecording)
                   90)
             << s.x << "," << s.y << " " << std::hex << got;
     }
+}
+
+// The player's frame through both copy paths of the texture manager: the direct flipped blit,
+// and the one through an intermediate frame-buffer that AMD and ATI graphics take.
+TEST_F(ScenePlayerOnProgram, TheFrameIsTheSameThroughEitherCopyPath)
+{
+    auto dir = tqtest::scratchDir();
+    QImage picture(kW, kH, QImage::Format_ARGB32);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            picture.setPixel(x, y, y < kH / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    ASSERT_TRUE(picture.save(dir->filePath("p.png")));
+    QList<QImage> frames;
+    for (int vendor : {int(TextureManager::VendorOther), int(TextureManager::VendorAmd)}) {
+        SCOPED_TRACE(vendor);
+        engine->textureManager()->setVendorClass(vendor);
+        MediaPreset p = scenePreset(QString());
+        auto* player = new BaseKinet(p, true);
+        ASSERT_TRUE(player->newScene());
+        MediaPreset source(project);
+        source.mediaInfo()->kind = EnumType::MediaImage;
+        source.mediaInfo()->url = dir->filePath("p.png");
+        QMap<QString, PropertyValue> map;
+        map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+        map.insert("mediaPreset", PropertyValue{PT_MEDIA_PRESET, QVariant::fromValue(source), QString()});
+        auto* image = dynamic_cast<NodeEditor*>(
+            player->sceneManager()->createEditorObject(player->scene(), "Image", map, false, true, true));
+        ASSERT_NE(image, nullptr);
+        image->setPosition(QPointF(kW / 2, kH / 2));
+        ASSERT_TRUE(enginetest::waitFor([&] { return !image->nativeRect().isEmpty(); }));
+        engine->addMedia(player);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(enginetest::tickEngine(*engine, view));
+        ASSERT_NE(player->texture(), nullptr);
+        tqtest::GLTestContext::shared()->makeCurrent();
+        frames.append(tqtest::readFramebuffer(player->texture()->textureFbo()));
+        engine->deleteMedia(&owner, player);
+    }
+    engine->textureManager()->setVendorClass(TextureManager::VendorOther);
+    ASSERT_EQ(frames.size(), 2);
+    // Stored bottom-up, as every engine texture: the picture's top rows are the last ones read.
+    QString why;
+    EXPECT_TRUE(tqtest::pixelClose(frames[0], kW / 2, kH - 4, 255, 0, 0, 255, 10, &why)) << qPrintable(why);
+    EXPECT_TRUE(tqtest::pixelClose(frames[0], kW / 2, 3, 0, 0, 255, 255, 10, &why)) << qPrintable(why);
+    EXPECT_EQ(frames[1], frames[0]);
 }
 
 } // namespace
