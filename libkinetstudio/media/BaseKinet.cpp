@@ -337,18 +337,28 @@ void BaseKinet::step(SceneEditor* current, double fps)
 
 void BaseKinet::publishSounds(SceneEditor* current)
 {
-    auto set = std::make_shared<SoundSet>();
+    // Gathered into a buffer kept across frames; a new snapshot is made only when the set
+    // changed, so a steady scene allocates nothing per frame.
+    std::vector<Media*>& sources = m_gathering;
+    sources.clear();
     bool anySource = false;
-    for (BaseEditor* object : displayObjects(current)) {
-        Media* source = object->media();
+    for (BaseLayer* layer : current->displayChildren()) {
+        auto* object = dynamic_cast<BaseEditor*>(layer);
+        Media* source = object ? object->media() : nullptr;
         if (!source)
             continue;
         anySource = true;
-        if (object->isSound() && std::find(set->sources.begin(), set->sources.end(), source) == set->sources.end())
-            set->sources.push_back(source);
+        if (object->isSound() && std::find(sources.begin(), sources.end(), source) == sources.end())
+            sources.push_back(source);
     }
-    set->gather = playState() == 2 || mediaInfo()->live || current->isLive() || anySource ||
-                  current->isVirtualTexture();
+    const bool gather = playState() == 2 || mediaInfo()->live || current->isLive() || anySource ||
+                        current->isVirtualTexture();
+    const std::shared_ptr<const SoundSet> published = std::atomic_load(&m_sounds);
+    if (published && published->gather == gather && published->sources == sources)
+        return;
+    auto set = std::make_shared<SoundSet>();
+    set->gather = gather;
+    set->sources = sources;
     std::atomic_store(&m_sounds, std::shared_ptr<const SoundSet>(std::move(set)));
 }
 

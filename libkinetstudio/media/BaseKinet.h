@@ -131,5 +131,6 @@ private:
     bool m_playOnly;
     std::atomic<int> m_audioBytes{0};
     std::shared_ptr<const SoundSet> m_sounds;
+    std::vector<Media*> m_gathering; // processing thread
     std::atomic<int> m_mixedSources{0};
 };
