@@ -5,6 +5,7 @@
 #include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
+#include "libkinetstudio/media/MediaFactories.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/GeneratorEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -96,6 +97,8 @@ void SceneManager::registerAllEditorObjects()
             registerEditorFactory(new GeneratorEditorFactory(this));
         else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
             registerEditorFactory(keyframes);
+        else if (BaseEditorFactory* media = createMediaFactory(this, QString::fromLatin1(t.typeName)))
+            registerEditorFactory(media);
         else
             registerEditorFactory(new KindEditorFactory(this, t));
     }
