@@ -11,6 +11,7 @@
 #include "libkinetstudio/editors/SvgEditor.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -78,7 +79,12 @@ void SceneManager::registerAllEditorObjects()
     registerEditorFactory(new BaseEditorFactory(this));
     registerEditorFactory(new RootEditorFactory(this));
     const QList<KindTraits>& kinds = kindTraits();
-    auto kind = [&](const char* name) { registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name))); };
+    auto kind = [&](const char* name) {
+        if (qstrcmp(name, "Text") == 0)
+            registerEditorFactory(new TextEditorFactory(this));
+        else
+            registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name)));
+    };
     registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));
     registerEditorFactory(new ShapeEditorFactory(this));
