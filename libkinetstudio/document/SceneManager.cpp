@@ -12,6 +12,7 @@
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/editors/CreatePathEditor.h"
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -100,6 +101,8 @@ void SceneManager::registerAllEditorObjects()
             continue;
         if (t.editorType == 102)
             registerEditorFactory(new GeneratorEditorFactory(this));
+        else if (t.editorType == EditorCreatePath)
+            registerEditorFactory(new CreatePathEditorFactory(this));
         else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
             registerEditorFactory(keyframes);
         else
