@@ -337,6 +337,7 @@ void TextEditor::editKeyframeTexts(const char* label, Fn fn)
         if (!keyframe)
             continue;
         TextShape scratch;
+        scratch.clear();
         scratch.insertText(0, toRanges(keyframe->text()));
         fn(scratch);
         const Text edited = toText(scratch.text());

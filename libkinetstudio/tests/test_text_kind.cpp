@@ -464,4 +464,30 @@ TEST_F(TextKind, TextPresetKeyframesCompareTextsByValue)
     EXPECT_EQ(changes - before, 1);
 }
 
+TEST_F(TextKind, TypingKeepsTheTextPresetKeyframesInStep)
+{
+    TextEditor* t = make(textOf({"abc"}, Qt::red));
+    QMap<QString, PropertyValue> map;
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    BaseEditor* keys = studio.doc->createEditorObject(t, "KeyframeManager", map, false, true, true);
+    ASSERT_TRUE(keys);
+    map.insert("keyframe", PropertyValue{PT_INT, 0, QString()});
+    map.insert("keyframeType", PropertyValue{PT_BOOL, true, QString()});
+    map.insert("text", PropertyValue{PT_TEXT, QVariant::fromValue(textOf({"xyz"}, Qt::blue)), QString()});
+    auto* preset = dynamic_cast<TextPresetEditor*>(studio.doc->createEditorObject(keys, "TextPreset", map, false, true, true));
+    ASSERT_TRUE(preset);
+    ASSERT_EQ(t->keyframes(TextPresetEditor::KindType).size(), 1);
+
+    t->setTextInteractionFlags(Qt::TextEditorInteraction);
+    t->textTool()->setTextCursor(t->textShape(), 1);
+    type(t, "Q");
+    EXPECT_EQ(t->toPlainText(), "aQbc");
+    EXPECT_EQ(linesOf(preset->text()), QStringList{"xQyz"}) << "the keyframe takes the same edit";
+    key(t, Qt::Key_Backspace);
+    EXPECT_EQ(linesOf(preset->text()), QStringList{"xyz"});
+    // A new title replaces the words, not the keyframes' characters.
+    t->setVirtualText("Other");
+    EXPECT_EQ(linesOf(preset->text()), QStringList{"xyz"});
+}
+
 } // namespace
