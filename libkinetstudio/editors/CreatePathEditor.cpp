@@ -506,6 +506,9 @@ bool CreatePathEditor::setGeometry(PropertyBase*, const QList<GeometryList>& g)
     }
     if (m_movingPoint)
         return true;
+    // Without the host's canvas there is nothing to draw on: the value is only kept.
+    if (!canvas())
+        return true;
     if (!m_addingPoint) {
         if (!m_path) {
             m_path = new PathShape();
