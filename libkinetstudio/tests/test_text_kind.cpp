@@ -10,6 +10,7 @@
 #include "libkinetstudio/tools/text/TextTool.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -488,6 +489,53 @@ TEST_F(TextKind, TypingKeepsTheTextPresetKeyframesInStep)
     // A new title replaces the words, not the keyframes' characters.
     t->setVirtualText("Other");
     EXPECT_EQ(linesOf(preset->text()), QStringList{"xyz"});
+}
+
+TEST_F(TextKind, APressPlacesTheCursorOnlyWhileEditing)
+{
+    TextEditor* t = make(textOf({"abcdef"}));
+    t->setPos(200, 300);
+    auto press = [&](int position, Qt::MouseButton button) {
+        const QPointF at = t->textShape()->charPositionAt(position) + QPointF(1, -5);
+        QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+        hover.setPos(at);
+        hover.setScenePos(t->mapToScene(at));
+        send(t, &hover);
+        QGraphicsSceneMouseEvent down(QEvent::GraphicsSceneMousePress);
+        down.setPos(at);
+        down.setScenePos(t->mapToScene(at));
+        down.setButton(button);
+        down.setButtons(button);
+        send(t, &down);
+        QGraphicsSceneMouseEvent up(QEvent::GraphicsSceneMouseRelease);
+        up.setPos(at);
+        up.setScenePos(t->mapToScene(at));
+        up.setButton(button);
+        up.setButtons(Qt::NoButton);
+        send(t, &up);
+    };
+    t->setTextInteractionFlags(Qt::TextEditorInteraction);
+    press(4, Qt::LeftButton);
+    EXPECT_EQ(t->textTool()->textCursor(), 4) << "the text tool took the press";
+    press(2, Qt::RightButton);
+    EXPECT_EQ(t->textTool()->textCursor(), 4) << "a right press goes to the tracker";
+    press(2, Qt::LeftButton);
+    EXPECT_EQ(t->textTool()->textCursor(), 2);
+    t->setTextInteractionFlags(Qt::TextInteractionFlags());
+    press(5, Qt::LeftButton);
+    EXPECT_NE(t->textTool()->textCursor(), 5) << "not editing: the tracker's";
+
+    // Input-method composition shows, then commits.
+    t->setTextInteractionFlags(Qt::TextEditorInteraction);
+    t->textTool()->setTextCursor(t->textShape(), 6);
+    QInputMethodEvent preedit(QStringLiteral("ni"), {});
+    send(t, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u4f60"));
+    send(t, &commit);
+    EXPECT_EQ(t->toPlainText(), QStringLiteral("abcdef\u4f60"));
+    EXPECT_EQ(t->nativeRect(), t->textShape()->boundingRect());
+    EXPECT_TRUE(t->inputMethodQuery(Qt::ImCursorRectangle).isValid());
 }
 
 } // namespace
