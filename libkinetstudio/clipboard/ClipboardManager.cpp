@@ -178,7 +178,7 @@ void ClipboardManager::copy(BaseEditor* object)
     }
 }
 
-BaseEditor* ClipboardManager::pasteRecursive(ObjectCopyData* data, BaseEditor* parent)
+BaseEditor* ClipboardManager::pasteRecursive(ObjectCopyData* data, BaseEditor* parent, bool recordUndo)
 {
     SceneManager* doc = document();
     if (!doc || !data)
@@ -188,12 +188,12 @@ BaseEditor* ClipboardManager::pasteRecursive(ObjectCopyData* data, BaseEditor* p
         values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, SceneManager::createUniqueID(), QString()});
         values.insert(QStringLiteral("reference"), PropertyValue{PT_BOOL, true, QString()});
     }
-    BaseEditor* object = doc->createEditorObject(parent, data->typeName, values, true, false, true);
+    BaseEditor* object = doc->createEditorObject(parent, data->typeName, values, recordUndo, false, true);
     if (!object)
         return nullptr;
     object->load(true);
     for (ObjectCopyData& child : data->children)
-        pasteRecursive(&child, object);
+        pasteRecursive(&child, object, recordUndo);
     return object;
 }
 
@@ -311,7 +311,7 @@ void ClipboardManager::scenePaste(BaseEditor* target)
     if (m_clipboard.isEmpty() || !target)
         return;
     for (ObjectCopyData* data : QVector<ObjectCopyData*>(m_clipboard))
-        pasteRecursive(data, target);
+        pasteRecursive(data, target, false);
     for (BaseLayer* child : target->childList())
         child->sort();
     clear();

@@ -35,7 +35,7 @@ public:
     // keyframe container.
     void paste(BaseEditor* target, BaseEditor* parent);
     void pasteKeyframes(BaseEditor* container);
-    BaseEditor* pasteRecursive(ObjectCopyData* copy, BaseEditor* parent);
+    BaseEditor* pasteRecursive(ObjectCopyData* copy, BaseEditor* parent, bool recordUndo = true);
     void copyRecursive(ObjectCopyData* copy, BaseEditor* object);
     // Pastes every entry under target without undo, then empties the clipboard.
     void scenePaste(BaseEditor* target);

@@ -203,6 +203,24 @@ TEST_F(Clipboard, CopyThenPasteRenamesButCutThenPasteKeepsTheName)
     EXPECT_TRUE(clipboard()->canPaste()) << "pasting leaves the clipboard as it was";
 }
 
+TEST_F(Clipboard, AScenePasteTakesEverythingWithoutAnUndoStepAndEmptiesTheClipboard)
+{
+    BaseEditor* a = make("Shape", nullptr, "A", 1);
+    BaseEditor* b = make("Shape", nullptr, "B", 2);
+    select({a, b});
+    clipboard()->copy(d.doc->getSelection());
+    EXPECT_EQ(clipboard()->getPasteNames(), (QStringList{a->name(), b->name()}));
+    BaseEditor* target = make("Group", nullptr, "T", 3);
+    UndoManager* undo = UndoManager::instance();
+    const int before = undo->size();
+    clipboard()->scenePaste(target);
+    EXPECT_EQ(undo->size(), before);
+    EXPECT_FALSE(clipboard()->canPaste());
+    EXPECT_EQ(aliases(target->childList()).size(), 2);
+    clipboard()->paste(target, d.scene); // empty: nothing happens
+    EXPECT_EQ(undo->size(), before);
+}
+
 TEST_F(Clipboard, KeyframesLandAtTheCurrentFrameKeepingTheirDistances)
 {
     BaseEditor* from = make("Shape", nullptr, "from", 1);
