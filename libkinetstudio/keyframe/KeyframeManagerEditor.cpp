@@ -4,9 +4,12 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/values/FuzzyCompare.h"
 
 #include <algorithm>
@@ -54,9 +57,22 @@ KeyframeManagerEditor::KeyframeManagerEditor(BaseEditorFactory* factory)
     setFlag(ItemIsMovable, false);
     m_pathShape->setShapeId(QStringLiteral("KoPathShape"));
     m_pathShape->setKinetPath(true);
+    // The path is edited with a path tool of its own on the host's canvas; without a canvas (a
+    // document opened by a command-line tool) the path is shown and rebuilt but not edited.
+    LibKinetStudio* library = LibKinetStudio::instance();
+    if (IViewManager* canvas = library ? library->viewManager() : nullptr) {
+        pathTool = new PathTool(canvas);
+        pathTool->activate(ToolBase::NormalActivation, {m_pathShape.get()});
+        pathTool->setEnableSegment(false);
+    }
 }
 
-KeyframeManagerEditor::~KeyframeManagerEditor() = default;
+KeyframeManagerEditor::~KeyframeManagerEditor()
+{
+    // The tool's selection refers to the path's points: it goes first.
+    delete pathTool;
+    pathTool = nullptr;
+}
 
 void KeyframeManagerEditor::createProperties(QMap<QString, PropertyValue>& values)
 {

@@ -61,6 +61,7 @@ public:
     bool isSnap() const override { return snapOn; }
     bool isGrid() const override { return grid; }
     void changedGuides() override {}
+    void updateTimeLine() override { ++timeLineUpdates; }
 
     KStudio::ViewConverter converter;
     qreal gridX = 80;
@@ -76,6 +77,7 @@ public:
     std::function<void(const QCursor&)> onCursor;
     Qt::CursorShape cursorShape = Qt::ArrowCursor;
     int cursorChanges = 0;
+    int timeLineUpdates = 0;
 
 private:
     int m_handleRadius = 4;
