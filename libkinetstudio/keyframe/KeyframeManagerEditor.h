@@ -18,6 +18,11 @@ namespace KStudio {
 
 class PathShape;
 
+// Debug drawing of every movement path, off unless a host sets them: the hit area with its
+// bounding rectangle, and the sampled paths with the marker of the object's place on them.
+extern bool g_debugBoundingbox;
+extern bool g_debugPaths;
+
 class KeyframeManagerEditorFactory : public BaseEditorFactory {
 public:
     explicit KeyframeManagerEditorFactory(SceneManager* manager);
@@ -117,6 +122,7 @@ private:
     void rebuildKinetPaths();
     // Lets the animated object show its position at the scene's current frame.
     void renderCurrentFrame();
+    void drawFrameLabel(QPainter* painter, const QString& label);
     void selectAllPoints();
     void deleteSelectedPoints();
 

@@ -36,6 +36,9 @@
 
 namespace KStudio {
 
+bool g_debugBoundingbox = false;
+bool g_debugPaths = false;
+
 namespace {
 
 constexpr int StartBit = GeometryData::StartPoint;
@@ -284,8 +287,34 @@ void KeyframeManagerEditor::draw(QPainter* painter)
         painter->restore();
     }
     const QString label = frameLabel();
-    if (label.isEmpty())
-        return;
+    if (!label.isEmpty())
+        drawFrameLabel(painter, label);
+    if (g_debugBoundingbox) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->setPen(Qt::blue);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(boundingRect());
+        painter->setPen(Qt::red);
+        painter->setBrush(QColor(255, 0, 0, 128));
+        painter->drawPath(shape());
+        painter->restore();
+    }
+    if (g_debugPaths) {
+        painter->save();
+        painter->setPen(Qt::red);
+        painter->setBrush(Qt::NoBrush);
+        for (const QPainterPath& path : m_kinetPaths)
+            painter->drawPath(path);
+        painter->setBrush(Qt::green);
+        painter->drawEllipse(QRectF(m_kinetPos.x() + 4, m_kinetPos.y() + 4, -9, -9));
+        painter->restore();
+    }
+}
+
+void KeyframeManagerEditor::drawFrameLabel(QPainter* painter, const QString& label)
+{
     // The frame of the point under the pointer, in a box below it, at the same size at any zoom.
     const auto* handle = static_cast<PointHandle*>(pathTool->activeHandle());
     const QPointF anchor = painter->worldTransform().map(handle->activePoint()->point());

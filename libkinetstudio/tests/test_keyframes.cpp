@@ -1097,6 +1097,19 @@ TEST_F(MovementPath, AKeyframeKeyedBetweenTwoOthersLandsWhereTheObjectIsOnThePat
     }
 }
 
+TEST_F(MovementPath, ReversingKeepsTheSelectedPointWithItsKeyframe)
+{
+    keyPath({{0, {100, 100}}, {30, {300, 100}}, {100, {500, 300}}});
+    press({100, 100});
+    ASSERT_EQ(selectedFrames(), QList<int>{0});
+    group->reverseTrack();
+    EXPECT_EQ(frames(305), (QList<int>{0, 70, 100}));
+    EXPECT_EQ(selectedFrames(), QList<int>{100});
+    EXPECT_EQ(selectedPoints(), QList<QPointF>{QPointF(100, 100)});
+    EXPECT_EQ(node(0)->point(), QPointF(500, 300));
+    EXPECT_EQ(node(2)->point(), QPointF(100, 100));
+}
+
 TEST_F(MovementPath, TheDirectionAtAPointIsThatOfItsCornerControlPoints)
 {
     keyPath({{0, {0, 0}}, {10, {99.6, 0.4}}, {20, {100, 100}}});
