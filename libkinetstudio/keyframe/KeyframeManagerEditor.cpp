@@ -12,6 +12,9 @@
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/values/FuzzyCompare.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 
 namespace KStudio {
@@ -57,14 +60,23 @@ KeyframeManagerEditor::KeyframeManagerEditor(BaseEditorFactory* factory)
     setFlag(ItemIsMovable, false);
     m_pathShape->setShapeId(QStringLiteral("KoPathShape"));
     m_pathShape->setKinetPath(true);
-    // The path is edited with a path tool of its own on the host's canvas; without a canvas (a
-    // document opened by a command-line tool) the path is shown and rebuilt but not edited.
+    createPathTool();
+}
+
+void KeyframeManagerEditor::createPathTool()
+{
+    // The path is edited with a path tool of its own on the host's canvas. Without a canvas (a
+    // document opened by a command-line tool), in a document that is only played, or away from
+    // the user-interface thread, the path is shown and rebuilt but not edited.
     LibKinetStudio* library = LibKinetStudio::instance();
-    if (IViewManager* canvas = library ? library->viewManager() : nullptr) {
-        pathTool = new PathTool(canvas);
-        pathTool->activate(ToolBase::NormalActivation, {m_pathShape.get()});
-        pathTool->setEnableSegment(false);
-    }
+    IViewManager* canvas = library ? library->viewManager() : nullptr;
+    SceneManager* manager = sceneManager();
+    if (pathTool || !canvas || !manager || !manager->isEditMode() || !qApp ||
+        QThread::currentThread() != qApp->thread())
+        return;
+    pathTool = new PathTool(canvas);
+    pathTool->activate(ToolBase::NormalActivation, {m_pathShape.get()});
+    pathTool->setEnableSegment(false);
 }
 
 KeyframeManagerEditor::~KeyframeManagerEditor()
@@ -101,6 +113,8 @@ void KeyframeManagerEditor::load(bool)
     if (!parent->isLoaded())
         return;
     BaseEditor::load(true);
+    // A document opened before the host's canvas came gets its path tool now.
+    createPathTool();
     // A container below no scene (a broken file may put it anywhere) has no canvas to join.
     SceneEditor* scene = sceneEditor();
     if (scene && scene->graphicsScene() && !QGraphicsItem::scene())

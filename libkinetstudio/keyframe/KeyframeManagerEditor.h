@@ -114,6 +114,7 @@ public:
     QPainterPath shape() const override;
 
 private:
+    void createPathTool();
     void spreadPosition(BaseEditor* object);
     // Places the point of a new Position keyframe on the path, before or after the others.
     void addPathPoint(int frame, const QPointF& point);

@@ -1097,6 +1097,24 @@ TEST_F(MovementPath, AKeyframeKeyedBetweenTwoOthersLandsWhereTheObjectIsOnThePat
     }
 }
 
+TEST_F(MovementPath, OnlyAnEditedDocumentsPathIsEdited)
+{
+    EXPECT_TRUE(container->pathTool);
+    // A document that is only played (the engine's copy of a scene) edits nothing on the canvas.
+    SceneManager* played = SceneManager::createSceneManager(false);
+    SceneEditor* scene = played->createScene(false, true, QSizeF(1920, 1080));
+    played->setCurrentScene(scene);
+    played->afterLoadScene();
+    QMap<QString, PropertyValue> map = initMap();
+    BaseEditor* object = played->createEditorObject(scene, "Group", map, false, true, true);
+    ASSERT_TRUE(object);
+    map = initMap();
+    played->createEditorObject(object, "KeyframeManager", map, false, true, true);
+    ASSERT_TRUE(containerOf(object));
+    EXPECT_FALSE(containerOf(object)->pathTool);
+    SceneManager::destorySceneManager(played);
+}
+
 TEST_F(MovementPath, ReversingKeepsTheSelectedPointWithItsKeyframe)
 {
     keyPath({{0, {100, 100}}, {30, {300, 100}}, {100, {500, 300}}});
