@@ -437,19 +437,18 @@ void KeyframeManagerEditor::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     const QPointF snapped = guide->snap(this, event->pos(), event->modifiers(), DragSnapping);
     PointerEvent pointer(event, snapped);
     pathTool->mouseMoveEvent(&pointer, true);
-    // Only the first move is recorded: the step holds the keyframes as they were before the
-    // drag, and undoing it records the way back to where the drag left them.
+    // Only the first move that changes a keyframe is recorded: the step holds the keyframes as
+    // they were before the drag, and undoing it records the way back to where the drag left them.
+    // Moves that change nothing (the pointer still, or snapped back to the start) leave the step
+    // to a later move.
     UndoManager* undo = m_firstMovePending ? UndoManager::instance() : nullptr;
     if (undo)
         undo->beginCollection(QStringLiteral("Keyframe Position Move"));
     geometryWriteGuard = true;
     writePathToKeyframes();
     geometryWriteGuard = false;
-    if (m_firstMovePending) {
-        m_firstMovePending = false;
-        if (undo)
-            undo->endCollection(true, false);
-    }
+    if (m_firstMovePending)
+        m_firstMovePending = undo && !undo->endCollection(true, false);
     rebuildKinetPaths();
     renderCurrentFrame();
     update();

@@ -932,6 +932,18 @@ TEST_F(MovementPath, ADragMovesThePointsKeyframeAsOneUndoStep)
     EXPECT_EQ(at(20)->position(), QPointF(520, 250));
     EXPECT_EQ(node(2)->point(), QPointF(520, 250));
 
+    // A drag whose first move changes nothing (the pointer still) is still one step.
+    hover({100, 100});
+    mouse(QEvent::GraphicsSceneMousePress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::GraphicsSceneMouseMove, {100, 100}, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::GraphicsSceneMouseMove, {130, 70}, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::GraphicsSceneMouseMove, {140, 60}, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::GraphicsSceneMouseRelease, {140, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(at(0)->position(), QPointF(140, 60));
+    ASSERT_EQ(undo->size(), 3);
+    undo->undo();
+    EXPECT_EQ(at(0)->position(), QPointF(100, 100));
+
     // A press away from the path's points, or of the right button, drags nothing.
     const int steps = undo->size();
     drag({200, 200}, {250, 250});
