@@ -64,6 +64,8 @@ class IViewManager : public KStudio::CanvasBase {
 public:
     virtual bool isGrid() const = 0;
     virtual void changedGuides() = 0;
+    // Refreshes the studio's timeline (the keyframes' selection followed the canvas).
+    virtual void updateTimeLine() {}
 };
 
 class IBaseTimeLine {

@@ -66,6 +66,7 @@ public:
     bool isSnap() const override { return snapOn; }
     bool isGrid() const override { return grid; }
     void changedGuides() override {}
+    void updateTimeLine() override { ++timeLineUpdates; }
 
     KStudio::ViewConverter converter;
     qreal gridX = 80;
@@ -83,6 +84,7 @@ public:
     std::function<void(const QCursor&)> onCursor;
     Qt::CursorShape cursorShape = Qt::ArrowCursor;
     int cursorChanges = 0;
+    int timeLineUpdates = 0;
 
 private:
     int m_handleRadius = 4;
