@@ -71,7 +71,7 @@ public:
     void setText(const Text& text);
     int cursor() const;
     void setCursor(const int& cursor);
-    Qt::TextInteractionFlags textInteractionFlags() const { return m_interactionFlags; }
+    Qt::TextInteractionFlags textInteractionFlags() const override { return m_interactionFlags; }
     // Non-zero enters text editing, 0 leaves it.
     void setTextInteractionFlags(Qt::TextInteractionFlags flags);
     TextShape* textShape() const { return m_textShape.get(); }
