@@ -2,6 +2,7 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
+#include "libkinetstudio/media/SourceFactories.h"
 #include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
@@ -78,7 +79,10 @@ void SceneManager::registerAllEditorObjects()
     registerEditorFactory(new BaseEditorFactory(this));
     registerEditorFactory(new RootEditorFactory(this));
     const QList<KindTraits>& kinds = kindTraits();
-    auto kind = [&](const char* name) { registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name))); };
+    auto kind = [&](const char* name) {
+        BaseEditorFactory* source = createSourceFactory(this, QString::fromLatin1(name));
+        registerEditorFactory(source ? source : new KindEditorFactory(this, *findKindTraits(name)));
+    };
     registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));
     registerEditorFactory(new ShapeEditorFactory(this));
@@ -96,6 +100,8 @@ void SceneManager::registerAllEditorObjects()
             registerEditorFactory(new GeneratorEditorFactory(this));
         else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
             registerEditorFactory(keyframes);
+        else if (BaseEditorFactory* source = createSourceFactory(this, QString::fromLatin1(t.typeName)))
+            registerEditorFactory(source);
         else
             registerEditorFactory(new KindEditorFactory(this, t));
     }

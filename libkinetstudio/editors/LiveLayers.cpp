@@ -1,7 +1,5 @@
 #include "libkinetstudio/editors/LiveLayers.h"
 
-#include "libcommon/timing/SimpleTimer.h"
-
 namespace KStudio {
 
 TextEditor::TextEditor(BaseEditorFactory* factory, const KindTraits& traits) : ShapeEditor(factory, traits) {}
@@ -18,33 +16,6 @@ void TextEditor::setVirtualText(const QString& text)
     m_text = text;
 }
 
-ClockEditor::ClockEditor(BaseEditorFactory* factory, const KindTraits& traits) : ShapeEditor(factory, traits) {}
-
-void ClockEditor::setStop(bool on)
-{
-    m_stop = on;
-    if (on)
-        m_playing = false;
-}
-
-void ClockEditor::play(bool on)
-{
-    m_playing = on;
-    m_stop = false;
-}
-
-void ClockEditor::countdownEnded()
-{
-    setStop(true);
-    if (TimerCallback* listener = stopCallback.load())
-        listener->stopped();
-}
-
-ScrollTextEditor::ScrollTextEditor(BaseEditorFactory* factory, const KindTraits& traits)
-    : KindEditor(factory, traits)
-{
-}
-
 BaseEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits)
 {
     switch (traits.editorType) {
@@ -56,10 +27,6 @@ BaseEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits)
         return new ShapeEditor(factory, traits);
     case 107:
         return new TextEditor(factory, traits);
-    case 212:
-        return new ClockEditor(factory, traits);
-    case 213:
-        return new ScrollTextEditor(factory, traits);
     default:
         return new KindEditor(factory, traits);
     }

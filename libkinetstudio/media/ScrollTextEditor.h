@@ -1,0 +1,94 @@
+#pragma once
+// The ScrollText kind: a ticker. The engine's scrolling-text source renders and moves a rich
+// text, or the texts that OSC messages bring (OSC mode); the object owns that source, hands it
+// the settings of its "rollTextPreset" and decides what happens each time the text has run
+// through ("finishAction": 0 loop, 1 stop).
+//
+// Who may put text on air over OSC is a setting of the program (oscNetwork()): by default
+// only programs on this machine (the receiver listens on the loopback address), any sender
+// that reaches it, and a capped number of characters per message, shown as plain text. A
+// receiver that does not open is logged as a warning and reported by oscListening() and
+// oscStatus() for the property page.
+//
+// Threads: the properties on the user-interface thread; endPlayCallback and initializeCallback
+// on the engine's processing thread (the size change is carried to the user-interface thread).
+
+#include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/media/SourceLayer.h"
+#include "libkinetstudio/values/RollTextPreset.h"
+
+#include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/sources/SourceCallbacks.h"
+
+#include <QStringList>
+
+class ScrollText;
+
+namespace KStudio {
+
+class ScrollTextEditorFactory : public ShapeEditorFactory {
+public:
+    explicit ScrollTextEditorFactory(SceneManager* manager);
+    BaseEditorFactory* duplicate() override;
+    BaseEditor* createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values) override;
+};
+
+class ScrollTextEditor : public ShapeEditor, public InitializeCallback, public IPlayStatusCallback {
+public:
+    enum FinishAction { Loop = 0, Stop = 1 };
+
+    // Where the OSC receivers of tickers listen and whom they hear.
+    struct OscNetwork {
+        QString bindAddress;         // empty: this machine only
+        QStringList allowedSenders;  // empty: any sender that reaches the address
+        int maxText = 256;           // characters taken from one message
+    };
+    static OscNetwork oscNetwork();
+    static void setOscNetwork(const OscNetwork& network);
+
+    explicit ScrollTextEditor(BaseEditorFactory* factory);
+    ~ScrollTextEditor() override;
+
+    Media* media() override { return m_source; }
+    void load(bool on) override;
+    void unLoad() override;
+    void reset(AnimationType channel) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    virtual MediaPreset mediaPreset() const { return value(m_mediaPreset, MediaPreset()); }
+    virtual void setMediaPreset(const MediaPreset& preset) { store(m_mediaPreset, preset); }
+    virtual RollTextPreset rollTextPreset() const { return value(m_rollTextPreset, RollTextPreset()); }
+    virtual void setRollTextPreset(const RollTextPreset& preset, bool force = false);
+    virtual int finishAction() const { return value(m_finishAction, 0); }
+    virtual void setFinishAction(const int& action) { store(m_finishAction, action); }
+
+    void initializeCallback() override;
+    void textureCreated(Media*) override {}
+    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
+    int layoutType() override { return -1; }
+    int layoutIndex() override { return -1; }
+    void positionCallback(double, bool) override {}
+    void endPlayCallback() override;
+
+    virtual bool setMediaPreset(PropertyBase*, const MediaPreset& preset);
+    virtual bool setRollTextPreset(PropertyBase*, const RollTextPreset& preset);
+    virtual bool setFinishAction(PropertyBase*, const int& action);
+
+    // Whether the OSC receiver listens (true outside OSC mode), and why not.
+    bool oscListening() const { return m_oscListening; }
+    QString oscStatus() const { return m_oscStatus; }
+
+private:
+    ScrollText* ticker() const;
+
+    Property<MediaPreset>* m_mediaPreset = nullptr;
+    Property<RollTextPreset>* m_rollTextPreset = nullptr;
+    Property<int>* m_finishAction = nullptr;
+    Media* m_source = nullptr;
+    bool m_oscListening = true;
+    QString m_oscStatus;
+    GuiRelay m_relay;
+};
+
+} // namespace KStudio

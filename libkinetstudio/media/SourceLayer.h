@@ -1,0 +1,69 @@
+#pragma once
+// What the scene objects that show an engine source, or a picture of their own, share: the
+// rectangle centred on the object, the frame-range test, drawing a GL picture into the base
+// rectangle with crop and opacity, the placeholder texts, and carrying an engine notification
+// over to the user-interface thread.
+//
+// Engine sources call their owners on their own threads (capture and decoding threads, the
+// browser's, the processing thread), while an object's properties and canvas item belong to
+// the user-interface thread. GuiRelay runs such a call on the user-interface thread: at once
+// when it is already there, otherwise queued; a relay that is destroyed first (its object
+// went) drops what is still queued. It never blocks the calling thread, which may hold the
+// canvas-change lock.
+
+#include "libkinetstudio/editors/NodeEditor.h"
+
+#include <QFont>
+#include <QObject>
+#include <QRectF>
+#include <QtOpenGL/qgl.h>
+
+#include <functional>
+
+class GLTexture;
+class InitializeCallback;
+class Media;
+class MediaPreset;
+class QPainter;
+
+namespace KStudio {
+
+class BaseEditor;
+
+namespace SourceLayer {
+
+// (-(w/2), -(h/2), w, h), the halves truncated toward zero.
+QRectF centred(int width, int height);
+// Whether the scene's current frame lies within the object's frame range (both ends in).
+bool showsNow(BaseEditor* object);
+// Draws the texture into the object's base rectangle: smooth, at the object's opacity, the
+// crop taken off in units of the native rectangle, rows turned upright. Only on an OpenGL
+// paint device; elsewhere nothing. The painter is saved and restored around it. The source
+// rectangle is counted in native-rectangle units of a texture of textureSize; an invalid size
+// stands for the native rectangle's own (a source's picture scaled to the object).
+void drawTexture(QPainter* painter, NodeEditor* object, GLuint texture, const QSize& textureSize);
+// The source's picture as drawTexture draws it; false when it has no texture or it cannot be
+// enabled.
+bool drawSourcePicture(QPainter* painter, NodeEditor* object, GLTexture* texture);
+// A font at a size in points measured at 72 dpi, as the scene's texts are.
+QFont contentFont(const QString& family, int pointSize);
+// A light grey text centred in the rectangle, "Arial" 50 points.
+void drawNotice(QPainter* painter, const QRectF& rect, const QString& text);
+// The engine's createMedia and deleteMedia for an owner; null and nothing without an engine.
+Media* createSource(InitializeCallback* owner, MediaPreset& preset, bool reuse);
+void releaseSource(InitializeCallback* owner, Media* source);
+// The preset of a creation map entry; false without one.
+bool presetFrom(const QMap<QString, PropertyValue>& values, MediaPreset& preset);
+
+} // namespace SourceLayer
+
+class GuiRelay : public QObject {
+public:
+    GuiRelay();
+    // Runs the call on the user-interface thread (at once when already there).
+    void run(std::function<void()> call);
+    // Whether the caller is on the user-interface thread.
+    static bool onGuiThread();
+};
+
+} // namespace KStudio
