@@ -40,7 +40,7 @@ BaseEditor* AudioCaptureEditorFactory::createObject(BaseEditor** parent, QMap<QS
     if (SourceLayer::presetFrom(values, preset)) {
         audio->setMediaPreset(preset);
         values.insert(QStringLiteral("aliasName"),
-                      PropertyValue{PT_STRING, QFileInfo(preset.mediaInfo()->url).baseName(), QString()});
+                      PropertyValue{PT_STRING, QFileInfo(SourceLayer::pathOf(preset)).baseName(), QString()});
         const QString id = createUniqueID();
         values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, id, QString()});
         audio->setName(id);

@@ -54,7 +54,7 @@ BaseEditor* MediaEditorFactory::createObject(BaseEditor** parent, QMap<QString, 
     if (SourceLayer::presetFrom(values, preset)) {
         media->setMediaPreset(preset);
         values.insert(QStringLiteral("aliasName"),
-                      PropertyValue{PT_STRING, QFileInfo(preset.mediaInfo()->url).baseName(), QString()});
+                      PropertyValue{PT_STRING, QFileInfo(SourceLayer::pathOf(preset)).baseName(), QString()});
         const int kind = preset.mediaInfo()->kind;
         if (kind == 1 || kind == 4) {
             const QString id = createUniqueID();

@@ -3,6 +3,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/shapes/PostscriptPaintDevice.h"
 
+#include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -104,6 +105,41 @@ void releaseSource(InitializeCallback* owner, Media* source)
         return;
     if (KinetEngine* engine = KinetEngine::instance())
         engine->deleteMedia(owner, source);
+}
+
+namespace {
+
+// Kinds whose sources read their path from the media info's id.
+bool pathInId(int kind)
+{
+    switch (kind) {
+    case EnumType::MediaCapture:
+    case EnumType::MediaDeckLink:
+    case EnumType::MediaAja:
+    case EnumType::MediaAudioInput:
+    case EnumType::MediaImage:
+    case EnumType::MediaRemote:
+    case EnumType::MediaBrowser:
+    case EnumType::MediaChat:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString pathOf(const MediaPreset& preset)
+{
+    return pathInId(preset.mediaInfo()->kind) ? preset.mediaInfo()->id : preset.mediaInfo()->url;
+}
+
+void setPath(MediaPreset& preset, const QString& path)
+{
+    if (pathInId(preset.mediaInfo()->kind))
+        preset.mediaInfo()->id = path;
+    else
+        preset.mediaInfo()->url = path;
 }
 
 bool presetFrom(const QMap<QString, PropertyValue>& values, MediaPreset& preset)

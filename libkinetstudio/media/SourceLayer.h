@@ -52,6 +52,10 @@ void drawNotice(QPainter* painter, const QRectF& rect, const QString& text);
 // The engine's createMedia and deleteMedia for an owner; null and nothing without an engine.
 Media* createSource(InitializeCallback* owner, MediaPreset& preset, bool reuse);
 void releaseSource(InitializeCallback* owner, Media* source);
+// The media path of a preset: the file, stream or page address or device name by which the
+// engine names the source, kept in the media info's id or url field according to the kind.
+QString pathOf(const MediaPreset& preset);
+void setPath(MediaPreset& preset, const QString& path);
 // The preset of a creation map entry; false without one.
 bool presetFrom(const QMap<QString, PropertyValue>& values, MediaPreset& preset);
 

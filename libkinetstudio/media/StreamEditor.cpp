@@ -103,7 +103,7 @@ void StreamEditor::release()
 
 void StreamEditor::connectTo(MediaPreset& preset)
 {
-    const QString address = preset.mediaInfo()->url;
+    const QString address = SourceLayer::pathOf(preset);
     if (!addressAllowed(address)) {
         qWarning().noquote() << kindName(m_hls) << ": refusing the address" << SourceAddress::shown(address);
         return;
@@ -122,12 +122,12 @@ void StreamEditor::connectTo(MediaPreset& preset)
 bool StreamEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset)
 {
     MediaPreset copy = preset;
-    const QString address = copy.mediaInfo()->url;
+    const QString address = SourceLayer::pathOf(copy);
     if (m_source) {
         MediaPreset* own = m_source->mediaPreset();
         if (address.isEmpty()) {
             release();
-        } else if (own && own->mediaInfo()->url == address) {
+        } else if (own && SourceLayer::pathOf(*own) == address) {
             if (!m_hls)
                 own->mediaInfo()->transport = copy.mediaInfo()->transport;
             if (own->mediaInfo()->audioDelay != copy.mediaInfo()->audioDelay) {

@@ -125,8 +125,8 @@ bool WebBrowserEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset)
 
 void WebBrowserEditor::loadMedia(MediaPreset& preset)
 {
-    const QString address = preset.mediaInfo()->url;
-    if (!m_source || m_source->mediaPreset()->mediaInfo()->url != address) {
+    const QString address = SourceLayer::pathOf(preset);
+    if (!m_source || SourceLayer::pathOf(*m_source->mediaPreset()) != address) {
         if (!SourceAddress::pageAllowed(address, localPagesAllowed())) {
             qWarning().noquote() << "WebBrowser: refusing the address" << SourceAddress::shown(address);
             return;
@@ -144,8 +144,8 @@ void WebBrowserEditor::loadMedia(MediaPreset& preset)
         return;
     }
     MediaPreset* own = m_source->mediaPreset();
-    if (own->mediaInfo()->url != address) {
-        own->mediaInfo()->url = address;
+    if (SourceLayer::pathOf(*own) != address) {
+        SourceLayer::setPath(*own, address);
         m_source->loadMedia(true);
     } else {
         *own->screenCaptureInfo() = *preset.screenCaptureInfo();
@@ -214,7 +214,7 @@ void WebBrowserEditor::urlChange(const QUrl& url)
     m_relay.run([this, url] {
         m_urlChanging = true;
         MediaPreset copy = mediaPreset();
-        copy.mediaInfo()->url = SourceAddress::stored(url);
+        SourceLayer::setPath(copy, SourceAddress::stored(url));
         setMediaPreset(copy);
         m_urlChanging = false;
     });
