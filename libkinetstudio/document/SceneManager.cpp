@@ -2,10 +2,10 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
-#include "libkinetstudio/media/SourceFactories.h"
 #include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
+#include "libkinetstudio/media/MediaFactories.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/GeneratorEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -80,7 +80,7 @@ void SceneManager::registerAllEditorObjects()
     registerEditorFactory(new RootEditorFactory(this));
     const QList<KindTraits>& kinds = kindTraits();
     auto kind = [&](const char* name) {
-        BaseEditorFactory* source = createSourceFactory(this, QString::fromLatin1(name));
+        BaseEditorFactory* source = createMediaFactory(this, QString::fromLatin1(name));
         registerEditorFactory(source ? source : new KindEditorFactory(this, *findKindTraits(name)));
     };
     registerEditorFactory(new NodeEditorFactory(this));
@@ -100,8 +100,8 @@ void SceneManager::registerAllEditorObjects()
             registerEditorFactory(new GeneratorEditorFactory(this));
         else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
             registerEditorFactory(keyframes);
-        else if (BaseEditorFactory* source = createSourceFactory(this, QString::fromLatin1(t.typeName)))
-            registerEditorFactory(source);
+        else if (BaseEditorFactory* media = createMediaFactory(this, QString::fromLatin1(t.typeName)))
+            registerEditorFactory(media);
         else
             registerEditorFactory(new KindEditorFactory(this, t));
     }

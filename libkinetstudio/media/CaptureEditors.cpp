@@ -157,7 +157,7 @@ void CaptureEditor::takeSize()
 
 void CaptureEditor::initializeCallback()
 {
-    m_relay.run([this] { takeSize(); });
+    m_relay.post([this] { takeSize(); });
 }
 
 void CaptureEditor::load(bool on)

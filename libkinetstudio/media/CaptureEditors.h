@@ -12,6 +12,7 @@
 // (carried over to the user-interface thread) and from paint.
 
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/media/EngineNotifier.h"
 #include "libkinetstudio/media/SourceLayer.h"
 
 #include "libcommon/presets/MediaPreset.h"
@@ -65,7 +66,7 @@ private:
     Property<MediaPreset>* m_mediaPreset = nullptr;
     Media* m_source = nullptr;
     std::atomic<bool> m_sized{false};
-    GuiRelay m_relay;
+    EngineNotifier m_relay;
 };
 
 using ScreenCaptureEditor = CaptureEditor;

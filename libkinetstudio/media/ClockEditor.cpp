@@ -211,7 +211,7 @@ void ClockEditor::stopped()
 {
     // From inside the timer's reading, on the painting thread: the property and the
     // listener belong to the user-interface thread.
-    m_relay.run([this] {
+    m_relay.post([this] {
         setStop(true);
         if (TimerCallback* listener = timerListener.load())
             listener->stopped();

@@ -10,6 +10,7 @@
 
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/media/ClockFace.h"
+#include "libkinetstudio/media/EngineNotifier.h"
 #include "libkinetstudio/media/SourceLayer.h"
 
 #include <QFont>
@@ -117,7 +118,7 @@ private:
     std::atomic<bool> m_textDirty{false};
     ClockFace m_face;
     std::atomic<int> m_fboAllocations{0};
-    GuiRelay m_relay;
+    EngineNotifier m_relay;
 };
 
 } // namespace KStudio

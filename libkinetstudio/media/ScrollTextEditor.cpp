@@ -189,7 +189,7 @@ void ScrollTextEditor::endPlayCallback()
 
 void ScrollTextEditor::initializeCallback()
 {
-    m_relay.run([this] {
+    m_relay.post([this] {
         MediaPreset* preset = m_source ? m_source->mediaPreset() : nullptr;
         if (!preset)
             return;

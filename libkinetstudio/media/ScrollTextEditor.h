@@ -14,6 +14,7 @@
 // on the engine's processing thread (the size change is carried to the user-interface thread).
 
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/media/EngineNotifier.h"
 #include "libkinetstudio/media/SourceLayer.h"
 #include "libkinetstudio/values/RollTextPreset.h"
 
@@ -88,7 +89,7 @@ private:
     Media* m_source = nullptr;
     bool m_oscListening = true;
     QString m_oscStatus;
-    GuiRelay m_relay;
+    EngineNotifier m_relay;
 };
 
 } // namespace KStudio

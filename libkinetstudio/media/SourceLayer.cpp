@@ -153,24 +153,4 @@ bool presetFrom(const QMap<QString, PropertyValue>& values, MediaPreset& preset)
 
 } // namespace SourceLayer
 
-GuiRelay::GuiRelay()
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        moveToThread(app->thread());
-}
-
-bool GuiRelay::onGuiThread()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
-void GuiRelay::run(std::function<void()> call)
-{
-    if (onGuiThread())
-        call();
-    else
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
 } // namespace KStudio

@@ -1,24 +1,14 @@
 #pragma once
 // What the scene objects that show an engine source, or a picture of their own, share: the
 // rectangle centred on the object, the frame-range test, drawing a GL picture into the base
-// rectangle with crop and opacity, the placeholder texts, and carrying an engine notification
-// over to the user-interface thread.
-//
-// Engine sources call their owners on their own threads (capture and decoding threads, the
-// browser's, the processing thread), while an object's properties and canvas item belong to
-// the user-interface thread. GuiRelay runs such a call on the user-interface thread: at once
-// when it is already there, otherwise queued; a relay that is destroyed first (its object
-// went) drops what is still queued. It never blocks the calling thread, which may hold the
-// canvas-change lock.
+// rectangle with crop and opacity, the placeholder texts, and the media path of a preset.
 
 #include "libkinetstudio/editors/NodeEditor.h"
 
 #include <QFont>
-#include <QObject>
 #include <QRectF>
 #include <QtOpenGL/qgl.h>
 
-#include <functional>
 
 class GLTexture;
 class InitializeCallback;
@@ -60,14 +50,5 @@ void setPath(MediaPreset& preset, const QString& path);
 bool presetFrom(const QMap<QString, PropertyValue>& values, MediaPreset& preset);
 
 } // namespace SourceLayer
-
-class GuiRelay : public QObject {
-public:
-    GuiRelay();
-    // Runs the call on the user-interface thread (at once when already there).
-    void run(std::function<void()> call);
-    // Whether the caller is on the user-interface thread.
-    static bool onGuiThread();
-};
 
 } // namespace KStudio

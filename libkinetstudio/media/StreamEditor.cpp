@@ -171,7 +171,7 @@ void StreamEditor::takeSize()
 
 void StreamEditor::initializeCallback()
 {
-    m_relay.run([this] { takeSize(); });
+    m_relay.post([this] { takeSize(); });
 }
 
 bool StreamEditor::hasVisibleChromakey()
@@ -196,7 +196,7 @@ void StreamEditor::decodedCallback(int, unsigned char*, unsigned char*, unsigned
     // thread gets to it.
     if (m_framePending.exchange(true))
         return;
-    m_relay.run([this] {
+    m_relay.post([this] {
         m_framePending = false;
         if (hasVisibleChromakey())
             setNeedUpdateCache(true);

@@ -13,6 +13,7 @@
 // on the source's threads, carried over to the user-interface thread.
 
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/media/EngineNotifier.h"
 #include "libkinetstudio/media/SourceLayer.h"
 
 #include "libcommon/interfaces/IDecodedCallback.h"
@@ -75,7 +76,7 @@ private:
     Property<MediaPreset>* m_mediaPreset = nullptr;
     Media* m_source = nullptr;
     std::atomic<bool> m_framePending{false};
-    GuiRelay m_relay;
+    EngineNotifier m_relay;
 };
 
 } // namespace KStudio

@@ -191,7 +191,7 @@ void WebBrowserEditor::goForward()
 
 void WebBrowserEditor::initializeCallback()
 {
-    m_relay.run([this] {
+    m_relay.post([this] {
         MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
         if (!own)
             return;
@@ -206,12 +206,12 @@ void WebBrowserEditor::initializeCallback()
 
 void WebBrowserEditor::onload()
 {
-    m_relay.run([this] { setNeedUpdateCache(true); });
+    m_relay.post([this] { setNeedUpdateCache(true); });
 }
 
 void WebBrowserEditor::urlChange(const QUrl& url)
 {
-    m_relay.run([this, url] {
+    m_relay.post([this, url] {
         m_urlChanging = true;
         MediaPreset copy = mediaPreset();
         SourceLayer::setPath(copy, SourceAddress::stored(url));

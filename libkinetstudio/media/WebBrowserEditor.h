@@ -16,6 +16,7 @@
 // initializeCallback is carried there when it comes from elsewhere.
 
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/media/EngineNotifier.h"
 #include "libkinetstudio/media/SourceLayer.h"
 
 #include "libcommon/presets/MediaPreset.h"
@@ -93,7 +94,7 @@ private:
     Property<MediaPreset>* m_mediaPreset = nullptr;
     Media* m_source = nullptr;
     bool m_urlChanging = false;
-    GuiRelay m_relay;
+    EngineNotifier m_relay;
 };
 
 } // namespace KStudio

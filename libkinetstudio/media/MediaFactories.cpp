@@ -1,18 +1,27 @@
-#include "libkinetstudio/media/SourceFactories.h"
+#include "libkinetstudio/media/MediaFactories.h"
 
 #include "libkinetstudio/media/AudioCaptureEditor.h"
 #include "libkinetstudio/media/CaptureEditors.h"
 #include "libkinetstudio/media/ChatEditor.h"
+#include "libkinetstudio/media/ClipEditor.h"
 #include "libkinetstudio/media/ClockEditor.h"
+#include "libkinetstudio/media/ImageEditor.h"
 #include "libkinetstudio/media/MediaEditor.h"
 #include "libkinetstudio/media/ScrollTextEditor.h"
 #include "libkinetstudio/media/StreamEditor.h"
+#include "libkinetstudio/media/VideoCaptureEditor.h"
 #include "libkinetstudio/media/WebBrowserEditor.h"
 
 namespace KStudio {
 
-BaseEditorFactory* createSourceFactory(SceneManager* manager, const QString& typeName)
+BaseEditorFactory* createMediaFactory(SceneManager* manager, const QString& typeName)
 {
+    if (typeName == QLatin1String("VideoCapture"))
+        return new VideoCaptureEditorFactory(manager);
+    if (typeName == QLatin1String("Image"))
+        return new ImageEditorFactory(manager);
+    if (typeName == QLatin1String("Clip"))
+        return new ClipEditorFactory(manager);
     if (typeName == QLatin1String("Media"))
         return new MediaEditorFactory(manager);
     if (typeName == QLatin1String("AudioCapture"))
