@@ -1,5 +1,8 @@
 #include "libkinetstudio/media/CaptureEditors.h"
 
+#include "libkinetstudio/media/SourceLayer.h"
+
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/sources/Media.h"
 
@@ -13,20 +16,12 @@ bool sameNdi(const MediaModel::MediaInfo& a, const MediaModel::MediaInfo& b)
            a.audioOnly == b.audioOnly;
 }
 
-bool sameAudioDevice(const MediaModel::AudioDevice& a, const MediaModel::AudioDevice& b)
-{
-    return a.id == b.id;
-}
-
 } // namespace
 
-CaptureEditorFactory::CaptureEditorFactory(SceneManager* manager, bool ndi) : ShapeEditorFactory(manager), m_ndi(ndi)
+CaptureEditorFactory::CaptureEditorFactory(SceneManager* manager, bool ndi)
+    : EngineSourceEditorFactory(manager, ndi ? QStringLiteral("Ndi") : QStringLiteral("ScreenCapture"), ndi ? 207 : 202)
+    , m_ndi(ndi)
 {
-    m_typeName = ndi ? QStringLiteral("Ndi") : QStringLiteral("ScreenCapture");
-    m_editorType = ndi ? 207 : 202;
-    m_iconFileName = QStringLiteral("node.svg");
-    addPropertyDefinition(QStringLiteral("mediaPreset"), m_typeName + QStringLiteral("::MediaPreset"),
-                          QStringLiteral("mediaPreset of the object."), PT_MEDIA_PRESET, true, true, true);
 }
 
 BaseEditorFactory* CaptureEditorFactory::duplicate()
@@ -36,163 +31,106 @@ BaseEditorFactory* CaptureEditorFactory::duplicate()
     return copy;
 }
 
+BaseEditor* CaptureEditorFactory::newObject()
+{
+    return new CaptureEditor(this, m_ndi);
+}
+
 BaseEditor* CaptureEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
 {
-    auto* capture = new CaptureEditor(this, m_ndi);
-    if (values.remove(QStringLiteral("init")) > 0) {
-        const QString id = createUniqueID();
-        values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, id, QString()});
-        capture->setName(id);
-        capture->setAliasName(QObject::tr(m_ndi ? "Ndi" : "ScreenCapture"));
-        values.insert(QStringLiteral("aliasName"), PropertyValue{PT_STRING, capture->aliasName(), QString()});
-    }
-    if (values.contains(QStringLiteral("size"))) {
-        const QVariant size = values.value(QStringLiteral("size")).value;
-        const QRectF rect = size.canConvert<QRectF>() ? size.toRectF() : QRectF();
-        capture->setNativeRect(rect);
-        capture->setBaseRect(rect);
-        values.remove(QStringLiteral("size"));
-    }
-    if (values.contains(QStringLiteral("reference")))
-        capture->setReference(values.value(QStringLiteral("reference")).value.toBool());
+    // A new NDI object is named after the source it shows.
     MediaPreset preset;
-    if (SourceLayer::presetFrom(values, preset)) {
-        capture->setMediaPreset(preset);
-        if (m_ndi)
-            values.insert(QStringLiteral("aliasName"), PropertyValue{PT_STRING, preset.mediaInfo()->source, QString()});
-    }
-    capture->createProperties(values);
-    capture->initParent(parent ? *parent : nullptr);
-    ++m_objectCount;
-    capture->QGraphicsItem::setSelected(capture->isSelected());
-    capture->QGraphicsItem::setVisible(capture->isVisible());
-    return capture;
+    if (m_ndi && SourceLayer::presetFrom(values, preset))
+        values.insert(QStringLiteral("aliasName"), PropertyValue{PT_STRING, preset.mediaInfo()->source, QString()});
+    return EngineSourceEditorFactory::createObject(parent, values);
 }
 
-CaptureEditor::CaptureEditor(BaseEditorFactory* factory, bool ndi) : ShapeEditor(factory), m_ndi(ndi)
+CaptureEditor::CaptureEditor(BaseEditorFactory* factory, bool ndi) : EngineSourceEditor(factory), m_ndi(ndi)
 {
     m_objectType = ndi ? ObjectNdi : ObjectScreenCapture;
-    m_childAcceptTypes = ObjectTypes(0x3FFA3F40);
-    m_animationTypes = AnimationTypes(0x1019FA);
-    if (const PropertyDef* d = factory->getPropertyDefinition(QStringLiteral("mediaPreset"))) {
-        m_mediaPreset = Property<MediaPreset>::bound<CaptureEditor, &CaptureEditor::setMediaPreset>(d, MediaPreset(), this);
-        m_properties.addProperty(m_mediaPreset);
-    }
 }
 
-CaptureEditor::~CaptureEditor()
+bool CaptureEditor::keepsSource(Media* source, const MediaPreset& next) const
 {
-    SourceLayer::releaseSource(this, m_source);
-    m_source = nullptr;
+    const MediaPreset& running = *source->mediaPreset();
+    if (m_ndi)
+        return sameNdi(*running.mediaInfo(), *next.mediaInfo());
+    return running.screenCaptureInfo()->screenId == next.screenCaptureInfo()->screenId;
 }
 
-void CaptureEditor::applyScreen(MediaPreset& copy)
+void CaptureEditor::updateSource(Media* source, const MediaPreset& next)
 {
-    MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
-    if (own && own->screenCaptureInfo()->screenId == copy.screenCaptureInfo()->screenId) {
-        *own->screenCaptureInfo() = *copy.screenCaptureInfo();
-        m_source->presetChange();
-        if (!sameAudioDevice(*own->audioDevice(), *copy.audioDevice()))
-            m_source->formatChange(*copy.videoDevice(), *copy.audioDevice());
+    MediaPreset* running = source->mediaPreset();
+    if (m_ndi) {
+        if (running->mediaInfo()->audioDelay != next.mediaInfo()->audioDelay) {
+            running->mediaInfo()->audioDelay = next.mediaInfo()->audioDelay;
+            source->setAudioDelay(next.mediaInfo()->audioDelay);
+        }
+        running->mediaInfo()->premultipliedAlpha = next.mediaInfo()->premultipliedAlpha;
+        running->mediaInfo()->deinterlace = next.mediaInfo()->deinterlace;
         return;
     }
-    Media* old = m_source;
-    m_source = SourceLayer::createSource(this, copy, isReference());
-    SourceLayer::releaseSource(this, old);
+    // Nothing else of the preset reaches a running screen capture.
+    *running->screenCaptureInfo() = *next.screenCaptureInfo();
+    source->presetChange();
+    if (running->audioDevice()->id != next.audioDevice()->id)
+        source->formatChange(*next.videoDevice(), *next.audioDevice());
 }
 
-void CaptureEditor::applyNdi(MediaPreset& copy)
+void CaptureEditor::loadMedia(MediaPreset& preset)
 {
-    MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
-    if (own && sameNdi(*own->mediaInfo(), *copy.mediaInfo())) {
-        if (own->mediaInfo()->audioDelay != copy.mediaInfo()->audioDelay) {
-            own->mediaInfo()->audioDelay = copy.mediaInfo()->audioDelay;
-            m_source->setAudioDelay(copy.mediaInfo()->audioDelay);
-        }
-        own->mediaInfo()->premultipliedAlpha = copy.mediaInfo()->premultipliedAlpha;
-        own->mediaInfo()->deinterlace = copy.mediaInfo()->deinterlace;
-    } else if (m_source) {
-        // A changed source is always one of this object's own.
-        Media* old = m_source;
-        m_source = SourceLayer::createSource(this, copy, false);
-        SourceLayer::releaseSource(this, old);
-    } else {
-        m_source = SourceLayer::createSource(this, copy, isReference());
+    // An NDI object whose source changes gets a source of its own, never a shared one.
+    const bool replacing = media() != nullptr;
+    KinetEngine* kinet = engine();
+    Media* source = kinet ? kinet->createMedia(this, preset, m_ndi && replacing ? false : isReference()) : nullptr;
+    setSource(source);
+    if (source && source->refCount() > 1)
+        initializeCallback();
+}
+
+bool CaptureEditor::setMediaPreset(PropertyBase* property, const MediaPreset& preset)
+{
+    EngineSourceEditor::setMediaPreset(property, preset);
+    if (m_ndi) {
+        const bool audioOnly = preset.mediaInfo()->audioOnly;
+        setFlag(ItemHasNoContents, audioOnly);
+        setFlag(ItemIsSelectable, !audioOnly);
+        setFlag(ItemIsMovable, !audioOnly);
     }
-    const bool audioOnly = copy.mediaInfo()->audioOnly;
-    setFlag(ItemHasNoContents, audioOnly);
-    setFlag(ItemIsSelectable, !audioOnly);
-    setFlag(ItemIsMovable, !audioOnly);
-}
-
-bool CaptureEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset)
-{
-    MediaPreset copy = preset;
-    if (m_ndi)
-        applyNdi(copy);
-    else
-        applyScreen(copy);
     return true;
 }
 
-void CaptureEditor::takeSize()
+void CaptureEditor::takeSourceSize()
 {
-    MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
-    if (!own)
+    Media* source = media();
+    if (!source)
         return;
-    const int w = own->mediaInfo()->width;
-    const int h = own->mediaInfo()->height;
-    if (w == 0 || h == 0)
+    const MediaModel::MediaInfo& info = *source->mediaPreset()->mediaInfo();
+    if (info.width == 0 || info.height == 0)
         return;
-    const QRectF native = nativeRect();
-    if (!(native.width() > 0 && native.height() > 0)) {
-        const QRectF rect = SourceLayer::centred(w, h);
-        setNativeRect(rect);
-        setBaseRect(rect);
-    }
-    if (!m_ndi)
-        setMediaPreset(*own);
+    EngineSourceEditor::takeSourceSize();
     m_sized = true;
-}
-
-void CaptureEditor::initializeCallback()
-{
-    m_relay.post([this] { takeSize(); });
 }
 
 void CaptureEditor::load(bool on)
 {
-    if (isLoaded())
-        return;
-    if (m_ndi && m_source && m_source->refCount() > 1)
-        initializeCallback();
-    ShapeEditor::load(on);
-}
-
-void CaptureEditor::unLoad()
-{
-    if (isLoaded())
-        ShapeEditor::unLoad();
-}
-
-void CaptureEditor::reset(AnimationType channel)
-{
-    if (channel == AnimationSize) {
-        MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
-        if (own)
-            setNativeRect(SourceLayer::centred(own->mediaInfo()->width, own->mediaInfo()->height));
+    if (m_ndi) {
+        EngineSourceEditor::load(on);
         return;
     }
-    ShapeEditor::reset(channel);
+    // A shared screen is sized by the next paint or notification, not here.
+    if (!isLoaded())
+        ShapeEditor::load(on);
 }
 
-void CaptureEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void CaptureEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    if (!SourceLayer::showsNow(this) || !m_source)
+    EngineSourceEditor::paint(painter, option, widget);
+    if (m_sized || !SourceLayer::showsNow(this))
         return;
-    if (!SourceLayer::drawSourcePicture(painter, this, m_source->texture()))
-        return;
-    if (!m_sized)
+    Media* source = media();
+    GLTexture* texture = source ? source->texture() : nullptr;
+    if (texture && texture->enableTexture())
         initializeCallback();
 }
 

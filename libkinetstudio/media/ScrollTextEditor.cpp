@@ -1,5 +1,7 @@
 #include "libkinetstudio/media/ScrollTextEditor.h"
 
+#include "libkinetstudio/media/SourceLayer.h"
+
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/sources/scrolltext/ScrollText.h"
 
@@ -37,13 +39,9 @@ void ScrollTextEditor::setOscNetwork(const OscNetwork& value)
     network() = value;
 }
 
-ScrollTextEditorFactory::ScrollTextEditorFactory(SceneManager* manager) : ShapeEditorFactory(manager)
+ScrollTextEditorFactory::ScrollTextEditorFactory(SceneManager* manager)
+    : EngineSourceEditorFactory(manager, QStringLiteral("ScrollText"), 213)
 {
-    m_typeName = QStringLiteral("ScrollText");
-    m_editorType = 213;
-    m_iconFileName = QStringLiteral("node.svg");
-    addPropertyDefinition(QStringLiteral("mediaPreset"), QStringLiteral("ScrollText::MediaPreset"),
-                          QStringLiteral("mediaPreset of the object."), PT_MEDIA_PRESET, true, true, true);
     addPropertyDefinition(QStringLiteral("rollTextPreset"), QStringLiteral("ScrollText::RollTextPreset"),
                           QStringLiteral("rollTextPreset of the Object."), PT_ROLL_TEXT_PRESET, true, true, true);
     addPropertyDefinition(QStringLiteral("finishAction"), QStringLiteral("ScrollText::FinishAction"),
@@ -57,49 +55,28 @@ BaseEditorFactory* ScrollTextEditorFactory::duplicate()
     return copy;
 }
 
-BaseEditor* ScrollTextEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
+BaseEditor* ScrollTextEditorFactory::newObject()
 {
-    auto* ticker = new ScrollTextEditor(this);
-    if (values.remove(QStringLiteral("init")) > 0) {
-        const QString id = createUniqueID();
-        values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, id, QString()});
-        ticker->setName(id);
-        ticker->setAliasName(QObject::tr("ScrollText"));
-        values.insert(QStringLiteral("aliasName"), PropertyValue{PT_STRING, ticker->aliasName(), QString()});
-    }
-    if (values.contains(QStringLiteral("size"))) {
-        const QVariant size = values.value(QStringLiteral("size")).value;
-        const QRectF rect = size.canConvert<QRectF>() ? size.toRectF() : QRectF();
-        ticker->setNativeRect(rect);
-        ticker->setBaseRect(rect);
-        values.remove(QStringLiteral("size"));
-    }
-    if (values.contains(QStringLiteral("reference")))
-        ticker->setReference(values.value(QStringLiteral("reference")).value.toBool());
-    MediaPreset preset;
-    if (SourceLayer::presetFrom(values, preset))
-        ticker->setMediaPreset(preset);
-    const auto text = values.constFind(QStringLiteral("rollTextPreset"));
-    if (text != values.constEnd() && text->value.canConvert<RollTextPreset>())
-        ticker->setRollTextPreset(text->value.value<RollTextPreset>(), true);
-    ticker->createProperties(values);
-    ticker->initParent(parent ? *parent : nullptr);
-    ++m_objectCount;
-    ticker->QGraphicsItem::setSelected(ticker->isSelected());
-    ticker->QGraphicsItem::setVisible(ticker->isVisible());
-    return ticker;
+    return new ScrollTextEditor(this);
 }
 
-ScrollTextEditor::ScrollTextEditor(BaseEditorFactory* factory) : ShapeEditor(factory)
+BaseEditor* ScrollTextEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
+{
+    const auto text = values.constFind(QStringLiteral("rollTextPreset"));
+    const bool hasText = text != values.constEnd() && text->value.canConvert<RollTextPreset>();
+    const RollTextPreset settings = hasText ? text->value.value<RollTextPreset>() : RollTextPreset();
+    BaseEditor* made = EngineSourceEditorFactory::createObject(parent, values);
+    // Forced, so that the source receives the text settings even when they are the default.
+    if (auto* ticker = dynamic_cast<ScrollTextEditor*>(made); ticker && hasText)
+        ticker->setRollTextPreset(settings, true);
+    return made;
+}
+
+ScrollTextEditor::ScrollTextEditor(BaseEditorFactory* factory) : EngineSourceEditor(factory)
 {
     m_objectType = ObjectScrollText;
-    m_childAcceptTypes = ObjectTypes(0x3FFA3F40);
     m_animationTypes = AnimationTypes(0x103FFA);
     using S = ScrollTextEditor;
-    if (const PropertyDef* d = factory->getPropertyDefinition(QStringLiteral("mediaPreset"))) {
-        m_mediaPreset = Property<MediaPreset>::bound<S, &S::setMediaPreset>(d, MediaPreset(), this);
-        m_properties.addProperty(m_mediaPreset);
-    }
     if (const PropertyDef* d = factory->getPropertyDefinition(QStringLiteral("rollTextPreset"))) {
         m_rollTextPreset = Property<RollTextPreset>::bound<S, &S::setRollTextPreset>(d, RollTextPreset(), this);
         m_properties.addProperty(m_rollTextPreset);
@@ -112,35 +89,32 @@ ScrollTextEditor::ScrollTextEditor(BaseEditorFactory* factory) : ShapeEditor(fac
 
 ScrollTextEditor::~ScrollTextEditor()
 {
-    if (m_source) {
-        m_source->removePlayStatusCallback(this);
-        SourceLayer::releaseSource(this, m_source);
-        m_source = nullptr;
-    }
+    // While this class's releaseSource still runs: the play-status listener goes first.
+    dropSource();
 }
 
-ScrollText* ScrollTextEditor::ticker() const
+ScrollText* ScrollTextEditor::ticker()
 {
     // Only a scrolling-text source takes text settings; a preset naming another kind gets
     // a source of that kind, which is left alone.
-    return dynamic_cast<ScrollText*>(m_source);
+    return dynamic_cast<ScrollText*>(media());
+}
+
+void ScrollTextEditor::sourceCreated(Media* source)
+{
+    source->addPlayStatusCallback(this);
+}
+
+void ScrollTextEditor::releaseSource(Media* source)
+{
+    source->removePlayStatusCallback(this);
+    EngineSourceEditor::releaseSource(source);
 }
 
 void ScrollTextEditor::setRollTextPreset(const RollTextPreset& preset, bool force)
 {
     if (m_rollTextPreset)
         m_rollTextPreset->setValue(preset, force);
-}
-
-bool ScrollTextEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset)
-{
-    if (!m_source) {
-        MediaPreset copy = preset;
-        m_source = SourceLayer::createSource(this, copy, isReference());
-        if (m_source)
-            m_source->addPlayStatusCallback(this);
-    }
-    return true;
 }
 
 bool ScrollTextEditor::setRollTextPreset(PropertyBase*, const RollTextPreset& preset)
@@ -171,36 +145,35 @@ bool ScrollTextEditor::setRollTextPreset(PropertyBase*, const RollTextPreset& pr
 
 bool ScrollTextEditor::setFinishAction(PropertyBase*, const int& action)
 {
-    if (m_source && action == Loop)
-        m_source->play(false);
+    if (Media* source = media(); source && action == Loop)
+        source->play(false);
     return true;
 }
 
 void ScrollTextEditor::endPlayCallback()
 {
-    if (!m_source)
+    Media* source = media();
+    if (!source)
         return;
     const int action = finishAction();
     if (action == Loop)
-        m_source->play(false);
+        source->play(false);
     else if (action == Stop)
-        m_source->pause();
+        source->pause();
 }
 
-void ScrollTextEditor::initializeCallback()
+void ScrollTextEditor::takeSourceSize()
 {
-    m_relay.post([this] {
-        MediaPreset* preset = m_source ? m_source->mediaPreset() : nullptr;
-        if (!preset)
-            return;
-        const int w = preset->mediaInfo()->width;
-        const int h = preset->mediaInfo()->height;
-        if (w == 0 || h == 0)
-            return;
-        const QRectF rect = SourceLayer::centred(w, h);
-        setNativeRect(rect);
-        setBaseRect(rect);
-    });
+    Media* source = media();
+    if (!source)
+        return;
+    const int w = source->mediaPreset()->mediaInfo()->width;
+    const int h = source->mediaPreset()->mediaInfo()->height;
+    if (w == 0 || h == 0)
+        return;
+    const QRectF rect = centredRect(w, h);
+    setNativeRect(rect);
+    setBaseRect(rect);
 }
 
 void ScrollTextEditor::load(bool on)
@@ -209,30 +182,14 @@ void ScrollTextEditor::load(bool on)
         ShapeEditor::load(on);
 }
 
-void ScrollTextEditor::unLoad()
+void ScrollTextEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    if (isLoaded())
-        ShapeEditor::unLoad();
-}
-
-void ScrollTextEditor::reset(AnimationType channel)
-{
-    if (channel == AnimationSize) {
-        MediaPreset* preset = m_source ? m_source->mediaPreset() : nullptr;
-        if (preset)
-            setNativeRect(SourceLayer::centred(preset->mediaInfo()->width, preset->mediaInfo()->height));
-        return;
-    }
-    ShapeEditor::reset(channel);
-}
-
-void ScrollTextEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    if (!SourceLayer::showsNow(this) || !m_source)
-        return;
-    if (!SourceLayer::drawSourcePicture(painter, this, m_source->texture()))
-        return;
-    setNeedUpdateCache(true);
+    EngineSourceEditor::paint(painter, option, widget);
+    Media* source = media();
+    GLTexture* texture = source ? source->texture() : nullptr;
+    // A ticker within its frames counts as changed after every paint.
+    if (SourceLayer::showsNow(this) && texture && texture->enableTexture())
+        setNeedUpdateCache(true);
 }
 
 } // namespace KStudio

@@ -13,13 +13,8 @@
 // Threads: the properties on the user-interface thread; endPlayCallback and initializeCallback
 // on the engine's processing thread (the size change is carried to the user-interface thread).
 
-#include "libkinetstudio/editors/ShapeEditor.h"
-#include "libkinetstudio/media/EngineNotifier.h"
-#include "libkinetstudio/media/SourceLayer.h"
+#include "libkinetstudio/media/EngineSourceEditor.h"
 #include "libkinetstudio/values/RollTextPreset.h"
-
-#include "libcommon/presets/MediaPreset.h"
-#include "libkinetengine/sources/SourceCallbacks.h"
 
 #include <QStringList>
 
@@ -27,14 +22,18 @@ class ScrollText;
 
 namespace KStudio {
 
-class ScrollTextEditorFactory : public ShapeEditorFactory {
+class ScrollTextEditorFactory : public EngineSourceEditorFactory {
 public:
     explicit ScrollTextEditorFactory(SceneManager* manager);
     BaseEditorFactory* duplicate() override;
     BaseEditor* createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values) override;
+
+protected:
+    BaseEditor* newObject() override;
+    bool aliasFromPreset() const override { return false; }
 };
 
-class ScrollTextEditor : public ShapeEditor, public InitializeCallback, public IPlayStatusCallback {
+class ScrollTextEditor : public EngineSourceEditor, public IPlayStatusCallback {
 public:
     enum FinishAction { Loop = 0, Stop = 1 };
 
@@ -50,46 +49,39 @@ public:
     explicit ScrollTextEditor(BaseEditorFactory* factory);
     ~ScrollTextEditor() override;
 
-    Media* media() override { return m_source; }
     void load(bool on) override;
-    void unLoad() override;
-    void reset(AnimationType channel) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    virtual MediaPreset mediaPreset() const { return value(m_mediaPreset, MediaPreset()); }
-    virtual void setMediaPreset(const MediaPreset& preset) { store(m_mediaPreset, preset); }
     virtual RollTextPreset rollTextPreset() const { return value(m_rollTextPreset, RollTextPreset()); }
     virtual void setRollTextPreset(const RollTextPreset& preset, bool force = false);
     virtual int finishAction() const { return value(m_finishAction, 0); }
     virtual void setFinishAction(const int& action) { store(m_finishAction, action); }
-
-    void initializeCallback() override;
-    void textureCreated(Media*) override {}
-    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    int layoutType() override { return -1; }
-    int layoutIndex() override { return -1; }
-    void positionCallback(double, bool) override {}
-    void endPlayCallback() override;
-
-    virtual bool setMediaPreset(PropertyBase*, const MediaPreset& preset);
     virtual bool setRollTextPreset(PropertyBase*, const RollTextPreset& preset);
     virtual bool setFinishAction(PropertyBase*, const int& action);
+
+    void positionCallback(double, bool) override {}
+    void endPlayCallback() override;
 
     // Whether the OSC receiver listens (true outside OSC mode), and why not.
     bool oscListening() const { return m_oscListening; }
     QString oscStatus() const { return m_oscStatus; }
 
-private:
-    ScrollText* ticker() const;
+protected:
+    // The source is made once, from the first preset, and kept for the object's life.
+    bool keepsSource(Media*, const MediaPreset&) const override { return true; }
+    void updateSource(Media*, const MediaPreset&) override {}
+    void sourceCreated(Media* source) override;
+    void releaseSource(Media* source) override;
+    // Always the source's picture size; the source's preset is not stored back.
+    void takeSourceSize() override;
 
-    Property<MediaPreset>* m_mediaPreset = nullptr;
+private:
+    ScrollText* ticker();
+
     Property<RollTextPreset>* m_rollTextPreset = nullptr;
     Property<int>* m_finishAction = nullptr;
-    Media* m_source = nullptr;
     bool m_oscListening = true;
     QString m_oscStatus;
-    EngineNotifier m_relay;
 };
 
 } // namespace KStudio

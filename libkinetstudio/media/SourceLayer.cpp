@@ -64,14 +64,6 @@ void drawTexture(QPainter* painter, NodeEditor* object, GLuint texture, const QS
     painter->restore();
 }
 
-bool drawSourcePicture(QPainter* painter, NodeEditor* object, GLTexture* texture)
-{
-    if (!texture || !texture->enableTexture() || !texture->textureFbo())
-        return false;
-    drawTexture(painter, object, texture->textureFbo()->texture(), QSize());
-    return true;
-}
-
 QFont contentFont(const QString& family, int pointSize)
 {
     QFont font(family);

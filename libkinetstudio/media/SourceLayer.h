@@ -32,9 +32,6 @@ bool showsNow(BaseEditor* object);
 // rectangle is counted in native-rectangle units of a texture of textureSize; an invalid size
 // stands for the native rectangle's own (a source's picture scaled to the object).
 void drawTexture(QPainter* painter, NodeEditor* object, GLuint texture, const QSize& textureSize);
-// The source's picture as drawTexture draws it; false when it has no texture or it cannot be
-// enabled.
-bool drawSourcePicture(QPainter* painter, NodeEditor* object, GLTexture* texture);
 // A font at a size in points measured at 72 dpi, as the scene's texts are.
 QFont contentFont(const QString& family, int pointSize);
 // A light grey text centred in the rectangle, "Arial" 50 points.

@@ -1,9 +1,9 @@
 #include "libkinetstudio/media/StreamEditor.h"
 
 #include "libkinetstudio/media/SourceAddress.h"
+#include "libkinetstudio/media/SourceLayer.h"
 
-#include "libeffect/model/EffectModel.h"
-#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/Media.h"
 
 #include <QCoreApplication>
@@ -21,13 +21,9 @@ QString kindName(bool hls)
 
 } // namespace
 
-StreamEditorFactory::StreamEditorFactory(SceneManager* manager, bool hls) : ShapeEditorFactory(manager), m_hls(hls)
+StreamEditorFactory::StreamEditorFactory(SceneManager* manager, bool hls)
+    : EngineSourceEditorFactory(manager, kindName(hls), hls ? 209 : 208), m_hls(hls)
 {
-    m_typeName = kindName(hls);
-    m_editorType = hls ? 209 : 208;
-    m_iconFileName = QStringLiteral("node.svg");
-    addPropertyDefinition(QStringLiteral("mediaPreset"), m_typeName + QStringLiteral("::MediaPreset"),
-                          QStringLiteral("mediaPreset of the object."), PT_MEDIA_PRESET, true, true, true);
 }
 
 BaseEditorFactory* StreamEditorFactory::duplicate()
@@ -37,45 +33,14 @@ BaseEditorFactory* StreamEditorFactory::duplicate()
     return copy;
 }
 
-BaseEditor* StreamEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
+BaseEditor* StreamEditorFactory::newObject()
 {
-    auto* stream = new StreamEditor(this, m_hls);
-    if (values.remove(QStringLiteral("init")) > 0) {
-        const QString id = createUniqueID();
-        values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, id, QString()});
-        stream->setName(id);
-        stream->setAliasName(QObject::tr(m_hls ? "HlsStream" : "NetStream"));
-        values.insert(QStringLiteral("aliasName"), PropertyValue{PT_STRING, stream->aliasName(), QString()});
-    }
-    if (values.contains(QStringLiteral("size"))) {
-        const QVariant size = values.value(QStringLiteral("size")).value;
-        const QRectF rect = size.canConvert<QRectF>() ? size.toRectF() : QRectF();
-        stream->setNativeRect(rect);
-        stream->setBaseRect(rect);
-        values.remove(QStringLiteral("size"));
-    }
-    if (values.contains(QStringLiteral("reference")))
-        stream->setReference(values.value(QStringLiteral("reference")).value.toBool());
-    MediaPreset preset;
-    if (SourceLayer::presetFrom(values, preset))
-        stream->setMediaPreset(preset);
-    stream->createProperties(values);
-    stream->initParent(parent ? *parent : nullptr);
-    ++m_objectCount;
-    stream->QGraphicsItem::setSelected(stream->isSelected());
-    stream->QGraphicsItem::setVisible(stream->isVisible());
-    return stream;
+    return new StreamEditor(this, m_hls);
 }
 
-StreamEditor::StreamEditor(BaseEditorFactory* factory, bool hls) : ShapeEditor(factory), m_hls(hls)
+StreamEditor::StreamEditor(BaseEditorFactory* factory, bool hls) : EngineSourceEditor(factory), m_hls(hls)
 {
     m_objectType = hls ? ObjectHlsStream : ObjectNetStream;
-    m_childAcceptTypes = ObjectTypes(0x3FFA3F40);
-    m_animationTypes = AnimationTypes(0x1019FA);
-    if (const PropertyDef* d = factory->getPropertyDefinition(QStringLiteral("mediaPreset"))) {
-        m_mediaPreset = Property<MediaPreset>::bound<StreamEditor, &StreamEditor::setMediaPreset>(d, MediaPreset(), this);
-        m_properties.addProperty(m_mediaPreset);
-    }
     setFlag(ItemHasNoContents, true);
     setFlag(ItemIsSelectable, false);
     setFlag(ItemIsMovable, false);
@@ -83,7 +48,8 @@ StreamEditor::StreamEditor(BaseEditorFactory* factory, bool hls) : ShapeEditor(f
 
 StreamEditor::~StreamEditor()
 {
-    release();
+    // While this class's releaseSource still runs: the frame listener goes first.
+    dropSource();
 }
 
 bool StreamEditor::addressAllowed(const QString& address) const
@@ -91,103 +57,76 @@ bool StreamEditor::addressAllowed(const QString& address) const
     return m_hls ? SourceAddress::hlsAllowed(address) : SourceAddress::streamAllowed(address);
 }
 
-void StreamEditor::release()
+bool StreamEditor::keepsSource(Media* source, const MediaPreset& next) const
 {
-    Media* old = m_source;
-    m_source = nullptr;
-    if (old) {
-        old->removeCallback(this);
-        SourceLayer::releaseSource(this, old);
-    }
+    const QString address = SourceLayer::pathOf(next);
+    return !address.isEmpty() && SourceLayer::pathOf(*source->mediaPreset()) == address;
 }
 
-void StreamEditor::connectTo(MediaPreset& preset)
+void StreamEditor::updateSource(Media* source, const MediaPreset& next)
+{
+    MediaPreset* running = source->mediaPreset();
+    if (!m_hls)
+        running->mediaInfo()->transport = next.mediaInfo()->transport;
+    if (running->mediaInfo()->audioDelay != next.mediaInfo()->audioDelay) {
+        running->mediaInfo()->audioDelay = next.mediaInfo()->audioDelay;
+        source->setAudioDelay(next.mediaInfo()->audioDelay);
+    }
+    if (m_hls)
+        source->setHlsChange(next.mediaInfo()->playlist, next.mediaInfo()->bandwidth);
+    running->mediaInfo()->deinterlace = next.mediaInfo()->deinterlace;
+}
+
+void StreamEditor::loadMedia(MediaPreset& preset)
 {
     const QString address = SourceLayer::pathOf(preset);
+    setSource(nullptr);
+    if (address.isEmpty())
+        return;
     if (!addressAllowed(address)) {
         qWarning().noquote() << kindName(m_hls) << ": refusing the address" << SourceAddress::shown(address);
         return;
     }
-    m_source = SourceLayer::createSource(this, preset, isReference());
-    if (!m_source)
+    KinetEngine* kinet = engine();
+    Media* source = kinet ? kinet->createMedia(this, preset, isReference()) : nullptr;
+    setSource(source);
+    if (!source)
         return;
-    if (m_source->refCount() == 1) {
-        m_source->addCallback(this);
-        m_source->createThread();
+    if (source->refCount() == 1) {
+        source->addCallback(this);
+        source->createThread();
     } else {
+        // Running for another user already: its size is known; it is not ours to start.
         initializeCallback();
     }
 }
 
-bool StreamEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset)
+void StreamEditor::releaseSource(Media* source)
 {
-    MediaPreset copy = preset;
-    const QString address = SourceLayer::pathOf(copy);
-    if (m_source) {
-        MediaPreset* own = m_source->mediaPreset();
-        if (address.isEmpty()) {
-            release();
-        } else if (own && SourceLayer::pathOf(*own) == address) {
-            if (!m_hls)
-                own->mediaInfo()->transport = copy.mediaInfo()->transport;
-            if (own->mediaInfo()->audioDelay != copy.mediaInfo()->audioDelay) {
-                own->mediaInfo()->audioDelay = copy.mediaInfo()->audioDelay;
-                m_source->setAudioDelay(copy.mediaInfo()->audioDelay);
-            }
-            if (m_hls)
-                m_source->setHlsChange(copy.mediaInfo()->playlist, copy.mediaInfo()->bandwidth);
-            own->mediaInfo()->deinterlace = copy.mediaInfo()->deinterlace;
-        } else {
-            release();
-            connectTo(copy);
-        }
-    } else if (!address.isEmpty()) {
-        connectTo(copy);
-    }
-    return true;
+    source->removeCallback(this);
+    EngineSourceEditor::releaseSource(source);
 }
 
-void StreamEditor::takeSize()
+void StreamEditor::takeSourceSize()
 {
-    MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
-    if (!own)
+    Media* source = media();
+    if (!source)
         return;
-    const int w = own->mediaInfo()->width;
-    const int h = own->mediaInfo()->height;
+    const MediaPreset running = *source->mediaPreset();
+    const int w = running.mediaInfo()->width;
+    const int h = running.mediaInfo()->height;
     if (w == 0 || h == 0)
         return;
     const QRectF native = nativeRect();
     if (!(native.width() > 0 && native.height() > 0)) {
-        const QRectF rect = SourceLayer::centred(w, h);
+        const QRectF rect = centredRect(w, h);
         setNativeRect(rect);
         setBaseRect(rect);
     }
-    if (m_mediaPreset)
-        m_mediaPreset->setValue(*own, true);
+    setMediaPreset(running, true);
     setFlag(ItemHasNoContents, false);
     setFlag(ItemIsSelectable, true);
     setFlag(ItemIsMovable, true);
-}
-
-void StreamEditor::initializeCallback()
-{
-    m_relay.post([this] { takeSize(); });
-}
-
-bool StreamEditor::hasVisibleChromakey()
-{
-    for (BaseLayer* layer : visibleEffectEditors()) {
-        auto* effect = dynamic_cast<BaseEditor*>(layer);
-        if (!effect || !effect->isVisible())
-            continue;
-        PropertyBase* property = effect->getProperty(QStringLiteral("effect"));
-        if (!property)
-            continue;
-        const QVariant model = property->variantValue();
-        if (model.canConvert<EffectModel>() && model.value<EffectModel>().effectName() == QLatin1String("Chromakey"))
-            return true;
-    }
-    return false;
 }
 
 void StreamEditor::decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int)
@@ -196,51 +135,23 @@ void StreamEditor::decodedCallback(int, unsigned char*, unsigned char*, unsigned
     // thread gets to it.
     if (m_framePending.exchange(true))
         return;
-    m_relay.post([this] {
+    postToGui([this] {
         m_framePending = false;
         if (hasVisibleChromakey())
             setNeedUpdateCache(true);
     });
 }
 
-void StreamEditor::load(bool on)
+void StreamEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    if (isLoaded())
-        return;
-    if (m_source && m_source->refCount() > 1)
-        initializeCallback();
-    ShapeEditor::load(on);
-}
-
-void StreamEditor::unLoad()
-{
-    if (isLoaded())
-        ShapeEditor::unLoad();
-}
-
-void StreamEditor::reset(AnimationType channel)
-{
-    if (channel == AnimationSize) {
-        MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
-        if (own)
-            setNativeRect(SourceLayer::centred(own->mediaInfo()->width, own->mediaInfo()->height));
-        return;
-    }
-    ShapeEditor::reset(channel);
-}
-
-void StreamEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    if (!SourceLayer::showsNow(this) || !m_source)
-        return;
-    SourceLayer::drawSourcePicture(painter, this, m_source->texture());
+    EngineSourceEditor::paint(painter, option, widget);
 }
 
 void StreamEditor::draw(QPainter* painter)
 {
-    if (!m_source)
+    if (!isConnected())
         SourceLayer::drawNotice(painter, baseRect(), QCoreApplication::translate("KStudio", "A connection is required."));
-    ShapeEditor::draw(painter);
+    EngineSourceEditor::draw(painter);
 }
 
 } // namespace KStudio

@@ -9,74 +9,59 @@
 // are checked before the engine is asked (SourceAddress): a refused one leaves the object
 // disconnected with a warning that shows the address without user info and query.
 //
-// Threads: the properties on the user-interface thread; initializeCallback and decodedCallback
-// on the source's threads, carried over to the user-interface thread.
+// Threads: as the family's; decodedCallback comes on the source's decoding thread and is
+// carried over to the user-interface thread, at most one at a time.
 
-#include "libkinetstudio/editors/ShapeEditor.h"
-#include "libkinetstudio/media/EngineNotifier.h"
-#include "libkinetstudio/media/SourceLayer.h"
+#include "libkinetstudio/media/EngineSourceEditor.h"
 
 #include "libcommon/interfaces/IDecodedCallback.h"
-#include "libcommon/presets/MediaPreset.h"
-#include "libkinetengine/sources/SourceCallbacks.h"
 
 #include <atomic>
 
 namespace KStudio {
 
-class StreamEditorFactory : public ShapeEditorFactory {
+class StreamEditorFactory : public EngineSourceEditorFactory {
 public:
-    // kind: "NetStream" (208) or "HlsStream" (209).
+    // hls: "HlsStream" (209), else "NetStream" (208).
     StreamEditorFactory(SceneManager* manager, bool hls);
     BaseEditorFactory* duplicate() override;
-    BaseEditor* createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values) override;
+
+protected:
+    BaseEditor* newObject() override;
+    bool aliasFromPreset() const override { return false; }
 
 private:
     bool m_hls;
 };
 
-class StreamEditor : public ShapeEditor, public InitializeCallback, public IDecodedCallback {
+class StreamEditor : public EngineSourceEditor, public IDecodedCallback {
 public:
     StreamEditor(BaseEditorFactory* factory, bool hls);
     ~StreamEditor() override;
 
     bool isHls() const { return m_hls; }
-    Media* media() override { return m_source; }
-    void load(bool on) override;
-    void unLoad() override;
-    void reset(AnimationType channel) override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    void draw(QPainter* painter) override;
-
-    virtual MediaPreset mediaPreset() const { return value(m_mediaPreset, MediaPreset()); }
-    virtual void setMediaPreset(const MediaPreset& preset) { store(m_mediaPreset, preset); }
     // Whether the object holds a source.
-    bool isConnected() const { return m_source != nullptr; }
-
-    void initializeCallback() override;
-    void textureCreated(Media*) override {}
-    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    int layoutType() override { return -1; }
-    int layoutIndex() override { return -1; }
-    void decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int) override;
-    void decodedAudioCallback(unsigned char*, int) override {}
-
-    virtual bool setMediaPreset(PropertyBase*, const MediaPreset& preset);
+    bool isConnected() const { return const_cast<StreamEditor*>(this)->media() != nullptr; }
     // Whether the kind takes the address.
     bool addressAllowed(const QString& address) const;
 
-private:
-    void release();
-    void connectTo(MediaPreset& preset);
-    void takeSize();
-    bool hasVisibleChromakey();
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void draw(QPainter* painter) override;
 
+    void decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int) override;
+    void decodedAudioCallback(unsigned char*, int) override {}
+
+protected:
+    void loadMedia(MediaPreset& preset) override;
+    bool keepsSource(Media* source, const MediaPreset& next) const override;
+    void updateSource(Media* source, const MediaPreset& next) override;
+    bool releaseBeforeCreate() const override { return true; }
+    void releaseSource(Media* source) override;
+    void takeSourceSize() override;
+
+private:
     bool m_hls;
-    Property<MediaPreset>* m_mediaPreset = nullptr;
-    Media* m_source = nullptr;
     std::atomic<bool> m_framePending{false};
-    EngineNotifier m_relay;
 };
 
 } // namespace KStudio

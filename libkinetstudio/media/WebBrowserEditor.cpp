@@ -3,8 +3,9 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/media/SourceAddress.h"
+#include "libkinetstudio/media/SourceLayer.h"
 
-#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/browser/WebBrowser.h"
 
 #include <QDebug>
@@ -40,13 +41,9 @@ void WebBrowserEditor::setLocalPagesAllowed(bool allowed)
     g_localPages = allowed;
 }
 
-WebBrowserEditorFactory::WebBrowserEditorFactory(SceneManager* manager) : ShapeEditorFactory(manager)
+WebBrowserEditorFactory::WebBrowserEditorFactory(SceneManager* manager)
+    : EngineSourceEditorFactory(manager, QStringLiteral("WebBrowser"), 210)
 {
-    m_typeName = QStringLiteral("WebBrowser");
-    m_editorType = 210;
-    m_iconFileName = QStringLiteral("node.svg");
-    addPropertyDefinition(QStringLiteral("mediaPreset"), QStringLiteral("WebBrowser::MediaPreset"),
-                          QStringLiteral("mediaPreset of the object."), PT_MEDIA_PRESET, true, true, true);
 }
 
 BaseEditorFactory* WebBrowserEditorFactory::duplicate()
@@ -56,62 +53,35 @@ BaseEditorFactory* WebBrowserEditorFactory::duplicate()
     return copy;
 }
 
-BaseEditor* WebBrowserEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
+BaseEditor* WebBrowserEditorFactory::newObject()
 {
-    auto* browser = new WebBrowserEditor(this);
-    if (values.remove(QStringLiteral("init")) > 0) {
-        const QString id = createUniqueID();
-        values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, id, QString()});
-        browser->setName(id);
-        browser->setAliasName(QObject::tr("WebBrowser"));
-        values.insert(QStringLiteral("aliasName"), PropertyValue{PT_STRING, browser->aliasName(), QString()});
-    }
-    if (values.contains(QStringLiteral("size"))) {
-        const QVariant size = values.value(QStringLiteral("size")).value;
-        const QRectF rect = size.canConvert<QRectF>() ? size.toRectF() : QRectF();
-        browser->setNativeRect(rect);
-        browser->setBaseRect(rect);
-        values.remove(QStringLiteral("size"));
-    }
-    if (values.contains(QStringLiteral("reference")))
-        browser->setReference(values.value(QStringLiteral("reference")).value.toBool());
-    MediaPreset preset;
-    if (SourceLayer::presetFrom(values, preset))
-        browser->setMediaPreset(preset);
-    browser->createProperties(values);
-    browser->initParent(parent ? *parent : nullptr);
-    ++m_objectCount;
-    browser->QGraphicsItem::setSelected(browser->isSelected());
-    browser->QGraphicsItem::setVisible(browser->isVisible());
-    return browser;
+    return new WebBrowserEditor(this);
 }
 
-WebBrowserEditor::WebBrowserEditor(BaseEditorFactory* factory) : ShapeEditor(factory)
+WebBrowserEditor::WebBrowserEditor(BaseEditorFactory* factory) : EngineSourceEditor(factory)
 {
     m_objectType = ObjectWebBrowser;
-    m_childAcceptTypes = ObjectTypes(0x3FFA3F40);
-    m_animationTypes = AnimationTypes(0x1019FA);
-    if (const PropertyDef* d = factory->getPropertyDefinition(QStringLiteral("mediaPreset"))) {
-        m_mediaPreset =
-            Property<MediaPreset>::bound<WebBrowserEditor, &WebBrowserEditor::setMediaPreset>(d, MediaPreset(), this);
-        m_properties.addProperty(m_mediaPreset);
-    }
 }
 
 WebBrowserEditor::~WebBrowserEditor()
 {
-    // Stop listening before the page is given back: other owners may keep it running.
-    if (WebBrowser* browser = page()) {
+    // While this class's releaseSource still runs: the page stops calling this object.
+    dropSource();
+}
+
+WebBrowser* WebBrowserEditor::page()
+{
+    return dynamic_cast<WebBrowser*>(media());
+}
+
+void WebBrowserEditor::releaseSource(Media* source)
+{
+    // Other owners may keep the page running: it must not call a destroyed object.
+    if (auto* browser = dynamic_cast<WebBrowser*>(source)) {
         IWebBrowserCallback* self = this;
         browser->browserCallback.compare_exchange_strong(self, nullptr);
     }
-    SourceLayer::releaseSource(this, m_source);
-    m_source = nullptr;
-}
-
-WebBrowser* WebBrowserEditor::page() const
-{
-    return dynamic_cast<WebBrowser*>(m_source);
+    EngineSourceEditor::releaseSource(source);
 }
 
 bool WebBrowserEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset)
@@ -126,27 +96,31 @@ bool WebBrowserEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset)
 void WebBrowserEditor::loadMedia(MediaPreset& preset)
 {
     const QString address = SourceLayer::pathOf(preset);
-    if (!m_source || SourceLayer::pathOf(*m_source->mediaPreset()) != address) {
+    Media* source = media();
+    if (!source || SourceLayer::pathOf(*source->mediaPreset()) != address) {
         if (!SourceAddress::pageAllowed(address, localPagesAllowed())) {
             qWarning().noquote() << "WebBrowser: refusing the address" << SourceAddress::shown(address);
             return;
         }
     }
-    if (!m_source) {
-        m_source = SourceLayer::createSource(this, preset, isReference());
-        if (!m_source)
+    if (!source) {
+        KinetEngine* kinet = engine();
+        source = kinet ? kinet->createMedia(this, preset, isReference()) : nullptr;
+        setSource(source);
+        if (!source)
             return;
-        if (m_source->refCount() != 1) {
+        if (source->refCount() != 1) {
             initializeCallback();
         } else if (WebBrowser* browser = page()) {
+            // Only the owner that made the page hears its events.
             browser->browserCallback.store(this);
         }
         return;
     }
-    MediaPreset* own = m_source->mediaPreset();
+    MediaPreset* own = source->mediaPreset();
     if (SourceLayer::pathOf(*own) != address) {
         SourceLayer::setPath(*own, address);
-        m_source->loadMedia(true);
+        source->loadMedia(true);
     } else {
         *own->screenCaptureInfo() = *preset.screenCaptureInfo();
     }
@@ -160,10 +134,9 @@ bool WebBrowserEditor::setNativeRect(PropertyBase* property, const QRectF& rect)
 
 void WebBrowserEditor::resize(int width, int height)
 {
-    WebBrowser* browser = page();
-    if (!m_source)
+    if (!media())
         return;
-    if (browser)
+    if (WebBrowser* browser = page())
         browser->resize(width, height);
     MediaPreset copy = mediaPreset();
     copy.mediaInfo()->width = width;
@@ -189,31 +162,17 @@ void WebBrowserEditor::goForward()
         browser->goForward();
 }
 
-void WebBrowserEditor::initializeCallback()
-{
-    m_relay.post([this] {
-        MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
-        if (!own)
-            return;
-        const QRectF native = nativeRect();
-        if (!(native.width() > 0 && native.height() > 0)) {
-            const QRectF rect = SourceLayer::centred(own->mediaInfo()->width, own->mediaInfo()->height);
-            ShapeEditor::setNativeRect(rect);
-            setBaseRect(rect);
-        }
-    });
-}
-
 void WebBrowserEditor::onload()
 {
-    m_relay.post([this] { setNeedUpdateCache(true); });
+    postToGui([this] { setNeedUpdateCache(true); });
 }
 
 void WebBrowserEditor::urlChange(const QUrl& url)
 {
-    m_relay.post([this, url] {
+    postToGui([this, url] {
         m_urlChanging = true;
         MediaPreset copy = mediaPreset();
+        // Without user info and fragment: sign-in tokens stay out of scene files.
         SourceLayer::setPath(copy, SourceAddress::stored(url));
         setMediaPreset(copy);
         m_urlChanging = false;
@@ -228,22 +187,23 @@ QPointF WebBrowserEditor::pagePoint(const QPointF& itemPoint) const
 
 void WebBrowserEditor::forwardMouse(QEvent::Type type, QGraphicsSceneMouseEvent* event)
 {
-    if (!m_source)
+    Media* source = media();
+    if (!source)
         return;
     const QPointF at = pagePoint(event->pos());
     QMouseEvent mouse(type, at, at, at, event->button(), event->buttons(), event->modifiers());
     switch (type) {
     case QEvent::MouseButtonPress:
-        m_source->mousePressEvent(&mouse);
+        source->mousePressEvent(&mouse);
         break;
     case QEvent::MouseButtonRelease:
-        m_source->mouseReleaseEvent(&mouse);
+        source->mouseReleaseEvent(&mouse);
         break;
     case QEvent::MouseButtonDblClick:
-        m_source->mouseDoubleClickEvent(&mouse);
+        source->mouseDoubleClickEvent(&mouse);
         break;
     default:
-        m_source->mouseMoveEvent(&mouse);
+        source->mouseMoveEvent(&mouse);
         break;
     }
 }
@@ -281,11 +241,11 @@ void WebBrowserEditor::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 void WebBrowserEditor::wheelEvent(QGraphicsSceneWheelEvent* event)
 {
     qDebug() << "WebBrowserEditor::wheelEvent";
-    if (interact && m_source) {
+    if (Media* source = media(); interact && source) {
         const QPointF at = pagePoint(event->pos());
         QWheelEvent wheel(at, at, QPoint(), QPoint(0, event->delta()), event->buttons(), event->modifiers(),
                           Qt::NoScrollPhase, false);
-        m_source->wheelEvent(&wheel);
+        source->wheelEvent(&wheel);
     }
     QGraphicsItem::wheelEvent(event);
 }
@@ -296,8 +256,8 @@ void WebBrowserEditor::keyPressEvent(QKeyEvent* event)
         QGraphicsItem::keyPressEvent(event);
         return;
     }
-    if (m_source)
-        m_source->keyPressEvent(event);
+    if (Media* source = media())
+        source->keyPressEvent(event);
     event->accept();
 }
 
@@ -316,32 +276,9 @@ void WebBrowserEditor::focusOutEvent(QFocusEvent* event)
 
 void WebBrowserEditor::load(bool on)
 {
+    // Unlike the family, a shared page is not sized here.
     if (!isLoaded())
         ShapeEditor::load(on);
-}
-
-void WebBrowserEditor::unLoad()
-{
-    if (isLoaded())
-        ShapeEditor::unLoad();
-}
-
-void WebBrowserEditor::reset(AnimationType channel)
-{
-    if (channel == AnimationSize) {
-        MediaPreset* own = m_source ? m_source->mediaPreset() : nullptr;
-        if (own)
-            ShapeEditor::setNativeRect(SourceLayer::centred(own->mediaInfo()->width, own->mediaInfo()->height));
-        return;
-    }
-    ShapeEditor::reset(channel);
-}
-
-void WebBrowserEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    if (!SourceLayer::showsNow(this) || !m_source)
-        return;
-    SourceLayer::drawSourcePicture(painter, this, m_source->texture());
 }
 
 } // namespace KStudio

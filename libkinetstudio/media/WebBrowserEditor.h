@@ -15,12 +15,8 @@
 // Threads: the user-interface thread, where the browser delivers its pictures and events too;
 // initializeCallback is carried there when it comes from elsewhere.
 
-#include "libkinetstudio/editors/ShapeEditor.h"
-#include "libkinetstudio/media/EngineNotifier.h"
-#include "libkinetstudio/media/SourceLayer.h"
+#include "libkinetstudio/media/EngineSourceEditor.h"
 
-#include "libcommon/presets/MediaPreset.h"
-#include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/sources/browser/IWebBrowserCallback.h"
 
 #include <QEvent>
@@ -29,14 +25,17 @@ class WebBrowser;
 
 namespace KStudio {
 
-class WebBrowserEditorFactory : public ShapeEditorFactory {
+class WebBrowserEditorFactory : public EngineSourceEditorFactory {
 public:
     explicit WebBrowserEditorFactory(SceneManager* manager);
     BaseEditorFactory* duplicate() override;
-    BaseEditor* createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values) override;
+
+protected:
+    BaseEditor* newObject() override;
+    bool aliasFromPreset() const override { return false; }
 };
 
-class WebBrowserEditor : public ShapeEditor, public InitializeCallback, public IWebBrowserCallback {
+class WebBrowserEditor : public EngineSourceEditor, public IWebBrowserCallback {
 public:
     // Whether pages may be local files: the user's choice, off by default.
     static bool localPagesAllowed();
@@ -45,29 +44,17 @@ public:
     explicit WebBrowserEditor(BaseEditorFactory* factory);
     ~WebBrowserEditor() override;
 
-    Media* media() override { return m_source; }
     void load(bool on) override;
-    void unLoad() override;
-    void reset(AnimationType channel) override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void setNativeRect(const QRectF& rect) override { ShapeEditor::setNativeRect(rect); }
     bool setNativeRect(PropertyBase* property, const QRectF& rect) override;
 
-    virtual MediaPreset mediaPreset() const { return value(m_mediaPreset, MediaPreset()); }
-    virtual void setMediaPreset(const MediaPreset& preset) { store(m_mediaPreset, preset); }
-    virtual bool setMediaPreset(PropertyBase*, const MediaPreset& preset);
-    void loadMedia(MediaPreset& preset);
+    using EngineSourceEditor::setMediaPreset;
+    bool setMediaPreset(PropertyBase*, const MediaPreset& preset) override;
     void resize(int width, int height);
     void reload();
     void goBack();
     void goForward();
 
-    void initializeCallback() override;
-    void textureCreated(Media*) override {}
-    void formatChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    void connectionChanged(const MediaModel::VideoDevice&, const MediaModel::AudioDevice&) override {}
-    int layoutType() override { return -1; }
-    int layoutIndex() override { return -1; }
     void onload() override;
     void urlChange(const QUrl& url) override;
 
@@ -78,6 +65,9 @@ public:
     bool interact = false;
 
 protected:
+    void loadMedia(MediaPreset& preset) override;
+    void releaseSource(Media* source) override;
+    bool storesSourcePreset() const override { return false; }
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
@@ -88,13 +78,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    WebBrowser* page() const;
+    WebBrowser* page();
     void forwardMouse(QEvent::Type type, QGraphicsSceneMouseEvent* event);
 
-    Property<MediaPreset>* m_mediaPreset = nullptr;
-    Media* m_source = nullptr;
     bool m_urlChanging = false;
-    EngineNotifier m_relay;
 };
 
 } // namespace KStudio
