@@ -27,7 +27,8 @@ BaseEditorFactory* AudioCaptureEditorFactory::duplicate()
 BaseEditor* AudioCaptureEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
 {
     auto* audio = new AudioCaptureEditor(this);
-    if (values.remove(QStringLiteral("init")) > 0) {
+    const bool fresh = values.remove(QStringLiteral("init")) > 0;
+    if (fresh) {
         const QString id = createUniqueID();
         values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, id, QString()});
         audio->setName(id);
@@ -37,8 +38,11 @@ BaseEditor* AudioCaptureEditorFactory::createObject(BaseEditor** parent, QMap<QS
     if (values.contains(QStringLiteral("reference")))
         audio->setReference(values.value(QStringLiteral("reference")).value.toBool());
     MediaPreset preset;
-    if (SourceLayer::presetFrom(values, preset)) {
+    if (SourceLayer::presetFrom(values, preset))
         audio->setMediaPreset(preset);
+    // A new object is named after its input; one read from a scene keeps its stored name, so
+    // that a scene saved again is the same file.
+    if (fresh && SourceLayer::presetFrom(values, preset)) {
         values.insert(QStringLiteral("aliasName"),
                       PropertyValue{PT_STRING, QFileInfo(SourceLayer::pathOf(preset)).baseName(), QString()});
         const QString id = createUniqueID();

@@ -38,9 +38,10 @@ BaseEditor* CaptureEditorFactory::newObject()
 
 BaseEditor* CaptureEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
 {
-    // A new NDI object is named after the source it shows.
+    // A new NDI object is named after the source it shows; one read from a scene keeps its
+    // stored name, so that a scene saved again is the same file.
     MediaPreset preset;
-    if (m_ndi && SourceLayer::presetFrom(values, preset))
+    if (m_ndi && values.contains(QStringLiteral("init")) && SourceLayer::presetFrom(values, preset))
         values.insert(QStringLiteral("aliasName"), PropertyValue{PT_STRING, preset.mediaInfo()->source, QString()});
     return EngineSourceEditorFactory::createObject(parent, values);
 }

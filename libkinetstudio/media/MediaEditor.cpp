@@ -35,7 +35,8 @@ BaseEditorFactory* MediaEditorFactory::duplicate()
 BaseEditor* MediaEditorFactory::createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values)
 {
     auto* media = new MediaEditor(this);
-    if (values.remove(QStringLiteral("init")) > 0) {
+    const bool fresh = values.remove(QStringLiteral("init")) > 0;
+    if (fresh) {
         const QString id = createUniqueID();
         values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, id, QString()});
         media->setName(id);
@@ -51,8 +52,10 @@ BaseEditor* MediaEditorFactory::createObject(BaseEditor** parent, QMap<QString, 
         media->setNativeRect(size.canConvert<QRectF>() ? size.toRectF() : QRectF());
     }
     MediaPreset preset;
-    if (SourceLayer::presetFrom(values, preset)) {
+    if (SourceLayer::presetFrom(values, preset))
         media->setMediaPreset(preset);
+    // A new object is named after its file; one read from a scene is written back unchanged.
+    if (fresh && SourceLayer::presetFrom(values, preset)) {
         values.insert(QStringLiteral("aliasName"),
                       PropertyValue{PT_STRING, QFileInfo(SourceLayer::pathOf(preset)).baseName(), QString()});
         const int kind = preset.mediaInfo()->kind;
@@ -60,11 +63,13 @@ BaseEditor* MediaEditorFactory::createObject(BaseEditor** parent, QMap<QString, 
             const QString id = createUniqueID();
             values.insert(QStringLiteral("name"), PropertyValue{PT_STRING, id, QString()});
             media->setName(id);
-        } else if (kind == 256) {
-            media->setFlag(QGraphicsItem::ItemHasNoContents, true);
-            media->setFlag(QGraphicsItem::ItemIsSelectable, false);
-            media->setFlag(QGraphicsItem::ItemIsMovable, false);
         }
+    }
+    // A sound file has no picture to pick.
+    if (SourceLayer::presetFrom(values, preset) && preset.mediaInfo()->kind == 256) {
+        media->setFlag(QGraphicsItem::ItemHasNoContents, true);
+        media->setFlag(QGraphicsItem::ItemIsSelectable, false);
+        media->setFlag(QGraphicsItem::ItemIsMovable, false);
     }
     if (values.contains(QStringLiteral("markIn"))) {
         const QVariant in = values.value(QStringLiteral("markIn")).value;
