@@ -218,15 +218,14 @@ void ClockEditor::stopped()
     });
 }
 
-QFont ClockEditor::font()
+QFont ClockEditor::font() const
 {
-    if (m_textFont.family() != fontFamily() || m_textFont.pointSize() != fontSize()) {
-        m_textFont = QFont(fontFamily());
-        m_textFont.setPointSize(fontSize() > 0 ? fontSize() : 1);
-    }
-    m_textFont.setWeight(fontBold() ? QFont::Bold : QFont::Normal);
-    m_textFont.setStyle(fontItalic() ? QFont::StyleItalic : QFont::StyleNormal);
-    return m_textFont;
+    // Built anew each time: the painting thread and the user-interface thread both ask.
+    QFont font(fontFamily());
+    font.setPointSize(fontSize() > 0 ? fontSize() : 1);
+    font.setWeight(fontBold() ? QFont::Bold : QFont::Normal);
+    font.setStyle(fontItalic() ? QFont::StyleItalic : QFont::StyleNormal);
+    return font;
 }
 
 void ClockEditor::updateRect()
@@ -305,7 +304,8 @@ void ClockEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     const int h = int(std::ceil(metrics.height()));
     if (m_clockText != m_lastText) {
         m_lastText = m_clockText;
-        updateRect();
+        // The rectangle is a property: it changes on the user-interface thread.
+        m_relay.post([this] { updateRect(); });
         m_textDirty = true;
         setNeedUpdateCache(true);
     }

@@ -85,7 +85,7 @@ public:
     // The text for this moment, as the next paint shows it.
     QString currentText() { return m_face.text(clockType(), formatType()); }
     // The font of the text, measured at 72 dpi.
-    QFont font();
+    QFont font() const;
     // Sizes the object to the current text: (0, -(h/2), w, h).
     void updateRect();
     // A test's or benchmark's clock for the timer and the time of day (null: the system's).
@@ -114,7 +114,6 @@ private:
     GLFramebufferObject* m_textFbo = nullptr;
     QString m_clockText;
     QString m_lastText;
-    QFont m_textFont;
     std::atomic<bool> m_textDirty{false};
     ClockFace m_face;
     std::atomic<int> m_fboAllocations{0};
