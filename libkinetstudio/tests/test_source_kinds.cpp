@@ -20,6 +20,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
@@ -438,4 +441,41 @@ TEST_F(SourceKinds, PagesFromFilesLoadOnlyByTheUsersChoice)
     browser->setMediaPreset(p);
     WebBrowserEditor::setLocalPagesAllowed(false);
     EXPECT_NE(browser->media(), nullptr);
+}
+
+namespace {
+
+class ActionHost : public ISystemManager {
+public:
+    void presentPropertiesView(BaseEditor*) override {}
+    void setEnableAction(int action, bool on) override { calls.append(QPair<int, bool>(action, on)); }
+    QFont defaultFont() override { return QFont(); }
+    bool isAltModifier() override { return false; }
+    QList<QPair<int, bool>> calls;
+};
+
+} // namespace
+
+TEST_F(SourceKinds, KeysTypedIntoAnInteractivePageDeleteNoObject)
+{
+    ActionHost host;
+    library.setSystemManager(&host);
+    MediaPreset p = preset(EnumType::MediaBrowser);
+    SourceLayer::setPath(p, "http://127.0.0.1:8080/page.html");
+    auto* browser = make<WebBrowserEditor>("WebBrowser");
+    browser->setMediaPreset(p);
+    ASSERT_NE(browser->scene(), nullptr);
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+
+    browser->scene()->sendEvent(browser, &in);
+    EXPECT_TRUE(host.calls.isEmpty()) << "without interaction Delete stays the canvas's";
+    browser->interact = true;
+    browser->scene()->sendEvent(browser, &in);
+    EXPECT_EQ(host.calls, (QList<QPair<int, bool>>{{0, false}})) << "the Delete action is off while the page has the keys";
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    browser->scene()->sendEvent(browser, &del);
+    EXPECT_TRUE(del.isAccepted()) << "the page takes the key";
+    browser->scene()->sendEvent(browser, &out);
+    EXPECT_EQ(host.calls.last(), (QPair<int, bool>(0, true)));
+    library.setSystemManager(nullptr);
 }
