@@ -5,9 +5,16 @@
 #include "libkinetstudio/media/ClockFace.h"
 #include "libkinetstudio/tests/SceneFileSupport.h"
 
+#include "libkinetstudio/shapes/PostscriptPaintDevice.h"
+
 #include "libcommon/timing/MonotonicClock.h"
+#include "testsupport/GLTestContext.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGLFramebufferObject>
+#include <QPainter>
+#include <QPainterPath>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTime>
@@ -173,4 +180,96 @@ TEST_F(ClockKind, AStopwatchPassesAnHourAndADay)
     clock->setClockType(ClockEditor::Stopwatch);
     EXPECT_EQ(clock->currentText(), "00:00");
     EXPECT_FALSE(clock->isRunning());
+}
+
+namespace {
+
+class ClockPicture : public tqtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        doc = std::make_unique<StudioTest::Doc>(library);
+        doc->newScene();
+        clock = dynamic_cast<ClockEditor*>(doc->create("Clock", doc->scene, "Clock"));
+        clock->setClock(&time);
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        tqtest::GLTest::TearDown();
+    }
+
+    LibKinetStudio library;
+    std::unique_ptr<StudioTest::Doc> doc;
+    ClockEditor* clock = nullptr;
+    SteppedClock time;
+};
+
+// The centre of the red pixels and how many there are.
+QPointF redCentre(const QImage& image, int* count)
+{
+    double x = 0, y = 0;
+    int n = 0;
+    for (int j = 0; j < image.height(); ++j)
+        for (int i = 0; i < image.width(); ++i) {
+            const QRgb c = image.pixel(i, j);
+            if (qRed(c) > 128 && qGreen(c) < 80 && qBlue(c) < 80) {
+                x += i;
+                y += j;
+                ++n;
+            }
+        }
+    *count = n;
+    return n ? QPointF(x / n, y / n) : QPointF();
+}
+
+} // namespace
+
+TEST_F(ClockPicture, TheTextIsDrawnUprightWhereTheObjectStands)
+{
+    clock->setFontFamily("Liberation Sans");
+    clock->setFontSize(60);
+    clock->setFill(FillStyle(FillStyle::Solid, Qt::red));
+    clock->setStroke(StrokeStyle(FillStyle::None));
+    clock->setClockType(ClockEditor::Countdown);
+    // Underscores weigh the text downwards: a picture upside down moves its centre up.
+    clock->setFormatType("'__'mm'__'");
+    clock->load(true);
+
+    QGLFramebufferObject target(512, 128);
+    auto paint = [&] {
+        QPainter painter(&target);
+        painter.fillRect(0, 0, 512, 128, Qt::black);
+        painter.translate(20, 64);
+        clock->paint(&painter, nullptr, nullptr);
+    };
+    paint();
+    QCoreApplication::processEvents();
+    paint();
+    const QImage drawn = target.toImage();
+
+    // The same text painted plainly where the object's rectangle lies.
+    const QRectF rect = clock->nativeRect();
+    QImage reference(512, 128, QImage::Format_ARGB32_Premultiplied);
+    reference.fill(Qt::black);
+    {
+        QPainter painter(&reference);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont font(clock->font(), measuringDevice());
+        QPainterPath path;
+        path.addText(QPointF(20 + rect.x(), 64 + rect.y() + QFontMetricsF(font, measuringDevice()).ascent()), font,
+                     clock->clockText());
+        painter.fillPath(path, Qt::red);
+    }
+    int drawnCount = 0, referenceCount = 0;
+    const QPointF a = redCentre(drawn, &drawnCount);
+    const QPointF b = redCentre(reference, &referenceCount);
+    EXPECT_EQ(clock->clockText(), "__05__");
+    ASSERT_GT(referenceCount, 200);
+    EXPECT_NEAR(drawnCount, referenceCount, referenceCount * 0.15);
+    EXPECT_NEAR(a.x(), b.x(), 3.0);
+    EXPECT_NEAR(a.y(), b.y(), 3.0) << "upright, not mirrored";
 }
