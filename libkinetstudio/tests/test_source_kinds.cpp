@@ -479,3 +479,28 @@ TEST_F(SourceKinds, KeysTypedIntoAnInteractivePageDeleteNoObject)
     EXPECT_EQ(host.calls.last(), (QPair<int, bool>(0, true)));
     library.setSystemManager(nullptr);
 }
+
+TEST_F(SourceKinds, AStreamJoinedThroughTheReferenceFlagIsNeitherStartedNorListenedToAgain)
+{
+    MediaPreset p = preset(EnumType::MediaStream);
+    p.mediaInfo()->url = "rtmp://127.0.0.1/live/show";
+    p.mediaInfo()->id = p.mediaInfo()->url; // the engine matches running streams by it
+    p.mediaInfo()->width = 1280;
+    p.mediaInfo()->height = 720;
+    auto* first = make<StreamEditor>("NetStream");
+    first->setMediaPreset(p);
+    LogSource* source = sourceOf(first);
+    ASSERT_NE(source, nullptr);
+    auto* second = make<StreamEditor>("NetStream");
+    second->setReference(true);
+    second->setMediaPreset(p);
+    ASSERT_EQ(sourceOf(second), source);
+    EXPECT_EQ(source->refCount(), 2);
+    EXPECT_EQ(source->threads, 1) << "the running source is not started again";
+    EXPECT_EQ(second->nativeRect(), QRectF(-640, -360, 1280, 720)) << "it knows its size at once";
+    EXPECT_TRUE(second->flags() & QGraphicsItem::ItemIsSelectable);
+    doc->doc->destroyEditorObject(first, false);
+    EXPECT_EQ(source->refCount(), 1);
+    doc->doc->destroyEditorObject(second, false);
+    EXPECT_EQ(log.last(), "gone stream rtmp://127.0.0.1/live/show");
+}
