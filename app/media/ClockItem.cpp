@@ -87,7 +87,7 @@ void ClockItem::setLayer(KStudio::BaseLayer* layer)
 void ClockItem::listen(bool on)
 {
     if (m_layer)
-        m_layer->stopCallback = on ? static_cast<TimerCallback*>(this) : nullptr;
+        m_layer->timerListener = on ? static_cast<TimerCallback*>(this) : nullptr;
 }
 
 void ClockItem::startOff()
@@ -120,7 +120,7 @@ void ClockItem::stopped()
     // On the drawing thread: stop listening at once, leave the button to the row's thread.
     if (m_layer) {
         TimerCallback* self = this;
-        m_layer->stopCallback.compare_exchange_strong(self, nullptr);
+        m_layer->timerListener.compare_exchange_strong(self, nullptr);
     }
     // Queued with the row as context: dropped if the row goes first.
     QMetaObject::invokeMethod(this, [this] { startOff(); }, Qt::QueuedConnection);

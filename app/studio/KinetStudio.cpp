@@ -1,6 +1,7 @@
 #include "app/studio/KinetStudio.h"
 
 #include "app/studio/KinetListView.h"
+#include "app/studio/StudioChatHub.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -12,8 +13,11 @@ void KinetStudio::initializeGui() {}
 
 void KinetStudio::initializeEngine(const ProjectPreset& preset, DeviceManager*)
 {
-    if (!m_library)
+    if (!m_library) {
         m_library = std::make_unique<LibKinetStudio>();
+        m_chatHub = std::make_unique<StudioChatHub>();
+        m_library->setChatHub(m_chatHub.get());
+    }
     canvasChange(preset.videoOutput()->width, preset.videoOutput()->height);
 }
 

@@ -15,6 +15,7 @@
 class DeviceManager;
 class KinetListView;
 class LibKinetStudio;
+class StudioChatHub;
 class ProjectPreset;
 
 namespace KStudio {
@@ -46,6 +47,7 @@ signals:
     void sceneSaved(QString path);
 
 private:
+    std::unique_ptr<StudioChatHub> m_chatHub;
     std::unique_ptr<LibKinetStudio> m_library;
     KinetListView* m_kinetList;
 };

@@ -521,25 +521,25 @@ TEST_F(MePanelTest, TheRowsChangeThePlayingScenesLayers)
     clock->form()->duration->setTime(QTime(1, 30, 0));
     EXPECT_EQ(countdown->duration(), 5400000);
     QTest::mouseClick(clock->form()->play, Qt::LeftButton);
-    EXPECT_TRUE(countdown->isPlaying());
-    EXPECT_EQ(countdown->stopCallback.load(), static_cast<TimerCallback*>(clock));
+    EXPECT_TRUE(countdown->isRunning());
+    EXPECT_EQ(countdown->timerListener.load(), static_cast<TimerCallback*>(clock));
     QTest::mouseClick(clock->form()->play, Qt::LeftButton);
-    EXPECT_FALSE(countdown->isPlaying()) << "off pauses";
-    EXPECT_EQ(countdown->stopCallback.load(), static_cast<TimerCallback*>(clock)) << "and keeps listening";
+    EXPECT_FALSE(countdown->isRunning()) << "off pauses";
+    EXPECT_EQ(countdown->timerListener.load(), static_cast<TimerCallback*>(clock)) << "and keeps listening";
     QTest::mouseClick(clock->form()->play, Qt::LeftButton);
-    QThread* drawing = QThread::create([&] { countdown->countdownEnded(); });
+    QThread* drawing = QThread::create([&] { countdown->stopped(); });
     drawing->start();
     drawing->wait();
     delete drawing;
     EXPECT_TRUE(waitUntil([&] { return !clock->form()->play->isChecked(); }));
-    EXPECT_TRUE(countdown->isStop());
-    EXPECT_EQ(countdown->stopCallback.load(), nullptr);
+    EXPECT_TRUE(countdown->stop());
+    EXPECT_EQ(countdown->timerListener.load(), nullptr);
     QTest::mouseClick(clock->form()->play, Qt::LeftButton);
-    EXPECT_TRUE(countdown->isPlaying()) << "a new run";
+    EXPECT_TRUE(countdown->isRunning()) << "a new run";
     QTest::mouseClick(clock->form()->stop, Qt::LeftButton);
     EXPECT_FALSE(clock->form()->play->isChecked());
-    EXPECT_TRUE(countdown->isStop());
-    EXPECT_EQ(countdown->stopCallback.load(), nullptr);
+    EXPECT_TRUE(countdown->stop());
+    EXPECT_EQ(countdown->timerListener.load(), nullptr);
 
     // The slot lets go of the project while the panel still shows it (a remote command, a
     // project closing): nothing of the panel touches the document afterwards.

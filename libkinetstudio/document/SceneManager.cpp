@@ -82,10 +82,12 @@ void SceneManager::registerAllEditorObjects()
     registerEditorFactory(new RootEditorFactory(this));
     const QList<KindTraits>& kinds = kindTraits();
     auto kind = [&](const char* name) {
-        if (qstrcmp(name, "Text") == 0)
+        if (qstrcmp(name, "Text") == 0) {
             registerEditorFactory(new TextEditorFactory(this));
-        else
-            registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name)));
+            return;
+        }
+        BaseEditorFactory* source = createMediaFactory(this, QString::fromLatin1(name));
+        registerEditorFactory(source ? source : new KindEditorFactory(this, *findKindTraits(name)));
     };
     registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));

@@ -68,11 +68,24 @@ public:
     virtual void updateTimeLine() {}
 };
 
+// A layer that the studio timeline plays, seeks and resets with the scene.
+class ITimeLine {
+public:
+    virtual void play(bool on) = 0;
+    virtual void seek(int frame) = 0;
+    virtual void reset() = 0;
+
+protected:
+    ~ITimeLine() = default;
+};
+
 class IBaseTimeLine {
 public:
     enum UpdateFlag { UpdateFirstView = 1, UpdateSecondView = 2 };
     virtual ~IBaseTimeLine() = default;
     virtual void update(UpdateFlag flag) = 0;
+    // Takes a timeline client off; one that was never added is ignored.
+    virtual void removeTimeLine(ITimeLine*) {}
 };
 
 class IActions {

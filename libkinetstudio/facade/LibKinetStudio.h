@@ -12,6 +12,7 @@
 
 class IActions;
 class IBaseTimeLine;
+class IChatHub;
 class IGraphicsView;
 class ISystemManager;
 class ITornquil;
@@ -41,6 +42,9 @@ public:
     void setTimeLine(IBaseTimeLine* timeLine) { m_timeLine = timeLine; }
     ITornquil* tornquil() const { return m_tornquil; }
     void setTornquil(ITornquil* host) { m_tornquil = host; }
+    // The program's streaming chats; null while the program has none.
+    IChatHub* chatHub() const { return m_chatHub; }
+    void setChatHub(IChatHub* hub) { m_chatHub = hub; }
     bool internalMode() const { return m_internalMode; }
     void setInternalMode(bool on) { m_internalMode = on; }
 
@@ -56,6 +60,7 @@ private:
     ISystemManager* m_systemManager = nullptr;
     IBaseTimeLine* m_timeLine = nullptr;
     ITornquil* m_tornquil = nullptr;
+    IChatHub* m_chatHub = nullptr;
     bool m_internalMode = false;
     std::unique_ptr<KStudio::EventManager> m_events;
     std::unique_ptr<KStudio::UndoManager> m_undo;

@@ -1,6 +1,7 @@
 #pragma once
-// The factories of the object kinds whose content comes from an engine source or from the
-// scene player: the scene manager asks here first for each kind of its table.
+// The factories of the object kinds whose content comes from an engine source, from a
+// generator of their own (clock) or from the scene player, and of the timeline media object:
+// the scene manager asks here first for each kind of its table.
 
 #include <QString>
 

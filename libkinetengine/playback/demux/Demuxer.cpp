@@ -57,6 +57,9 @@ Demuxer::~Demuxer()
     destroy();
 }
 
+const char* const Demuxer::kNetworkProtocols =
+    "http,https,tcp,tls,udp,rtp,srtp,rtmp,rtmps,rtmpt,rtmpts,rtmpe,rtmpte,rtsp,rtsps,srt,mmsh,mmst,crypto,httpproxy";
+
 bool Demuxer::isNetworkUrl(const QString& url)
 {
     const QString scheme = QUrl(url).scheme();
@@ -96,6 +99,9 @@ bool Demuxer::open(const QString& url, bool withVideo, bool withAudio, const QSt
         m_timeoutStamp = static_cast<unsigned>(QDateTime::currentSecsSinceEpoch());
         if (QUrl(url).scheme() == QLatin1String("rtsp"))
             av_dict_set(&options, "rtsp_transport", rtspTransport.toLocal8Bit().constData(), 0);
+        // What a remote input may open on its own (play list entries, keys, redirects): network
+        // protocols only, never a local file or a concatenation of them.
+        av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
         if (m_networkTimeoutMs > 0) {
             // UDP waits on its receive buffer with a time-out of its own; every other
             // protocol honours the generic one ("timeout" means listening for RTMP).

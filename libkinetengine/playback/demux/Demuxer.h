@@ -46,6 +46,8 @@ public:
     Demuxer(const Demuxer&) = delete;
     Demuxer& operator=(const Demuxer&) = delete;
 
+    // The protocols a network input may use, handed to FFmpeg as its protocol white list.
+    static const char* const kNetworkProtocols;
     // A URL that is opened with FFmpeg's network protocols: a scheme containing "mms",
     // "rtmp", "rtsp" or "http", or one of "tcp", "udp", "srt". Everything else is a file.
     static bool isNetworkUrl(const QString& url);
