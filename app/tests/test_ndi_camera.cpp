@@ -1,8 +1,9 @@
 // An NDI camera in a CAM slot's input dialog, in the running program, against senders of our
-// NDI runtime in processes of their own under two machine names: the operator searches the
-// network, picks the STUDIO machine's steerable camera and sees its picture in the CAM 3 tile,
-// takes a multichannel audio input with its channel entries beside it, then stores and recalls
-// a preset in the PTZ tab, which the camera's call log shows arriving.
+// NDI runtime in processes of their own under two machine names (STUDIO with a steerable
+// camera, TRUCK with a replay feed): the operator searches the network, picks the camera and
+// sees its picture upright on PROGRAM, which shows CAM 3; takes a multichannel audio input with
+// its channel entries beside it; then stores and recalls presets in the PTZ tab, which the
+// camera's call log shows arriving (and the other sender's log never).
 #include "app/config/pages/AudioCaptureConfig.h"
 #include "app/config/pages/CameraConfig.h"
 #include "app/config/pages/NetworkConfig.h"
