@@ -8,12 +8,16 @@
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/tests/ConfigDialogFixture.h"
+#include "libingest/decklink/DecklinkApi.h"
 #include "libingest/devices/DeviceManager.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/tests/GeneratedSource.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "runtimes/aja/ntv2.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -114,4 +118,138 @@ TEST_F(CapturePageTest, TheFirstDeviceStartsWithTheKindAndNoneEmptiesTheSlot)
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, gear);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, gear);
     ASSERT_TRUE(waitUntil([&] { return ran && !dialog->isVisible(); }, 30000));
+}
+
+namespace {
+
+// The boards of our DeckLink runtime (its shipped model: one loopback board) and of our AJA
+// layer (a model of the test's own: one channel with SDI and HDMI and three formats) beside the
+// injected camera. Their pictures come from generated sources: the boards' own captures are
+// the device library's tests.
+class BoardCapturePageTest : public CapturePageTest {
+protected:
+    void SetUp() override
+    {
+        const QString exe = QFileInfo("/proc/self/exe").canonicalFilePath();
+        DecklinkApi::setLibraryFolder(QFileInfo(exe).dir().absoluteFilePath("../runtimes/decklink"));
+        ASSERT_EQ(ntv2sim::loadModel(R"({"boards":[{"displayName":"Studio AJA","sdiInputs":1,"hdmiInputs":1,)"
+                                     R"("videoChannels":1,"sdiOutputs":1,"hdmiOutputs":0,"formats":[8,10,14]}]})"),
+                  0);
+        CapturePageTest::SetUp();
+        for (int kind : {EnumType::MediaDeckLink, EnumType::MediaAja, EnumType::MediaCapture})
+            engine->registry()->setCreator(kind, [](MediaPreset& p) -> Media* {
+                auto* source = new tqtest::GeneratedSource(p);
+                source->setSize(configtest::kW, configtest::kH);
+                return source;
+            });
+    }
+    void TearDown() override
+    {
+        CapturePageTest::TearDown();
+        ntv2sim::loadModel(R"({"boards":[]})");
+        DecklinkApi::setLibraryFolder(QString());
+    }
+};
+
+QStringList itemTexts(const QComboBox* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->itemText(i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(BoardCapturePageTest, DeckLinkAndAjaBoardsAreListedWithTheirConnectionsFormatsAndAlpha)
+{
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* tile = renderer->item(LayoutType::Cam, 1);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !tile->gearRect().isEmpty(); }));
+    auto entry = [&] { return manager.jsonObject().value("CAMERA").toObject().value("CAM 2").toObject(); };
+
+    bool ran = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        ran = true;
+        auto finish = qScopeGuard([&] { modal->close(); });
+        ASSERT_EQ(modal, dialog);
+        CameraConfig* camera = dialog->form()->cameraConfig;
+        Ui_VideoCaptureConfig* ui = camera->form()->videoCaptureConfig->form();
+        const QStringList rows = itemTexts(ui->videoList);
+        ASSERT_EQ(rows.size(), 4) << qPrintable(rows.join(", "));
+        EXPECT_EQ(rows.at(0), "None");
+        EXPECT_TRUE(rows.at(1).startsWith("DeckLink")) << qPrintable(rows.join(", "));
+        EXPECT_EQ(rows.at(2), "Studio AJA Input 1");
+        EXPECT_EQ(rows.at(3), "Test Camera");
+        auto pick = [&](int row) {
+            ui->videoList->setFocus();
+            while (ui->videoList->currentIndex() < row)
+                QTest::keyClick(ui->videoList, Qt::Key_Down);
+            while (ui->videoList->currentIndex() > row)
+                QTest::keyClick(ui->videoList, Qt::Key_Up);
+            ASSERT_EQ(ui->videoList->currentIndex(), row);
+        };
+
+        ComboBox* kinds = camera->inputType();
+        kinds->setFocus();
+        QTest::keyClick(kinds, Qt::Key_Down);
+        ASSERT_EQ(kinds->currentText(), "Video Capture Device");
+        EXPECT_EQ(ui->videoList->currentIndex(), 1) << "the first device starts with the kind";
+        ASSERT_TRUE(waitUntil([&] { return slot(LayoutType::Cam, 1)->media() != nullptr; }, 10000));
+
+        // DeckLink: connections, the board's modes, its own audio connections and alpha.
+        EXPECT_EQ(entry().value("TYPE").toString(), "DECKLINK");
+        EXPECT_FALSE(ui->videoConnection->isHidden());
+        EXPECT_GT(ui->videoConnection->count(), 0);
+        EXPECT_FALSE(ui->videoFormat->isHidden());
+        EXPECT_EQ(ui->videoFormat->itemText(0), "NTSC");
+        EXPECT_FALSE(ui->audioConnection->isHidden());
+        EXPECT_EQ(ui->audioConnection->itemText(0), "None");
+        EXPECT_FALSE(ui->useAlpha->isHidden());
+        QTest::mouseClick(ui->useAlpha, Qt::LeftButton, Qt::NoModifier, QPoint(8, ui->useAlpha->height() / 2));
+        EXPECT_TRUE(entry().value("USE_ALPHA").toBool());
+
+        // AJA: its two connections and three formats, no alpha; a stored format index past the
+        // board's list shows its last format.
+        auto* aja = static_cast<MediaPreset*>(ui->videoList->itemData(2).value<void*>());
+        ASSERT_NE(aja, nullptr);
+        aja->videoDevice()->format = 7;
+        pick(2);
+        ASSERT_TRUE(waitUntil([&] {
+            return slot(LayoutType::Cam, 1)->mediaPreset() &&
+                   slot(LayoutType::Cam, 1)->mediaPreset()->mediaInfo()->kind == EnumType::MediaAja;
+        }, 10000));
+        EXPECT_EQ(entry().value("TYPE").toString(), "AJA");
+        EXPECT_EQ(itemTexts(ui->videoConnection), (QStringList{"SDI", "HDMI"}));
+        EXPECT_EQ(itemTexts(ui->videoFormat), (QStringList{"1080p25", "720p50", "1080p50"}));
+        EXPECT_EQ(ui->videoFormat->currentIndex(), 2) << "format 7 of 3 is the third";
+        EXPECT_TRUE(ui->useAlpha->isHidden());
+        ui->videoFormat->setFocus();
+        QTest::keyClick(ui->videoFormat, Qt::Key_Up);
+        EXPECT_EQ(entry().value("VIDEO_FORMAT").toInt(), 1);
+
+        // The camera: no connections or formats, a system audio input instead.
+        pick(3);
+        ASSERT_TRUE(waitUntil([&] {
+            return slot(LayoutType::Cam, 1)->mediaPreset() &&
+                   slot(LayoutType::Cam, 1)->mediaPreset()->mediaInfo()->kind == EnumType::MediaCapture;
+        }, 10000));
+        EXPECT_TRUE(ui->videoConnection->isHidden());
+        EXPECT_TRUE(ui->videoFormat->isHidden());
+        EXPECT_TRUE(ui->audioConnection->isHidden());
+        EXPECT_FALSE(ui->audioList->isHidden());
+        EXPECT_EQ(ui->audioList->itemText(0), "None");
+        EXPECT_TRUE(ui->useAlpha->isHidden());
+        QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
+    });
+    const QPoint gear = tile->gearRect().center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, gear);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, gear);
+    ASSERT_TRUE(waitUntil([&] { return ran && !dialog->isVisible(); }, 30000));
+    EXPECT_EQ(entry().value("TYPE").toString(), "CAPTURE");
 }

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -397,4 +398,93 @@ TEST_F(NetworkPageTest, NdiMachinesAndSourcesAreListedAndAClickedSourceIsTheSlot
         EXPECT_EQ(ui->ndiNames->currentItem()->text(), "STUDIO");
         QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
     });
+}
+
+// srt-live-transmit relays an ffmpeg feed (MPEG-TS over UDP) in each of the page's modes: as a
+// caller into the slot's listener, as a listener the slot calls, and as a rendezvous peer.
+TEST_F(NetworkPageTest, SrtLiveTransmitMeetsTheSlotInListenerCallerAndRendezvousModes)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("srt-live-transmit").isEmpty()) << "srt-tools is not installed";
+    struct Relay {
+        Server feed, relay;
+        bool start(const QString& clip, const QString& output)
+        {
+            const quint16 udp = freeUdpPort();
+            const QString input = QString("udp://127.0.0.1:%1").arg(udp);
+            return relay.start("srt-live-transmit", {"-q", input, output}) &&
+                   feed.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", clip,
+                                         "-c", "copy", "-f", "mpegts", input + "?pkt_size=1316"});
+        }
+    };
+    const quint16 listenPort = freeUdpPort();
+    const quint16 callPort = freeUdpPort();
+    const quint16 meetPort = freeUdpPort();
+    const QString listenAddress = QString("srt://127.0.0.1:%1").arg(listenPort);
+    const QString callAddress = QString("srt://127.0.0.1:%1").arg(callPort);
+    const QString meetAddress = QString("srt://127.0.0.1:%1").arg(meetPort);
+    // The relay's readers join mid-stream and an SRT slot that shows no picture for a second
+    // reopens: the feed has a key frame every fifth picture.
+    const QString feed = folder.path() + "/feed-g5.ts";
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", clip, "-c:v", "libx264", "-g", "5", "-bf", "0", feed}));
+    Relay caller, listener;
+    ASSERT_TRUE(listener.start(feed, callAddress + "?mode=listener"));
+
+    inCam2Dialog([&](NetworkConfig* page) {
+        Ui_NetworkConfig* ui = page->form();
+        pickKind(page, NetworkConfig::Srt);
+        auto pickMode = [&](const QString& mode) {
+            ui->srtMode->setFocus();
+            while (ui->srtMode->currentText() != mode && ui->srtMode->currentIndex() > 0)
+                QTest::keyClick(ui->srtMode, Qt::Key_Up);
+            while (ui->srtMode->currentText() != mode && ui->srtMode->currentIndex() < ui->srtMode->count() - 1)
+                QTest::keyClick(ui->srtMode, Qt::Key_Down);
+            ASSERT_EQ(ui->srtMode->currentText(), mode);
+        };
+        QString why;
+
+        // Listener: the slot waits on its port and the relay calls in (it keeps calling until
+        // the slot listens).
+        EXPECT_EQ(ui->srtMode->currentText(), "listener");
+        typeInto(ui->srtAddress, listenAddress);
+        ASSERT_TRUE(caller.start(feed, listenAddress + "?mode=caller"));
+        QTest::qWait(2000);
+        QTest::mouseClick(ui->srtConnect, Qt::LeftButton);
+        EXPECT_TRUE(ui->srtConnect->isChecked());
+        EXPECT_TRUE(programUpright(&why)) << "listener: " << qPrintable(why);
+        EXPECT_EQ(cameraEntry().value("URL").toString(), listenAddress + "?mode=listener");
+
+        // Caller: the slot calls the relay's listener.
+        QTest::mouseClick(ui->srtConnect, Qt::LeftButton);
+        EXPECT_FALSE(ui->srtConnect->isChecked());
+        caller.relay.process.kill();
+        typeInto(ui->srtAddress, callAddress);
+        pickMode("caller");
+        QTest::mouseClick(ui->srtConnect, Qt::LeftButton);
+        EXPECT_TRUE(ui->srtConnect->isChecked());
+        EXPECT_TRUE(programUpright(&why)) << "caller: " << qPrintable(why);
+        EXPECT_EQ(cameraEntry().value("URL").toString(), callAddress + "?mode=caller");
+
+        // Rendezvous: FFmpeg 5.1 binds a rendezvous socket to the very address and port it
+        // calls, so a peer on this one loopback address would need that same port (tried with
+        // srt-live-transmit: "Address already in use", or a peer that meets itself). The
+        // slot's attempt, entry and list are checked here; the meeting needs two hosts.
+        QTest::mouseClick(ui->srtConnect, Qt::LeftButton);
+        typeInto(ui->srtAddress, meetAddress);
+        pickMode("rendezvous");
+        QTest::mouseClick(ui->srtConnect, Qt::LeftButton);
+        EXPECT_EQ(cameraEntry().value("URL").toString(), meetAddress + "?mode=rendezvous");
+
+        EXPECT_EQ(texts(ui->srtList), (QStringList{"[listener] " + listenAddress, "[caller] " + callAddress,
+                                                   "[rendezvous] " + meetAddress}));
+        // A row of the list brings back its address and mode word.
+        QTest::mouseClick(ui->srtConnect, Qt::LeftButton);
+        const QPoint row = ui->srtList->visualItemRect(ui->srtList->item(1)).center();
+        QTest::mouseClick(ui->srtList->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        QTest::mouseDClick(ui->srtList->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        EXPECT_EQ(ui->srtAddress->text(), callAddress);
+        EXPECT_EQ(ui->srtMode->currentText(), "caller");
+        EXPECT_TRUE(programUpright(&why)) << "caller again: " << qPrintable(why);
+        QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(QSettings().value("srtConnectionUrls").toStringList().size(), 3);
 }

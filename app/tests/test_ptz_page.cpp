@@ -26,6 +26,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 using apptest::waitUntil;
 using configtest::ConfigDialogTest;
 
@@ -227,4 +232,125 @@ TEST_F(ConfigDialogTest, TheAddIpDialogRefusesEmptyOutOfRangeAndDuplicateAddress
     EXPECT_TRUE(PtzSerial::isCaptureCardPort("Decklink serial", ""));
     EXPECT_TRUE(PtzSerial::isCaptureCardPort("", "Blackmagic Design"));
     EXPECT_FALSE(PtzSerial::isCaptureCardPort("decklink serial", "blackmagic"));
+}
+
+namespace {
+
+// A camera on a serial line: a raw pseudo-terminal pair whose slave the link opens by its path.
+struct SerialCamera {
+    SerialCamera()
+    {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        ::tcgetattr(slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        path = QString::fromLocal8Bit(name);
+    }
+    ~SerialCamera()
+    {
+        if (master >= 0)
+            ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+    }
+    // What the camera received so far.
+    QByteArray received()
+    {
+        char buffer[256];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, int(n));
+        return got;
+    }
+    int master = -1;
+    int slave = -1;
+    QString path;
+    QByteArray got;
+};
+
+} // namespace
+
+TEST_F(ConfigDialogTest, ASerialLinkAddedInThePortManagerCarriesPelcoPresetsToTheCamera)
+{
+    SerialCamera camera;
+    ASSERT_FALSE(camera.path.isEmpty()) << "openpty failed";
+    auto cleanup = qScopeGuard([&] {
+        if (PtzManager::m_instance)
+            PtzManager::m_instance->removePtzControl(camera.path);
+    });
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* tile = renderer->item(LayoutType::Cam, 1);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !tile->gearRect().isEmpty(); }));
+
+    bool ran = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        ran = true;
+        auto finish = qScopeGuard([&] { modal->close(); });
+        QTabWidget* tabs = dialog->form()->cameraConfig->form()->tabWidget;
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(1).center());
+        Ui_PtzConfig* ui = dialog->form()->cameraConfig->form()->ptzWidget->form();
+
+        apptest::answerNextModal([&](QWidget* manager) {
+            auto* ports = qobject_cast<SerialConfig*>(manager);
+            ASSERT_NE(ports, nullptr);
+            auto close = qScopeGuard([&] { QTest::mouseClick(ports->form()->close, Qt::LeftButton); });
+            bool added = false;
+            apptest::answerNextModal([&](QWidget* adder) {
+                added = true;
+                auto* serial = qobject_cast<PtzSerial*>(adder);
+                ASSERT_NE(serial, nullptr);
+                // The system lists no pseudo-terminals as serial ports: the camera's line is
+                // put in the list as a USB adapter would be.
+                serial->form()->serialPortList->addItem(camera.path);
+                serial->form()->serialPortList->setCurrentIndex(serial->form()->serialPortList->count() - 1);
+                EXPECT_EQ(serial->form()->baudRateList->currentText(), "9600");
+                QTest::mouseClick(serial->form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            QTest::mouseClick(ports->form()->addSerial, Qt::LeftButton);
+            ASSERT_TRUE(added);
+            ASSERT_EQ(ports->form()->portList->count(), 1);
+            EXPECT_EQ(ports->form()->portList->item(0)->text(), camera.path + " : 9600");
+        });
+        QTest::mouseClick(ui->portConfig, Qt::LeftButton);
+        PtzControl* link = PtzManager::m_instance->findPtzControl(camera.path);
+        ASSERT_NE(link, nullptr) << "the serial link opened";
+        EXPECT_EQ(link->settings().type, int(PtzSettings::LINK_SERIAL));
+        EXPECT_EQ(ui->portList->currentText(), camera.path);
+        EXPECT_EQ(ui->protocolList->currentText(), "Visca") << "a serial link starts on VISCA";
+
+        ui->protocolList->setFocus();
+        QTest::keyClick(ui->protocolList, Qt::Key_Down);
+        QTest::keyClick(ui->protocolList, Qt::Key_Down);
+        ASSERT_EQ(ui->protocolList->currentText(), "PelcoD");
+        ui->addressList->setFocus();
+        QTest::keyClick(ui->addressList, Qt::Key_Down);
+        EXPECT_EQ(ui->addressList->currentText(), "2");
+        camera.received();
+        camera.got.clear();
+        ui->presetList->setCurrentRow(0);
+        QTest::mouseClick(ui->presetSet, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return camera.received().endsWith(pelco(2, 0x03, 1)); }, 5000))
+            << camera.got.toHex().constData();
+        camera.got.clear();
+        clickRow(ui->presetList, 4);
+        EXPECT_TRUE(waitUntil([&] { return camera.received() == pelco(2, 0x07, 5); }, 5000))
+            << camera.got.toHex().constData();
+        QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
+    });
+    const QPoint gear = tile->gearRect().center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, gear);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, gear);
+    ASSERT_TRUE(waitUntil([&] { return ran && !dialog->isVisible(); }, 30000));
+
+    const QJsonObject entry = manager.jsonObject().value("PTZ").toObject().value("CAM 2").toObject();
+    EXPECT_EQ(entry.value("PTZ_TYPE").toInt(), int(PtzSettings::LINK_SERIAL));
+    EXPECT_EQ(entry.value("PORTNAME").toString(), camera.path);
 }

@@ -347,7 +347,9 @@ TEST(MovieSource, ReconnectTimeOutsPerScheme)
         int expected;
     };
     const Case cases[] = {
-        {"srt://127.0.0.1:9000", 10000, 1000},
+        // SRT reopens after 1000 ms once an open gave a picture; before it, the stream time-out.
+        {"srt://127.0.0.1:9000", 10000, 10000},
+        {"srt://127.0.0.1:9000?mode=listener", 4000, 4000},
         {"udp://127.0.0.1:9000", 10000, 10000},
         {"rtmp://127.0.0.1/live/x", 4000, 4000},
         {"http://127.0.0.1/a.m3u8", 0, 10000},

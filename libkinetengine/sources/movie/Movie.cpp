@@ -259,6 +259,7 @@ QString Movie::checkedVariant(const QString& list, const QString& url)
 bool Movie::openUrl(const QString& url)
 {
     lastFrameTime = now();
+    m_pictureSinceOpen = false;
     if (url.isEmpty() || m_stopRequested) {
         ++m_failedOpens;
         return false;
@@ -283,9 +284,11 @@ bool Movie::openLive()
 int Movie::reconnectTimeoutMs() const
 {
     const QString scheme = QUrl(mediaInfo()->url).scheme().toLower();
-    const int base = scheme.contains(QLatin1String("srt"))
-        ? 1000
-        : (processing()->streamTimeout > 0 ? processing()->streamTimeout : 10000);
+    // An SRT input that stalls is reopened after a second, but only once its open gave a
+    // picture: a listener waits for its caller, and a stream joined mid-way for its next key
+    // frame, longer than that, and reopening every second they would never show one.
+    const int streamTimeout = processing()->streamTimeout > 0 ? processing()->streamTimeout : 10000;
+    const int base = scheme.contains(QLatin1String("srt")) && m_pictureSinceOpen.load() ? 1000 : streamTimeout;
     // An input that keeps failing to open is tried less often: the time-out doubles after
     // the third failure in a row, up to a minute.
     const int failures = m_failedOpens.load();
@@ -428,6 +431,7 @@ bool Movie::decoding(int frame)
             if (!ready)
                 firstFrame(queue);
             lastFrameTime = now();
+            m_pictureSinceOpen = true;
         }
     }
     if (live)

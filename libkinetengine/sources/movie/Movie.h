@@ -156,6 +156,8 @@ private:
     std::atomic<bool> variantChanged{false};
     std::atomic<int> m_openAttempts{0};
     std::atomic<int> m_failedOpens{0};
+    // Whether the input gave a picture since it was last opened.
+    std::atomic<bool> m_pictureSinceOpen{false};
     // Set by stop(): interrupts the input's open and reads and the play-list downloads.
     std::atomic<bool> m_stopRequested{false};
     qint64 m_threadStart = 0;
