@@ -18,6 +18,18 @@ void TextEditor::setVirtualText(const QString& text)
     m_text = text;
 }
 
+Text TextEditor::text() const
+{
+    QMutexLocker lock(&m_textMutex);
+    return m_formatted;
+}
+
+void TextEditor::setText(const Text& text)
+{
+    QMutexLocker lock(&m_textMutex);
+    m_formatted = text;
+}
+
 ClockEditor::ClockEditor(BaseEditorFactory* factory, const KindTraits& traits) : ShapeEditor(factory, traits) {}
 
 void ClockEditor::setStop(bool on)
@@ -50,9 +62,6 @@ BaseEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits)
     switch (traits.editorType) {
     case 100: // Media
     case 103: // Shape
-    case 104: // RectangleShape
-    case 105: // EllipseShape
-    case 106: // PolygonShape
         return new ShapeEditor(factory, traits);
     case 107:
         return new TextEditor(factory, traits);

@@ -9,6 +9,7 @@
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/values/RollTextPreset.h"
 #include "libkinetstudio/values/ScenePresets.h"
+#include "libkinetstudio/values/Text.h"
 
 #include <QMutex>
 #include <QString>
@@ -27,10 +28,14 @@ public:
     // Replaces the whole text by one run of the string (under the text lock: the drawing
     // thread reads it).
     void setVirtualText(const QString& text);
+    // The formatted text, as its keyframes animate it.
+    Text text() const;
+    void setText(const Text& text);
 
 private:
     mutable QMutex m_textMutex;
     QString m_text;
+    Text m_formatted;
 };
 
 class ClockEditor : public ShapeEditor {
