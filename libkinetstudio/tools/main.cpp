@@ -8,7 +8,9 @@
 //       export FILE | paint FILE.png (the current scene's canvas) | reset OBJ FLAGS (channel bits) |
 //       frame N | key OBJ CHANNEL | keys OBJ CHANNEL | key-get OBJ CHANNEL FRAME ID |
 //       select-key OBJ CHANNEL FRAME | move-keys OBJ D | copy-keys OBJ D |
-//       track OBJ move D | resize S E | reverse | stretch F
+//       track OBJ move D | resize S E | reverse | stretch F |
+//       render N (the current scene's objects at frame N) | camera N (the scene's camera from its
+//       first to its second preset) | transition OBJ N (a layer between its two placements)
 //     CHANNEL is a keyframe kind ("Position"), its type id or "all".
 //     OBJ is @alias (the first in pre-order from the Root) or an object's braced name; PARENT "-"
 //     is the default parent. Exits 1 when a command failed.
