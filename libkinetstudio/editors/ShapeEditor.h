@@ -9,6 +9,7 @@
 #include "libkinetstudio/values/StrokeStyle.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QMutex>
 #include <QPen>
 #include <QPixmap>
@@ -85,6 +86,9 @@ public:
     const QPixmap& fillPicture() const { return m_fillPicture; }
     const QPixmap& strokePicture() const { return m_strokePicture; }
 
+    // The font of the name an exported shape shows: bold "Arial" as large as the base
+    // rectangle's width per character.
+    static QFont labelFont(const QRectF& base, const QString& label);
     // The outline's bounding rectangle less the crop insets, grown by half the pen width.
     QRectF paintClipRect(const QPainterPath& outline) const;
 

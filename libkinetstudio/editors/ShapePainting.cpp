@@ -70,6 +70,15 @@ void drawBus(QPainter* painter, const QRectF& rect, int n)
 
 } // namespace
 
+QFont ShapeEditor::labelFont(const QRectF& base, const QString& label)
+{
+    QFont font(QStringLiteral("Arial"));
+    // An empty name draws an empty label; QFont takes no size below 1.
+    font.setPointSize(label.isEmpty() ? 1 : std::max(1, int(base.width() / label.size())));
+    font.setWeight(75);
+    return font;
+}
+
 QRectF ShapeEditor::paintClipRect(const QPainterPath& outline) const
 {
     const QRectF r = outline.boundingRect();
@@ -115,10 +124,7 @@ void ShapeEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         if (isExported()) {
             const QRectF base = baseRect();
             const QString label = aliasName();
-            QFont font(QStringLiteral("Arial"));
-            font.setPointSize(label.isEmpty() ? 1 : std::max(1, int(base.width() / label.size())));
-            font.setWeight(75);
-            painter->setFont(font);
+            painter->setFont(labelFont(base, label));
             painter->setPen(Qt::white);
             painter->setBrush(Qt::NoBrush);
             painter->drawText(base, label, QTextOption(Qt::AlignHCenter | Qt::AlignVCenter));
