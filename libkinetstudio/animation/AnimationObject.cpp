@@ -9,6 +9,7 @@
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
 
+#include <QHash>
 #include <QTransform>
 #include <QtMath>
 #include <cmath>
@@ -329,8 +330,17 @@ void AnimationObject::render(BaseEditor* object, int frame, int type)
         internalRender(object, frame, type);
         return;
     }
-    for (int channelType : FullOrder)
-        internalRender(object, frame, channelType);
+    // The keyframes of every channel in one pass, each channel's in the order its own listing
+    // gives (ascending by frame, ties as listed).
+    QHash<int, QMap<int, BaseKeyframeEditor*>> channels;
+    for (BaseLayer* layer : object->keyframes(1, false))
+        if (auto* k = dynamic_cast<BaseKeyframeEditor*>(layer))
+            channels[k->editorType()].insert(k->keyframe(), k);
+    for (int channelType : FullOrder) {
+        const auto found = channels.constFind(channelType);
+        if (found != channels.constEnd())
+            renderChannel(object, frame, channelType, *found);
+    }
 }
 
 void AnimationObject::internalRender(BaseEditor* object, int frame, int type)
@@ -341,10 +351,15 @@ void AnimationObject::internalRender(BaseEditor* object, int frame, int type)
     for (BaseLayer* layer : object->keyframes(type, false))
         if (auto* k = dynamic_cast<BaseKeyframeEditor*>(layer))
             map.insert(k->keyframe(), k);
+    renderChannel(object, frame, type, map);
+}
+
+void AnimationObject::renderChannel(BaseEditor* object, int frame, int type, const QMap<int, BaseKeyframeEditor*>& map)
+{
     if (map.isEmpty())
         return;
-    frame = std::min(frame, map.lastKey());
-    interpolate(sectionData(frame, map), object, type);
+    m_keyframeCount = map.size();
+    interpolate(sectionData(std::min(frame, map.lastKey()), map), object, type);
 }
 
 AnimationObject::SectionData AnimationObject::sectionData(int frame,
@@ -500,7 +515,7 @@ void AnimationObject::interpolate(const SectionData& section, BaseEditor* object
             return;
         // A path through one point has no segment to follow.
         const QList<QPainterPath> paths = manager->kinetPaths();
-        if (manager->channelKeyframes(Position).size() < 2 || section.index < 0 || section.index >= paths.size())
+        if (m_keyframeCount < 2 || section.index < 0 || section.index >= paths.size())
             return;
         const QPainterPath segment = paths.at(section.index);
         const double v = section.progress;

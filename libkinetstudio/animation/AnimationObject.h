@@ -53,8 +53,11 @@ public:
 private:
     struct Channel;
     Channel& channel(int type);
+    void renderChannel(BaseEditor* object, int frame, int type, const QMap<int, BaseKeyframeEditor*>& keyframes);
 
     std::vector<std::unique_ptr<Channel>> m_channels;
+    int m_keyframeCount = 0; // of the channel being rendered
+
 };
 
 } // namespace KStudio
