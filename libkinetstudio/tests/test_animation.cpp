@@ -476,3 +476,22 @@ TEST_F(Animation, ShapeParametersOfRectangleEllipseAndPolygon)
     AnimationDoc::show(g, 0);
     EXPECT_EQ(g->preset().cornerCount, 7);
 }
+
+// Two keyframes of one channel on one frame (as a file may hold them): the later listed counts.
+TEST_F(Animation, OfTwoKeyframesOnOneFrameTheLastListedCounts)
+{
+    NodeEditor* g = a.layer("Group");
+    BaseEditor* container = g->keyframeManagerEditor();
+    for (int opacity : {10, 90}) {
+        QMap<QString, PropertyValue> map;
+        map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+        map.insert("keyframe", PropertyValue{PT_INT, 5, QString()});
+        map.insert("opacity", PropertyValue{PT_INT, opacity, QString()});
+        ASSERT_TRUE(a.d.doc->createEditorObject(container, "Opacity", map, false, true, true));
+    }
+    ASSERT_EQ(g->keyframes(314).size(), 2);
+    AnimationDoc::show(g, 5);
+    EXPECT_EQ(g->opacity(), 90);
+    g->render(7, 314, false, false);
+    EXPECT_EQ(g->opacity(), 90);
+}

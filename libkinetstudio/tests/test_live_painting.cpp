@@ -54,9 +54,8 @@ protected:
         p.mediaInfo()->kind = kKind;
         p.mediaInfo()->id = png;
         p.mediaInfo()->url = png;
-        Media* image = engine->createMedia(&owner, p, false);
+        image = engine->createMedia(&owner, p, false);
         ASSERT_TRUE(image);
-        sources.push_back(image);
         engine->setProgram(0, image);
         engine->fadeToBlack(false, 0.04);
         // The picture loads on the pool and draws on a later frame.
@@ -74,6 +73,13 @@ protected:
     void TearDown() override
     {
         a.library.setTornquil(nullptr);
+        // The picture source is no solid source of the fixture's: it goes first, on its own.
+        if (engine && image) {
+            engine->setProgram(0, nullptr);
+            tick();
+            engine->deleteMedia(&owner, image);
+            tick();
+        }
         EngineRunTest::TearDown();
     }
 
@@ -104,6 +110,7 @@ protected:
     }
 
     const QColor green{0, 200, 0};
+    Media* image = nullptr;
     std::unique_ptr<QTemporaryDir> dir;
     Slots host;
     StudioTest::AnimationDoc a;

@@ -154,3 +154,34 @@ TEST_F(ShapePainting, ParticleDrawsNothingAndTheTransitionItsPlaceholder)
     wipe->setEndFrame(-1);
     EXPECT_TRUE(blank(painted(wipe))) << "outside its frame range";
 }
+
+// Presets that name no input: (-1, -1) draws the own fill; (-2, -1) hides the shape inside the
+// production system only; (100, 100) under a shape parent takes the parent's pen and brush.
+TEST_F(ShapePainting, PresetsWithoutAnInputDrawPlainlyHideOrFollowTheParent)
+{
+    VirtualPreset hidden;
+    hidden.layoutType = -2;
+    shape->setVirtualPreset(hidden);
+    EXPECT_EQ(at(painted(shape), 50, 50), QColor(Qt::red)) << "outside the production system";
+    a.library.setInternalMode(true);
+    EXPECT_TRUE(blank(painted(shape)));
+    shape->setVirtualPreset(VirtualPreset());
+    EXPECT_EQ(at(painted(shape), 50, 50), QColor(Qt::red));
+    a.library.setInternalMode(false);
+
+    QPainterPath small;
+    small.addRect(0, 0, 40, 40);
+    QMap<QString, PropertyValue> map;
+    map.insert("painterPath", PropertyValue{PT_PAINTER_PATH, QVariant::fromValue(small), QString()});
+    auto* child = a.layer<ShapeEditor>("Shape", map, shape);
+    ASSERT_TRUE(child);
+    child->setFill(FillStyle(FillStyle::Solid, Qt::yellow));
+    child->setStroke(StrokeStyle(FillStyle::None));
+    EXPECT_EQ(at(painted(child), 20, 20), QColor(Qt::yellow));
+    VirtualPreset parent;
+    parent.layoutType = parent.layoutIndex = 100;
+    child->setVirtualPreset(parent);
+    const QImage image = painted(child);
+    EXPECT_EQ(at(image, 20, 20), QColor(Qt::red)) << "the parent's brush";
+    EXPECT_EQ(at(image, -1, 20), QColor(Qt::blue)) << "the parent's pen";
+}
