@@ -68,7 +68,7 @@ public:
         const QVariant v = next();
         if (!v.isValid())
             return false;
-        out = v.userType() == qMetaTypeId<T>() ? v.value<T>() : v.value<T>();
+        out = v.value<T>();
         return true;
     }
     double real(bool* valid = nullptr)
