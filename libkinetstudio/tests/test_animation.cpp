@@ -495,3 +495,54 @@ TEST_F(Animation, OfTwoKeyframesOnOneFrameTheLastListedCounts)
     g->render(7, 314, false, false);
     EXPECT_EQ(g->opacity(), 90);
 }
+
+// Keyframes and objects whose structures differ (fewer points, lines, characters or stops than
+// the start keyframe) blend what they share and never read or write past a list's end.
+TEST_F(Animation, MismatchedStructuresBlendWhatTheyShare)
+{
+    TextEditor* t = a.layer<TextEditor>("Text");
+    auto text = [](int lines, int chars, int size) {
+        Text x;
+        for (int l = 0; l < lines; ++l) {
+            Text::Line line;
+            for (int c = 0; c < chars; ++c) {
+                Text::CharFormat f;
+                f.text = "x";
+                f.font.setPointSize(size);
+                f.fill.stops = {{0.0, Qt::red}, {1.0, Qt::blue}};
+                line.formats << f;
+            }
+            x.lines << line;
+        }
+        return x;
+    };
+    t->setText(text(1, 2, 10));
+    a.key<TextPresetEditor>(t, 313, 0)->setText(text(3, 4, 10));
+    a.key<TextPresetEditor>(t, 313, 10)->setText(text(2, 1, 20));
+    AnimationDoc::show(t, 5);
+    const Text shown = t->text();
+    ASSERT_EQ(shown.lines.size(), 1);
+    ASSERT_EQ(shown.lines[0].formats.size(), 2);
+    EXPECT_EQ(shown.lines[0].formats[0].font.pointSize(), 15);
+    EXPECT_EQ(shown.lines[0].formats[1].font.pointSize(), 10) << "no end value for the second character";
+
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.lineTo(10, 0);
+    ShapeEditor* s = a.layer<ShapeEditor>("Shape", pathMap(path));
+    auto points = [](int n, double x) {
+        GeometryList list;
+        for (int i = 0; i < n; ++i) {
+            GeometryData d;
+            d.point = QPointF(x + i, 0);
+            list << d;
+        }
+        return QList<GeometryList>{list};
+    };
+    a.key<GeometryEditor>(s, 304, 0)->setGeometry(points(3, 0));
+    a.key<GeometryEditor>(s, 304, 10)->setGeometry(points(1, 10));
+    AnimationDoc::show(s, 5);
+    ASSERT_EQ(s->geometry().size(), 1);
+    ASSERT_EQ(s->geometry()[0].size(), 3) << "the start keyframe's shape";
+    EXPECT_EQ(s->geometry()[0][0].point, QPointF(5, 0));
+}
