@@ -186,6 +186,11 @@ TEST_F(SceneMoves, PolygonsAndEllipsesFollowTheirPresets)
 
     auto* e = a.layer<EllipseShapeEditor>("EllipseShape", named("Ellipse", QRectF(0, 0, 100, 50)));
     ASSERT_TRUE(e);
+    EXPECT_EQ(e->aliasName(), "Ellipse");
+    // Without a name the caller's map names nothing: no display name is given.
+    QMap<QString, PropertyValue> unnamed;
+    unnamed.insert("size", PropertyValue{PT_RECT, QRectF(0, 0, 10, 10), QString()});
+    EXPECT_TRUE(a.layer<EllipseShapeEditor>("EllipseShape", unnamed)->aliasName().isEmpty());
     EXPECT_EQ(e->preset(), EllipsePreset());
     const QRectF full = e->pathShape()->outline().boundingRect();
     EllipsePreset half;
