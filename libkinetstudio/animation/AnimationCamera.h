@@ -1,11 +1,16 @@
 #pragma once
-// Moves a scene's camera between two views for one frame of a move: the start view at frame 0,
-// the target at the scene's camera duration, in between a straight blend (the move's easing
-// comes with the keyframe curves).
+// Moves a scene's camera from one view to another for one frame of a move: the origin at frame
+// 0, the target at the scene's camera duration, eased by the scene's camera easing (a curve
+// that overshoots carries the camera past the target before it settles).
 //
-// Made on the stack for one call. Thread: the one working on the scene.
+// The caller advances its own frame counter and calls render once per step. Thread: the one
+// working on the scene.
 
 #include "libkinetstudio/values/ScenePresets.h"
+
+#include <QMap>
+
+class VariantAnimation;
 
 namespace KStudio {
 
@@ -13,9 +18,31 @@ class BaseEditor;
 
 class AnimationCamera {
 public:
-    // Sets the camera position, rotation and scale of scene (a Scene object) for frame, clamped
-    // to 0 .. the scene's camera duration. Other objects are left alone.
-    void render(BaseEditor* scene, const CameraPreset& target, const CameraPreset& start, int frame);
+    struct SectionData {
+        int index = 0;
+        int startFrame = 0;
+        int endFrame = 0;
+        CameraPreset startPreset;
+        CameraPreset endPreset;
+        double progress = 0;
+    };
+
+    AnimationCamera();
+    ~AnimationCamera();
+    AnimationCamera(const AnimationCamera&) = delete;
+    AnimationCamera& operator=(const AnimationCamera&) = delete;
+
+    // Writes the camera of scene (a Scene object) for frame.
+    void render(BaseEditor* scene, const CameraPreset& target, const CameraPreset& origin, int frame);
+    SectionData sectionData(BaseEditor* scene, int frame, const QMap<int, CameraPreset>& keys);
+    void interpolate(const SectionData& section, BaseEditor* scene);
+    void initilaizeData(const CameraPreset& preset, BaseEditor* scene, double step);
+    void resetData(const CameraPreset& preset, BaseEditor* scene);
+
+private:
+    VariantAnimation* m_position;
+    VariantAnimation* m_rotation;
+    VariantAnimation* m_scale;
 };
 
 } // namespace KStudio

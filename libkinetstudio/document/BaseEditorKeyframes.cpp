@@ -6,7 +6,9 @@
 
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
-#include "libkinetstudio/keyframe/AnimationObject.h"
+#include "libkinetstudio/animation/AnimationEffect.h"
+#include "libkinetstudio/animation/AnimationObject.h"
+#include "libkinetstudio/model/RenderingGuard.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
 #include "libkinetstudio/values/FuzzyCompare.h"
@@ -247,6 +249,9 @@ void BaseEditor::stretchTrack(double factor)
 
 void BaseEditor::render(int frame, int type, bool, bool)
 {
+    // The frame's values are no edit: nothing of it is recorded or, from the processing thread,
+    // heard by the panels.
+    const RenderingGuard rendering;
     if (editorType() == EditorEffect)
         AnimationEffect().render(this, frame);
     else

@@ -2,7 +2,11 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
+#include "libkinetstudio/editors/EffectEditor.h"
 #include "libkinetstudio/editors/KindEditorFactory.h"
+#include "libkinetstudio/editors/ParametricShapeEditors.h"
+#include "libkinetstudio/editors/ParticleEditor.h"
+#include "libkinetstudio/editors/TransitionEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/media/MediaFactories.h"
@@ -92,7 +96,10 @@ void SceneManager::registerAllEditorObjects()
     registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));
     registerEditorFactory(new ShapeEditorFactory(this));
-    for (const char* name : {"RectangleShape", "EllipseShape", "PolygonShape", "Text", "Media"})
+    registerEditorFactory(new RectangleShapeEditorFactory(this));
+    registerEditorFactory(new EllipseShapeEditorFactory(this));
+    registerEditorFactory(new PolygonShapeEditorFactory(this));
+    for (const char* name : {"Text", "Media"})
         kind(name);
     registerEditorFactory(new SvgEditorFactory(this));
     registerEditorFactory(new SceneEditorFactory(this));
@@ -106,6 +113,12 @@ void SceneManager::registerAllEditorObjects()
             registerEditorFactory(new GeneratorEditorFactory(this));
         else if (t.editorType == EditorCreatePath)
             registerEditorFactory(new CreatePathEditorFactory(this));
+        else if (t.editorType == EditorEffect)
+            registerEditorFactory(new EffectEditorFactory(this));
+        else if (t.editorType == 109)
+            registerEditorFactory(new ParticleEditorFactory(this));
+        else if (t.editorType == 111)
+            registerEditorFactory(new TransitionEditorFactory(this));
         else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
             registerEditorFactory(keyframes);
         else if (BaseEditorFactory* media = createMediaFactory(this, QString::fromLatin1(t.typeName)))

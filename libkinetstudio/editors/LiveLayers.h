@@ -12,6 +12,7 @@
 #include "libkinetstudio/media/ScrollTextEditor.h"
 #include "libkinetstudio/values/RollTextPreset.h"
 #include "libkinetstudio/values/ScenePresets.h"
+#include "libkinetstudio/values/Text.h"
 
 #include <QMutex>
 #include <QString>

@@ -158,6 +158,11 @@ ShapeEditor::ShapeEditor(BaseEditorFactory* factory, const KindTraits& traits) :
 
 ShapeEditor::~ShapeEditor() = default;
 
+void ShapeEditor::setPathShape(std::unique_ptr<PathShape> shape)
+{
+    m_pathShape = std::move(shape);
+}
+
 VirtualPreset ShapeEditor::virtualPreset() const
 {
     QMutexLocker lock(&m_presetMutex);

@@ -9,6 +9,7 @@
 #include "libkinetstudio/values/StrokeStyle.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QMutex>
 #include <QPen>
 #include <QPixmap>
@@ -38,6 +39,9 @@ public:
     QPainterPath path() override;
     void reset(AnimationType channel) override;
     void updateTransform() override;
+    // Draws the shape within its frame range: its path with its pen and brush, or inside the
+    // production system the picture of the live input or engine bus its virtual preset names.
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     bool setGeometry(PropertyBase* property, const QList<GeometryList>& geometry) override;
     bool setNativeRect(PropertyBase* property, const QRectF& rect) override;
     using NodeEditor::setGeometry;
@@ -82,10 +86,18 @@ public:
     const QPixmap& fillPicture() const { return m_fillPicture; }
     const QPixmap& strokePicture() const { return m_strokePicture; }
 
+    // The font of the name an exported shape shows: bold "Arial" as large as the base
+    // rectangle's width per character.
+    static QFont labelFont(const QRectF& base, const QString& label);
+    // The outline's bounding rectangle less the crop insets, grown by half the pen width.
+    QRectF paintClipRect(const QPainterPath& outline) const;
+
     // A picture a shape names: the loaded package's file of that name first, else the path.
     static QPixmap readPicture(const QString& path);
 
 protected:
+    // Puts a shape made by a kind built on this one (a parametric shape) in place of the path.
+    void setPathShape(std::unique_ptr<PathShape> shape);
     bool hasPathShape() const override { return m_pathShape != nullptr; }
     QRectF pathShapeBounds() const override;
 

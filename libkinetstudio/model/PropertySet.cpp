@@ -1,4 +1,8 @@
 #include "libkinetstudio/model/PropertySet.h"
+#include "libkinetstudio/model/RenderingGuard.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +67,13 @@ PropertyBase* PropertySet::getProperty(const QString& id) const
 
 void PropertySet::propertyChangeTracker(const PropertyBase* property, QVariant)
 {
+    // A frame rendered on another thread than the user interface's reaches no listener from
+    // there: the panels and the history belong to the user-interface thread.
+    if (RenderingGuard::active()) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            return;
+    }
     auto* p = const_cast<PropertyBase*>(property);
     for (size_t i = 0; i < m_listeners.size(); ++i)
         m_listeners[i]->onPropertyChanged(this, p);

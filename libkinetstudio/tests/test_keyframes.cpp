@@ -563,6 +563,8 @@ TEST_F(Keyframes, KeyframesComeBackFromTheSceneFile)
     inner->setRotate(QVector3D(0, 0, 1.5));
     key(306, 7, inner);
     container->setVisiblePath(false);
+    // Loading shows the objects at the scene's frame: save at one where they stand as set.
+    d.scene->setCurrentSceneFrame(48);
     ASSERT_TRUE(d.doc->saveScene(file)) << qPrintable(d.doc->lastError());
     const QByteArray saved = d.text();
 

@@ -105,3 +105,40 @@ TEST(StudioEditTool, KeyframesKeepFramesEasingAndValuesThroughSaveAndLoad)
     EXPECT_EQ(run.sections[3], "10 80 100\n70\n");
     EXPECT_EQ(runScript("new\ncreate Group - G\nkey @G NoChannel\n").exitCode, 1);
 }
+
+// A saved scene with keyed opacity, fill and effect parameters shows the blended values at a
+// frame between its keyframes after "render", as the scene player shows the frame.
+TEST(StudioEditTool, RenderShowsTheKeyedValuesOfASavedSceneAtAFrame)
+{
+    const QString file =
+        QDir::temp().filePath(QStringLiteral("kstudio-render-%1.scene").arg(QCoreApplication::applicationPid()));
+    auto effect = [](int value) {
+        return QStringLiteral("{\"categoryName\": \"Blur\", \"effectName\": \"Gaussian\", \"values\": "
+                              "[{\"kind\": 1, \"name\": \"radius\", \"minimum\": 0, \"maximum\": 100, \"value\": %1},"
+                              " {\"kind\": 2, \"name\": \"on\", \"flag\": true}]}")
+            .arg(value);
+    };
+    const EditRun run = runScript("new\n"
+                                  "create Shape - Box\n"
+                                  "create Effect @Box Blur {\"effect\": " + effect(0) + "}\n"
+                                  "create KeyframeManager @Blur Keys\n"
+                                  "frame 0\nset @Box opacity 0\nset @Box fill {\"type\": 1, \"color\": \"#ffff0000\"}\n"
+                                  "key @Box Opacity\nkey @Box Fill\nkey @Blur EffectKeyframe\n"
+                                  "frame 10\nset @Box opacity 100\nset @Box fill {\"type\": 1, \"color\": \"#ff0000ff\"}\n"
+                                  "set @Blur effect " + effect(100) + "\n"
+                                  "key @Box Opacity\nkey @Box Fill\nkey @Blur EffectKeyframe\n"
+                                  "save " + file + "\n"
+                                  "load " + file + "\necho ---\n"
+                                  "render 5\nget @Box opacity\nget @Box fill\nget @Blur effect\necho ---\n"
+                                  "render 30\nget @Box opacity\n");
+    QFile::remove(file);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.sections.join("|"));
+    ASSERT_EQ(run.sections.size(), 3);
+    const QStringList at5 = run.sections[1].split('\n');
+    ASSERT_GE(at5.size(), 3);
+    EXPECT_EQ(at5[0], "50");
+    EXPECT_TRUE(at5[1].contains("\"color\":\"#ff7f007f\"")) << qPrintable(at5[1]);
+    EXPECT_TRUE(at5[2].contains("\"value\":50")) << qPrintable(at5[2]);
+    EXPECT_TRUE(at5[2].contains("\"flag\":true")) << qPrintable(at5[2]);
+    EXPECT_EQ(run.sections[2], "100\n");
+}

@@ -226,7 +226,7 @@ TEST(ValueText, EveryRecordRoundTripsAtOneCanvasSize)
     input.layoutType = 7;
     input.layoutIndex = 2;
     input.name = "Cam 2";
-    input.corner = 1;
+    input.placement = 1;
     RollTextPreset roll;
     roll.font = StudioTest::pinnedFont(20);
     roll.oscMode = 1;

@@ -2,6 +2,8 @@
 
 #include "ValueJson.h"
 
+#include "libkinetstudio/animation/AnimationCamera.h"
+#include "libkinetstudio/animation/AnimationTransition.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/clipboard/ClipboardManager.h"
 #include "libkinetstudio/editors/TextEditor.h"
@@ -88,6 +90,8 @@ private:
     void freshDocument();
     // The keyframe and track commands; false with handled set when one failed.
     bool keyframeCommand(const QString& word, const QStringList& args, bool& handled);
+    // render N, camera N and transition OBJ N; false with handled set when one failed.
+    bool animationCommand(const QString& word, const QStringList& args, bool& handled);
     // A channel by kind name ("Position"), type id or "all".
     int channel(const QString& name) const;
     // The clipboard, template and title commands; false with handled set when one failed.
@@ -356,6 +360,9 @@ bool Session::command(const QString& line)
     const bool clipped = clipboardCommand(word, args, rest, handled);
     if (handled)
         return clipped;
+    const bool animated = animationCommand(word, args, handled);
+    if (handled)
+        return animated;
     if (word == QLatin1String("dump")) {
         if (RootEditor* root = m_doc->rootEditor())
             dump(root);
@@ -581,6 +588,50 @@ bool Session::clipboardCommand(const QString& word, const QStringList& args, con
     if (!text || words2.isEmpty())
         return fail(QStringLiteral("retitle TEXTOBJ TEXT"));
     text->setVirtualText(words2);
+    return true;
+}
+
+bool Session::animationCommand(const QString& word, const QStringList& args, bool& handled)
+{
+    static const QStringList words = {"render", "camera", "transition"};
+    if (!words.contains(word))
+        return false;
+    handled = true;
+    SceneEditor* scene = m_doc->currentScene();
+    const bool objectFirst = word == QLatin1String("transition");
+    bool ok = false;
+    const int frame = args.value(objectFirst ? 1 : 0).toInt(&ok);
+    if (!ok || !scene)
+        return fail(QStringLiteral("%1 needs a frame number and a current scene")
+                        .arg(objectFirst ? QStringLiteral("transition OBJ N") : word + QStringLiteral(" N")));
+    if (word == QLatin1String("render")) {
+        // As the scene player shows a frame: every display object of the scene at that frame.
+        scene->setCurrentSceneFrame(frame);
+        std::function<void(BaseEditor*)> show = [&](BaseEditor* parent) {
+            for (BaseLayer* child : parent->displayChildren())
+                if (auto* e = dynamic_cast<BaseEditor*>(child)) {
+                    e->render(frame, AnimationAll, false, false);
+                    show(e);
+                }
+        };
+        show(scene);
+        return true;
+    }
+    if (word == QLatin1String("camera")) {
+        const QList<CameraPreset> presets = scene->cameraPresets();
+        if (presets.size() < 2)
+            return fail(QStringLiteral("the scene has fewer than two camera presets"));
+        AnimationCamera().render(scene, presets.at(1), presets.at(0), frame);
+        return true;
+    }
+    auto* node = dynamic_cast<NodeEditor*>(object(args.value(0)));
+    if (!node)
+        return fail(QStringLiteral("no layer %1").arg(args.value(0)));
+    const QList<TransitionPreset> presets = node->transitionPresets();
+    if (presets.size() != 2)
+        return fail(QStringLiteral("%1 has not two transition presets").arg(args.value(0)));
+    const bool forward = scene->transitionPosition() != 0;
+    AnimationTransition().render(node, presets.at(forward ? 1 : 0), presets.at(forward ? 0 : 1), frame);
     return true;
 }
 

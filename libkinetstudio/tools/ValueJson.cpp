@@ -289,7 +289,7 @@ template <class V, class P> void virtualFields(V& v, P& p)
 {
     v("layoutType", p.layoutType);
     v("layoutIndex", p.layoutIndex);
-    v("corner", p.corner);
+    v("placement", p.placement);
     v("name", p.name);
 }
 

@@ -12,6 +12,8 @@
 //       track OBJ move D | resize S E | reverse | stretch F |
 //       copy OBJ... | cut OBJ... | paste | retitle OBJ TEXT |
 //       template-save OBJ NAME | template-load FILE | template-new NAME (with --templates DIR)
+//       render N (the current scene's objects at frame N) | camera N (the scene's camera from its
+//       first to its second preset) | transition OBJ N (a layer between its two placements)
 //     CHANNEL is a keyframe kind ("Position"), its type id or "all".
 //     OBJ is @alias (the first in pre-order from the Root) or an object's braced name; PARENT "-"
 //     is the default parent. Exits 1 when a command failed.

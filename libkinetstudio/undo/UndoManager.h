@@ -8,6 +8,7 @@
 
 #include "libcommon/core/Singleton.h"
 #include "libkinetstudio/model/PropertySetListener.h"
+#include "libkinetstudio/model/RenderingGuard.h"
 #include "libkinetstudio/undo/UndoRecords.h"
 
 #include <atomic>
@@ -37,9 +38,10 @@ public:
 
     void onPropertyChanged(PropertySet* set, PropertyBase* property) override;
 
-    // Set while a frame of the document is rendered: its keyframe writes are no user changes.
-    static void setRendering(bool on) { s_rendering.store(on); }
-    static bool isRendering() { return s_rendering.load(); }
+    // Set while the calling thread renders a frame of the document: its keyframe writes are no
+    // user changes.
+    static void setRendering(bool on) { RenderingGuard::setActive(on); }
+    static bool isRendering() { return RenderingGuard::active(); }
 
 private:
     void notify(int type, bool enabled, QString caption);
@@ -50,7 +52,6 @@ private:
     QVector<UndoCollection*> m_openCollections;
     int m_position = 0;
     bool m_collecting = false;
-    static inline std::atomic<bool> s_rendering{false};
 };
 
 } // namespace KStudio

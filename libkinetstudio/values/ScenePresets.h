@@ -39,13 +39,13 @@ struct TransitionPreset {
 struct VirtualPreset {
     bool operator==(const VirtualPreset& o) const
     {
-        return layoutType == o.layoutType && layoutIndex == o.layoutIndex && corner == o.corner && name == o.name;
+        return layoutType == o.layoutType && layoutIndex == o.layoutIndex && placement == o.placement && name == o.name;
     }
     bool operator!=(const VirtualPreset& o) const { return !(*this == o); }
 
     int layoutType = -1;
     int layoutIndex = -1;
-    int corner = -1; // the shape's corner 0 to 3 that the tracker marks for the source
+    int placement = -1; // -1 fills the shape; 0 to 3 puts the picture into that corner (top left, top right, bottom right, bottom left); others centre it
     QString name;
 };
 

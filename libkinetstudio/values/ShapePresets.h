@@ -44,7 +44,7 @@ struct PolygonPreset {
     bool operator!=(const PolygonPreset& o) const { return !(*this == o); }
 
     int cornerCount = 5;
-    double rotation = 0; // degrees
+    double rotation = 0; // radians, added to the star's default tip angle
     double baseRadius = 25;
     double tipRadius = 50;
     double baseRoundness = 0;

@@ -157,7 +157,7 @@ void readTransitionPresets(QDataStream& s, QList<TransitionPreset>& presets)
 
 void writeVirtualPreset(QDataStream& s, const VirtualPreset& p)
 {
-    s << qint32(p.layoutType) << qint32(p.layoutIndex) << p.name << qint32(p.corner);
+    s << qint32(p.layoutType) << qint32(p.layoutIndex) << p.name << qint32(p.placement);
 }
 
 void readVirtualPreset(QDataStream& s, VirtualPreset& p)
@@ -165,7 +165,7 @@ void readVirtualPreset(QDataStream& s, VirtualPreset& p)
     readInt(s, p.layoutType);
     readInt(s, p.layoutIndex);
     s >> p.name;
-    readInt(s, p.corner);
+    readInt(s, p.placement);
 }
 
 void readPainterPath(QDataStream& s, QPainterPath& path)

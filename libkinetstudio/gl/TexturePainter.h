@@ -1,0 +1,24 @@
+#pragma once
+// Draws a GL texture through a painter that paints with OpenGL: the source rectangle of the
+// texture (in texture pixels; a negative height turns the picture upside down) stretched over
+// the target rectangle (in the painter's coordinates), under the painter's whole transform,
+// its clip and its opacity. The media layers share it.
+//
+// Thread: the one whose GL context the painter paints in; the texture must belong to that
+// context or one it shares with.
+
+#include <QRectF>
+#include <QSize>
+
+class QPainter;
+
+namespace KStudio {
+
+// False (and nothing drawn) when the painter does not paint with OpenGL or the texture is 0.
+bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
+                          const QRectF& source);
+
+// True when the painter paints through the OpenGL 2 paint engine.
+bool paintsWithOpenGL(const QPainter* painter);
+
+} // namespace KStudio
