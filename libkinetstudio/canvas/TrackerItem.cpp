@@ -448,13 +448,19 @@ void TrackerItem::drawTracker(QPainter* painter, const QTransform& world)
     }
 }
 
+QString TrackerItem::rotationText(double radians)
+{
+    // Rounded half away from zero.
+    const long degrees = std::lround(DrawUtils::radianToDegree(radians));
+    return QStringLiteral("z : ") + QString::number(degrees) + QChar(0x02DA);
+}
+
 void TrackerItem::drawInfo(QPainter* painter, const QTransform& world)
 {
     if (!m_info.rotating || !m_info.dragging)
         return;
     auto* node = dynamic_cast<NodeEditor*>(object());
-    const double degrees = DrawUtils::radianToDegree(node ? node->rotate().z() : 0);
-    const QString text = QStringLiteral("z : ") + QString::number(long(std::lround(degrees))) + QChar(0x02DA);
+    const QString text = rotationText(node ? node->rotate().z() : 0);
     const QPointF p = world.map(m_info.cursorPoint) + QPointF(10, 5);
     drawLabel(painter, QRectF(p, QSizeF(55, 14)), text);
 }

@@ -122,6 +122,9 @@ public:
     void convertToPath();
     void movePoints(const QPointF& offset);
 
+    // The rotation label: "z : " and the z rotation in whole degrees.
+    static QString rotationText(double radians);
+
     // The modifier of the crop and scale-about-anchor gestures (Alt unless the user chose
     // another: many desktops take Alt+drag for moving windows).
     static Qt::KeyboardModifiers gestureModifier();

@@ -378,7 +378,8 @@ void TrackerItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         setFlag(ItemIsMovable, true);
     if (!self)
         return;
-    QPointF p = event->pos();
+    // Mapped now: the previous step may have changed the item's transform since Qt mapped it.
+    QPointF p = mapFromScene(event->scenePos());
     m_info.cursorPoint = p;
     const bool altLook = isCropGesture() && self->editorType() != KindGroup;
     const int tool = toolType();
