@@ -184,11 +184,13 @@ TEST_F(TrackerView, ResizeCropRotateAndTiltDrags)
     const double radius = QLineF(anchor, knob).length();
     press(knob);
     EXPECT_EQ(box->trackerStatus(), TrackerItem::HitRotate);
+    QPointF last;
     for (int i = 1; i <= 8; ++i) {
         const double a = qDegreesToRadians(40.0 * i / 8);
-        move(anchor + QPointF(radius * std::cos(a), radius * std::sin(a)), Qt::ShiftModifier);
+        last = anchor + QPointF(radius * std::cos(a), radius * std::sin(a));
+        move(last, Qt::ShiftModifier);
     }
-    release(anchor + QPointF(radius * std::cos(qDegreesToRadians(40.0)), radius * std::sin(qDegreesToRadians(40.0))));
+    release(last, Qt::ShiftModifier);
     EXPECT_EQ(lastCaption(), "Rotate Object");
     const double degrees = qRadiansToDegrees(double(box->rotate().z()));
     EXPECT_NEAR(std::fmod(std::abs(degrees) + 1e-6, 15.0), 0, 1e-4) << degrees;
