@@ -8,6 +8,8 @@
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtMath>
 #include <cmath>
 
@@ -329,4 +331,33 @@ TEST(CanvasScene, SizesMatricesAndLayerLists)
     EXPECT_EQ(GraphicsScene::loadForMatrix().map(QPointF(0.5, 0.5)), QPointF(640, 360));
     EXPECT_EQ(GraphicsScene::saveForMatrix().map(QPointF(640, 360)), QPointF(0.5, 0.5));
     GraphicsScene::setCanvasSize(old);
+}
+
+// Scene files hold values relative to the canvas: while the shared size is not valid a save is
+// refused (nothing written) and so is a load of a file that names no size of its own.
+TEST(CanvasScene, LoadAndSaveAreRefusedWhileTheCanvasSizeIsNotValid)
+{
+    LibKinetStudio library;
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("a.scene");
+    {
+        StudioTest::Canvas size{1280, 720};
+        StudioTest::Doc d(library);
+        d.newScene();
+        ASSERT_TRUE(d.doc->saveScene(saved));
+    }
+    StudioTest::Canvas unset{-1, -1};
+    StudioTest::Doc d(library);
+    d.newScene();
+    ASSERT_FALSE(GraphicsScene::isCanvasSizeValid());
+    const QString refused = dir.filePath("b.scene");
+    EXPECT_FALSE(d.doc->saveScene(refused));
+    EXPECT_FALSE(QFile::exists(refused));
+
+    QFile bare(dir.filePath("bare.scene"));
+    ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+    bare.write("<?xml version=\"1.0\"?>\n<Scene/>\n");
+    bare.close();
+    EXPECT_NE(d.doc->loadScene(bare.fileName()), 1);
+    EXPECT_EQ(GraphicsScene::canvasSize(), QSize(-1, -1)) << "a refused load leaves the size alone";
 }
