@@ -15,11 +15,17 @@
 #include "libkinetstudio/tools/path/PathToolSelection.h"
 
 #include <QFontMetrics>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QOpenGLPaintDevice>
+#include <QPaintEngine>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace KStudio {
@@ -380,20 +386,85 @@ void TrackerItem::draw(QPainter* painter)
     }
 }
 
-void TrackerItem::makeHandleImages(double ratio)
+namespace {
+
+const QColor kHandleFills[3] = {QColor(255, 255, 255, 200), QColor(0, 255, 0, 200), QColor(255, 0, 0, 200)};
+
+void paintHandle(QPainter& p, double ratio, double size, const QColor& fill)
+{
+    p.scale(ratio, ratio);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(darkCosmeticPen());
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+}
+
+} // namespace
+
+// On the canvas view's OpenGL surface the circles are drawn once into a multisampled buffer
+// with the driver's largest sample count and resolved into plain buffers.
+bool TrackerItem::makeGLHandleImages(int n, double ratio, QPainter* painter)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QPaintEngine* engine = painter ? painter->paintEngine() : nullptr;
+    if (!context || !engine || engine->type() != QPaintEngine::OpenGL2)
+        return false;
+    painter->beginNativePainting();
+    GLint samples = 0;
+    context->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    QOpenGLFramebufferObjectFormat format;
+    format.setSamples(std::max(0, int(samples)));
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setTextureTarget(GL_TEXTURE_2D);
+    format.setInternalTextureFormat(GL_RGBA8);
+    bool made = true;
+    {
+        QOpenGLFramebufferObject multisampled(n, n, format);
+        QOpenGLFramebufferObjectFormat plainFormat;
+        plainFormat.setTextureTarget(GL_TEXTURE_2D);
+        plainFormat.setInternalTextureFormat(GL_RGBA8);
+        for (int i = 0; i < 3 && made; ++i) {
+            if (!multisampled.isValid() || !multisampled.bind()) {
+                made = false;
+                break;
+            }
+            context->functions()->glViewport(0, 0, n, n);
+            context->functions()->glClearColor(0, 0, 0, 0);
+            context->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            {
+                QOpenGLPaintDevice device(n, n);
+                QPainter p(&device);
+                paintHandle(p, ratio, m_handleSize, kHandleFills[i]);
+            }
+            multisampled.release();
+            m_handleTextures[i] = std::make_unique<QOpenGLFramebufferObject>(n, n, plainFormat);
+            QOpenGLFramebufferObject::blitFramebuffer(m_handleTextures[i].get(), &multisampled, GL_COLOR_BUFFER_BIT,
+                                                      GL_LINEAR);
+            QImage image = m_handleTextures[i]->toImage(false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            m_handleImages[i] = image;
+        }
+        m_handleSamples = made ? std::max(1, int(multisampled.format().samples())) : 0;
+    }
+    // Back to the surface the view paints on.
+    if (QOpenGLFramebufferObject::hasOpenGLFramebufferObjects())
+        QOpenGLFramebufferObject::bindDefault();
+    painter->endNativePainting();
+    return made;
+}
+
+void TrackerItem::makeHandleImages(double ratio, QPainter* painter)
 {
     m_devicePixelRatio = ratio;
     const int n = int(m_handleSize * ratio);
-    const QColor fills[3] = {QColor(255, 255, 255, 200), QColor(0, 255, 0, 200), QColor(255, 0, 0, 200)};
+    if (makeGLHandleImages(n, ratio, painter))
+        return;
+    m_handleSamples = 0;
     for (int i = 0; i < 3; ++i) {
         QImage image(n, n, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        p.scale(ratio, ratio);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(darkCosmeticPen());
-        p.setBrush(fills[i]);
-        p.drawEllipse(QRectF(0.5, 0.5, m_handleSize - 1, m_handleSize - 1));
+        paintHandle(p, ratio, m_handleSize, kHandleFills[i]);
         p.end();
         image.setDevicePixelRatio(ratio);
         m_handleImages[i] = image;
@@ -406,7 +477,7 @@ void TrackerItem::drawTracker(QPainter* painter, const QTransform& world)
     const bool altLook = isCropGesture() && self && self->editorType() != KindGroup;
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (m_handleImages[0].isNull() || ratio != m_devicePixelRatio)
-        makeHandleImages(ratio);
+        makeHandleImages(ratio, painter);
     const int size = int(m_handleSize);
     for (int i = 0; i < 8; ++i) {
         const QPointF c = world.map(m_info.handleRects[i].center());

@@ -19,6 +19,7 @@
 #include <memory>
 
 class IGraphicsView;
+class QOpenGLFramebufferObject;
 
 namespace KStudio {
 
@@ -88,6 +89,8 @@ public:
     PathToolSelection* pathToolSelection() const;
     void skipPathUnSelection(bool on) { m_skipPathUnSelection = on; }
     double trackerSize() const { return m_handleSize / viewScale(); }
+    // The sample count the handle circles were drawn with (0 without OpenGL).
+    int handleSamples() const { return m_handleSamples; }
     QPointF anchorPos() const;
 
     // The eight handles, the anchor and the rotation handle.
@@ -179,6 +182,8 @@ protected:
     bool m_hovered = false;
     int m_pressedButton = 0;
     QImage m_handleImages[3]; // white, green, red circles
+    std::unique_ptr<QOpenGLFramebufferObject> m_handleTextures[3]; // the resolved GL circles
+    int m_handleSamples = 0; // samples of the GL buffer the circles were drawn in; 0 drawn plainly
     double m_devicePixelRatio = 1.0;
     QPointF m_lastHover;
     bool m_stepOpen = false;
@@ -191,7 +196,8 @@ private:
     void resizeStep(const QPointF& point, Qt::KeyboardModifiers modifiers, bool snapped);
     void cropStep(const QPointF& point);
     void rotateStep(const QPointF& point, Qt::KeyboardModifiers modifiers);
-    void makeHandleImages(double ratio);
+    void makeHandleImages(double ratio, QPainter* painter);
+    bool makeGLHandleImages(int n, double ratio, QPainter* painter);
 };
 
 } // namespace KStudio

@@ -63,6 +63,7 @@ TEST_F(TrackerView, HandlesAreEightViewPixelsAtTheirCentresAtAnyZoom)
         box->updateTracker();
         EXPECT_NEAR(box->trackerInfo().handleRects[0].width(), 8 / zoom, 1e-9) << zoom;
         const QImage shot = view->shot();
+        EXPECT_GE(box->handleSamples(), 1) << "circles drawn multisampled on the GL view";
         for (int i = 0; i < 8; ++i) {
             const QPointF centre = box->mapToScene(box->trackerInfo().handleRects[i].center());
             const QPoint at = view->toView(centre);
