@@ -218,3 +218,29 @@ TEST_F(TrackerCommands, ThePointMenuOffersCloseCurveAndSurvivesItsObjectBeingDel
     rightClick(QPointF(100, 0));
     EXPECT_EQ(shape, nullptr);
 }
+
+TEST_F(TrackerCommands, KeyframeAndLayerSortOrdersAreStrict)
+{
+    for (const auto& [frame, at] : {std::pair<int, QPointF>{0, QPointF(3, -4)}, {10, QPointF(-7, 0)}}) {
+        d.scene->setCurrentSceneFrame(frame);
+        shape->setPosition(at);
+        shape->addKeyframe(PositionEditor::KindType, true);
+    }
+    QList<BaseKeyframeEditor*> positions;
+    for (BaseLayer* layer : shape->keyframes(PositionEditor::KindType, false))
+        positions.append(dynamic_cast<BaseKeyframeEditor*>(layer));
+    ASSERT_EQ(positions.size(), 2);
+    EXPECT_FALSE(DrawUtils::sortFromPosition(positions[0], positions[1])) << "|3| + |-4| = |-7| + |0|";
+    EXPECT_FALSE(DrawUtils::sortFromPosition(positions[1], positions[0]));
+    BaseKeyframeEditor* first = positions[0]->keyframe() < positions[1]->keyframe() ? positions[0] : positions[1];
+    BaseKeyframeEditor* second = first == positions[0] ? positions[1] : positions[0];
+    EXPECT_TRUE(DrawUtils::sortFromKeyframe(first, second));
+    EXPECT_FALSE(DrawUtils::sortFromKeyframe(second, first));
+    EXPECT_FALSE(DrawUtils::sortFromKeyframe(first, first));
+
+    BaseEditor* other = d.create("TrackerLayer", d.scene, "other");
+    ASSERT_TRUE(other);
+    const bool shapeFirst = shape->zIndex() < other->zIndex();
+    EXPECT_EQ(DrawUtils::sortFromZIndex(shape, other), shapeFirst);
+    EXPECT_EQ(DrawUtils::sortFromZIndex(other, shape), !shapeFirst);
+}
