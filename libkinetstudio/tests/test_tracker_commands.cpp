@@ -11,6 +11,8 @@
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/tools/gradient/ColorStyle.h"
+#include "libkinetstudio/tools/gradient/GradientTool.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/path/PathToolSelection.h"
 
@@ -243,4 +245,29 @@ TEST_F(TrackerCommands, KeyframeAndLayerSortOrdersAreStrict)
     const bool shapeFirst = shape->zIndex() < other->zIndex();
     EXPECT_EQ(DrawUtils::sortFromZIndex(shape, other), shapeFirst);
     EXPECT_EQ(DrawUtils::sortFromZIndex(other, shape), !shapeFirst);
+}
+
+TEST_F(TrackerCommands, AGradientDragIsOneChangeGradientStep)
+{
+    FillStyle fill(FillStyle::Linear);
+    fill.stops = {{0, Qt::black}, {1, Qt::white}};
+    shape->setFill(fill);
+    shape->setAnimationTypes(shape->animationTypes() | AnimationTypes(0x200));
+    UndoManager()->clear();
+    GradientTool gradients(&canvas);
+    gradients.activate(ToolBase::NormalActivation, {shape->pathShape()});
+    ColorStyle edited = ColorStyle::of(fill);
+    edited.stops = {{0, Qt::red}, {1, Qt::white}};
+    gradients.setFillGradient(&edited);
+    ASSERT_TRUE(gradients.fillStrategy());
+    shape->gradientTool = &gradients;
+    shape->pathTool = nullptr; // with a path tool a body drag moves the object
+    view->tool = ToolEditGradient;
+    drag(shape->mapToScene(QPointF(50, 60)), shape->mapToScene(QPointF(52, 62)), 4);
+    shape->gradientTool = nullptr;
+    EXPECT_EQ(lastCaption(), "Change Gradient");
+    EXPECT_EQ(UndoManager()->size(), 1) << "one step for the whole drag";
+    EXPECT_EQ(shape->fill().stops.first().second, QColor(Qt::red));
+    UndoManager()->undo();
+    EXPECT_EQ(shape->fill().stops.first().second, QColor(Qt::black));
 }
