@@ -19,8 +19,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QPainter>
-#include <QScreen>
-#include <QWindow>
+#include <QOpenGLFunctions>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,17 +70,22 @@ public:
         setSceneRect(QRectF(0, 0, width() / z, height() / z));
     }
     QPoint toView(const QPointF& scenePoint) const { return mapFromScene(scenePoint); }
+    // The picture the view painted into its GL framebuffer (read there, so windows of other tests
+    // on the display cannot cover it).
     QImage shot()
     {
-        // What the display shows of the view: the GL viewport as composited into the window.
         viewport()->repaint();
         QApplication::processEvents();
-        QTest::qWait(50);
-        const QPoint origin = viewport()->mapTo(window(), QPoint(0, 0));
-        return windowHandle()->screen()
-            ->grabWindow(window()->winId(), origin.x(), origin.y(), viewport()->width(), viewport()->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        auto* gl = static_cast<QOpenGLWidget*>(viewport());
+        gl->makeCurrent();
+        const int w = gl->width() * gl->devicePixelRatio(), h = gl->height() * gl->devicePixelRatio();
+        QImage image(w, h, QImage::Format_RGBA8888);
+        QOpenGLFunctions* f = gl->context()->functions();
+        f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        f->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        gl->doneCurrent();
+        return image.mirrored().convertToFormat(QImage::Format_RGB32);
     }
 
     TOOL_TYPE tool = ToolSelect;
