@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -240,6 +241,13 @@ QRectF TrackerItem::boundingRect() const
 
 QPainterPath TrackerItem::shape() const
 {
+    // A scene rendered on the engine's processing thread asks for bounds there: the object's own
+    // rectangle, without the view, the tools or the cached outline of the user-interface thread.
+    if (const QGraphicsScene* s = scene(); s && QThread::currentThread() != s->thread()) {
+        QPainterPath own;
+        own.addRect(m_info.baseRect);
+        return own;
+    }
     int tool = -1;
     {
         // The engine renders the canvas holding this mutex; only the tool is read under it.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtMath>
 #include <cmath>
+#include <thread>
 
 using namespace KStudio;
 using trackertest::Studio;
@@ -361,4 +362,18 @@ TEST(CanvasScene, LoadAndSaveAreRefusedWhileTheCanvasSizeIsNotValid)
     bare.close();
     EXPECT_NE(d.doc->loadScene(bare.fileName()), 1);
     EXPECT_EQ(GraphicsScene::canvasSize(), QSize(-1, -1)) << "a refused load leaves the size alone";
+}
+
+// A scene rendered on another thread (the engine's processing thread) asks the items for their
+// bounds there: the object's own rectangle, touching nothing of the view or the tools.
+TEST_F(TrackerView, BoundsAskedOnAnotherThreadAreTheObjectsOwnRectangle)
+{
+    NodeEditor* box = layer({300, 200}, {100, 50});
+    select(box);
+    const QRectF onUi = box->boundingRect();
+    EXPECT_GT(onUi.width(), 100) << "grown and with handles on the user-interface thread";
+    QRectF elsewhere;
+    std::thread render([&] { elsewhere = box->boundingRect(); });
+    render.join();
+    EXPECT_EQ(elsewhere, QRectF(-50, -25, 100, 50));
 }
