@@ -1,26 +1,57 @@
 // Keyframe costs: moving one point of a movement path of 100 Position keyframes (the keyframe's
 // write-back, the path rebuilt and every segment sampled again; target: under 16 ms, one frame
-// of dragging), and keying a channel of an object that already holds 1,000 keyframes.
+// of dragging), the same point dragged on the canvas with the path tool and snapping (one move
+// event: snap, move, write-back into every keyframe, sampling; target: under 16 ms), and keying a
+// channel of an object that already holds 1,000 keyframes.
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
+#include "libkinetstudio/tools/canvas/ViewConverter.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
 #include <QApplication>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdlib>
 
 using namespace KStudio;
 
 namespace {
 
+// The host's canvas with a grid of 80 and every kind of snapping on.
+class BenchCanvas : public IViewManager {
+public:
+    void gridSize(qreal* x, qreal* y) const override { *x = *y = 80; }
+    bool snapToGrid() const override { return true; }
+    int handleRadius() const override { return 4; }
+    void setHandleRadius(int) override {}
+    int grabSensitivity() const override { return 5; }
+    void setGrabSensitivity(int) override {}
+    void addShape(PathShape*) override {}
+    void updateCanvas(const QRectF&) override {}
+    void setCursor(const QCursor&) override {}
+    const ViewConverter* viewConverter() const override { return &converter; }
+    QList<BaseShape*> shapes() override { return QList<BaseShape*>(); }
+    QList<BaseShape*> shapesAt(const QRectF&, bool) override { return QList<BaseShape*>(); }
+    bool isShowGuides() const override { return true; }
+    bool isDynamicGuides() const override { return true; }
+    bool isSnap() const override { return true; }
+    bool isGrid() const override { return true; }
+    void changedGuides() override {}
+    ViewConverter converter;
+};
+
 struct AnimatedGroup {
-    AnimatedGroup()
+    explicit AnimatedGroup(IViewManager* canvas = nullptr)
     {
+        library.setViewManager(canvas);
         doc = SceneManager::createSceneManager(true);
         library.setSceneManager(doc);
         scene = doc->createScene(false, true, QSizeF(1920, 1080));
@@ -68,6 +99,41 @@ void BM_MovePointOfHundredKeyframePath(benchmark::State& state)
     state.counters["segments"] = double(a.keyframes->kinetPaths().size());
 }
 
+void send(QGraphicsItem* item, QEvent::Type type, const QPointF& p, Qt::MouseButtons buttons)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setPos(p);
+    event.setScenePos(p);
+    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
+    event.setButtons(buttons);
+    item->scene()->sendEvent(item, &event);
+}
+
+void BM_DragPointOfHundredKeyframePath(benchmark::State& state)
+{
+    BenchCanvas canvas;
+    AnimatedGroup a(&canvas);
+    for (int i = 0; i < 100; ++i) {
+        a.group->setPosition(QPointF(i * 10, (i % 7) * 20));
+        a.key(305, i * 3);
+    }
+    a.group->setSelected(true);
+    const QPointF start(500, (50 % 7) * 20);
+    QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+    hover.setPos(start);
+    a.keyframes->scene()->sendEvent(a.keyframes, &hover);
+    send(a.keyframes, QEvent::GraphicsSceneMousePress, start, Qt::LeftButton);
+    double step = 0;
+    for (auto _ : state) {
+        step += 1;
+        send(a.keyframes, QEvent::GraphicsSceneMouseMove, start + QPointF(std::fmod(step, 37), 25), Qt::LeftButton);
+        benchmark::DoNotOptimize(a.keyframes->kinetPaths().size());
+    }
+    send(a.keyframes, QEvent::GraphicsSceneMouseRelease, start, Qt::NoButton);
+    state.counters["segments"] = double(a.keyframes->kinetPaths().size());
+    state.counters["moved"] = static_cast<PositionEditor*>(a.group->keyframes(305)[50])->position() != start;
+}
+
 void BM_KeyAnObjectHoldingThousandKeyframes(benchmark::State& state)
 {
     AnimatedGroup a;
@@ -87,6 +153,7 @@ void BM_KeyAnObjectHoldingThousandKeyframes(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MovePointOfHundredKeyframePath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragPointOfHundredKeyframePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyAnObjectHoldingThousandKeyframes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

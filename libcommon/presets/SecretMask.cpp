@@ -3,6 +3,8 @@
 #include "libcommon/presets/CodecPreset.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -130,6 +132,37 @@ QString maskMatch(const QRegularExpressionMatch& m, const QStringList& secrets)
 }
 
 } // namespace
+
+QString SecretMask::strip(const QString& address)
+{
+    QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty() || !address.contains(QLatin1String("://")))
+        return address;
+    bool changed = false;
+    if (!url.userInfo().isEmpty()) {
+        url.setUserInfo(QString());
+        changed = true;
+    }
+    if (url.hasQuery()) {
+        const bool srt = isSrtScheme(url.scheme());
+        const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyEncoded);
+        bool signedQuery = false;
+        for (const auto& item : items)
+            signedQuery = signedQuery || (!srt && carriesSecret(item.first));
+        QUrlQuery kept;
+        for (const auto& item : items)
+            if (!signedQuery && !(srt && isSrtSecret(item.first)))
+                kept.addQueryItem(item.first, item.second);
+        if (kept.queryItems().size() != items.size()) {
+            changed = true;
+            if (kept.isEmpty())
+                url.setQuery(QString());
+            else
+                url.setQuery(kept);
+        }
+    }
+    return changed ? url.toString(QUrl::FullyEncoded) : address;
+}
 
 QString SecretMask::url(const QString& address)
 {

@@ -28,6 +28,11 @@ QString url(const QString& address);
 // stand in those URLs (a whole path segment or query value), never elsewhere in the text.
 QString text(const QString& message, const QStringList& secrets = QStringList());
 
+// One address with its secrets taken out rather than masked, for addresses that leave the
+// machine in files others receive: no user-info, and the query items masking would hide are
+// removed (all of a signed query's).
+QString strip(const QString& address);
+
 // The secrets a codec preset holds (stream key and password, where set).
 QStringList secretsOf(const CodecPreset& preset);
 

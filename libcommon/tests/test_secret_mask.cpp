@@ -107,3 +107,23 @@ TEST(SecretMask, OnlyWhereSecretsStand)
     for (const Case& c : cases)
         EXPECT_EQ(SecretMask::text(c.in, c.secrets).toStdString(), std::string(c.out));
 }
+
+TEST(SecretMask, StripTakesTheSecretsOut)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"rtsp://admin:secret@10.0.0.5:554/stream1", "rtsp://10.0.0.5:554/stream1"},
+        {"srt://host:9000?streamid=live/key&passphrase=abc&latency=200", "srt://host:9000?latency=200"},
+        {"https://example.invalid/live.m3u8?token=xyz&v=1", "https://example.invalid/live.m3u8"},
+        {"https://u@example.invalid/live.m3u8?v=1", "https://example.invalid/live.m3u8?v=1"},
+        {"http://example.invalid/page?v=1", "http://example.invalid/page?v=1"},
+        {"file:///home/user/clip.mov", "file:///home/user/clip.mov"},
+        {"/home/user/clip.mov", "/home/user/clip.mov"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SecretMask::strip(c.in), QString(c.out)) << c.in;
+}

@@ -6,9 +6,85 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QtDebug>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace TextureDrawer {
+
+namespace {
+
+double cross(const QPointF& o, const QPointF& a, const QPointF& b)
+{
+    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+}
+
+bool inTriangle(const QPointF& p, const QPointF& a, const QPointF& b, const QPointF& c)
+{
+    const double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
+
+} // namespace
+
+void triangulate(const QPolygonF& polygon, QVector<QPointF>& triangles)
+{
+    std::vector<QPointF> points(polygon.begin(), polygon.end());
+    if (points.size() > 1 && points.front() == points.back())
+        points.pop_back();
+    if (points.size() < 3)
+        return;
+    double area = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        area += cross(QPointF(), points[i], points[(i + 1) % points.size()]);
+    if (area < 0)
+        std::reverse(points.begin(), points.end());
+    // Ear clipping: cut off a convex corner whose triangle holds no other point, until a
+    // triangle is left; a polygon without such a corner (degenerate) is given up.
+    std::vector<int> left(points.size());
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = int(i);
+    size_t guard = 0;
+    while (left.size() > 3 && guard < 4 * points.size() * points.size()) {
+        bool cut = false;
+        for (size_t i = 0; i < left.size(); ++i) {
+            ++guard;
+            const QPointF& a = points[size_t(left[(i + left.size() - 1) % left.size()])];
+            const QPointF& b = points[size_t(left[i])];
+            const QPointF& c = points[size_t(left[(i + 1) % left.size()])];
+            const double turn = cross(a, b, c);
+            if (turn < 0)
+                continue;
+            bool empty = true;
+            for (int k : left) {
+                const QPointF& p = points[size_t(k)];
+                if (p == a || p == b || p == c)
+                    continue;
+                if (inTriangle(p, a, b, c)) {
+                    empty = false;
+                    break;
+                }
+            }
+            if (!empty)
+                continue;
+            if (turn > 0)
+                triangles << a << b << c;
+            left.erase(left.begin() + long(i));
+            cut = true;
+            break;
+        }
+        if (!cut)
+            return;
+    }
+    if (left.size() == 3)
+        triangles << points[size_t(left[0])] << points[size_t(left[1])] << points[size_t(left[2])];
+}
 
 bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& textureSize, const QRectF& source)
 {
@@ -23,6 +99,20 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
     }
     if (textureSize.isEmpty() || texture == 0)
         return false;
+
+    // The painter's clip, taken into the drawn geometry: the target rectangle cut by the clip
+    // (both in the painter's logical coordinates), in triangles. Native painting leaves the
+    // paint engine's own clip state aside, so it is applied here.
+    QVector<QPointF> triangles;
+    if (painter->hasClipping()) {
+        QPainterPath area;
+        area.addRect(target.normalized());
+        const QPainterPath visible = area.intersected(painter->clipPath());
+        for (const QPolygonF& polygon : visible.toSubpathPolygons())
+            triangulate(polygon, triangles);
+        if (triangles.isEmpty())
+            return true; // clipped away
+    }
 
     QPaintDevice* device = painter->device();
     const int w = device->width();
@@ -59,16 +149,29 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
     const float x0 = float(target.left()), x1 = float(target.left() + target.width());
     const float y0 = float(target.top()), y1 = float(target.top() + target.height());
     GpuPasses::count(GpuPasses::Pass::Draw);
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(s1, t0);
-    glVertex2f(x1, y0);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x1, y1);
-    glTexCoord2f(s0, t1);
-    glVertex2f(x0, y1);
-    glEnd();
+    if (triangles.isEmpty()) {
+        glBegin(GL_QUADS);
+        glTexCoord2f(s0, t0);
+        glVertex2f(x0, y0);
+        glTexCoord2f(s1, t0);
+        glVertex2f(x1, y0);
+        glTexCoord2f(s1, t1);
+        glVertex2f(x1, y1);
+        glTexCoord2f(s0, t1);
+        glVertex2f(x0, y1);
+        glEnd();
+    } else {
+        // Texture coordinates follow each corner's place in the target.
+        const double w = x1 - x0, h = y1 - y0;
+        glBegin(GL_TRIANGLES);
+        for (const QPointF& p : triangles) {
+            const double u = w != 0 ? (p.x() - x0) / w : 0.0;
+            const double v = h != 0 ? (p.y() - y0) / h : 0.0;
+            glTexCoord2f(float(s0 + u * (s1 - s0)), float(t0 + v * (t1 - t0)));
+            glVertex2f(float(p.x()), float(p.y()));
+        }
+        glEnd();
+    }
 
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);

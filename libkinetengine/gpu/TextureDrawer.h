@@ -8,8 +8,12 @@
 // (y + height) and the target's bottom edge row y: drawn into an engine frame-buffer the rows
 // keep their order, and a negative source height shows row 0 at the target's top, which is how
 // a view shows an engine picture upright (see the orientation note in GLTexture.h).
+//
+// The painter's clip holds: only the part of the target inside it is drawn.
 
+#include <QPolygonF>
 #include <QRectF>
+#include <QVector>
 #include <QSize>
 #include <QtOpenGL/qgl.h>
 
@@ -19,5 +23,8 @@ namespace TextureDrawer {
 
 // False (logged) when the painter is not active or does not paint on an OpenGL device.
 bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& textureSize, const QRectF& source);
+
+// Appends the triangles (three points each) that cover a simple polygon, in any winding.
+void triangulate(const QPolygonF& polygon, QVector<QPointF>& triangles);
 
 } // namespace TextureDrawer

@@ -10,8 +10,11 @@
 #include "testsupport/ImageCompare.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using enginetest::EngineGpuTest;
@@ -335,4 +338,88 @@ TEST_F(GLTextureTest, SpriteSecondFormPlacesThePictureAtItsSize)
     EXPECT_TRUE(tqtest::pixelClose(read, 1, 1, 0, 0, 0, 255, 0));
     EXPECT_TRUE(tqtest::pixelClose(read, 14, 14, 0, 0, 0, 255, 0));
     expectNoGLError("sprite");
+}
+
+// The drawer keeps to the painter's clip: a rectangle clip, a rotated one and a clip path
+// (a disc), against the same draws on a raster painter with the same clip.
+TEST_F(GLTextureTest, DrawerHonoursThePaintersClip)
+{
+    constexpr int W = 32, H = 16;
+    const std::vector<unsigned char> pixels = quadrants(W, H);
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(W, H, const_cast<unsigned char*>(pixels.data()), GL_RGBA, GL_RGBA));
+    // The same picture as a raster image, as the drawer shows it with a negative source height.
+    QImage picture(W, H, QImage::Format_ARGB32);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const unsigned char* p = &pixels[size_t((y * W + x) * 4)];
+            picture.setPixel(x, y, qRgba(p[0], p[1], p[2], p[3]));
+        }
+    struct Case {
+        const char* what;
+        std::function<void(QPainter&)> clip;
+    } cases[] = {
+        {"rectangle", [](QPainter& p) { p.setClipRect(QRectF(5, 3, 17, 9)); }},
+        {"rotated rectangle",
+         [](QPainter& p) {
+             p.translate(16, 8);
+             p.rotate(30);
+             p.setClipRect(QRectF(-9, -4, 18, 8));
+             p.resetTransform();
+         }},
+        {"disc",
+         [](QPainter& p) {
+             QPainterPath disc;
+             disc.addEllipse(QPointF(16, 8), 7, 7);
+             p.setClipPath(disc);
+         }},
+        {"clipped away", [](QPainter& p) { p.setClipRect(QRectF(40, 40, 5, 5)); }},
+    };
+    for (const Case& c : cases) {
+        const QImage gl = paint(
+            texture,
+            [&](QPainter& p) {
+                c.clip(p);
+                EXPECT_TRUE(TextureDrawer::draw(&p, QRectF(0, 0, W, H), texture.textureFbo()->texture(), QSize(W, H),
+                                                QRectF(0, H, W, -H)))
+                    << c.what;
+            },
+            W, H);
+        QImage reference(W, H, QImage::Format_ARGB32);
+        reference.fill(Qt::black);
+        {
+            QPainter p(&reference);
+            c.clip(p);
+            p.drawImage(QRectF(0, 0, W, H), picture);
+        }
+        int differing = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const QRgb a = gl.pixel(x, y), b = reference.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                if (d > 8)
+                    ++differing;
+            }
+        // Antialiasing differs along slanted edges only.
+        EXPECT_LE(differing, c.what == std::string("rectangle") || c.what == std::string("clipped away") ? 0 : 24) // the clip ignored differs in hundreds
+            << c.what;
+    }
+    // Triangulation covers non-convex polygons, in either winding.
+    QPolygonF ell;
+    ell << QPointF(0, 0) << QPointF(4, 0) << QPointF(4, 1) << QPointF(1, 1) << QPointF(1, 3) << QPointF(0, 3);
+    for (bool reversed : {false, true}) {
+        QPolygonF polygon = ell;
+        if (reversed)
+            std::reverse(polygon.begin(), polygon.end());
+        QVector<QPointF> triangles;
+        TextureDrawer::triangulate(polygon, triangles);
+        ASSERT_EQ(triangles.size(), 12);
+        double area = 0;
+        for (int i = 0; i < triangles.size(); i += 3) {
+            const QPointF a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+            area += std::abs((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) / 2;
+        }
+        EXPECT_DOUBLE_EQ(area, 6.0);
+    }
 }

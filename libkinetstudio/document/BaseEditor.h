@@ -171,6 +171,8 @@ public:
     virtual void onObjectContextMenu(int) {}
     virtual void setParentImpl(BaseEditor*, BaseEditor*) {}
     virtual void setSelectedImpl(bool) {}
+    // Not 0 while a text object's text is being edited in place on the canvas.
+    virtual Qt::TextInteractionFlags textInteractionFlags() const { return Qt::NoTextInteraction; }
     virtual bool setName(PropertyBase* property, const QString& value);
     virtual bool setAliasName(PropertyBase* property, const QString& value);
     virtual bool setStartFrame(PropertyBase* property, const int& value);

@@ -5,12 +5,15 @@
 #include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
+#include "libkinetstudio/media/MediaFactories.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/GeneratorEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SvgEditor.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/editors/CreatePathEditor.h"
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -78,7 +81,12 @@ void SceneManager::registerAllEditorObjects()
     registerEditorFactory(new BaseEditorFactory(this));
     registerEditorFactory(new RootEditorFactory(this));
     const QList<KindTraits>& kinds = kindTraits();
-    auto kind = [&](const char* name) { registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name))); };
+    auto kind = [&](const char* name) {
+        if (qstrcmp(name, "Text") == 0)
+            registerEditorFactory(new TextEditorFactory(this));
+        else
+            registerEditorFactory(new KindEditorFactory(this, *findKindTraits(name)));
+    };
     registerEditorFactory(new NodeEditorFactory(this));
     registerEditorFactory(new MultiSelEditorFactory(this));
     registerEditorFactory(new ShapeEditorFactory(this));
@@ -94,8 +102,12 @@ void SceneManager::registerAllEditorObjects()
             continue;
         if (t.editorType == 102)
             registerEditorFactory(new GeneratorEditorFactory(this));
+        else if (t.editorType == EditorCreatePath)
+            registerEditorFactory(new CreatePathEditorFactory(this));
         else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
             registerEditorFactory(keyframes);
+        else if (BaseEditorFactory* media = createMediaFactory(this, QString::fromLatin1(t.typeName)))
+            registerEditorFactory(media);
         else
             registerEditorFactory(new KindEditorFactory(this, t));
     }

@@ -4,20 +4,6 @@
 
 namespace KStudio {
 
-TextEditor::TextEditor(BaseEditorFactory* factory, const KindTraits& traits) : ShapeEditor(factory, traits) {}
-
-QString TextEditor::toPlainText() const
-{
-    QMutexLocker lock(&m_textMutex);
-    return m_text;
-}
-
-void TextEditor::setVirtualText(const QString& text)
-{
-    QMutexLocker lock(&m_textMutex);
-    m_text = text;
-}
-
 ClockEditor::ClockEditor(BaseEditorFactory* factory, const KindTraits& traits) : ShapeEditor(factory, traits) {}
 
 void ClockEditor::setStop(bool on)
@@ -54,8 +40,6 @@ BaseEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits)
     case 105: // EllipseShape
     case 106: // PolygonShape
         return new ShapeEditor(factory, traits);
-    case 107:
-        return new TextEditor(factory, traits);
     case 212:
         return new ClockEditor(factory, traits);
     case 213:

@@ -7,6 +7,7 @@
 
 #include "libkinetstudio/editors/KindEditorFactory.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/values/RollTextPreset.h"
 #include "libkinetstudio/values/ScenePresets.h"
 
@@ -18,20 +19,6 @@
 class TimerCallback;
 
 namespace KStudio {
-
-class TextEditor : public ShapeEditor {
-public:
-    TextEditor(BaseEditorFactory* factory, const KindTraits& traits);
-
-    QString toPlainText() const;
-    // Replaces the whole text by one run of the string (under the text lock: the drawing
-    // thread reads it).
-    void setVirtualText(const QString& text);
-
-private:
-    mutable QMutex m_textMutex;
-    QString m_text;
-};
 
 class ClockEditor : public ShapeEditor {
 public:

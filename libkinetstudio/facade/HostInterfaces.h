@@ -11,12 +11,22 @@
 #include <QFont>
 #include <QList>
 #include <QRectF>
+#include <QString>
+#include <vector>
 
 namespace KStudio {
 class BaseEditor;
 class BaseLayer;
 class PathShape;
+struct ObjectTemplateData;
 } // namespace KStudio
+
+// The folders of the studio's contents the library keeps files in (from the host's contents
+// settings).
+struct StudioContents {
+    QString objectTemplatesPath; // "Templates" inside the contents folder
+    QString stylesPath;
+};
 
 class ISystemManager {
 public:
@@ -33,6 +43,17 @@ public:
     virtual void canvasChange(int, int) {}
     // The modifiers of the last key press were exactly Alt.
     virtual bool isAltModifier() = 0;
+    virtual StudioContents contentsSettings() { return StudioContents(); }
+    // Renders the preview clip of a template being saved into clipPath (a file in a folder of
+    // that save's own); true when a clip was made.
+    virtual bool saveTemplate(const QString& path, const std::vector<KStudio::ObjectTemplateData>* objects,
+                              const QString& clipPath)
+    {
+        (void)path;
+        (void)objects;
+        (void)clipPath;
+        return false;
+    }
 };
 
 // The canvas tools of the studio view.
@@ -71,6 +92,8 @@ class IViewManager : public KStudio::CanvasBase {
 public:
     virtual bool isGrid() const = 0;
     virtual void changedGuides() = 0;
+    // Refreshes the studio's timeline (the keyframes' selection followed the canvas).
+    virtual void updateTimeLine() {}
     using KStudio::CanvasBase::gridSize;
     // The snapping distance in scene units: 8 view pixels at the view's zoom.
     virtual double gridSize() const

@@ -353,11 +353,11 @@ PositionEditor::PositionEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(
         m_geometryData = addValue(Property<GeometryData>::bound<E, &E::setGeometryData>(d, GeometryData(), this));
 }
 
-void PositionEditor::setSelected(bool on)
+void PositionEditor::setSelectedImpl(bool)
 {
+    // However the selection changed (the timeline, the path, undo), the path's points follow.
     if (KeyframeManagerEditor* container = keyframeManager())
         container->selectionChange();
-    BaseKeyframeEditor::setSelected(on);
 }
 
 void PositionEditor::load(bool on)

@@ -290,7 +290,7 @@ public:
     static void define(BaseKeyframeEditorFactory& factory);
     explicit PositionEditor(BaseEditorFactory* factory);
 
-    void setSelected(bool on) override;
+    void setSelectedImpl(bool on) override;
     void load(bool on) override;
     using BaseKeyframeEditor::setKeyframe;
     void setKeyframe(BaseEditor* object) override;

@@ -4,10 +4,16 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/values/FuzzyCompare.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -54,9 +60,31 @@ KeyframeManagerEditor::KeyframeManagerEditor(BaseEditorFactory* factory)
     setFlag(ItemIsMovable, false);
     m_pathShape->setShapeId(QStringLiteral("KoPathShape"));
     m_pathShape->setKinetPath(true);
+    createPathTool();
 }
 
-KeyframeManagerEditor::~KeyframeManagerEditor() = default;
+void KeyframeManagerEditor::createPathTool()
+{
+    // The path is edited with a path tool of its own on the host's canvas. Without a canvas (a
+    // document opened by a command-line tool), in a document that is only played, or away from
+    // the user-interface thread, the path is shown and rebuilt but not edited.
+    LibKinetStudio* library = LibKinetStudio::instance();
+    IViewManager* canvas = library ? library->viewManager() : nullptr;
+    SceneManager* manager = sceneManager();
+    if (pathTool || !canvas || !manager || !manager->isEditMode() || !qApp ||
+        QThread::currentThread() != qApp->thread())
+        return;
+    pathTool = new PathTool(canvas);
+    pathTool->activate(ToolBase::NormalActivation, {m_pathShape.get()});
+    pathTool->setEnableSegment(false);
+}
+
+KeyframeManagerEditor::~KeyframeManagerEditor()
+{
+    // The tool's selection refers to the path's points: it goes first.
+    delete pathTool;
+    pathTool = nullptr;
+}
 
 void KeyframeManagerEditor::createProperties(QMap<QString, PropertyValue>& values)
 {
@@ -85,6 +113,8 @@ void KeyframeManagerEditor::load(bool)
     if (!parent->isLoaded())
         return;
     BaseEditor::load(true);
+    // A document opened before the host's canvas came gets its path tool now.
+    createPathTool();
     // A container below no scene (a broken file may put it anywhere) has no canvas to join.
     SceneEditor* scene = sceneEditor();
     if (scene && scene->graphicsScene() && !QGraphicsItem::scene())

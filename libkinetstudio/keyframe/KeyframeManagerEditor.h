@@ -11,10 +11,17 @@
 #include <memory>
 
 class QMenu;
+class QGraphicsSceneHoverEvent;
+class QGraphicsSceneMouseEvent;
 
 namespace KStudio {
 
 class PathShape;
+
+// Debug drawing of every movement path, off unless a host sets them: the hit area with its
+// bounding rectangle, and the sampled paths with the marker of the object's place on them.
+extern bool g_debugBoundingbox;
+extern bool g_debugPaths;
 
 class KeyframeManagerEditorFactory : public BaseEditorFactory {
 public:
@@ -55,26 +62,49 @@ public:
     bool setVisiblePath(PropertyBase*, const bool&) { return true; }
 
     // The movement path: one point per Position keyframe in frame order, drawn on the canvas
-    // while the animated object is selected.
+    // while the animated object is selected. The path tool's selected points stay selected by
+    // their places on the path.
     void updatePath();
     // One sampled polyline per segment of the path (one on the point for a single keyframe).
     QList<QPainterPath> kinetPaths() const { return m_kinetPaths; }
     void setKinetPos(const QPointF& point) { m_kinetPos = point; }
     QPointF kinetPos() const { return m_kinetPos; }
-    void selectionChange() {}
+    // The direction of the path at its index-th point, in degrees counter-clockwise from the x
+    // axis: from the point's first control point to the point (incoming), or from the point to its
+    // second control point, the control points being those the point has as a corner.
+    double kinetPathAngle(int index, bool incoming);
+    // The path tool's selected points select their Position keyframes (and only those), and the
+    // timeline is refreshed.
+    void keyframeSelection();
+    // The selected Position keyframes select their points in the path tool.
+    void selectionChange();
+    // Drops the path tool's point selection and its active handle.
+    void unSelection();
     // Runs the path backwards and mirrors the Position keyframes' frames within the scene.
     void reversePath();
     bool isEnabled() const;
     PathShape* pathShape() const { return m_pathShape.get(); }
     int hoveredFrame() const { return m_hoveredFrame; }
+    // "Keyframe : N" while the pointer rests on the point of the keyframe at frame N; empty when
+    // no label is shown.
+    QString frameLabel() const;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void draw(QPainter* painter) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    // A left press on a point selects it through the path tool; the drag moves the selected
+    // points (snapped to the grid, guides and orthogonal lines) and writes them into the
+    // keyframes, the whole drag one undo step "Keyframe Position Move".
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent*) override {}
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
 
     // The movement path's menu: "Linear", "Corner", "Smooth", "Symmetric", "Select All" and
-    // "Delete Point". It pops up without blocking; a chosen entry finds the container again by
-    // its name, so a container deleted meanwhile is left alone.
+    // "Delete Point"; the type shared by every selected point is checked, and the ends of the path
+    // alone cannot be smooth or symmetric. It pops up without blocking; a chosen entry finds the
+    // container again by its name, so a container deleted meanwhile is left alone.
     void contextMenu(const QPoint& screenPosition);
     // Acts on a chosen entry as one undo step "Change Keyframe Geometry".
     void contextAction(const QString& entry);
@@ -84,18 +114,28 @@ public:
     QPainterPath shape() const override;
 
 private:
+    void createPathTool();
     void spreadPosition(BaseEditor* object);
     // Places the point of a new Position keyframe on the path, before or after the others.
     void addPathPoint(int frame, const QPointF& point);
     // Gives the i-th Position keyframe the i-th point of the path.
     void writePathToKeyframes();
     void rebuildKinetPaths();
+    // Lets the animated object show its position at the scene's current frame.
+    void renderCurrentFrame();
+    void drawFrameLabel(QPainter* painter, const QString& label);
+    void selectAllPoints();
+    void deleteSelectedPoints();
 
     Property<bool>* m_visiblePath = nullptr;
     std::unique_ptr<PathShape> m_pathShape;
     QList<QPainterPath> m_kinetPaths;
     QPointF m_kinetPos;
     int m_hoveredFrame = -1;
+    bool m_pressed = false;
+    bool m_firstMovePending = false;
+    // Set while the keyframes follow the path tool's selection, so that they do not lead it back.
+    bool m_followingPoints = false;
 };
 
 } // namespace KStudio

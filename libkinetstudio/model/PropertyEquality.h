@@ -25,7 +25,7 @@ struct PropertyEquality<EffectModel> {
 
 template <>
 struct PropertyEquality<MediaPreset> {
-    // The fields the saved form holds.
+    // The source's settings: screen capture, media info and both device records.
     static bool equal(const MediaPreset& a, const MediaPreset& b);
 };
 

@@ -35,7 +35,12 @@ public:
     void setHandleRadius(int radius) override { m_handleRadius = qMax(3, radius); }
     int grabSensitivity() const override { return m_grabSensitivity; }
     void setGrabSensitivity(int value) override { m_grabSensitivity = qMax(3, value); }
-    void addShape(KStudio::PathShape* shape) override { added.append(shape); }
+    void addShape(KStudio::PathShape* shape) override
+    {
+        if (onAddShape)
+            onAddShape(shape);
+        added.append(shape);
+    }
     void updateCanvas(const QRectF& rect) override
     {
         updates.append(rect);
@@ -61,6 +66,7 @@ public:
     bool isSnap() const override { return snapOn; }
     bool isGrid() const override { return grid; }
     void changedGuides() override {}
+    void updateTimeLine() override { ++timeLineUpdates; }
 
     KStudio::ViewConverter converter;
     qreal gridX = 80;
@@ -73,9 +79,12 @@ public:
     QList<KStudio::PathShape*> added;
     QList<QRectF> updates;
     std::function<void(const QRectF&)> onUpdate;
+    // Told of a finished path during the hand-over (the shape is deleted afterwards).
+    std::function<void(KStudio::PathShape*)> onAddShape;
     std::function<void(const QCursor&)> onCursor;
     Qt::CursorShape cursorShape = Qt::ArrowCursor;
     int cursorChanges = 0;
+    int timeLineUpdates = 0;
 
 private:
     int m_handleRadius = 4;

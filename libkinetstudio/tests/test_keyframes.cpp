@@ -1,6 +1,7 @@
 // Keyframes of every channel: what each kind stores and copies from its object, the container
 // that keys and refreshes them, the timeline's keyframe and track operations with their undo,
-// and keyframes saved to a scene file and read back.
+// keyframes saved to a scene file and read back, and the movement path edited on the canvas with
+// the container's path tool.
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/events/Events.h"
@@ -9,11 +10,20 @@
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/tools/path/PathTool.h"
+#include "libkinetstudio/tools/path/PathToolSelection.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "SceneFileSupport.h"
 #include "StudioTestCanvas.h"
+#include "ToolTestCanvas.h"
 
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -78,6 +88,8 @@ public:
         return list;
     }
 
+    // The host's canvas: the movement path's editing fixture hands it to the library.
+    tooltest::Canvas view;
     LibKinetStudio library;
     StudioTest::Canvas canvas{1920, 1080};
     Doc d{library};
@@ -644,6 +656,10 @@ TEST_F(Keyframes, TheMovementPathIsLiveOnlyForASelectedObject)
     EXPECT_EQ(container->boundingRect(), QRectF(92, 92, 15, 15));
     EXPECT_TRUE(container->shape().contains(QPointF(100, 100)));
     EXPECT_FALSE(container->shape().contains(QPointF(110, 100)));
+    // Sized in view units: 7 wide where the view shows the canvas twice as large.
+    QGraphicsView zoomed(container->scene());
+    zoomed.scale(2, 2);
+    EXPECT_EQ(container->boundingRect(), QRectF(96, 96, 7, 7));
 }
 
 TEST_F(Keyframes, ReversingThePathMirrorsTheFramesAndRunsItBackwards)
@@ -715,4 +731,451 @@ TEST_F(Keyframes, TheMenuDeletesSelectedPointsInOneStepAndNeverActsOnAGoneObject
     choose("Delete Point");
     EXPECT_EQ(undo->size(), steps);
     runner = popup;
+}
+
+namespace {
+
+// A text object (kind 107) whose in-place editing can be switched on and off.
+class EditedText : public NodeEditor {
+public:
+    using NodeEditor::NodeEditor;
+    Qt::TextInteractionFlags textInteractionFlags() const override { return flags; }
+    Qt::TextInteractionFlags flags = Qt::NoTextInteraction;
+};
+
+class EditedTextFactory : public NodeEditorFactory {
+public:
+    explicit EditedTextFactory(SceneManager* manager) : NodeEditorFactory(manager)
+    {
+        m_typeName = QStringLiteral("EditedText");
+        m_editorType = 107;
+    }
+    BaseEditor* createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values) override
+    {
+        return finishObject(new EditedText(this), parent, values);
+    }
+};
+
+// The movement path as the operator edits it: the container's path tool on the host's canvas,
+// graphics-scene events sent to the container's item.
+class MovementPath : public Keyframes {
+public:
+    MovementPath() { library.setViewManager(&view); }
+
+    // Keys the group's position at each frame, the scene at 100 frames.
+    void keyPath(const QList<QPair<int, QPointF>>& keys)
+    {
+        d.scene->setDuration(100);
+        for (const auto& k : keys) {
+            group->setPosition(k.second);
+            key(305, k.first);
+        }
+        group->setSelected(true);
+    }
+    PositionEditor* at(int frame)
+    {
+        for (BaseLayer* k : group->keyframes(305))
+            if (static_cast<BaseKeyframeEditor*>(k)->keyframe() == frame)
+                return static_cast<PositionEditor*>(k);
+        return nullptr;
+    }
+    QList<int> selectedFrames()
+    {
+        QList<int> list;
+        for (BaseLayer* k : group->keyframes(305))
+            if (static_cast<BaseEditor*>(k)->isSelected())
+                list.append(static_cast<BaseKeyframeEditor*>(k)->keyframe());
+        return list;
+    }
+    QList<QPointF> selectedPoints()
+    {
+        QList<QPointF> list;
+        for (PathPoint* p : container->pathToolSelection()->selectedPoints())
+            list.append(p->point());
+        std::sort(list.begin(), list.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+        return list;
+    }
+    PathPoint* node(int i) { return container->pathShape()->pointByIndex({0, i}); }
+
+    bool mouse(QEvent::Type type, const QPointF& p, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QGraphicsSceneMouseEvent event(type);
+        event.setPos(p);
+        event.setScenePos(container->mapToScene(p));
+        event.setButton(button);
+        event.setButtons(buttons);
+        event.setModifiers(modifiers);
+        event.setAccepted(false);
+        container->scene()->sendEvent(container, &event);
+        return event.isAccepted();
+    }
+    void hover(const QPointF& p)
+    {
+        QGraphicsSceneHoverEvent event(QEvent::GraphicsSceneHoverMove);
+        event.setPos(p);
+        event.setScenePos(container->mapToScene(p));
+        event.setLastPos(m_lastHover);
+        m_lastHover = p;
+        container->scene()->sendEvent(container, &event);
+    }
+    bool press(const QPointF& p, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        hover(p);
+        const bool taken = mouse(QEvent::GraphicsSceneMousePress, p, Qt::LeftButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::GraphicsSceneMouseRelease, p, Qt::LeftButton, Qt::NoButton, modifiers);
+        return taken;
+    }
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        hover(from);
+        mouse(QEvent::GraphicsSceneMousePress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            mouse(QEvent::GraphicsSceneMouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::GraphicsSceneMouseRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    void rightClick(const QPointF& p)
+    {
+        QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
+        event.setPos(p);
+        event.setScenePos(container->mapToScene(p));
+        event.setScreenPos(QPoint(20, 20));
+        container->scene()->sendEvent(container, &event);
+    }
+    // The container drawn on white.
+    QImage picture()
+    {
+        QImage image(640, 400, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        container->paint(&painter, nullptr, nullptr);
+        return image;
+    }
+
+    // The menu the path shows, caught instead of popping up, and its entries chosen by text.
+    struct CaughtMenu {
+        CaughtMenu() : saved(KeyframeManagerEditor::menuRunner())
+        {
+            KeyframeManagerEditor::menuRunner() = [this](QMenu* menu, const QPoint&) { shown = menu; };
+        }
+        ~CaughtMenu()
+        {
+            delete shown.data();
+            KeyframeManagerEditor::menuRunner() = saved;
+        }
+        QAction* entry(const QString& text)
+        {
+            if (shown)
+                for (QAction* action : shown->actions())
+                    if (action->text() == text)
+                        return action;
+            return nullptr;
+        }
+        QStringList checked()
+        {
+            QStringList list;
+            if (shown)
+                for (QAction* action : shown->actions())
+                    if (action->isChecked())
+                        list.append(action->text());
+            return list;
+        }
+        void choose(const QString& text)
+        {
+            if (QAction* action = entry(text))
+                action->trigger();
+            delete shown.data();
+        }
+        std::function<void(QMenu*, const QPoint&)> saved;
+        QPointer<QMenu> shown;
+    };
+
+    QPointF m_lastHover{-1000, -1000};
+};
+
+} // namespace
+
+TEST_F(MovementPath, ADragMovesThePointsKeyframeAsOneUndoStep)
+{
+    keyPath({{0, {100, 100}}, {10, {300, 100}}, {20, {500, 300}}});
+    // The drag snaps to the canvas's grid of 80.
+    view.grid = true;
+    UndoManager* undo = UndoManager::instance();
+    undo->clear();
+    drag({300, 100}, {397, 163});
+    EXPECT_EQ(at(10)->position(), QPointF(400, 160));
+    EXPECT_EQ(at(10)->geometryData().point, QPointF(400, 160));
+    EXPECT_EQ(at(0)->position(), QPointF(100, 100));
+    EXPECT_EQ(at(20)->position(), QPointF(500, 300));
+    EXPECT_EQ(selectedFrames(), QList<int>{10});
+    // The object follows the new path: its segments end and start at the moved point.
+    ASSERT_EQ(container->kinetPaths().size(), 2);
+    EXPECT_EQ(QPointF(container->kinetPaths()[0].elementAt(99)), QPointF(400, 160));
+    EXPECT_EQ(QPointF(container->kinetPaths()[1].elementAt(0)), QPointF(400, 160));
+    ASSERT_EQ(undo->size(), 1);
+    EXPECT_EQ(undo->getUndoString(), "Keyframe Position Move");
+
+    // A second drag is a second step; undoing both puts everything back, redoing both again.
+    view.grid = false;
+    drag({500, 300}, {520, 250});
+    EXPECT_EQ(at(20)->position(), QPointF(520, 250));
+    ASSERT_EQ(undo->size(), 2);
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(at(10)->position(), QPointF(300, 100));
+    EXPECT_EQ(at(20)->position(), QPointF(500, 300));
+    EXPECT_EQ(node(1)->point(), QPointF(300, 100));
+    EXPECT_EQ(QPointF(container->kinetPaths()[0].elementAt(99)), QPointF(300, 100));
+    undo->redo();
+    undo->redo();
+    EXPECT_EQ(at(10)->position(), QPointF(400, 160));
+    EXPECT_EQ(at(20)->position(), QPointF(520, 250));
+    EXPECT_EQ(node(2)->point(), QPointF(520, 250));
+
+    // A drag whose first move changes nothing (the pointer still) is still one step.
+    hover({100, 100});
+    mouse(QEvent::GraphicsSceneMousePress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::GraphicsSceneMouseMove, {100, 100}, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::GraphicsSceneMouseMove, {130, 70}, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::GraphicsSceneMouseMove, {140, 60}, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::GraphicsSceneMouseRelease, {140, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(at(0)->position(), QPointF(140, 60));
+    ASSERT_EQ(undo->size(), 3);
+    undo->undo();
+    EXPECT_EQ(at(0)->position(), QPointF(100, 100));
+
+    // A press away from the path's points, or of the right button, drags nothing.
+    const int steps = undo->size();
+    drag({200, 200}, {250, 250});
+    EXPECT_FALSE(mouse(QEvent::GraphicsSceneMousePress, {400, 160}, Qt::RightButton, Qt::RightButton));
+    EXPECT_EQ(undo->size(), steps);
+    EXPECT_EQ(at(10)->position(), QPointF(400, 160));
+}
+
+TEST_F(MovementPath, HoverOverAPointLabelsItsFrame)
+{
+    keyPath({{0, {100, 100}}, {25, {300, 100}}, {50, {500, 100}}});
+    const QImage before = picture();
+    hover({302, 99});
+    EXPECT_EQ(container->hoveredFrame(), 25);
+    EXPECT_EQ(container->frameLabel(), "Keyframe : 25");
+    // The label's dark box sits below the point.
+    const QImage labelled = picture();
+    EXPECT_LT(qGray(labelled.pixel(300, 118)), 100);
+    EXPECT_EQ(qGray(before.pixel(300, 118)), 255);
+    hover({200, 250});
+    EXPECT_EQ(container->hoveredFrame(), -1);
+    EXPECT_TRUE(container->frameLabel().isEmpty());
+    // A press starts afresh.
+    hover({500, 100});
+    EXPECT_EQ(container->frameLabel(), "Keyframe : 50");
+    mouse(QEvent::GraphicsSceneMousePress, {500, 100}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(container->frameLabel().isEmpty());
+    mouse(QEvent::GraphicsSceneMouseRelease, {500, 100}, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(MovementPath, SelectionGoesBothWaysBetweenPointsAndKeyframes)
+{
+    keyPath({{0, {100, 100}}, {10, {300, 100}}, {20, {500, 300}}});
+    const int refreshes = view.timeLineUpdates;
+    EXPECT_TRUE(press({300, 100}));
+    EXPECT_EQ(selectedFrames(), QList<int>{10});
+    EXPECT_GT(view.timeLineUpdates, refreshes);
+    // Shift adds a point, and takes a selected one away again.
+    press({500, 300}, Qt::ShiftModifier);
+    EXPECT_EQ(selectedFrames(), (QList<int>{10, 20}));
+    press({300, 100}, Qt::ShiftModifier);
+    EXPECT_EQ(selectedFrames(), QList<int>{20});
+    EXPECT_EQ(selectedPoints(), QList<QPointF>{QPointF(500, 300)});
+
+    // The timeline selects keyframes: their points follow, the last keyframe's included.
+    at(20)->setSelected(false);
+    at(0)->setSelected(true);
+    EXPECT_EQ(selectedPoints(), QList<QPointF>{QPointF(100, 100)});
+    at(20)->setSelected(true);
+    EXPECT_EQ(selectedPoints(), (QList<QPointF>{QPointF(100, 100), QPointF(500, 300)}));
+    // A keyframe moved elsewhere keeps its point selected where the path now has it.
+    at(20)->setPosition(QPointF(520, 320));
+    EXPECT_EQ(selectedPoints(), (QList<QPointF>{QPointF(100, 100), QPointF(520, 320)}));
+}
+
+TEST_F(MovementPath, TheMenuSetsPointTypesAndDeletesPointsAsOneStepEach)
+{
+    keyPath({{0, {100, 100}}, {10, {300, 100}}, {20, {500, 300}}, {30, {700, 100}}});
+    UndoManager* undo = UndoManager::instance();
+    undo->clear();
+    {
+        // Away from every point there is no menu.
+        CaughtMenu menu;
+        rightClick({200, 250});
+        EXPECT_FALSE(menu.shown);
+    }
+    {
+        // The first point alone can be neither smooth nor symmetric; plain points are linear.
+        CaughtMenu menu;
+        rightClick({101, 101});
+        ASSERT_TRUE(menu.shown);
+        EXPECT_EQ(selectedFrames(), QList<int>{0});
+        EXPECT_FALSE(menu.entry("Smooth")->isEnabled());
+        EXPECT_FALSE(menu.entry("Symmetric")->isEnabled());
+        EXPECT_TRUE(menu.entry("Corner")->isEnabled());
+        EXPECT_EQ(menu.checked(), QStringList{"Linear"});
+        menu.choose("Corner");
+    }
+    ASSERT_EQ(undo->size(), 1);
+    EXPECT_EQ(undo->getUndoString(), "Change Keyframe Geometry");
+    EXPECT_TRUE(at(0)->geometryData().activeControlPoint2);
+    {
+        CaughtMenu menu;
+        rightClick({300, 100});
+        EXPECT_EQ(selectedFrames(), QList<int>{10});
+        EXPECT_TRUE(menu.entry("Symmetric")->isEnabled());
+        menu.choose("Symmetric");
+    }
+    ASSERT_EQ(undo->size(), 2);
+    const GeometryData symmetric = at(10)->geometryData();
+    EXPECT_TRUE(symmetric.properties & GeometryData::Symmetric);
+    EXPECT_NEAR((symmetric.controlPoint1 + symmetric.controlPoint2).x(), 600, 1e-9);
+    EXPECT_NEAR((symmetric.controlPoint1 + symmetric.controlPoint2).y(), 200, 1e-9);
+    EXPECT_TRUE(node(1)->properties() & PathPoint::Symmetric);
+    {
+        CaughtMenu menu;
+        rightClick({300, 100});
+        EXPECT_EQ(menu.checked(), QStringList{"Symmetric"});
+        menu.choose("Linear");
+    }
+    EXPECT_FALSE(at(10)->geometryData().activeControlPoint1);
+    EXPECT_FALSE(at(10)->geometryData().activeControlPoint2);
+    undo->undo();
+    EXPECT_TRUE(at(10)->geometryData().properties & GeometryData::Symmetric);
+
+    // Two points selected on the canvas go in one step, and come back with it.
+    press({300, 100});
+    press({500, 300}, Qt::ShiftModifier);
+    const int steps = undo->position();
+    {
+        CaughtMenu menu;
+        rightClick({500, 300});
+        EXPECT_TRUE(menu.checked().isEmpty()); // a symmetric and a linear point
+        menu.choose("Delete Point");
+    }
+    EXPECT_EQ(frames(305), (QList<int>{0, 30}));
+    EXPECT_EQ(container->pathShape()->subpathPointCount(0), 2);
+    EXPECT_TRUE(selectedPoints().isEmpty());
+    ASSERT_EQ(undo->position(), steps + 1);
+    undo->undo();
+    EXPECT_EQ(frames(305), (QList<int>{0, 10, 20, 30}));
+    EXPECT_EQ(node(2)->point(), QPointF(500, 300));
+
+    // "Select All" selects every point and keyframe.
+    {
+        CaughtMenu menu;
+        rightClick({700, 100});
+        menu.choose("Select All");
+    }
+    EXPECT_EQ(selectedFrames(), (QList<int>{0, 10, 20, 30}));
+    EXPECT_EQ(selectedPoints().size(), 4);
+}
+
+TEST_F(MovementPath, AKeyframeKeyedBetweenTwoOthersLandsWhereTheObjectIsOnThePath)
+{
+    // The object's place on the path (the interpolation's marker) is on the segment, or off it.
+    struct Case {
+        QPointF marker;
+        bool split;
+    };
+    for (const Case& c : {Case{{100, 0}, true}, Case{{100, 80}, false}}) {
+        SCOPED_TRACE(c.split);
+        SetUp();
+        keyPath({{0, {0, 0}}, {100, {200, 0}}});
+        container->setKinetPos(c.marker);
+        group->setPosition(QPointF(100, 50));
+        key(305, 50);
+        EXPECT_EQ(frames(305), (QList<int>{0, 50, 100}));
+        ASSERT_EQ(container->pathShape()->subpathPointCount(0), 3);
+        EXPECT_EQ(node(1)->point(), QPointF(100, 50));
+        EXPECT_EQ(node(2)->point(), QPointF(200, 0));
+        const GeometryData middle = at(50)->geometryData();
+        EXPECT_EQ(middle.point, QPointF(100, 50));
+        // Split at the marker, the new point keeps the segment's direction, symmetric.
+        EXPECT_EQ(bool(middle.properties & GeometryData::Symmetric), c.split);
+        EXPECT_EQ(middle.activeControlPoint1 && middle.activeControlPoint2, c.split);
+        if (c.split) {
+            EXPECT_NEAR(middle.controlPoint1.y(), 50, 1e-9);
+            EXPECT_NEAR(middle.controlPoint2.y(), 50, 1e-9);
+            EXPECT_LT(middle.controlPoint1.x(), 100);
+            EXPECT_EQ(selectedPoints(), QList<QPointF>{QPointF(100, 50)});
+        }
+    }
+}
+
+TEST_F(MovementPath, OnlyAnEditedDocumentsPathIsEdited)
+{
+    EXPECT_TRUE(container->pathTool);
+    // A document that is only played (the engine's copy of a scene) edits nothing on the canvas.
+    SceneManager* played = SceneManager::createSceneManager(false);
+    SceneEditor* scene = played->createScene(false, true, QSizeF(1920, 1080));
+    played->setCurrentScene(scene);
+    played->afterLoadScene();
+    QMap<QString, PropertyValue> map = initMap();
+    BaseEditor* object = played->createEditorObject(scene, "Group", map, false, true, true);
+    ASSERT_TRUE(object);
+    map = initMap();
+    played->createEditorObject(object, "KeyframeManager", map, false, true, true);
+    ASSERT_TRUE(containerOf(object));
+    EXPECT_FALSE(containerOf(object)->pathTool);
+    SceneManager::destorySceneManager(played);
+}
+
+TEST_F(MovementPath, ReversingKeepsTheSelectedPointWithItsKeyframe)
+{
+    keyPath({{0, {100, 100}}, {30, {300, 100}}, {100, {500, 300}}});
+    press({100, 100});
+    ASSERT_EQ(selectedFrames(), QList<int>{0});
+    group->reverseTrack();
+    EXPECT_EQ(frames(305), (QList<int>{0, 70, 100}));
+    EXPECT_EQ(selectedFrames(), QList<int>{100});
+    EXPECT_EQ(selectedPoints(), QList<QPointF>{QPointF(100, 100)});
+    EXPECT_EQ(node(0)->point(), QPointF(500, 300));
+    EXPECT_EQ(node(2)->point(), QPointF(100, 100));
+}
+
+TEST_F(MovementPath, TheDirectionAtAPointIsThatOfItsCornerControlPoints)
+{
+    keyPath({{0, {0, 0}}, {10, {99.6, 0.4}}, {20, {100, 100}}});
+    EXPECT_DOUBLE_EQ(container->kinetPathAngle(1, true), 0);
+    EXPECT_DOUBLE_EQ(container->kinetPathAngle(1, false), 270);
+    EXPECT_DOUBLE_EQ(container->kinetPathAngle(0, false), 0);
+    EXPECT_DOUBLE_EQ(container->kinetPathAngle(7, false), 0);
+}
+
+TEST_F(MovementPath, ATextBeingEditedShowsNoPathAndTakesNoClicks)
+{
+    d.doc->registerEditorFactory(new EditedTextFactory(d.doc));
+    auto* text = static_cast<EditedText*>(layer("EditedText", d.scene, "Title"));
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->editorType(), 107);
+    group = text;
+    container = containerOf(text);
+    keyPath({{0, {100, 100}}, {10, {300, 100}}});
+    struct Case {
+        Qt::TextInteractionFlags flags;
+        bool live;
+    };
+    const Case cases[] = {{Qt::NoTextInteraction, true},
+                          {Qt::TextEditorInteraction, false},
+                          {Qt::TextSelectableByMouse, false},
+                          {Qt::TextEditable, false},
+                          {Qt::LinksAccessibleByMouse, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.flags));
+        text->flags = c.flags;
+        at(10)->setSelected(false);
+        EXPECT_EQ(container->isEnabled(), c.live);
+        EXPECT_EQ(container->boundingRect().isEmpty(), !c.live);
+        EXPECT_EQ(press({300, 100}), c.live);
+        EXPECT_EQ(at(10)->isSelected(), c.live);
+        // Drawn or not: the path's line between the points.
+        EXPECT_EQ(picture().pixel(200, 100) != qRgb(255, 255, 255), c.live);
+    }
 }

@@ -3,6 +3,9 @@
 #include "ValueJson.h"
 
 #include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/clipboard/ClipboardManager.h"
+#include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -16,6 +19,8 @@
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/Utils.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -28,9 +33,39 @@ namespace KStudio::EditScript {
 
 namespace {
 
+// The studio window as the template commands need it: the template folder, and a preview clip
+// of a few bytes naming the template.
+class ToolHost : public ISystemManager {
+public:
+    void presentPropertiesView(BaseEditor*) override {}
+    void setEnableAction(int, bool) override {}
+    QFont defaultFont() override { return QFont(QStringLiteral("Liberation Sans"), 100); }
+    bool isAltModifier() override { return false; }
+    StudioContents contentsSettings() override
+    {
+        StudioContents contents;
+        contents.objectTemplatesPath = folder;
+        return contents;
+    }
+    bool saveTemplate(const QString& path, const std::vector<ObjectTemplateData>*, const QString& clip) override
+    {
+        QFile file(clip);
+        const QByteArray bytes = "preview of " + QFileInfo(path).baseName().toUtf8();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    QString folder;
+};
+
 class Session {
 public:
-    Session(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+    Session(QTextStream& out, QTextStream& err, const QString& templates) : m_out(out), m_err(err)
+    {
+        if (!templates.isEmpty()) {
+            m_host.folder = templates;
+            m_library.setSystemManager(&m_host);
+        }
+    }
     ~Session()
     {
         m_library.setSceneManager(nullptr);
@@ -55,9 +90,14 @@ private:
     bool keyframeCommand(const QString& word, const QStringList& args, bool& handled);
     // A channel by kind name ("Position"), type id or "all".
     int channel(const QString& name) const;
+    // The clipboard, template and title commands; false with handled set when one failed.
+    bool clipboardCommand(const QString& word, const QStringList& args, const QString& rest, bool& handled);
+    // The objects named by refs; false (with the message written) when one is missing.
+    bool objects(const QStringList& refs, QList<BaseEditor*>& out);
 
     QTextStream& m_out;
     QTextStream& m_err;
+    ToolHost m_host;
     LibKinetStudio m_library;
     SceneManager* m_doc = nullptr;
 };
@@ -313,6 +353,9 @@ bool Session::command(const QString& line)
     const bool keyed = keyframeCommand(word, args, handled);
     if (handled)
         return keyed;
+    const bool clipped = clipboardCommand(word, args, rest, handled);
+    if (handled)
+        return clipped;
     if (word == QLatin1String("dump")) {
         if (RootEditor* root = m_doc->rootEditor())
             dump(root);
@@ -433,11 +476,119 @@ bool Session::keyframeCommand(const QString& word, const QStringList& args, bool
     return true;
 }
 
+bool Session::objects(const QStringList& refs, QList<BaseEditor*>& out)
+{
+    for (const QString& ref : refs) {
+        BaseEditor* target = object(ref);
+        if (!target)
+            return fail(QStringLiteral("no object %1").arg(ref));
+        out.append(target);
+    }
+    return true;
+}
+
+bool Session::clipboardCommand(const QString& word, const QStringList& args, const QString& rest, bool& handled)
+{
+    static const QStringList words = {"copy", "cut", "paste", "template-save", "template-load", "template-new",
+                                      "retitle"};
+    if (!words.contains(word))
+        return false;
+    handled = true;
+    ClipboardManager* clipboard = ClipboardManager::instance();
+    MultiSelEditor* selection = m_doc->getSelection();
+    SceneEditor* scene = m_doc->currentScene();
+    if (!clipboard || !selection || !scene)
+        return fail(QStringLiteral("%1 needs a current scene").arg(word));
+    // What the edit commands act on: the one object itself, several through the selection.
+    auto selected = [&](const QList<BaseEditor*>& list) -> BaseEditor* {
+        selection->setSelection(list);
+        return list.size() == 1 ? list.first() : selection;
+    };
+    if (word == QLatin1String("copy") || word == QLatin1String("cut")) {
+        QList<BaseEditor*> list;
+        if (!objects(args, list))
+            return false;
+        clipboard->copy(selected(list));
+        m_out << word << " " << clipboard->buffer().size() << "\n";
+        if (word == QLatin1String("cut")) {
+            UndoManager* undo = UndoManager::instance();
+            if (undo)
+                undo->beginCollection(QStringLiteral("Cut"));
+            for (BaseEditor* e : list)
+                if (m_doc->findObjectName(e->name(), 0) == e)
+                    m_doc->destroyEditorObject(e, true);
+            if (undo)
+                undo->endCollection(true, false);
+        }
+        return true;
+    }
+    if (word == QLatin1String("paste")) {
+        if (!clipboard->canPaste())
+            return fail(QStringLiteral("nothing to paste"));
+        BaseEditor* target = selection->getFirstObject();
+        BaseEditor* parent = target && target->sceneEditor() == scene ? target->parentEditor() : scene;
+        clipboard->paste(target, parent ? parent : scene);
+        QStringList names = selection->getSelection().keys();
+        names.sort();
+        m_out << "pasted " << names.join(QLatin1Char(' ')) << "\n";
+        return true;
+    }
+    if (word == QLatin1String("template-save")) {
+        if (args.size() < 2)
+            return fail(QStringLiteral("template-save OBJ NAME"));
+        if (m_host.folder.isEmpty())
+            return fail(QStringLiteral("template-save needs --templates DIR"));
+        BaseEditor* target = object(args[0]);
+        if (!target)
+            return fail(QStringLiteral("no object %1").arg(args[0]));
+        const QString name = rest.section(QLatin1Char(' '), 1).trimmed();
+        if (!ClipboardManager::isValidTemplateName(name))
+            return fail(QStringLiteral("not a template name: \"%1\"").arg(name));
+        clipboard->removeTemplate(name);
+        std::vector<ObjectTemplateData>* saved = clipboard->copyToTemplateWithChildren(target, name);
+        if (!saved || saved->empty())
+            return fail(QStringLiteral("cannot write the template %1").arg(name));
+        m_out << "template " << saved->front().filePath << " " << saved->size() << "\n";
+        return true;
+    }
+    if (word == QLatin1String("template-load")) {
+        if (rest.isEmpty())
+            return fail(QStringLiteral("template-load FILE"));
+        clipboard->addTemplateFromFile(rest);
+        // The file's templates now known (one already loaded under its name is kept).
+        QStringList loaded;
+        const QString path = QFileInfo(rest).absoluteFilePath();
+        for (const auto& entry : clipboard->templates())
+            if (!entry.second.empty() && QFileInfo(entry.second.front().filePath).absoluteFilePath() == path)
+                loaded << entry.first;
+        if (loaded.isEmpty())
+            return fail(QStringLiteral("no template loaded from %1").arg(rest));
+        m_out << "loaded " << loaded.join(QLatin1Char(' ')) << "\n";
+        return true;
+    }
+    if (word == QLatin1String("template-new")) {
+        if (!clipboard->isTemplateInstantiable(rest))
+            return fail(QStringLiteral("no template \"%1\" to make").arg(rest));
+        BaseEditor* made = clipboard->instantiateTemplate(rest, scene);
+        if (!made)
+            return fail(QStringLiteral("could not make the template %1").arg(rest));
+        m_out << "made " << made->name() << "\n";
+        return true;
+    }
+    // retitle OBJ TEXT
+    auto* text = args.isEmpty() ? nullptr : dynamic_cast<TextEditor*>(object(args[0]));
+    const QString words2 = rest.section(QLatin1Char(' '), 1);
+    if (!text || words2.isEmpty())
+        return fail(QStringLiteral("retitle TEXTOBJ TEXT"));
+    text->setVirtualText(words2);
+    return true;
+}
+
 } // namespace
 
-bool run(QTextStream& in, QTextStream& out, QTextStream& err)
+bool run(QTextStream& in, QTextStream& out, QTextStream& err, const QString& templateFolder)
 {
-    Session session(out, err);
+    Session session(out, err, templateFolder);
     bool ok = true;
     while (!in.atEnd()) {
         const QString line = in.readLine();

@@ -2,13 +2,16 @@
 //
 //   kstudio-tool value read  --canvas WxH CODE TEXT   the value of a saved text, as one line of JSON
 //   kstudio-tool value write --canvas WxH CODE JSON   the saved text of a value given as JSON
-//   kstudio-tool edit --canvas WxH [SCRIPT]           runs an edit script (stdin without SCRIPT):
+//   kstudio-tool edit --canvas WxH [--templates DIR] [SCRIPT]
+//                                                     runs an edit script (stdin without SCRIPT):
 //       new | create KIND PARENT ALIAS [JSON map] | set OBJ ID JSON | get OBJ ID | delete OBJ |
 //       duplicate OBJ | select OBJ... | undo | redo | echo TEXT | dump | load FILE | save [FILE] |
 //       export FILE | paint FILE.png (the current scene's canvas) | reset OBJ FLAGS (channel bits) |
 //       frame N | key OBJ CHANNEL | keys OBJ CHANNEL | key-get OBJ CHANNEL FRAME ID |
 //       select-key OBJ CHANNEL FRAME | move-keys OBJ D | copy-keys OBJ D |
-//       track OBJ move D | resize S E | reverse | stretch F
+//       track OBJ move D | resize S E | reverse | stretch F |
+//       copy OBJ... | cut OBJ... | paste | retitle OBJ TEXT |
+//       template-save OBJ NAME | template-load FILE | template-new NAME (with --templates DIR)
 //     CHANNEL is a keyframe kind ("Position"), its type id or "all".
 //     OBJ is @alias (the first in pre-order from the Root) or an object's braced name; PARENT "-"
 //     is the default parent. Exits 1 when a command failed.
@@ -34,7 +37,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: kstudio-tool value read --canvas WxH CODE TEXT\n"
                          "       kstudio-tool value write --canvas WxH CODE JSON\n"
-                         "       kstudio-tool edit --canvas WxH [SCRIPT]\n"
+                         "       kstudio-tool edit --canvas WxH [--templates DIR] [SCRIPT]\n"
                          "       kstudio-tool cat PACKAGE ENTRY\n");
     return 2;
 }
@@ -76,8 +79,20 @@ int main(int argc, char** argv)
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         return 0;
     }
-    if (args.size() >= 4 && args.size() <= 5 && args[1] == QLatin1String("edit") &&
-        args[2] == QLatin1String("--canvas")) {
+    QStringList editArgs = args;
+    QString templates;
+    const int templatesAt = editArgs.indexOf(QStringLiteral("--templates"));
+    if (editArgs.value(1) == QLatin1String("edit") && templatesAt == 4) {
+        if (editArgs.size() < 6) {
+            std::fprintf(stderr, "kstudio-tool: --templates needs a folder\n");
+            return 2;
+        }
+        templates = editArgs.at(5);
+        editArgs.erase(editArgs.begin() + 4, editArgs.begin() + 6);
+    }
+    if (editArgs.size() >= 4 && editArgs.size() <= 5 && editArgs[1] == QLatin1String("edit") &&
+        editArgs[2] == QLatin1String("--canvas")) {
+        const QStringList& args = editArgs;
         QSize canvas;
         if (!parseCanvas(args[3], canvas)) {
             std::fprintf(stderr, "kstudio-tool: the canvas must be WIDTHxHEIGHT with positive numbers\n");
@@ -97,7 +112,7 @@ int main(int argc, char** argv)
         QTextStream in(&script);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return KStudio::EditScript::run(in, out, err) ? 0 : 1;
+        return KStudio::EditScript::run(in, out, err, templates) ? 0 : 1;
     }
     if (args.size() != 7 || args[1] != QLatin1String("value") || args[3] != QLatin1String("--canvas"))
         return usage();

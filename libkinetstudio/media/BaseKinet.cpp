@@ -1,0 +1,469 @@
+#include "libkinetstudio/media/BaseKinet.h"
+
+#include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
+#include "libkinetstudio/media/ClipEditor.h"
+
+#include "libcommon/audio/AudioMonitor.h"
+#include "libkinetengine/audio/AudioMixer.h"
+#include "libkinetengine/audio/linux/AudioRenderSDL.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/sources/MediaRegistry.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutexLocker>
+#include <QPainter>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+using namespace KStudio;
+
+namespace {
+
+QMutex* canvasMutex()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    return engine ? engine->canvasChangeMutex() : nullptr;
+}
+
+QList<BaseEditor*> displayObjects(SceneEditor* scene)
+{
+    QList<BaseEditor*> out;
+    for (BaseLayer* layer : scene->displayChildren())
+        if (auto* object = dynamic_cast<BaseEditor*>(layer))
+            out.append(object);
+    return out;
+}
+
+} // namespace
+
+BaseKinet::BaseKinet(MediaPreset& preset, bool playOnly) : MediaPreset(preset), m_playOnly(playOnly)
+{
+    m_typeName = QStringLiteral("Scene");
+}
+
+BaseKinet::~BaseKinet()
+{
+    m_loaded = 0;
+    if (m_sceneManager) {
+        SceneManager::destorySceneManager(m_sceneManager);
+        m_sceneManager = nullptr;
+    }
+    std::atomic_store(&m_sounds, std::shared_ptr<const SoundSet>());
+    m_savedTimings.clear();
+}
+
+SceneEditor* BaseKinet::scene() const
+{
+    return m_sceneManager ? m_sceneManager->currentScene() : nullptr;
+}
+
+void BaseKinet::setProjectGeometry()
+{
+    const int w = videoOutput()->width;
+    const int h = videoOutput()->height;
+    mediaInfo()->width = w;
+    mediaInfo()->height = h;
+    setBoundingRect(0, 0, w, h);
+    setDuration(mediaInfo()->duration);
+    m_bounds = QRect(0, 0, w, h);
+}
+
+void BaseKinet::createAudioBuffer()
+{
+    int bytes = kAudioBytes;
+    if (KinetEngine* engine = KinetEngine::instance()) {
+        if (AudioMixer* mixer = engine->audioMixer())
+            bytes = std::max(bytes, mixer->maxBlockBytes());
+        if (AudioRenderSDL* output = engine->audioOutput())
+            bytes = std::max(bytes, output->blockBytes());
+    }
+    if (!m_audioBuffer) {
+        m_audioBuffer = static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
+        m_audioBytes = m_audioBuffer ? bytes : 0;
+    } else {
+        std::memset(m_audioBuffer, 0, size_t(m_audioBytes.load()));
+        setAudioBlockBytes(bytes);
+    }
+}
+
+void BaseKinet::setAudioBlockBytes(int bytes)
+{
+    if (bytes <= m_audioBytes.load())
+        return;
+    auto* grown = static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
+    if (!grown)
+        return;
+    unsigned char* old = nullptr;
+    {
+        KinetEngine* engine = KinetEngine::instance();
+        QMutexLocker block(engine && engine->registry() ? engine->registry()->audioMutex() : nullptr);
+        old = m_audioBuffer;
+        m_audioBuffer = grown;
+        m_audioBytes = bytes;
+    }
+    std::free(old);
+}
+
+void BaseKinet::notifyOwners()
+{
+    forEachOwner([](InitializeCallback* owner) { owner->initializeCallback(); });
+}
+
+bool BaseKinet::newScene()
+{
+    m_enableVideo = true;
+    m_enableAudio = true;
+    m_manageTimeline = true;
+    setProjectGeometry();
+    if (!m_sceneManager)
+        m_sceneManager = SceneManager::createSceneManager(!m_playOnly);
+    m_sceneManager->afterLoadScene();
+    m_sceneManager->setSceneMedia(this);
+    GraphicsScene::setCanvasSize(QSize(mediaInfo()->width, mediaInfo()->height));
+    const QSize canvas = GraphicsScene::canvasSize();
+    SceneEditor* made = m_sceneManager->createScene(false, true, QSizeF(canvas));
+    m_sceneManager->setCurrentScene(made);
+    if (made) {
+        if (BaseEditor* parent = made->parentEditor())
+            parent->zIndexing();
+        made->setCurrentSceneFrame(made->startSceneFrame());
+    }
+    createAudioBuffer();
+    m_baseDuration = made ? made->duration() : 0;
+    setTimeScale(1.0);
+    m_loaded = 1;
+    notifyOwners();
+    return true;
+}
+
+bool BaseKinet::loadMedia(bool manageTimeline)
+{
+    m_enableVideo = true;
+    m_enableAudio = true;
+    m_manageTimeline = manageTimeline;
+    if (mediaInfo()->kind != EnumType::MediaScene)
+        return false;
+    setProjectGeometry();
+    if (!m_sceneManager)
+        m_sceneManager = SceneManager::createSceneManager(!m_playOnly);
+    m_sceneManager->setSceneMedia(this);
+    const QString path = mediaInfo()->url;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The shared canvas size is this project's only once its document loaded: a failed load
+    // leaves the other scenes of the library as they were.
+    const QSize previousCanvas = GraphicsScene::canvasSize();
+    GraphicsScene::setCanvasSize(QSize(mediaInfo()->width, mediaInfo()->height));
+    if (m_sceneManager->loadScene(path) != 1) {
+        GraphicsScene::setCanvasSize(previousCanvas);
+        return false;
+    }
+    file.close();
+
+    SceneEditor* chosen = nullptr;
+    RootEditor* root = m_sceneManager->rootEditor();
+    const QString last = root ? root->lastScene() : QString();
+    for (SceneEditor* candidate : m_sceneManager->sceneList())
+        if (candidate && candidate->name() == last)
+            chosen = candidate;
+    if (!chosen && root) {
+        const QList<BaseLayer*> children = root->children(AnimationTypes(AnimationAll));
+        for (BaseLayer* child : children)
+            if ((chosen = dynamic_cast<SceneEditor*>(child)))
+                break;
+    }
+    if (!chosen)
+        return false; // a document without a scene plays nothing
+    m_sceneManager->setCurrentScene(chosen);
+    chosen->setCurrentSceneFrame(chosen->startSceneFrame());
+    createAudioBuffer();
+    if (m_manageTimeline) {
+        m_baseDuration = chosen->duration();
+        setTimeScale(1.0);
+    }
+    m_loaded = 1;
+    notifyOwners();
+    return true;
+}
+
+void BaseKinet::setTimeScale(double scale)
+{
+    QMutexLocker lock(canvasMutex());
+    if (scale == m_timeScale)
+        return;
+    m_timeScale = scale;
+    SceneEditor* current = scene();
+    if (!current)
+        return;
+    const int D = m_baseDuration;
+    const int f = scale > 0.5 ? 1 : 0;
+    current->setDuration(qRound(D * scale));
+    current->setEndSceneFrame(qRound(D * scale) - f);
+    current->setCurrentSceneFrame(0);
+    RootEditor* root = m_sceneManager->rootEditor();
+    if (!root || root->sceneType() != 1)
+        m_savedTimings.clear();
+    if (m_savedTimings.isEmpty()) {
+        // Each keyframe's frame at scale 1 is the one it stood on when the player first saw
+        // it, which for the scene's own keyframes is the load's setTimeScale(1.0).
+        QHash<BaseKeyframeEditor*, int> seen;
+        for (BaseEditor* object : displayObjects(current)) {
+            if (object->isKeyframeType())
+                continue;
+            ObjectTiming timing{object, D, {}};
+            for (BaseLayer* layer : object->keyframes(1, false))
+                if (auto* keyframe = dynamic_cast<BaseKeyframeEditor*>(layer)) {
+                    const int frame = m_loadedFrames.value(keyframe, keyframe->keyframe());
+                    seen.insert(keyframe, frame);
+                    timing.keyframes.append(KeyframeTiming{keyframe, frame});
+                }
+            m_savedTimings.append(timing);
+        }
+        m_loadedFrames = seen;
+    }
+    for (const ObjectTiming& timing : m_savedTimings) {
+        timing.object->setEndFrame(qRound(timing.duration * scale) - f);
+        for (const KeyframeTiming& k : timing.keyframes)
+            k.keyframe->setKeyframe(qRound(k.frame * scale));
+    }
+}
+
+bool BaseKinet::decodeVideo(const TimeStamp* stamp)
+{
+    if (!m_loaded.load())
+        return true;
+    const int w = mediaInfo()->width;
+    const int h = mediaInfo()->height;
+    if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
+        delete m_texture;
+        m_texture = new GLTexture;
+        m_texture->createFbo(w, h, nullptr, GL_RGBA, GL_RGBA);
+        m_texture->setEnableTexture(true);
+        if (m_sceneManager)
+            m_sceneManager->sceneFrameBuffer = m_texture->textureFbo();
+    }
+    render(stamp ? stamp->frameRate : 0.0, false);
+    return true;
+}
+
+void BaseKinet::render(double fps, bool)
+{
+    SceneEditor* current = scene();
+    if (!current)
+        return;
+    int* refresh = updateRequest();
+    if (current->isAnimation()) {
+        const int frame = current->currentSceneFrame();
+        for (BaseEditor* object : displayObjects(current))
+            object->render(frame, 1, false, refresh[0] > 0);
+    }
+    KinetEngine* engine = KinetEngine::instance();
+    TextureManager* textures = engine ? engine->textureManager() : nullptr;
+    GLFramebufferObject* samples = textures ? textures->sceneSamplesFbo() : nullptr;
+    if (samples && m_texture && m_texture->textureFbo()) {
+        const int sw = samples->width();
+        const int sh = samples->height();
+        samples->bind();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        samples->release();
+        current->setEnableEffect(true);
+        if (QGraphicsScene* canvas = current->graphicsScene()) {
+            const QSize size = GraphicsScene::canvasSize();
+            QPainter painter(samples);
+            canvas->render(&painter, QRectF(0, 0, sw, sh), QRectF(0, 0, size.width(), size.height()),
+                           Qt::KeepAspectRatio);
+            painter.end();
+        }
+        textures->blitFramebuffer(m_texture->textureFbo(), QRect(0, sh, sw, -sh), samples, QRect(0, 0, sw, sh),
+                                  textures->tempFbos(0));
+    }
+    if (refresh[0] > 0)
+        --refresh[0];
+    publishSounds(current);
+    if (playState() == 2 && fps > 0)
+        step(current, fps);
+}
+
+void BaseKinet::step(SceneEditor* current, double fps)
+{
+    const QList<IPlayStatusCallback*> listeners = callbacks();
+    auto position = [&](double seconds) {
+        for (IPlayStatusCallback* c : listeners)
+            c->positionCallback(seconds, false);
+    };
+    auto ended = [&] {
+        for (IPlayStatusCallback* c : listeners)
+            c->endPlayCallback();
+    };
+    if (current->isAnimation()) {
+        const int frame = current->currentSceneFrame();
+        if (!m_playReverse.load()) {
+            if (frame < current->endSceneFrame()) {
+                current->setCurrentSceneFrame(frame + 1);
+                position((frame + 1) / fps);
+            } else {
+                stop();
+                ended();
+            }
+        } else if (frame > current->startSceneFrame()) {
+            current->setCurrentSceneFrame(frame - 1);
+            position((frame - 1) / fps);
+        } else {
+            stop();
+            ended();
+        }
+    } else if (duration() > m_elapsed) {
+        m_elapsed += 1.0 / fps;
+        position(m_elapsed);
+    } else {
+        stop();
+        m_elapsed = 0.0;
+        ended();
+    }
+}
+
+void BaseKinet::publishSounds(SceneEditor* current)
+{
+    // Gathered into a buffer kept across frames; a new snapshot is made only when the set
+    // changed, so a steady scene allocates nothing per frame.
+    std::vector<Media*>& sources = m_gathering;
+    sources.clear();
+    bool anySource = false;
+    for (BaseLayer* layer : current->displayChildren()) {
+        auto* object = dynamic_cast<BaseEditor*>(layer);
+        Media* source = object ? object->media() : nullptr;
+        if (!source)
+            continue;
+        anySource = true;
+        if (object->isSound() && std::find(sources.begin(), sources.end(), source) == sources.end())
+            sources.push_back(source);
+    }
+    const bool gather = playState() == 2 || mediaInfo()->live || current->isLive() || anySource ||
+                        current->isVirtualTexture();
+    const std::shared_ptr<const SoundSet> published = std::atomic_load(&m_sounds);
+    if (published && published->gather == gather && published->sources == sources)
+        return;
+    auto set = std::make_shared<SoundSet>();
+    set->gather = gather;
+    set->sources = sources;
+    std::atomic_store(&m_sounds, std::shared_ptr<const SoundSet>(std::move(set)));
+}
+
+void BaseKinet::decodeAudio(int bytes)
+{
+    if (!scene() || !m_audioBuffer || bytes <= 0)
+        return;
+    const int capacity = m_audioBytes.load();
+    std::memset(m_audioBuffer, 0, size_t(capacity));
+    const std::shared_ptr<const SoundSet> sounds = std::atomic_load(&m_sounds);
+    if (!sounds || !sounds->gather) {
+        m_mixedSources = 0;
+        return;
+    }
+    // Only sources the engine still lists: one given back meanwhile is skipped (the engine
+    // deletes a source only once the audio block in progress has ended).
+    KinetEngine* engine = KinetEngine::instance();
+    const QList<Media*> listed = engine && engine->registry() ? engine->registry()->mediaList() : QList<Media*>();
+    int mixed = 0;
+    for (Media* source : sounds->sources) {
+        if (!listed.contains(source))
+            continue;
+        unsigned char* from = source->audioBuffer();
+        if (!from)
+            continue;
+        int sourceBytes = kSourceAudioBytes;
+        if (auto* player = dynamic_cast<BaseKinet*>(source))
+            sourceBytes = player->audioBufferBytes();
+        const int n = std::min({bytes, capacity, sourceBytes});
+        SDL_MixAudioFormat(m_audioBuffer, from, AUDIO_S16LSB, Uint32(n), source->volume());
+        ++mixed;
+    }
+    m_mixedSources = mixed;
+    if (AudioMonitor* monitor = audioMonitor())
+        monitor->processing(m_audioBuffer, unsigned(std::min(bytes, capacity)));
+}
+
+void BaseKinet::play(bool reverse)
+{
+    m_playReverse = reverse;
+    if (playState() == 2)
+        return;
+    SceneEditor* current = scene();
+    if (current) {
+        if (m_manageTimeline && current->currentSceneFrame() == current->endSceneFrame())
+            current->setCurrentSceneFrame(0);
+        for (BaseEditor* object : displayObjects(current))
+            if (object->editorType() == 206)
+                if (auto* clip = dynamic_cast<ClipEditor*>(object))
+                    clip->play();
+    }
+    m_playState = 2;
+}
+
+void BaseKinet::pause()
+{
+    m_playState = 1;
+}
+
+void BaseKinet::stop()
+{
+    m_playState = 0;
+}
+
+void BaseKinet::addPlayStatusCallback(IPlayStatusCallback* callback)
+{
+    QMutexLocker lock(&m_callbackMutex);
+    if (callback && !m_playStatusCallbacks.contains(callback))
+        m_playStatusCallbacks.append(callback);
+}
+
+void BaseKinet::removePlayStatusCallback(IPlayStatusCallback* callback)
+{
+    QMutexLocker lock(&m_callbackMutex);
+    m_playStatusCallbacks.removeAll(callback);
+}
+
+QList<IPlayStatusCallback*> BaseKinet::callbacks() const
+{
+    QMutexLocker lock(&m_callbackMutex);
+    return m_playStatusCallbacks;
+}
+
+bool BaseKinet::setCurrentScene(const QString& name)
+{
+    if (!m_sceneManager)
+        return false;
+    for (SceneEditor* candidate : m_sceneManager->sceneList()) {
+        if (!candidate || candidate->name() != name)
+            continue;
+        m_sceneManager->setCurrentScene(candidate);
+        candidate->setCurrentSceneFrame(candidate->startSceneFrame());
+        // A player on air only plays: its file (perhaps a template or a package) stays as it is.
+        return m_playOnly ? true : saveScene();
+    }
+    return false;
+}
+
+bool BaseKinet::saveScene()
+{
+    if (!m_sceneManager)
+        return false;
+    const double scale = m_timeScale;
+    setTimeScale(1.0);
+    const bool saved = m_sceneManager->saveScene(QString());
+    setTimeScale(scale);
+    return saved;
+}

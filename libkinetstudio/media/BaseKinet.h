@@ -1,0 +1,136 @@
+#pragma once
+// The scene player: a studio document played as an engine source (kind 512). Each engine frame
+// it renders the document's current scene into its own texture, steps the scene's frame while
+// it plays, and reports the play position and the end of play; in the engine's audio callback
+// it mixes the sound of the sources shown in the scene into its own buffer.
+//
+// Threads: construction, newScene, loadMedia, setTimeScale, setCurrentScene, saveScene, play and
+// the destructor on the user-interface thread (the owner calls newScene or loadMedia before it
+// hands the player to the engine); decodeVideo and render on the engine's processing thread,
+// under the canvas-change mutex with the processing context current; decodeAudio on the audio
+// thread. The audio thread mixes from a snapshot of the scene's sound sources that the
+// processing thread publishes each frame under the canvas-change mutex, and mixes only
+// sources still listed by the engine; the audio buffer grows to the engine's block size while
+// no block is in progress. The play-status listeners are guarded by a mutex of their own.
+
+#include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/sources/Media.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace KStudio {
+class BaseEditor;
+class BaseKeyframeEditor;
+class SceneEditor;
+class SceneManager;
+} // namespace KStudio
+
+class BaseKinet : public Media, public MediaPreset {
+public:
+    // The audio buffer's smallest size, in bytes.
+    static constexpr int kAudioBytes = 6400;
+    // What every engine source's own audio buffer holds at least, in bytes.
+    static constexpr int kSourceAudioBytes = 6400;
+
+    BaseKinet(MediaPreset& preset, bool playOnly);
+    ~BaseKinet() override;
+    BaseKinet(const BaseKinet&) = delete;
+    BaseKinet& operator=(const BaseKinet&) = delete;
+
+    // An empty project of one scene; always true.
+    bool newScene();
+    // Opens the project file of the media path; false (nothing shared changed) when the
+    // preset is not a scene, the file cannot be read or its document not loaded.
+    bool loadMedia(bool manageTimeline) override;
+    MediaPreset* mediaPreset() override { return this; }
+
+    KStudio::SceneEditor* scene() const;
+    KStudio::SceneManager* sceneManager() const { return m_sceneManager; }
+
+    // Stretches the current scene's timing (duration, end frames, keyframes) by scale,
+    // measured from the timing at load.
+    void setTimeScale(double scale);
+    double timeScale() const { return m_timeScale; }
+    int baseDuration() const { return m_baseDuration; }
+    double elapsed() const { return m_elapsed; }
+    bool isLoaded() const { return m_loaded.load() != 0; }
+    bool isPlayOnly() const { return m_playOnly; }
+
+    bool decodeVideo(const TimeStamp* stamp) override;
+    // Paints the current scene into the texture and steps its frame while playing.
+    void render(double fps, bool);
+    void decodeAudio(int bytes) override;
+    void play(bool reverse) override;
+    void pause() override;
+    void stop() override;
+    double duration() const override { return Media::duration(); }
+    void addPlayStatusCallback(IPlayStatusCallback* callback) override;
+    void removePlayStatusCallback(IPlayStatusCallback* callback) override;
+    const QRect& boundingRect() const override { return m_bounds; }
+    int width() override { return 0; }
+    int height() override { return 0; }
+    double fps() override { return 0.0; }
+
+    // Makes the scene of that name current at its start frame; a player that edits saves
+    // the document. False when no scene has that name, or when the save failed.
+    bool setCurrentScene(const QString& name);
+    // Saves the document to its file with the timing of scale 1; the save's result.
+    bool saveScene();
+
+    // Grows the audio buffer to hold blocks of bytes (user-interface thread; waits for an
+    // audio block in progress). The buffer never shrinks.
+    void setAudioBlockBytes(int bytes);
+    int audioBufferBytes() const { return m_audioBytes.load(); }
+    // Sources the last audio block mixed.
+    int mixedSources() const { return m_mixedSources.load(); }
+
+private:
+    struct KeyframeTiming {
+        KStudio::BaseKeyframeEditor* keyframe;
+        int frame;
+    };
+    struct ObjectTiming {
+        KStudio::BaseEditor* object;
+        int duration;
+        QList<KeyframeTiming> keyframes;
+    };
+    // What the audio thread mixes: each source once, and whether the scene gathers at all.
+    struct SoundSet {
+        bool gather = false;
+        std::vector<Media*> sources;
+    };
+
+    void setProjectGeometry();
+    void createAudioBuffer();
+    void notifyOwners();
+    // Processing thread, under the canvas-change mutex.
+    void publishSounds(KStudio::SceneEditor* scene);
+    void step(KStudio::SceneEditor* scene, double fps);
+    QList<IPlayStatusCallback*> callbacks() const;
+
+    KStudio::SceneManager* m_sceneManager = nullptr;
+    mutable QMutex m_callbackMutex;
+    QList<IPlayStatusCallback*> m_playStatusCallbacks;
+    std::atomic<bool> m_playReverse{false};
+    std::atomic<int> m_loaded{0};
+    QRect m_bounds;
+    double m_timeScale = 0.0;
+    int m_baseDuration = 0;
+    QList<ObjectTiming> m_savedTimings;
+    QHash<KStudio::BaseKeyframeEditor*, int> m_loadedFrames; // frames at scale 1
+    double m_elapsed = 0.0;
+    bool m_manageTimeline = false;
+    bool m_playOnly;
+    std::atomic<int> m_audioBytes{0};
+    std::shared_ptr<const SoundSet> m_sounds;
+    std::vector<Media*> m_gathering; // processing thread
+    std::atomic<int> m_mixedSources{0};
+};
