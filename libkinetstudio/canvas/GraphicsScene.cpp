@@ -1,22 +1,63 @@
 #include "libkinetstudio/canvas/GraphicsScene.h"
 
+#include "libkinetstudio/canvas/DrawUtils.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/ObjectTypes.h"
 #include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/tools/snapping/ObjectGuides.h"
 
+#include <QDebug>
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 namespace KStudio {
 
 namespace {
+
 QSize g_canvasSize(-1, -1);
+
+constexpr int PositionChannel = 305;
+
+IViewManager* hostViewManager()
+{
+    LibKinetStudio* library = LibKinetStudio::instance();
+    return library ? library->viewManager() : nullptr;
+}
+
+IGraphicsView* hostView()
+{
+    LibKinetStudio* library = LibKinetStudio::instance();
+    return library ? library->graphicsView() : nullptr;
+}
+
+BaseEditor* objectOf(QGraphicsItem* item)
+{
+    return dynamic_cast<BaseEditor*>(item);
+}
+
+bool isObjectTool(int tool)
+{
+    return tool == ToolSelect || tool == ToolEditPoint || tool == ToolEditGradient;
+}
+
 } // namespace
 
 GraphicsScene::GraphicsScene(SceneManager* manager, QObject* parent) : QGraphicsScene(parent), m_manager(manager)
 {
     setItemIndexMethod(QGraphicsScene::NoIndex);
     setFrameSize(g_canvasSize);
+    m_selectionLink = connect(this, &QGraphicsScene::selectionChanged, this, &GraphicsScene::selectionChanged);
+}
+
+GraphicsScene::~GraphicsScene()
+{
+    qDebug() << "destory GraphicsScene";
 }
 
 void GraphicsScene::setFrameSize(const QSize& size)
@@ -26,19 +67,7 @@ void GraphicsScene::setFrameSize(const QSize& size)
     setSceneRect(-w, -h, 3 * w, 3 * h);
 }
 
-void GraphicsScene::drawBackground(QPainter* painter, const QRectF& rect)
-{
-    SceneEditor* scene = m_manager ? m_manager->currentScene() : nullptr;
-    if (!scene || scene->brush() == QBrush())
-        return;
-    painter->save();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(scene->brush());
-    painter->drawRect(rect);
-    painter->restore();
-}
-
-QSize GraphicsScene::canvasSize()
+QSize& GraphicsScene::canvasSize()
 {
     return g_canvasSize;
 }
@@ -48,6 +77,16 @@ void GraphicsScene::setCanvasSize(const QSize& size)
     g_canvasSize = size;
 }
 
+bool GraphicsScene::isCanvasSizeValid()
+{
+    return g_canvasSize.width() > 0 && g_canvasSize.height() > 0;
+}
+
+QRect GraphicsScene::canvasRect()
+{
+    return QRect(0, 0, g_canvasSize.width(), g_canvasSize.height());
+}
+
 QMatrix GraphicsScene::saveForMatrix()
 {
     return QMatrix(1.0 / g_canvasSize.width(), 0, 0, 1.0 / g_canvasSize.height(), 0, 0);
@@ -55,57 +94,87 @@ QMatrix GraphicsScene::saveForMatrix()
 
 QMatrix GraphicsScene::loadForMatrix()
 {
-    return QMatrix(g_canvasSize.width(), 0, 0, g_canvasSize.height(), 0, 0);
+    return QMatrix(double(g_canvasSize.width()), 0, 0, double(g_canvasSize.height()), 0, 0);
 }
 
-namespace {
-
-bool isCanvasObject(BaseEditor* editor)
+Guide& GraphicsScene::lastSnapGuide()
 {
-    const int type = editor->editorType();
-    return type != EditorScene && type != EditorGroup && type != EditorMultiSelection && type != EditorEffect &&
-           type < EditorKeyframeManager;
+    static Guide guide;
+    return guide;
 }
 
-// The canvas objects of the scene, without the contents of keyframe managers.
-void collectObjects(BaseEditor* parent, QList<BaseEditor*>& out)
+RootEditor* GraphicsScene::rootEditor() const
 {
-    for (BaseLayer* layer : parent->childList()) {
-        auto* editor = dynamic_cast<BaseEditor*>(layer);
-        if (!editor || editor->editorType() >= EditorKeyframeManager)
+    return m_manager ? m_manager->rootEditor() : nullptr;
+}
+
+QBrush GraphicsScene::brush() const
+{
+    SceneEditor* scene = m_manager ? m_manager->currentScene() : nullptr;
+    return scene ? scene->brush() : QBrush(Qt::NoBrush);
+}
+
+void GraphicsScene::disConnect()
+{
+    disconnect(m_selectionLink);
+}
+
+void GraphicsScene::selectionChanged()
+{
+    if (IGraphicsView* view = hostView())
+        view->selectionChanged();
+}
+
+void GraphicsScene::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    SceneEditor* scene = m_manager ? m_manager->currentScene() : nullptr;
+    if (!scene || scene->brush() == QBrush(Qt::NoBrush))
+        return;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(scene->brush());
+    painter->drawRect(rect);
+    painter->restore();
+}
+
+QList<BaseLayer*> GraphicsScene::selectedLayers()
+{
+    QList<BaseEditor*> selected;
+    for (QGraphicsItem* item : selectedItems())
+        if (BaseEditor* object = objectOf(item))
+            selected.append(object);
+    QList<BaseLayer*> result;
+    for (BaseEditor* object : selected) {
+        BaseEditor* parent = object->parentEditor();
+        if (parent && selected.contains(parent))
             continue;
-        if (isCanvasObject(editor))
-            out.append(editor);
-        collectObjects(editor, out);
+        result.append(object);
     }
-}
-
-} // namespace
-
-QList<BaseEditor*> GraphicsScene::unSelectedLayers(SceneEditor* scene)
-{
-    QList<BaseEditor*> objects;
-    QList<BaseEditor*> result;
-    if (!scene)
-        return result;
-    collectObjects(scene, objects);
-    for (BaseEditor* object : objects)
-        if (!object->isSelected())
-            result.append(object);
     return result;
 }
 
-QRectF GraphicsScene::selectedBoundingRect(SceneEditor* scene)
+QList<BaseLayer*> GraphicsScene::unSelectedLayers()
 {
-    QList<BaseEditor*> objects;
-    QRectF united;
-    if (!scene)
-        return united;
-    collectObjects(scene, objects);
-    for (BaseEditor* object : objects)
-        if (object->isSelected())
-            united = united.united(originalSceneRect(object));
-    return united;
+    QList<BaseLayer*> result;
+    for (QGraphicsItem* item : items(Qt::DescendingOrder)) {
+        BaseEditor* object = objectOf(item);
+        if (!object || item->isSelected())
+            continue;
+        const int type = object->editorType();
+        if (type == EditorKeyframeManager || type == EditorScene || type == EditorGroup || type > EditorKeyframeManager)
+            continue;
+        result.append(object);
+    }
+    for (QGraphicsItem* item : selectedItems()) {
+        BaseEditor* object = objectOf(item);
+        if (!object)
+            continue;
+        QList<BaseLayer*> inside;
+        object->recursiveChildren(inside);
+        for (BaseLayer* child : inside)
+            result.removeOne(child);
+    }
+    return result;
 }
 
 QRectF GraphicsScene::originalSceneRect(BaseEditor* object)
@@ -114,6 +183,131 @@ QRectF GraphicsScene::originalSceneRect(BaseEditor* object)
     const QRectF rect = object->sceneBoundingRect();
     object->setOriginalBoundingRect(false);
     return rect;
+}
+
+QRectF GraphicsScene::boundingRect()
+{
+    QRectF united;
+    for (BaseLayer* layer : selectedLayers())
+        united = united.united(originalSceneRect(static_cast<BaseEditor*>(layer)));
+    return united.isNull() ? QRectF(0, 0, 0, 0) : united;
+}
+
+QList<BaseEditor*> GraphicsScene::unSelectedLayers(SceneEditor* scene)
+{
+    QList<BaseEditor*> result;
+    GraphicsScene* canvas = scene ? scene->graphicsScene() : nullptr;
+    if (!canvas)
+        return result;
+    for (BaseLayer* layer : canvas->unSelectedLayers())
+        result.append(static_cast<BaseEditor*>(layer));
+    return result;
+}
+
+QRectF GraphicsScene::selectedBoundingRect(SceneEditor* scene)
+{
+    GraphicsScene* canvas = scene ? scene->graphicsScene() : nullptr;
+    return canvas ? canvas->boundingRect() : QRectF();
+}
+
+void GraphicsScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    m_selectionDrag = !selectedItems().isEmpty();
+}
+
+void GraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    m_selectionDrag = false;
+    IViewManager* manager = hostViewManager();
+    if (manager && manager->isDynamicGuides())
+        manager->setContainGuides(QList<Guide>());
+}
+
+void GraphicsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseMoveEvent(event);
+    snapSelection();
+}
+
+void GraphicsScene::snapSelection()
+{
+    IViewManager* manager = hostViewManager();
+    IGraphicsView* view = hostView();
+    if (!manager || !view)
+        return;
+    if (!m_selectionDrag || !isObjectTool(view->toolType()) || selectedItems().isEmpty() || !manager->isSnap())
+        return;
+    bool moving = false;
+    for (QGraphicsItem* item : selectedItems())
+        if (BaseEditor* object = objectOf(item))
+            moving = moving || object->trackerStatus() == TrackerItem::StatusMove;
+    if (!moving)
+        return;
+
+    RootEditor* root = rootEditor();
+    SceneEditor* scene = m_manager ? m_manager->currentScene() : nullptr;
+    QList<Guide> candidates;
+    QList<Guide> objectGuides;
+    QList<Guide> defaultGuides;
+    if (manager->isGrid() && root)
+        candidates.append(root->defaultGrid());
+    if (manager->isShowGuides() && scene)
+        candidates.append(scene->guides());
+    if (manager->isDynamicGuides()) {
+        if (root)
+            defaultGuides = root->defaultGuides();
+        candidates.append(defaultGuides);
+        for (BaseLayer* layer : unSelectedLayers())
+            objectGuides.append(objectEdgeGuides(originalSceneRect(static_cast<BaseEditor*>(layer))));
+        candidates.append(objectGuides);
+    }
+    if (candidates.isEmpty())
+        return;
+
+    Guide& last = lastSnapGuide();
+    candidates.removeOne(last);
+    candidates.append(last);
+
+    const QRectF bounds = boundingRect();
+    const QPointF p = bounds.topLeft();
+    QList<Guide> hits;
+    const QPointF q =
+        DrawUtils::guidesCheck(candidates, p, QRectF(0, 0, bounds.width(), bounds.height()), manager->gridSize(), &hits);
+
+    // A selection whose rectangle starts at the origin snaps like any other: whether guides were
+    // hit decides, not where the selection lies.
+    if (!hits.isEmpty()) {
+        const QPointF d = q - p;
+        for (BaseLayer* layer : selectedLayers()) {
+            auto* object = static_cast<BaseEditor*>(layer);
+            QPointF step = d;
+            if (BaseEditor* parent = object->parentEditor()) {
+                const QTransform t = parent->sceneTransform();
+                if (t.m11() != 0)
+                    step.setX(step.x() / t.m11());
+                if (t.m22() != 0)
+                    step.setY(step.y() / t.m22());
+            }
+            object->setPos(object->pos() + step);
+            if (auto* node = dynamic_cast<NodeEditor*>(object))
+                node->setPosition(object->pos());
+            object->addKeyframe(PositionChannel, false);
+        }
+    }
+
+    QList<Guide> shown = hits;
+    if (!shown.isEmpty())
+        last = shown.last();
+    const QRectF after = shown.isEmpty() ? QRectF() : boundingRect();
+    for (Guide& guide : shown) {
+        if (objectGuides.contains(guide))
+            guide.indicatorRect = after;
+        else if (defaultGuides.contains(guide))
+            guide.indicatorRect = QRectF(0, 0, g_canvasSize.width(), g_canvasSize.height());
+    }
+    manager->setContainGuides(shown);
 }
 
 } // namespace KStudio

@@ -24,11 +24,10 @@ float degrees(float radians)
     return float(double(radians) * 180.0 / M_PI);
 }
 
+// The crop gesture is held: the tracker has already moved the base rectangle.
 bool altAloneHeld()
 {
-    LibKinetStudio* library = LibKinetStudio::instance();
-    ISystemManager* host = library ? library->systemManager() : nullptr;
-    return host && host->isAltModifier();
+    return TrackerItem::isCropGesture();
 }
 
 GLFramebufferObject* newTarget(const QSize& size)
@@ -294,7 +293,7 @@ QRectF NodeEditor::calculateRect()
 QPainterPath NodeEditor::shape() const
 {
     if (const_cast<NodeEditor*>(this)->editorType() != EditorGroup)
-        return QGraphicsItem::shape();
+        return TrackerItem::shape();
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     path.addRect(const_cast<NodeEditor*>(this)->calculateRect());

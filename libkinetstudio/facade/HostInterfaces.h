@@ -3,7 +3,9 @@
 // view manager, its timeline and its actions. The host implements them and owns the objects.
 
 #include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/tools/canvas/ViewConverter.h"
 #include "libkinetstudio/values/FillStyle.h"
+#include "libkinetstudio/values/Guide.h"
 #include "libkinetstudio/values/StrokeStyle.h"
 
 #include <QFont>
@@ -14,6 +16,7 @@
 
 namespace KStudio {
 class BaseEditor;
+class BaseLayer;
 class PathShape;
 struct ObjectTemplateData;
 } // namespace KStudio
@@ -53,9 +56,34 @@ public:
     }
 };
 
+// The canvas tools of the studio view.
+enum TOOL_TYPE {
+    ToolSelect = 0,
+    ToolEditPoint = 1,
+    ToolEditGradient = 2,
+    ToolHand = 3,
+    ToolText = 4,
+    ToolRectangle = 5,
+    ToolEllipse = 6,
+    ToolPolygon = 7,
+    ToolStar = 8,
+    ToolCurve = 9,
+};
+
+// The studio's canvas view as the canvas items see it.
 class IGraphicsView {
 public:
     virtual ~IGraphicsView() = default;
+    virtual TOOL_TYPE toolType() { return ToolSelect; }
+    // The tool that was active before the current one (the hand tool keeps its drawing).
+    virtual TOOL_TYPE lastToolType() { return ToolSelect; }
+    virtual void setSelectTool(TOOL_TYPE) {}
+    // The host's reaction to a changed selection of the canvas scene.
+    virtual void selectionChanged() {}
+    virtual void contextMenu(const QList<KStudio::BaseLayer*>&) {}
+    virtual void createTextToShape(KStudio::BaseLayer*) {}
+    // The canvas delete command; (false, true) deletes the selected path points.
+    virtual void deleteSelectedObject(bool, bool) {}
 };
 
 // The canvas of the studio (addShape: the host builds an object from the finished path during
@@ -66,6 +94,20 @@ public:
     virtual void changedGuides() = 0;
     // Refreshes the studio's timeline (the keyframes' selection followed the canvas).
     virtual void updateTimeLine() {}
+    using KStudio::CanvasBase::gridSize;
+    // The snapping distance in scene units: 8 view pixels at the view's zoom.
+    virtual double gridSize() const
+    {
+        const KStudio::ViewConverter* converter = viewConverter();
+        const double zoom = converter ? converter->zoom() : 1.0;
+        return zoom > 0 ? 8.0 / zoom : 8.0;
+    }
+    // The snap guides the canvas shows (drawn while dynamic guides are on); empty removes them.
+    virtual void setContainGuides(const QList<KStudio::Guide>& guides) { m_containGuides = guides; }
+    const QList<KStudio::Guide>& containGuides() const { return m_containGuides; }
+
+private:
+    QList<KStudio::Guide> m_containGuides;
 };
 
 // A layer that the studio timeline plays, seeks and resets with the scene.

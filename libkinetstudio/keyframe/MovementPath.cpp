@@ -4,9 +4,9 @@
 
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
 
+#include "libkinetstudio/canvas/DrawUtils.h"
 #include "libkinetstudio/editors/PathGeometry.h"
 #include "libkinetstudio/editors/SceneEditor.h"
-#include "libkinetstudio/keyframe/Bezier.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
@@ -165,44 +165,7 @@ void KeyframeManagerEditor::renderCurrentFrame()
 
 void KeyframeManagerEditor::rebuildKinetPaths()
 {
-    struct Record {
-        QPointF point, in, out;
-    };
-    QList<Record> records;
-    const QPainterPath outline = m_pathShape->outline();
-    for (int i = 0; i < outline.elementCount(); ++i) {
-        const QPainterPath::Element e = outline.elementAt(i);
-        const QPointF p(e.x, e.y);
-        if (e.isMoveTo()) {
-            records.append({p, p, p});
-        } else if (e.isLineTo()) {
-            if (!records.isEmpty())
-                records.last().out = records.last().point;
-            records.append({p, p, p});
-        } else if (e.isCurveTo() && i + 2 < outline.elementCount()) {
-            const QPointF c2(outline.elementAt(i + 1).x, outline.elementAt(i + 1).y);
-            const QPointF end(outline.elementAt(i + 2).x, outline.elementAt(i + 2).y);
-            if (!records.isEmpty())
-                records.last().out = p;
-            records.append({end, c2, c2});
-            i += 2;
-        }
-    }
-    Bezier bezier;
-    auto segment = [&](const Record& a, const Record& b) {
-        QPolygonF polygon;
-        bezier.curve(polygon, a.point.x(), a.point.y(), a.out.x(), a.out.y(), b.in.x(), b.in.y(), b.point.x(),
-                     b.point.y());
-        QPainterPath path;
-        path.addPolygon(polygon);
-        return path;
-    };
-    QList<QPainterPath> paths;
-    if (records.size() == 1)
-        paths.append(segment(records.first(), records.first()));
-    for (int j = 0; j + 1 < records.size(); ++j)
-        paths.append(segment(records[j], records[j + 1]));
-    m_kinetPaths = paths;
+    m_kinetPaths = DrawUtils::kinetPath(m_pathShape.get());
 }
 
 void KeyframeManagerEditor::reversePath()

@@ -207,14 +207,14 @@ TEST_F(SceneSnapping, GuideRecordsDefaultGuidesAndObjectEdges)
     const QList<Guide> edges = objectEdgeGuides(QRectF(300, 200, 100, 60));
     EXPECT_EQ(hits[0], edges[0]);
     EXPECT_EQ(hits[1], edges[3]);
-    EXPECT_EQ(hits[0].targetRect, QRectF(0, 0, 10, 10)); // the dragged selection
+    EXPECT_EQ(hits[0].indicatorRect, QRectF(0, 0, 10, 10)); // the dragged selection
 
     // The canvas centre is a default guide, reaching across the canvas.
     p = guide->snap(dragged, QPointF(955, 20), Qt::NoModifier, SnapGuide::SnapGuideLine);
     EXPECT_EQ(p, QPointF(960, 20));
     lines = static_cast<LineGuideSnapStrategy*>(guide->currentStrategy());
     ASSERT_EQ(lines->hitGuides().size(), 1);
-    EXPECT_EQ(lines->hitGuides()[0].targetRect, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(lines->hitGuides()[0].indicatorRect, QRectF(0, 0, 1920, 1080));
 
     // A scene guide record counts while guides are shown; without dynamic guides only it is left.
     Guide record;

@@ -16,7 +16,7 @@ struct Guide {
     QPointF position; // pixels
     bool switches[5] = {true, true, true, true, true};
     QRectF rect; // the object a snapping guide came from; not stored
-    QRectF targetRect; // the dragged objects a hit guide reaches to; not stored, not compared
+    QRectF indicatorRect; // the dragged objects a hit guide reaches to; not stored, not compared
 };
 
 } // namespace KStudio

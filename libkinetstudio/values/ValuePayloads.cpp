@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 
 namespace KStudio::Payload {
@@ -54,6 +55,18 @@ void readGeometry(QDataStream& s, QList<GeometryList>& geometry)
 {
     // A point is 54 bytes.
     readList(s, geometry, 4, [](QDataStream& in, GeometryList& sub) { readList(in, sub, 54, readGeometryData); });
+    // Files may hold empty subpaths, which no outline can be made of; a coordinate that is not
+    // finite makes the whole value unusable.
+    geometry.erase(std::remove_if(geometry.begin(), geometry.end(), [](const GeometryList& sub) { return sub.isEmpty(); }),
+                   geometry.end());
+    auto finite = [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
+    for (const GeometryList& sub : geometry)
+        for (const GeometryData& d : sub)
+            if (!finite(d.point) || !finite(d.controlPoint1) || !finite(d.controlPoint2)) {
+                geometry.clear();
+                s.setStatus(QDataStream::ReadCorruptData);
+                return;
+            }
 }
 
 void writeGuides(QDataStream& s, const QList<Guide>& guides)

@@ -15,7 +15,7 @@ Guide makeGuide(int orientation, const QPointF& position, bool left, bool right,
     const bool flags[5] = {left, right, top, bottom, centre};
     std::copy(flags, flags + 5, g.switches);
     g.rect = source;
-    g.targetRect = QRectF();
+    g.indicatorRect = QRectF();
     return g;
 }
 

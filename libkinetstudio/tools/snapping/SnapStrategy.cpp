@@ -225,9 +225,9 @@ bool LineGuideSnapStrategy::snap(BaseEditor* editor, const QPointF& mousePositio
         const QSize canvasSize = GraphicsScene::canvasSize();
         for (Guide& hit : m_hitGuides) {
             if (objectGuides.contains(hit))
-                hit.targetRect = selection;
+                hit.indicatorRect = selection;
             else if (defaultGuides.contains(hit))
-                hit.targetRect = QRectF(0, 0, canvasSize.width(), canvasSize.height());
+                hit.indicatorRect = QRectF(0, 0, canvasSize.width(), canvasSize.height());
         }
     }
 
