@@ -512,7 +512,7 @@ void TrackerItem::drawTracker(QPainter* painter, const QTransform& world)
     }
     if (self && isShapeKind(self->editorType()) && self->isExported()) {
         auto* shape = dynamic_cast<ShapeEditor*>(self);
-        const int chosen = shape ? shape->virtualPreset().corner : -1;
+        const int chosen = shape ? shape->virtualPreset().placement : -1;
         painter->setPen(Qt::NoPen);
         const double box = m_presetBoxSize - 5;
         for (int i = 0; i < 4; ++i) {

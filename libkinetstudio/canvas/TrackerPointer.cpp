@@ -337,7 +337,7 @@ void TrackerItem::pressSelected(QGraphicsSceneMouseEvent* event, bool tilt)
                 if (!m_info.presetBoxes[d].contains(p))
                     continue;
                 VirtualPreset preset = shape->virtualPreset();
-                preset.corner = preset.corner == d ? -1 : d;
+                preset.placement = preset.placement == d ? -1 : d;
                 if (UndoManager* undo = UndoManager::instance()) {
                     undo->beginCollection(QStringLiteral("VirtualPreset Object"));
                     shape->setVirtualPreset(preset);
