@@ -16,8 +16,10 @@
 #include "libkinetengine/sources/Media.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGLWidget>
 #include <QMutex>
+#include <QThread>
 #include <QWaitCondition>
 #include <benchmark/benchmark.h>
 
@@ -175,5 +177,22 @@ public:
     QWaitCondition condition;
     int finished = 0;
 };
+
+// One hand-paced frame: pulses the engine until it has rendered a frame (20 s at most), then
+// waits for view to count it as finished frame number done + 1; done counts the frames rendered.
+inline bool renderNextFrame(KinetEngine& engine, CountingView& view, int& done)
+{
+    const qint64 before = engine.framesRendered();
+    QElapsedTimer clock;
+    clock.start();
+    while (engine.framesRendered() == before) {
+        engine.timerCallback();
+        for (int i = 0; i < 2000 && engine.framesRendered() == before; ++i)
+            QThread::usleep(100);
+        if (clock.elapsed() > 20000)
+            return false;
+    }
+    return view.waitFor(++done);
+}
 
 } // namespace enginebench

@@ -8,7 +8,6 @@
 #include "libcommon/timing/RenderAnalysis.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,18 +80,9 @@ void BM_FrameLoop(benchmark::State& state)
     std::vector<double> wallMs;
     int done = 0;
     auto tick = [&]() -> bool {
-        const qint64 before = engine->framesRendered();
         QElapsedTimer clock;
         clock.start();
-        while (engine->framesRendered() == before) {
-            engine->timerCallback();
-            for (int i = 0; i < 2000 && engine->framesRendered() == before; ++i)
-                QThread::usleep(100);
-            if (clock.elapsed() > 20000)
-                return false;
-        }
-        ++done;
-        const bool ok = view.waitFor(done);
+        const bool ok = enginebench::renderNextFrame(*engine, view, done);
         wallMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         return ok;
     };

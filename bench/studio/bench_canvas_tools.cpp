@@ -19,6 +19,7 @@
 #include "libkinetstudio/tools/path/PathToolSelection.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
 #include "libkinetstudio/tools/text/TextTool.h"
+#include "StudioBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,34 +34,9 @@ using namespace KStudio;
 
 namespace {
 
-class BenchCanvas : public IViewManager {
-public:
-    void gridSize(qreal* x, qreal* y) const override { *x = *y = 80; }
-    bool snapToGrid() const override { return true; }
-    int handleRadius() const override { return 4; }
-    void setHandleRadius(int) override {}
-    int grabSensitivity() const override { return 5; }
-    void setGrabSensitivity(int) override {}
-    void addShape(PathShape*) override {}
-    void updateCanvas(const QRectF&) override {}
-    void setCursor(const QCursor&) override {}
-    const ViewConverter* viewConverter() const override { return &converter; }
-    QList<BaseShape*> shapes() override { return QList<BaseShape*>(); }
-    QList<BaseShape*> shapesAt(const QRectF&, bool) override { return QList<BaseShape*>(); }
-    bool isShowGuides() const override { return true; }
-    bool isDynamicGuides() const override { return true; }
-    bool isSnap() const override { return true; }
-    bool isGrid() const override { return true; }
-    void changedGuides() override {}
-    ViewConverter converter;
-};
-
-class BenchHost : public ISystemManager {
-public:
-    void presentPropertiesView(BaseEditor*) override {}
-    void setEnableAction(int, bool) override {}
-    QFont defaultFont() override { return QFont(); }
-    bool isAltModifier() override { return false; }
+// Every canvas here snaps to the grid and to guides.
+struct BenchCanvas : studiobench::Canvas {
+    BenchCanvas() : studiobench::Canvas(true) {}
 };
 
 void hover(PathTool& tool, const QPointF& p)
@@ -99,17 +75,8 @@ BENCHMARK(BM_PathToolHover)->Unit(benchmark::kMicrosecond);
 
 void BM_SnappedPointDrag(benchmark::State& state)
 {
-    GraphicsScene::setCanvasSize(QSize(1920, 1080));
-    BenchHost host;
-    BenchCanvas canvas;
-    auto library = std::make_unique<LibKinetStudio>();
-    library->setSystemManager(&host);
-    library->setViewManager(&canvas);
-    SceneManager* doc = SceneManager::createSceneManager(true);
-    library->setSceneManager(doc);
-    SceneEditor* scene = doc->createScene(false, true, QSizeF(1920, 1080));
-    doc->setCurrentScene(scene);
-    doc->afterLoadScene();
+    studiobench::Studio studio(true);
+    SceneManager* doc = studio.doc;
     BaseEditor* dragged = nullptr;
     for (int i = 0; i < 501; ++i) {
         QMap<QString, PropertyValue> map;
@@ -126,7 +93,7 @@ void BM_SnappedPointDrag(benchmark::State& state)
     path.moveTo(QPointF(0, 0));
     path.lineTo(QPointF(100, 0));
     path.lineTo(QPointF(100, 100));
-    PathTool tool(&canvas);
+    PathTool tool(&studio.canvas);
     tool.activate(ToolBase::NormalActivation, {&path});
     QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
     press.setButton(Qt::LeftButton);
@@ -135,7 +102,7 @@ void BM_SnappedPointDrag(benchmark::State& state)
     hover(tool, QPointF(100, 0));
     tool.mousePressEvent(&pressed);
     tool.pointSelectionChanged();
-    SnapGuide* guide = canvas.snapGuide();
+    SnapGuide* guide = studio.canvas.snapGuide();
     const SnapGuide::Strategies strategies = SnapGuide::SnapGuideLine | SnapGuide::SnapGrid | SnapGuide::SnapOrthogonal;
     int step = 0;
     for (auto _ : state) {
@@ -148,9 +115,7 @@ void BM_SnappedPointDrag(benchmark::State& state)
         PointerEvent pointer(&move, snapped);
         tool.mouseMoveEvent(&pointer, true);
     }
-    state.counters["objects"] = GraphicsScene::unSelectedLayers(scene).size();
-    library->setSceneManager(nullptr);
-    SceneManager::destorySceneManager(doc);
+    state.counters["objects"] = GraphicsScene::unSelectedLayers(studio.scene).size();
 }
 BENCHMARK(BM_SnappedPointDrag)->Unit(benchmark::kMicrosecond);
 

@@ -16,10 +16,8 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/media/BaseKinet.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <vector>
@@ -37,6 +35,15 @@ ProjectPreset project(int w, int h)
     p.processing()->meCount = 1;
     p.processing()->multiSamples = 4;
     return p;
+}
+
+// The engine for the preset; without one the benchmark is skipped with the reason.
+std::unique_ptr<KinetEngine> makeEngine(benchmark::State& state, ProjectPreset& preset)
+{
+    auto engine = enginebench::makeEngine(preset);
+    if (!engine)
+        state.SkipWithError("no engine");
+    return engine;
 }
 
 BaseKinet* makePlayer(const ProjectPreset& preset)
@@ -64,11 +71,9 @@ void BM_PlayerFrame(benchmark::State& state)
 {
     LibKinetStudio library;
     ProjectPreset preset = project(640, 360);
-    auto engine = enginebench::makeEngine(preset);
-    if (!engine) {
-        state.SkipWithError("no engine");
+    auto engine = makeEngine(state, preset);
+    if (!engine)
         return;
-    }
     QTemporaryDir dir;
     QImage picture(160, 90, QImage::Format_ARGB32);
     picture.fill(Qt::darkCyan);
@@ -86,19 +91,7 @@ void BM_PlayerFrame(benchmark::State& state)
     enginebench::CountingView view;
     enginebench::startManualFrames(*engine, view);
     int done = 0;
-    auto tick = [&]() -> bool {
-        const qint64 before = engine->framesRendered();
-        QElapsedTimer clock;
-        clock.start();
-        while (engine->framesRendered() == before) {
-            engine->timerCallback();
-            for (int i = 0; i < 2000 && engine->framesRendered() == before; ++i)
-                QThread::usleep(100);
-            if (clock.elapsed() > 20000)
-                return false;
-        }
-        return view.waitFor(++done);
-    };
+    auto tick = [&] { return enginebench::renderNextFrame(*engine, view, done); };
     for (int i = 0; i < 5; ++i)
         tick();
     GLTexture* texture = player->texture();
@@ -128,11 +121,9 @@ void BM_DecodeAudio(benchmark::State& state)
 {
     LibKinetStudio library;
     ProjectPreset preset = project(640, 360);
-    auto engine = enginebench::makeEngine(preset);
-    if (!engine) {
-        state.SkipWithError("no engine");
+    auto engine = makeEngine(state, preset);
+    if (!engine)
         return;
-    }
     std::vector<tqtest::ToneSource*> tones;
     engine->registry()->setCreator(EnumType::MediaCapture, [&](MediaPreset& p) -> Media* {
         auto* tone = new tqtest::ToneSource(300, 440.0 + 10 * double(tones.size()));

@@ -17,6 +17,7 @@
 #include "libkinetstudio/tools/canvas/ViewConverter.h"
 #include "libkinetstudio/tools/text/TextTool.h"
 #include "libkinetstudio/undo/UndoManager.h"
+#include "StudioBench.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -33,64 +34,9 @@ using namespace KStudio;
 
 namespace {
 
-class BenchCanvas : public IViewManager {
-public:
-    void gridSize(qreal* x, qreal* y) const override { *x = *y = 80; }
-    bool snapToGrid() const override { return false; }
-    int handleRadius() const override { return 4; }
-    void setHandleRadius(int) override {}
-    int grabSensitivity() const override { return 5; }
-    void setGrabSensitivity(int) override {}
-    void addShape(PathShape*) override {}
-    void updateCanvas(const QRectF&) override {}
-    void setCursor(const QCursor&) override {}
-    const ViewConverter* viewConverter() const override { return &converter; }
-    QList<BaseShape*> shapes() override { return QList<BaseShape*>(); }
-    QList<BaseShape*> shapesAt(const QRectF&, bool) override { return QList<BaseShape*>(); }
-    bool isShowGuides() const override { return false; }
-    bool isDynamicGuides() const override { return false; }
-    bool isSnap() const override { return false; }
-    bool isGrid() const override { return false; }
-    void changedGuides() override {}
-    ViewConverter converter;
-};
-
-class BenchHost : public ISystemManager {
-public:
-    void presentPropertiesView(BaseEditor*) override {}
-    void setEnableAction(int, bool) override {}
-    QFont defaultFont() override { return QFont(QStringLiteral("Liberation Sans"), 48); }
-    bool isAltModifier() override { return false; }
-    StudioContents contentsSettings() override
-    {
-        StudioContents c;
-        c.objectTemplatesPath = folder;
-        return c;
-    }
-    QString folder;
-};
-
-// A loaded edit-mode document with one scene, the library pointing at it.
-struct Studio {
-    Studio()
-    {
-        GraphicsScene::setCanvasSize(QSize(1920, 1080));
-        host.folder = dir.filePath("Templates");
-        library = std::make_unique<LibKinetStudio>();
-        library->setSystemManager(&host);
-        library->setViewManager(&canvas);
-        doc = SceneManager::createSceneManager(true);
-        library->setSceneManager(doc);
-        scene = doc->createScene(false, true, QSizeF(1920, 1080));
-        doc->setCurrentScene(scene);
-        doc->afterLoadScene();
-    }
-    ~Studio()
-    {
-        library->setSceneManager(nullptr);
-        SceneManager::destorySceneManager(doc);
-        library.reset();
-    }
+// The shared studio with the font new text takes.
+struct Studio : studiobench::Studio {
+    Studio() : studiobench::Studio(false, QFont(QStringLiteral("Liberation Sans"), 48)) {}
     BaseEditor* make(const QString& kind, BaseEditor* parent, const QMap<QString, PropertyValue>& extra = {})
     {
         QMap<QString, PropertyValue> map = extra;
@@ -106,13 +52,6 @@ struct Studio {
             make("Shape", group);
         return group;
     }
-
-    QTemporaryDir dir;
-    BenchHost host;
-    BenchCanvas canvas;
-    std::unique_ptr<LibKinetStudio> library;
-    SceneManager* doc = nullptr;
-    SceneEditor* scene = nullptr;
 };
 
 void BM_TypeIntoLongText(benchmark::State& state)

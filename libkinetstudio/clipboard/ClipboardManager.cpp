@@ -130,17 +130,7 @@ QStringList ClipboardManager::getPasteNames() const
 
 void ClipboardManager::copyRecursive(ObjectCopyData* data, BaseEditor* object)
 {
-    data->animationTypes = quint32(int(object->animationTypes()));
-    data->name = object->name();
-    data->typeName = object->typeName();
-    object->getPropertyMap(data->properties);
-    for (BaseLayer* child : object->childList()) {
-        if (auto* e = dynamic_cast<BaseEditor*>(child)) {
-            ObjectCopyData childData;
-            copyRecursive(&childData, e);
-            data->children.append(childData);
-        }
-    }
+    SceneManager::copyRecursive(data, object);
 }
 
 void ClipboardManager::copy(BaseEditor* object)

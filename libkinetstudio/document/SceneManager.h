@@ -50,7 +50,7 @@ public:
     void destroyEditorObject(BaseEditor* object, bool recordUndo);
     BaseEditor* cloneEditorObject(BaseEditor* object, bool loadObject);
     BaseEditor* duplicate(BaseEditor* object, bool recordUndo);
-    void copyRecursive(ObjectCopyData* data, BaseEditor* object);
+    static void copyRecursive(ObjectCopyData* data, BaseEditor* object);
     BaseEditor* paste(ObjectCopyData* data, BaseEditor* parent);
     BaseEditor* pasteRecursive(ObjectCopyData* data, BaseEditor* parent);
     // The document's Root, made on first use.

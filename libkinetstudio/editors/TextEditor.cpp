@@ -92,6 +92,45 @@ QPen strokePen(const StrokeStyle& stroke, const QRectF& r, const QPixmap& pictur
     return QPen(styleBrush(stroke, r, picture), stroke.width, Qt::PenStyle(stroke.lineStyle + 1), cap, join);
 }
 
+// The pen of the first picture stroke among the ranges' characters: the picture is made into a
+// brush once per paint, not once per character.
+QPen pictureStroke(const QList<TextRange>& ranges, const QRectF& base, const QPixmap& picture)
+{
+    QPen pen;
+    for (const TextRange& range : ranges)
+        for (const Text::CharFormat& f : range.formats())
+            if (f.stroke.type == FillStyle::Texture && pen.brush().texture().isNull())
+                pen = strokePen(f.stroke, base, picture);
+    return pen;
+}
+
+// A character's stroke pen: the shared picture pen for a picture stroke.
+QPen characterPen(const Text::CharFormat& f, const QPen& picturePen, const QRectF& base)
+{
+    return f.stroke.type == FillStyle::Texture ? picturePen : strokePen(f.stroke, base, QPixmap());
+}
+
+void strokeGlyph(QPainter* painter, const QPen& pen, const QPainterPath& glyph)
+{
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(glyph);
+}
+
+// Runs fn(range, index, before, format) on every character in order, before being the number of
+// characters in the ranges ahead of its own.
+template <class Fn>
+void forEachCharacter(const QList<TextRange>& ranges, Fn fn)
+{
+    int before = 0;
+    for (int i = 0; i < ranges.size(); ++i) {
+        const int n = ranges.at(i).text().size();
+        for (int k = 0; k < n; ++k)
+            fn(i, k, before, ranges.at(i).format(k));
+        before += n;
+    }
+}
+
 int characterCount(const Text& text)
 {
     int n = 0;
@@ -472,15 +511,7 @@ void TextEditor::past(const Text& text)
 {
     if (!m_textTool || !m_textShape)
         return;
-    auto* selection = static_cast<TextToolSelection*>(m_textTool->selection());
-    if (selection->isSelection()) {
-        const int start = selection->selectionStart();
-        const int count = selection->selectionCount(true);
-        selection->clear();
-        if (start < m_textTool->textCursor())
-            m_textTool->setTextCursor(m_textShape.get(), start);
-        m_textShape->removeText(start, count);
-    }
+    removeSelectedText();
     if (m_textShape->isEmpty()) {
         m_textShape->insertText(0, toRanges(text));
     } else {
@@ -495,14 +526,21 @@ void TextEditor::deleteText()
 {
     if (!hasSelection())
         return;
+    removeSelectedText();
+    m_textTool->showCursor(true);
+}
+
+void TextEditor::removeSelectedText()
+{
     auto* selection = static_cast<TextToolSelection*>(m_textTool->selection());
+    if (!selection->isSelection())
+        return;
     const int start = selection->selectionStart();
     const int count = selection->selectionCount(true);
     selection->clear();
     if (start < m_textTool->textCursor())
         m_textTool->setTextCursor(m_textShape.get(), start);
     m_textShape->removeText(start, count);
-    m_textTool->showCursor(true);
 }
 
 void TextEditor::putOnPath(BaseShape* path)
@@ -601,58 +639,32 @@ QPainterPath TextEditor::glyphPath(int range, int index, int before) const
 void TextEditor::drawStroke(QPainter* painter)
 {
     const QRectF base = baseRect();
-    QPen picturePen;
     const QList<TextRange>& ranges = m_textShape->text();
-    for (const TextRange& range : ranges)
-        for (const Text::CharFormat& f : range.formats())
-            if (f.stroke.type == FillStyle::Texture && picturePen.brush().texture().isNull())
-                picturePen = strokePen(f.stroke, base, strokePicture());
-    int before = 0;
-    for (int i = 0; i < ranges.size(); ++i) {
-        const int n = ranges.at(i).text().size();
-        for (int k = 0; k < n; ++k) {
-            const Text::CharFormat& f = ranges.at(i).format(k);
-            if (f.stroke.position != 0)
-                continue;
-            painter->setPen(f.stroke.type == FillStyle::Texture ? picturePen : strokePen(f.stroke, base, QPixmap()));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(glyphPath(i, k, before));
-        }
-        before += n;
-    }
+    const QPen picturePen = pictureStroke(ranges, base, strokePicture());
+    forEachCharacter(ranges, [&](int range, int index, int before, const Text::CharFormat& f) {
+        if (f.stroke.position == 0)
+            strokeGlyph(painter, characterPen(f, picturePen, base), glyphPath(range, index, before));
+    });
 }
 
 void TextEditor::drawFill(QPainter* painter)
 {
     const QRectF base = baseRect();
-    QBrush pictureBrush;
-    QPen picturePen;
     const QList<TextRange>& ranges = m_textShape->text();
+    QBrush pictureBrush;
     for (const TextRange& range : ranges)
-        for (const Text::CharFormat& f : range.formats()) {
+        for (const Text::CharFormat& f : range.formats())
             if (f.fill.type == FillStyle::Texture && pictureBrush.texture().isNull())
                 pictureBrush = styleBrush(f.fill, base, fillPicture());
-            if (f.stroke.type == FillStyle::Texture && picturePen.brush().texture().isNull())
-                picturePen = strokePen(f.stroke, base, strokePicture());
-        }
-    int before = 0;
-    for (int i = 0; i < ranges.size(); ++i) {
-        const int n = ranges.at(i).text().size();
-        for (int k = 0; k < n; ++k) {
-            const Text::CharFormat& f = ranges.at(i).format(k);
-            const QPainterPath glyph = glyphPath(i, k, before);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(f.fill.type == FillStyle::Texture ? pictureBrush : styleBrush(f.fill, base, QPixmap()));
-            painter->drawPath(glyph);
-            if (f.stroke.position == 1) {
-                painter->setPen(f.stroke.type == FillStyle::Texture ? picturePen
-                                                                     : strokePen(f.stroke, base, QPixmap()));
-                painter->setBrush(Qt::NoBrush);
-                painter->drawPath(glyph);
-            }
-        }
-        before += n;
-    }
+    const QPen picturePen = pictureStroke(ranges, base, strokePicture());
+    forEachCharacter(ranges, [&](int range, int index, int before, const Text::CharFormat& f) {
+        const QPainterPath glyph = glyphPath(range, index, before);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(f.fill.type == FillStyle::Texture ? pictureBrush : styleBrush(f.fill, base, QPixmap()));
+        painter->drawPath(glyph);
+        if (f.stroke.position == 1)
+            strokeGlyph(painter, characterPen(f, picturePen, base), glyph);
+    });
 }
 
 void TextEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -114,6 +114,8 @@ private:
     template <class Fn>
     void editKeyframeTexts(const char* label, Fn fn);
     bool hasSelection() const;
+    // Takes the selected characters out, the cursor moving to where they began; needs the tool.
+    void removeSelectedText();
 
     Property<Text>* m_text = nullptr;
     Property<int>* m_cursor = nullptr;

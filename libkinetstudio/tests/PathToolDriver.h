@@ -12,6 +12,37 @@
 
 namespace tooltest {
 
+// Sends a graphics-scene mouse event of the type to a tool, wrapped in a pointer event at the
+// document position p as the canvas's tracker does; true when the tool accepted it.
+template <class Tool>
+bool sendPointer(Tool& tool, QEvent::Type type, const QPointF& p, Qt::MouseButton button, Qt::MouseButtons buttons,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setPos(p);
+    event.setScenePos(p);
+    event.setButton(button);
+    event.setButtons(buttons);
+    event.setModifiers(modifiers);
+    event.setAccepted(false);
+    KStudio::PointerEvent pointer(&event, p);
+    switch (type) {
+    case QEvent::GraphicsSceneMousePress:
+        tool.mousePressEvent(&pointer);
+        break;
+    case QEvent::GraphicsSceneMouseRelease:
+        tool.mouseReleaseEvent(&pointer);
+        break;
+    case QEvent::GraphicsSceneMouseDoubleClick:
+        tool.mouseDoubleClickEvent(&pointer);
+        break;
+    default:
+        tool.mouseMoveEvent(&pointer, true);
+        break;
+    }
+    return event.isAccepted();
+}
+
 class PathToolDriver {
 public:
     explicit PathToolDriver(KStudio::PathShape* shape) : tool(&canvas)
@@ -68,29 +99,7 @@ private:
     bool send(QEvent::Type type, const QPointF& p, Qt::MouseButton button, Qt::MouseButtons buttons,
               Qt::KeyboardModifiers modifiers)
     {
-        QGraphicsSceneMouseEvent event(type);
-        event.setPos(p);
-        event.setScenePos(p);
-        event.setButton(button);
-        event.setButtons(buttons);
-        event.setModifiers(modifiers);
-        event.setAccepted(false);
-        KStudio::PointerEvent pointer(&event, p);
-        switch (type) {
-        case QEvent::GraphicsSceneMousePress:
-            tool.mousePressEvent(&pointer);
-            break;
-        case QEvent::GraphicsSceneMouseRelease:
-            tool.mouseReleaseEvent(&pointer);
-            break;
-        case QEvent::GraphicsSceneMouseDoubleClick:
-            tool.mouseDoubleClickEvent(&pointer);
-            break;
-        default:
-            tool.mouseMoveEvent(&pointer, true);
-            break;
-        }
-        return event.isAccepted();
+        return sendPointer(tool, type, p, button, buttons, modifiers);
     }
 };
 

@@ -3,6 +3,7 @@
 // handle radius 4, grab sensitivity 5, zoom 1, guides, dynamic guides and snapping on, grid off.
 // It records every repaint request and cursor change.
 
+#include "StudioDocument.h"
 #include "StudioTestCanvas.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -103,23 +104,8 @@ public:
 // canvas as its view manager.
 class Studio {
 public:
-    Studio()
-    {
-        library = std::make_unique<LibKinetStudio>();
-        library->setSystemManager(&host);
-        library->setViewManager(&canvas);
-        doc = KStudio::SceneManager::createSceneManager(true);
-        library->setSceneManager(doc);
-        scene = doc->createScene(false, true, QSizeF(1920, 1080));
-        doc->setCurrentScene(scene);
-        doc->afterLoadScene();
-    }
-    ~Studio()
-    {
-        library->setSceneManager(nullptr);
-        KStudio::SceneManager::destorySceneManager(doc);
-        library.reset();
-    }
+    Studio() : doc(StudioTest::openDocument(library, &host, &canvas)), scene(doc->currentScene()) {}
+    ~Studio() { StudioTest::closeDocument(library, doc); }
     Studio(const Studio&) = delete;
     Studio& operator=(const Studio&) = delete;
 

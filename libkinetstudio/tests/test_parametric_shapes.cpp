@@ -5,6 +5,7 @@
 #include "libkinetstudio/shapes/EllipseShape.h"
 #include "libkinetstudio/shapes/RectangleShape.h"
 #include "libkinetstudio/shapes/StarShape.h"
+#include "libkinetstudio/tests/PaintedPixels.h"
 #include "libkinetstudio/tests/PathTestSupport.h"
 #include "libkinetstudio/tests/ShapeMaskSupport.h"
 
@@ -56,16 +57,7 @@ bool allFinite(const PathShape& shape)
     return true;
 }
 
-// Bounding-box extent of the painted pixels.
-QRect paintedRect(const QImage& image)
-{
-    QRect r;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
+using painttest::paintedRect;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // ends or is discarded, whole-number drags, its undo steps, and the document's pen tool found
 // by kind.
 
+#include "PathToolDriver.h"
 #include "ToolTestCanvas.h"
 
 #include "libkinetstudio/editors/CreatePathEditor.h"
@@ -54,27 +55,7 @@ protected:
     void send(QEvent::Type type, const QPointF& p, Qt::MouseButton button, Qt::MouseButtons buttons,
               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QGraphicsSceneMouseEvent event(type);
-        event.setPos(p);
-        event.setScenePos(p);
-        event.setButton(button);
-        event.setButtons(buttons);
-        event.setModifiers(modifiers);
-        PointerEvent pointer(&event, p);
-        switch (type) {
-        case QEvent::GraphicsSceneMousePress:
-            tool->mousePressEvent(&pointer);
-            break;
-        case QEvent::GraphicsSceneMouseMove:
-            tool->mouseMoveEvent(&pointer, true);
-            break;
-        case QEvent::GraphicsSceneMouseRelease:
-            tool->mouseReleaseEvent(&pointer);
-            break;
-        default:
-            tool->mouseDoubleClickEvent(&pointer);
-            break;
-        }
+        tooltest::sendPointer(*tool, type, p, button, buttons, modifiers);
     }
     void click(const QPointF& p, Qt::KeyboardModifiers m = Qt::NoModifier)
     {

@@ -1,6 +1,7 @@
 // Scene files through kstudio-tool as a process: load and save again give the same scene file
 // byte for byte, undoing every edit gives back the file saved before them, two saves at once
 // each keep their own document, and the tool says what it could not load or pack.
+#include "StudioToolProcess.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QCoreApplication>
@@ -12,59 +13,26 @@
 
 namespace {
 
-QString toolPath()
-{
-    return QCoreApplication::applicationDirPath() + "/kstudio-tool";
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QByteArray bytes;
-};
-
-QProcessEnvironment toolEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    return env;
-}
+using studiotool::finishTool;
+using studiotool::ToolRun;
 
 void start(QProcess& process, const QString& script, const QString& canvas = "1920x1080")
 {
-    process.setProcessEnvironment(toolEnvironment());
-    process.start(toolPath(), {"edit", "--canvas", canvas});
-    process.write(script.toUtf8());
-    process.closeWriteChannel();
-}
-
-ToolRun finish(QProcess& process)
-{
-    ToolRun run;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.bytes = process.readAllStandardOutput();
-    run.out = QString::fromUtf8(run.bytes);
-    return run;
+    studiotool::startTool(process, {"edit", "--canvas", canvas}, script);
 }
 
 ToolRun edit(const QString& script, const QString& canvas = "1920x1080")
 {
     QProcess process;
     start(process, script, canvas);
-    return finish(process);
+    return finishTool(process);
 }
 
 ToolRun cat(const QString& package, const QString& entry)
 {
     QProcess process;
-    process.setProcessEnvironment(toolEnvironment());
-    process.start(toolPath(), {"cat", package, entry});
-    return finish(process);
+    studiotool::startTool(process, {"cat", package, entry});
+    return finishTool(process);
 }
 
 QByteArray sceneOf(const QString& package)
@@ -170,7 +138,7 @@ TEST_F(SceneFileTool, TwoSavesAtOnceEachKeepTheirOwnDocument)
     QProcess a, b;
     start(a, script("Alpha", path("a.ksprj")));
     start(b, script("Beta", path("b.ksprj")));
-    const ToolRun ra = finish(a), rb = finish(b);
+    const ToolRun ra = finishTool(a), rb = finishTool(b);
     ASSERT_EQ(ra.exitCode, 0);
     ASSERT_EQ(rb.exitCode, 0);
     const QByteArray sa = sceneOf(path("a.ksprj")), sb = sceneOf(path("b.ksprj"));

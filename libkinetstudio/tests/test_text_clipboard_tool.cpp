@@ -1,6 +1,8 @@
 // kstudio-tool's text, clipboard and template commands run as a process: a red title painted
 // on the canvas (and retitled), copy and paste with undo, cut, and a template saved, loaded and
 // made again from a folder the run is given.
+#include "StudioToolProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,32 +14,13 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using studiotool::ToolRun;
 
 ToolRun runTool(const QString& script, const QString& templates)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/kstudio-tool",
-                  {"edit", "--canvas", "1920x1080", "--templates", templates});
-    process.write(script.toUtf8());
-    process.closeWriteChannel();
-    ToolRun run;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    studiotool::startTool(process, {"edit", "--canvas", "1920x1080", "--templates", templates}, script);
+    return studiotool::finishTool(process);
 }
 
 QString redTitle(const QString& alias, const QString& letters)

@@ -2,6 +2,7 @@
 // their look, copy, cut and paste, resets, the canvas item's event routing while editing, the
 // glyph painting (clip, rotation) and the TextPreset keyframe on Text objects.
 
+#include "PaintedPixels.h"
 #include "ToolTestCanvas.h"
 
 #include "libkinetstudio/editors/TextEditor.h"
@@ -104,15 +105,7 @@ protected:
         painter.end();
         return image;
     }
-    static QRect painted(const QImage& image)
-    {
-        QRect r;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) > 0)
-                    r |= QRect(x, y, 1, 1);
-        return r;
-    }
+    static QRect painted(const QImage& image) { return painttest::paintedRect(image); }
 
     tooltest::Studio studio;
 };
