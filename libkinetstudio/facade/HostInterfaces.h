@@ -10,6 +10,9 @@
 #include <QList>
 #include <QRectF>
 
+class LibEffect;
+class TextureManager;
+
 namespace KStudio {
 class BaseEditor;
 class PathShape;
@@ -30,6 +33,9 @@ public:
     virtual void canvasChange(int, int) {}
     // The modifiers of the last key press were exactly Alt.
     virtual bool isAltModifier() = 0;
+    // The effect library and frame-buffer sets of the studio's own canvas (edit mode).
+    virtual LibEffect* libEffect() { return nullptr; }
+    virtual TextureManager* textureManager() { return nullptr; }
 };
 
 class IGraphicsView {
