@@ -216,6 +216,7 @@ protected:
         if (!made)
             return nullptr;
         made->setPosition(at);
+        made->setDisplayType(true);
         serve(made);
         return made;
     }
