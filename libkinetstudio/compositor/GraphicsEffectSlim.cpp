@@ -125,6 +125,7 @@ GraphicsEffectSlim::~GraphicsEffectSlim() = default;
 
 void GraphicsEffectSlim::setServices(LibEffect* effects, TextureManager* textures)
 {
+    m_lookedUp = true;
     libEffect = effects;
     textureManager = textures;
 }
@@ -190,9 +191,14 @@ void GraphicsEffectSlim::draw(QPainter* painter)
     if (!object || !object->isLoaded())
         return;
     auto* node = dynamic_cast<NodeEditor*>(object);
-    if (!libEffect) {
-        if (textureManager)
-            return;
+    // Painters without GL (previews, thumbnails, tests) and objects the compositor cannot
+    // reach its library for are painted as they are rather than left out.
+    if (painter->paintEngine()->type() != QPaintEngine::OpenGL2 || !object->isVisible() || !node) {
+        drawSource(painter);
+        return;
+    }
+    if (!libEffect && !m_lookedUp) {
+        m_lookedUp = true;
         if (isEditMode(node)) {
             ISystemManager* system = library ? library->systemManager() : nullptr;
             if (system) {
@@ -203,10 +209,8 @@ void GraphicsEffectSlim::draw(QPainter* painter)
             libEffect = engine->libEffect();
             textureManager = engine->textureManager();
         }
-        if (!libEffect)
-            return;
     }
-    if (painter->paintEngine()->type() != QPaintEngine::OpenGL2 || !object->isVisible() || !node || !textureManager) {
+    if (!libEffect || !textureManager) {
         drawSource(painter);
         return;
     }

@@ -127,6 +127,7 @@ private:
     QRect contentBounds;
     QRect layerEffectBounds;
     int m_frame = 0;
+    bool m_lookedUp = false;
     std::unique_ptr<GLFramebufferObject> m_intermediate;
 };
 
