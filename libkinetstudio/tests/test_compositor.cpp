@@ -324,6 +324,38 @@ TEST_F(Compositor, EveryBlendingModeMatchesTheCpuModelOfTheBlend)
     }
 }
 
+// A group drawn with a blending mode composites its children into its own frame-buffer (the
+// target of its passes and their accumulation at once) and blends that once over the canvas.
+TEST_F(Compositor, AGroupWithABlendingModeIsBlendedOnceOverTheCanvas)
+{
+    NodeEditor* back = picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2));
+    NodeEditor* g = group(nullptr);
+    NodeEditor* inner = picture(kQuadrants, "inner", g, QPointF(kW / 2 + 4, kH / 2 - 3));
+    ASSERT_TRUE(back && g && inner);
+    g->setVisible(false);
+    const QImage below = plainFrame();
+    g->setVisible(true);
+    back->setVisible(false);
+    const QImage alone = plainFrame();
+    back->setVisible(true);
+    for (const int mode : {2, 12, 19}) {
+        SCOPED_TRACE(mode);
+        g->setBlendingMode(mode);
+        const QImage got = frame();
+        int worst = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Px want = blendModel(mode, px(below, x, y), px(alone, x, y));
+                const Px have = px(got, x, y);
+                worst = std::max(worst, int(std::lround(255 * std::max({std::abs(want.r - have.r),
+                                                                        std::abs(want.g - have.g),
+                                                                        std::abs(want.b - have.b),
+                                                                        std::abs(want.a - have.a)}))));
+            }
+        EXPECT_LE(worst, 2);
+    }
+}
+
 TEST_F(Compositor, ALayerThatNeedsNoPassLooksAsQtPaintsIt)
 {
     picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2));
@@ -333,8 +365,13 @@ TEST_F(Compositor, ALayerThatNeedsNoPassLooksAsQtPaintsIt)
     // A feather on a kind that is not softened takes the GPU path and changes nothing: the
     // margin, the flip and the final viewport all line up with Qt's own painting.
     layer->setFeather(6);
-    const QImage composited = frame();
-    EXPECT_LE(maxDifference(plain, composited), 1);
+    // Graphics whose copies go through an intermediate frame-buffer give the same picture.
+    for (const int vendor : {int(TextureManager::VendorOther), int(TextureManager::VendorAmd)}) {
+        SCOPED_TRACE(vendor);
+        textures->setVendorClass(vendor);
+        EXPECT_LE(maxDifference(plain, frame()), 1);
+    }
+    textures->setVendorClass(TextureManager::VendorOther);
     // Inside a group drawn with a blending mode the same holds for normal content.
     NodeEditor* g = group(nullptr);
     NodeEditor* inner = picture(kQuadrants, "inner", g, QPointF(10, 8));
