@@ -1,6 +1,8 @@
 #pragma once
 // The host's services as the studio library sees them: the studio window, its canvas view and
 // view manager, its timeline and its actions. The host implements them and owns the objects.
+class LibEffect;
+class TextureManager;
 
 #include "libkinetstudio/tools/canvas/CanvasBase.h"
 #include "libkinetstudio/values/FillStyle.h"
@@ -9,9 +11,6 @@
 #include <QFont>
 #include <QList>
 #include <QRectF>
-
-class LibEffect;
-class TextureManager;
 
 namespace KStudio {
 class BaseEditor;
@@ -26,6 +25,9 @@ public:
     virtual void presentPropertiesView(KStudio::BaseEditor* object) = 0;
     // 0 the "Delete" action's enabled state; 1 to 4 the checked state of the toggle actions.
     virtual void setEnableAction(int action, bool on) = 0;
+    // The effect library and frame-buffer sets of the studio's own canvas (edit mode).
+    virtual LibEffect* libEffect() { return nullptr; }
+    virtual TextureManager* textureManager() { return nullptr; }
     virtual QFont defaultFont() = 0;
     // The fill and stroke pages' current styles, given to new text characters.
     virtual KStudio::FillStyle defaultFill() { return KStudio::FillStyle(1, QColor(85, 170, 255, 255)); }
@@ -33,9 +35,6 @@ public:
     virtual void canvasChange(int, int) {}
     // The modifiers of the last key press were exactly Alt.
     virtual bool isAltModifier() = 0;
-    // The effect library and frame-buffer sets of the studio's own canvas (edit mode).
-    virtual LibEffect* libEffect() { return nullptr; }
-    virtual TextureManager* textureManager() { return nullptr; }
 };
 
 class IGraphicsView {
