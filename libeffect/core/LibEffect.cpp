@@ -215,31 +215,43 @@ void LibEffect::mask(GLFramebufferObject* target, GLFramebufferObject* source, G
 void LibEffect::blend(GLFramebufferObject* target, GLFramebufferObject* source, const QRect& rect,
                       const QMatrix4x4& matrix, int blendMode, int opacity)
 {
+    blend(target, target, source, rect, matrix, blendMode, opacity);
+}
+
+void LibEffect::blend(GLFramebufferObject* into, GLFramebufferObject* background, GLFramebufferObject* source,
+                      const QRect& rect, const QMatrix4x4& matrix, int blendMode, int opacity)
+{
     QMutexLocker lock(&m_mutex);
-    if (!m_blend || !target || !source)
+    if (!m_blend || !background || !source)
         return;
-    // The backdrop is the target's own picture. Sampling a texture while drawing into it is
-    // undefined in GL, so the blend reads a copy of it.
+    // Sampling a texture while drawing into it is undefined in GL, so the blend reads a copy
+    // of the backdrop.
     QList<GLFramebufferObject*>* kept = m_framebuffers.list(BlendBackdrop);
     if (!kept)
         return;
-    if (kept->isEmpty() || kept->first()->size() != target->size()) {
+    if (kept->isEmpty() || kept->first()->size() != background->size()) {
         m_framebuffers.clear(BlendBackdrop);
-        auto* made = new GLFramebufferObject(target->size(), GLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+        auto* made = new GLFramebufferObject(background->size(), GLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
                                              GL_RGBA8);
         if (!made->isValid()) {
-            if (reportOnce(QString("backdrop:%1x%2").arg(target->width()).arg(target->height())))
+            if (reportOnce(QString("backdrop:%1x%2").arg(background->width()).arg(background->height())))
                 qCritical("LibEffect: no frame-buffer of %dx%d for the blend backdrop; the layer is not blended",
-                          target->width(), target->height());
+                          background->width(), background->height());
             delete made;
             return;
         }
         kept->append(made);
     }
+    GLint bound = 0;
+    if (!into)
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     GLFramebufferObject* backdrop = kept->first();
-    const QRect whole(QPoint(0, 0), target->size());
-    QGLFramebufferObject::blitFramebuffer(backdrop, whole, target, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    target->bind();
+    const QRect whole(QPoint(0, 0), background->size());
+    QGLFramebufferObject::blitFramebuffer(backdrop, whole, background, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (into)
+        into->bind();
+    else
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     m_blend->render(backdrop, source, rect, matrix, blendMode, opacity);
 }
 

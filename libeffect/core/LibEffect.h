@@ -73,6 +73,10 @@ public:
               const QRect& rect, const QRect& rect2, const QMatrix4x4& matrix, const EffectModel& model);
     void blend(GLFramebufferObject* target, GLFramebufferObject* source, const QRect& rect,
                const QMatrix4x4& matrix, int blendMode, int opacity);
+    // The same blend with its backdrop read from background (copied first, so background may
+    // be into itself) and drawn into into; a null into draws into the bound frame-buffer.
+    void blend(GLFramebufferObject* into, GLFramebufferObject* background, GLFramebufferObject* source,
+               const QRect& rect, const QMatrix4x4& matrix, int blendMode, int opacity);
     // Renders the registered effect named by model.effectName(). An unknown name or an effect
     // whose shader did not build renders nothing (logged once per name); a model whose values do
     // not fit the effect's definition is reconciled with it first.

@@ -530,3 +530,40 @@ TEST_F(LibEffectTest, BlendReadsItsBackdropFromACopyOfTheTarget)
         EXPECT_TRUE(tqtest::pixelClose(result, p.x(), p.y(), r, g, bl, 255, 2, &why)) << qPrintable(why);
     }
 }
+
+// With a backdrop of its own, the blend draws into a third frame-buffer and leaves the backdrop
+// as it was; the layer lands over what that frame-buffer held (premultiplied "over").
+TEST_F(LibEffectTest, BlendWithASeparateBackdropDrawsIntoItsOwnTarget)
+{
+    auto lib = makeLibrary(32, 18);
+    ASSERT_TRUE(lib);
+    auto into = makeFbo(32, 18);
+    auto backdropFbo = makeFbo(32, 18);
+    auto layer = makeFbo(32, 18);
+    QImage backdrop(32, 18, QImage::Format_RGBA8888);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x)
+            backdrop.setPixel(x, y, qRgba(x * 8, 255 - y * 12, 128, 255));
+    fillFbo(backdropFbo.get(), backdrop);
+    clearFbo(layer.get(), 128, 255, 64, 255);
+    clearFbo(into.get(), 0, 0, 0, 0);
+
+    // Only the top left quarter is drawn.
+    lib->blend(into.get(), backdropFbo.get(), layer.get(), QRect(0, 0, 16, 9), LibEffect::pixelMatrix(32, 18),
+               2 /* multiply */, 100);
+    into->release();
+    const QImage result = tqtest::readFramebuffer(into.get());
+    for (const QPoint p : {QPoint(0, 0), QPoint(5, 3), QPoint(15, 8)}) {
+        const QColor b = backdrop.pixelColor(p);
+        QString why;
+        EXPECT_TRUE(tqtest::pixelClose(result, p.x(), p.y(), b.red() * 128 / 255, b.green(), b.blue() * 64 / 255, 255,
+                                       2, &why))
+            << qPrintable(why);
+    }
+    QString why;
+    EXPECT_TRUE(tqtest::pixelClose(result, 20, 12, 0, 0, 0, 0, 0, &why)) << qPrintable(why);
+    const QImage kept = tqtest::readFramebuffer(backdropFbo.get());
+    EXPECT_TRUE(tqtest::pixelClose(kept, 5, 3, backdrop.pixelColor(5, 3).red(), backdrop.pixelColor(5, 3).green(), 128,
+                                   255, 0, &why))
+        << qPrintable(why);
+}

@@ -1,6 +1,6 @@
 #include "libkinetstudio/editors/NodeEditor.h"
 
-#include "libkinetstudio/canvas/GraphicsEffectSlim.h"
+#include "libkinetstudio/compositor/GraphicsEffectSlim.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -184,7 +184,9 @@ void NodeEditor::load(bool)
             group->calculateRect();
             group->updateTransform();
         }
-    setGraphicsEffect(new GraphicsEffectSlim(nullptr));
+    auto* compositor = new GraphicsEffectSlim(nullptr);
+    compositor->setObject(this);
+    setGraphicsEffect(compositor);
     BaseEditor::load(true);
 }
 
@@ -496,6 +498,13 @@ GLFramebufferObject* NodeEditor::renderFbo()
 {
     if (!m_renderFbo)
         m_renderFbo.reset(newTarget(GraphicsScene::canvasSize()));
+    return m_renderFbo.get();
+}
+
+GLFramebufferObject* NodeEditor::renderFbo(const QSize& size)
+{
+    if (!m_renderFbo || m_renderFbo->size() != size)
+        m_renderFbo.reset(newTarget(size));
     return m_renderFbo.get();
 }
 

@@ -109,6 +109,8 @@ public:
     // The framebuffer the compositor renders the layer into: canvas-sized at first use, kept.
     // Needs the compositor's GL context to be current.
     GLFramebufferObject* renderFbo();
+    // The same of the given size, made anew when the size differs (the compositor's padded one).
+    GLFramebufferObject* renderFbo(const QSize& size);
     // The framebuffer of the layer's effect result, of exactly the size of r (corner form);
     // reused while the size holds.
     GLFramebufferObject* effectFbo(const QRect& r);

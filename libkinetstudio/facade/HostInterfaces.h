@@ -1,6 +1,8 @@
 #pragma once
 // The host's services as the studio library sees them: the studio window, its canvas view and
 // view manager, its timeline and its actions. The host implements them and owns the objects.
+class LibEffect;
+class TextureManager;
 
 #include "libkinetstudio/tools/canvas/CanvasBase.h"
 #include "libkinetstudio/tools/canvas/ViewConverter.h"
@@ -36,6 +38,9 @@ public:
     virtual void presentPropertiesView(KStudio::BaseEditor* object) = 0;
     // 0 the "Delete" action's enabled state; 1 to 4 the checked state of the toggle actions.
     virtual void setEnableAction(int action, bool on) = 0;
+    // The effect library and frame-buffer sets of the studio's own canvas (edit mode).
+    virtual LibEffect* libEffect() { return nullptr; }
+    virtual TextureManager* textureManager() { return nullptr; }
     virtual QFont defaultFont() = 0;
     // The fill and stroke pages' current styles, given to new text characters.
     virtual KStudio::FillStyle defaultFill() { return KStudio::FillStyle(1, QColor(85, 170, 255, 255)); }
