@@ -361,10 +361,43 @@ protected:
     }
     void TearDown() override
     {
+        QObject::disconnect(resultConnection);
         servers.reset();
         store.reset();
         CredentialStore::setBackend(nullptr);
         EngineRunTest::TearDown();
+    }
+    // What the program does when streaming starts: the project's preset with a stored preset's
+    // codecs.
+    CodecPreset* profileFor(const CodecPreset& stored) const
+    {
+        auto* profile = new CodecPreset(preset);
+        profile->codecModel = stored.codecModel;
+        return profile;
+    }
+    // Streams profile (taken over by the engine); the engine answers with success.
+    void startStreaming(CodecPreset* profile)
+    {
+        result = -99;
+        QObject::disconnect(resultConnection);
+        resultConnection = QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(),
+                                            [this](int code) { result = code; }, Qt::DirectConnection);
+        engine->addStreamingProfile(profile);
+        ASSERT_TRUE(engine->startStreaming());
+        ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
+        ASSERT_EQ(result.load(), 0);
+    }
+    // No file below the home folder holds any of secrets.
+    void expectNoFileHolds(const QList<QByteArray>& secrets) const
+    {
+        QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            for (const QByteArray& secret : secrets)
+                EXPECT_FALSE(content.contains(secret)) << file.fileName().toStdString();
+        }
     }
 
     apptest::TempHome home;
@@ -372,6 +405,8 @@ protected:
     std::unique_ptr<CodecManager> store;
     std::unique_ptr<StreamingManager> servers;
     Document document;
+    std::atomic<int> result{-99};
+    QMetaObject::Connection resultConnection;
 };
 
 QJsonObject videoOf(const QString& file)
@@ -410,26 +445,14 @@ TEST_F(StreamingSetupOutputs, ACustomServerPresetStreamsTheProgramToTheLocalServ
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].toObject().keys().size(), 27);
     EXPECT_EQ(stored[0].toObject().value("Key").toString("x"), "");
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains("cam1")) << file.fileName().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectNoFileHolds({"cam1"}));
 
     // What the program does when streaming starts: each preset merged with the project.
     const QList<CodecPreset> presets = setup.codecPresets();
     ASSERT_EQ(presets.size(), 1);
-    auto* profile = new CodecPreset(preset);
-    profile->codecModel = presets[0].codecModel;
+    CodecPreset* profile = profileFor(presets[0]);
     profile->presetName = presets[0].presetName;
-    std::atomic<int> result{-99};
-    QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
-                     Qt::DirectConnection);
-    engine->addStreamingProfile(profile);
-    ASSERT_TRUE(engine->startStreaming());
-    ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
-    ASSERT_EQ(result.load(), 0);
+    ASSERT_NO_FATAL_FAILURE(startStreaming(profile));
     std::vector<unsigned char> block(3840, 0);
     for (int i = 0; i < 50; ++i) {
         ASSERT_TRUE(tick());
@@ -578,15 +601,7 @@ TEST_F(StreamingSetupOutputs, ASignedInAccountStreamsToTheIngestTheServiceNames)
 
     const QList<CodecPreset> presets = setup.codecPresets();
     ASSERT_EQ(presets.size(), 1);
-    auto* profile = new CodecPreset(preset);
-    profile->codecModel = presets[0].codecModel;
-    std::atomic<int> result{-99};
-    QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
-                     Qt::DirectConnection);
-    engine->addStreamingProfile(profile);
-    ASSERT_TRUE(engine->startStreaming());
-    ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
-    ASSERT_EQ(result.load(), 0);
+    ASSERT_NO_FATAL_FAILURE(startStreaming(profileFor(presets[0])));
     for (int i = 0; i < 25; ++i)
         ASSERT_TRUE(tick());
     ASSERT_TRUE(engine->stopStreaming());
@@ -594,14 +609,7 @@ TEST_F(StreamingSetupOutputs, ASignedInAccountStreamsToTheIngestTheServiceNames)
     ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000)) << "nginx got the service's stream name";
 
     // No secret of the account in any file.
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile f(files.next());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray content = f.readAll();
-        EXPECT_FALSE(content.contains("token-T1")) << f.fileName().toStdString();
-        EXPECT_FALSE(content.contains("secret-pw")) << f.fileName().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectNoFileHolds({"token-T1", "secret-pw"}));
 
     // Signing out.
     click(hands.base()->authorize);
@@ -675,15 +683,7 @@ TEST_F(StreamingSetupOutputs, AYouTubeAccountSignedInThroughItsPagesStreamsToIts
         hands.addPreset("Show");
         const QList<CodecPreset> presets = setup.codecPresets();
         ASSERT_EQ(presets.size(), 1);
-        auto* profile = new CodecPreset(preset);
-        profile->codecModel = presets[0].codecModel;
-        std::atomic<int> result{-99};
-        QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
-                         Qt::DirectConnection);
-        engine->addStreamingProfile(profile);
-        ASSERT_TRUE(engine->startStreaming());
-        ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
-        ASSERT_EQ(result.load(), 0);
+        ASSERT_NO_FATAL_FAILURE(startStreaming(profileFor(presets[0])));
         for (int i = 0; i < 25; ++i)
             ASSERT_TRUE(tick());
         ASSERT_TRUE(engine->stopStreaming());
@@ -716,12 +716,7 @@ TEST_F(StreamingSetupOutputs, AYouTubeAccountSignedInThroughItsPagesStreamsToIts
         QTest::qWait(200);
         EXPECT_TRUE(cookieNames().contains("cart")) << "other sites' cookies stay: " << cookieNames().join(',').toStdString();
     }
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile f(files.next());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(f.readAll().contains("tok-web-secret")) << f.fileName().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectNoFileHolds({"tok-web-secret"}));
     browser.reset();
 }
 
