@@ -499,56 +499,6 @@ struct SignInService {
     tqtest::MockHttpService mock;
 };
 
-// nginx with the RTMP module on 127.0.0.1 whose application has the service's ingest name
-// ("push"); what is published is recorded into folder/rec/<stream>.flv.
-class IngestServer {
-public:
-    ~IngestServer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-    bool start(const QString& folder)
-    {
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0))
-                return false;
-            port = probe.serverPort();
-        }
-        QDir().mkpath(folder + "/rec");
-        QDir().mkpath(folder + "/logs");
-        QFile conf(folder + "/nginx.conf");
-        if (!conf.open(QIODevice::WriteOnly))
-            return false;
-        conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-                           "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
-                           "events { worker_connections 64; }\n"
-                           "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
-                           "  application push { live on; record all; record_path %1/rec; record_unique off; } } }\n")
-                       .arg(folder)
-                       .arg(port)
-                       .toUtf8());
-        conf.close();
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start("nginx", {"-p", folder, "-c", conf.fileName()});
-        if (!process.waitForStarted(5000))
-            return false;
-        return waitFor([&] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            return socket.waitForConnected(200);
-        });
-    }
-    quint16 port = 0;
-    QProcess process;
-};
-
 // Signs in with the password dialog the Authorize button opens.
 void signIn(StreamingSetup& setup, bool queued = false)
 {
@@ -574,8 +524,9 @@ void signIn(StreamingSetup& setup, bool queued = false)
 TEST_F(StreamingSetupOutputs, ASignedInAccountStreamsToTheIngestTheServiceNames)
 {
     auto dir = tqtest::scratchDir();
-    IngestServer receiver;
-    ASSERT_TRUE(receiver.start(dir->path()));
+    // The application has the service's ingest name ("push").
+    RtmpReceiver receiver;
+    ASSERT_TRUE(receiver.start(dir->path(), "push"));
     SignInService service(receiver.port);
     programSource(QColor(0, 200, 0))->setQuadrants(true);
     ASSERT_TRUE(tick());
