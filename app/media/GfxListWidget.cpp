@@ -64,16 +64,7 @@ void Ui_GfxListWidget::setupUi(QWidget* root)
 {
     root->setObjectName(QStringLiteral("GfxListWidget"));
     root->resize(726, 393);
-    auto* verticalLayout = new QVBoxLayout(root);
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->addWidget(TransportForm::setupFilterRow(root, *this));
-    frame = new Frame(root);
-    frame->setObjectName(QStringLiteral("frame"));
-    frame->setMaximumHeight(2);
-    frame->setFrameShape(QFrame::HLine);
-    frame->setFrameShadow(QFrame::Sunken);
-    verticalLayout->addWidget(frame);
+    QVBoxLayout* verticalLayout = TransportForm::setupTop(root, *this);
 
     contentsSplitter = new Splitter(root);
     contentsSplitter->setObjectName(QStringLiteral("contentsSplitter"));

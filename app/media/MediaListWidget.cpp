@@ -45,18 +45,7 @@ void Ui_MediaListWidget::setupUi(QWidget* root)
 {
     root->setObjectName(QStringLiteral("MediaListWidget"));
     root->resize(837, 396);
-    auto* verticalLayout = new QVBoxLayout(root);
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->addWidget(TransportForm::setupFilterRow(root, *this));
-
-    frame = new Frame(root);
-    frame->setObjectName(QStringLiteral("frame"));
-    frame->setMaximumHeight(2);
-    frame->setFrameShape(QFrame::HLine);
-    frame->setFrameShadow(QFrame::Sunken);
-    frame->setLineWidth(1);
-    verticalLayout->addWidget(frame);
+    QVBoxLayout* verticalLayout = TransportForm::setupTop(root, *this);
 
     listWidget = new ListWidget(root);
     listWidget->setObjectName(QStringLiteral("listWidget"));
