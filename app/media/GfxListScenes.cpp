@@ -10,6 +10,7 @@
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SceneFiles.h"
 #include "app/inputs/SourcePath.h"
+#include "app/media/MediaListSteps.h"
 #include "app/media/MePropertyWidget.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/InputDialog.h"
@@ -234,14 +235,8 @@ void GfxListWidget::removeScene()
 void GfxListWidget::sceneItemMove(QListWidgetItem* src, QListWidgetItem* dst)
 {
     QListWidget* list = ui->sceneList;
-    if (!src || !dst || src == dst)
+    if (!MediaListSteps::moveItem(list, src, dst))
         return;
-    const bool blocked = list->blockSignals(true);
-    const int to = list->row(dst);
-    list->takeItem(list->row(src));
-    list->insertItem(to, src);
-    list->setCurrentItem(src);
-    list->blockSignals(blocked);
     Kinet* source = kinet();
     if (!source || !source->sceneManager())
         return;

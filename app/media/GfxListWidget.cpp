@@ -9,6 +9,7 @@
 #include "app/inputs/SourcePath.h"
 #include "app/inputs/Kinet.h"
 #include "app/media/MePropertyWidget.h"
+#include "app/media/MediaListSteps.h"
 #include "app/media/MediaListWidget.h"
 #include "app/media/MediaSlider.h"
 #include "app/media/MediaTimeSetting.h"
@@ -19,7 +20,6 @@
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/widgets/containers/Splitter.h"
-#include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
 #include "libwidgets/widgets/small/Menu.h"
@@ -64,16 +64,7 @@ void Ui_GfxListWidget::setupUi(QWidget* root)
 {
     root->setObjectName(QStringLiteral("GfxListWidget"));
     root->resize(726, 393);
-    auto* verticalLayout = new QVBoxLayout(root);
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->addWidget(TransportForm::setupFilterRow(root, *this));
-    frame = new Frame(root);
-    frame->setObjectName(QStringLiteral("frame"));
-    frame->setMaximumHeight(2);
-    frame->setFrameShape(QFrame::HLine);
-    frame->setFrameShadow(QFrame::Sunken);
-    verticalLayout->addWidget(frame);
+    QVBoxLayout* verticalLayout = TransportForm::setupTop(root, *this);
 
     contentsSplitter = new Splitter(root);
     contentsSplitter->setObjectName(QStringLiteral("contentsSplitter"));
@@ -140,16 +131,7 @@ GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxLi
     ui->retranslateUi(this);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (ListWidget* list : {ui->contentsList, ui->sceneList}) {
-        list->setIconSize(thumbnailSize);
-        list->setDragEnabled(true);
-        list->setAcceptDrops(true);
-        list->setViewMode(QListView::IconMode);
-        list->setFlow(QListView::LeftToRight);
-        list->setDragDropMode(QAbstractItemView::InternalMove);
-        list->setWordWrap(true);
-        list->setResizeMode(QListView::Adjust);
-        list->setAttribute(Qt::WA_Hover);
-        list->setItemDelegate(new ItemDelegate(list));
+        MediaListSteps::setupThumbnailGrid(list, thumbnailSize);
         connect(list, &QWidget::customContextMenuRequested, this, &GfxListWidget::showContextMenu);
     }
     ui->sceneList->setFocusPolicy(Qt::StrongFocus);
@@ -251,10 +233,7 @@ QString GfxListWidget::displayName() const
 
 QJsonArray GfxListWidget::read() const
 {
-    ProjectManager* project = ProjectManager::instance();
-    if (!project)
-        return QJsonArray();
-    return project->jsonObject().value(QStringLiteral("MEDIA")).toObject().value(displayName()).toArray();
+    return MediaListSteps::readSection(displayName());
 }
 
 int GfxListWidget::itemCount() const
@@ -328,27 +307,17 @@ void GfxListWidget::loadMedia(const QJsonArray& elements)
 
 void GfxListWidget::write()
 {
-    ProjectManager* project = ProjectManager::instance();
-    if (!project)
-        return;
-    QJsonObject media = project->jsonObject().value(QStringLiteral("MEDIA")).toObject();
     QJsonArray elements;
     for (int row = 0; row < ui->contentsList->count(); ++row) {
         auto* item = static_cast<MovieItem*>(ui->contentsList->item(row));
         elements.append(QJsonObject{{item->mediaPath(), itemDuration(item)}});
     }
-    media.insert(displayName(), elements);
-    project->write(QStringLiteral("MEDIA"), media);
+    MediaListSteps::writeSection(displayName(), elements);
 }
 
 MovieItem* GfxListWidget::findItem(const QString& path) const
 {
-    for (int row = 0; row < ui->contentsList->count(); ++row) {
-        auto* item = static_cast<MovieItem*>(ui->contentsList->item(row));
-        if (item->mediaPath() == path)
-            return item;
-    }
-    return nullptr;
+    return MediaListSteps::findItem(ui->contentsList, path);
 }
 
 void GfxListWidget::contentsItemChanged(QListWidgetItem* current, QListWidgetItem*)
@@ -424,12 +393,7 @@ void GfxListWidget::durationContents()
 
 void GfxListWidget::currentRowChange(int row)
 {
-    QListWidget* list = ui->contentsList;
-    if (list->selectionMode() != QAbstractItemView::SingleSelection)
-        return;
-    if (row == list->count())
-        row = 0;
-    list->setCurrentRow(row);
+    MediaListSteps::selectRow(ui->contentsList, row);
 }
 
 void GfxListWidget::positionChange(int value)
@@ -440,13 +404,7 @@ void GfxListWidget::positionChange(int value)
 
 void GfxListWidget::textFilterChanged(const QString& text)
 {
-    QListWidget* list = ui->contentsList;
-    const bool blank = text.trimmed().isEmpty();
-    for (int row = 0; row < list->count(); ++row) {
-        QListWidgetItem* item = list->item(row);
-        item->setHidden(!(text.isEmpty() || blank ||
-                          item->data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive)));
-    }
+    MediaListSteps::filterItems(ui->contentsList, text);
 }
 
 void GfxListWidget::showContextMenu(const QPoint& pos)
@@ -486,14 +444,8 @@ void GfxListWidget::showContextMenu(const QPoint& pos)
     QAction* chosen = menu.exec(list->mapToGlobal(pos));
     if (!chosen)
         return;
-    if (chosen == selectAll) {
-        const bool blocked = list->blockSignals(true);
-        list->selectAll();
-        list->blockSignals(blocked);
-    } else if (chosen == unselectAll) {
-        const bool blocked = list->blockSignals(true);
-        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
-        list->blockSignals(blocked);
+    if (chosen == selectAll || chosen == unselectAll) {
+        MediaListSteps::selectAllQuietly(list, chosen == selectAll);
     } else if (chosen == add) {
         addContents();
     } else if (chosen == remove) {
@@ -506,25 +458,8 @@ void GfxListWidget::showContextMenu(const QPoint& pos)
 
 void GfxListWidget::selectModeChange(bool value)
 {
-    QListWidget* list = ui->contentsList;
-    const bool blocked = list->blockSignals(true);
-    if (value) {
-        ui->controlContainer->hide();
-        if (auto* item = static_cast<MovieItem*>(list->currentItem()))
-            rememberedPath = item->mediaPath();
-        list->setDragDropMode(QAbstractItemView::NoDragDrop);
-        list->setSelectionMode(QAbstractItemView::MultiSelection);
-        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
-        ui->addContents->hide();
-    } else {
-        ui->controlContainer->show();
-        list->setDragDropMode(QAbstractItemView::InternalMove);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        if (MovieItem* item = findItem(rememberedPath))
-            list->setCurrentItem(item);
-        ui->addContents->show();
-    }
-    list->blockSignals(blocked);
+    MediaListSteps::setMultiSelect(ui->contentsList, ui->controlContainer, value, rememberedPath);
+    ui->addContents->setVisible(!value);
 }
 
 void GfxListWidget::itemClick(QListWidgetItem*)
@@ -556,18 +491,7 @@ void GfxListWidget::sliderPress()
 
 void GfxListWidget::contentsItemMove(QListWidgetItem* src, QListWidgetItem* dst)
 {
-    QListWidget* list = ui->contentsList;
-    if (!src || !dst || src == dst)
-        return;
-    const bool blocked = list->blockSignals(true);
-    const int to = list->row(dst);
-    list->takeItem(list->row(src));
-    list->insertItem(to, src);
-    list->setCurrentItem(src);
-    if (ModelManager* model = ModelManager::instance())
-        if (Variant* select = model->variant(CommandType::MediaSelect, m_layout, m_index))
-            select->setValue(list->row(src));
-    list->blockSignals(blocked);
-    write();
+    if (MediaListSteps::moveItem(ui->contentsList, src, dst, MediaListSteps::selectionValue(m_layout, m_index)))
+        write();
 }
 

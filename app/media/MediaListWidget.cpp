@@ -7,6 +7,7 @@
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
+#include "app/media/MediaListSteps.h"
 #include "app/media/MediaSlider.h"
 #include "app/media/MediaTimeSetting.h"
 #include "app/media/TransportForm.h"
@@ -16,7 +17,6 @@
 #include "libcommon/presets/MediaPreset.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/containers/Frame.h"
-#include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
@@ -45,18 +45,7 @@ void Ui_MediaListWidget::setupUi(QWidget* root)
 {
     root->setObjectName(QStringLiteral("MediaListWidget"));
     root->resize(837, 396);
-    auto* verticalLayout = new QVBoxLayout(root);
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->addWidget(TransportForm::setupFilterRow(root, *this));
-
-    frame = new Frame(root);
-    frame->setObjectName(QStringLiteral("frame"));
-    frame->setMaximumHeight(2);
-    frame->setFrameShape(QFrame::HLine);
-    frame->setFrameShadow(QFrame::Sunken);
-    frame->setLineWidth(1);
-    verticalLayout->addWidget(frame);
+    QVBoxLayout* verticalLayout = TransportForm::setupTop(root, *this);
 
     listWidget = new ListWidget(root);
     listWidget->setObjectName(QStringLiteral("listWidget"));
@@ -85,16 +74,7 @@ MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_M
     // The window's splitters share their room by their own settings, not by the browser's width.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ListWidget* list = ui->listWidget;
-    list->setIconSize(thumbnailSize);
-    list->setDragEnabled(true);
-    list->setAcceptDrops(true);
-    list->setViewMode(QListView::IconMode);
-    list->setFlow(QListView::LeftToRight);
-    list->setDragDropMode(QAbstractItemView::InternalMove);
-    list->setWordWrap(true);
-    list->setResizeMode(QListView::Adjust);
-    list->setAttribute(Qt::WA_Hover);
-    list->setItemDelegate(new ItemDelegate(list));
+    MediaListSteps::setupThumbnailGrid(list, thumbnailSize);
 
     connect(ui->multiSelect, &QToolButton::toggled, this, &MediaListWidget::selectModeChange);
     connect(ui->lineEdit, &QLineEdit::textChanged, this, &MediaListWidget::textFilterChanged);
@@ -208,7 +188,7 @@ QJsonArray MediaListWidget::read() const
             elements.append(QJsonObject{{file.absoluteFilePath(), number}});
         return elements;
     }
-    return project->jsonObject().value(QStringLiteral("MEDIA")).toObject().value(displayName()).toArray();
+    return MediaListSteps::readSection(displayName());
 }
 
 int MediaListWidget::itemCount() const
@@ -300,10 +280,6 @@ void MediaListWidget::endLoad(bool writing)
 
 void MediaListWidget::write()
 {
-    ProjectManager* project = ProjectManager::instance();
-    if (!project)
-        return;
-    QJsonObject media = project->jsonObject().value(QStringLiteral("MEDIA")).toObject();
     QJsonArray elements;
     for (int row = 0; row < ui->listWidget->count(); ++row) {
         auto* item = static_cast<MovieItem*>(ui->listWidget->item(row));
@@ -312,8 +288,7 @@ void MediaListWidget::write()
         else
             elements.append(QJsonObject{{item->mediaPath(), 0}});
     }
-    media.insert(displayName(), elements);
-    project->write(QStringLiteral("MEDIA"), media);
+    MediaListSteps::writeSection(displayName(), elements);
 }
 
 bool MediaListWidget::isLoading() const
@@ -445,12 +420,7 @@ void MediaListWidget::currentItemChanged(QListWidgetItem* current, QListWidgetIt
 
 void MediaListWidget::currentRowChange(int row)
 {
-    QListWidget* list = ui->listWidget;
-    if (list->selectionMode() != QAbstractItemView::SingleSelection)
-        return;
-    if (row == list->count())
-        row = 0;
-    list->setCurrentRow(row);
+    MediaListSteps::selectRow(ui->listWidget, row);
 }
 
 void MediaListWidget::positionChange(int value)
@@ -500,62 +470,23 @@ void MediaListWidget::itemClick(QListWidgetItem*)
 
 void MediaListWidget::textFilterChanged(const QString& text)
 {
-    QListWidget* list = ui->listWidget;
-    const bool blank = text.trimmed().isEmpty();
-    for (int row = 0; row < list->count(); ++row) {
-        QListWidgetItem* item = list->item(row);
-        const bool shown = text.isEmpty() || blank ||
-                           item->data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive);
-        item->setHidden(!shown);
-    }
+    MediaListSteps::filterItems(ui->listWidget, text);
 }
 
 void MediaListWidget::selectModeChange(bool value)
 {
-    QListWidget* list = ui->listWidget;
-    const bool blocked = list->blockSignals(true);
-    if (value) {
-        ui->controlContainer->hide();
-        if (auto* item = static_cast<MovieItem*>(list->currentItem()))
-            rememberedPath = item->mediaPath();
-        list->setDragDropMode(QAbstractItemView::NoDragDrop);
-        list->setSelectionMode(QAbstractItemView::MultiSelection);
-        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
-    } else {
-        ui->controlContainer->show();
-        list->setDragDropMode(QAbstractItemView::InternalMove);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        if (MovieItem* item = findItem(rememberedPath))
-            list->setCurrentItem(item);
-    }
-    list->blockSignals(blocked);
+    MediaListSteps::setMultiSelect(ui->listWidget, ui->controlContainer, value, rememberedPath);
 }
 
 MovieItem* MediaListWidget::findItem(const QString& path) const
 {
-    for (int row = 0; row < ui->listWidget->count(); ++row) {
-        auto* item = static_cast<MovieItem*>(ui->listWidget->item(row));
-        if (item->mediaPath() == path)
-            return item;
-    }
-    return nullptr;
+    return MediaListSteps::findItem(ui->listWidget, path);
 }
 
 void MediaListWidget::itemMove(QListWidgetItem* src, QListWidgetItem* dst)
 {
-    QListWidget* list = ui->listWidget;
-    if (!src || !dst || src == dst)
-        return;
-    const bool blocked = list->blockSignals(true);
-    const int to = list->row(dst);
-    list->takeItem(list->row(src));
-    list->insertItem(to, src);
-    list->setCurrentItem(src);
-    if (ModelManager* model = ModelManager::instance())
-        if (Variant* select = model->variant(CommandType::MediaSelect, m_layout, m_index))
-            select->setValue(list->row(src));
-    list->blockSignals(blocked);
-    write();
+    if (MediaListSteps::moveItem(ui->listWidget, src, dst, MediaListSteps::selectionValue(m_layout, m_index)))
+        write();
 }
 
 void MediaListWidget::showContextMenu(const QPoint& pos)
@@ -589,14 +520,8 @@ void MediaListWidget::showContextMenu(const QPoint& pos)
     QAction* chosen = menu.exec(list->mapToGlobal(pos));
     if (!chosen)
         return;
-    if (chosen == selectAll) {
-        const bool blocked = list->blockSignals(true);
-        list->selectAll();
-        list->blockSignals(blocked);
-    } else if (chosen == unselectAll) {
-        const bool blocked = list->blockSignals(true);
-        list->setCurrentRow(-1, QItemSelectionModel::ClearAndSelect);
-        list->blockSignals(blocked);
+    if (chosen == selectAll || chosen == unselectAll) {
+        MediaListSteps::selectAllQuietly(list, chosen == selectAll);
     } else if (chosen == edit) {
         if (WindowManager* window = WindowManager::instance())
             window->showConfig(m_layout, m_index, 0);

@@ -3,7 +3,8 @@
 // share: the filter row (multiple-selection toggle, search icon and field) and the transport
 // bar (import button, position slider, the five play buttons, the playlist, repeat and
 // auto-transition toggles and the Autoplay / Autopause boxes), built into a form struct that
-// names these widgets as members, and their tooltips.
+// names these widgets as members, and their tooltips; also the root layout with the filter row
+// and the line below it.
 
 #include "app/media/MediaSlider.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
@@ -59,6 +60,25 @@ QWidget* setupFilterRow(QWidget* root, Form& ui)
     ui.lineEdit->setFocusPolicy(Qt::ClickFocus);
     row->addWidget(ui.lineEdit);
     return ui.widget;
+}
+
+// The form's root layout (no spacing, no margins) holding the filter row and below it the
+// form's frame, a sunken line.
+template <typename Form>
+QVBoxLayout* setupTop(QWidget* root, Form& ui)
+{
+    auto* layout = new QVBoxLayout(root);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(setupFilterRow(root, ui));
+    ui.frame = new Frame(root);
+    ui.frame->setObjectName(QStringLiteral("frame"));
+    ui.frame->setMaximumHeight(2);
+    ui.frame->setFrameShape(QFrame::HLine);
+    ui.frame->setFrameShadow(QFrame::Sunken);
+    ui.frame->setLineWidth(1);
+    layout->addWidget(ui.frame);
+    return layout;
 }
 
 // The transport bar as the form's controlContainer and its children.

@@ -90,31 +90,24 @@ void ImageSetup::updatePreset()
     } else if (from == m_ui->removePreset) {
         removeEntry();
     } else if (from == m_ui->presetList) {
-        QListWidgetItem* item = m_ui->presetList->currentItem();
-        if (!item) {
-            m_ui->removePreset->setEnabled(false);
-            return;
-        }
-        applyEntry(item->data(Qt::UserRole).value<Snapshot>(), false);
-        m_ui->removePreset->setEnabled(true);
+        Snapshot entry;
+        const bool chosen = m_ui->currentEntry(entry);
+        if (chosen)
+            applyEntry(entry, false);
+        m_ui->removePreset->setEnabled(chosen);
     }
 }
 
 void ImageSetup::addEntry()
 {
-    const QString name = uniqueEntryName(m_ui->presetList, m_ui->presetName->text());
-    QListWidgetItem* item = m_ui->appendEntry(name, QVariant::fromValue(entryFromForm(name)));
-    m_ui->presetList->setCurrentItem(item);
-    removeSetting();
+    m_ui->addFormEntry([this](const QString& name) { return entryFromForm(name); });
     saveSetting();
 }
 
 void ImageSetup::removeEntry()
 {
-    if (!m_ui->removeChosenEntry(this))
-        return;
-    removeSetting();
-    saveSetting();
+    if (m_ui->removeChosenEntry(this))
+        saveSetting();
 }
 
 void ImageSetup::applyEntry(const Snapshot& entry, bool whole)
@@ -131,9 +124,7 @@ void ImageSetup::applyEntry(const Snapshot& entry, bool whole)
 
 void ImageSetup::existingDirectory()
 {
-    const QString folder = chooseOutputFolder(this, tr("Open Directory"), OutputFolders::defaultPicturesFolder());
-    if (!folder.isEmpty())
-        m_ui->folder->setText(folder);
+    m_ui->pickFolder(this, tr("Open Directory"), OutputFolders::defaultPicturesFolder());
 }
 
 void ImageSetup::showNamingEdit()
@@ -146,8 +137,9 @@ void ImageSetup::showNamingEdit()
 
 void ImageSetup::showEvent(QShowEvent* event)
 {
-    if (QListWidgetItem* item = m_ui->presetList->currentItem())
-        applyEntry(item->data(Qt::UserRole).value<Snapshot>(), true);
+    Snapshot entry;
+    if (m_ui->currentEntry(entry))
+        applyEntry(entry, true);
     QDialog::showEvent(event);
 }
 
@@ -182,32 +174,15 @@ Snapshot ImageSetup::entryFromJson(const QJsonObject& o)
 
 void ImageSetup::loadSetting()
 {
-    if (!m_output)
+    if (!m_ui->readEntries(m_output, QStringLiteral("GRAB"), &entryFromJson))
         return;
-    m_ui->presetList->clear();
-    const QJsonArray entries = m_output->jsonObject().value(QStringLiteral("GRAB")).toArray();
-    for (const QJsonValue& value : entries) {
-        const Snapshot entry = entryFromJson(value.toObject());
-        m_ui->appendEntry(entry.presetName, QVariant::fromValue(entry));
-    }
     m_ui->presetList->setCurrentRow(-1);
     m_ui->removePreset->setEnabled(false);
 }
 
-void ImageSetup::removeSetting()
-{
-    if (m_output)
-        m_output->write(QStringLiteral("GRAB"), QJsonArray());
-}
-
 void ImageSetup::saveSetting()
 {
-    if (!m_output)
-        return;
-    QJsonArray entries;
-    for (const Snapshot& entry : presets())
-        entries.append(jsonFromEntry(entry));
-    m_output->write(QStringLiteral("GRAB"), entries);
+    m_ui->rewriteEntries(m_output, QStringLiteral("GRAB"), &jsonFromEntry);
 }
 
 QString ImageSetup::localPath(Snapshot& request)

@@ -62,7 +62,6 @@ private:
     void initializeUi();
     void loadSetting();
     void saveSetting();
-    void removeSetting();
     void addEntry();
     void removeEntry();
     // The entry into the controls; whole also empties the folder and name an entry leaves empty.

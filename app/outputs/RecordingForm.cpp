@@ -245,6 +245,13 @@ bool Ui_RecordingForm::removeChosenEntry(QWidget* dialog)
     return true;
 }
 
+void Ui_RecordingForm::pickFolder(QWidget* dialog, const QString& title, const QString& fallbackFolder)
+{
+    const QString chosen = chooseOutputFolder(dialog, title, fallbackFolder);
+    if (!chosen.isEmpty())
+        folder->setText(chosen);
+}
+
 QString chooseOutputFolder(QWidget* parent, const QString& title, const QString& fallbackFolder)
 {
     const QString folder = QFileDialog::getExistingDirectory(parent, title, fallbackFolder,

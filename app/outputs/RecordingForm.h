@@ -9,7 +9,11 @@
 
 #include "libwidgets/widgets/lists/ComboBox.h"
 
+#include "app/project/OutputInterface.h"
+
 #include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QList>
 #include <QListWidget>
@@ -70,6 +74,21 @@ public:
     // The rows of these entries, in place of the list's.
     template <class Entry>
     void setEntries(const QList<Entry>& entries);
+    // The chosen row's entry in entry; false (entry untouched) when no row is chosen.
+    template <class Entry>
+    bool currentEntry(Entry& entry) const;
+    // A new chosen row holding the entry fromForm(name) makes, named by uniqueEntryName.
+    template <class FromForm>
+    void addFormEntry(const FromForm& fromForm);
+    // The rows of the entries of the document's key array, each read by fromJson, in place of
+    // the list's; false (the list untouched) without a document.
+    template <class Entry>
+    bool readEntries(OutputInterface* output, const QString& key, Entry (*fromJson)(const QJsonObject&));
+    // The document's key array emptied, then written again from every row's entry by toJson.
+    template <class Entry>
+    void rewriteEntries(OutputInterface* output, const QString& key, QJsonObject (*toJson)(const Entry&)) const;
+    // The folder field set to the folder picked in the folder dialog, unless cancelled.
+    void pickFolder(QWidget* dialog, const QString& title, const QString& fallbackFolder);
 
 private:
     QString text(const char* source) const;
@@ -120,3 +139,48 @@ QString uniqueEntryName(const QListWidget* list, const QString& typed);
 QString chooseOutputFolder(QWidget* parent, const QString& title, const QString& fallbackFolder);
 // Closes an open pop-up (a combo box's list) as its dialog hides.
 void closeActivePopup();
+
+template <class Entry>
+bool Ui_RecordingForm::currentEntry(Entry& entry) const
+{
+    QListWidgetItem* item = presetList->currentItem();
+    if (!item)
+        return false;
+    entry = item->data(Qt::UserRole).template value<Entry>();
+    return true;
+}
+
+template <class FromForm>
+void Ui_RecordingForm::addFormEntry(const FromForm& fromForm)
+{
+    const QString name = uniqueEntryName(presetList, presetName->text());
+    QListWidgetItem* item = appendEntry(name, QVariant::fromValue(fromForm(name)));
+    presetList->setCurrentItem(item);
+}
+
+template <class Entry>
+bool Ui_RecordingForm::readEntries(OutputInterface* output, const QString& key, Entry (*fromJson)(const QJsonObject&))
+{
+    if (!output)
+        return false;
+    presetList->clear();
+    const QJsonArray stored = output->jsonObject().value(key).toArray();
+    for (const QJsonValue& value : stored) {
+        const Entry entry = fromJson(value.toObject());
+        appendEntry(entry.presetName, QVariant::fromValue(entry));
+    }
+    return true;
+}
+
+template <class Entry>
+void Ui_RecordingForm::rewriteEntries(OutputInterface* output, const QString& key,
+                                      QJsonObject (*toJson)(const Entry&)) const
+{
+    if (!output)
+        return;
+    output->write(key, QJsonArray());
+    QJsonArray stored;
+    for (const Entry& entry : entries<Entry>())
+        stored.append(toJson(entry));
+    output->write(key, stored);
+}

@@ -110,13 +110,11 @@ void RecordingSetup::updatePreset()
     } else if (from == m_ui->removePreset) {
         removeEntry();
     } else if (from == m_ui->presetList) {
-        QListWidgetItem* item = m_ui->presetList->currentItem();
-        if (!item) {
-            m_ui->removePreset->setEnabled(false);
-            return;
-        }
-        applyEntry(item->data(Qt::UserRole).value<CodecPreset>(), false);
-        m_ui->removePreset->setEnabled(true);
+        CodecPreset entry;
+        const bool chosen = m_ui->currentEntry(entry);
+        if (chosen)
+            applyEntry(entry, false);
+        m_ui->removePreset->setEnabled(chosen);
     } else if (from == m_ui->encoderList) {
         m_ui->addPreset->setEnabled(m_ui->encoderList->codecCount() != 0);
     }
@@ -124,19 +122,14 @@ void RecordingSetup::updatePreset()
 
 void RecordingSetup::addEntry()
 {
-    const QString name = uniqueEntryName(m_ui->presetList, m_ui->presetName->text());
-    QListWidgetItem* item = m_ui->appendEntry(name, QVariant::fromValue(entryFromForm(name)));
-    m_ui->presetList->setCurrentItem(item);
-    removeSetting();
+    m_ui->addFormEntry([this](const QString& name) { return entryFromForm(name); });
     saveSetting();
 }
 
 void RecordingSetup::removeEntry()
 {
-    if (!m_ui->removeChosenEntry(this))
-        return;
-    removeSetting();
-    saveSetting();
+    if (m_ui->removeChosenEntry(this))
+        saveSetting();
 }
 
 void RecordingSetup::applyEntry(const CodecPreset& stored, bool whole)
@@ -161,9 +154,7 @@ void RecordingSetup::applyEntry(const CodecPreset& stored, bool whole)
 
 void RecordingSetup::existingDirectory()
 {
-    const QString folder = chooseOutputFolder(this, tr("Open Directory"), OutputFolders::defaultMoviesFolder());
-    if (!folder.isEmpty())
-        m_ui->folder->setText(folder);
+    m_ui->pickFolder(this, tr("Open Directory"), OutputFolders::defaultMoviesFolder());
 }
 
 void RecordingSetup::showNamingEdit()
@@ -177,8 +168,9 @@ void RecordingSetup::showNamingEdit()
 void RecordingSetup::showEvent(QShowEvent* event)
 {
     m_ui->encoderList->buildCodecs();
-    if (QListWidgetItem* item = m_ui->presetList->currentItem())
-        applyEntry(item->data(Qt::UserRole).value<CodecPreset>(), true);
+    CodecPreset entry;
+    if (m_ui->currentEntry(entry))
+        applyEntry(entry, true);
     QDialog::showEvent(event);
 }
 
@@ -222,30 +214,13 @@ CodecPreset RecordingSetup::entryFromJson(const QJsonObject& o)
 
 void RecordingSetup::loadSetting()
 {
-    if (!m_output)
+    if (!m_ui->readEntries(m_output, QStringLiteral("RECORDING"), &entryFromJson))
         return;
-    m_ui->presetList->clear();
-    const QJsonArray entries = m_output->jsonObject().value(QStringLiteral("RECORDING")).toArray();
-    for (const QJsonValue& value : entries) {
-        const CodecPreset entry = entryFromJson(value.toObject());
-        m_ui->appendEntry(entry.presetName, QVariant::fromValue(entry));
-    }
     if (m_ui->presetList->count() > 0)
         m_ui->presetList->setCurrentRow(0);
 }
 
-void RecordingSetup::removeSetting()
-{
-    if (m_output)
-        m_output->write(QStringLiteral("RECORDING"), QJsonArray());
-}
-
 void RecordingSetup::saveSetting()
 {
-    if (!m_output)
-        return;
-    QJsonArray entries;
-    for (const CodecPreset& entry : codecPresets())
-        entries.append(jsonFromEntry(entry));
-    m_output->write(QStringLiteral("RECORDING"), entries);
+    m_ui->rewriteEntries(m_output, QStringLiteral("RECORDING"), &jsonFromEntry);
 }

@@ -56,7 +56,6 @@ private:
     void buildCodecs();
     void loadSetting();
     void saveSetting();
-    void removeSetting();
     void addEntry();
     void removeEntry();
     void applyEntry(const CodecPreset& entry, bool whole);

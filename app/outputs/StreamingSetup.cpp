@@ -453,26 +453,14 @@ void StreamingSetup::signalMapper(int id)
     }
     case ChannelAddClick: {
         EventDialog dialog(this);
-        if (dialog.run(p, nullptr, false) == QDialog::Accepted && alive) {
-            m_splashWidget->start();
-            const ChannelDesc desc = dialog.channelDesc;
-            const bool ok = p->channelAdd(desc);
-            if (!alive)
-                return;
-            if (ok) {
-                p->setTitle(desc.title);
-                updateUi(false);
-            } else {
-                errorMessage();
-            }
-        }
+        if (dialog.run(p, nullptr, false) == QDialog::Accepted && alive)
+            sendChannel(p, dialog.channelDesc, &Provider::channelAdd, false);
         if (!alive)
             return;
         break;
     }
     case ChannelRemoveClick: {
-        const Channel c = base->channelSelect->currentData(Qt::UserRole).value<Channel>();
-        const ChannelDesc* found = p->currentChannelDesc(c.channelId);
+        const ChannelDesc* found = chosenChannel(p);
         if (!found)
             break;
         const ChannelDesc desc = *found;
@@ -489,25 +477,13 @@ void StreamingSetup::signalMapper(int id)
         break;
     }
     case ChannelEditClick: {
-        const Channel c = base->channelSelect->currentData(Qt::UserRole).value<Channel>();
-        const ChannelDesc* found = p->currentChannelDesc(c.channelId);
+        const ChannelDesc* found = chosenChannel(p);
         if (!found)
             break;
         const ChannelDesc before = *found;
         EventDialog dialog(this);
-        if (dialog.run(p, &before, true) == QDialog::Accepted && alive && dialog.channelDesc != before) {
-            m_splashWidget->start();
-            const ChannelDesc desc = dialog.channelDesc;
-            const bool ok = p->channelEdit(desc);
-            if (!alive)
-                return;
-            if (ok) {
-                p->setTitle(desc.title);
-                updateUi(true);
-            } else {
-                errorMessage();
-            }
-        }
+        if (dialog.run(p, &before, true) == QDialog::Accepted && alive && dialog.channelDesc != before)
+            sendChannel(p, dialog.channelDesc, &Provider::channelEdit, true);
         if (!alive)
             return;
         break;
@@ -536,6 +512,28 @@ void StreamingSetup::signalMapper(int id)
     m_splashWidget->stop();
     showStreamUrl();
     updateAddButton();
+}
+
+const ChannelDesc* StreamingSetup::chosenChannel(Provider* p) const
+{
+    const Channel c = m_ui->baseWidget->channelSelect->currentData(Qt::UserRole).value<Channel>();
+    return p->currentChannelDesc(c.channelId);
+}
+
+void StreamingSetup::sendChannel(Provider* p, ChannelDesc desc, bool (Provider::*send)(const ChannelDesc&),
+                                 bool block)
+{
+    QPointer<StreamingSetup> alive(this);
+    m_splashWidget->start();
+    const bool ok = (p->*send)(desc);
+    if (!alive)
+        return;
+    if (ok) {
+        p->setTitle(desc.title);
+        updateUi(block);
+    } else {
+        errorMessage();
+    }
 }
 
 void StreamingSetup::showStreamUrl()

@@ -101,6 +101,12 @@ private:
     void updateAddButton();
     void addCustomServer();
     void editCustomServer();
+    // The channel chosen in the channel list as p knows it, or null.
+    const ChannelDesc* chosenChannel(Provider* p) const;
+    // Sends desc to p by send behind the splash: done, p takes its title and the page is
+    // updated (block as for updateUi), else p's error is shown. Returns at once when the dialog
+    // was closed meanwhile; the caller checks that again.
+    void sendChannel(Provider* p, ChannelDesc desc, bool (Provider::*send)(const ChannelDesc&), bool block);
     QListWidgetItem* presetItem(const CodecPreset& preset, const QString& provider);
 
     Ui_StreamingSetup* m_ui;

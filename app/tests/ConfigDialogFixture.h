@@ -84,6 +84,12 @@ protected:
         const QString path = folder.path() + QString("/clip%1.mp4").arg(index);
         if (!QFile::exists(path) && !makeQuadrantClip(path, seconds))
             return false;
+        return clipInSlot(index, path);
+    }
+
+    // The clip at path in CLIP index, with its first pictures.
+    bool clipInSlot(int index, const QString& path)
+    {
         MediaPreset p(preset);
         p.mediaInfo()->kind = EnumType::MediaStream;
         SourcePath::set(p, path);

@@ -7,6 +7,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/PulsedProgramFixture.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -18,53 +19,19 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kKind = 128;
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return apptest::waitUntil(done, timeoutMs);
 }
 
 struct Counts {
     qint64 rendered, mixed, pictures, ms;
 };
 
-class IdleMonitor : public ::testing::Test {
+class IdleMonitor : public apptest::PulsedProgramTest {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ModelData defaults(nullptr);
-        QJsonObject document = defaults.defaultJson();
-        document.insert("APPLICATION",
-                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "50"}});
-        preset.videoOutput()->width = 320;
-        preset.videoOutput()->height = 180;
-        preset.videoOutput()->frameRate = 50;
-        manager.setJsonObject(document);
-        ASSERT_TRUE(manager.initializeEngine(preset));
-        manager.projectLoad(home.path() + "/idle.tqprj", preset, true);
-        engine = KinetEngine::instance();
-        ASSERT_NE(engine, nullptr);
-        engine->registry()->setCreator(kKind, [](MediaPreset& p) -> Media* {
-            auto* source = new tqtest::GeneratedSource(p);
-            source->setSize(320, 180);
-            return source;
-        });
-    }
-
-    void TearDown() override
-    {
-        if (engine && bars) {
-            engine->setProgram(0, nullptr);
-            MediaManager::instance()->itemOfType(LayoutType::Cam, 0)->setMedia(nullptr);
-            engine->deleteMedia(&owner, bars);
-        }
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startProgram("idle.tqprj", 50)); }
 
     // What the engine and the view did over ms of the running program.
     Counts over(RenderViewGL* view, int ms)
@@ -76,13 +43,6 @@ protected:
         return {engine->framesRendered() - start.rendered, engine->framesMixed() - start.mixed,
                 view->picturesShown() - start.pictures, clock.elapsed()};
     }
-
-    apptest::TempHome home;
-    ProjectManager manager;
-    ProjectPreset preset;
-    KinetEngine* engine = nullptr;
-    enginetest::NullOwner owner;
-    Media* bars = nullptr;
 };
 
 TEST_F(IdleMonitor, IdleFramesAreCountedNotMixedAndTheMonitorsRestUntilASourceAppears)
@@ -100,16 +60,9 @@ TEST_F(IdleMonitor, IdleFramesAreCountedNotMixedAndTheMonitorsRestUntilASourceAp
     EXPECT_GT(idle.pictures, 3) << "the monitors are still drawn now and then";
     EXPECT_LE(idle.pictures, idle.ms / 100 + 3) << "but not for every frame";
 
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = kKind;
-    p.mediaInfo()->url = "bars";
-    p.mediaInfo()->live = true; // decoded every frame, as a camera is
-    bars = engine->createMedia(&owner, p, false);
-    ASSERT_NE(bars, nullptr);
-    MediaGroup* slot = MediaManager::instance()->itemOfType(LayoutType::Cam, 0);
-    slot->setMedia(bars);
+    ASSERT_NE(barsInSlot(), nullptr);
     const qint64 mixedBefore = engine->framesMixed();
-    engine->setProgram(0, slot);
+    engine->setProgram(0, cameraSlot());
     ASSERT_TRUE(waitFor([&] { return engine->framesMixed() > mixedBefore; }, 2000)) << "mixed at once";
 
     const Counts live = over(view, 1500);

@@ -21,6 +21,7 @@
 #include "app/render/RenderViewGL.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ProgramPicture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/decklink/DecklinkApi.h"
@@ -592,19 +593,7 @@ TEST_F(InputSlotsTest, StreamCredentialsStayOutOfTheProjectAndPlayAgain)
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     QString why;
-    bool upright = false;
-    for (int attempt = 0; attempt < 60 && !upright; ++attempt) {
-        QCoreApplication::processEvents();
-        const QImage shot = view->grabPicture(2000);
-        if (shot.isNull())
-            continue;
-        const double ratio = double(shot.width()) / view->width();
-        const QRectF program = QRectF(renderer->programRect());
-        const QRect area(int(program.x() * ratio) + 2, int(program.y() * ratio) + 2, int(program.width() * ratio) - 4,
-                         int(program.height() * ratio) - 4);
-        upright = enginetest::quadrantsUpright(shot.copy(area), &why, 60);
-    }
-    EXPECT_TRUE(upright) << qPrintable(why);
+    EXPECT_TRUE(apptest::programShowsQuadrants(view, renderer, &why)) << qPrintable(why);
     feed.kill();
     feed.waitForFinished(3000);
 

@@ -361,10 +361,43 @@ protected:
     }
     void TearDown() override
     {
+        QObject::disconnect(resultConnection);
         servers.reset();
         store.reset();
         CredentialStore::setBackend(nullptr);
         EngineRunTest::TearDown();
+    }
+    // What the program does when streaming starts: the project's preset with a stored preset's
+    // codecs.
+    CodecPreset* profileFor(const CodecPreset& stored) const
+    {
+        auto* profile = new CodecPreset(preset);
+        profile->codecModel = stored.codecModel;
+        return profile;
+    }
+    // Streams profile (taken over by the engine); the engine answers with success.
+    void startStreaming(CodecPreset* profile)
+    {
+        result = -99;
+        QObject::disconnect(resultConnection);
+        resultConnection = QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(),
+                                            [this](int code) { result = code; }, Qt::DirectConnection);
+        engine->addStreamingProfile(profile);
+        ASSERT_TRUE(engine->startStreaming());
+        ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
+        ASSERT_EQ(result.load(), 0);
+    }
+    // No file below the home folder holds any of secrets.
+    void expectNoFileHolds(const QList<QByteArray>& secrets) const
+    {
+        QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            for (const QByteArray& secret : secrets)
+                EXPECT_FALSE(content.contains(secret)) << file.fileName().toStdString();
+        }
     }
 
     apptest::TempHome home;
@@ -372,6 +405,8 @@ protected:
     std::unique_ptr<CodecManager> store;
     std::unique_ptr<StreamingManager> servers;
     Document document;
+    std::atomic<int> result{-99};
+    QMetaObject::Connection resultConnection;
 };
 
 QJsonObject videoOf(const QString& file)
@@ -410,26 +445,14 @@ TEST_F(StreamingSetupOutputs, ACustomServerPresetStreamsTheProgramToTheLocalServ
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].toObject().keys().size(), 27);
     EXPECT_EQ(stored[0].toObject().value("Key").toString("x"), "");
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains("cam1")) << file.fileName().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectNoFileHolds({"cam1"}));
 
     // What the program does when streaming starts: each preset merged with the project.
     const QList<CodecPreset> presets = setup.codecPresets();
     ASSERT_EQ(presets.size(), 1);
-    auto* profile = new CodecPreset(preset);
-    profile->codecModel = presets[0].codecModel;
+    CodecPreset* profile = profileFor(presets[0]);
     profile->presetName = presets[0].presetName;
-    std::atomic<int> result{-99};
-    QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
-                     Qt::DirectConnection);
-    engine->addStreamingProfile(profile);
-    ASSERT_TRUE(engine->startStreaming());
-    ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
-    ASSERT_EQ(result.load(), 0);
+    ASSERT_NO_FATAL_FAILURE(startStreaming(profile));
     std::vector<unsigned char> block(3840, 0);
     for (int i = 0; i < 50; ++i) {
         ASSERT_TRUE(tick());
@@ -476,56 +499,6 @@ struct SignInService {
     tqtest::MockHttpService mock;
 };
 
-// nginx with the RTMP module on 127.0.0.1 whose application has the service's ingest name
-// ("push"); what is published is recorded into folder/rec/<stream>.flv.
-class IngestServer {
-public:
-    ~IngestServer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-    bool start(const QString& folder)
-    {
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0))
-                return false;
-            port = probe.serverPort();
-        }
-        QDir().mkpath(folder + "/rec");
-        QDir().mkpath(folder + "/logs");
-        QFile conf(folder + "/nginx.conf");
-        if (!conf.open(QIODevice::WriteOnly))
-            return false;
-        conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-                           "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
-                           "events { worker_connections 64; }\n"
-                           "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
-                           "  application push { live on; record all; record_path %1/rec; record_unique off; } } }\n")
-                       .arg(folder)
-                       .arg(port)
-                       .toUtf8());
-        conf.close();
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start("nginx", {"-p", folder, "-c", conf.fileName()});
-        if (!process.waitForStarted(5000))
-            return false;
-        return waitFor([&] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            return socket.waitForConnected(200);
-        });
-    }
-    quint16 port = 0;
-    QProcess process;
-};
-
 // Signs in with the password dialog the Authorize button opens.
 void signIn(StreamingSetup& setup, bool queued = false)
 {
@@ -551,8 +524,9 @@ void signIn(StreamingSetup& setup, bool queued = false)
 TEST_F(StreamingSetupOutputs, ASignedInAccountStreamsToTheIngestTheServiceNames)
 {
     auto dir = tqtest::scratchDir();
-    IngestServer receiver;
-    ASSERT_TRUE(receiver.start(dir->path()));
+    // The application has the service's ingest name ("push").
+    RtmpReceiver receiver;
+    ASSERT_TRUE(receiver.start(dir->path(), "push"));
     SignInService service(receiver.port);
     programSource(QColor(0, 200, 0))->setQuadrants(true);
     ASSERT_TRUE(tick());
@@ -578,15 +552,7 @@ TEST_F(StreamingSetupOutputs, ASignedInAccountStreamsToTheIngestTheServiceNames)
 
     const QList<CodecPreset> presets = setup.codecPresets();
     ASSERT_EQ(presets.size(), 1);
-    auto* profile = new CodecPreset(preset);
-    profile->codecModel = presets[0].codecModel;
-    std::atomic<int> result{-99};
-    QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
-                     Qt::DirectConnection);
-    engine->addStreamingProfile(profile);
-    ASSERT_TRUE(engine->startStreaming());
-    ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
-    ASSERT_EQ(result.load(), 0);
+    ASSERT_NO_FATAL_FAILURE(startStreaming(profileFor(presets[0])));
     for (int i = 0; i < 25; ++i)
         ASSERT_TRUE(tick());
     ASSERT_TRUE(engine->stopStreaming());
@@ -594,14 +560,7 @@ TEST_F(StreamingSetupOutputs, ASignedInAccountStreamsToTheIngestTheServiceNames)
     ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000)) << "nginx got the service's stream name";
 
     // No secret of the account in any file.
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile f(files.next());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray content = f.readAll();
-        EXPECT_FALSE(content.contains("token-T1")) << f.fileName().toStdString();
-        EXPECT_FALSE(content.contains("secret-pw")) << f.fileName().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectNoFileHolds({"token-T1", "secret-pw"}));
 
     // Signing out.
     click(hands.base()->authorize);
@@ -675,15 +634,7 @@ TEST_F(StreamingSetupOutputs, AYouTubeAccountSignedInThroughItsPagesStreamsToIts
         hands.addPreset("Show");
         const QList<CodecPreset> presets = setup.codecPresets();
         ASSERT_EQ(presets.size(), 1);
-        auto* profile = new CodecPreset(preset);
-        profile->codecModel = presets[0].codecModel;
-        std::atomic<int> result{-99};
-        QObject::connect(engine.get(), &KinetEngine::streamingResult, engine.get(), [&](int code) { result = code; },
-                         Qt::DirectConnection);
-        engine->addStreamingProfile(profile);
-        ASSERT_TRUE(engine->startStreaming());
-        ASSERT_TRUE(waitFor([&] { return result.load() != -99; }, 20000));
-        ASSERT_EQ(result.load(), 0);
+        ASSERT_NO_FATAL_FAILURE(startStreaming(profileFor(presets[0])));
         for (int i = 0; i < 25; ++i)
             ASSERT_TRUE(tick());
         ASSERT_TRUE(engine->stopStreaming());
@@ -716,12 +667,7 @@ TEST_F(StreamingSetupOutputs, AYouTubeAccountSignedInThroughItsPagesStreamsToIts
         QTest::qWait(200);
         EXPECT_TRUE(cookieNames().contains("cart")) << "other sites' cookies stay: " << cookieNames().join(',').toStdString();
     }
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile f(files.next());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(f.readAll().contains("tok-web-secret")) << f.fileName().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectNoFileHolds({"tok-web-secret"}));
     browser.reset();
 }
 

@@ -16,6 +16,7 @@
 #include "app/render/SingleRenderer.h"
 #include "app/switcher/PTZWidget.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ConfigDialogFixture.h"
 #include "app/tests/QuadrantClip.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
@@ -174,52 +175,9 @@ TEST(SwitcherSingle, ProgramAloneFitsTheViewAndAnswersForTheSlots)
     EXPECT_FALSE(single.containInputs(LayoutType::Preview, 0));
 }
 
-class SwitcherTilesTest : public ::testing::Test {
+// The program over its real engine as the configuration tests run it (320 x 180 at 25 fps).
+class SwitcherTilesTest : public configtest::ConfigDialogTest {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ModelData defaults(nullptr);
-        document = defaults.defaultJson();
-        document.insert("APPLICATION",
-                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
-        preset.videoOutput()->width = kW;
-        preset.videoOutput()->height = kH;
-        preset.videoOutput()->frameRate = 25;
-        manager.setJsonObject(document);
-        ASSERT_TRUE(manager.initializeEngine(preset));
-        manager.projectLoad(home.path() + "/tiles.tqprj", preset, true);
-        engine = KinetEngine::instance();
-        media = MediaManager::instance();
-        ASSERT_NE(engine, nullptr);
-        ASSERT_NE(media, nullptr);
-        ASSERT_TRUE(folder.isValid());
-    }
-
-    void TearDown() override
-    {
-        if (engine)
-            for (int bus = 0; bus < engine->transitions().size(); ++bus) {
-                engine->setPreview(bus, nullptr, false);
-                engine->setProgram(bus, nullptr);
-            }
-        if (media)
-            media->clearItems();
-    }
-
-    MediaGroup* slot(int type, int index) const { return media->itemOfType(type, index); }
-    bool clipInSlot(int index, const QString& path)
-    {
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = EnumType::MediaStream;
-        SourcePath::set(p, path);
-        if (!media->setMedia(LayoutType::Clip, index, &p))
-            return false;
-        return waitUntil([&] {
-            GLTexture* texture = slot(LayoutType::Clip, index)->texture();
-            return slot(LayoutType::Clip, index)->media() && texture && texture->textureFbo();
-        }, 20000);
-    }
     // The picture of rect (view coordinates) as the view composed it.
     QImage tilePicture(RenderViewGL* view, const QRect& rect)
     {
@@ -230,14 +188,6 @@ protected:
         return shot.copy(QRect(int(rect.x() * ratio), int(rect.y() * ratio), int(rect.width() * ratio),
                                int(rect.height() * ratio)));
     }
-
-    TempHome home;
-    ProjectManager manager;
-    ProjectPreset preset;
-    QJsonObject document;
-    KinetEngine* engine = nullptr;
-    MediaManager* media = nullptr;
-    QTemporaryDir folder;
 };
 
 TEST_F(SwitcherTilesTest, ClipTileShowsItsPictureAndClicksCutSelectAndTake)

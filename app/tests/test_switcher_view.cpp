@@ -13,6 +13,7 @@
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/PulsedProgramFixture.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/MediaRegistry.h"
@@ -29,73 +30,16 @@
 using apptest::TempHome;
 
 namespace {
-constexpr int kKind = 128;
-
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return apptest::waitUntil(done, timeoutMs);
 }
 } // namespace
 
-class SwitcherViewTest : public ::testing::Test {
+class SwitcherViewTest : public apptest::PulsedProgramTest {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ModelData defaults(nullptr);
-        document = defaults.defaultJson();
-        document.insert("APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
-        preset.videoOutput()->width = 320;
-        preset.videoOutput()->height = 180;
-        preset.videoOutput()->frameRate = 25;
-        manager.setJsonObject(document);
-        ASSERT_TRUE(manager.initializeEngine(preset));
-        manager.projectLoad(home.path() + "/view.tqprj", preset, true);
-        engine = KinetEngine::instance();
-        ASSERT_NE(engine, nullptr);
-        engine->registry()->setCreator(kKind, [](MediaPreset& p) -> Media* {
-            auto* source = new tqtest::GeneratedSource(p);
-            source->setSize(320, 180);
-            return source;
-        });
-    }
-
-    void TearDown() override
-    {
-        if (engine && bars) {
-            engine->setProgram(0, nullptr);
-            MediaManager::instance()->itemOfType(LayoutType::Cam, 0)->setMedia(nullptr);
-            engine->deleteMedia(&owner, bars);
-        }
-    }
-
-    Media* barsOnProgram()
-    {
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = kKind;
-        p.mediaInfo()->url = "bars";
-        p.mediaInfo()->live = true; // decoded every frame, as a camera is
-        bars = engine->createMedia(&owner, p, false);
-        if (!bars)
-            return nullptr;
-        MediaGroup* slot = MediaManager::instance()->itemOfType(LayoutType::Cam, 0);
-        slot->setMedia(bars);
-        engine->setProgram(0, slot);
-        return bars;
-    }
-
-    TempHome home;
-    ProjectManager manager;
-    ProjectPreset preset;
-    QJsonObject document;
-    KinetEngine* engine = nullptr;
-    enginetest::NullOwner owner;
-    Media* bars = nullptr;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startProgram("view.tqprj", 25)); }
 };
 
 TEST_F(SwitcherViewTest, TheViewShowsTheEngineProgramBarsInOrder)

@@ -20,18 +20,16 @@
 #include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "testsupport/RtmpServer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGLWidget>
-#include <QHostAddress>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -115,58 +113,6 @@ double treeCpuSeconds(const QStringList& excluded)
     return total;
 }
 
-// nginx with the RTMP module on 127.0.0.1 at a free port.
-class LocalRtmp {
-public:
-    ~LocalRtmp()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
-    bool start(const QString& folder)
-    {
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0))
-                return false;
-            port = probe.serverPort();
-        }
-        QDir().mkpath(folder + "/rec");
-        QDir().mkpath(folder + "/logs");
-        QFile conf(folder + "/nginx.conf");
-        if (!conf.open(QIODevice::WriteOnly))
-            return false;
-        conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-                           "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-                           "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
-                           "events { worker_connections 64; }\n"
-                           "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
-                           "  application live { live on; } } }\n")
-                       .arg(folder)
-                       .arg(port)
-                       .toUtf8());
-        conf.close();
-        m_process.start("nginx", {"-p", folder, "-c", conf.fileName()});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        return waitFor(
-            [&] {
-                QTcpSocket socket;
-                socket.connectToHost(QHostAddress::LocalHost, port);
-                return socket.waitForConnected(200);
-            },
-            10000);
-    }
-    quint16 port = 0;
-
-private:
-    QProcess m_process;
-};
-
 CodecPreset* profile(int width, int height, double rate)
 {
     auto* p = new CodecPreset;
@@ -242,8 +188,8 @@ bool runCase(const Case& c, int seconds)
         std::fprintf(stderr, "%s: the ffmpeg tool could not make the clip\n", c.name);
         return false;
     }
-    LocalRtmp rtmp;
-    if (c.stream && !rtmp.start(dir.filePath("rtmp"))) {
+    tqtest::RtmpServer rtmp;
+    if (c.stream && !rtmp.start(dir.filePath("rtmp"), QStringLiteral("live"), false)) {
         std::fprintf(stderr, "%s: no local nginx-rtmp\n", c.name);
         return false;
     }

@@ -7,6 +7,7 @@
 //
 // Threads: the test's thread; the playout's own threads behind the device output manager.
 
+#include "libcommon/constants/SharedConstants.h"
 #include "libingest/output/DeviceOutputManager.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/FedCamera.h"
@@ -120,6 +121,30 @@ protected:
         DeviceOutputManager::setDeviceMaker(&makePlayout);
         ASSERT_TRUE(engine->startOutput({info}));
         ASSERT_NE(playout().load(), nullptr);
+    }
+
+    // The camera as program, played out of the board's output deviceName in mode (UYVY, picture
+    // and sound).
+    void playProgram(const QString& deviceName, const QString& mode, int deviceIndex = -1)
+    {
+        OutputInfo info;
+        info.deviceType = deviceType;
+        info.deviceName = deviceName;
+        info.deviceIndex = deviceIndex;
+        info.text2 = mode;
+        info.format = EnumType::UYVY;
+        info.usage = 7;
+        playProgram(info);
+    }
+
+    // Whether the input shows the program upright within run()'s ticks; if not, what it shows.
+    ::testing::AssertionResult programComesBackUpright()
+    {
+        const auto shows = [this] { return quartersOf(capture->snapshot(QSize(160, 90)).toImage()); };
+        if (run([&] { return shows() == std::vector<int>{0, 1, 2, 3}; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the input never showed the program upright; it shows "
+                                             << ::testing::PrintToString(shows());
     }
 
     // Feeds the program and plays a 1 kHz tone into the output's sound, ticking the engine,

@@ -39,6 +39,29 @@ std::vector<uint8_t> quadrantsUyvy(int width, int height)
     return frame;
 }
 
+NDIlib_video_frame_v2_t uyvyFrame(std::vector<uint8_t>& picture, int width, int height)
+{
+    NDIlib_video_frame_v2_t frame{};
+    frame.width = width;
+    frame.height = height;
+    frame.fourcc = NdiFourCC_UYVY;
+    frame.frame_rate_n = 25;
+    frame.frame_rate_d = 1;
+    frame.frame_format = NdiFormatProgressive;
+    frame.data = picture.data();
+    frame.line_stride = width * 2;
+    return frame;
+}
+
+MediaPreset unreachableSource(const ProjectPreset& project)
+{
+    MediaPreset p(project);
+    p.mediaInfo()->kind = EnumType::MediaNdi;
+    p.mediaInfo()->source = "NOBODY (Here)";
+    p.mediaInfo()->ndiUrl = "127.0.0.1:1";
+    return p;
+}
+
 std::vector<int16_t> toneBlock(long long start)
 {
     std::vector<int16_t> block(2048);
@@ -196,23 +219,12 @@ TEST_F(NdiEngineSenderProcess, SendsTheProgramUntilItsInputCloses)
     if (qgetenv("TQ_NDI_SENDER") != "engine")
         GTEST_SKIP() << "runs only as the sending process of the NDI source tests";
     using namespace nditest;
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaNdi;
-    p.mediaInfo()->source = "NOBODY (Here)";
-    p.mediaInfo()->ndiUrl = "127.0.0.1:1";
+    MediaPreset p = nditest::unreachableSource(preset);
     Media* source = engine->createMedia(&owner, p, false);
     ASSERT_NE(source, nullptr);
     auto* fed = static_cast<NdiInputStream*>(source);
     std::vector<uint8_t> picture = quadrantsUyvy(640, 360);
-    NDIlib_video_frame_v2_t frame{};
-    frame.width = 640;
-    frame.height = 360;
-    frame.fourcc = NdiFourCC_UYVY;
-    frame.frame_rate_n = 25;
-    frame.frame_rate_d = 1;
-    frame.frame_format = NdiFormatProgressive;
-    frame.data = picture.data();
-    frame.line_stride = 1280;
+    NDIlib_video_frame_v2_t frame = nditest::uyvyFrame(picture, 640, 360);
     fed->capVideoData(&frame);
     engine->setProgram(0, source);
     engine->fadeToBlack(false, 0.04);

@@ -6,6 +6,9 @@
 // whose program shows that picture and sound and leaves through an NDI output of its device
 // outputs. It sends until its standard input closes.
 
+#include "libcommon/presets/MediaPreset.h"
+#include "runtimes/ndi/NdiLib.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -20,6 +23,11 @@ constexpr int kSendHeight = 1080;
 
 // UYVY quadrants: top-left red, top-right green, bottom-left blue, bottom-right white (BT.709).
 std::vector<uint8_t> quadrantsUyvy(int width, int height);
+// A progressive 25 fps UYVY frame of width x height over picture (as quadrantsUyvy makes it).
+NDIlib_video_frame_v2_t uyvyFrame(std::vector<uint8_t>& picture, int width, int height);
+// An NDI source of the project loaded against an address where nobody listens, so the frames
+// a test hands it are the only ones.
+MediaPreset unreachableSource(const ProjectPreset& project);
 // 1024 stereo samples of a 1 kHz tone continuing from sample index start.
 std::vector<int16_t> toneBlock(long long start);
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-using boardloop::quartersOf;
 
 namespace {
 
@@ -38,13 +37,7 @@ protected:
     // The camera as program, played out of board 0 in the 160x90 test mode.
     void playProgram()
     {
-        OutputInfo info;
-        info.deviceType = 6;
-        info.deviceName = "Card Loop Output 1";
-        info.text2 = "160x90p29.97";
-        info.format = EnumType::UYVY;
-        info.usage = 7;
-        BoardLoopbackTest::playProgram(info);
+        BoardLoopbackTest::playProgram("Card Loop Output 1", "160x90p29.97");
     }
 
     // The board's input as an engine source, as the device catalogue lists it.
@@ -73,9 +66,7 @@ TEST_F(AjaLoopback, TheProgramPlayedOutComesBackUprightWithItsSoundAndTimeCode)
     playProgram();
     openInput();
     EXPECT_EQ(capture->playState(), 2);
-    ASSERT_TRUE(run([&] { return quartersOf(capture->snapshot(QSize(160, 90)).toImage()) == std::vector<int>{0, 1, 2, 3}; }))
-        << "the input never showed the program upright; it shows "
-        << ::testing::PrintToString(quartersOf(capture->snapshot(QSize(160, 90)).toImage()));
+    ASSERT_TRUE(programComesBackUpright());
     EXPECT_EQ(capture->width(), 160);
     EXPECT_EQ(capture->height(), 90);
     EXPECT_TRUE(board->lastTimeCode().startsWith("10:00:")) << board->lastTimeCode().toStdString();
@@ -131,13 +122,7 @@ protected:
 
 TEST_F(AjaUhdLoopback, TheProgramPlayedOutInUhdOverFourLinksComesBackUpright)
 {
-    OutputInfo info;
-    info.deviceType = 6;
-    info.deviceName = "Card UHD Loop Output 5";
-    info.text2 = "2160p29.97";
-    info.format = EnumType::UYVY;
-    info.usage = 7;
-    playProgram(info);
+    playProgram("Card UHD Loop Output 5", "2160p29.97");
     MediaPreset p(preset);
     p.mediaInfo()->kind = EnumType::MediaAja;
     p.mediaInfo()->live = true;
@@ -146,9 +131,7 @@ TEST_F(AjaUhdLoopback, TheProgramPlayedOutInUhdOverFourLinksComesBackUpright)
     *p.audioDevice() = manager->audioDevices().at(0);
     capture = engine->createMedia(&owner, p, false);
     ASSERT_NE(capture, nullptr);
-    ASSERT_TRUE(run([&] { return quartersOf(capture->snapshot(QSize(160, 90)).toImage()) == std::vector<int>{0, 1, 2, 3}; }))
-        << "the input never showed the program upright; it shows "
-        << ::testing::PrintToString(quartersOf(capture->snapshot(QSize(160, 90)).toImage()));
+    ASSERT_TRUE(programComesBackUpright());
     EXPECT_EQ(capture->width(), 3840);
     EXPECT_EQ(capture->height(), 2160);
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-using boardloop::quartersOf;
 using enginetest::waitFor;
 
 namespace {
@@ -40,14 +39,7 @@ protected:
     // The camera as program, played out of board 0 in the 160x90 test mode.
     void playProgram()
     {
-        OutputInfo info;
-        info.deviceType = 3;
-        info.deviceName = "Duo (1)";
-        info.deviceIndex = 0;
-        info.text2 = "Test 160p";
-        info.format = EnumType::UYVY;
-        info.usage = 7;
-        BoardLoopbackTest::playProgram(info);
+        BoardLoopbackTest::playProgram("Duo (1)", "Test 160p", 0);
     }
 
     // The board's input as an engine source, as the device catalogue lists it.
@@ -77,9 +69,7 @@ TEST_F(DecklinkLoopback, TheProgramPlayedOutComesBackUprightWithItsSound)
     playProgram();
     openInput();
     EXPECT_EQ(capture->playState(), 2);
-    ASSERT_TRUE(run([&] { return quartersOf(capture->snapshot(QSize(160, 90)).toImage()) == std::vector<int>{0, 1, 2, 3}; }))
-        << "the input never showed the program upright; it shows "
-        << ::testing::PrintToString(quartersOf(capture->snapshot(QSize(160, 90)).toImage()));
+    ASSERT_TRUE(programComesBackUpright());
 
     EXPECT_EQ(capture->width(), 160);
     EXPECT_EQ(capture->height(), 90);
@@ -115,6 +105,5 @@ TEST_F(DecklinkLoopback, APulledBoardIsReportedAndTheSourceRecoversWhenItComesBa
     EXPECT_EQ(board->framesTaken(), before) << "no frame while the board is gone";
     present(0, 1);
     ASSERT_TRUE(run([&] { return board->framesTaken() > before + 3; })) << "frames resume once the board is back";
-    EXPECT_TRUE(run([&] { return quartersOf(capture->snapshot(QSize(160, 90)).toImage()) == std::vector<int>{0, 1, 2, 3}; }))
-        << "the program shows again";
+    EXPECT_TRUE(programComesBackUpright()) << "the program shows again";
 }

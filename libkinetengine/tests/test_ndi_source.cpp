@@ -414,23 +414,12 @@ int quadrantOfYuv(int y, int u, int v)
 TEST_F(NdiSourceThroughEngine, TheProgramGoesOutAsAnNdiSenderUprightAtTheOutputsSize)
 {
     // The program shows a source fed with the quadrant picture directly.
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaNdi;
-    p.mediaInfo()->source = "NOBODY (Here)";
-    p.mediaInfo()->ndiUrl = "127.0.0.1:1";
+    MediaPreset p = nditest::unreachableSource(preset);
     source = engine->createMedia(&owner, p, false);
     ASSERT_NE(source, nullptr);
     ndi = static_cast<NdiInputStream*>(source);
     std::vector<uint8_t> picture = nditest::quadrantsUyvy(640, 360);
-    NDIlib_video_frame_v2_t frame{};
-    frame.width = 640;
-    frame.height = 360;
-    frame.fourcc = NdiFourCC_UYVY;
-    frame.frame_rate_n = 25;
-    frame.frame_rate_d = 1;
-    frame.frame_format = NdiFormatProgressive;
-    frame.data = picture.data();
-    frame.line_stride = 1280;
+    NDIlib_video_frame_v2_t frame = nditest::uyvyFrame(picture, 640, 360);
     engine->setProgram(0, source);
     engine->fadeToBlack(false, 0.04);
 
@@ -500,23 +489,12 @@ TEST_F(NdiSourceThroughEngine, TheProgramGoesOutAsAnNdiSenderUprightAtTheOutputs
 
 TEST_F(NdiSourceThroughEngine, TheSetUpThatFollowsTheFirstSoundKeepsThatSoundInOrder)
 {
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaNdi;
-    p.mediaInfo()->source = "NOBODY (Here)";
-    p.mediaInfo()->ndiUrl = "127.0.0.1:1";
+    MediaPreset p = nditest::unreachableSource(preset);
     source = engine->createMedia(&owner, p, false);
     ASSERT_NE(source, nullptr);
     ndi = static_cast<NdiInputStream*>(source);
     std::vector<uint8_t> picture = nditest::quadrantsUyvy(64, 36);
-    NDIlib_video_frame_v2_t frame{};
-    frame.width = 64;
-    frame.height = 36;
-    frame.fourcc = NdiFourCC_UYVY;
-    frame.frame_rate_n = 25;
-    frame.frame_rate_d = 1;
-    frame.frame_format = NdiFormatProgressive;
-    frame.data = picture.data();
-    frame.line_stride = 128;
+    NDIlib_video_frame_v2_t frame = nditest::uyvyFrame(picture, 64, 36);
     ndi->capVideoData(&frame);
     ASSERT_TRUE(ndi->isVideoStarted());
     EXPECT_EQ(ndi->width(), 64);

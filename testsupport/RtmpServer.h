@@ -1,0 +1,28 @@
+#pragma once
+// nginx with the RTMP module on 127.0.0.1 at a free port, for tests and benchmarks that
+// stream: one live application, and with recording what is published to it is recorded into
+// folder/rec/<stream>.flv. The server stops when the object goes.
+
+#include <QProcess>
+#include <QString>
+
+namespace tqtest {
+
+class RtmpServer {
+public:
+    RtmpServer() = default;
+    ~RtmpServer();
+    RtmpServer(const RtmpServer&) = delete;
+    RtmpServer& operator=(const RtmpServer&) = delete;
+
+    // Starts the server with its configuration, logs and recordings in folder; false when it
+    // does not start or accept connections within 10 seconds.
+    bool start(const QString& folder, const QString& application = QStringLiteral("live"), bool record = true);
+
+    quint16 port = 0;
+
+private:
+    QProcess m_process;
+};
+
+} // namespace tqtest
