@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -338,9 +339,16 @@ void Encoder::reportFailure()
 
 void Encoder::queuePacket(const unsigned char* data, unsigned size, unsigned key, long long pts, long long dts)
 {
-    std::lock_guard<std::mutex> lock(m_packetMutex);
+    std::unique_lock<std::mutex> lock(m_packetMutex);
     const double fps = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
     const size_t limit = size_t(std::max(10.0, fps * 2));
+    if (m_backPressure && m_settings.local.enabled && !m_settings.stream.enabled) {
+        // A file keeps every packet: the codec's thread waits for this output's writer, which
+        // only a failing disk holds up for long.
+        m_packetRoom.wait_for(lock, std::chrono::milliseconds(kStallMs), [&] {
+            return m_packets.size() < limit || m_writerExit || m_writeFailed.load();
+        });
+    }
     int dropped = 0;
     if (m_packets.size() >= limit) {
         // the writer is stalled: let the backlog go, resume at the next key frame
@@ -379,6 +387,7 @@ void Encoder::writerLoop()
             break; // exit asked and everything written
         QueuedPacket p = std::move(m_packets.front());
         m_packets.pop_front();
+        m_packetRoom.notify_all();
         lock.unlock();
         if (p.data.empty()) {
             writeVideoCodecDrop();
@@ -409,6 +418,7 @@ void Encoder::stopWriter()
         m_writerExit = true;
     }
     m_packetCondition.notify_all();
+    m_packetRoom.notify_all();
     m_writer.join();
 }
 

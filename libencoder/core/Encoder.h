@@ -138,7 +138,8 @@ private:
         long long dts = -1;
     };
     // A packet of the shared codec for this output's writer thread. Bounded: when the writer
-    // falls behind (a stalled stream) the queue is let go and writing resumes at a key frame.
+    // falls behind (a stalled stream) the queue is let go and writing resumes at a key frame;
+    // a recording with back-pressure waits for its writer first.
     void queuePacket(const unsigned char* data, unsigned size, unsigned key, long long pts, long long dts);
     void writerLoop();
     void stopWriter();
@@ -211,6 +212,7 @@ private:
     bool m_packetQueued = false;
     std::mutex m_packetMutex;
     std::condition_variable m_packetCondition;
+    std::condition_variable m_packetRoom; // the writer took a packet (back-pressure)
     std::deque<QueuedPacket> m_packets;
     bool m_skipToKey = false;
     bool m_writerExit = false;

@@ -234,18 +234,21 @@ void LibEncoder::setBackPressure()
 {
     if (m_keepTime)
         return;
-    // An encoder waits when it or an output sharing its codec records; a stream lets frames go.
+    // An encoder waits when it or an output sharing its codec records (and a recording that
+    // shares a codec waits for its own writer); a stream lets frames go.
+    auto records = [](Encoder* e) { return e->settings().local.enabled && !e->settings().stream.enabled; };
     for (IEncoder* e : m_encoders) {
         auto* owner = dynamic_cast<Encoder*>(e);
-        if (!owner || owner->sharesVideoCodec() || !owner->videoCodec())
+        if (!owner || !owner->videoCodec())
             continue;
-        bool records = false;
-        for (IEncoder* other : m_encoders) {
-            auto* o = dynamic_cast<Encoder*>(other);
-            if (o && (o == owner || o->videoCodec() == owner->videoCodec()))
-                records = records || (o->settings().local.enabled && !o->settings().stream.enabled);
-        }
-        if (records)
+        bool waits = records(owner);
+        if (!owner->sharesVideoCodec())
+            for (IEncoder* other : m_encoders) {
+                auto* o = dynamic_cast<Encoder*>(other);
+                if (o && o->videoCodec() == owner->videoCodec())
+                    waits = waits || records(o);
+            }
+        if (waits)
             owner->setBackPressure(true, [this] { wakeProducer(); });
     }
 }
