@@ -17,6 +17,8 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -63,23 +65,27 @@ std::vector<std::vector<unsigned char>> pictures(int count)
     return out;
 }
 
-// For every decoded frame, the fed frame it is nearest to.
+// For every decoded frame, the fed frame it shows, read from the place of the pattern's bright
+// square (it moves 4 pixels a frame); -1 for a picture without one whole square.
 std::vector<int> decodedOrder(const QString& file, int fed)
 {
     int w = 0, h = 0;
     const auto decoded = enctest::decodeFileLuma(file, fed + 10, w, h);
     std::vector<int> order;
+    const int box = std::max(8, h / 4);
+    const int row = h / 3 + box / 2;
     for (const auto& luma : decoded) {
-        int best = -1;
-        double bestError = 1e9;
-        for (int f = 0; f < fed; ++f) {
-            const double e = enctest::lumaError(luma, w, h, f);
-            if (e < bestError) {
-                bestError = e;
-                best = f;
+        const uint8_t* line = luma.data() + size_t(row) * size_t(w);
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if (line[x] > 215) {
+                if (first < 0)
+                    first = x;
+                last = x;
             }
-        }
-        order.push_back(bestError < 6 ? best : -1); // -1: a picture that was never fed
+        const bool whole = first >= 0 && std::abs(last - first + 1 - box) <= 2;
+        const int frame = whole ? int(std::lround(first / 4.0)) : -1;
+        order.push_back(frame >= 0 && frame < fed && std::abs(first - frame * 4) <= 1 ? frame : -1);
     }
     return order;
 }
@@ -95,14 +101,18 @@ std::vector<int> counting(int n)
 } // namespace
 
 // A hand-pulsed x264 recording: 48 frames handed to the facade back to back out of a ten-frame
-// ring (the project's output video-queue size), while the helper encodes at a slow preset. The
-// file holds all 48, each the picture that was fed, in order, and nothing was dropped.
+// ring (the project's output video-queue size), while the helper encodes at its medium preset. The
+// file holds all 48, each the picture that was fed, in order, and nothing was dropped; so does
+// a second recording beside it that shares the codec (and writes from its own queue).
 TEST(FrameByFrame, X264RecordingKeepsEveryFrameInOrder)
 {
     constexpr int kFrames = 48;
     auto dir = tqtest::scratchDir();
+    auto besideDir = tqtest::scratchDir();
     CodecPreset* preset = enctest::makePreset("mp4", "X264", "AAC", kW, kH, 25, dir->path());
-    preset->videoCodec()->preset = "slower";
+    preset->videoCodec()->preset = "medium";
+    CodecPreset* beside = enctest::makePreset("mkv", "X264", "AAC", kW, kH, 25, besideDir->path());
+    beside->videoCodec()->preset = "medium";
     const int depth = preset->processing()->outputVideoQueueSize;
     auto facade = std::make_unique<LibEncoder>();
     std::atomic<int> first{-99};
@@ -115,6 +125,7 @@ TEST(FrameByFrame, X264RecordingKeepsEveryFrameInOrder)
                      },
                      Qt::DirectConnection);
     facade->addCodecProfile(preset);
+    facade->addCodecProfile(beside);
     ASSERT_TRUE(facade->start(0));
     ASSERT_TRUE(waitFor([&] { return first.load() != -99 && facade->isEncoding(); }));
     ASSERT_EQ(first.load(), 0);
@@ -138,18 +149,26 @@ TEST(FrameByFrame, X264RecordingKeepsEveryFrameInOrder)
         facade->enqueueAudio(blocks, int(audio.size()));
     }
     facade->stop();
-    auto* encoder = dynamic_cast<Encoder*>(facade->encoders().value(0));
-    ASSERT_NE(encoder, nullptr);
-    EXPECT_EQ(encoder->getSyncInfo()->outputDrops, 0);
+    QStringList files;
+    for (IEncoder* e : facade->encoders()) {
+        auto* encoder = dynamic_cast<Encoder*>(e);
+        ASSERT_NE(encoder, nullptr);
+        EXPECT_EQ(encoder->getSyncInfo()->outputDrops, 0);
+        files << encoder->currentFile();
+    }
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(dynamic_cast<Encoder*>(facade->encoders().value(1))->sharesVideoCodec());
     EXPECT_EQ(facade->syncInfo()->outputDrops, 0);
     EXPECT_EQ(log.count(QtWarningMsg, "dropped"), 0) << log.all().toStdString();
-    const QString file = encoder->currentFile();
     facade.reset();
     EXPECT_EQ(later.load(), 0);
 
-    const auto probe = enctest::probe(file);
-    EXPECT_EQ(probe.value("stream.0.nb_read_frames"), QString::number(kFrames));
-    EXPECT_EQ(decodedOrder(file, kFrames), counting(kFrames));
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const auto probe = enctest::probe(file);
+        EXPECT_EQ(probe.value("stream.0.nb_read_frames"), QString::number(kFrames));
+        EXPECT_EQ(decodedOrder(file, kFrames), counting(kFrames));
+    }
 }
 
 // One output fed directly, frames back to back: on air (no back-pressure) a full queue lets
@@ -163,7 +182,7 @@ TEST(FrameByFrame, FullQueueDropsOnAirAndWaitsFrameByFrame)
         SCOPED_TRACE(backPressure ? "back-pressure" : "on air");
         auto dir = tqtest::scratchDir();
         std::unique_ptr<CodecPreset> preset(enctest::makePreset("mkv", "X264", "", kW, kH, 25, dir->path()));
-        preset->videoCodec()->preset = "slower";
+        preset->videoCodec()->preset = "medium";
         const int depth = preset->processing()->outputVideoQueueSize;
         QString file;
         unsigned long long drops = 0;
