@@ -1,8 +1,6 @@
 // Test main shared by every test program: a QApplication (GL needs a real display; the test
 // command runs everything under Xvfb), then GoogleTest.
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -98,24 +96,6 @@ pid_t startOwnDisplay(const char* screens)
     setenv("DISPLAY", (":" + display).c_str(), 1);
     return pid;
 }
-// A test that quits the application (the program quits when its main window closes) leaves
-// every event loop of the process ending as soon as it starts: modal dialogs, waits for replies
-// and nested loops of the tests after it would return at once. After each test the quit is
-// undone the only way Qt offers, by one pass of the application's own loop.
-class UndoQuit : public ::testing::EmptyTestEventListener {
-public:
-    void OnTestEnd(const ::testing::TestInfo&) override
-    {
-        if (!QCoreApplication::instance())
-            return;
-        QEventLoop probe;
-        QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
-        if (probe.exec() != -1)
-            return; // loops run: nothing was quit
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +107,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleMock(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new UndoQuit);
 
     const char* screens = std::getenv("TQ_TEST_SCREENS");
     if (!screens && &tqTestScreens)
