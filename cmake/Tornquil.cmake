@@ -10,6 +10,12 @@
 #
 # tq_tests(<name> [LINKS <targets...>])
 #   One GoogleTest program from tests/*.cpp, run by CTest one test case per process.
+#
+# tq_test_environment(<test program>)
+#   The environment every test case of a program discovered by gtest_discover_tests runs with:
+#   TQ_SOURCE_DIR, TQ_BINARY_DIR and LP_NUM_THREADS. gtest_discover_tests hands its PROPERTIES
+#   on as a list, so an ENVIRONMENT value of several entries given there arrives split (only the
+#   first entry is set); the whole value is set here after discovery instead.
 
 function(tq_library name)
   cmake_parse_arguments(ARG "LEGACY_GL" "" "LINKS" ${ARGN})
@@ -41,6 +47,17 @@ function(tq_tests name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES
       TIMEOUT 300
-      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-      ENVIRONMENT "TQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};TQ_BINARY_DIR=${PROJECT_BINARY_DIR};LP_NUM_THREADS=2")
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  tq_test_environment(${name}_tests)
+endfunction()
+
+function(tq_test_environment target)
+  set(environment "TQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};TQ_BINARY_DIR=${PROJECT_BINARY_DIR};LP_NUM_THREADS=2")
+  # Read by CTest after the discovered tests' own file, which lists them in <target>_TESTS.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
+  file(WRITE "${script}"
+       "if(${target}_TESTS)\n"
+       "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

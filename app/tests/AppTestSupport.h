@@ -14,14 +14,50 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace apptest {
+
+// The answers still waiting for a modal widget. A test that ends before its dialog showed
+// (it failed, or the dialog was never opened) takes its answers with it: left running they
+// would answer a dialog of the next test in the same program, with the finished test's code.
+class PendingAnswers : public ::testing::EmptyTestEventListener {
+public:
+    static void add(QTimer* timer)
+    {
+        static bool listening = [] {
+            ::testing::UnitTest::GetInstance()->listeners().Append(new PendingAnswers);
+            return true;
+        }();
+        (void)listening;
+        timers().push_back(timer);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (const QPointer<QTimer>& timer : timers())
+            if (timer) {
+                timer->stop();
+                delete timer.data();
+            }
+        timers().clear();
+    }
+
+private:
+    static std::vector<QPointer<QTimer>>& timers()
+    {
+        static std::vector<QPointer<QTimer>> list;
+        return list;
+    }
+};
 
 class TempHome {
 public:
@@ -46,7 +82,7 @@ public:
 inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 20000)
 {
     auto* timer = new QTimer;
-    auto* waited = new int(0);
+    auto waited = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, timeoutMs] {
         QWidget* modal = QApplication::activeModalWidget();
         *waited += 20;
@@ -55,9 +91,9 @@ inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs 
             timer->deleteLater();
             if (modal)
                 answer(modal);
-            delete waited;
         }
     });
+    PendingAnswers::add(timer);
     timer->start(20);
 }
 
@@ -67,18 +103,18 @@ template <typename T>
 void answerNext(std::function<void(T*)> answer, int timeoutMs = 10000)
 {
     auto* timer = new QTimer;
-    auto* waited = new int(0);
+    auto waited = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, timeoutMs] {
         T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
         *waited += 20;
         if (modal || *waited > timeoutMs) {
             timer->stop();
             timer->deleteLater();
-            delete waited;
             if (modal)
                 answer(modal);
         }
     });
+    PendingAnswers::add(timer);
     timer->start(20);
 }
 

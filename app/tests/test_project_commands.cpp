@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPainter>
 #include <QSettings>
 #include <QStatusBar>
@@ -100,6 +101,14 @@ protected:
         writeProject(path, manager.jsonObject());
         manager.projectLoad(path, *manager.projectPreset(), true);
         Restart::cancel();
+    }
+    // A closed main window quits the application, and a quit outside the application's own
+    // loop leaves every later event loop of the process ending at once (modal dialogs, waits
+    // for replies): one pass of that loop undoes it for the tests after this one.
+    void TearDown() override
+    {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     TempHome home;

@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -272,6 +273,7 @@ bool Encoder::stop()
         // from here on the enqueue calls refuse frames: nothing new can reach the queue
         QMutexLocker lock(&m_enqueueLock);
         m_stopped = true;
+        m_room.wakeAll(); // a caller waiting for room gives its frame up
     }
     m_callback.store(nullptr);
     {
@@ -337,9 +339,16 @@ void Encoder::reportFailure()
 
 void Encoder::queuePacket(const unsigned char* data, unsigned size, unsigned key, long long pts, long long dts)
 {
-    std::lock_guard<std::mutex> lock(m_packetMutex);
+    std::unique_lock<std::mutex> lock(m_packetMutex);
     const double fps = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
     const size_t limit = size_t(std::max(10.0, fps * 2));
+    if (m_backPressure && m_settings.local.enabled && !m_settings.stream.enabled) {
+        // A file keeps every packet: the codec's thread waits for this output's writer, which
+        // only a failing disk holds up for long.
+        m_packetRoom.wait_for(lock, std::chrono::milliseconds(kStallMs), [&] {
+            return m_packets.size() < limit || m_writerExit || m_writeFailed.load();
+        });
+    }
     int dropped = 0;
     if (m_packets.size() >= limit) {
         // the writer is stalled: let the backlog go, resume at the next key frame
@@ -378,6 +387,7 @@ void Encoder::writerLoop()
             break; // exit asked and everything written
         QueuedPacket p = std::move(m_packets.front());
         m_packets.pop_front();
+        m_packetRoom.notify_all();
         lock.unlock();
         if (p.data.empty()) {
             writeVideoCodecDrop();
@@ -408,6 +418,7 @@ void Encoder::stopWriter()
         m_writerExit = true;
     }
     m_packetCondition.notify_all();
+    m_packetRoom.notify_all();
     m_writer.join();
 }
 
@@ -417,13 +428,101 @@ void Encoder::trimVideoQueue()
         return;
     // Queued frames plus the one being encoded stay within the producer's ring depth.
     const int limit = std::max(1, m_settings.project.videoQueueSize);
+    int dropped = 0;
     while (m_videoQueue.count() >= limit) {
         writeVideoOutputDrop();
         if (m_shareCodecs)
             for (Encoder* s : siblings())
                 s->writeVideoOutputDrop();
         delete m_videoQueue.pop();
+        ++dropped;
     }
+    if (dropped > 0)
+        logOutputDrops(dropped);
+}
+
+void Encoder::logOutputDrops(int dropped)
+{
+    QMutexLocker stats(&m_statsLock);
+    m_dropsTotal += dropped;
+    m_dropsUnlogged += dropped;
+    if (m_dropLog.isValid() && m_dropLog.elapsed() < 1000)
+        return;
+    qWarning().noquote() << "Encoder: the video queue of" << m_settings.video.codec << "was full;" << m_dropsUnlogged
+                         << "frame(s) dropped," << m_dropsTotal << "in all";
+    m_dropsUnlogged = 0;
+    m_dropLog.start();
+}
+
+void Encoder::setBackPressure(bool on, std::function<void()> released)
+{
+    QMutexLocker lock(&m_enqueueLock);
+    m_backPressure = on;
+    m_released = std::move(released);
+}
+
+bool Encoder::abortRequested()
+{
+    QMutexLocker lock(&m_abortLock);
+    return m_abortRequested;
+}
+
+bool Encoder::waitForRoom()
+{
+    if (!m_backPressure || m_settings.transcoding)
+        return false;
+    // The producer's ring holds the queue size of frames, and the next frame it makes takes the
+    // slot of the oldest: with this frame queued, the queue and the frame being encoded refer
+    // to one frame less than that.
+    const int room = std::max(1, m_settings.project.videoQueueSize - 2);
+    if (m_videoQueue.count() < room) {
+        m_stalled = false;
+        return true;
+    }
+    // An output that stalled before is not waited for again until it moves.
+    if (m_stalled && progress() == m_stallProgress)
+        return false;
+    m_stalled = false;
+    std::function<unsigned long long()> moved = stopProgress();
+    unsigned long long seen = moved();
+    QElapsedTimer idle;
+    idle.start();
+    while (m_videoQueue.count() >= room) {
+        if (m_stopped || m_codecFailed.load() || abortRequested())
+            return false;
+        const unsigned long long now = moved();
+        if (now != seen) {
+            seen = now;
+            idle.restart();
+        } else if (idle.elapsed() >= kStallMs) {
+            qWarning().noquote() << "Encoder: the" << m_settings.video.codec << "output made no progress for"
+                                 << kStallMs << "ms; frames that do not fit its queue are dropped";
+            m_stalled = true;
+            m_stallProgress = progress();
+            return false;
+        }
+        m_room.wait(&m_enqueueLock, 20);
+    }
+    return true;
+}
+
+VideoQueue* Encoder::takeFrame()
+{
+    // counted as held before it leaves the queue, so heldFrames() never misses it
+    m_taking.store(1);
+    return m_videoQueue.pop();
+}
+
+void Encoder::frameReleased()
+{
+    if (!m_backPressure)
+        return;
+    {
+        QMutexLocker lock(&m_enqueueLock);
+        m_room.wakeAll();
+    }
+    if (m_released)
+        m_released();
 }
 
 void Encoder::enqueueVideo(unsigned char* data, int width, int height, int format)
@@ -432,12 +531,16 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
     // a sharing encoder's frames are encoded by the codec's owner, never from its own queue
     if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped)
         return;
+    const bool room = waitForRoom();
+    if (m_stopped)
+        return;
     QMutexLocker stats(&m_statsLock);
     m_videoQueue.push(new VideoQueue(data, width, height, format, false, nullptr));
     m_sync.videoFramesIn += 1;
     // The producer's ring holds only so many frames: drop the oldest here, not only when the
     // video thread comes round, so no queued reference outlives the ring.
-    trimVideoQueue();
+    if (!room)
+        trimVideoQueue();
     if (m_videoThread)
         m_videoThread->wakeThread();
     m_videoStarted.store(1);
@@ -476,6 +579,9 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
         return;
     if (m_videoStarted.load() == 0 && stamp && stamp->phase != 1)
         return;
+    const bool room = waitForRoom();
+    if (m_stopped)
+        return;
     QMutexLocker stats(&m_statsLock);
     const double projectRate = m_settings.project.frameRate > 0 ? m_settings.project.frameRate : 25.0;
     m_sync.inputTime += 1.0 / projectRate;
@@ -497,7 +603,8 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
             m_sync.videoFramesIn += 1;
         }
     }
-    trimVideoQueue();
+    if (!room)
+        trimVideoQueue();
     if (m_videoThread)
         m_videoThread->wakeThread();
     if (m_videoStarted.load() == 0 && m_videoQueue.count() > 0)
@@ -536,7 +643,9 @@ QVector<Encoder*> Encoder::siblings()
 
 void Encoder::checkQueue()
 {
-    trimVideoQueue();
+    // with back-pressure the queueing calls keep the queue within bounds themselves
+    if (!m_backPressure)
+        trimVideoQueue();
 }
 
 void Encoder::videoThread()
@@ -548,7 +657,7 @@ void Encoder::videoThread()
             if (m_videoThread->getThreadStatus())
                 break;
             m_videoThread->waitThread(5);
-        } else if (VideoQueue* entry = m_videoQueue.pop()) {
+        } else if (VideoQueue* entry = takeFrame()) {
             if (entry->data() && m_writeFailed.load() && !m_packetQueued) {
                 // the output failed (reported once): its frames are let go, nothing is encoded
             } else if (entry->data()) {
@@ -589,6 +698,10 @@ void Encoder::videoThread()
             delete entry;
             processed = true;
             m_progress.fetch_add(1);
+            m_taking.store(0);
+            frameReleased();
+        } else {
+            m_taking.store(0);
         }
         if (processed && m_sync.videoFramesIn > 60 && m_settings.video.enabled && m_settings.audio.enabled) {
             m_sync.videoQueueLength = m_videoQueue.count();

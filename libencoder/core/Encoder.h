@@ -8,6 +8,12 @@
 // recording beside it. stop() aborts the muxer and codec of an output that makes no progress for
 // a short grace (the destructor: still busy finishing after it), so a stalled server or a hung
 // helper cannot hold them.
+//
+// A full video queue lets its oldest frame go (counted in outputDrops and logged): on air the
+// picture must go on. With back-pressure on (frame-by-frame runs and exports, where no clock
+// waits) the queueing call waits for the video thread instead, so a recording keeps every
+// frame; it stops waiting only when the output stops, fails or makes no progress at all for
+// kStallMs, and only then drops.
 
 #include "libencoder/core/EncoderThreads.h"
 #include "libencoder/core/IEncoder.h"
@@ -18,8 +24,10 @@
 #include "libcommon/media/VideoQueue.h"
 #include "libcommon/presets/CodecPreset.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QVector>
+#include <QWaitCondition>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -98,6 +106,16 @@ public:
     // Steps of the time-stamped enqueue without queueing (diagnostics).
     int synchronizeVideo(int* drop, int* repeat);
 
+    // Frame-by-frame use: a full video queue holds the queueing call until the video thread has
+    // taken a frame (see above). `released` runs on the video thread each time it has let go
+    // of a queued frame. Set before start().
+    void setBackPressure(bool on, std::function<void()> released = {});
+    bool backPressure() const { return m_backPressure; }
+    // Frames of the caller this output still refers to: queued ones and the one being encoded.
+    int heldFrames() const { return m_videoQueue.count() + m_taking.load(); }
+    // How long a waiting queueing call gives an output that makes no progress at all.
+    static constexpr int kStallMs = 5000;
+
     bool sharesVideoCodec() const { return m_sharedVideoCodec; }
     int videoQueueCount() const { return m_videoQueue.count(); }
     int audioQueueCount() const { return m_audioQueue.count(); }
@@ -120,7 +138,8 @@ private:
         long long dts = -1;
     };
     // A packet of the shared codec for this output's writer thread. Bounded: when the writer
-    // falls behind (a stalled stream) the queue is let go and writing resumes at a key frame.
+    // falls behind (a stalled stream) the queue is let go and writing resumes at a key frame;
+    // a recording with back-pressure waits for its writer first.
     void queuePacket(const unsigned char* data, unsigned size, unsigned key, long long pts, long long dts);
     void writerLoop();
     void stopWriter();
@@ -133,6 +152,16 @@ private:
     bool encodeAudio(unsigned char* data, unsigned size);
     void checkQueue();
     void trimVideoQueue();
+    // Under m_enqueueLock, which it releases while it waits: true once the queue has room for
+    // a frame, false when the frame is to be queued anyway and the queue trimmed (back-pressure
+    // off, or the output stopped, failed or stalled).
+    bool waitForRoom();
+    bool abortRequested();
+    // The oldest queued frame for the video thread, or null.
+    VideoQueue* takeFrame();
+    void frameReleased();
+    // Counts and logs frames let go for a full queue, at most one log line a second.
+    void logOutputDrops(int dropped);
     QVector<Encoder*> siblings();
     unsigned bytesPerVideoFrame(bool profileAudio) const;
 
@@ -183,9 +212,21 @@ private:
     bool m_packetQueued = false;
     std::mutex m_packetMutex;
     std::condition_variable m_packetCondition;
+    std::condition_variable m_packetRoom; // the writer took a packet (back-pressure)
     std::deque<QueuedPacket> m_packets;
     bool m_skipToKey = false;
     bool m_writerExit = false;
     std::atomic<bool> m_writeFailed{false};
     std::thread m_writer;
+    // back-pressure
+    bool m_backPressure = false;
+    std::function<void()> m_released;
+    QWaitCondition m_room; // with m_enqueueLock: the video thread took a frame, or a stop
+    std::atomic<int> m_taking{0}; // the video thread holds a frame it took from the queue
+    bool m_stalled = false; // the last wait ended for want of progress (under m_enqueueLock)
+    unsigned long long m_stallProgress = 0;
+    // the log of frames dropped for a full queue (under m_statsLock)
+    QElapsedTimer m_dropLog;
+    int m_dropsUnlogged = 0;
+    long long m_dropsTotal = 0;
 };

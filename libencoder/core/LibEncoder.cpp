@@ -129,6 +129,7 @@ bool LibEncoder::start(int skipFrames)
 void LibEncoder::stop()
 {
     lowerEncodingFlag(true);
+    wakeProducer(); // a producer waiting for room gives its frame up
     {
         // an output still being opened (a stalled connect) is given up at once
         QMutexLocker lock(&m_initLock);
@@ -212,10 +213,126 @@ void LibEncoder::pushBounded(LockedFifo<VideoQueue>& queue, VideoQueue* entry)
     // Frames are references into the producer's ring: never more queued than it holds.
     const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
     queue.push(entry);
+    int dropped = 0;
     while (queue.count() > limit) {
         delete queue.pop();
         m_sync.outputDrops += 1;
+        ++dropped;
     }
+    if (dropped == 0)
+        return;
+    m_dropsUnlogged += dropped;
+    if (!m_dropLog.isValid() || m_dropLog.elapsed() >= 1000) {
+        qWarning() << "LibEncoder: the encoders fell behind;" << m_dropsUnlogged << "frame(s) dropped,"
+                   << m_sync.outputDrops << "in all";
+        m_dropsUnlogged = 0;
+        m_dropLog.start();
+    }
+}
+
+void LibEncoder::setBackPressure()
+{
+    if (m_keepTime)
+        return;
+    // An encoder waits when it or an output sharing its codec records (and a recording that
+    // shares a codec waits for its own writer); a stream lets frames go.
+    auto records = [](Encoder* e) { return e->settings().local.enabled && !e->settings().stream.enabled; };
+    for (IEncoder* e : m_encoders) {
+        auto* owner = dynamic_cast<Encoder*>(e);
+        if (!owner || !owner->videoCodec())
+            continue;
+        bool waits = records(owner);
+        if (!owner->sharesVideoCodec())
+            for (IEncoder* other : m_encoders) {
+                auto* o = dynamic_cast<Encoder*>(other);
+                if (o && o->videoCodec() == owner->videoCodec())
+                    waits = waits || records(o);
+            }
+        if (waits)
+            owner->setBackPressure(true, [this] { wakeProducer(); });
+    }
+}
+
+int LibEncoder::framesHeld(int bus)
+{
+    int held = 0;
+    for (IEncoder* e : m_encoders) {
+        auto* enc = dynamic_cast<Encoder*>(e);
+        if (enc && enc->backPressure() && enc->codecPreset()->videoSource == bus)
+            held = std::max(held, enc->heldFrames());
+    }
+    // Every encoder takes the frames in the order they came: the newest ones are the same.
+    return m_videoQueues[bus].count() + m_inHand[bus].load() + held;
+}
+
+unsigned long long LibEncoder::outputProgress()
+{
+    unsigned long long sum = m_handed.load();
+    for (IEncoder* e : m_encoders)
+        if (auto* enc = dynamic_cast<Encoder*>(e))
+            sum += enc->progress();
+    return sum;
+}
+
+void LibEncoder::waitForRoom()
+{
+    // The encoders list and the buses are complete once the flag is up.
+    if (m_keepTime || !m_encoding.load())
+        return;
+    // A frame the producer hands out stays valid for its ring's depth - 1 further frames.
+    const int depth = std::max(2, m_project.processing()->outputVideoQueueSize);
+    auto full = [&] {
+        for (int bus : m_buses)
+            if (bus >= 0 && bus <= 2 && framesHeld(bus) > depth - 2)
+                return true;
+        return false;
+    };
+    QMutexLocker lock(&m_roomMutex);
+    if (!full()) {
+        m_stalled = false;
+        return;
+    }
+    if (m_stalled && outputProgress() == m_stallProgress)
+        return;
+    m_stalled = false;
+    unsigned long long seen = outputProgress();
+    QElapsedTimer idle;
+    idle.start();
+    while (full() && m_encoding.load()) {
+        const unsigned long long now = outputProgress();
+        if (now != seen) {
+            seen = now;
+            idle.restart();
+        } else if (idle.elapsed() >= Encoder::kStallMs) {
+            qWarning() << "LibEncoder: the outputs made no progress for" << Encoder::kStallMs
+                       << "ms; frames that do not fit the queues are dropped";
+            m_stalled = true;
+            m_stallProgress = now;
+            return;
+        }
+        m_room.wait(&m_roomMutex, 20);
+    }
+}
+
+void LibEncoder::wakeProducer()
+{
+    QMutexLocker lock(&m_roomMutex);
+    m_room.wakeAll();
+}
+
+VideoQueue* LibEncoder::takeFrame(int bus)
+{
+    // held before it leaves the queue, so framesHeld() never misses it
+    m_inHand[bus].store(1);
+    return m_videoQueues[bus].pop();
+}
+
+void LibEncoder::handedOn(int bus, VideoQueue* frame)
+{
+    delete frame;
+    m_inHand[bus].store(0);
+    m_handed.fetch_add(1);
+    wakeProducer();
 }
 
 int LibEncoder::clockRepeats(long long elapsedFrames, long long counted)
@@ -236,6 +353,8 @@ void LibEncoder::wakeWorker()
 
 void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp)
 {
+    if (frames && m_skip.load() <= 0)
+        waitForRoom();
     QMutexLocker lock(&m_enqueueLock);
     if (!m_encoding.load() || !frames)
         return;
@@ -436,6 +555,7 @@ bool LibEncoder::initialize(ProjectPreset* settings)
             m_buses.append(profile->videoSource);
     }
     std::sort(m_buses.begin(), m_buses.end());
+    setBackPressure();
     return true;
 }
 
@@ -527,17 +647,17 @@ void LibEncoder::threadCallback()
                     delete f;
                 }
                 if (m_videoQueues[bus].count() > 0) {
-                    VideoQueue* f = m_videoQueues[bus].pop();
+                    VideoQueue* f = takeFrame(bus);
                     for (IEncoder* e : m_encoders)
                         if (!e->isHWSupport() && e->codecPreset()->videoSource == bus)
                             e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
-                    delete f;
+                    handedOn(bus, f);
                 }
             } else if (m_videoQueues[bus].count() > 0) {
-                VideoQueue* f = m_videoQueues[bus].pop();
+                VideoQueue* f = takeFrame(bus);
                 for (IEncoder* e : m_encoders)
                     e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
-                delete f;
+                handedOn(bus, f);
             }
         }
         for (int bus : m_buses) {

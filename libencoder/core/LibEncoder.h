@@ -12,6 +12,10 @@
 // a peer or helper does, while a healthy output slowed by a loaded machine still finishes. With keepTime on (the engine's live recording and streaming), frames
 // are counted against the clock: a frame the engine did not render in time is made up by
 // repeating the last picture, so every file runs at its own rate for the time recorded.
+// With keepTime off (frame-by-frame drivers and exports) nothing counts the clock and a recording
+// must keep every frame: enqueueVideo() waits until the frames the facade and its recording
+// outputs still refer to leave room in the producer's ring, and those outputs wait for their
+// video threads in turn (Encoder::setBackPressure); streams still let frames go when they lag.
 
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/IEncoder.h"
@@ -24,6 +28,7 @@
 #include "libcommon/presets/ProjectPreset.h"
 
 #include <QMap>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -31,6 +36,7 @@
 #include <QString>
 #include <QThread>
 #include <QVector>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -115,6 +121,18 @@ private:
     bool stopRequested();
     void reportStartFailure();
     void pushBounded(LockedFifo<VideoQueue>& queue, VideoQueue* entry);
+    // Frame-by-frame runs: back-pressure for the encoders that record, set before they start.
+    void setBackPressure();
+    // Frames of a bus the producer handed in that the facade and its waiting encoders still
+    // refer to.
+    int framesHeld(int bus);
+    unsigned long long outputProgress();
+    // Frame-by-frame runs: waits (without m_enqueueLock) until a new frame fits the ring.
+    void waitForRoom();
+    void wakeProducer();
+    // The worker's side: the oldest frame of a bus, and that frame handed to every encoder.
+    VideoQueue* takeFrame(int bus);
+    void handedOn(int bus, VideoQueue* frame);
 
     std::unique_ptr<Worker> m_worker;
     std::vector<IEncoder*> m_encoders;
@@ -146,4 +164,14 @@ private:
     bool m_keepTime = false;
     long long m_clockStartUs = -1;
     long long m_clockFrames = 0; // frames handed on, repeats included
+    // frame-by-frame runs: the producer waiting for room
+    QMutex m_roomMutex;
+    QWaitCondition m_room;
+    std::atomic<int> m_inHand[3] = {{0}, {0}, {0}}; // the worker holds a frame of the bus
+    std::atomic<unsigned long long> m_handed{0};   // frames the worker handed to encoders
+    bool m_stalled = false; // the last wait ended for want of progress (producer thread)
+    unsigned long long m_stallProgress = 0;
+    // frames let go for a full bus queue, logged at most once a second
+    QElapsedTimer m_dropLog;
+    int m_dropsUnlogged = 0;
 };

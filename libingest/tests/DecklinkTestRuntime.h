@@ -57,6 +57,14 @@ inline bool loadRuntime(const char* model = kModel)
     return load && load(model) == 0;
 }
 
+// Leaves the runtime without boards, as a machine without DeckLink cards: the next test in
+// the process finds none of the last one's.
+inline void removeBoards()
+{
+    if (auto load = control<TqDeckLinkLoadModelFn>("TqDeckLinkLoadModel"))
+        load(R"({"boards":[]})");
+}
+
 inline std::string readLog(int board)
 {
     auto read = control<TqDeckLinkReadLogFn>("TqDeckLinkReadLog");

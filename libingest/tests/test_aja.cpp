@@ -46,6 +46,12 @@ protected:
         for (int b = 0; b < 3; ++b)
             ntv2sim::takeLog(b);
     }
+    // The boards go with the test: the next test in this process meets a machine without any.
+    void TearDown() override
+    {
+        ntv2sim::loadModel(R"({"boards":[]})");
+        dltest::removeBoards();
+    }
 };
 
 } // namespace

@@ -94,6 +94,12 @@ protected:
         for (int b = 0; b < 5; ++b)
             ntv2sim::takeLog(b);
     }
+    // The boards go with the test: the next test in this process meets a machine without any.
+    void TearDown() override
+    {
+        manager.reset();
+        ntv2sim::loadModel(R"({"boards":[]})");
+    }
     std::unique_ptr<AjaManager> manager;
     ProjectPreset preset;
 };

@@ -49,6 +49,7 @@ protected:
             fail(0, "", 0);
         if (auto stepped = control<TqDeckLinkSetSteppedClockFn>("TqDeckLinkSetSteppedClock"))
             stepped(0, 0);
+        dltest::removeBoards();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libeffect/core/LibEffect.h"
 #include "libkinetengine/engine/EngineServices.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/FboFactory.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/gpu/UploadTextureGL.h"
@@ -25,6 +26,9 @@ void EngineGpuTest::SetUp()
     EngineServices::setProjectPreset(&preset);
     EngineServices::setTextureManager(textures.get());
     UploadTextureGL::resetLastUploaded();
+    // The conversion path is the process's: an engine started by an earlier test in this
+    // process chose the CPU path for the software rasteriser. These tests start on the GPU path.
+    ConversionPaths::setCurrent(ConversionPath::Gpu);
 }
 
 void EngineGpuTest::TearDown()
@@ -33,6 +37,7 @@ void EngineGpuTest::TearDown()
     EngineServices::setLibEffect(nullptr);
     EngineServices::setProjectPreset(nullptr);
     FboFactory::setMaxTextureSizeLimit(0);
+    ConversionPaths::setCurrent(ConversionPath::Gpu);
     textures.reset();
     effects.reset();
     GLTest::TearDown();

@@ -363,6 +363,33 @@ namespace {
 // The program read back on the GPU path (packed in a shader) and on the CPU path (read back
 // as BGRA, packed with swscale) for pictures of several sizes, fitted, scaled and letterboxed
 // into the canvas, so that edges fall inside chroma blocks.
+// Frames given by hand are all recorded with the x264 helper, however fast they come, but the
+// two a recording skips as it starts: none is dropped while the helper's queue is full.
+TEST_F(FramePath, FrameByFrameX264RecordingHoldsEveryFrame)
+{
+    looking.mask = 0;
+    onProgram(kKind, Qt::red, true);
+    auto dir = tqtest::scratchDir();
+    CodecPreset* profile = enginetest::mp4Profile(dir->path(), kW, kH, "x264 %C");
+    profile->videoCodec()->codec = "X264";
+    profile->videoCodec()->preset = "veryfast";
+    engine->addRecordingProfile(profile);
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
+    constexpr int kFrames = 48;
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_TRUE(step());
+    ASSERT_TRUE(engine->stopRecording());
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QString counted;
+    ASSERT_TRUE(tqtest::runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                            "stream=nb_read_frames", "-of", "csv=p=0", dir->filePath(files[0])},
+                                60000, &counted));
+    constexpr int kSkippedAtStart = 2;
+    EXPECT_EQ(counted.trimmed().toInt(), kFrames - kSkippedAtStart) << counted.toStdString();
+}
+
 class ReadBackPaths : public FramePath, public ::testing::WithParamInterface<QSize> {};
 
 TEST_P(ReadBackPaths, BothPathsReadBackTheSameProgram)
