@@ -217,26 +217,49 @@ void BaseKinet::setTimeScale(double scale)
         m_savedTimings.clear();
     if (m_savedTimings.isEmpty()) {
         // Each keyframe's frame at scale 1 is the one it stood on when the player first saw
-        // it, which for the scene's own keyframes is the load's setTimeScale(1.0).
-        QHash<BaseKeyframeEditor*, int> seen;
+        // it, which for the scene's own keyframes is the load's setTimeScale(1.0). Objects and
+        // keyframes are remembered by their document identities, never by address: the
+        // document may delete them, and new ones may take their memory, at any time.
+        QHash<QString, int> seen;
         for (BaseEditor* object : displayObjects(current)) {
             if (object->isKeyframeType())
                 continue;
-            ObjectTiming timing{object, D, {}};
+            const QString id = object->name();
+            if (m_sceneManager->findObjectID(id) != object)
+                continue; // not reachable by its identity, so it cannot be followed safely
+            ObjectTiming timing{id, D, {}};
             for (BaseLayer* layer : object->keyframes(1, false))
                 if (auto* keyframe = dynamic_cast<BaseKeyframeEditor*>(layer)) {
-                    const int frame = m_loadedFrames.value(keyframe, keyframe->keyframe());
-                    seen.insert(keyframe, frame);
-                    timing.keyframes.append(KeyframeTiming{keyframe, frame});
+                    const QString keyId = keyframe->name();
+                    if (m_sceneManager->findObjectID(keyId) != keyframe)
+                        continue;
+                    const int frame = m_loadedFrames.value(keyId, keyframe->keyframe());
+                    seen.insert(keyId, frame);
+                    timing.keyframes.append(KeyframeTiming{keyId, frame});
                 }
             m_savedTimings.append(timing);
         }
         m_loadedFrames = seen;
     }
-    for (const ObjectTiming& timing : m_savedTimings) {
-        timing.object->setEndFrame(qRound(timing.duration * scale) - f);
-        for (const KeyframeTiming& k : timing.keyframes)
-            k.keyframe->setKeyframe(qRound(k.frame * scale));
+    // Timings whose object or keyframe the document no longer holds are dropped.
+    for (auto timing = m_savedTimings.begin(); timing != m_savedTimings.end();) {
+        BaseEditor* object = m_sceneManager->findObjectID(timing->object);
+        if (!object) {
+            timing = m_savedTimings.erase(timing);
+            continue;
+        }
+        object->setEndFrame(qRound(timing->duration * scale) - f);
+        for (auto k = timing->keyframes.begin(); k != timing->keyframes.end();) {
+            auto* keyframe = dynamic_cast<BaseKeyframeEditor*>(m_sceneManager->findObjectID(k->keyframe));
+            if (!keyframe) {
+                m_loadedFrames.remove(k->keyframe);
+                k = timing->keyframes.erase(k);
+                continue;
+            }
+            keyframe->setKeyframe(qRound(k->frame * scale));
+            ++k;
+        }
+        ++timing;
     }
 }
 

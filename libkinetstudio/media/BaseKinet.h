@@ -27,8 +27,6 @@
 #include <vector>
 
 namespace KStudio {
-class BaseEditor;
-class BaseKeyframeEditor;
 class SceneEditor;
 class SceneManager;
 } // namespace KStudio
@@ -93,12 +91,13 @@ public:
     int mixedSources() const { return m_mixedSources.load(); }
 
 private:
+    // Objects and keyframes by their identity in the document (their unique name).
     struct KeyframeTiming {
-        KStudio::BaseKeyframeEditor* keyframe;
+        QString keyframe;
         int frame;
     };
     struct ObjectTiming {
-        KStudio::BaseEditor* object;
+        QString object;
         int duration;
         QList<KeyframeTiming> keyframes;
     };
@@ -125,7 +124,7 @@ private:
     double m_timeScale = 0.0;
     int m_baseDuration = 0;
     QList<ObjectTiming> m_savedTimings;
-    QHash<KStudio::BaseKeyframeEditor*, int> m_loadedFrames; // frames at scale 1
+    QHash<QString, int> m_loadedFrames; // frames at scale 1, by keyframe identity
     double m_elapsed = 0.0;
     bool m_manageTimeline = false;
     bool m_playOnly;

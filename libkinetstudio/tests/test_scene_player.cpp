@@ -4,7 +4,9 @@
 // (each once, only while the engine still lists them, never past either buffer).
 
 #include "EngineSourceFixture.h"
+#include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 #include "libkinetstudio/media/BaseKinet.h"
@@ -157,6 +159,55 @@ TEST_F(ScenePlayer, TimeScaleStretchesTheSceneItsObjectsAndTheirKeyframes)
     scene->setCurrentSceneFrame(7);
     player->setTimeScale(2.0);
     EXPECT_EQ(scene->currentSceneFrame(), 7);
+}
+
+// Keyframes and objects deleted between two scales are never reached again, and a keyframe
+// made later is scaled from its own frame, also when it takes a deleted keyframe's memory.
+// Scene type 1 keeps the timings taken at load; any other type takes them again each time.
+TEST_F(ScenePlayer, TimeScaleFollowsOnlyWhatTheDocumentStillHolds)
+{
+    struct Row {
+        int sceneType;
+        QList<int> afterDelete;
+    } rows[] = {
+        {0, {0, 16, 25}}, // the new keyframe stood on 50 when the player first saw it
+        {1, {0, 16, 50}}, // made after load: not in the kept timings, so left where it is
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sceneType);
+        const QString file = writeProject(library, dir->filePath(QString("anim%1.ksprj").arg(r.sceneType)), true);
+        ASSERT_FALSE(file.isEmpty());
+        auto player = loaded(file);
+        ASSERT_TRUE(player);
+        SceneManager* doc = player->sceneManager();
+        SceneEditor* scene = player->scene();
+        doc->rootEditor()->setSceneType(r.sceneType);
+        BaseEditor* group = firstObject(scene);
+        ASSERT_NE(group, nullptr);
+        player->setTimeScale(2.0);
+        ASSERT_EQ(keyframeFrames(group), QList<int>({0, 60, 62}));
+
+        BaseKeyframeEditor* doomed = nullptr;
+        for (BaseLayer* k : group->keyframes(306))
+            if (static_cast<BaseKeyframeEditor*>(k)->keyframe() == 60)
+                doomed = static_cast<BaseKeyframeEditor*>(k);
+        ASSERT_NE(doomed, nullptr);
+        doc->destroyEditorObject(doomed, false);
+        scene->setCurrentSceneFrame(50);
+        group->addKeyframe(306, true);
+        ASSERT_EQ(keyframeFrames(group), QList<int>({0, 50, 62}));
+
+        player->setTimeScale(0.5);
+        EXPECT_EQ(keyframeFrames(group), r.afterDelete);
+        EXPECT_EQ(group->endFrame(), 50);
+
+        // With the object itself gone only the scene's own timing is left to change.
+        doc->destroyEditorObject(group, false);
+        player->setTimeScale(1.0);
+        EXPECT_EQ(scene->duration(), 100);
+        EXPECT_EQ(scene->endSceneFrame(), 99);
+        EXPECT_EQ(firstObject(scene), nullptr);
+    }
 }
 
 TEST_F(ScenePlayer, PlayingReportsEachFrameAndEndsOnce)
