@@ -1,12 +1,13 @@
 // The GPU layer compositor on a 64 x 36 canvas with an 8-pixel margin: every blending mode
 // against a CPU model of the blend, the composite of a layer that needs no pass equal to Qt's
 // own painting, the drop shadow's offset and its cached image, the extrude's copies and its
-// bounded depth, masks and inverted masks against a CPU mask, the feather's reach, and the
-// frame's progress. Fixtures are pictures whose quadrants and gradients show orientation.
+// bounded depth, masks and inverted masks against a CPU mask, the feather's reach, an Effect
+// object's filter applied to its layer, and the frame's progress. Fixtures are pictures whose quadrants and gradients show orientation.
 
 #include "SceneFileSupport.h"
 #include "StudioTestCanvas.h"
 #include "libkinetstudio/compositor/GraphicsEffectSlim.h"
+#include "libkinetstudio/editors/EffectEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
@@ -14,6 +15,7 @@
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libeffect/core/LibEffect.h"
+#include "libeffect/model/BaseEffect.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "testsupport/GLTestContext.h"
 #include "testsupport/MediaFixtures.h"
@@ -533,6 +535,69 @@ TEST_F(Compositor, AFeatherSoftensShapesWithinItsWholePixelsAndCopiesOtherKinds)
         }
     }
     expectNoGLError("feather");
+}
+
+// An Effect object under a layer filters that layer alone, within its frame range: an invert of
+// the quadrants (the library's formula on the premultiplied texel) laid over the untouched
+// background.
+TEST_F(Compositor, AnEffectObjectFiltersItsLayerWithinItsFrameRange)
+{
+    NodeEditor* back = picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2));
+    NodeEditor* layer = picture(kQuadrants, "layer", nullptr, QPointF(kW / 2 - 5, kH / 2 + 3));
+    ASSERT_TRUE(back && layer);
+    layer->setVisible(false);
+    const QImage below = plainFrame();
+    layer->setVisible(true);
+    back->setVisible(false);
+    const QImage alone = plainFrame();
+    back->setVisible(true);
+    const QImage plain = plainFrame();
+
+    BaseEffect* invert = effects->findEffect(QStringLiteral("Invert"));
+    ASSERT_TRUE(invert);
+    const EffectModel model = *invert;
+    QMap<QString, PropertyValue> map;
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    map.insert("effect", PropertyValue{PT_EFFECT, QVariant::fromValue(model), QString()});
+    auto* fx = dynamic_cast<EffectEditor*>(d->doc->createEditorObject(layer, "Effect", map, false, true, true));
+    ASSERT_TRUE(fx);
+    ASSERT_EQ(fx->parentEditor(), layer);
+    EXPECT_EQ(fx->effect().effectName(), QStringLiteral("Invert"));
+    fx->setStartFrame(0);
+    fx->setEndFrame(10);
+
+    const QImage got = frame();
+    int worst = 0;
+    QPoint where;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Px c = px(alone, x, y);
+            const Px s{(1 - c.r) * c.a, (1 - c.g) * c.a, (1 - c.b) * c.a, c.a};
+            const Px b = px(below, x, y);
+            const Px want{s.r + b.r * (1 - s.a), s.g + b.g * (1 - s.a), s.b + b.b * (1 - s.a), s.a + b.a * (1 - s.a)};
+            const Px have = px(got, x, y);
+            const int diff = int(std::lround(255 * std::max({std::abs(want.r - have.r), std::abs(want.g - have.g),
+                                                            std::abs(want.b - have.b), std::abs(want.a - have.a)})));
+            if (diff > worst) {
+                worst = diff;
+                where = QPoint(x, y);
+            }
+        }
+    EXPECT_LE(worst, 2) << "at " << where.x() << "," << where.y();
+    // Upright: the green quadrant at the top right turns magenta, the blue one at the bottom left yellow.
+    const QPoint topRight(kW / 2 - 5 + 8, kH / 2 + 3 - 5), bottomLeft(kW / 2 - 5 - 8, kH / 2 + 3 + 5);
+    EXPECT_GT(qRed(got.pixel(topRight)), 150);
+    EXPECT_LT(qGreen(got.pixel(topRight)), 100);
+    EXPECT_GT(qGreen(got.pixel(bottomLeft)), 150);
+    EXPECT_LT(qBlue(got.pixel(bottomLeft)), 100);
+
+    // Outside its frame range, or hidden, the effect leaves the layer as Qt paints it.
+    fx->setStartFrame(5);
+    EXPECT_LE(maxDifference(plain, frame()), 1);
+    fx->setStartFrame(0);
+    fx->setVisible(false);
+    EXPECT_LE(maxDifference(plain, frame()), 1);
+    expectNoGLError("effect");
 }
 
 TEST(CompositorProgress, IsTheFrameOverTheDurationAndZeroPastTheEndOrWithoutOne)
