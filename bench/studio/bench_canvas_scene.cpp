@@ -14,6 +14,8 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/tools/canvas/ViewConverter.h"
 
+#include "StudioBench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsSceneMouseEvent>
@@ -32,26 +34,9 @@ using namespace KStudio;
 
 namespace {
 
-class BenchCanvas : public IViewManager {
-public:
-    void gridSize(qreal* x, qreal* y) const override { *x = *y = 80; }
-    bool snapToGrid() const override { return true; }
-    int handleRadius() const override { return 4; }
-    void setHandleRadius(int) override {}
-    int grabSensitivity() const override { return 5; }
-    void setGrabSensitivity(int) override {}
-    void addShape(PathShape*) override {}
-    void updateCanvas(const QRectF&) override {}
-    void setCursor(const QCursor&) override {}
-    const ViewConverter* viewConverter() const override { return &converter; }
-    QList<BaseShape*> shapes() override { return QList<BaseShape*>(); }
-    QList<BaseShape*> shapesAt(const QRectF&, bool) override { return QList<BaseShape*>(); }
-    bool isShowGuides() const override { return true; }
-    bool isDynamicGuides() const override { return true; }
-    bool isSnap() const override { return true; }
-    bool isGrid() const override { return true; }
-    void changedGuides() override {}
-    ViewConverter converter;
+// The host's canvas with a grid of 80 and every kind of snapping on.
+struct BenchCanvas : studiobench::Canvas {
+    BenchCanvas() : Canvas(true) {}
 };
 
 class BenchHost : public ISystemManager {
