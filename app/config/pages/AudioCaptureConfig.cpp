@@ -1,5 +1,6 @@
 #include "app/config/pages/AudioCaptureConfig.h"
 
+#include "app/config/pages/PageRows.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
@@ -24,21 +25,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("AudioCaptureConfig", text);
 }
 
-QLabel* rowLabel(QWidget* page, const char* name)
-{
-    auto* label = new QLabel(page);
-    label->setObjectName(QLatin1String(name));
-    label->setMinimumWidth(100);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-MediaModel::AudioDevice recordOf(const ComboBox* list)
-{
-    const QVariant data = list->currentData();
-    return data.canConvert<MediaModel::AudioDevice>() ? data.value<MediaModel::AudioDevice>() : MediaModel::AudioDevice();
-}
-
 } // namespace
 
 void Ui_AudioCaptureConfig::setupUi(QWidget* page)
@@ -49,12 +35,12 @@ void Ui_AudioCaptureConfig::setupUi(QWidget* page)
     gridLayout = new QGridLayout(page);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    audioListLabel = rowLabel(page, "audioListLabel");
+    audioListLabel = pagerows::rowLabel(page, "audioListLabel");
     gridLayout->addWidget(audioListLabel, 0, 0);
     audioList = new ComboBox(page);
     audioList->setObjectName(QStringLiteral("audioList"));
     gridLayout->addWidget(audioList, 0, 1);
-    channelsLabel = rowLabel(page, "channelsLabel");
+    channelsLabel = pagerows::rowLabel(page, "channelsLabel");
     gridLayout->addWidget(channelsLabel, 2, 0);
     channels = new ComboBox(page);
     channels->setObjectName(QStringLiteral("channels"));
@@ -138,11 +124,7 @@ void AudioCaptureConfig::setLayoutType(int layoutType, int layoutIndex)
         ui->audioList->setCurrentIndex(i);
         showChannels(device);
         if (device.api == kMultichannelApi)
-            for (int c = 0; c < ui->channels->count(); ++c)
-                if (ui->channels->itemData(c).toInt() == now->format && ui->channels->itemText(c) == now->id) {
-                    ui->channels->setCurrentIndex(c);
-                    break;
-                }
+            pagerows::selectChannelEntry(ui->channels, now->format, now->id);
         return;
     }
 }
@@ -171,7 +153,7 @@ void AudioCaptureConfig::apply(const MediaModel::AudioDevice& device)
 
 void AudioCaptureConfig::audioDeviceChange(int)
 {
-    const MediaModel::AudioDevice device = recordOf(ui->audioList);
+    const MediaModel::AudioDevice device = pagerows::currentAudioDevice(ui->audioList);
     showChannels(device);
     if (ui->audioList->currentIndex() <= 0) {
         MediaManager* inputs = MediaManager::instance();
@@ -195,7 +177,7 @@ void AudioCaptureConfig::channelsChange(int)
 {
     if (ui->audioList->currentIndex() <= 0 || ui->channels->currentIndex() < 0)
         return;
-    MediaModel::AudioDevice device = recordOf(ui->audioList);
+    MediaModel::AudioDevice device = pagerows::currentAudioDevice(ui->audioList);
     device.id = ui->channels->currentText();
     device.format = ui->channels->currentData().toInt();
     apply(device);

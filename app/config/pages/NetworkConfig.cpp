@@ -1,5 +1,6 @@
 #include "app/config/pages/NetworkConfig.h"
 
+#include "app/config/pages/PageRows.h"
 #include "app/config/NotifycationManager.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
@@ -1092,17 +1093,13 @@ void NetworkConfig::restoreNdi(MediaPreset* running)
         if (i == 1 && !data.isValid())
             continue; // the separator
         const MediaModel::AudioDevice device =
-            data.canConvert<MediaModel::AudioDevice>() ? data.value<MediaModel::AudioDevice>() : MediaModel::AudioDevice();
+            pagerows::audioDeviceOf(data);
         if (device.name != now->name || device.api != now->api)
             continue;
         ui->audioList->setCurrentIndex(i);
         showChannels(device);
         if (device.api == AudioCaptureConfig::kMultichannelApi)
-            for (int c = 0; c < ui->channels->count(); ++c)
-                if (ui->channels->itemData(c).toInt() == now->format && ui->channels->itemText(c) == now->id) {
-                    ui->channels->setCurrentIndex(c);
-                    break;
-                }
+            pagerows::selectChannelEntry(ui->channels, now->format, now->id);
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/config/pages/ScreenCaptureConfig.h"
 
+#include "app/config/pages/PageRows.h"
 #include "app/config/pages/AudioCaptureConfig.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
@@ -28,25 +29,10 @@ QString tr(const char* text)
     return QCoreApplication::translate("ScreenCaptureConfig", text);
 }
 
-QLabel* rowLabel(QWidget* page, const char* name)
-{
-    auto* label = new QLabel(page);
-    label->setObjectName(QLatin1String(name));
-    label->setMinimumWidth(100);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 DeviceManager* devices()
 {
     ProjectManager* project = ProjectManager::instance();
     return project ? project->deviceManager() : nullptr;
-}
-
-MediaModel::AudioDevice recordOf(const ComboBox* list)
-{
-    const QVariant data = list->currentData();
-    return data.canConvert<MediaModel::AudioDevice>() ? data.value<MediaModel::AudioDevice>() : MediaModel::AudioDevice();
 }
 
 } // namespace
@@ -58,7 +44,7 @@ void Ui_ScreenCaptureConfig::setupUi(QWidget* page)
     page->resize(640, 557);
     gridLayout = new QGridLayout(page);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    label_4 = rowLabel(page, "label_4");
+    label_4 = pagerows::rowLabel(page, "label_4");
     gridLayout->addWidget(label_4, 0, 0);
     captureType = new ComboBox(page);
     captureType->setObjectName(QStringLiteral("captureType"));
@@ -70,7 +56,7 @@ void Ui_ScreenCaptureConfig::setupUi(QWidget* page)
     auto* displayGrid = new QGridLayout(displayPage);
     displayGrid->setObjectName(QStringLiteral("gridLayout_2"));
     displayGrid->setContentsMargins(0, 0, 0, 0);
-    label_11 = rowLabel(displayPage, "label_11");
+    label_11 = pagerows::rowLabel(displayPage, "label_11");
     displayGrid->addWidget(label_11, 0, 0);
     displayList = new ComboBox(displayPage);
     displayList->setObjectName(QStringLiteral("displayList"));
@@ -81,12 +67,12 @@ void Ui_ScreenCaptureConfig::setupUi(QWidget* page)
     displayGrid->addWidget(displayShowCursor, 1, 1);
     stackedWidget->addWidget(displayPage);
     gridLayout->addWidget(stackedWidget, 1, 0, 1, 3);
-    audioListLabel = rowLabel(page, "audioListLabel");
+    audioListLabel = pagerows::rowLabel(page, "audioListLabel");
     gridLayout->addWidget(audioListLabel, 2, 0);
     audioList = new ComboBox(page);
     audioList->setObjectName(QStringLiteral("audioList"));
     gridLayout->addWidget(audioList, 2, 1, 1, 2);
-    channelsLabel = rowLabel(page, "channelsLabel");
+    channelsLabel = pagerows::rowLabel(page, "channelsLabel");
     gridLayout->addWidget(channelsLabel, 3, 0);
     channels = new ComboBox(page);
     channels->setObjectName(QStringLiteral("channels"));
@@ -258,11 +244,7 @@ void ScreenCaptureConfig::setLayoutType(int layoutType, int layoutIndex)
         ui->audioList->setCurrentIndex(i);
         showChannels(device);
         if (device.api == AudioCaptureConfig::kMultichannelApi)
-            for (int ch = 0; ch < ui->channels->count(); ++ch)
-                if (ui->channels->itemData(ch).toInt() == now->format && ui->channels->itemText(ch) == now->id) {
-                    ui->channels->setCurrentIndex(ch);
-                    break;
-                }
+            pagerows::selectChannelEntry(ui->channels, now->format, now->id);
         break;
     }
 }
@@ -272,7 +254,7 @@ void ScreenCaptureConfig::audioDeviceChange(int)
     MediaGroup* slot = group();
     if (!slot)
         return;
-    const MediaModel::AudioDevice device = recordOf(ui->audioList);
+    const MediaModel::AudioDevice device = pagerows::currentAudioDevice(ui->audioList);
     slot->externalAudioChange(device);
     Media* source = slot->media();
     MediaPreset* running = source ? source->mediaPreset() : nullptr;
@@ -304,7 +286,7 @@ void ScreenCaptureConfig::channelsChange(int)
     MediaGroup* slot = group();
     Media* source = slot ? slot->media() : nullptr;
     MediaPreset* running = source ? source->mediaPreset() : nullptr;
-    MediaModel::AudioDevice device = recordOf(ui->audioList);
+    MediaModel::AudioDevice device = pagerows::currentAudioDevice(ui->audioList);
     device.id = ui->channels->currentText();
     device.format = ui->channels->currentData().toInt();
     if (!running)

@@ -1,5 +1,6 @@
 #include "app/config/pages/VideoCaptureConfig.h"
 
+#include "app/config/pages/PageRows.h"
 #include "app/config/pages/AudioCaptureConfig.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
@@ -36,12 +37,6 @@ bool sameDevice(const MediaPreset* a, const MediaPreset* b)
 {
     return a && b && a->videoDevice()->name == b->videoDevice()->name &&
            a->videoDevice()->deviceIndex == b->videoDevice()->deviceIndex;
-}
-
-MediaModel::AudioDevice recordOf(const ComboBox* list)
-{
-    const QVariant data = list->currentData();
-    return data.canConvert<MediaModel::AudioDevice>() ? data.value<MediaModel::AudioDevice>() : MediaModel::AudioDevice();
 }
 
 bool deviceAudio(const MediaPreset* p)
@@ -335,7 +330,7 @@ void VideoCaptureConfig::videoDeviceChange(int)
     const int kind = p->mediaInfo()->kind;
     if (kind != EnumType::MediaDeckLink && kind != EnumType::MediaAja) {
         UiSetting(true);
-        *p->audioDevice() = recordOf(ui->audioList);
+        *p->audioDevice() = pagerows::currentAudioDevice(ui->audioList);
         inputs->setMedia(m_layoutType, m_layoutIndex, p);
         slot->saveCameraSetting(p);
         return;
@@ -386,7 +381,7 @@ void VideoCaptureConfig::audioDeviceChange(int)
     MediaPreset* p = currentDevice();
     if (!slot)
         return;
-    const MediaModel::AudioDevice device = recordOf(ui->audioList);
+    const MediaModel::AudioDevice device = pagerows::currentAudioDevice(ui->audioList);
     slot->externalAudioChange(device);
     const bool none = ui->audioList->currentIndex() <= 0;
     if (!none) {
@@ -431,7 +426,7 @@ void VideoCaptureConfig::channelsChange(int)
 {
     if (ui->audioList->currentIndex() <= 0 || ui->channels->currentIndex() < 0)
         return;
-    MediaModel::AudioDevice device = recordOf(ui->audioList);
+    MediaModel::AudioDevice device = pagerows::currentAudioDevice(ui->audioList);
     device.id = ui->channels->currentText();
     device.format = ui->channels->currentData().toInt();
     MediaGroup* slot = group();
