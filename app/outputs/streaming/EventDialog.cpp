@@ -62,11 +62,10 @@ void EventDialog::initializeUi()
     streamtype->addItem(tr("CONTINOUS LIVE"), QStringLiteral("AMBIENT"));
     fbinfo->hide();
     fbinfo->clear();
-    const QDate today = m_clock().date();
-    for (QDateEdit* edit : {startDateTime, endDateTime}) {
-        edit->setDate(today);
+    // The dates come from the dialog's clock in prepare(): a caller hands its clock over after
+    // construction, so nothing here reads it.
+    for (QDateEdit* edit : {startDateTime, endDateTime})
         edit->setCalendarPopup(true);
-    }
     startTime->setEditable(true);
     endTime->setEditable(true);
     endDateTime->hide();
@@ -105,17 +104,19 @@ void EventDialog::prepare(Provider* provider, const ChannelDesc* desc, bool edit
         channelDesc = *desc;
         const QDateTime start = readUtc(desc->startTime).toLocalTime();
         const QDateTime end = readUtc(desc->endTime).toLocalTime();
-        if (start.isValid())
-            startDateTime->setDate(start.date());
-        if (end.isValid())
-            endDateTime->setDate(end.date());
+        const QDate today = m_clock().date();
+        startDateTime->setDate(start.isValid() ? start.date() : today);
+        endDateTime->setDate(startDateTime->date());
         if (desc->isDefault) {
             timeContainer->hide();
         } else {
-            enableEndTime->setChecked(!desc->endTime.isEmpty());
             startTime->setEditText(start.isValid() ? start.toString(QStringLiteral("hh:mm")) : QString());
+            // Checking the box proposes an end from the start; the stored end replaces it.
+            enableEndTime->setChecked(!desc->endTime.isEmpty());
             endTime->setEditText(end.isValid() ? end.toString(QStringLiteral("hh:mm")) : QString());
         }
+        if (end.isValid())
+            endDateTime->setDate(end.date());
         title->setText(desc->title);
         decription->setPlainText(desc->description);
         tag->setText(desc->tags);
@@ -127,6 +128,7 @@ void EventDialog::prepare(Provider* provider, const ChannelDesc* desc, bool edit
         const QDateTime next(now.date(), QTime(now.time().hour(), 0));
         const QDateTime start = next.addSecs(3600);
         startDateTime->setDate(start.date());
+        endDateTime->setDate(start.date());
         startTime->setEditText(start.toString(QStringLiteral("hh:mm")));
     }
 }
@@ -185,9 +187,8 @@ void EventDialog::endTimeChange(bool value)
         return;
     const QDateTime end = QDateTime(startDateTime->date(), start).addSecs(2 * 3600);
     endTime->setEditText(end.toString(QStringLiteral("hh:mm")));
-    // The end never falls on a day before the start's (past midnight: the day after it).
-    if (endDateTime->date() < end.date())
-        endDateTime->setDate(end.date());
+    // The proposed end follows the start's date (past midnight: the day after it).
+    endDateTime->setDate(end.date());
 }
 
 void EventDialog::streamTypeChange()
