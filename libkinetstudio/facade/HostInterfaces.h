@@ -4,8 +4,8 @@
 class LibEffect;
 class TextureManager;
 
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/values/Guide.h"
 #include "libkinetstudio/values/StrokeStyle.h"

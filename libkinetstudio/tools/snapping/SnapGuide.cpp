@@ -2,8 +2,8 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/snapping/SnapProxy.h"
 #include "libkinetstudio/tools/snapping/SnapStrategy.h"
 

@@ -1,7 +1,7 @@
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 
-#include "libkinetstudio/tools/canvas/GuidesData.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
 
 namespace KStudio {
