@@ -13,6 +13,17 @@
 
 namespace KStudio {
 
+namespace {
+// Every canvas base gets its snap guide from here.
+const bool g_snapGuideMakerSet = [] {
+    CanvasBase::SnapGuideMaker maker;
+    maker.make = [](CanvasBase* canvas) { return new SnapGuide(canvas); };
+    maker.destroy = [](SnapGuide* guide) { delete guide; };
+    CanvasBase::setSnapGuideMaker(maker);
+    return true;
+}();
+} // namespace
+
 struct SnapGuide::Private {
     CanvasBase* canvas = nullptr;
     BaseShape* editedShape = nullptr;

@@ -5,7 +5,7 @@
 #include "libkinetstudio/canvas/view/CanvasBase.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/path/PathToolHandle.h"
-#include "libkinetstudio/tools/snapping/SnapData.h"
+#include "libkinetstudio/shapes/SnapData.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
 
 namespace KStudio {
