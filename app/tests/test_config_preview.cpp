@@ -17,6 +17,8 @@
 #include "libcamctl/protocols/Visca.h"
 #include "libcamctl/registry/PtzManager.h"
 #include "libeffect/model/EffectModel.h"
+#include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/tests/GeneratedSource.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/values/Slider.h"
 #include "libwidgets/widgets/values/SpinBox.h"
@@ -176,6 +178,92 @@ TEST_F(ConfigDialogTest, CropAndEffectWritesWaitForTheFrameThatHoldsTheCanvas)
     whileHeld([&] { dragItem(item, item->handle(3).center(), QPointF(200, kH / 2)); },
               [&] { return clip->crop().right() == kW - 200; });
     whileHeld([&] { editor->visibleEffect(true); }, [&] { return clip->effectModels().first().isEnabled(); });
+}
+
+namespace {
+
+// A live source that comes up at a new size every other frame, as a network stream does when it
+// connects: each such frame the processing thread deletes the slot's texture and makes a new one.
+class ReconnectingSource : public tqtest::GeneratedSource {
+public:
+    using GeneratedSource::GeneratedSource;
+    bool decodeVideo(const TimeStamp* stamp) override
+    {
+        if ((++m_frames / 2) % 2)
+            fitTexture(kW / 2, kH / 2);
+        return GeneratedSource::decodeVideo(stamp);
+    }
+
+private:
+    int m_frames = 0;
+};
+
+} // namespace
+
+TEST_F(ConfigDialogTest, ALiveSourceConnectingAndDisconnectingWhileThePreviewPaintsFreesNoTextureInUse)
+{
+    engine->registry()->setCreator(EnumType::MediaCapture, [](MediaPreset& p) -> Media* {
+        auto* source = new ReconnectingSource(p);
+        source->setSize(kW, kH);
+        return source;
+    });
+    MediaPreset live(preset);
+    live.mediaInfo()->kind = EnumType::MediaCapture;
+    live.mediaInfo()->live = true;
+    live.videoDevice()->name = "Reconnecting Camera";
+    MediaGroup* cam = slot(LayoutType::Cam, 0);
+    dialog->setLayoutType(LayoutType::Cam, 0, 0);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    PreviewWidget* preview = dialog->form()->graphicsView;
+    PreviewItem* item = preview->previewItem();
+    const auto textured = [&] {
+        QMutexLocker lock(engine->canvasChangeMutex());
+        GLTexture* texture = cam->media() ? cam->texture() : nullptr;
+        return texture && texture->textureFbo();
+    };
+
+    // Connected and disconnected 50 times, the preview painting all along.
+    int connectionsShown = 0;
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, &live)) << "round " << round;
+        item->setMedia(cam);
+        const int before = item->paintedPictures();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000 && item->paintedPictures() < before + 3) {
+            preview->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        connectionsShown += item->paintedPictures() >= before + 3 ? 1 : 0;
+        ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, nullptr));
+        for (int i = 0; i < 3; ++i) {
+            preview->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(connectionsShown, 50) << "every connection reached the preview";
+
+    // The preview reads the texture only while no frame holds the canvas: a paint waits for a
+    // frame that holds it for 200 ms.
+    ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, &live));
+    item->setMedia(cam);
+    ASSERT_TRUE(waitUntil(textured, 10000));
+    std::atomic<bool> held{false};
+    std::thread frame([&] {
+        QMutexLocker lock(engine->canvasChangeMutex());
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    while (!held)
+        std::this_thread::yield();
+    QElapsedTimer clock;
+    clock.start();
+    preview->viewport()->repaint();
+    const qint64 waited = clock.elapsed();
+    frame.join();
+    EXPECT_GE(waited, 120) << "the preview painted while a frame held the canvas";
+    ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, nullptr));
 }
 
 TEST(ConfigJoyStick, SectorsBeginAbove26DegreesAndTheDistanceStopsAtTheRadius)
