@@ -21,6 +21,7 @@
 #include <QGLFramebufferObject>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -39,6 +40,17 @@ void clearColour(GLFramebufferObject* target)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     target->release();
+}
+
+// A fade goes to opaque black: the picture is covered with black at 1 - opacity, so the faded
+// program (and an output carrying alpha) is black, never transparent.
+void coverWithBlack(GLFramebufferObject* target, double opacity)
+{
+    if (!target || opacity >= 1.0)
+        return;
+    QPainter painter(target);
+    painter.setOpacity(std::clamp(1.0 - opacity, 0.0, 1.0));
+    painter.fillRect(QRect(QPoint(0, 0), target->size()), Qt::black);
 }
 } // namespace
 
@@ -143,8 +155,15 @@ bool KinetEngine::stillFrame(bool inputsChanged)
 {
     const unsigned needs = (m_frameNeeds.preview ? 1u : 0u) | (m_frameNeeds.program ? 2u : 0u)
                            | (m_frameNeeds.delaySource ? 4u : 0u) | (studioMode.load() ? 8u : 0u);
-    // A fade changes nothing while the buses are empty: black at any opacity.
-    bool quiet = !inputsChanged && !isRecording() && !isStreaming()
+    bool fadeSettled = false;
+    {
+        // A fade in progress changes the picture even while the buses are empty (it covers
+        // the program with black).
+        QMutexLocker lock(&m_fadeMutex);
+        fadeSettled = !m_fade.fading && (m_fade.toBlack ? m_fade.frames == 0 && m_fade.opacity <= 0.0
+                                                        : m_fade.opacity >= 1.0);
+    }
+    bool quiet = fadeSettled && !inputsChanged && !isRecording() && !isStreaming()
                  && !isExternal() && !isWebrtcStream() && !isOutputDelay();
     if (quiet) {
         for (GfxTransition* bus : transitions()) {
@@ -259,10 +278,10 @@ void KinetEngine::renderMixBuses()
         clearColour(f[1]);
         QPainter painter(f[1]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setOpacity(opacity);
         if (n > 0)
             buses.at(0)->program(&painter);
     }
+    coverWithBlack(f[1], opacity);
 
     bool keyed = false;
     for (int i = n - 1; i >= 1; --i) {
