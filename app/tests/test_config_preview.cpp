@@ -8,6 +8,7 @@
 #include "app/config/effects/EffectWidget.h"
 #include "app/config/pages/CameraConfig.h"
 #include "app/config/pages/MediaConfig.h"
+#include "app/config/pages/PtzConfig.h"
 #include "app/config/preview/JoyStick.h"
 #include "app/config/preview/PreviewItem.h"
 #include "app/config/preview/PreviewWidget.h"
@@ -19,13 +20,18 @@
 #include "libeffect/model/EffectModel.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/tests/GeneratedSource.h"
+#include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/values/Slider.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -372,6 +378,79 @@ TEST_F(ConfigDialogTest, ThePtzPadDrivesTheCamerasLinkAndStopsOnRelease)
     // The Input tab hides the pad; the tracker takes the mouse again.
     dialog->setLayoutType(LayoutType::Cam, 0, 0);
     EXPECT_FALSE(preview->ptzControl().isVisible());
+    PtzManager::m_instance->removePtzControl("127.0.0.1");
+}
+
+TEST_F(ConfigDialogTest, OpeningThePtzTabSendsNothingAndOnlyAChosenPresetIsRecalled)
+{
+    QTcpServer camera;
+    ASSERT_TRUE(camera.listen(QHostAddress::LocalHost));
+    PtzSettings settings = PtzManager::defaultSetting();
+    settings.type = PtzSettings::LINK_TCP;
+    settings.portName = "127.0.0.1";
+    settings.port = camera.serverPort();
+    settings.address = 1;
+    settings.currentPreset = 2; // the camera was last sent to preset 3
+    settings.presets.insert(4, "Stage");
+    auto* link = new PtzControl;
+    ASSERT_TRUE(link->openSerialPort(settings));
+    PtzManager::m_instance->addPtzControl(link);
+    ASSERT_TRUE(camera.waitForNewConnection(3000));
+    QTcpSocket* peer = camera.nextPendingConnection();
+    MediaGroup* cam = slot(LayoutType::Cam, 0);
+    cam->setPtzSetting(settings, false);
+    QByteArray got;
+    const auto receivedWithin = [&](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            got += peer->readAll();
+        }
+        return got;
+    };
+
+    // The switcher's PTZ panel makes its first recall one second after the project loaded: that
+    // one is not the tab's.
+    receivedWithin(1200);
+    got.clear();
+
+    // The dialog open on the Input tab; the operator clicks the PTZ tab, twice over.
+    dialog->setLayoutType(LayoutType::Cam, 0, 0);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    TabWidget* tabs = dialog->form()->cameraConfig->form()->tabWidget;
+    Ui_PtzConfig* ptz = dialog->form()->cameraConfig->form()->ptzWidget->form();
+    int ptzTab = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "PTZ")
+            ptzTab = i;
+    ASSERT_GE(ptzTab, 0);
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(ptzTab).center());
+        ASSERT_EQ(tabs->currentIndex(), ptzTab);
+        ASSERT_TRUE(ptz->presetList->isVisible());
+        EXPECT_EQ(ptz->presetList->currentRow(), 2) << "the page marks the current preset";
+        EXPECT_TRUE(receivedWithin(500).isEmpty()) << "opening the tab sent " << got.toHex(' ').constData();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(0).center());
+    }
+    // The same through the dialog opened straight on the PTZ tab of another camera and back.
+    dialog->setLayoutType(LayoutType::Cam, 1, 1);
+    dialog->setLayoutType(LayoutType::Cam, 0, 1);
+    EXPECT_TRUE(receivedWithin(500).isEmpty()) << "opening the tab sent " << got.toHex(' ').constData();
+
+    // The operator's click on preset 5 recalls it (VISCA numbers presets from 0).
+    QListWidgetItem* stage = ptz->presetList->item(4);
+    QTest::mouseClick(ptz->presetList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      ptz->presetList->visualItemRect(stage).center());
+    PtzCommand recall;
+    recall.type = PtzCommand::PRESET_RECALL;
+    recall.address = 1;
+    recall.preset = 4;
+    const QByteArray expected = Visca().command(recall);
+    EXPECT_EQ(receivedWithin(1000).toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(ptz->presetName->text(), "Stage");
+    EXPECT_EQ(cam->ptzSetting().currentPreset, 4);
     PtzManager::m_instance->removePtzControl("127.0.0.1");
 }
 
