@@ -470,14 +470,18 @@ TEST_F(ConfigDialogTest, EffectEditorsEditWholeStepsResetKeepsTheSwitchAndOnlyTh
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->list->currentIndex(), -1) << "a current item not in the list shows nothing";
     QSignalSpy changed(&steps, &Collapsible::effectChanged);
+    ASSERT_FALSE(model.isEnabled());
     row->spinBox->setValue(7.0);
     EXPECT_EQ(row->slider->value(), 7);
     EXPECT_EQ(model.values().first().value, 7.0);
-    EXPECT_EQ(changed.count(), 0) << "an effect that is off is stored without a refresh";
-    steps.visibleEffect(true);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(model.isEnabled()) << "a changed value switches an effect that is off on";
+    EXPECT_TRUE(steps.form().enabledBtn->isChecked());
+    EXPECT_GE(changed.count(), 1);
+    steps.visibleEffect(false);
+    EXPECT_FALSE(model.isEnabled());
     row->slider->setValue(9);
     EXPECT_EQ(model.values().first().value, 9.0);
+    EXPECT_TRUE(model.isEnabled());
 
     // On a slot: reset restores the library's values and keeps the switch.
     ASSERT_TRUE(clipInSlot(0, 2.0));
@@ -494,8 +498,8 @@ TEST_F(ConfigDialogTest, EffectEditorsEditWholeStepsResetKeepsTheSwitchAndOnlyTh
     level->spinBox->setValue(30.0);
     EXPECT_EQ(brightness->model()->values().first().value, 30.0);
     for (bool on : {false, true}) {
-        brightness->visibleEffect(on);
         level->spinBox->setValue(30.0 + on);
+        brightness->visibleEffect(on);
         QTest::mouseClick(brightness->form().resetBtn, Qt::LeftButton);
         EXPECT_EQ(brightness->model()->values().first().value, 0.0);
         EXPECT_EQ(level->spinBox->value(), 0);
