@@ -138,11 +138,13 @@ void KinetEngine::renderFrame()
     m_renderAnalysis->elapsedTimer(0);
 }
 
-double KinetEngine::stepFade()
+double KinetEngine::stepFade(bool* black)
 {
     double opacity;
     {
         QMutexLocker lock(&m_fadeMutex);
+        if (black)
+            *black = m_fade.black;
         opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate);
     }
     m_programOpacity.store(opacity);
@@ -155,15 +157,15 @@ bool KinetEngine::stillFrame(bool inputsChanged)
 {
     const unsigned needs = (m_frameNeeds.preview ? 1u : 0u) | (m_frameNeeds.program ? 2u : 0u)
                            | (m_frameNeeds.delaySource ? 4u : 0u) | (studioMode.load() ? 8u : 0u);
-    bool fadeSettled = false;
+    bool blackMoving = false;
     {
-        // A fade in progress changes the picture even while the buses are empty (it covers
-        // the program with black).
+        // A fade to black (or back) changes the picture even while the buses are empty: it
+        // covers the program with black. The start's fade-in of nothing changes nothing.
         QMutexLocker lock(&m_fadeMutex);
-        fadeSettled = !m_fade.fading && (m_fade.toBlack ? m_fade.frames == 0 && m_fade.opacity <= 0.0
-                                                        : m_fade.opacity >= 1.0);
+        blackMoving = m_fade.black && (m_fade.toBlack ? m_fade.frames > 0 || m_fade.opacity > 0.0
+                                                      : m_fade.opacity < 1.0);
     }
-    bool quiet = fadeSettled && !inputsChanged && !isRecording() && !isStreaming()
+    bool quiet = !blackMoving && !inputsChanged && !isRecording() && !isStreaming()
                  && !isExternal() && !isWebrtcStream() && !isOutputDelay();
     if (quiet) {
         for (GfxTransition* bus : transitions()) {
@@ -268,7 +270,8 @@ void KinetEngine::renderMixBuses()
         blitColour(f[2], f[4], r);
     }
 
-    const double opacity = stepFade();
+    bool black = false;
+    const double opacity = stepFade(&black);
     if (n > 0)
         buses.at(0)->processing();
     GLFramebufferObject* whole = n > 0 ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
@@ -278,10 +281,13 @@ void KinetEngine::renderMixBuses()
         clearColour(f[1]);
         QPainter painter(f[1]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (!black)
+            painter.setOpacity(opacity);
         if (n > 0)
             buses.at(0)->program(&painter);
     }
-    coverWithBlack(f[1], opacity);
+    if (black)
+        coverWithBlack(f[1], opacity);
 
     bool keyed = false;
     for (int i = n - 1; i >= 1; --i) {
