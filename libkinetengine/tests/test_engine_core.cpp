@@ -343,7 +343,7 @@ TEST_F(EngineTest, FadeToBlackFadesProgramsButNotThePreview)
     EXPECT_FALSE(engine->isFading());
 }
 
-TEST_F(EngineTest, FadeToBlackEndsOnOpaqueBlackOnProgramWhatEverIsOnAir)
+TEST_F(EngineTest, FadeToBlackEndsOnOpaqueBlackOnProgramWhateverIsOnAir)
 {
     // What is on air: a white background; the background with a narrow green keyer; nothing.
     const struct {
