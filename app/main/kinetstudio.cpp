@@ -6,6 +6,7 @@
 #include "app/shell/Translation.h"
 #include "app/studio/KinetStudio.h"
 #include "libcommon/presets/ProjectPreset.h"
+#include "libwidgets/style/DarkFusionStyle.h"
 #include "libwidgets/style/DarkUX.h"
 
 #include <QCoreApplication>

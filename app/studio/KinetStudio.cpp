@@ -203,7 +203,10 @@ bool KinetStudio::initializeGui()
         QRect area(0, 0, 1920, 1080);
         if (QScreen* screen = QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
-        setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint |
+        // A window of its own rather than a tool window: a tool window takes its parent window's
+        // shortcuts too, so the program's hotkeys (F2 among them) would clash with the studio's
+        // keys and could switch the show while the operator edits.
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint |
                        Qt::WindowCloseButtonHint);
         setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
     } else {
