@@ -1,8 +1,10 @@
 // The standalone studio: `kinetstudio [scene file]`. The program's identity, translation and
 // dark look, then the studio window on its own engine with the scene file (a new scene without
-// one, or when it cannot be read).
+// one, or when it cannot be read). A termination request (SIGTERM, SIGINT, SIGHUP) ends it in
+// order, as the Exit command does.
 #include "app/shell/Application.h"
 #include "app/shell/Identity.h"
+#include "app/shell/QuitSignals.h"
 #include "app/shell/Translation.h"
 #include "app/studio/KinetStudio.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -34,6 +37,9 @@ int main(int argc, char** argv)
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString path = !application.openFilePath.isEmpty() ? application.openFilePath : arguments.value(1);
+    // A termination request ends the program in order (the window keeps its layout); one that
+    // comes before the event loop runs ends it as soon as it does.
+    QuitSignals::install([] { QTimer::singleShot(0, [] { QCoreApplication::quit(); }); });
     int code = 1;
     {
         auto studio = std::make_unique<KinetStudio>(nullptr);

@@ -26,7 +26,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -46,9 +48,10 @@ QStringList menuTexts(const QList<QAction*>& actions)
     return texts;
 }
 
-// A saved scene file of one scene of the length given (on the studio's canvas).
+// A saved scene file of one 1920 x 1080 scene of the length given.
 QString sceneFile(const QString& path, int duration)
 {
+    GraphicsScene::setCanvasSize(QSize(1920, 1080));
     std::unique_ptr<SceneManager, void (*)(SceneManager*)> document(SceneManager::createSceneManager(false),
                                                                      SceneManager::destorySceneManager);
     SceneEditor* scene = document->createScene(false, false, QSizeF(GraphicsScene::canvasSize()));
@@ -361,4 +364,48 @@ TEST_F(StudioStandalone, ACancelledSceneNameEndsTheNewSceneCommand)
                                                                  SceneManager::destorySceneManager);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->sceneList().size(), 1) << "nothing was saved over the file";
+}
+
+// The kinetstudio program: its window comes up on the scene file given, titled as the beta
+// editor, and a termination request ends it in order, keeping its layout under "studio/".
+TEST_F(StudioStandalone, TheKinetstudioProgramOpensASceneFileAndKeepsItsLayoutWhenEnded)
+{
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is needed to find the program's window";
+    const QString path = sceneFile(home.path() + "/opening.ksprj", 120);
+    const QString config = home.path() + "/program-config";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(TQ_STUDIO_PROGRAM_PATH), {path});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QString title;
+    const auto findWindow = [&] {
+        QProcess search;
+        search.start(xdotool, {"search", "--pid", QString::number(program.processId()), "--name", "Beta$", "getwindowname"});
+        search.waitForFinished(5000);
+        title = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section('\n', 0, 0);
+        return !title.isEmpty();
+    };
+    const bool shown = waitUntil(findWindow, 60000);
+    program.terminate();
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(shown) << program.readAll().right(2000).toStdString();
+    EXPECT_TRUE(title.startsWith("KinetStudio ")) << title.toStdString();
+    ASSERT_TRUE(ended) << "a termination request ends the program";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    QSettings kept(config + "/Brellin/Tornquil.conf", QSettings::IniFormat);
+    for (const char* key : {"studio/windowGeometry", "studio/windowState", "studio/mainSplitter", "studio/leftSplitter"})
+        EXPECT_TRUE(kept.contains(key)) << key;
+    EXPECT_FALSE(kept.contains("windowGeometry")) << "the live window's key stays its own";
 }
