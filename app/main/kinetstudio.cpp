@@ -39,14 +39,18 @@ int main(int argc, char** argv)
     const QString path = !application.openFilePath.isEmpty() ? application.openFilePath : arguments.value(1);
     // A termination request ends the program in order (the window keeps its layout); one that
     // comes before the event loop runs ends it as soon as it does.
-    QuitSignals::install([] { QTimer::singleShot(0, [] { QCoreApplication::quit(); }); });
+    bool quitRequested = false;
+    QuitSignals::install([&quitRequested] {
+        quitRequested = true;
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    });
     int code = 1;
     {
         auto studio = std::make_unique<KinetStudio>(nullptr);
         if (studio->initializeGui() && studio->initializeEngine(ProjectPreset(), nullptr) &&
             studio->initializeProject(path)) {
             studio->show();
-            code = QApplication::exec();
+            code = quitRequested ? 0 : QApplication::exec();
         }
     }
     delete DarkUX::instance();

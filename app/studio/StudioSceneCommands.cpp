@@ -25,7 +25,7 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/media/BaseKinet.h"
 #include "libkinetstudio/model/PropertyValue.h"
-#include "libkinetstudio/tools/canvas/GuidesData.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/FillStyle.h"
 

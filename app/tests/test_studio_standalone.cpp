@@ -387,7 +387,7 @@ TEST_F(StudioStandalone, TheKinetstudioProgramOpensASceneFileAndKeepsItsLayoutWh
     QString title;
     const auto findWindow = [&] {
         QProcess search;
-        search.start(xdotool, {"search", "--pid", QString::number(program.processId()), "--name", "Beta$", "getwindowname"});
+        search.start(xdotool, {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "Beta$", "getwindowname"});
         search.waitForFinished(5000);
         title = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section('\n', 0, 0);
         return !title.isEmpty();

@@ -257,6 +257,7 @@ TEST_F(StudioEmbedded, TheEditingKeysWorkOnTheWindowWithoutAMenuBar)
     EXPECT_EQ(box->aliasName(), "Logo") << "F2";
     EXPECT_EQ(UndoManager::instance()->getUndoString(), "Rename");
 
+    ASSERT_TRUE(activate()) << "the studio is active again once the dialog closed";
     QTest::keyClick(studio, Qt::Key_Backspace);
     EXPECT_FALSE(present()) << "Backspace";
 }

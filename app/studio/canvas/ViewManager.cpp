@@ -1,7 +1,7 @@
 #include "app/studio/canvas/ViewManager.h"
 
 #include "app/studio/canvas/GraphicsView.h"
-#include "libkinetstudio/tools/canvas/GuidesData.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
 
 ViewManager::ViewManager() = default;
 ViewManager::~ViewManager() = default;

@@ -9,7 +9,7 @@
 
 #include "libcommon/core/Singleton.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 #include <QObject>
 

@@ -87,7 +87,7 @@ void TimeLine::update(UpdateFlag flags)
 }
 
 template <class Set>
-void TimeLine::setOnSelected(Set set)
+void TimeLine::setOnSelected(Set set, bool hides)
 {
     KStudio::SceneEditor* scene = currentScene();
     KStudio::MultiSelEditor* selection = scene ? scene->getSelection() : nullptr;
@@ -95,26 +95,35 @@ void TimeLine::setOnSelected(Set set)
         return;
     QList<KStudio::BaseEditor*> objects;
     selection->getSelection(objects, true, false);
+    if (!hides) {
+        for (KStudio::BaseEditor* object : objects)
+            set(object);
+        return;
+    }
+    // Hiding a selected object deselects it, and each deselection rebuilds the selection: the
+    // selection is let go once, and what is hidden stays unselected.
+    selection->clearSelection();
     for (KStudio::BaseEditor* object : objects)
         set(object);
+    selection->setSelection(QList<KStudio::BaseEditor*>());
 }
 
 void TimeLine::lock(bool on)
 {
-    setOnSelected([on](KStudio::BaseEditor* object) { object->setLocked(on); });
+    setOnSelected([on](KStudio::BaseEditor* object) { object->setLocked(on); }, false);
 }
 
 void TimeLine::visible(bool on)
 {
-    setOnSelected([on](KStudio::BaseEditor* object) { object->setVisible(on); });
+    setOnSelected([on](KStudio::BaseEditor* object) { object->setVisible(on); }, !on);
 }
 
 void TimeLine::sound(bool on)
 {
-    setOnSelected([on](KStudio::BaseEditor* object) { object->setSound(on); });
+    setOnSelected([on](KStudio::BaseEditor* object) { object->setSound(on); }, false);
 }
 
 void TimeLine::exported(bool on)
 {
-    setOnSelected([on](KStudio::BaseEditor* object) { object->setExported(on); });
+    setOnSelected([on](KStudio::BaseEditor* object) { object->setExported(on); }, false);
 }

@@ -77,8 +77,9 @@ public slots:
 
 private:
     void updateDuration(int frames);
+    // Sets a flag on the selected objects; hides: the flag hides them.
     template <class Set>
-    void setOnSelected(Set set);
+    void setOnSelected(Set set, bool hides);
 
     QSplitter* m_splitter;
     TimeLineLayer* m_layers;
