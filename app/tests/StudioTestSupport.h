@@ -63,29 +63,33 @@ inline QJsonValue savedValue(const QString& path, const QString& object, const Q
 // The next name dialog gets name typed and Return (its title and proposal kept in *seen).
 inline void answerName(const QString& name, QString* seen = nullptr)
 {
-    apptest::answerNext<InputDialog>([name, seen](InputDialog* dialog) {
-        if (seen)
-            *seen = dialog->windowTitle() + "|" + dialog->field()->text();
-        dialog->field()->selectAll();
-        QTest::keyClicks(dialog->field(), name);
-        QTest::keyClick(dialog->field(), Qt::Key_Return);
-    });
+    apptest::answerNext<InputDialog>(
+        [name, seen](InputDialog* dialog) {
+            if (seen)
+                *seen = dialog->windowTitle() + "|" + dialog->field()->text();
+            dialog->field()->selectAll();
+            QTest::keyClicks(dialog->field(), name);
+            QTest::keyClick(dialog->field(), Qt::Key_Return);
+        },
+        30000);
 }
 
 // The next name dialog is cancelled with Escape.
 inline void cancelName()
 {
-    apptest::answerNext<InputDialog>([](InputDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    apptest::answerNext<InputDialog>([](InputDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, 30000);
 }
 
 // The next message box: its title and text kept in *seen, then OK.
 inline void answerBox(QString* seen)
 {
-    apptest::answerNext<QMessageBox>([seen](QMessageBox* box) {
-        if (seen)
-            *seen = box->windowTitle() + "|" + box->text();
-        QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
-    });
+    apptest::answerNext<QMessageBox>(
+        [seen](QMessageBox* box) {
+            if (seen)
+                *seen = box->windowTitle() + "|" + box->text();
+            QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+        },
+        30000);
 }
 
 // A rectangle with its keyframe container in the scene, as one undo step "Create Object" when

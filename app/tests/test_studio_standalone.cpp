@@ -19,6 +19,7 @@
 #include "libwidgets/widgets/lists/ComboBox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -64,10 +65,12 @@ QString sceneFile(const QString& path, int duration)
 // The next file dialog chooses path.
 void answerFile(const QString& path)
 {
-    apptest::answerNext<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    apptest::answerNext<QFileDialog>(
+        [path](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        30000);
 }
 
 class StudioStandalone : public ::testing::Test {
@@ -234,6 +237,8 @@ TEST_F(StudioStandalone, TheStartDialogMakesATransitionThatSaveAsWritesAndReopen
     ASSERT_TRUE(QFileInfo(path).isFile());
     EXPECT_EQ(studio->sceneUrl().toLocalFile(), path);
     EXPECT_EQ(QSettings().value("recentFileList").toStringList(), QStringList{path});
+    EXPECT_EQ(studio->projectSelectDialog()->savedItems(), QStringList{"1:" + path})
+        << "a saved transition is listed in the start dialog";
 
     // Read back: B from frame 15 to 29, A up to 14, both full-frame rectangles centred on the frame.
     struct Expect {
@@ -334,14 +339,18 @@ TEST_F(StudioStandalone, SaveNeverWritesOverAFileTheSceneDidNotComeFrom)
     EXPECT_EQ(told, "error|Cannot open to title");
     EXPECT_EQ(studio->sceneManager(), document);
 
-    // A save the library refuses is told and not listed as recent.
-    const QString unwritable = home.path() + "/no-such-folder/scene.ksprj";
-    answerFile(unwritable);
+    // A save that cannot be written (its folder went away) is told and not listed as recent.
+    QDir().mkpath(home.path() + "/gone");
+    const QString vanished = sceneFile(home.path() + "/gone/scene.ksprj", 60);
+    studio->openScene(QUrl::fromLocalFile(vanished));
+    ASSERT_EQ(studio->sceneUrl().toLocalFile(), vanished);
+    ASSERT_TRUE(QDir(home.path() + "/gone").removeRecursively());
+    QSettings().remove("recentFileList");
     told.clear();
     studiotest::answerBox(&told);
-    studio->saveSceneAs();
+    studio->saveScene();
     EXPECT_TRUE(told.startsWith("Warning|")) << told.toStdString();
-    EXPECT_FALSE(QSettings().value("recentFileList").toStringList().contains(unwritable));
+    EXPECT_TRUE(QSettings().value("recentFileList").toStringList().isEmpty());
 }
 
 TEST_F(StudioStandalone, ACancelledSceneNameEndsTheNewSceneCommand)

@@ -28,10 +28,12 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/undo/UndoManager.h"
+#include "libkinetstudio/values/Text.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenuBar>
@@ -187,8 +189,10 @@ TEST_F(StudioEmbedded, HidingSavesTheSceneWithAThumbnailAndHandsTheBrowserBack)
     ASSERT_NE(bar, nullptr);
     const QString barName = bar->name();
 
+    EXPECT_TRUE(scene->editorOpen) << "the players know the studio shows the scene";
     QSignalSpy saved(studio, &KinetStudio::sceneSaved);
     studio->hide();
+    EXPECT_FALSE(scene->editorOpen);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.first().at(0).toString(), path);
     EXPECT_EQ(studio->sceneManager(), nullptr);
@@ -373,6 +377,13 @@ TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
     EXPECT_EQ(studio->form()->timeline->layerList()->dragDropHandler(studio->effectView()), studio->effectView());
     host->registerDragDropHandler(ISystemManager::DragDropRegisterType(3), outside, studio->effectView());
     EXPECT_EQ(studio->graphicsView()->dragDropHandler(outside), outside) << "an unknown target registers nothing";
+
+    // Text copied elsewhere replaces the studio's own text clipboard, and Paste is offered.
+    studio->setClipBoard(new KStudio::Text);
+    studio->actionPaste->setEnabled(false);
+    QApplication::clipboard()->setText("from another program");
+    EXPECT_TRUE(waitUntil([&] { return studio->clipBoard() == nullptr; }));
+    EXPECT_TRUE(studio->actionPaste->isEnabled());
 
     // A null manager opens nothing.
     studio->openScene(nullptr, QUrl::fromLocalFile("/nowhere.ksprj"));
