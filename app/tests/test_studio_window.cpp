@@ -127,6 +127,12 @@ protected:
         studio->raise();
         return QTest::qWaitForWindowActive(studio, 5000);
     }
+    // A key pressed in the studio, made its active window first (other tests share the display).
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ASSERT_TRUE(activate());
+        QTest::keyClick(studio, key, modifiers);
+    }
 
     TempHome home;
     ProjectManager manager;
@@ -246,9 +252,9 @@ TEST_F(StudioEmbedded, TheEditingKeysWorkOnTheWindowWithoutAMenuBar)
     ASSERT_TRUE(activate());
 
     scene->getSelection()->setSelection(box);
-    QTest::keyClick(studio, Qt::Key_Delete);
+    press(Qt::Key_Delete);
     EXPECT_FALSE(present()) << "Delete";
-    QTest::keyClick(studio, Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(present()) << "Ctrl+Z";
 
     box = document->findObjectName(name, 0);
@@ -256,13 +262,12 @@ TEST_F(StudioEmbedded, TheEditingKeysWorkOnTheWindowWithoutAMenuBar)
     // F2 is also a hotkey of the program's main window: in the studio it renames.
     QString seen;
     studiotest::answerName("Logo", &seen);
-    QTest::keyClick(studio, Qt::Key_F2);
+    press(Qt::Key_F2);
     EXPECT_TRUE(seen.startsWith("Rename|")) << seen.toStdString();
     EXPECT_EQ(box->aliasName(), "Logo") << "F2";
     EXPECT_EQ(UndoManager::instance()->getUndoString(), "Rename");
 
-    ASSERT_TRUE(activate()) << "the studio is active again once the dialog closed";
-    QTest::keyClick(studio, Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
     EXPECT_FALSE(present()) << "Backspace";
 }
 
