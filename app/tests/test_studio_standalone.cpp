@@ -24,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -63,12 +64,22 @@ QString sceneFile(const QString& path, int duration)
 }
 
 // The next file dialog chooses path.
+// The next file dialog gets path typed into its file name field and Return.
 void answerFile(const QString& path)
 {
     apptest::answerNext<QFileDialog>(
         [path](QFileDialog* dialog) {
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
+            QTest::qWaitForWindowExposed(dialog);
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+                return;
+            }
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, path);
+            QTest::keyClick(name, Qt::Key_Return);
         },
         30000);
 }
