@@ -145,7 +145,7 @@ protected:
 
 } // namespace
 
-TEST_F(StudioEmbedded, ThePlusButtonOpensTheStudioAsAToolWindowWithoutMenusAndCollapsedPanels)
+TEST_F(StudioEmbedded, ThePlusButtonOpensTheStudioInAWindowOfItsOwnWithoutMenusAndCollapsedPanels)
 {
     const QString path = addProject("Opener");
     ASSERT_TRUE(QFileInfo(path).isFile());
