@@ -637,3 +637,43 @@ TEST_F(SceneFiles, TheFileLeavesOutTheUnfinishedPathAndReadsTemplateThumbnails)
         EXPECT_EQ(SceneSerializer::extractTemplateClip(path("t.otl")), c.clip);
     }
 }
+
+// A scene without media stays without: saved, loaded and saved again, in a package and as a
+// plain file, its list is empty and nothing is reported unpacked; a file that lists an empty path
+// (as one saved before did) reads as listing none.
+TEST_F(SceneFiles, AnEmptyMediaListStaysEmptyThroughSaveAndLoad)
+{
+    tqtest::LogCapture log;
+    for (const char* name : {"none.ksprj", "none.scene"}) {
+        SCOPED_TRACE(name);
+        {
+            Doc d(library);
+            d.newScene();
+            d.create("Group", d.scene, "G");
+            ASSERT_TRUE(d.doc->rootEditor()->mediaPath().isEmpty());
+            ASSERT_TRUE(d.doc->saveScene(path(name))) << qPrintable(d.doc->lastError());
+            EXPECT_TRUE(d.doc->unpackedMedia().isEmpty());
+        }
+        Doc back(library);
+        ASSERT_EQ(back.doc->loadScene(path(name)), SFR_SUCCESS);
+        EXPECT_EQ(back.doc->rootEditor()->mediaPath(), QStringList());
+        ASSERT_TRUE(back.doc->saveScene(path(QString("again-") + name))) << qPrintable(back.doc->lastError());
+        EXPECT_EQ(back.doc->unpackedMedia(), QStringList());
+        Doc third(library);
+        ASSERT_EQ(third.doc->loadScene(path(QString("again-") + name)), SFR_SUCCESS);
+        EXPECT_EQ(third.doc->rootEditor()->mediaPath(), QStringList());
+    }
+    EXPECT_FALSE(tqtest::LogCapture::has(QtWarningMsg, "Media not packed")) << qPrintable(tqtest::LogCapture::all());
+
+    const QByteArray listed = object("R", "Root", nullptr,
+                                     "    <Property id=\"mediapath\" type=\"29\" value=\"\"></Property>\n") +
+                              object("S", "Scene", "R");
+    ASSERT_TRUE(writeBytes(path("listed.scene"), sceneFile(listed)));
+    Doc d(library);
+    ASSERT_EQ(d.doc->loadScene(path("listed.scene")), SFR_SUCCESS);
+    EXPECT_EQ(d.doc->rootEditor()->mediaPath(), QStringList());
+    ASSERT_TRUE(d.doc->saveScene(path("listed-again.scene")));
+    EXPECT_TRUE(d.doc->unpackedMedia().isEmpty());
+    EXPECT_FALSE(tqtest::LogCapture::has(QtWarningMsg, "Media not packed"));
+}
+
