@@ -190,6 +190,21 @@ bool GraphicsEffectSlim::needsComposite(BaseEditor* object)
     return false;
 }
 
+void GraphicsEffectSlim::enableWhereNeeded(SceneEditor* scene)
+{
+    if (!scene)
+        return;
+    for (BaseLayer* layer : scene->displayChildren()) {
+        BaseEditor* object = editorOf(layer);
+        auto* slim = object ? dynamic_cast<GraphicsEffectSlim*>(object->graphicsEffect()) : nullptr;
+        if (!slim)
+            continue;
+        const bool needed = object->isLoaded() && slim->needsComposite(object);
+        if (slim->isEnabled() != needed)
+            slim->setEnabled(needed);
+    }
+}
+
 void GraphicsEffectSlim::draw(QPainter* painter)
 {
     if (!painter || !painter->paintEngine())

@@ -192,6 +192,8 @@ int SceneManager::loadScene(QString path)
         SceneSerializer serializer(QStringLiteral("Scene Serializer"));
         result = serializer.importScene(this, file);
         m_failedTypes = serializer.failedTypes();
+        if (result != SFR_SUCCESS && !serializer.lastError().isEmpty())
+            m_lastError = serializer.lastError();
     }
     if (registered)
         RccManager::unregisterResource(path);

@@ -3,6 +3,7 @@
 // hand-written, broken, cut and crafted files refused with a clear result; nothing written
 // outside the target's folder; the package never left registered.
 #include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/io/RccManager.h"
 #include "libkinetstudio/xml/XmlLoad.h"
 #include "SceneFileSupport.h"
@@ -677,3 +678,49 @@ TEST_F(SceneFiles, AnEmptyMediaListStaysEmptyThroughSaveAndLoad)
     EXPECT_FALSE(tqtest::LogCapture::has(QtWarningMsg, "Media not packed"));
 }
 
+// Groups nested 3,000 deep load in bounded time (each change below a group no longer walks the
+// whole chain above it for every object), in place, each inside the one before; a file nested
+// deeper than the limit is refused whole with its reason and leaves nothing behind.
+TEST_F(SceneFiles, DeeplyNestedGroupsLoadInBoundedTimeAndADeeperFileIsRefused)
+{
+    const int depth = 3000;
+    ASSERT_TRUE(writeBytes(path("nested.scene"), StudioTest::groupsFile(depth, true)));
+    ASSERT_TRUE(writeBytes(path("flat.scene"), StudioTest::groupsFile(depth, false)));
+    ASSERT_TRUE(writeBytes(path("deeper.scene"), StudioTest::groupsFile(SceneSerializer::MaxNestingDepth + 1, true)));
+    ASSERT_TRUE(writeBytes(path("limit.scene"), StudioTest::groupsFile(SceneSerializer::MaxNestingDepth, true)));
+    for (const char* name : {"flat.scene", "nested.scene"}) {
+        SCOPED_TRACE(name);
+        QElapsedTimer timer;
+        timer.start();
+        Doc d(library);
+        ASSERT_EQ(d.doc->loadScene(path(name)), SFR_SUCCESS) << qPrintable(d.doc->lastError());
+        // Minutes before; a loaded machine keeps it far inside this.
+        EXPECT_LT(timer.elapsed(), 30000);
+        BaseEditor* last = d.doc->findObjectName("G" + QString::number(depth - 1), 0);
+        ASSERT_TRUE(last);
+        int levels = 0;
+        for (BaseEditor* up = last; up && up->editorType() == EditorGroup; up = up->parentEditor())
+            ++levels;
+        EXPECT_EQ(levels, QByteArray(name) == "nested.scene" ? depth : 1);
+        EXPECT_TRUE(last->isLoaded());
+        // Each group sits at its position inside the one before.
+        auto* node = dynamic_cast<NodeEditor*>(last);
+        ASSERT_TRUE(node);
+        const QPointF at = node->scenePos();
+        const double steps = QByteArray(name) == "nested.scene" ? depth : 1;
+        EXPECT_NEAR(at.x(), steps * 0.01 * 1920, 1.0);
+        EXPECT_NEAR(at.y(), steps * 0.02 * 1080, 1.0);
+    }
+    {
+        Doc d(library);
+        EXPECT_EQ(d.doc->loadScene(path("limit.scene")), SFR_SUCCESS) << "the limit itself is read";
+    }
+    tqtest::LogCapture log;
+    Doc d(library);
+    EXPECT_EQ(d.doc->loadScene(path("deeper.scene")), SFR_PARSE_ERROR);
+    EXPECT_TRUE(d.doc->lastError().contains(QString("objects nest deeper than %1 levels below their scene")
+                                                 .arg(SceneSerializer::MaxNestingDepth)))
+        << qPrintable(d.doc->lastError());
+    EXPECT_TRUE(tqtest::LogCapture::has(QtWarningMsg, "Cannot load the scene:"));
+    EXPECT_FALSE(d.doc->findObjectName("G0", 0)) << "nothing of the refused file is made";
+}
