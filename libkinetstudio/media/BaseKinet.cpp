@@ -304,7 +304,10 @@ void BaseKinet::render(double fps, bool)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         samples->release();
         current->setEnableEffect(true);
-        GraphicsEffectSlim::enableWhereNeeded(current);
+        // A document that is only played is drawn nowhere else: its objects' compositing is
+        // switched on only where this frame needs it (an edited one keeps the editor's).
+        if (m_playOnly)
+            GraphicsEffectSlim::enableWhereNeeded(current);
         if (QGraphicsScene* canvas = current->graphicsScene()) {
             const QSize size = GraphicsScene::canvasSize();
             QPainter painter(samples);
