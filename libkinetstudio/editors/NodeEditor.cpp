@@ -1,6 +1,5 @@
 #include "libkinetstudio/editors/NodeEditor.h"
 
-#include "libkinetstudio/compositor/GraphicsEffectSlim.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -16,6 +15,19 @@
 #include <QtMath>
 
 namespace KStudio {
+
+namespace {
+NodeEditor::CompositorMaker& compositorMaker()
+{
+    static NodeEditor::CompositorMaker maker = nullptr;
+    return maker;
+}
+} // namespace
+
+void NodeEditor::setCompositorMaker(CompositorMaker maker)
+{
+    compositorMaker() = maker;
+}
 
 namespace {
 
@@ -182,9 +194,8 @@ void NodeEditor::load(bool)
     if (parent->editorType() == EditorGroup)
         if (auto* group = dynamic_cast<NodeEditor*>(parent))
             group->requestGroupUpdate();
-    auto* compositor = new GraphicsEffectSlim(nullptr);
-    compositor->setObject(this);
-    setGraphicsEffect(compositor);
+    if (compositorMaker())
+        setGraphicsEffect(compositorMaker()(this));
     BaseEditor::load(true);
 }
 

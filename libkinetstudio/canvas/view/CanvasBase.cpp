@@ -1,10 +1,18 @@
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 
-#include "libkinetstudio/tools/canvas/GuidesData.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
-#include "libkinetstudio/tools/snapping/SnapGuide.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 namespace KStudio {
+
+namespace {
+// Set while the library loads, before any canvas exists.
+CanvasBase::SnapGuideMaker& snapGuideMaker()
+{
+    static CanvasBase::SnapGuideMaker maker;
+    return maker;
+}
+} // namespace
 
 struct CanvasBase::Private {
     GuidesData* guides = nullptr;
@@ -17,12 +25,14 @@ struct CanvasBase::Private {
 CanvasBase::CanvasBase() : d(new Private)
 {
     d->guides = new GuidesData;
-    d->snapGuide = new SnapGuide(this);
+    if (snapGuideMaker().make)
+        d->snapGuide = snapGuideMaker().make(this);
 }
 
 CanvasBase::~CanvasBase()
 {
-    delete d->snapGuide;
+    if (d->snapGuide && snapGuideMaker().destroy)
+        snapGuideMaker().destroy(d->snapGuide);
     delete d->guides;
     delete d;
 }
@@ -77,6 +87,11 @@ QList<int>& CanvasBase::removedSubpaths()
 SnapGuide* CanvasBase::snapGuide() const
 {
     return d->snapGuide;
+}
+
+void CanvasBase::setSnapGuideMaker(const SnapGuideMaker& maker)
+{
+    snapGuideMaker() = maker;
 }
 
 } // namespace KStudio
