@@ -651,6 +651,7 @@ QString SceneManager::takeDeepestHeldGroup()
         deepest->second.erase(it);
         if (deepest->second.isEmpty())
             m_heldGroups.erase(deepest);
+        m_heldNames.remove(name);
         return name;
     }
     return QString();

@@ -132,7 +132,12 @@ public:
     // under the group's depth below the Root) and is made once, deepest group first, when the
     // reading ends (GroupUpdateBatch): a chain of groups is not walked up for every object in it.
     bool holdsGroupUpdates() const { return m_groupHolds > 0; }
-    void holdGroupUpdate(const QString& group, int depth) { m_heldGroups[depth].insert(group); }
+    void holdGroupUpdate(const QString& group, int depth)
+    {
+        m_heldGroups[depth].insert(group);
+        m_heldNames.insert(group);
+    }
+    bool holdsGroupUpdate(const QString& group) const { return m_heldNames.contains(group); }
     void beginGroupHold() { ++m_groupHolds; }
     // The outermost end makes the held updates.
     void endGroupHold();
@@ -154,6 +159,7 @@ private:
     LoadState m_loadState = LoadStateNone;
     int m_groupHolds = 0;
     std::map<int, QSet<QString>, std::greater<int>> m_heldGroups;
+    QSet<QString> m_heldNames;
     bool m_modified = false;
     QStringList m_failedTypes;
     QStringList m_unpackedMedia;

@@ -392,10 +392,13 @@ void NodeEditor::requestGroupUpdate()
         updateGroup();
         return;
     }
+    const QString group = name();
+    if (manager->holdsGroupUpdate(group))
+        return;
     int depth = 0;
     for (BaseEditor* up = parentEditor(); up; up = up->parentEditor())
         ++depth;
-    manager->holdGroupUpdate(name(), depth);
+    manager->holdGroupUpdate(group, depth);
 }
 
 void NodeEditor::updateHeldGroups(SceneManager* manager)
