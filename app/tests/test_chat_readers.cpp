@@ -231,7 +231,7 @@ TEST(TwitchChat, LogsInOverTlsAnswersPingAndReadsTaggedMessages)
     EXPECT_FALSE(reader.isChatConnected());
     ASSERT_TRUE(pumpUntil([&] { return receiver.connected == 1; }));
     EXPECT_TRUE(reader.isChatConnected());
-    EXPECT_TRUE(service.irc.encrypted());
+    EXPECT_TRUE(pumpUntil([&] { return service.irc.encrypted(); })) << "the server's side of the session";
     ASSERT_TRUE(pumpUntil([&] { return service.irc.lines.size() >= loginLines.size(); }));
     EXPECT_EQ(service.irc.lines, loginLines);
 
