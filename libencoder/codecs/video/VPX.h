@@ -1,12 +1,14 @@
 #pragma once
-// VP8 and VP9 through libvpx, one pass, constant bit rate with frame dropping, real-time deadline.
+// VP8 and VP9 through libvpx, one pass, constant bit rate, real-time deadline. Every picture
+// handed over is encoded: the rate is held by the quantiser alone (no frame dropping, the whole
+// quantiser range open).
 
 #include "libencoder/codecs/IVideoCodec.h"
-#include "libencoder/codecs/video/RateGuard.h"
 #include "libencoder/core/OutputSettings.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 struct vpx_codec_ctx;
 struct vpx_codec_enc_cfg;
@@ -40,5 +42,5 @@ private:
     std::atomic<bool> m_keyRequested{false};
     bool m_dropped = false;
     int m_framesSinceKey = 0;
-    RateGuard m_guard;
+    std::vector<unsigned char> m_converted; // VP8: the picture in BT.601
 };
