@@ -26,8 +26,8 @@ struct CodecCase {
     const char* audio;
     int bitRate; // kbit/s: as hard at this size as 2000 at 1280x720; MJPEG at a rate it can reach
     // Ceiling of a window on busy pictures, as a multiple of the setting: Tolerance, except for
-    // the codecs whose coarsest quantiser at real-time speed cannot reach the setting on fresh
-    // noise with every frame kept (their floor on this picture, so that it gets no worse).
+    // OpenH264, whose library says nothing of its quantiser: its pictures are softened only
+    // after a second above the rate, which the first window holds.
     double busyRatio = Tolerance;
 };
 
@@ -100,9 +100,9 @@ TEST_P(VideoBitRate, HoldsTheSetRateOnEasyAndBusyPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoBitRate,
-                         ::testing::Values(CodecCase{"X264", "mp4", "AAC", 500}, CodecCase{"H264", "mp4", "AAC", 500, 2.4},
-                                           CodecCase{"H264", "mkv", "AAC", 500, 2.4}, CodecCase{"VP8", "webm", "", 500, 5.0},
-                                           CodecCase{"VP9", "webm", "", 500, 1.6}, CodecCase{"MJPEG", "avi", "PCM", 8000}),
+                         ::testing::Values(CodecCase{"X264", "mp4", "AAC", 500}, CodecCase{"H264", "mp4", "AAC", 500, 1.6},
+                                           CodecCase{"H264", "mkv", "AAC", 500, 1.6}, CodecCase{"VP8", "webm", "", 500},
+                                           CodecCase{"VP9", "webm", "", 500}, CodecCase{"MJPEG", "avi", "PCM", 8000}),
                          [](const ::testing::TestParamInfo<CodecCase>& info) {
                              std::string n = std::string(info.param.codec) + "_" + info.param.container;
                              for (char& ch : n)
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, VideoBitRate,
 namespace {
 
 // Two recordings sharing one OpenH264 codec on busy pictures: every frame reaches both files
-// through their packet queues, so each keeps its time and its sound, and neither runs above the
-// codec's floor on this picture.
+// through their packet queues, so each keeps its time and its sound, and each holds the rate
+// once the pictures are softened (the first window: the second before).
 TEST(VideoBitRateShared, EveryFrameReachesEveryFile)
 {
     auto dirA = tqtest::scratchDir();
@@ -137,8 +137,9 @@ TEST(VideoBitRateShared, EveryFrameReachesEveryFile)
         const auto packets = enctest::videoPackets(file);
         ASSERT_EQ(packets.size(), size_t(Frames)); // no frame let go for the rate
         double end = 0;
-        for (double r : windowRates(packets, end))
-            EXPECT_LE(r, 500 * 2.4);
+        const std::vector<double> rates = windowRates(packets, end);
+        for (size_t i = 0; i < rates.size(); ++i)
+            EXPECT_LE(rates[i], 500 * (i == 0 ? 1.6 : Tolerance)) << "window " << i;
         EXPECT_NEAR(end - packets.front().time, Frames / Fps, 0.05);
         auto p = enctest::probe(file);
         EXPECT_NEAR(p.value("format.duration").toDouble(), Frames / Fps, 0.3);

@@ -1,8 +1,8 @@
 // Every codec keeps every picture it is given: recordings through the encoding facade of busy
 // content (fresh noise in the top quarter of every frame) at a rate the picture needs more than,
-// decoded back with ffprobe. The codec holds the rate with its quantiser, not by letting frames
-// go; and the x264 helper hands over the frames its encoder still holds at the end, whatever
-// its tune.
+// decoded back with ffprobe. The codec holds the rate with its quantiser (and, past its
+// coarsest, by softening the pictures), not by letting frames go; and the x264 helper hands over
+// the frames its encoder still holds at the end, whatever its tune.
 
 #include "CodecTestSupport.h"
 #include "EncodeRun.h"
@@ -24,10 +24,6 @@ struct KeepCase {
     const char* container;
     const char* audio;
     int bitRate; // kbit/s
-    // Highest mean rate allowed, as a multiple of the setting: a quarter above it, except where
-    // the codec's coarsest quantiser at real-time speed cannot reach the setting on fresh noise
-    // (its floor on this picture, kept as a ceiling so that it gets no worse).
-    double maxRatio;
 };
 
 std::ostream& operator<<(std::ostream& os, const KeepCase& c)
@@ -70,18 +66,16 @@ TEST_P(CodecKeepsFrames, BusyPicturesKeepTheirFramesAtTheSetRate)
     EXPECT_GE(decoded, Frames * 95 / 100);
     EXPECT_GE(int(packets.size()), Frames * 95 / 100);
     EXPECT_GE(rate, c.bitRate * 0.75);
-    EXPECT_LE(rate, c.bitRate * c.maxRatio);
+    EXPECT_LE(rate, c.bitRate * 1.25);
     EXPECT_NEAR(p.value("format.duration").toDouble(), Frames / Fps, 0.3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecKeepsFrames,
-                         ::testing::Values(KeepCase{"X264", "mp4", "AAC", 2000, 1.25},
+                         ::testing::Values(KeepCase{"H264", "mp4", "AAC", 2000}, KeepCase{"H264", "mkv", "MP3", 2000},
+                                           KeepCase{"VP8", "webm", "", 2000}, KeepCase{"VP9", "webm", "", 2000},
+                                           KeepCase{"X264", "mp4", "AAC", 2000},
                                            // intra-only frames: the least this picture takes
-                                           KeepCase{"MJPEG", "avi", "PCM", 20000, 1.25},
-                                           // floors on fresh noise: OpenH264 1.93, VP8 4.15 (4.5 on a loaded machine), VP9 1.38
-                                           KeepCase{"H264", "mp4", "AAC", 2000, 2.1},
-                                           KeepCase{"H264", "mkv", "MP3", 2000, 2.1},
-                                           KeepCase{"VP8", "webm", "", 2000, 5.0}, KeepCase{"VP9", "webm", "", 2000, 1.6}),
+                                           KeepCase{"MJPEG", "avi", "PCM", 20000}),
                          [](const ::testing::TestParamInfo<KeepCase>& info) {
                              std::string n = std::string(info.param.codec) + "_" + info.param.container;
                              for (char& ch : n)

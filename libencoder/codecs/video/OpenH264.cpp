@@ -103,6 +103,8 @@ bool OpenH264::openCodec()
         m_encoder = nullptr;
         return false;
     }
+    // the library's statistics give no quantiser to go by: the softener goes by the rate alone
+    m_softener.configure(v.bitRate * 1000.0, v.frameRate, -1);
     int videoFormat = videoFormatI420;
     m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &videoFormat);
 
@@ -136,7 +138,8 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
         qDebug() << "OpenH264::encode() : frame of" << inSize << "bytes, expected" << needed;
         return false;
     }
-    m_input.assign(in, in + needed);
+    const unsigned char* picture = m_softener.apply(in, w, h);
+    m_input.assign(picture, picture + needed);
     SSourcePicture pic;
     std::memset(&pic, 0, sizeof(pic));
     pic.iColorFormat = videoFormatI420;
@@ -181,6 +184,7 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
     }
     std::memcpy(out, layer.pBsBuf, size_t(total));
     outSize = unsigned(total);
+    m_softener.sent(outSize, info.eFrameType == videoFrameTypeIDR, -1);
     if (info.eFrameType == videoFrameTypeIDR) {
         key = 1;
         m_framesSinceKey = 0;

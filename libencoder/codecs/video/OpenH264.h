@@ -1,10 +1,11 @@
 #pragma once
 // H.264 through the OpenH264 library: camera real-time usage, bit-rate mode, one spatial layer.
-// Every picture handed over is encoded: the rate is held by the quantiser alone (frame skipping
-// off, the whole quantiser range open).
+// Every picture handed over is encoded: the rate is held by the quantiser (frame skipping off,
+// the whole quantiser range open), and pictures the rate cannot carry even so are softened.
 // Main profile with CABAC, or constrained baseline (CAVLC) when the profile asks for 66.
 
 #include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/codecs/video/PictureSoftener.h"
 #include "libencoder/core/OutputSettings.h"
 
 #include <atomic>
@@ -31,6 +32,7 @@ public:
     // Values handed to the library, for inspection.
     int intraPeriod() const { return m_intraPeriod; }
     int complexityMode() const { return m_complexity; }
+    int softening() const { return m_softener.level(); }
 
 private:
     bool openCodec();
@@ -46,4 +48,5 @@ private:
     long long m_frameCounter = 0;
     int m_framesSinceKey = 0;
     bool m_dropped = false;
+    PictureSoftener m_softener;
 };

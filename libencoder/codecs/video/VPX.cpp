@@ -90,10 +90,14 @@ bool VPX::configure(const OutputSettings& settings)
         return false;
     }
     m_open = true;
+    m_softener.configure(v.bitRate * 1000.0, v.frameRate, int(m_config->rc_max_quantizer));
     // Real-time speed; libvpx's default is far too slow for live HD.
-    vpx_codec_control(m_codec.get(), VP8E_SET_CPUUSED, v.codec == QLatin1String("VP8") ? 10 : 8);
+    // VP8 at a fixed speed (a negative value): left to choose, it runs faster modes on a loaded
+    // machine that spend far more bits on busy pictures than the rate has.
+    vpx_codec_control(m_codec.get(), VP8E_SET_CPUUSED, v.codec == QLatin1String("VP8") ? -8 : 8);
     if (v.codec == QLatin1String("VP9")) {
-        // the pictures are limited-range BT.709, and the stream says so (VP8 has no place for it)
+        // the pictures are limited-range BT.709, and the stream says so (VP8 streams are BT.601
+        // by definition: their pictures are converted in encode())
         vpx_codec_control(m_codec.get(), VP9E_SET_COLOR_SPACE, int(VPX_CS_BT_709));
         vpx_codec_control(m_codec.get(), VP9E_SET_COLOR_RANGE, 0);
     }
@@ -116,6 +120,7 @@ bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char
         limited709To601(in, m_converted.data(), w, h, false);
         in = m_converted.data();
     }
+    in = const_cast<unsigned char*>(m_softener.apply(in, w, h));
     vpx_image_t image;
     if (!vpx_img_wrap(&image, VPX_IMG_FMT_I420, unsigned(w), unsigned(h), 1, in))
         return false;
@@ -152,6 +157,12 @@ bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char
     }
     // no look-ahead and no frame dropping: a frame without a packet is one libvpx let go anyway
     m_dropped = outSize == 0;
+    if (outSize > 0) {
+        int quantiser = -1;
+        if (vpx_codec_control(m_codec.get(), VP8E_GET_LAST_QUANTIZER_64, &quantiser) != VPX_CODEC_OK)
+            quantiser = -1;
+        m_softener.sent(outSize, key != 0, quantiser);
+    }
     if (key)
         m_framesSinceKey = 0;
     else

@@ -1,9 +1,10 @@
 #pragma once
 // VP8 and VP9 through libvpx, one pass, constant bit rate, real-time deadline. Every picture
-// handed over is encoded: the rate is held by the quantiser alone (no frame dropping, the whole
-// quantiser range open).
+// handed over is encoded: the rate is held by the quantiser (no frame dropping, the whole
+// quantiser range open), and pictures the rate cannot carry even at the coarsest are softened.
 
 #include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/codecs/video/PictureSoftener.h"
 #include "libencoder/core/OutputSettings.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ public:
     int maxKeyFrameDistance() const;
     int timeBaseNum() const;
     int timeBaseDen() const;
+    int softening() const { return m_softener.level(); }
 
 private:
     OutputSettings m_settings;
@@ -43,4 +45,5 @@ private:
     bool m_dropped = false;
     int m_framesSinceKey = 0;
     std::vector<unsigned char> m_converted; // VP8: the picture in BT.601
+    PictureSoftener m_softener;
 };
