@@ -725,6 +725,36 @@ void Encoder::videoThread()
         if (m_videoThread->getThreadStatus() && m_videoQueue.count() == 0)
             break;
     }
+    drainVideoCodec();
+}
+
+void Encoder::drainVideoCodec()
+{
+    if (m_sharedVideoCodec || !m_videoCodec || m_codecFailed.load() || (m_writeFailed.load() && !m_packetQueued))
+        return;
+    int drained = 0;
+    for (;;) {
+        m_videoPacket.size = 0;
+        m_videoPacket.key = 0;
+        m_videoPacket.pts = -1;
+        m_videoPacket.dts = -1;
+        m_inCodec.store(true);
+        const bool packet = m_videoCodec->flushDelayed(m_videoPacket.buffer.data(), m_videoPacket.size,
+                                                       m_videoPacket.key, m_videoPacket.pts, m_videoPacket.dts);
+        m_inCodec.store(false);
+        if (!packet || m_videoPacket.size == 0)
+            break;
+        if (!deliverVideoPacket()) {
+            m_writeFailed.store(true);
+            if (!m_failureReported.exchange(true))
+                reportFailure();
+            break;
+        }
+        ++drained;
+        m_progress.fetch_add(1);
+    }
+    if (videoCodecFailed(m_videoCodec))
+        qWarning("Encoder: the video codec failed at the end of the stream after %d held frames", drained);
 }
 
 bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
@@ -767,6 +797,11 @@ bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
         }
         return true;
     }
+    return deliverVideoPacket();
+}
+
+bool Encoder::deliverVideoPacket()
+{
     if (IEncodingCallback* cb = m_callback.load())
         cb->encodedVideo(m_settings.video.codec, m_videoPacket.buffer.data(), int(m_videoPacket.size),
                          m_settings.video.width, m_settings.video.height, m_videoPacket.key,

@@ -149,6 +149,10 @@ private:
     void reportFailure();
     bool initMuxer();
     bool encodeVideo(unsigned char* data, unsigned size, int format);
+    // The packet in m_videoPacket to the callback and every output of the codec.
+    bool deliverVideoPacket();
+    // At the end of the stream: the packets of the frames the codec still holds.
+    void drainVideoCodec();
     bool encodeAudio(unsigned char* data, unsigned size);
     void checkQueue();
     void trimVideoQueue();
