@@ -714,7 +714,7 @@ void Encoder::videoThread()
             m_sync.meanAvDifference = m_sync.sumAvDifference / m_sync.avSamples;
             m_sync.maxAvDifference = std::max<long long>(m_sync.maxAvDifference, d);
             m_sync.minAvDifference = std::min<long long>(m_sync.minAvDifference, d);
-            const int drops = d > 10 ? d : (d > 4 ? 1 : 0);
+            const int drops = m_clockKept ? 0 : (d > 10 ? d : (d > 4 ? 1 : 0));
             for (int i = 0; i < drops; ++i) {
                 writeVideoInputDrop();
                 if (m_shareCodecs)

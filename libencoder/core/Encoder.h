@@ -111,6 +111,10 @@ public:
     // of a queued frame. Set before start().
     void setBackPressure(bool on, std::function<void()> released = {});
     bool backPressure() const { return m_backPressure; }
+    // The caller places every frame on the clock (repeating where the engine missed one) and
+    // holds the sound to the same clock: the sync sample only measures, it never lets a frame
+    // go from the timeline. Set before start().
+    void setClockKept(bool on) { m_clockKept = on; }
     // Frames of the caller this output still refers to: queued ones and the one being encoded.
     int heldFrames() const { return m_videoQueue.count() + m_taking.load(); }
     // How long a waiting queueing call gives an output that makes no progress at all.
@@ -220,6 +224,7 @@ private:
     std::thread m_writer;
     // back-pressure
     bool m_backPressure = false;
+    bool m_clockKept = false;
     std::function<void()> m_released;
     QWaitCondition m_room; // with m_enqueueLock: the video thread took a frame, or a stop
     std::atomic<int> m_taking{0}; // the video thread holds a frame it took from the queue

@@ -116,8 +116,11 @@ bool LibEncoder::start(int skipFrames)
     m_skip.store(skipFrames);
     {
         QMutexLocker lock(&m_enqueueLock);
-        m_clockStartUs = -1; // the clock starts with the first frame taken
+        m_clockStartUs.store(-1); // the clock starts with the first frame taken
         m_clockFrames = 0;
+        for (unsigned long long& bytes : m_clockAudioBytes)
+            bytes = 0;
+        m_videoHanded = false;
     }
     if (!m_worker) {
         m_worker = std::make_unique<Worker>(this);
@@ -366,9 +369,9 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
     if (m_keepTime) {
         const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
         const long long now = av_gettime_relative();
-        if (m_clockStartUs < 0)
-            m_clockStartUs = now;
-        const long long elapsed = (long long)std::floor(double(now - m_clockStartUs) * fps / 1e6);
+        if (m_clockStartUs.load() < 0)
+            m_clockStartUs.store(now);
+        const long long elapsed = (long long)std::floor(double(now - m_clockStartUs.load()) * fps / 1e6);
         const int repeats = clockRepeats(elapsed, m_clockFrames);
         if (repeats < 0) {
             m_sync.inputDrops += 1; // ahead of the clock (a burst after a stall)
@@ -528,6 +531,63 @@ double LibEncoder::synchronizeAudio()
     return t.tempo;
 }
 
+LibEncoder::ClockTempo LibEncoder::clockTempoFor(double audioSeconds, double clockSeconds)
+{
+    ClockTempo t;
+    const double d = audioSeconds - clockSeconds;
+    if (d < -kSoundStallSeconds) {
+        // no sound came for this long: the gap is silence, up to the clock
+        t.silentSeconds = -d;
+        return t;
+    }
+    // Within a couple of blocks the sound is in step (blocks come in bursts); beyond, the
+    // tempo takes half the drift a second, at most 6 % (the pitch stays): a sound card's
+    // clock drifts by far less, a silent output paced by a loaded machine by about that, and
+    // the sound is never cut or padded.
+    constexpr double kInStep = 0.045;
+    if (std::abs(d) <= kInStep)
+        return t;
+    t.tempo = 1.0 + std::clamp(d * 0.5, -0.06, 0.06);
+    return t;
+}
+
+double LibEncoder::clockSeconds() const
+{
+    const long long start = m_clockStartUs.load();
+    return start < 0 ? -1.0 : double(av_gettime_relative() - start) / 1e6;
+}
+
+LibEncoder::ClockTempo LibEncoder::clockTempo(int bus, int bytesPerSecond)
+{
+    const double clock = clockSeconds();
+    if (clock < 0.0 || bytesPerSecond <= 0)
+        return {};
+    // The sound handed on is measured, not what the stage holds: the stage's own delay is
+    // taken up at the start, so the sound handed on is the sound of the clock's time.
+    return clockTempoFor(double(m_clockAudioBytes[bus]) / bytesPerSecond, clock);
+}
+
+void LibEncoder::addSilence(int bus, double seconds, int bytesPerSecond, int channels)
+{
+    const int frameBytes = 2 * std::max(1, channels);
+    const int block = 4096 - 4096 % frameBytes;
+    long long bytes = (long long)(seconds * bytesPerSecond);
+    bytes -= bytes % frameBytes;
+    if (bytes <= 0)
+        return;
+    qWarning() << "LibEncoder: no sound for" << seconds << "s; the gap is recorded as silence";
+    while (bytes > 0) {
+        const int n = int(std::min<long long>(bytes, block));
+        for (IEncoder* e : m_encoders)
+            if (e->codecPreset()->videoSource == bus)
+                e->enqueueAudio(nullptr, n);
+        m_clockAudioBytes[bus] += unsigned(n);
+        if (!m_buses.isEmpty() && bus == m_buses.front())
+            m_sync.audioBytesIn += uint64_t(n);
+        bytes -= n;
+    }
+}
+
 bool LibEncoder::initialize(ProjectPreset* settings)
 {
     if (settings)
@@ -550,6 +610,8 @@ bool LibEncoder::initialize(ProjectPreset* settings)
             delete encoder;
             return false;
         }
+        // the clock places the frames; the output does not second-guess their time
+        encoder->setClockKept(m_keepTime);
         m_encoders.push_back(encoder);
         if (!m_buses.contains(profile->videoSource))
             m_buses.append(profile->videoSource);
@@ -652,12 +714,14 @@ void LibEncoder::threadCallback()
                         if (!e->isHWSupport() && e->codecPreset()->videoSource == bus)
                             e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
                     handedOn(bus, f);
+                    m_videoHanded = true;
                 }
             } else if (m_videoQueues[bus].count() > 0) {
                 VideoQueue* f = takeFrame(bus);
                 for (IEncoder* e : m_encoders)
                     e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
                 handedOn(bus, f);
+                m_videoHanded = true;
             }
         }
         for (int bus : m_buses) {
@@ -665,9 +729,22 @@ void LibEncoder::threadCallback()
                 continue;
             AudioQueue* block = m_audioQueues[bus].pop();
             soundtouch::SoundTouch* stage = m_tempo[bus];
+            const bool first = !m_buses.isEmpty() && bus == m_buses.front();
+            if (m_keepTime && !m_videoHanded) {
+                // sound from before the first frame has no place on the clock (the outputs
+                // take none either)
+                delete block;
+                continue;
+            }
             if (stage && block) {
-                if (master && !*master->transcoding())
+                if (m_keepTime) {
+                    const ClockTempo t = clockTempo(bus, bytesPerSecond);
+                    stage->setTempo(float(t.tempo));
+                    if (t.silentSeconds > 0.0)
+                        addSilence(bus, t.silentSeconds, bytesPerSecond, channels);
+                } else if (master && !*master->transcoding()) {
                     stage->setTempo(float(synchronizeAudio()));
+                }
                 const int bytes = block->size();
                 const unsigned frames = unsigned(bytes / (2 * channels));
                 // the stage works on float samples
@@ -691,7 +768,8 @@ void LibEncoder::threadCallback()
                     for (IEncoder* e : m_encoders)
                         if (e->codecPreset()->videoSource == bus)
                             e->enqueueAudio(m_receive[bus].data(), bytes);
-                    if (!m_buses.isEmpty() && bus == m_buses.front()) {
+                    m_clockAudioBytes[bus] += unsigned(bytes);
+                    if (first) {
                         m_sync.audioBytesIn += uint64_t(bytes);
                         const double perFrame = double(bytesPerSecond) / fps;
                         m_sync.audioFramesIn = perFrame > 0 ? uint64_t(double(m_sync.audioBytesIn) / perFrame) : 0;
@@ -709,5 +787,44 @@ void LibEncoder::threadCallback()
         }
         m_worker->waitThread(5);
     }
+    if (m_keepTime)
+        flushTempo(bytesPerSecond, channels);
     lowerEncodingFlag(false);
+}
+
+void LibEncoder::flushTempo(int bytesPerSecond, int channels)
+{
+    // The sound the tempo stages still hold ends the recording, up to the clock's time.
+    const double clock = clockSeconds();
+    if (clock < 0.0 || bytesPerSecond <= 0 || !m_videoHanded)
+        return;
+    const int frameBytes = 2 * std::max(1, channels);
+    const unsigned long long due = (unsigned long long)(clock * bytesPerSecond) / unsigned(frameBytes) * unsigned(frameBytes);
+    for (int bus : m_buses) {
+        soundtouch::SoundTouch* stage = bus >= 0 && bus <= 2 ? m_tempo[bus] : nullptr;
+        if (!stage || m_clockAudioBytes[bus] >= due)
+            continue;
+        stage->flush();
+        std::vector<float>& out = m_floatOut[bus];
+        const unsigned chunk = 1024;
+        out.resize(size_t(chunk) * unsigned(channels));
+        m_receive[bus].resize(std::max(m_receive[bus].size(), size_t(chunk) * unsigned(frameBytes)));
+        while (m_clockAudioBytes[bus] < due) {
+            const unsigned want = unsigned(std::min<unsigned long long>(chunk, (due - m_clockAudioBytes[bus]) / unsigned(frameBytes)));
+            const unsigned got = want > 0 ? stage->receiveSamples(out.data(), want) : 0;
+            if (got == 0)
+                break;
+            int16_t* dst = reinterpret_cast<int16_t*>(m_receive[bus].data());
+            for (size_t i = 0; i < size_t(got) * unsigned(channels); ++i)
+                dst[i] = int16_t(std::clamp(out[i] * 32768.0f, -32768.0f, 32767.0f));
+            const int bytes = int(got) * frameBytes;
+            for (IEncoder* e : m_encoders)
+                if (e->codecPreset()->videoSource == bus)
+                    e->enqueueAudio(m_receive[bus].data(), bytes);
+            m_clockAudioBytes[bus] += unsigned(bytes);
+            if (bus == m_buses.front())
+                m_sync.audioBytesIn += uint64_t(bytes);
+        }
+        stage->clear();
+    }
 }

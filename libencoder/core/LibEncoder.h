@@ -94,6 +94,19 @@ public:
     static TempoDecision tempoFor(int d);
     double synchronizeAudio();
 
+    // With keepTime on, the sound is held to the clock the frames are counted against: for
+    // sound that reaches audioSeconds (what was handed on and what the tempo stage holds)
+    // after clockSeconds, a small tempo change takes up the drift of the sound's own clock
+    // (a slow or fast device) and late sound is placed at its time; silence is added only
+    // when no sound came for longer than kSoundStallSeconds (the sound stopped), up to the
+    // clock.
+    struct ClockTempo {
+        double tempo = 1.0;
+        double silentSeconds = 0.0;
+    };
+    static constexpr double kSoundStallSeconds = 0.5;
+    static ClockTempo clockTempoFor(double audioSeconds, double clockSeconds);
+
     // The stream-host probe's connect time limit (milliseconds); tests shorten it.
     void setProbeTimeout(int ms) { m_probeTimeoutMs = ms; }
     // Live use: frames counted against the clock from the first one on (see above). Off for
@@ -131,6 +144,13 @@ private:
     void waitForRoom();
     void wakeProducer();
     // The worker's side: the oldest frame of a bus, and that frame handed to every encoder.
+    // Seconds since the first frame was counted; -1 before it.
+    double clockSeconds() const;
+    ClockTempo clockTempo(int bus, int bytesPerSecond);
+    // At the end: what the tempo stages hold is handed on, up to the clock's time.
+    void flushTempo(int bytesPerSecond, int channels);
+    // Silent blocks of the bus's encoders for seconds of sound that never came.
+    void addSilence(int bus, double seconds, int bytesPerSecond, int channels);
     VideoQueue* takeFrame(int bus);
     void handedOn(int bus, VideoQueue* frame);
 
@@ -162,7 +182,7 @@ private:
     Encoder* m_initializing = nullptr;
     // clock-kept frames
     bool m_keepTime = false;
-    long long m_clockStartUs = -1;
+    std::atomic<long long> m_clockStartUs{-1};
     long long m_clockFrames = 0; // frames handed on, repeats included
     // frame-by-frame runs: the producer waiting for room
     QMutex m_roomMutex;
@@ -171,6 +191,10 @@ private:
     std::atomic<unsigned long long> m_handed{0};   // frames the worker handed to encoders
     bool m_stalled = false; // the last wait ended for want of progress (producer thread)
     unsigned long long m_stallProgress = 0;
+    // the worker's sound against the clock (keepTime): bytes of each bus handed on since the
+    // first frame was
+    unsigned long long m_clockAudioBytes[3] = {0, 0, 0};
+    bool m_videoHanded = false;
     // frames let go for a full bus queue, logged at most once a second
     QElapsedTimer m_dropLog;
     int m_dropsUnlogged = 0;
