@@ -9,6 +9,9 @@
 // a short grace (the destructor: still busy finishing after it), so a stalled server or a hung
 // helper cannot hold them.
 //
+// Every queued frame is the output's own (HeldFrame): a producer may write its buffer again
+// as soon as the queueing call returns.
+//
 // A full video queue lets its oldest frame go (counted in outputDrops and logged): on air the
 // picture must go on. With back-pressure on (frame-by-frame runs and exports, where no clock
 // waits) the queueing call waits for the video thread instead, so a recording keeps every
@@ -16,6 +19,7 @@
 // kStallMs, and only then drops.
 
 #include "libencoder/core/EncoderThreads.h"
+#include "libencoder/core/HeldFrame.h"
 #include "libencoder/core/IEncoder.h"
 #include "libencoder/core/LockedFifo.h"
 #include "libencoder/core/OutputSettings.h"
@@ -80,6 +84,10 @@ public:
     void abortForStop();
     void enqueueVideo(unsigned char* data, int width, int height, int format) override;
     void enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp) override;
+    // The time-stamped enqueue of a frame the caller already holds a copy of (shared, not
+    // copied again); data is the picture itself where bytes is null (a TEXTURE handle).
+    void enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int width, int height, int format,
+                          TimeStamp* stamp);
     void enqueueAudio(unsigned char* data, int size) override;
     void encodingCallback(IEncodingCallback* callback) override { m_callback.store(callback); }
     CodecPreset* codecPreset() override { return &m_profile; }
@@ -162,7 +170,7 @@ private:
     bool waitForRoom();
     bool abortRequested();
     // The oldest queued frame for the video thread, or null.
-    VideoQueue* takeFrame();
+    HeldFrame* takeFrame();
     void frameReleased();
     // Counts and logs frames let go for a full queue, at most one log line a second.
     void logOutputDrops(int dropped);
@@ -178,7 +186,7 @@ private:
     VideoPacketState m_videoPacket;
     AudioPacketState m_audioPacket;
     LockedFifo<AudioQueue> m_audioQueue;
-    LockedFifo<VideoQueue> m_videoQueue;
+    LockedFifo<HeldFrame> m_videoQueue;
     std::unique_ptr<AVResampler> m_audioResampler;
     std::unique_ptr<AVResampler> m_videoConverter;
     std::unique_ptr<Interlace> m_interlacer;

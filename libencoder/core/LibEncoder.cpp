@@ -169,8 +169,8 @@ void LibEncoder::stop()
             stopped.fetch_add(1);
         }
     }
-    // Frames are references into the producer's ring, which it frees or reuses after this
-    // returns: none may stay behind (the worker does not wait for the hardware queues).
+    // Nothing stays queued after this returns (the worker does not wait for the hardware
+    // queues, whose entries are the producer's texture handles).
     clearQueue();
 }
 
@@ -211,9 +211,10 @@ void LibEncoder::reportStartFailure()
         emit encoderResult(-1);
 }
 
-void LibEncoder::pushBounded(LockedFifo<VideoQueue>& queue, VideoQueue* entry)
+template <typename Frame>
+void LibEncoder::pushBounded(LockedFifo<Frame>& queue, Frame* entry)
 {
-    // Frames are references into the producer's ring: never more queued than it holds.
+    // A lagging worker does not hold more than the queue size of frames.
     const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
     queue.push(entry);
     int dropped = 0;
@@ -323,14 +324,14 @@ void LibEncoder::wakeProducer()
     m_room.wakeAll();
 }
 
-VideoQueue* LibEncoder::takeFrame(int bus)
+HeldFrame* LibEncoder::takeFrame(int bus)
 {
     // held before it leaves the queue, so framesHeld() never misses it
     m_inHand[bus].store(1);
     return m_videoQueues[bus].pop();
 }
 
-void LibEncoder::handedOn(int bus, VideoQueue* frame)
+void LibEncoder::handedOn(int bus, HeldFrame* frame)
 {
     delete frame;
     m_inHand[bus].store(0);
@@ -346,6 +347,17 @@ int LibEncoder::clockRepeats(long long elapsedFrames, long long counted)
     if (late >= 2)
         return int(late - 1); // one frame of slack for the read-back's jitter
     return 0;
+}
+
+void LibEncoder::handTo(IEncoder* encoder, HeldFrame* frame)
+{
+    if (!frame)
+        return;
+    if (auto* own = dynamic_cast<Encoder*>(encoder))
+        own->enqueueHeldVideo(frame->bytes(), frame->data(), frame->width(), frame->height(), frame->format(),
+                              frame->timeStamp());
+    else
+        encoder->enqueueVideo(frame->data(), frame->width(), frame->height(), frame->format(), frame->timeStamp());
 }
 
 void LibEncoder::wakeWorker()
@@ -386,11 +398,14 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
     for (int bus : m_buses) {
         if (bus < 0 || bus > 2)
             continue;
+        const int width = sizes ? sizes[bus].width() : 0;
+        const int height = sizes ? sizes[bus].height() : 0;
+        const int format = formats ? formats[bus] : 0;
+        // one copy of the read-back frame, whatever number of outputs and repeats take it
+        const FrameBytes bytes = frames[0][bus] ? HeldFrame::copyOf(frames[0][bus], width, height, format) : nullptr;
         for (int c = 0; c < copies; ++c) {
-            if (frames[0][bus])
-                pushBounded(m_videoQueues[bus],
-                            new VideoQueue(frames[0][bus], sizes ? sizes[bus].width() : 0,
-                                           sizes ? sizes[bus].height() : 0, formats ? formats[bus] : 0, false, stamp));
+            if (bytes)
+                pushBounded(m_videoQueues[bus], new HeldFrame(bytes, width, height, format, stamp));
             if (frames[1][bus])
                 pushBounded(m_hardwareQueues[bus], new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp));
         }
@@ -709,17 +724,17 @@ void LibEncoder::threadCallback()
                     delete f;
                 }
                 if (m_videoQueues[bus].count() > 0) {
-                    VideoQueue* f = takeFrame(bus);
+                    HeldFrame* f = takeFrame(bus);
                     for (IEncoder* e : m_encoders)
                         if (!e->isHWSupport() && e->codecPreset()->videoSource == bus)
-                            e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
+                            handTo(e, f);
                     handedOn(bus, f);
                     m_videoHanded = true;
                 }
             } else if (m_videoQueues[bus].count() > 0) {
-                VideoQueue* f = takeFrame(bus);
+                HeldFrame* f = takeFrame(bus);
                 for (IEncoder* e : m_encoders)
-                    e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
+                    handTo(e, f);
                 handedOn(bus, f);
                 m_videoHanded = true;
             }

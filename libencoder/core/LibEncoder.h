@@ -18,6 +18,7 @@
 // video threads in turn (Encoder::setBackPressure); streams still let frames go when they lag.
 
 #include "libencoder/core/Encoder.h"
+#include "libencoder/core/HeldFrame.h"
 #include "libencoder/core/IEncoder.h"
 #include "libencoder/core/LockedFifo.h"
 
@@ -133,7 +134,8 @@ private:
     void endWorker();
     bool stopRequested();
     void reportStartFailure();
-    void pushBounded(LockedFifo<VideoQueue>& queue, VideoQueue* entry);
+    template <typename Frame>
+    void pushBounded(LockedFifo<Frame>& queue, Frame* entry);
     // Frame-by-frame runs: back-pressure for the encoders that record, set before they start.
     void setBackPressure();
     // Frames of a bus the producer handed in that the facade and its waiting encoders still
@@ -151,14 +153,18 @@ private:
     void flushTempo(int bytesPerSecond, int channels);
     // Silent blocks of the bus's encoders for seconds of sound that never came.
     void addSilence(int bus, double seconds, int bytesPerSecond, int channels);
-    VideoQueue* takeFrame(int bus);
-    void handedOn(int bus, VideoQueue* frame);
+    HeldFrame* takeFrame(int bus);
+    // The frame to one output: an output of this library shares the facade's copy.
+    void handTo(IEncoder* encoder, HeldFrame* frame);
+    void handedOn(int bus, HeldFrame* frame);
 
     std::unique_ptr<Worker> m_worker;
     std::vector<IEncoder*> m_encoders;
     std::vector<CodecPreset*> m_profiles;
     LockedFifo<AudioQueue> m_audioQueues[3];
-    LockedFifo<VideoQueue> m_videoQueues[3];
+    // the read-back frames, copied once as they come in (the read-back ring is written again
+    // while outputs lag), shared by every output they are handed to
+    LockedFifo<HeldFrame> m_videoQueues[3];
     LockedFifo<VideoQueue> m_hardwareQueues[3];
     soundtouch::SoundTouch* m_tempo[3] = {nullptr, nullptr, nullptr};
     std::vector<float> m_floatIn[3];
