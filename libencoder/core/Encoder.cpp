@@ -425,8 +425,7 @@ void Encoder::trimVideoQueue()
 {
     if (m_settings.transcoding)
         return;
-    // Queued frames plus the one being encoded stay within the project's output queue size.
-    const int limit = std::max(1, m_settings.project.videoQueueSize);
+    const int limit = queueLimit();
     int dropped = 0;
     while (m_videoQueue.count() >= limit) {
         writeVideoOutputDrop();
@@ -438,6 +437,27 @@ void Encoder::trimVideoQueue()
     }
     if (dropped > 0)
         logOutputDrops(dropped);
+}
+
+int Encoder::queueLimitFor(bool recording, int projectQueue, double fps, int width, int height)
+{
+    const int queue = std::max(1, projectQueue);
+    if (!recording)
+        return queue; // on air the picture stays close behind the program
+    // A file rides out a second of a slow encoder (a loaded machine, a helper that stalls for
+    // a moment): queued frames are its own copies, within a memory bound.
+    constexpr long long kMaxBytes = 256LL * 1024 * 1024;
+    const long long frameBytes = std::max(1LL, (long long)std::max(1, width) * std::max(1, height) * 3 / 2);
+    const int second = int(std::ceil(fps > 0 ? fps : 25.0));
+    const int fits = int(std::max(1LL, kMaxBytes / frameBytes));
+    return std::max(queue, std::min(second, fits));
+}
+
+int Encoder::queueLimit() const
+{
+    return queueLimitFor(m_clockKept && m_settings.local.enabled && !m_settings.stream.enabled,
+                         m_settings.project.videoQueueSize,
+                         m_settings.video.frameRate, m_settings.video.width, m_settings.video.height);
 }
 
 void Encoder::logOutputDrops(int dropped)
@@ -534,8 +554,9 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
     if (m_stopped)
         return;
     QMutexLocker stats(&m_statsLock);
-    // the producer writes its buffer again at its own pace: the queue keeps a copy
-    if (format == TextureFormat)
+    // the producer writes its buffer again at its own pace: the queue keeps a copy (an entry
+    // without a picture stays one: a frame that did not come)
+    if (format == TextureFormat || !data)
         m_videoQueue.push(new HeldFrame(data, width, height, format, nullptr));
     else if (FrameBytes bytes = HeldFrame::copyOf(data, width, height, format))
         m_videoQueue.push(new HeldFrame(std::move(bytes), width, height, format, nullptr));
@@ -579,10 +600,10 @@ int Encoder::synchronizeVideo(int* drop, int* repeat)
 
 void Encoder::enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp)
 {
-    if (!m_settings.video.enabled || m_sharedVideoCodec || !data)
+    if (!m_settings.video.enabled || m_sharedVideoCodec)
         return;
     FrameBytes bytes;
-    if (format != TextureFormat) {
+    if (format != TextureFormat && data) {
         bytes = HeldFrame::copyOf(data, width, height, format);
         if (!bytes)
             return;

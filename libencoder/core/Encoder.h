@@ -13,10 +13,10 @@
 // as soon as the queueing call returns.
 //
 // A full video queue lets its oldest frame go (counted in outputDrops and logged): on air the
-// picture must go on. With back-pressure on (frame-by-frame runs and exports, where no clock
-// waits) the queueing call waits for the video thread instead, so a recording keeps every
-// frame; it stops waiting only when the output stops, fails or makes no progress at all for
-// kStallMs, and only then drops.
+// picture must go on; a live recording's queue first holds a second of frames. With
+// back-pressure on (frame-by-frame runs and exports, where no clock waits) the queueing call
+// waits for the video thread instead, so a recording keeps every frame; it stops waiting only
+// when the output stops, fails or makes no progress at all for kStallMs, and only then drops.
 
 #include "libencoder/core/EncoderThreads.h"
 #include "libencoder/core/HeldFrame.h"
@@ -127,6 +127,11 @@ public:
     int heldFrames() const { return m_videoQueue.count() + m_taking.load(); }
     // How long a waiting queueing call gives an output that makes no progress at all.
     static constexpr int kStallMs = 5000;
+    // Frames a queue holds before its oldest goes: the project's output queue size, and for a
+    // live recording (clock kept) a second of frames within 256 MB, since its frames are its
+    // own copies.
+    static int queueLimitFor(bool recording, int projectQueue, double fps, int width, int height);
+    int queueLimit() const;
 
     bool sharesVideoCodec() const { return m_sharedVideoCodec; }
     int videoQueueCount() const { return m_videoQueue.count(); }
