@@ -116,7 +116,7 @@ bool LibEncoder::start(int skipFrames)
     m_skip.store(skipFrames);
     {
         QMutexLocker lock(&m_enqueueLock);
-        m_clockStartUs.store(-1); // the clock starts with the first frame taken
+        m_clockStartUs.store(-1); // the clock starts when the outputs run
         m_clockFrames = 0;
         for (unsigned long long& bytes : m_clockAudioBytes)
             bytes = 0;
@@ -131,6 +131,8 @@ bool LibEncoder::start(int skipFrames)
 
 void LibEncoder::stop()
 {
+    if (m_keepTime)
+        makeUpToTheClock();
     lowerEncodingFlag(true);
     wakeProducer(); // a producer waiting for room gives its frame up
     {
@@ -172,6 +174,36 @@ void LibEncoder::stop()
     // Nothing stays queued after this returns (the worker does not wait for the hardware
     // queues, whose entries are the producer's texture handles).
     clearQueue();
+    QMutexLocker lock(&m_enqueueLock);
+    for (Last& last : m_last)
+        last = Last();
+}
+
+void LibEncoder::makeUpToTheClock()
+{
+    // The recording ends when it is stopped: the frames still on their way from the read-back
+    // (and any the engine missed last) are the last picture again.
+    QMutexLocker lock(&m_enqueueLock);
+    const long long start = m_clockStartUs.load();
+    if (!m_encoding.load() || start < 0)
+        return;
+    const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
+    const long long elapsed = (long long)std::floor(double(av_gettime_relative() - start) * fps / 1e6);
+    const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
+    const int owed = int(std::min<long long>(elapsed - m_clockFrames, limit - 1));
+    if (owed <= 0)
+        return;
+    for (int bus : m_buses) {
+        if (bus < 0 || bus > 2 || !m_last[bus].bytes)
+            continue;
+        Last& last = m_last[bus];
+        for (int c = 0; c < owed; ++c)
+            pushBounded(m_videoQueues[bus], new HeldFrame(last.bytes, last.width, last.height, last.format, &last.stamp));
+    }
+    m_clockFrames += owed;
+    m_sync.videoFramesIn += uint64_t(owed);
+    m_sync.repeatedFrames += uint64_t(owed);
+    wakeWorker();
 }
 
 void LibEncoder::lowerEncodingFlag(bool stopping)
@@ -403,6 +435,8 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         const int format = formats ? formats[bus] : 0;
         // one copy of the read-back frame, whatever number of outputs and repeats take it
         const FrameBytes bytes = frames[0][bus] ? HeldFrame::copyOf(frames[0][bus], width, height, format) : nullptr;
+        if (bytes && m_keepTime)
+            m_last[bus] = {bytes, width, height, format, stamp ? *stamp : TimeStamp()};
         for (int c = 0; c < copies; ++c) {
             if (bytes)
                 pushBounded(m_videoQueues[bus], new HeldFrame(bytes, width, height, format, stamp));
@@ -700,8 +734,13 @@ void LibEncoder::threadCallback()
     {
         // a stop() that came while the outputs were opening has lowered the flag for good
         QMutexLocker lock(&m_enqueueLock);
-        if (!m_stopRequested)
+        if (!m_stopRequested) {
             m_encoding.store(1);
+            // The recording runs from now, as its running time shows: the first frames
+            // (skipped ones included) are placed from here.
+            if (m_keepTime)
+                m_clockStartUs.store(av_gettime_relative());
+        }
     }
 
     const ProjectModel::AudioOutput& ao = *m_project.audioOutput();
@@ -742,15 +781,16 @@ void LibEncoder::threadCallback()
         for (int bus : m_buses) {
             if (bus < 0 || bus > 2 || m_audioQueues[bus].count() == 0)
                 continue;
+            // The sound since the recording began waits for the first frame: the outputs take
+            // sound only once they have a picture.
+            if (m_keepTime && !m_videoHanded) {
+                while (m_audioQueues[bus].count() > kSoundBeforeFrameBlocks)
+                    delete m_audioQueues[bus].pop();
+                continue;
+            }
             AudioQueue* block = m_audioQueues[bus].pop();
             soundtouch::SoundTouch* stage = m_tempo[bus];
             const bool first = !m_buses.isEmpty() && bus == m_buses.front();
-            if (m_keepTime && !m_videoHanded) {
-                // sound from before the first frame has no place on the clock (the outputs
-                // take none either)
-                delete block;
-                continue;
-            }
             if (stage && block) {
                 if (m_keepTime) {
                     const ClockTempo t = clockTempo(bus, bytesPerSecond);
@@ -796,7 +836,8 @@ void LibEncoder::threadCallback()
         if (m_worker->isExitThread()) {
             bool empty = true;
             for (int bus = 0; bus < 3; ++bus)
-                empty = empty && m_videoQueues[bus].count() == 0 && m_audioQueues[bus].count() == 0;
+                empty = empty && m_videoQueues[bus].count() == 0
+                        && (m_audioQueues[bus].count() == 0 || (m_keepTime && !m_videoHanded));
             if (empty)
                 break;
         }

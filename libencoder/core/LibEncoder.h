@@ -106,6 +106,8 @@ public:
         double silentSeconds = 0.0;
     };
     static constexpr double kSoundStallSeconds = 0.5;
+    // Blocks of sound kept while the first frame has not come yet (about 2 s of mixer blocks).
+    static constexpr int kSoundBeforeFrameBlocks = 100;
     static ClockTempo clockTempoFor(double audioSeconds, double clockSeconds);
 
     // The stream-host probe's connect time limit (milliseconds); tests shorten it.
@@ -127,6 +129,8 @@ private:
     void threadCallback();
     bool initialize(ProjectPreset* settings);
     void clearQueue();
+    // Live use, at stop: the frames the clock still owes, as repeats of the last one.
+    void makeUpToTheClock();
     // stopping: also keeps the worker from raising the flag once its outputs are open
     void lowerEncodingFlag(bool stopping);
     bool probeStreams();
@@ -190,6 +194,14 @@ private:
     bool m_keepTime = false;
     std::atomic<long long> m_clockStartUs{-1};
     long long m_clockFrames = 0; // frames handed on, repeats included
+    struct Last {
+        FrameBytes bytes;
+        int width = 0;
+        int height = 0;
+        int format = 0;
+        TimeStamp stamp;
+    };
+    Last m_last[3]; // each bus's last frame (under m_enqueueLock)
     // frame-by-frame runs: the producer waiting for room
     QMutex m_roomMutex;
     QWaitCondition m_room;
