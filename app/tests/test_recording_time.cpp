@@ -1,8 +1,9 @@
 // The program records for as long as it runs: a blank project with the main window shown, on
-// the engine's own pulse, a clip with a 1 kHz tone playing on program, recorded for 10 s at 25,
-// 30 and 50 frames a second, on every core and with the whole program held to one. The file
-// decoded: one frame per project frame (at least 98 % of them), as long as the recording ran,
-// and the tone without a hole.
+// the engine's own pulse, a clip with a 1 kHz tone playing on program (or an RTMP camera
+// sending bars and the tone through a local server), recorded for 10 s at 25, 30 and 50 frames
+// a second, on every core and with the whole program held to one. The file decoded: one frame
+// per project frame (at least 98 % of them), as long as the recording ran, and the tone
+// without a hole.
 #include "app/inputs/MediaGroup.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -10,12 +11,14 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/RtmpServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -65,11 +68,13 @@ private:
 struct Case {
     int rate;
     bool oneCore;
+    bool camera = false; // an RTMP camera on program instead of the clip
 };
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
-    return std::to_string(info.param.rate) + "fps" + (info.param.oneCore ? "OnOneCore" : "OnEveryCore");
+    return std::to_string(info.param.rate) + "fps" + (info.param.camera ? "RtmpCamera" : "") +
+           (info.param.oneCore ? "OnOneCore" : "OnEveryCore");
 }
 
 class RecordingTime : public apptest::PulsedProgramTest, public ::testing::WithParamInterface<Case> {
@@ -82,15 +87,36 @@ protected:
             engine->deleteMedia(&owner, movie);
             movie = nullptr;
         }
+        if (sender.state() != QProcess::NotRunning) {
+            sender.kill();
+            sender.waitForFinished(5000);
+        }
         apptest::PulsedProgramTest::TearDown();
     }
 
-    // The clip (with its tone) made, opened in the first camera slot, playing on program.
-    bool clipOnProgram(const QString& clip)
+    // Bars and the tone sent in real time to a local RTMP server; its address, empty when the
+    // server or the sender did not start.
+    QString cameraSending(const QString& folder, int rate, int seconds)
+    {
+        if (!rtmp.start(folder + "/rtmp", QStringLiteral("live"), false))
+            return QString();
+        const QString url = QString("rtmp://127.0.0.1:%1/live/camera").arg(rtmp.port);
+        sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sender.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                                QString("testsrc2=size=320x180:rate=%1").arg(rate), "-f", "lavfi", "-i",
+                                "sine=frequency=1000:sample_rate=48000", "-t", QString::number(seconds), "-c:v",
+                                "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g",
+                                QString::number(rate), "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "flv", url});
+        return sender.waitForStarted(10000) ? url : QString();
+    }
+
+    // The clip or camera (with its tone) opened in the first camera slot, playing on program.
+    bool clipOnProgram(const QString& clip, bool live = false)
     {
         MediaPreset p(preset);
         p.mediaInfo()->kind = EnumType::MediaStream;
         p.mediaInfo()->url = clip;
+        p.mediaInfo()->live = live;
         movie = engine->createMedia(&owner, p, false);
         auto* player = dynamic_cast<Movie*>(movie);
         if (!player)
@@ -130,6 +156,8 @@ protected:
     }
 
     Media* movie = nullptr;
+    tqtest::RtmpServer rtmp;
+    QProcess sender;
 };
 
 // The stream of a kind in ffprobe's description, or an empty object.
@@ -184,8 +212,13 @@ TEST_P(RecordingTime, TheFileHoldsOneFramePerProjectFrameForTheTimeItRanWithTheT
     constexpr int kSeconds = 10;
     ASSERT_NO_FATAL_FAILURE(startProgram(QString("time%1.tqprj").arg(c.rate), c.rate));
     auto dir = tqtest::scratchDir();
-    const QString clip = dir->filePath("tone.mp4");
-    ASSERT_TRUE(tqtest::makeTestClip(clip, kSeconds + 8, 320, 180, c.rate, true));
+    QString clip = dir->filePath("tone.mp4");
+    if (c.camera) {
+        clip = cameraSending(dir->path(), c.rate, kSeconds + 30);
+        ASSERT_FALSE(clip.isEmpty()) << "no local RTMP server or sender";
+    } else {
+        ASSERT_TRUE(tqtest::makeTestClip(clip, kSeconds + 8, 320, 180, c.rate, true));
+    }
 
     QString file;
     double ran = 0.0;
@@ -194,8 +227,8 @@ TEST_P(RecordingTime, TheFileHoldsOneFramePerProjectFrameForTheTimeItRanWithTheT
         if (c.oneCore) {
             ASSERT_TRUE(hold.held()) << "the threads could not be held to one core";
         }
-        ASSERT_TRUE(clipOnProgram(clip));
-        apptest::waitUntil([] { return false; }, 1500); // the clip plays, the fade-in is over
+        ASSERT_TRUE(clipOnProgram(clip, c.camera));
+        apptest::waitUntil([] { return false; }, c.camera ? 3000 : 1500); // it plays, the fade-in is over
 
         engine->addRecordingProfile(profile(dir->path(), c.rate));
         ASSERT_TRUE(engine->startRecording());
@@ -231,18 +264,20 @@ TEST_P(RecordingTime, TheFileHoldsOneFramePerProjectFrameForTheTimeItRanWithTheT
     EXPECT_NEAR(fileLength, ran, 0.5);
     EXPECT_NEAR(double(frames) / c.rate, videoLength, 2.0 / c.rate) << "every frame one frame time";
 
-    // The sound starts with the first frame and may end a little before the picture; inside,
-    // the tone has no hole.
+    // The tone plays from the start to the end (the sound may lack a few blocks at either
+    // end), without a hole.
     for (const auto& s : silences(file)) {
-        if (s.first <= 0.05 || s.second >= audioLength - 0.05)
-            continue;
-        ADD_FAILURE() << "a silence from " << s.first << " s to " << s.second << " s";
+        const bool atStart = s.first <= 0.05 && s.second <= 0.3;
+        const bool atEnd = s.second >= audioLength - 0.05 && s.first >= audioLength - 0.3;
+        if (!atStart && !atEnd)
+            ADD_FAILURE() << "a silence from " << s.first << " s to " << s.second << " s";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RecordingTime,
                          ::testing::Values(Case{25, false}, Case{30, false}, Case{50, false}, Case{25, true},
-                                           Case{30, true}, Case{50, true}),
+                                           Case{30, true}, Case{50, true}, Case{25, false, true},
+                                           Case{30, false, true}, Case{25, true, true}),
                          caseName);
 
 } // namespace
