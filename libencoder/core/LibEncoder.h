@@ -6,16 +6,21 @@
 // runs, the facade takes read-back frames and mixed audio per source bus and feeds the
 // encoders of each bus, keeping audio in step with video through a tempo stage.
 //
+// Every frame is copied once as it comes in (HeldFrame) and shared by the outputs it goes to,
+// so the producer may write its read-back ring again however far an output lags.
+//
 // Faults stay with their output: each bus queue is bounded when a frame is queued (the oldest
 // goes, counted in the sync record's outputDrops), the worker never waits for a network write,
-// and stop() aborts whatever makes no progress for a short grace, so it returns promptly whatever
-// a peer or helper does, while a healthy output slowed by a loaded machine still finishes. With keepTime on (the engine's live recording and streaming), frames
-// are counted against the clock: a frame the engine did not render in time is made up by
-// repeating the last picture, so every file runs at its own rate for the time recorded.
-// With keepTime off (frame-by-frame drivers and exports) nothing counts the clock and a recording
-// must keep every frame: enqueueVideo() waits until the frames the facade and its recording
-// outputs still refer to leave room in the producer's ring, and those outputs wait for their
-// video threads in turn (Encoder::setBackPressure); streams still let frames go when they lag.
+// and stop() aborts whatever makes no progress for a short grace, so it returns promptly
+// whatever a peer or helper does, while a healthy output slowed by a loaded machine still
+// finishes. With keepTime on (the engine's live recording and streaming) the outputs run on the
+// clock from the moment they run: a frame the engine did not render in time is made up by
+// repeating the last picture, and the sound is held to the same clock (clockTempoFor), so every
+// file runs at its own rate for the time recorded with its sound whole. With keepTime off
+// (frame-by-frame drivers and exports) nothing counts the clock and a recording must keep every
+// frame: enqueueVideo() waits until the frames the facade and its recording outputs still hold
+// leave room, and those outputs wait for their video threads in turn
+// (Encoder::setBackPressure); streams still let frames go when they lag.
 
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/HeldFrame.h"
