@@ -1,7 +1,8 @@
 // The streaming, recording, per-input recording, playout, grab and output-delay switches as
 // the program builds them (dispatcher, model, main window with its setup dialogs): a start
 // with nothing configured asks the operator, or from a remote client or macro asks nobody;
-// the delegates always end with the value the switch holds; the encoders' failures are shown.
+// the delegates always end with the value the switch holds; the encoders' failures are shown;
+// at the window's default size a second click where the first one landed stops the output.
 
 #include "app/config/OutputDelaySetup.h"
 #include "app/control/CommandManager.h"
@@ -19,6 +20,7 @@
 #include "app/render/Multiview.h"
 #include "app/render/Projector.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/tests/GeneratedSource.h"
 
@@ -29,7 +31,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using apptest::RecordingDelegate;
@@ -240,3 +245,70 @@ TEST_F(OutputCommandsTest, MonitorOutputsAreAMultiviewOnlyForTheMultiviewSource)
 }
 
 } // namespace
+
+namespace {
+
+// The window at its default size, as a new user first sees it.
+void showAtDefaultSize(WindowManager* window)
+{
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(50);
+}
+
+// Where a button's centre lies in its window.
+QPoint placeInWindow(QWidget* button) { return button->mapTo(button->window(), button->rect().center()); }
+
+} // namespace
+
+TEST_F(OutputCommandsTest, ASecondClickWhereTheFirstLandedStopsTheOutputAndOpensNoSettings)
+{
+    ASSERT_NO_FATAL_FAILURE(showAtDefaultSize(window));
+    Ui_WindowManager* ui = window->form();
+
+    // Per-input recording: the first click starts it (every chosen source records) and its
+    // running time appears; the button stays put, so the second click there stops it.
+    MediaPreset preset;
+    RecordableSource source(preset, true);
+    MediaGroup* cam = MediaManager::instance()->itemOfType(LayoutType::Cam, 0);
+    cam->setMedia(&source);
+    auto release = qScopeGuard([cam] { cam->setMedia(nullptr); });
+    window->isoCorderSetupDialog()->setSources(CommandManager::recordingSources());
+    window->isoCorderSetupDialog()->choose({&source}, CodecPreset());
+    const QPoint iso = placeInWindow(ui->isoCorder);
+    EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, iso); }), 0);
+    ASSERT_EQ(v(CommandType::IsoCorder)->strValue, "1");
+    ASSERT_TRUE(apptest::waitUntil([&] { return ui->isoCorderTime->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(placeInWindow(ui->isoCorder), iso) << "the running time takes room kept for it";
+    EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, iso); }), 0) << "no settings dialog";
+    EXPECT_EQ(v(CommandType::IsoCorder)->strValue, "0");
+    EXPECT_GE(source.stops, 1);
+
+    // Recording and streaming: the encoder reports its start; the button has not moved and a
+    // click at its place stops the output without opening its settings.
+    const struct {
+        int command;
+        QPushButton* button;
+        QLabel* time;
+        const char* result;
+    } rows[] = {{CommandType::Recording, ui->recording, ui->recordingTime, "recordingResult"},
+                {CommandType::Streaming, ui->streaming, ui->streamingTime, "streamingResult"}};
+    for (const auto& r : rows) {
+        const QPoint place = placeInWindow(r.button);
+        {
+            const QSignalBlocker quiet(v(r.command));
+            v(r.command)->setValue(true);
+        }
+        r.button->setChecked(true);
+        QMetaObject::invokeMethod(CommandManager::instance(), r.result, Q_ARG(int, 0));
+        ASSERT_TRUE(apptest::waitUntil([&] { return r.time->isVisible(); })) << r.result;
+        QTest::qWait(50);
+        EXPECT_EQ(placeInWindow(r.button), place) << r.result;
+        EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, place); }), 0) << r.result;
+        EXPECT_EQ(v(r.command)->strValue, "0") << r.result;
+        EXPECT_FALSE(r.time->isVisible()) << r.result;
+        EXPECT_EQ(placeInWindow(r.button), place) << r.result;
+    }
+}
