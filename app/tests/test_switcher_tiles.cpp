@@ -2,7 +2,8 @@
 // sources and the splitter (kept in the settings), the label's gear button, and in the running
 // program a clip with four coloured quadrants shown upright in its tile, cut to program by a
 // right click, selected to preview by a left click and taken by AUTO on a double click on
-// PREVIEW, with the tally colours of the labels following.
+// PREVIEW, with the tally colours of the labels following; at the window's default size each
+// tile's name and gear lie inside its own tile, and its tool tip gives the whole name.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -26,11 +27,13 @@
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using apptest::TempHome;
@@ -316,4 +319,63 @@ TEST_F(SwitcherTilesTest, ProgramAloneShowsTheProgramUntilADoubleClickOnIt)
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, picture.center());
     EXPECT_EQ(view->renderMode(), 0);
     EXPECT_NE(dynamic_cast<NormalRenderer*>(view->currentRenderer()), nullptr);
+}
+
+TEST_F(SwitcherTilesTest, AtTheDefaultSizeEachTilesNameAndGearLieInItsOwnTileAndOpenItsOwnSettings)
+{
+    ASSERT_TRUE(clipInSlot(0, 4.0));
+    WindowManager* window = WindowManager::instance();
+    window->resize(1650, 876);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 900 && view->width() < 1650; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* clip = renderer->item(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return !clip->gearRect().isEmpty() && clip->previewRect().width() < 120; }, 5000))
+        << "tiles narrower than a full label";
+    QTest::qWait(100);
+
+    // Every label and gear inside its own tile and in no other.
+    for (NormalItem* tile : renderer->items()) {
+        const QString name = tile->displayName();
+        EXPECT_TRUE(tile->previewRect().contains(tile->textRect(1.0))) << qPrintable(name);
+        EXPECT_TRUE(tile->previewRect().contains(tile->gearRect())) << qPrintable(name);
+        for (NormalItem* other : renderer->items())
+            if (other != tile)
+                EXPECT_FALSE(other->previewRect().intersects(tile->gearRect()))
+                    << qPrintable(name) << " gear over " << qPrintable(other->displayName());
+    }
+
+    // The gears of CAM 24 and of its neighbour CLIP 1, clicked on the view: each opens its own tile.
+    for (NormalItem* tile : {renderer->item(LayoutType::Cam, SlotCount::Cam - 1), clip}) {
+        QString opened;
+        apptest::answerNextModal([&](QWidget* modal) {
+            opened = modal->windowTitle();
+            modal->close();
+        });
+        const QPoint gear = tile->gearRect().center();
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, gear);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, gear);
+        EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty() && !dialog->isVisible(); }, 30000));
+        EXPECT_EQ(opened, tile->displayName());
+    }
+
+    // A click on CLIP 1's name puts CLIP 1 on preview and opens nothing; the tool tip there
+    // gives the full name the label has no room for.
+    const QRect label = clip->textRect(1.0);
+    const QPoint name(label.left() + 6, label.center().y());
+    bool modal = false;
+    apptest::answerNextModal([&](QWidget* w) {
+        modal = true;
+        w->close();
+    }, 1500);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, name);
+    EXPECT_TRUE(waitUntil([&] { return engine->transition(0)->previewMedia() == slot(LayoutType::Clip, 0); }, 5000));
+    QTest::qWait(1600);
+    EXPECT_FALSE(modal);
+    QHelpEvent help(QEvent::ToolTip, name, view->mapToGlobal(name));
+    QApplication::sendEvent(view, &help);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), "CLIP 1");
+    QToolTip::hideText();
 }
