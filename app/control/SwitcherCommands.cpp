@@ -346,7 +346,9 @@ void CommandManager::transitionState(int layer, int state, bool isTake, double t
                 QString::number(direction == 0 ? p : 100 - p));
         }
     } else if (state == GfxTransition::Idle) {
-        if (layer == 0 && prog && isTake && prog->isAutoPlay() && !prog->isPlay())
+        // Whatever brought it (a TAKE, an AUTO, a transition that ends at once, the T-bar), a
+        // source with Autoplay on that reaches program plays.
+        if (layer == 0 && prog && prog->isAutoPlay() && !prog->isPlay())
             prog->setPlay(1);
         if (layer == 0) {
             if (!prog && !pvw) {

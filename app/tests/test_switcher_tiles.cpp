@@ -3,7 +3,8 @@
 // program a clip with four coloured quadrants shown upright in its tile, cut to program by a
 // right click, selected to preview by a left click and taken by AUTO on a double click on
 // PREVIEW, with the tally colours of the labels following; at the window's default size each
-// tile's name and gear lie inside its own tile, and its tool tip gives the whole name.
+// tile's name and gear lie inside its own tile, and its tool tip gives the whole name; a clip
+// with Autoplay on that AUTO or TAKE brings to program plays.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -16,6 +17,7 @@
 #include "app/render/RenderViewGL.h"
 #include "app/render/SingleRenderer.h"
 #include "app/switcher/PTZWidget.h"
+#include "app/switcher/SwitcherMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/ConfigDialogFixture.h"
 #include "app/tests/QuadrantClip.h"
@@ -29,6 +31,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -378,4 +381,41 @@ TEST_F(SwitcherTilesTest, AtTheDefaultSizeEachTilesNameAndGearLieInItsOwnTileAnd
     EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 3000));
     EXPECT_EQ(QToolTip::text(), "CLIP 1");
     QToolTip::hideText();
+}
+
+TEST_F(SwitcherTilesTest, AClipTakenToProgramByAutoOrTakeWithAutoplayOnPlays)
+{
+    ASSERT_TRUE(clipInSlot(0, 8.0));
+    MediaGroup* clip = slot(LayoutType::Clip, 0);
+    ASSERT_TRUE(clip->isAutoPlay()) << "\"Cut in auto play\" is on by default";
+    WindowManager* window = WindowManager::instance();
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* tile = renderer->item(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return !tile->gearRect().isEmpty(); }));
+    auto* strip = window->findChild<SwitcherMixerWidget*>();
+    ASSERT_NE(strip, nullptr);
+    GfxTransition* bus = engine->transition(0);
+    ASSERT_NE(bus->transition(), nullptr) << "the project's first transition, a scene";
+
+    for (const char* buttonName : {"switcher_auto_btn", "switcher_take_btn"}) {
+        SCOPED_TRACE(buttonName);
+        clip->setPlay(0);
+        ASSERT_TRUE(waitUntil([&] { return !clip->isPlay(); }, 3000));
+        engine->setProgram(0, nullptr);
+        // CLIP 1 to preview by a click on its tile, then the button.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, tile->previewRect().center() + QPoint(0, 8));
+        ASSERT_TRUE(waitUntil([&] { return bus->previewMedia() == clip; }, 5000));
+        auto* button = strip->findChild<QPushButton*>(buttonName);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return bus->programMedia() == clip && bus->state() == GfxTransition::Idle; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return clip->isPlay(); }, 3000)) << "the clip plays on program";
+        QTest::qWait(200);
+        EXPECT_TRUE(clip->isPlay());
+    }
+    clip->setPlay(0);
 }
