@@ -295,9 +295,11 @@ void CommandManager::dskTake(const Model& model)
         }
         const bool onAir = model.intValue() != 0;
         if (!slot->media()) {
+            // No source yet (a project still loading its stills, a list being refilled): the
+            // keyer is cut on or off at once, and TAKE says which, as the saved project will.
             busy = true;
             set(CommandType::DskSelectPreview, LayoutType::Dsk, k, ValueType::Boolean, QStringLiteral("0"));
-            set(CommandType::DskTake, LayoutType::Dsk, k, ValueType::Boolean, QStringLiteral("0"));
+            set(CommandType::DskTake, LayoutType::Dsk, k, ValueType::Boolean, on(onAir));
             set(CommandType::DskAuto, LayoutType::Dsk, k, ValueType::Boolean, QStringLiteral("0"));
             busy = false;
             if (e) {

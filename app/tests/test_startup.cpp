@@ -4,8 +4,11 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -226,6 +229,43 @@ TEST(Startup, PanelPositionsComeBackAtTheNextStart)
     const QSettings settings(conf, QSettings::IniFormat);
     EXPECT_EQ(settings.value("mainSplitter").value<QList<int>>(), main);
     EXPECT_EQ(settings.value("mediaSplitter").value<QList<int>>(), media);
+}
+
+TEST(Startup, ALowerThirdSavedOnAirIsOnAirAfterEachRestartAndSavedSo)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The band: a still whose halves differ, keyed by DSK 1, saved while on air.
+    const QString still = home.path() + "/band.png";
+    QImage band(320, 60, QImage::Format_ARGB32);
+    band.fill(QColor(200, 30, 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 320; ++x)
+            band.setPixelColor(x, y, QColor(250, 250, 250));
+    ASSERT_TRUE(band.save(still));
+    const QString project = home.path() + "/band.tqprj";
+    writeProject(project, "1280x720", "25");
+    QJsonObject document = readJson(project);
+    document.insert("MEDIA", QJsonObject{{"STILL 1", QJsonArray{QJsonObject{{still, 0}}}}});
+    document.insert("COMMAND", QJsonObject{{"DSK 1", QJsonObject{{"[DSK] SELECT MEDIA", "STILL 1"}, {"[DSK] TAKE", "1"}}}});
+    {
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(document).toJson());
+    }
+    const auto takeSaved = [&project] {
+        return readJson(project).value("COMMAND").toObject().value("DSK 1").toObject().value("[DSK] TAKE").toString();
+    };
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ProgramRun run(home.path());
+        run.start({project});
+        ASSERT_TRUE(run.waitForWindow("Tornquil - band")) << qPrintable(run.output());
+        QThread::msleep(1500); // the still is loaded
+        ASSERT_EQ(run.terminate(), 0) << qPrintable(run.output());
+        EXPECT_EQ(readJson(project).value("MEDIA").toObject().value("STILL 1").toArray().size(), 1);
+        EXPECT_EQ(takeSaved(), "1") << "the end's save writes what is on air";
+    }
 }
 
 TEST(Setup, RunningInstallsWhatTheProgramNeedsAndTestingTheTestServersOnTop)

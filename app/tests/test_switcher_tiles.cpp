@@ -4,7 +4,8 @@
 // right click, selected to preview by a left click and taken by AUTO on a double click on
 // PREVIEW, with the tally colours of the labels following; at the window's default size each
 // tile's name and gear lie inside its own tile, and its tool tip gives the whole name; a clip
-// with Autoplay on that AUTO or TAKE brings to program plays.
+// with Autoplay on that AUTO or TAKE brings to program plays; a keyer cut on while its still is
+// missing shows TAKE lit and is saved on air.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -16,7 +17,10 @@
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
 #include "app/render/SingleRenderer.h"
+#include "app/media/MediaListWidget.h"
+#include "app/switcher/DskWidget.h"
 #include "app/switcher/PTZWidget.h"
+#include "app/switcher/VideoMixerWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/ConfigDialogFixture.h"
@@ -418,4 +422,38 @@ TEST_F(SwitcherTilesTest, AClipTakenToProgramByAutoOrTakeWithAutoplayOnPlays)
         EXPECT_TRUE(clip->isPlay());
     }
     clip->setPlay(0);
+}
+
+TEST_F(SwitcherTilesTest, AKeyerCutOnWhileItsStillIsMissingShowsTakeLitAndSavesItOnAir)
+{
+    // DSK 1 keys STILL 1, whose list is empty (its still removed while on air, or not loaded yet).
+    WindowManager* window = WindowManager::instance();
+    DskWidget* dsk = window->videoMixerWidget()->dskWidgets().first();
+    ModelManager::instance()->variant(CommandType::DskSelectMedia, LayoutType::Dsk, 0)->setValue(QString("STILL 1"));
+    MediaGroup* still = slot(LayoutType::Still, 0);
+    ASSERT_EQ(still->media(), nullptr);
+    GfxTransition* keyer = engine->transition(1);
+
+    QTest::mouseClick(dsk->ui.dskTake, Qt::LeftButton);
+    EXPECT_EQ(keyer->programMedia(), still) << "the keyer holds the slot";
+    EXPECT_TRUE(dsk->ui.dskTake->isChecked()) << "TAKE says it is on air";
+
+    // The still imported: the band is on program and TAKE stays lit; the project saves it so.
+    const QString file = folder.path() + "/band.png";
+    QImage band(160, 40, QImage::Format_RGB32);
+    band.fill(Qt::red);
+    ASSERT_TRUE(band.save(file));
+    window->mediaListWidget(LayoutType::Still, 0)->loadMedia({file});
+    ASSERT_TRUE(waitUntil([&] { return still->media() != nullptr; }, 10000));
+    EXPECT_EQ(keyer->programMedia(), still);
+    EXPECT_TRUE(dsk->ui.dskTake->isChecked());
+    ModelManager::instance()->saveValues();
+    EXPECT_EQ(manager.jsonObject().value("COMMAND").toObject().value("DSK 1").toObject().value("[DSK] TAKE").toString(), "1");
+
+    // TAKE again takes it off: both the keyer and the button.
+    QTest::mouseClick(dsk->ui.dskTake, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return keyer->programMedia() == nullptr; }, 5000));
+    EXPECT_FALSE(dsk->ui.dskTake->isChecked());
+    ModelManager::instance()->saveValues();
+    EXPECT_EQ(manager.jsonObject().value("COMMAND").toObject().value("DSK 1").toObject().value("[DSK] TAKE").toString(), "0");
 }
