@@ -29,7 +29,8 @@ void Ui_VideoMixerWidget::setupUi(QWidget* panel)
     Switcher->setObjectName(QStringLiteral("Switcher"));
     Switcher1 = new QWidget();
     Switcher1->setObjectName(QStringLiteral("Switcher1"));
-    // The strips scroll when the window's upper pane is lower than they are.
+    // The keyer strips scroll when the window's upper pane is lower than they are; the
+    // background strip (TAKE, AUTO, the T-bar) stays below them in sight at any height.
     auto* pageLayout = new QVBoxLayout(Switcher1);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     scrollArea = new QScrollArea(Switcher1);
@@ -47,11 +48,10 @@ void Ui_VideoMixerWidget::setupUi(QWidget* panel)
     dskContainer->setObjectName(QStringLiteral("dskContainer"));
     verticalLayout->addWidget(dskContainer);
     verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    mixerContainer = new QWidget(strips);
-    mixerContainer->setObjectName(QStringLiteral("mixerContainer"));
-    verticalLayout->addWidget(mixerContainer);
-    verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     scrollArea->setWidget(strips);
+    mixerContainer = new QWidget(Switcher1);
+    mixerContainer->setObjectName(QStringLiteral("mixerContainer"));
+    pageLayout->addWidget(mixerContainer);
     Switcher->addTab(Switcher1, QString());
     verticalLayout_2->addWidget(Switcher);
     retranslateUi(panel);

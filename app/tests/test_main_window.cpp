@@ -1,7 +1,7 @@
 // The main window's form and menus as the operator sees them: object names, tab pages and
 // titles, the title-bar buttons bound to their control values and menu actions, the
-// recent-projects and macro menus, the safe-area choice and the clock, which turns with the
-// minute.
+// recent-projects and macro menus, the safe-area choice, the clock, which turns with the
+// minute, and the switcher panel's TAKE, AUTO and T-bar in sight at the default size.
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -12,6 +12,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/switcher/AudioMixerWidget.h"
+#include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/timing/MonotonicClock.h"
@@ -25,8 +26,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabBar>
+#include <QTest>
 #include <QTime>
 #include <gtest/gtest.h>
 
@@ -380,4 +384,35 @@ TEST_F(MainWindowTest, TheClockTurnsWithTheMinuteBetweenItsTenSecondTicks)
     EXPECT_EQ(label->text(), QLocale::system().toString(after, WindowManager::clockFormat()));
     EXPECT_NE(label->text(), first);
     window->setWallClock(nullptr);
+}
+
+TEST_F(MainWindowTest, AtTheDefaultSizeTheSwitcherShowsTakeAutoAndTheTbarWithTheBusEachPairDrives)
+{
+    bind();
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    VideoMixerWidget* panel = window->videoMixerWidget();
+    auto* scroll = panel->findChild<QScrollArea*>("scrollArea");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    for (const char* name : {"switcher_take_btn", "switcher_auto_btn", "switcherSlider", "switcher_bkgd_btn",
+                             "switcher_ftb_btn", "bkgd_take_btn", "bkgd_auto_btn", "takeBusLabel", "bkgdBusLabel"}) {
+        auto* widget = panel->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_TRUE(widget->isVisible()) << name;
+        // Wholly in sight: nothing of it clipped by the panel, its scroll area or the window.
+        EXPECT_EQ(widget->visibleRegion().boundingRect(), widget->rect()) << name;
+        const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(window->rect().contains(place)) << name;
+    }
+    EXPECT_GT(panel->findChild<QWidget*>("switcherSlider")->height(), 60) << "a T-bar one can move";
+    // Each pair says which bus it drives, above its buttons.
+    auto* bkgd = panel->findChild<QLabel*>("bkgdBusLabel");
+    auto* take = panel->findChild<QLabel*>("takeBusLabel");
+    EXPECT_EQ(bkgd->text(), "BKGD ALONE");
+    EXPECT_EQ(take->text(), "BKGD + SELECTED DSK");
+    // The four keyers stay in the panel, below in reach of its scroll bar.
+    EXPECT_EQ(panel->dskWidgets().size(), 4);
 }
