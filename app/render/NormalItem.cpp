@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -149,8 +150,15 @@ QImage NormalItem::labelImage(double k, const QColor& background, const QString&
     p.setBrush(background);
     p.drawRect(local);
     p.setPen(m_lastScale > 1 ? QColor(Qt::white) : QColor(Qt::lightGray));
-    // A name longer than its room ends in an ellipsis (the tile's tool tip gives it whole).
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, local.width() - 4));
+    // A name longer than its room is set smaller, down to three quarters of the size, and then
+    // loses its middle (the slot number at its end stays); the tile's tool tip gives it whole.
+    const int room = std::max(0, local.width() - 4);
+    const int full = QFontInfo(font).pixelSize();
+    for (int size = full; size > full * 3 / 4 && QFontMetrics(font).horizontalAdvance(text) > room; --size) {
+        font.setPixelSize(size - 1);
+        p.setFont(font);
+    }
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideMiddle, room);
     p.drawText(local, Qt::AlignCenter, shown);
     if (gear && !m_gear.isNull())
         p.drawImage(QRect(local.right() + 2, 2, h - 4, h - 4), m_gear);
