@@ -38,7 +38,7 @@ void Ui_VideoMixerWidget::setupUi(QWidget* panel)
     scrollArea->setWidgetResizable(true);
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pageLayout->addWidget(scrollArea);
+    pageLayout->addWidget(scrollArea, 1);
     QWidget* strips = new QWidget();
     strips->setObjectName(QStringLiteral("strips"));
     verticalLayout = new QVBoxLayout(strips);
@@ -78,6 +78,8 @@ VideoMixerWidget::VideoMixerWidget(QWidget* parent) : QWidget(parent), ui(new Ui
         keyers->addWidget(dsk);
         m_dskWidgets.append(dsk);
     }
+    // At least the first keyer strip whole above the background strip.
+    ui->scrollArea->setMinimumHeight(m_dskWidgets.first()->sizeHint().height() + 2 * ui->scrollArea->frameWidth());
     auto* mixer = new QVBoxLayout(ui->mixerContainer);
     mixer->setObjectName(QStringLiteral("verticalLayout2"));
     mixer->setContentsMargins(0, 0, 0, 0);

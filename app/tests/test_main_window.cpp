@@ -12,6 +12,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/switcher/AudioMixerWidget.h"
+#include "app/switcher/DskWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/window/WindowManager.h"
@@ -413,6 +414,10 @@ TEST_F(MainWindowTest, AtTheDefaultSizeTheSwitcherShowsTakeAutoAndTheTbarWithThe
     auto* take = panel->findChild<QLabel*>("takeBusLabel");
     EXPECT_EQ(bkgd->text(), "BKGD ALONE");
     EXPECT_EQ(take->text(), "BKGD + SELECTED DSK");
-    // The four keyers stay in the panel, below in reach of its scroll bar.
+    // The four keyers stay in the panel, the first one whole, the others in reach of its
+    // scroll bar.
     EXPECT_EQ(panel->dskWidgets().size(), 4);
+    for (QWidget* button : {static_cast<QWidget*>(panel->dskWidgets().first()->ui.dskTake),
+                            static_cast<QWidget*>(panel->dskWidgets().first()->ui.dskAuto)})
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "DSK 1";
 }
