@@ -2,7 +2,9 @@
 // the program builds them (dispatcher, model, main window with its setup dialogs): a start
 // with nothing configured asks the operator, or from a remote client or macro asks nobody;
 // the delegates always end with the value the switch holds; the encoders' failures are shown;
-// at the window's default size a second click where the first one landed stops the output.
+// at the window's default size a second click where the first one landed stops the output; a
+// secret saved without a credential store is told once in the window, and a stream whose key
+// is empty is refused with a message.
 
 #include "app/config/OutputDelaySetup.h"
 #include "app/control/CommandManager.h"
@@ -16,10 +18,14 @@
 #include "app/outputs/OutputSetup.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
+#include "app/outputs/streaming/BaseWidget.h"
+#include "app/outputs/streaming/Ui_StreamingSetup.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/Multiview.h"
 #include "app/render/Projector.h"
+#include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/CodecPresetSupport.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/tests/GeneratedSource.h"
@@ -34,6 +40,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -311,4 +319,71 @@ TEST_F(OutputCommandsTest, ASecondClickWhereTheFirstLandedStopsTheOutputAndOpens
         EXPECT_FALSE(r.time->isVisible()) << r.result;
         EXPECT_EQ(placeInWindow(r.button), place) << r.result;
     }
+}
+
+namespace {
+
+// A credential store that cannot be reached (no secret service on the session bus).
+struct UnreachableStore : CredentialStore::Backend {
+    bool read(const QString&, const QString&, QString&, bool& found) override
+    {
+        found = false;
+        return false;
+    }
+    bool write(const QString&, const QString&, const QString&) override { return false; }
+    bool remove(const QString&, const QString&) override { return false; }
+};
+
+} // namespace
+
+TEST_F(OutputCommandsTest, ASecretTypedWithoutACredentialStoreIsToldOnceInTheWindow)
+{
+    CredentialStore::setBackend(std::make_unique<UnreachableStore>());
+    auto restore = qScopeGuard([] { CredentialStore::setBackend(nullptr); });
+    ASSERT_NO_FATAL_FAILURE(showAtDefaultSize(window));
+    QSignalSpy told(window->statusBar(), &QStatusBar::messageChanged);
+
+    // The operator types a stream key in the streaming setup, then a second one.
+    StreamingSetup* setup = window->streamingSetupDialog();
+    setup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+    BaseWidget* base = setup->form()->baseWidget;
+    ASSERT_TRUE(presettest::choose(base->providerSelect, "Twitch"));
+    base->streamKey->setFocus();
+    QTest::keyClicks(base->streamKey, "live_1");
+    QTest::keyClicks(base->streamKey, "23");
+    setup->hide();
+    EXPECT_EQ(window->statusBar()->currentMessage(), CredentialStore::unreachableText());
+    EXPECT_TRUE(CredentialStore::unreachableText().contains("this run only"));
+    int shown = 0;
+    for (const QList<QVariant>& message : told)
+        shown += message.first().toString() == CredentialStore::unreachableText();
+    EXPECT_EQ(shown, 1) << "said once, not at every key";
+}
+
+TEST_F(OutputCommandsTest, AStreamWhoseKeyIsEmptyIsRefusedWithAMessageAndPublishesNothing)
+{
+    // The entry as the next start reads it when the credential store lost its key.
+    CodecPreset entry;
+    entry.presetName = "Show";
+    entry.streaming()->enabled = true;
+    entry.streaming()->provider = "Custom";
+    entry.streaming()->url = "rtmp://127.0.0.1:1/live";
+    entry.streaming()->key.clear();
+    window->streamingSetupDialog()->setCodecPresets({entry});
+    ASSERT_NO_FATAL_FAILURE(showAtDefaultSize(window));
+
+    lastMessage.clear();
+    const QPoint place = placeInWindow(window->form()->streaming);
+    EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, place); }), 1);
+    EXPECT_EQ(lastMessage, "Cannot start streaming: the stream key of Show is empty. Enter it again in the streaming setup.");
+    EXPECT_EQ(v(CommandType::Streaming)->strValue, "0");
+    EXPECT_FALSE(window->form()->streaming->isChecked());
+
+    // From a remote client: refused as well, and no dialog on the operator's screen.
+    EXPECT_EQ(modalsDuring([] {
+                  CommandManager::instance()->command(Model(CommandType::Streaming, LayoutType::System, 0, ValueType::Boolean, "1"));
+              }),
+              0);
+    EXPECT_EQ(v(CommandType::Streaming)->strValue, "0");
 }

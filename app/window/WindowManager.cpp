@@ -11,6 +11,7 @@
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
 #include "app/switcher/VideoMixerWidget.h"
+#include "app/system/CredentialStore.h"
 #include "app/updater/UpdateFeed.h"
 #include "libupdater/check/Updater.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
@@ -100,6 +101,7 @@ WindowManager::WindowManager(QWidget* parent) : QMainWindow(parent), ui(new Ui_W
 
 WindowManager::~WindowManager()
 {
+    CredentialStore::setNotice(nullptr);
     delete ui;
     ui = nullptr;
 }
