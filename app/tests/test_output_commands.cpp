@@ -4,7 +4,7 @@
 // the delegates always end with the value the switch holds; the encoders' failures are shown;
 // at the window's default size a second click where the first one landed stops the output; a
 // secret saved without a credential store is told once in the window, and a stream whose key
-// is empty is refused with a message.
+// is empty is refused with a message; Recording with nothing set up says what to set up.
 
 #include "app/config/OutputDelaySetup.h"
 #include "app/control/CommandManager.h"
@@ -15,7 +15,10 @@
 #include "app/macro/MacroManager.h"
 #include "app/outputs/ImageSetup.h"
 #include "app/outputs/IsoCorderSetup.h"
+#include "app/outputs/CodecManager.h"
+#include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/OutputSetup.h"
+#include "app/outputs/RecordingForm.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
 #include "app/outputs/streaming/BaseWidget.h"
@@ -31,6 +34,7 @@
 #include "libkinetengine/tests/GeneratedSource.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QScreen>
@@ -38,6 +42,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSignalSpy>
@@ -386,4 +391,45 @@ TEST_F(OutputCommandsTest, AStreamWhoseKeyIsEmptyIsRefusedWithAMessageAndPublish
               }),
               0);
     EXPECT_EQ(v(CommandType::Streaming)->strValue, "0");
+}
+
+TEST_F(OutputCommandsTest, RecordingWithNothingSetUpSaysWhatToSetUpAndOffersTheSoftwareH264Presets)
+{
+    // The codec presets of a new installation (the shipped ones; the project manager deletes the store).
+    new CodecManager(*manager.contentsSettings());
+    ASSERT_FALSE(QDir(manager.contentsSettings()->codecProfilesPath).entryList({"H264(Intel)*.json"}).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(showAtDefaultSize(window));
+    RecordingSetup* setup = window->recordingSetupDialog();
+    Ui_RecordingForm* form = setup->form();
+    QStringList offered;
+    bool hinted = false;
+    QString heading;
+    int entriesAfter = -1;
+    apptest::answerNext<RecordingSetup>([&](RecordingSetup* dialog) {
+        hinted = form->emptyHint->isVisible() && form->emptyHint->text().contains("press +");
+        heading = form->entriesHeading->text();
+        EXPECT_EQ(form->containerList->currentText(), "MP4");
+        ComboBox* codecs = form->encoderList->form()->presetList;
+        for (int i = 0; i < codecs->count(); ++i)
+            offered << codecs->itemText(i);
+        // The operator takes the first x264 preset and adds the entry: the hint goes.
+        const int x264 = codecs->findText("X264 1080p30", Qt::MatchStartsWith);
+        if (x264 >= 0) {
+            presettest::choose(codecs, codecs->itemText(x264));
+            QTest::mouseClick(form->addPreset, Qt::LeftButton);
+        }
+        entriesAfter = form->presetList->count();
+        EXPECT_FALSE(form->emptyHint->isVisible()) << "an entry is listed";
+        dialog->reject();
+    });
+    apptest::clickThroughWindow(window, placeInWindow(window->form()->recording));
+    EXPECT_TRUE(hinted) << "the dialog says what to set up";
+    EXPECT_EQ(heading, "Recording entries");
+    EXPECT_FALSE(offered.filter(QRegularExpression("^X264 ")).isEmpty()) << qPrintable(offered.join(" | "));
+    EXPECT_FALSE(offered.filter(QRegularExpression("^H264 ")).isEmpty()) << qPrintable(offered.join(" | "));
+    EXPECT_TRUE(offered.filter("(Intel)").isEmpty()) << "no hardware preset this computer lacks";
+    EXPECT_EQ(entriesAfter, 1);
+    ASSERT_EQ(setup->codecPresets().size(), 1);
+    EXPECT_EQ(setup->codecPresets().first().videoCodec()->codec, "X264");
+    setup->form()->presetList->clear();
 }
