@@ -5,7 +5,7 @@
 // PREVIEW, with the tally colours of the labels following; at the window's default size each
 // tile's name and gear lie inside its own tile, and its tool tip gives the whole name; a clip
 // with Autoplay on that AUTO or TAKE brings to program plays; a keyer cut on while its still is
-// missing shows TAKE lit and is saved on air.
+// missing shows TAKE lit and is saved on air; the saved project's thumbnail is upright.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -33,7 +33,9 @@
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QFile>
 #include <QHelpEvent>
+#include <QJsonDocument>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -456,4 +458,33 @@ TEST_F(SwitcherTilesTest, AKeyerCutOnWhileItsStillIsMissingShowsTakeLitAndSavesI
     EXPECT_FALSE(dsk->ui.dskTake->isChecked());
     ModelManager::instance()->saveValues();
     EXPECT_EQ(manager.jsonObject().value("COMMAND").toObject().value("DSK 1").toObject().value("[DSK] TAKE").toString(), "0");
+}
+
+TEST_F(SwitcherTilesTest, TheSavedProjectsThumbnailShowsTheProgramUpright)
+{
+    ASSERT_TRUE(clipInSlot(0, 4.0));
+    WindowManager* window = WindowManager::instance();
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* tile = renderer->item(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return !tile->gearRect().isEmpty(); }));
+    // The operator cuts CLIP 1 to program (a right click on its tile), then saves.
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, tile->previewRect().center() + QPoint(0, 8));
+    ASSERT_TRUE(waitUntil([&] { return engine->transition(0)->programMedia() == slot(LayoutType::Clip, 0); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000));
+    QTest::qWait(200);
+    const QString path = home.path() + "/thumb.tqprj";
+    ASSERT_TRUE(window->saveProject(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    const QImage thumbnail =
+        MediaManager::pixmapFrom(saved.value("APPLICATION").toObject().value("SNAPSHOT").toString()).toImage();
+    ASSERT_FALSE(thumbnail.isNull());
+    QString why;
+    EXPECT_TRUE(enginetest::quadrantsUpright(thumbnail.convertToFormat(QImage::Format_RGB32), &why, 60))
+        << "red top left, white bottom right: " << qPrintable(why);
 }

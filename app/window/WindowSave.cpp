@@ -73,7 +73,8 @@ bool WindowManager::saveProject(QString path)
     }
     QImage image;
     if (!snapshotImage.isNull()) {
-        image = snapshotImage.mirrored(false, true).scaled(140, 78, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The engine hands the program picture upright.
+        image = snapshotImage.scaled(140, 78, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         snapshotImage = QImage();
     }
     const QPixmap icon = MovieItem::makeIcon(image, 140, 78, 4);
