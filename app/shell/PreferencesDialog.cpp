@@ -345,6 +345,15 @@ void PreferencesDialog::initModelBinding()
         // The servers start or stop once the value has been dispatched: show their address after.
         connect(server, qOverload<bool>(&Variant::valueChanged), this, &PreferencesDialog::serverChange,
                 Qt::QueuedConnection);
+        // The operator's choice is kept with the settings and starts the servers again at the
+        // next start; a start that fails (a port taken) leaves the choice as it was.
+        connect(m_runningServer, &QPushButton::clicked, this, [](bool on) {
+            QSettings settings;
+            settings.setValue(QStringLiteral("remoteServer"), on);
+            settings.sync();
+        });
+        if (QSettings().value(QStringLiteral("remoteServer"), false).toBool() && server->strValue != QLatin1String("1"))
+            server->setValue(true);
     }
     for (ComboBox* list : {m_audioOutputDevice, m_deinterlace, m_queueSize, m_upload, m_decoder, m_encoder, m_languageList})
         connect(list, qOverload<int>(&QComboBox::currentIndexChanged), this, &PreferencesDialog::valueChange);
@@ -622,7 +631,8 @@ void PreferencesDialog::serverChange()
     const QHostAddress address = NetworkManager::bindAddress();
     QString text = tr("IP Address : ") + address.toString();
     if (network && network->isRunning()) {
-        text += QStringLiteral(":%1").arg(network->webSocketPort());
+        // The address the operator opens in a browser: the page's (it finds its WebSocket).
+        text += QStringLiteral(":%1").arg(network->httpPort());
         if (!address.isLoopback())
             text += tr("  Token : ") + network->token();
     }

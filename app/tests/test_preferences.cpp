@@ -78,7 +78,8 @@ protected:
     void SetUp() override
     {
         wsPort = freePort();
-        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(freePort()).constData(), 1);
+        httpPort = freePort();
+        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
         setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
         new CommandManager(nullptr);
         model = new ModelManager(nullptr);
@@ -154,6 +155,7 @@ protected:
 
     TempHome home;
     quint16 wsPort = 0;
+    quint16 httpPort = 0;
     ProjectManager manager;
     ModelManager* model = nullptr;
     HotkeyManager* hotkeys = nullptr;
@@ -324,14 +326,16 @@ TEST_F(PreferencesTest, TheServerButtonStartsTheServersAndUnchecksItselfWhenTheP
         EXPECT_TRUE(d->runningServer()->isChecked());
         ASSERT_TRUE(NetworkManager::instance()->isRunning());
         apptest::waitUntil([d] { return d->serverUrl()->text().contains("127.0.0.1:"); }, 2000);
-        EXPECT_EQ(d->serverUrl()->text(), QString("IP Address : 127.0.0.1:%1").arg(wsPort))
-            << "on the loopback no token is needed";
+        EXPECT_EQ(d->serverUrl()->text(), QString("IP Address : 127.0.0.1:%1").arg(httpPort))
+            << "the page's address; on the loopback no token is needed";
+        EXPECT_TRUE(QSettings().value("remoteServer").toBool()) << "the choice is kept for the next start";
         QWebSocket client;
         client.open(QUrl(QString("ws://127.0.0.1:%1/").arg(wsPort)));
         EXPECT_TRUE(apptest::waitUntil([&client] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
         client.close();
         QTest::mouseClick(d->runningServer(), Qt::LeftButton);
         EXPECT_TRUE(apptest::waitUntil([] { return !NetworkManager::instance()->isRunning(); }, 2000));
+        EXPECT_FALSE(QSettings().value("remoteServer").toBool());
         apptest::waitUntil([] { return false; }, 100);
 
         QTcpServer holder;

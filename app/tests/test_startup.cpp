@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -266,6 +267,48 @@ TEST(Startup, ALowerThirdSavedOnAirIsOnAirAfterEachRestartAndSavedSo)
         EXPECT_EQ(readJson(project).value("MEDIA").toObject().value("STILL 1").toArray().size(), 1);
         EXPECT_EQ(takeSaved(), "1") << "the end's save writes what is on air";
     }
+}
+
+TEST(Startup, TheRemoteServerSwitchedOnIsOnAgainAtTheNextStartWithThePageOnItsPort)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString project = home.path() + "/remote.tqprj";
+    writeProject(project, "1280x720", "25");
+    // The operator switched the server on in an earlier run.
+    {
+        QDir().mkpath(home.path() + "/.config/Brellin");
+        QSettings settings(home.path() + "/.config/Brellin/Tornquil.conf", QSettings::IniFormat);
+        settings.setValue("remoteServer", true);
+    }
+    quint16 ports[2] = {0, 0};
+    for (quint16& port : ports) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    ProgramRun run(home.path());
+    qputenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(ports[0]));
+    qputenv("TQ_REMOTE_WS_PORT", QByteArray::number(ports[1]));
+    run.start({project});
+    qunsetenv("TQ_REMOTE_HTTP_PORT");
+    qunsetenv("TQ_REMOTE_WS_PORT");
+    ASSERT_TRUE(run.waitForWindow("Tornquil - remote")) << qPrintable(run.output());
+    QString page;
+    for (int attempt = 0; attempt < 20 && !page.contains("Web Switcher Client"); ++attempt) {
+        QProcess curl;
+        curl.start("curl", {"-s", "-m", "3", QString("http://127.0.0.1:%1/").arg(ports[0])});
+        curl.waitForFinished(5000);
+        page = QString::fromUtf8(curl.readAllStandardOutput());
+        if (!page.contains("Web Switcher Client"))
+            QThread::msleep(250);
+    }
+    EXPECT_TRUE(page.contains("Web Switcher Client")) << "the page is served on its port";
+    EXPECT_TRUE(page.contains("\"CAM 24\"")) << "every input";
+    EXPECT_TRUE(page.contains(QString("var wsPort = %1;").arg(ports[1])));
+    EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
+    const QSettings settings(home.path() + "/.config/Brellin/Tornquil.conf", QSettings::IniFormat);
+    EXPECT_TRUE(settings.value("remoteServer").toBool());
 }
 
 TEST(Setup, RunningInstallsWhatTheProgramNeedsAndTestingTheTestServersOnTop)
