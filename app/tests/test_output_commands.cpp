@@ -317,6 +317,7 @@ TEST_F(OutputCommandsTest, ASecondClickWhereTheFirstLandedStopsTheOutputAndOpens
         r.button->setChecked(true);
         QMetaObject::invokeMethod(CommandManager::instance(), r.result, Q_ARG(int, 0));
         ASSERT_TRUE(apptest::waitUntil([&] { return r.time->isVisible(); })) << r.result;
+        EXPECT_EQ(r.time->text(), "00:00:00") << "hours, minutes, seconds: no timecode's frames";
         QTest::qWait(50);
         EXPECT_EQ(placeInWindow(r.button), place) << r.result;
         EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, place); }), 0) << r.result;

@@ -72,6 +72,9 @@ QLabel* timeLabel(QWidget* parent, QHBoxLayout* row, const char* name)
 QLabel* outputTimeLabel(QWidget* parent, QHBoxLayout* row, const char* name)
 {
     QLabel* label = timeLabel(parent, row, name);
+    // As wide as the widest running time, so that no text of it moves the buttons either.
+    const int widest = label->fontMetrics().horizontalAdvance(QStringLiteral("000:00:00:00")) + 6;
+    label->setFixedWidth(qMax(75, widest));
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     label->setSizePolicy(policy);

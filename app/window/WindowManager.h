@@ -228,9 +228,11 @@ private:
     OutputSetup* m_outputSetup = nullptr;
     ImageSetup* imageSetup = nullptr;
     OutputDelaySetup* outputDelaySetup = nullptr;
-    StopWatch streamingWatch{StopWatch::DayHourMinSec};
-    StopWatch recordingWatch{StopWatch::DayHourMinSec};
-    StopWatch isoCorderWatch{StopWatch::DayHourMinSec};
+    // The outputs' running times, hours:minutes:seconds (a days field first would read as a
+    // timecode's frames last).
+    StopWatch streamingWatch{StopWatch::ElapsedHourMinSec};
+    StopWatch recordingWatch{StopWatch::ElapsedHourMinSec};
+    StopWatch isoCorderWatch{StopWatch::ElapsedHourMinSec};
     QTimer clockTimer;
     // Fires when the shown minute ends, so the clock turns on time between the 10 s ticks.
     QTimer minuteTimer;
