@@ -1,7 +1,8 @@
 // The main window's form and menus as the operator sees them: object names, tab pages and
 // titles, the title-bar buttons bound to their control values and menu actions, the
 // recent-projects and macro menus, the safe-area choice, the clock, which turns with the
-// minute, and the switcher panel's TAKE, AUTO and T-bar in sight at the default size.
+// minute, the switcher panel's TAKE, AUTO and T-bar in sight at the default size, and a quit
+// right after a save that asks nothing.
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -420,4 +421,30 @@ TEST_F(MainWindowTest, AtTheDefaultSizeTheSwitcherShowsTakeAutoAndTheTbarWithThe
     for (QWidget* button : {static_cast<QWidget*>(panel->dskWidgets().first()->ui.dskTake),
                             static_cast<QWidget*>(panel->dskWidgets().first()->ui.dskAuto)})
         EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "DSK 1";
+}
+
+TEST_F(MainWindowTest, QuittingRightAfterASaveAsksNothingAndAChangeSinceAsksAgain)
+{
+    bind();
+    manager.setJsonObject({{"APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"}}}});
+    const QString path = home.path() + "/show.tqprj";
+    manager.projectLoad(path, *manager.projectPreset(), true);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(window->saveProject(path));
+
+    // A value changed after the save: the question comes.
+    model->commandChange(Model(CommandType::AudioVolume, LayoutType::Cam, 1, ValueType::Integer, "4200"), false);
+    window->close();
+    ASSERT_NE(window->closeQuestion(), nullptr);
+    EXPECT_TRUE(apptest::waitUntil([&] { return window->closeQuestion()->isVisible(); }, 2000));
+    QTest::mouseClick(window->closeQuestion()->button(QMessageBox::Cancel), Qt::LeftButton);
+    EXPECT_TRUE(apptest::waitUntil([&] { return !window->closeQuestion()->isVisible(); }, 2000));
+    EXPECT_TRUE(window->isVisible());
+
+    // Saved again: quitting asks nothing and ends.
+    ASSERT_TRUE(window->saveProject());
+    window->close();
+    EXPECT_TRUE(apptest::waitUntil([&] { return !window->isVisible(); }, 3000));
+    EXPECT_FALSE(window->closeQuestion()->isVisible()) << "no question right after a save";
 }

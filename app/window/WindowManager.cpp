@@ -151,6 +151,12 @@ QMessageBox* WindowManager::makeSaveQuestion(const QString& title)
 
 void WindowManager::maybeSave()
 {
+    // Nothing changed since the last save: nothing to ask (the close goes on once this event is
+    // done with).
+    if (!hasUnsavedChanges()) {
+        QMetaObject::invokeMethod(this, [this] { finishClose(QMessageBox::No); }, Qt::QueuedConnection);
+        return;
+    }
     if (!closeBox) {
         closeBox = makeSaveQuestion(tr("Quit"));
         closeBox->setObjectName(QStringLiteral("closeBox"));
