@@ -10,12 +10,15 @@
 #include "app/contents/ChatWidget.h"
 #include "app/macro/MacroManager.h"
 #include "app/macro/MacroWidget.h"
+#include "app/media/MediaSlider.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/switcher/DskWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/timing/MonotonicClock.h"
 
@@ -447,4 +450,29 @@ TEST_F(MainWindowTest, QuittingRightAfterASaveAsksNothingAndAChangeSinceAsksAgai
     window->close();
     EXPECT_TRUE(apptest::waitUntil([&] { return !window->isVisible(); }, 3000));
     EXPECT_FALSE(window->closeQuestion()->isVisible()) << "no question right after a save";
+}
+
+TEST_F(MainWindowTest, AtTheDefaultSizeEveryTransportTimeShowsWhole)
+{
+    bind();
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The M/E panel's transport (the narrowest) on show, and a clip's.
+    window->form()->media2Tab->setCurrentIndex(0);
+    window->form()->media1Tab->setCurrentIndex(5);
+    QTest::qWait(100);
+    int checked = 0;
+    for (MediaSlider* bar : window->findChildren<MediaSlider*>()) {
+        if (!bar->isVisible())
+            continue;
+        EXPECT_GE(bar->slider()->width(), 24);
+        for (QLabel* time : {bar->elapsedLabel(), bar->remainingLabel()}) {
+            EXPECT_GE(time->contentsRect().width(), time->fontMetrics().horizontalAdvance(time->text()))
+                << qPrintable(time->text());
+            EXPECT_EQ(time->visibleRegion().boundingRect(), time->rect()) << "nothing of it cut";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 4) << "the CLIP 1 and M/E 1 transports";
 }
