@@ -8,7 +8,16 @@
 #include "libwidgets/widgets/WidgetPalette.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
+#include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/undo/UndoManager.h"
+
 #include <QAction>
+#include <QGraphicsItem>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSettings>
 
 using namespace canvastest;
@@ -108,4 +117,302 @@ TEST_F(StudioCanvas, FittingKeepsAMarginOfAThirtiethAndSixteenMoreWithRulers)
     // The zoom box shows the factor to one decimal.
     emit view()->zoomLabelUpdate(0.4523);
     EXPECT_EQ(studio->playWidget()->ui.zoomComboBox->itemText(0), "45.2%");
+}
+
+TEST_F(StudioCanvas, EngineFramesRepaintOnlyWhileNotPlayingAndTheCheckerboardOnlyOnZoomOrInvalidation)
+{
+    open(writeScene(home.path() + "/empty.ksprj", QString()));
+    studio->actionPlay->setChecked(true);
+    QTest::qWait(100);
+    const int playing = view()->frameRepaints();
+    QTest::qWait(500);
+    EXPECT_EQ(view()->frameRepaints(), playing) << "no repaint while Play is on";
+    studio->actionPlay->setChecked(false);
+    EXPECT_TRUE(apptest::waitUntil([&] { return view()->frameRepaints() > playing + 2; }, 10000));
+
+    shot();
+    const int builds = view()->backgroundBuilds();
+    shot();
+    shot();
+    EXPECT_EQ(view()->backgroundBuilds(), builds) << "repaints at the same zoom reuse the cache";
+    view()->setZoom(200);
+    shot();
+    EXPECT_EQ(view()->backgroundBuilds(), builds + 1) << "a new zoom rebuilds it";
+    view()->invalidateBackgroundCache();
+    shot();
+    EXPECT_EQ(view()->backgroundBuilds(), builds + 2) << "and so does invalidating it";
+    shot();
+    EXPECT_EQ(view()->backgroundBuilds(), builds + 2);
+}
+
+TEST_F(StudioCanvas, ToolsKeepTheToolBeforePanIgnoreUnknownOnesAndLeaveTextAndPointEditing)
+{
+    open(writeScene(home.path() + "/texts.ksprj",
+                    redRectangle() + "create Text - First\ncreate Text - Second\n"));
+    const auto texts = [&] {
+        int n = 0;
+        for (QGraphicsItem* item : view()->scene()->items())
+            if (auto* object = dynamic_cast<KStudio::BaseEditor*>(item))
+                n += object->editorType() == 107;
+        return n;
+    };
+    ASSERT_EQ(texts(), 2);
+    // Leaving Text with two empty texts takes the first of them away.
+    studio->actionToolText->trigger();
+    EXPECT_EQ(view()->cursor().shape(), Qt::IBeamCursor);
+    studio->actionToolSelect->trigger();
+    EXPECT_EQ(texts(), 1);
+
+    studio->actionToolRectangle->trigger();
+    studio->actionToolPan->trigger();
+    EXPECT_EQ(view()->toolType(), ToolHand);
+    EXPECT_EQ(view()->lastToolType(), ToolRectangle) << "Pan keeps the tool used before it";
+    EXPECT_EQ(view()->dragMode(), QGraphicsView::ScrollHandDrag);
+    EXPECT_FALSE(view()->isInteractive());
+    studio->actionToolSelect->trigger();
+    EXPECT_EQ(view()->toolType(), ToolSelect);
+    EXPECT_EQ(view()->lastToolType(), ToolSelect);
+    EXPECT_EQ(view()->cursor().shape(), Qt::ArrowCursor);
+
+    static_cast<IGraphicsView*>(view())->setSelectTool(TOOL_TYPE(42));
+    EXPECT_EQ(view()->toolType(), ToolSelect) << "a tool no action carries changes nothing";
+
+    // EditPoint is left, and switched off, for a selection that cannot be point-edited.
+    studio->actionToolEditPoint->trigger();
+    ASSERT_EQ(view()->toolType(), ToolEditPoint);
+    for (QGraphicsItem* item : view()->scene()->items())
+        if (auto* object = dynamic_cast<KStudio::BaseEditor*>(item))
+            if (object->editorType() == 104)
+                item->setSelected(true);
+    view()->selectionChanged();
+    EXPECT_EQ(view()->toolType(), ToolSelect);
+    EXPECT_FALSE(studio->actionToolEditPoint->isEnabled());
+}
+
+TEST_F(StudioCanvas, SafeAreasDrawOnlyAboveTypeZeroWithCentreMarksOfATwelfthOfAPercentOfTheWidth)
+{
+    struct Case {
+        QSize canvas;
+        int halfLength;
+    };
+    for (const Case& c : {Case{QSize(1920, 1080), 16}}) {
+        SCOPED_TRACE(c.canvas.width());
+        open(writeScene(home.path() + QStringLiteral("/empty%1.ksprj").arg(c.canvas.width()), QString(), c.canvas),
+             c.canvas);
+        view()->setZoom(50);
+        const QImage plain = shot();
+        SafeArea area;
+        area.magnet = true;
+        area.titleColor = Qt::green;
+        area.actionColor = Qt::blue;
+        viewManager()->setSafeArea(area);
+        EXPECT_EQ(shot(), plain) << "type 0 draws nothing";
+        EXPECT_TRUE(viewManager()->safeGuides().isEmpty()) << "nor makes magnetic guides";
+
+        area.type = SafeArea::SmpteEbu;
+        viewManager()->setSafeArea(area);
+        const QImage areas = shot();
+        EXPECT_NE(areas, plain);
+        // The left centre mark runs 2 x half-length scene units across the title-safe edge.
+        const QRect frame(0, 0, c.canvas.width(), c.canvas.height());
+        const QPointF centre((frame.right()) / 2, (frame.bottom()) / 2);
+        const int row = view()->mapFromScene(QPointF(0, centre.y() + 1)).y();
+        const int middle = view()->mapFromScene(centre).x();
+        int longest = 0;
+        for (int y = row - 1; y <= row + 1; ++y) {
+            int n = 0;
+            for (int x = 0; x < middle; ++x)
+                n += areas.pixelColor(x, y) == QColor(Qt::green);
+            longest = std::max(longest, n);
+        }
+        EXPECT_NEAR(longest, 2 * c.halfLength * 0.5 + 1, 2);
+
+        // Four magnetic guides on the title-safe rectangle, handed to the root's guide set.
+        ASSERT_EQ(viewManager()->safeGuides().size(), 4);
+        const QList<KStudio::Guide> defaults = studio->sceneManager()->rootEditor()->defaultGuides();
+        ASSERT_GE(defaults.size(), 4);
+        EXPECT_EQ(defaults.mid(defaults.size() - 4), viewManager()->safeGuides());
+        area.magnet = false;
+        viewManager()->setSafeArea(area);
+        EXPECT_TRUE(viewManager()->safeGuides().isEmpty());
+        EXPECT_EQ(studio->sceneManager()->rootEditor()->defaultGuides().size(), defaults.size() - 4);
+        studio.reset();
+    }
+}
+
+TEST_F(StudioCanvas, HandleSizesHaveAFloorAndTheGuideDistanceFollowsTheZoom)
+{
+    open(writeScene(home.path() + "/empty.ksprj", QString()));
+    struct Case {
+        int given, stored;
+    };
+    for (const Case& c : {Case{0, 3}, Case{2, 3}, Case{3, 3}, Case{7, 7}}) {
+        viewManager()->setHandleRadius(c.given);
+        viewManager()->setGrabSensitivity(c.given);
+        EXPECT_EQ(viewManager()->handleRadius(), c.stored) << c.given;
+        EXPECT_EQ(viewManager()->grabSensitivity(), c.stored) << c.given;
+    }
+    double x = 0, y = 0;
+    viewManager()->gridSize(&x, &y);
+    EXPECT_EQ(x, 80.0);
+    EXPECT_EQ(y, 80.0);
+    viewManager()->showGrid(true);
+    EXPECT_TRUE(viewManager()->snapToGrid());
+    viewManager()->showGrid(false);
+    EXPECT_FALSE(viewManager()->snapToGrid());
+    view()->setZoom(200);
+    shot();
+    EXPECT_DOUBLE_EQ(viewManager()->gridSize(), 4.0);
+    view()->setZoom(50);
+    shot();
+    EXPECT_DOUBLE_EQ(viewManager()->gridSize(), 16.0);
+    EXPECT_TRUE(viewManager()->shapesAt(QRectF(0, 0, 1920, 1080), false).isEmpty());
+}
+
+namespace {
+
+// The canvas at 100 %, scene point (0, 0) well inside the area right of and below the rulers.
+void atFullSize(GraphicsView* view)
+{
+    view->setFitZoom(false);
+    view->setZoom(100);
+    view->centerOn(QPointF(500, 300));
+}
+
+QList<KStudio::Guide> sceneGuides(KinetStudio* studio)
+{
+    return studio->sceneManager()->currentScene()->guides();
+}
+
+} // namespace
+
+TEST_F(StudioCanvas, GuidesAreDraggedOutOfTheRulersMovedAndRemovedEachAsOneUndoStepAndSaved)
+{
+    const QString path = writeScene(home.path() + "/guides.ksprj", QString());
+    open(path);
+    atFullSize(view());
+    shot();
+    QWidget* port = view()->viewport();
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    const QPoint target = view()->mapFromScene(QPointF(120, 48));
+    ASSERT_EQ(view()->mapToScene(target), QPointF(120, 48));
+
+    // Out of the corner: a horizontal and a vertical guide where the pointer is let go.
+    const int steps = undo->size();
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(viewManager()->isActive());
+    QTest::mouseMove(port, target);
+    EXPECT_EQ(viewManager()->guideReadout(), "x : 120 y : 48");
+    QTest::mouseRelease(port, Qt::LeftButton, {}, target);
+    QList<KStudio::Guide> guides = sceneGuides(studio.get());
+    ASSERT_EQ(guides.size(), 2);
+    EXPECT_EQ(guides[0].orientation, 1);
+    EXPECT_EQ(guides[1].orientation, 2);
+    EXPECT_EQ(guides[0].position, QPointF(120, 48));
+    EXPECT_EQ(guides[1].position, QPointF(120, 48));
+    EXPECT_EQ(undo->size(), steps + 1);
+    EXPECT_EQ(undo->getUndoString(), "Create Guide");
+    EXPECT_EQ(viewManager()->guidesData()->guides().size(), 2) << "snapping knows them";
+    undo->undo();
+    EXPECT_TRUE(sceneGuides(studio.get()).isEmpty());
+    EXPECT_TRUE(viewManager()->guidesData()->guides().isEmpty());
+    undo->redo();
+    ASSERT_EQ(sceneGuides(studio.get()).size(), 2);
+
+    // Let go over a ruler: no guide and no step.
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(300, 8));
+    QTest::mouseMove(port, QPoint(320, 9));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(320, 9));
+    EXPECT_EQ(sceneGuides(studio.get()).size(), 2);
+    EXPECT_EQ(undo->size(), steps + 1);
+
+    // The horizontal guide moved down, then dragged onto the ruler.
+    const QPoint onGuide = view()->mapFromScene(QPointF(400, 48));
+    QTest::mousePress(port, Qt::LeftButton, {}, onGuide);
+    ASSERT_TRUE(viewManager()->isActive());
+    EXPECT_FALSE(view()->isInteractive()) << "the items ignore the pointer while a guide moves";
+    const QPoint lower = view()->mapFromScene(QPointF(400, 160));
+    QTest::mouseMove(port, lower);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, lower);
+    EXPECT_TRUE(view()->isInteractive());
+    EXPECT_EQ(undo->getUndoString(), "Move Guide");
+    guides = sceneGuides(studio.get());
+    ASSERT_EQ(guides.size(), 2);
+    EXPECT_EQ(guides[0].position, QPointF(400, 160)) << "a moved guide takes the whole drag position";
+
+    QTest::mousePress(port, Qt::LeftButton, {}, lower);
+    QTest::mouseMove(port, QPoint(lower.x(), 8));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(lower.x(), 8));
+    EXPECT_EQ(undo->getUndoString(), "Remove Guide");
+    guides = sceneGuides(studio.get());
+    ASSERT_EQ(guides.size(), 1);
+    EXPECT_EQ(guides[0].orientation, 2);
+
+    // Saved with the scene.
+    studio->actionSave->trigger();
+    const QJsonValue saved = studiotest::savedValue(path, studio->sceneManager()->currentScene()->name(), "guides",
+                                                    QStringLiteral("1920x1080"));
+    ASSERT_TRUE(saved.isArray()) << QJsonDocument(QJsonArray{saved}).toJson().toStdString();
+    EXPECT_EQ(saved.toArray().size(), 1);
+
+    viewManager()->clearGuides();
+    EXPECT_TRUE(sceneGuides(studio.get()).isEmpty());
+    EXPECT_EQ(undo->getUndoString(), "Clear Guide");
+}
+
+TEST_F(StudioCanvas, AGuideIsGrabbedWithinEightViewPixelsUnlessLockedOrZoomedPastEight)
+{
+    open(writeScene(home.path() + "/grab.ksprj", QString()));
+    atFullSize(view());
+    shot();
+    QWidget* port = view()->viewport();
+    KStudio::Guide guide;
+    guide.orientation = 1;
+    guide.position = QPointF(300, 100);
+    studio->sceneManager()->currentScene()->setGuides({guide});
+    struct Case {
+        float zoom;
+        double y;
+        bool locked;
+        bool grabbed;
+    };
+    for (const Case& c : {Case{100, 92, false, true}, Case{100, 107, false, true}, Case{100, 91, false, false},
+                          Case{100, 108, false, false}, Case{200, 96, false, true}, Case{200, 103, false, true}, Case{200, 103.5, false, false},
+                          Case{200, 95.5, false, false}, Case{1000, 100, false, false},
+                          Case{100, 100, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " " << c.y << " " << c.locked);
+        view()->setZoom(c.zoom);
+        view()->centerOn(QPointF(300, 100));
+        shot();
+        viewManager()->lockGuides(c.locked);
+        const QPoint at = view()->mapFromScene(QPointF(300, c.y));
+        ASSERT_NEAR(view()->mapToScene(at).y(), c.y, 1e-9);
+        QTest::mousePress(port, Qt::LeftButton, {}, at);
+        EXPECT_EQ(viewManager()->isActive(), c.grabbed);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, at);
+        ASSERT_EQ(sceneGuides(studio.get()).size(), 1);
+        EXPECT_EQ(sceneGuides(studio.get())[0].position.y(), 100.0) << "a grab let go in place stays";
+    }
+    viewManager()->lockGuides(false);
+
+    // The read-out shows whole scene units.
+    guide.position = QPointF(300, 47.6);
+    studio->sceneManager()->currentScene()->setGuides({guide});
+    view()->setZoom(100);
+    view()->centerOn(QPointF(300, 100));
+    shot();
+    QTest::mousePress(port, Qt::LeftButton, {}, view()->mapFromScene(QPointF(300, 47.6)));
+    ASSERT_TRUE(viewManager()->isActive());
+    EXPECT_EQ(viewManager()->guideReadout(), "y : 48");
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(300, 8));
+    EXPECT_TRUE(sceneGuides(studio.get()).isEmpty());
+
+    // With no scene open guides do nothing and nothing fails.
+    LibKinetStudio::instance()->setSceneManager(nullptr);
+    view()->setGraphicsScene(nullptr);
+    viewManager()->clearGuides();
+    viewManager()->changedGuides();
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(200, 200));
+    shot();
 }

@@ -420,6 +420,10 @@ void GraphicsView::updateCacheBackground()
         return;
     m_backgroundCache = std::make_unique<GLFramebufferObject>(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
                                                               GLenum(GL_RGBA8));
+    // Beyond the GPU's size limit (a deep zoom) the frame buffer stays incomplete: the margin
+    // colour shows instead, and the cache is kept so that paints do not retry at this zoom.
+    if (!m_backgroundCache->isValid())
+        return;
     QPixmap tile(16, 16);
     tile.fill(base);
     {
@@ -445,7 +449,7 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
         m_cacheScale = transform().m11();
         updateCacheBackground();
     }
-    if (m_backgroundCache) {
+    if (m_backgroundCache && m_backgroundCache->isValid()) {
         const QSize size = m_backgroundCache->size();
         const QPoint at = mapFromScene(QPointF(0, 0));
         const QRectF target(at, QSizeF(qRound(size.width() / m_pixelRatio), qRound(size.height() / m_pixelRatio)));
