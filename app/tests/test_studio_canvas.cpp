@@ -1,6 +1,9 @@
 // The studio's canvas as the operator sees it: the engine's picture of the open scene, upright
 // where the view maps it, over the checkerboard of the frame in the margin colour; fitting and
 // zooming; the tools; safe areas and their magnetic guides.
+#include "app/studio/canvas/DragDrop.h"
+#include "app/studio/canvas/DragDropManager.h"
+#include "app/studio/canvas/Ruler.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
@@ -15,6 +18,11 @@
 #include "libkinetstudio/undo/UndoManager.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMap>
+#include <QMimeData>
+#include <QPainter>
 #include <QGraphicsItem>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -415,4 +423,257 @@ TEST_F(StudioCanvas, AGuideIsGrabbedWithinEightViewPixelsUnlessLockedOrZoomedPas
     QTest::mousePress(port, Qt::LeftButton, {}, QPoint(8, 8));
     QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(200, 200));
     shot();
+}
+
+namespace {
+
+// A ruler painted on its own into a frame buffer of its size, read back.
+class RulerPicture {
+public:
+    RulerPicture(QGLWidget* context, Ruler* ruler) : m_context(context), m_ruler(ruler) {}
+    QImage paint()
+    {
+        m_context->makeCurrent();
+        const QSize size = m_ruler->boundingRect().size().toSize();
+        GLFramebufferObject target(size);
+        {
+            QPainter painter(&target);
+            painter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
+            m_ruler->paint(painter);
+        }
+        return target.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    QGLWidget* m_context;
+    Ruler* m_ruler;
+};
+
+bool isTick(const QColor& c)
+{
+    return std::abs(c.red() - 151) <= 4 && std::abs(c.green() - 151) <= 4 && std::abs(c.blue() - 151) <= 4;
+}
+
+// The columns with a long tick (4 pixels up from the bottom edge line) of a 16-pixel ruler. The
+// GL paint engine may set an aliased line one pixel to the left of where the raster engine would.
+QList<int> longTicks(const QImage& image)
+{
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        if (isTick(image.pixelColor(x, 11)) && isTick(image.pixelColor(x, 13)))
+            columns << x;
+    return columns;
+}
+
+// Each found position within a pixel of the one expected.
+bool within(const QList<int>& found, const QList<int>& expected)
+{
+    if (found.size() != expected.size())
+        return false;
+    for (int i = 0; i < found.size(); ++i)
+        if (std::abs(found[i] - expected[i]) > 1)
+            return false;
+    return true;
+}
+
+std::string list(const QList<int>& values)
+{
+    QStringList texts;
+    for (int v : values)
+        texts << QString::number(v);
+    return texts.join(' ').toStdString();
+}
+
+// The mean column of the numbers' ink (rows 1 to 9, under the outline; darker than the ruler) between two columns;
+// -1 without ink.
+double inkCentre(const QImage& image, int from, int to)
+{
+    // The ruler's own colour: the commonest of those rows.
+    QMap<int, int> counts;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 1; y < 10; ++y)
+            ++counts[image.pixelColor(x, y).red()];
+    int ground = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    double sum = 0;
+    int n = 0;
+    for (int x = std::max(0, from); x < std::min(image.width(), to); ++x)
+        for (int y = 1; y < 10; ++y)
+            if (std::abs(image.pixelColor(x, y).red() - ground) > 40) {
+                sum += x;
+                ++n;
+            }
+    return n ? sum / n : -1;
+}
+
+} // namespace
+
+TEST_F(StudioCanvas, RulersNumberSceneUnitsFromTheOriginWideningTheStepAndRepaintFromTheirCache)
+{
+    open(writeScene(home.path() + "/empty.ksprj", QString()));
+    KStudio::ViewConverter converter;
+    Ruler ruler(Qt::Horizontal, &converter);
+    ruler.setRect(QRectF(0, 0, 400, 16));
+    RulerPicture picture(view()->viewportWidget(), &ruler);
+
+    // Zoom 1, the origin 250 pixels in: "-200" at pixel 50, "0" at 250, a long tick every 50.
+    ruler.setOffset(-250);
+    QImage image = picture.paint();
+    EXPECT_TRUE(within(longTicks(image), {50, 100, 150, 200, 250, 300, 350})) << list(longTicks(image));
+    EXPECT_NEAR(inkCentre(image, 30, 71), 50, 3) << "-200";
+    EXPECT_NEAR(inkCentre(image, 235, 266), 250, 3) << "0";
+    EXPECT_EQ(inkCentre(image, 90, 111), -1) << "no number on a half tick";
+    int quarter = 0;
+    for (int x = 74; x <= 75; ++x)
+        quarter += isTick(image.pixelColor(x, 13)) && !isTick(image.pixelColor(x, 11));
+    EXPECT_EQ(quarter, 1) << "a short quarter tick";
+
+    // The same offset paints from the cache; a new one rebuilds it.
+    const int builds = ruler.paintingStrategy()->builds();
+    ruler.setOffset(-250);
+    EXPECT_EQ(picture.paint(), image);
+    EXPECT_EQ(ruler.paintingStrategy()->builds(), builds);
+    ruler.setOffset(-240);
+    picture.paint();
+    EXPECT_EQ(ruler.paintingStrategy()->builds(), builds + 1);
+
+    // Zoom 0.25: 100 units are 25 pixels, too narrow for "1600": the step doubles to 50 pixels
+    // and 200 units, so numbers stand at 0, 50, 100 ... and none at 25 or 75.
+    converter.setZoom(0.25);
+    ruler.setOffset(0);
+    ruler.setRect(QRectF(0, 0, 400, 16));
+    image = picture.paint();
+    EXPECT_NEAR(inkCentre(image, 85, 116), 100, 3) << "400";
+    EXPECT_EQ(inkCentre(image, 68, 83), -1);
+    EXPECT_TRUE(within(longTicks(image).mid(0, 4), {25, 50, 75, 100})) << list(longTicks(image));
+
+    // Below a zoom of 0.005 there is no step at all: nothing is drawn and the ruler stays dirty.
+    converter.setZoom(0.004);
+    ruler.setRect(QRectF(0, 0, 400, 16));
+    image = picture.paint();
+    EXPECT_TRUE(longTicks(image).isEmpty());
+    EXPECT_TRUE(ruler.isDirty());
+
+    // The vertical ruler reads the same along its rows.
+    converter.setZoom(1);
+    Ruler vertical(Qt::Vertical, &converter);
+    vertical.setRect(QRectF(0, 0, 16, 400));
+    vertical.setOffset(-250);
+    const QImage column = RulerPicture(view()->viewportWidget(), &vertical).paint();
+    QList<int> rows;
+    for (int y = 0; y < column.height(); ++y)
+        if (isTick(column.pixelColor(11, y)) && isTick(column.pixelColor(13, y)))
+            rows << y;
+    EXPECT_TRUE(within(rows, {50, 100, 150, 200, 250, 300, 350})) << list(rows);
+}
+
+namespace {
+
+struct RecordingHandler : KStudio::DragDropHandler {
+    bool accept = true;
+    bool moveAnswer = true;
+    QStringList calls;
+    QPointF lastPos;
+    bool onDragEnter(QEvent*, QPointF& pos) override
+    {
+        calls << "enter";
+        lastPos = pos;
+        return accept;
+    }
+    void onDragLeave() override { calls << "leave"; }
+    bool onDragMove(KStudio::HandlerType type, unsigned int, QPointF& pos) override
+    {
+        calls << QStringLiteral("move %1").arg(int(type));
+        lastPos = pos;
+        return moveAnswer;
+    }
+    void onDragDropped(KStudio::HandlerType type, QPointF& pos) override
+    {
+        calls << QStringLiteral("drop %1").arg(int(type));
+        lastPos = pos;
+    }
+};
+
+} // namespace
+
+TEST(DragDropRegistry, FindsTheHandlerOfTheDragsSourceAndForgetsTheDragAfterADrop)
+{
+    DragDrop registry(KStudio::HandlerTimeLineTrack);
+    RecordingHandler first, second;
+    int keyA = 0, keyB = 0;
+    EXPECT_FALSE(registry.dragEnter(nullptr, &keyA, QPointF())) << "an unknown source is refused";
+    EXPECT_EQ(registry.currentSource(), nullptr);
+    EXPECT_TRUE(registry.dragMove(&keyA, 0, QPointF())) << "a move without handler takes the proposed action";
+
+    registry.registerDragDropHandler(&keyA, &first);
+    registry.registerDragDropHandler(&keyA, &second);
+    EXPECT_EQ(registry.handlerCount(), 1);
+    EXPECT_EQ(registry.dragDropHandler(&keyA), &second) << "a second registration replaces the first";
+
+    second.accept = false;
+    EXPECT_FALSE(registry.dragEnter(nullptr, &keyA, QPointF(1, 2)));
+    EXPECT_EQ(registry.currentSource(), &keyA) << "a refusing handler still owns the drag until it ends";
+    second.moveAnswer = false;
+    EXPECT_FALSE(registry.dragMove(&keyA, 0, QPointF()));
+    registry.dragDropped(&keyA, QPointF(3, 4));
+    EXPECT_EQ(second.lastPos, QPointF(3, 4));
+    registry.dragLeave();
+    EXPECT_EQ(second.calls, (QStringList{"enter", "move 3", "drop 3"})) << "a leave after the drop calls nothing";
+    EXPECT_TRUE(first.calls.isEmpty());
+
+    registry.dragEnter(nullptr, &keyA, QPointF());
+    registry.dragLeave();
+    EXPECT_EQ(second.calls.last(), "leave");
+    registry.dragDropped(&keyB, QPointF());
+    registry.unRegisterDragDropHandler(&keyA, &first);
+    EXPECT_EQ(registry.handlerCount(), 0);
+    registry.unRegisterDragDropHandler(&keyB, nullptr);
+
+    struct Target {
+        ISystemManager::DragDropRegisterType target;
+        bool known;
+        KStudio::HandlerType type;
+    };
+    for (const Target& t : {Target{ISystemManager::DragDropCanvas, true, KStudio::HandlerCanvas},
+                            Target{ISystemManager::DragDropTimeLineLayer, true, KStudio::HandlerTimeLineLayer},
+                            Target{ISystemManager::DragDropTimeLineTrack, true, KStudio::HandlerTimeLineTrack},
+                            Target{ISystemManager::DragDropRegisterType(3), false, KStudio::HandlerCanvas}}) {
+        KStudio::HandlerType type = KStudio::HandlerCanvas;
+        EXPECT_EQ(KStudio::handlerTypeOf(t.target, &type), t.known);
+        if (t.known)
+            EXPECT_EQ(type, t.type);
+    }
+}
+
+TEST_F(StudioCanvas, DragsFromOutsideTheProgramReachTheDragManagersHandler)
+{
+    open(writeScene(home.path() + "/empty.ksprj", QString()));
+    QWidget* port = view()->viewport();
+    QMimeData data;
+    data.setText("/tmp/picture.png");
+    const QPoint pos(400, 300);
+    const auto enter = [&] {
+        QDragEnterEvent event(pos, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(enter()) << "the drag manager takes no files yet";
+
+    RecordingHandler outside;
+    view()->registerDragDropHandler(DragDropManager::instance(), &outside);
+    EXPECT_TRUE(enter());
+    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction) << "the source is told nothing was taken";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(port, &leave);
+    EXPECT_EQ(outside.calls, (QStringList{"enter", "move 1", "drop 1"}));
+    EXPECT_EQ(outside.lastPos, view()->mapToScene(pos));
+    view()->unRegisterDragDropHandler(DragDropManager::instance(), &outside);
 }
