@@ -561,6 +561,7 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
     }
     if (ViewManager* view = ViewManager::instance())
         view->draw(painter, rect);
+    ++m_paints;
 }
 
 // Pointer: guides first.

@@ -82,8 +82,9 @@ public:
     void update() override;
     QSize viewportSizeHint() const override { return QSize(1920, 1080); }
 
-    // How often a finished engine frame led to a repaint.
+    // How often a finished engine frame led to a repaint, and how many paints were finished.
     int frameRepaints() const { return m_frameRepaints; }
+    int paints() const { return m_paints; }
 
 signals:
     void zoomLabelUpdate(qreal factor);
@@ -151,4 +152,5 @@ private:
     std::atomic<bool> m_embedded{false};
     int m_backgroundBuilds = 0;
     int m_frameRepaints = 0;
+    int m_paints = 0;
 };
