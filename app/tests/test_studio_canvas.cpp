@@ -23,6 +23,8 @@
 #include <QMap>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QGraphicsItem>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -676,4 +678,33 @@ TEST_F(StudioCanvas, DragsFromOutsideTheProgramReachTheDragManagersHandler)
     EXPECT_EQ(outside.calls, (QStringList{"enter", "move 1", "drop 1"}));
     EXPECT_EQ(outside.lastPos, view()->mapToScene(pos));
     view()->unRegisterDragDropHandler(DragDropManager::instance(), &outside);
+}
+
+// Run again in a process of its own at device pixel ratio 2 (Qt's scale factor is read at start).
+TEST_F(StudioCanvas, AtPixelRatioTwoAHundredPercentScalesTheViewByHalf)
+{
+    if (qgetenv("QT_SCALE_FACTOR") != "2") {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", "2");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_filter=StudioCanvas.AtPixelRatioTwoAHundredPercentScalesTheViewByHalf"});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString output = QString::fromUtf8(process.readAll());
+        EXPECT_EQ(process.exitCode(), 0) << output.right(3000).toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.right(3000).toStdString();
+        return;
+    }
+    open(writeScene(home.path() + "/empty.ksprj", QString()), QSize(1920, 1080), QSize(900, 500));
+    ASSERT_EQ(view()->devicePixelRatio(), 2);
+    EXPECT_DOUBLE_EQ(view()->setZoom(100), 1.0);
+    EXPECT_DOUBLE_EQ(view()->transform().m11(), 0.5) << "100 % is one frame pixel per device pixel";
+    const double fitted = view()->setZoom(0);
+    EXPECT_DOUBLE_EQ(fitted, 2 * view()->transform().m11());
+    // The checkerboard cache is made in device pixels and drawn back at the view's size.
+    shot();
+    ASSERT_NE(view()->backgroundCache(), nullptr);
+    EXPECT_EQ(view()->backgroundCache()->width(), int(view()->cacheRect().width() * 2));
 }
