@@ -143,6 +143,14 @@ public:
     virtual void createTextToShape(KStudio::BaseLayer*) {}
     // The canvas delete command; (false, true) deletes the selected path points.
     virtual void deleteSelectedObject(bool, bool) {}
+    // The cached checkerboard behind the frame is stale (a new scene, the background setting):
+    // the next background paint builds it again.
+    virtual void invalidateBackgroundCache() {}
+    // Repaints the whole canvas.
+    virtual void update() {}
+
+    // View pixels kept free on the left of the frame when fitting; 0 in the studio's canvas.
+    int leftInset = 0;
 };
 
 // The canvas of the studio (addShape: the host builds an object from the finished path during

@@ -1,15 +1,124 @@
 #include "app/studio/canvas/GraphicsView.h"
 
+#include "app/studio/canvas/DragDropManager.h"
+#include "app/studio/canvas/ViewManager.h"
+#include "app/studio/panels/ListViewInterfaces.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/canvas/TrackerItem.h"
 #include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/CreatePathEditor.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/values/ScenePresets.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/gl/TexturePainter.h"
+#include "libwidgets/style/DarkUX.h"
+#include "libwidgets/widgets/WidgetPalette.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QGLWidget>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPainter>
+#include <QSettings>
+#include <QStyleOptionGraphicsItem>
+#include <cmath>
+
+namespace {
+
+QMutex* canvasChangeMutex()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    return engine ? engine->canvasChangeMutex() : nullptr;
+}
+
+LibKinetStudio* library()
+{
+    return LibKinetStudio::instance();
+}
+
+KStudio::SceneManager* document()
+{
+    LibKinetStudio* studio = library();
+    return studio ? studio->sceneManager() : nullptr;
+}
+
+bool internalMode()
+{
+    LibKinetStudio* studio = library();
+    return studio && studio->internalMode();
+}
+
+ISystemManager* systemManager()
+{
+    LibKinetStudio* studio = library();
+    return studio ? studio->systemManager() : nullptr;
+}
+
+IActions* studioActions()
+{
+    LibKinetStudio* studio = library();
+    return studio ? studio->actions : nullptr;
+}
+
+// The checkerboard colours of the background setting: base and squares.
+void checkerColours(int setting, QColor* base, QColor* square)
+{
+    if (setting != 0) {
+        *base = QColor(233, 233, 233);
+        *square = QColor(203, 203, 203);
+        return;
+    }
+    DarkUX* look = DarkUX::instance();
+    *base = look ? look->color(0) : QColor(255, 255, 255);
+    *square = look ? look->color(1) : QColor(204, 204, 204);
+}
+
+struct ToolLook {
+    bool setsCursor;
+    Qt::CursorShape cursor;
+    QGraphicsView::DragMode dragMode;
+    bool interactive;
+    bool endsPenPath;
+};
+
+// Indexed by TOOL_TYPE.
+const ToolLook kTools[] = {
+    {true, Qt::ArrowCursor, QGraphicsView::NoDrag, true, true},         // Select
+    {true, Qt::ArrowCursor, QGraphicsView::NoDrag, true, false},        // EditPoint
+    {true, Qt::ArrowCursor, QGraphicsView::NoDrag, true, false},        // EditGradient
+    {false, Qt::ArrowCursor, QGraphicsView::ScrollHandDrag, false, true}, // Pan
+    {true, Qt::IBeamCursor, QGraphicsView::NoDrag, true, true},         // Text
+    {true, Qt::CrossCursor, QGraphicsView::NoDrag, true, true},         // Rectangle
+    {true, Qt::CrossCursor, QGraphicsView::NoDrag, true, true},         // Ellipse
+    {true, Qt::CrossCursor, QGraphicsView::NoDrag, true, true},         // Polygon
+    {true, Qt::CrossCursor, QGraphicsView::NoDrag, true, true},         // Star
+    {true, Qt::CrossCursor, QGraphicsView::NoDrag, true, true},         // Curve
+};
+
+// The whole of a texture of that size that GL holds bottom row first (what a painter paints into a
+// frame buffer, the engine's mixes), its top row at the target's top.
+QRectF upright(const QSize& size)
+{
+    return QRectF(0, size.height(), size.width(), -size.height());
+}
+
+QPen toolPen(const QColor& colour)
+{
+    QPen pen(colour, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    return pen;
+}
+
+} // namespace
 
 GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent), DragDrop(KStudio::HandlerCanvas)
 {
@@ -17,113 +126,523 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent), DragDrop(KS
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    setBackgroundBrush(QColor(40, 40, 40));
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setOptimizationFlag(QGraphicsView::IndirectPainting, true);
+    setAcceptDrops(true);
 }
 
 GraphicsView::~GraphicsView()
 {
     if (KinetEngine* engine = KinetEngine::instance())
         engine->removeVideoRender(this);
+    if (m_viewportWidget)
+        m_viewportWidget->makeCurrent();
+    m_backgroundCache.reset();
+    if (m_viewportWidget)
+        m_viewportWidget->doneCurrent();
+    qDebug() << "destroy GraphicsView";
 }
 
-void GraphicsView::initialize(const QGLFormat&, QGLWidget*, int) {}
-
-void GraphicsView::createResource(int)
+bool GraphicsView::initialize(const QGLFormat& format, QGLWidget* share, int)
 {
-    invalidateBackgroundCache();
+    m_viewportWidget = new QGLWidget(format, this, share);
+    setViewport(m_viewportWidget);
+    setAttribute(Qt::WA_MouseTracking);
+    viewport()->setMouseTracking(true);
+    m_embedded = internalMode();
+    if (!m_embedded)
+        m_viewportWidget->makeCurrent();
+    return true;
 }
+
+void GraphicsView::createResource(int) {}
 
 void GraphicsView::invalidateBackgroundCache()
 {
-    resetCachedContent();
-    viewport()->update();
+    m_backgroundDirty = true;
 }
 
 void GraphicsView::setGraphicsScene(KStudio::GraphicsScene* scene)
 {
     m_scene = scene;
     setScene(scene);
-    if (m_fitZoom)
-        fitInWindow(true);
+    invalidateBackgroundCache();
+    if (scene)
+        fitInWindow(m_fitZoom);
 }
 
-float GraphicsView::setZoom(float percent)
+unsigned GraphicsView::pictures() const
 {
-    if (percent <= 0.0f) {
-        fitInWindow(true);
-        return float(zoomFactor());
-    }
-    const qreal factor = percent / 100.0;
-    setTransform(QTransform::fromScale(factor, factor));
-    if (m_scene)
-        centerOn(QRectF(KStudio::GraphicsScene::canvasRect()).center());
-    return float(factor);
+    if (!m_embedded)
+        return SourcePictures;
+    return SourcePictures | ProgramPicture | CleanProgramPicture | PreviewPicture;
 }
 
-void GraphicsView::fitInWindow()
-{
-    fitInWindow(true);
-    emit zoomChange(0);
-}
+// Tools.
 
-void GraphicsView::fitInWindow(bool fit)
+void GraphicsView::applyTool(int tool)
 {
-    m_fitZoom = fit;
-    const QRect canvas = KStudio::GraphicsScene::canvasRect();
-    if (canvas.width() <= 0 || canvas.height() <= 0 || viewport()->width() <= 0)
-        return;
-    // A margin of a tenth of the frame around it.
-    fitInView(QRectF(canvas).adjusted(-canvas.width() * 0.05, -canvas.height() * 0.05, canvas.width() * 0.05,
-                                      canvas.height() * 0.05),
-              Qt::KeepAspectRatio);
-    emit zoomLabelUpdate(zoomFactor());
-}
-
-void GraphicsView::setSelectTool(TOOL_TYPE tool)
-{
-    if (tool != m_tool)
-        m_lastTool = m_tool;
-    m_tool = tool;
-    LibKinetStudio* library = LibKinetStudio::instance();
-    IActions* actions = library ? library->actions : nullptr;
-    if (actions && actions->toolGroup)
-        for (QAction* action : actions->toolGroup->actions())
-            if (action->data().toInt() == int(tool))
-                action->setChecked(true);
+    const ToolLook& look = kTools[tool];
+    if (look.setsCursor)
+        setCursor(QCursor(look.cursor));
+    setDragMode(look.dragMode);
+    setInteractive(look.interactive);
+    if (look.endsPenPath)
+        if (KStudio::CreatePathEditor* pen = createPathEditor(false))
+            pen->finish();
 }
 
 void GraphicsView::setSelectTool(QAction* action)
 {
-    if (action)
-        setSelectTool(TOOL_TYPE(action->data().toInt()));
+    if (!action)
+        return;
+    QMutexLocker lock(canvasChangeMutex());
+    const int tool = action->data().toInt();
+    if (tool >= ToolSelect && tool <= ToolCurve)
+        applyTool(tool);
+    m_toolType = tool;
+    if (tool != ToolHand)
+        m_lastToolType = tool;
+    if (tool != ToolText) {
+        KStudio::SceneManager* manager = document();
+        for (QGraphicsItem* item : items()) {
+            auto* text = dynamic_cast<KStudio::TextEditor*>(item);
+            if (!text || text->editorType() != 107)
+                continue;
+            text->setTextInteractionFlags(Qt::NoTextInteraction);
+            if (text->toPlainText().isEmpty() && manager) {
+                // One empty text at a time: the scan stops at the first.
+                manager->destroyEditorObject(text, true);
+                break;
+            }
+        }
+    }
+    if (ViewManager* view = ViewManager::instance())
+        view->setLastCursor(cursor());
+    update();
+}
+
+void GraphicsView::setSelectTool(TOOL_TYPE tool)
+{
+    IActions* record = studioActions();
+    if (!record || !record->toolGroup)
+        return;
+    for (QAction* action : record->toolGroup->actions()) {
+        if (action->data().toInt() != int(tool))
+            continue;
+        m_toolType = tool;
+        action->activate(QAction::Trigger);
+        return;
+    }
+}
+
+void GraphicsView::selectionChanged()
+{
+    if (!m_scene)
+        return;
+    const QList<QGraphicsItem*> selected = m_scene->selectedItems();
+    if (selected.isEmpty())
+        return;
+    auto* node = dynamic_cast<KStudio::NodeEditor*>(selected.first());
+    IActions* record = studioActions();
+    QAction* editPoint = record ? record->actionToolEditPoint : nullptr;
+    if (node && node->editable()) {
+        if (editPoint)
+            editPoint->setEnabled(true);
+        return;
+    }
+    if (editPoint)
+        editPoint->setEnabled(false);
+    if (m_toolType == ToolEditPoint)
+        static_cast<IGraphicsView*>(this)->setSelectTool(ToolSelect);
 }
 
 void GraphicsView::deleteSelectedObject(bool, bool objects)
 {
-    LibKinetStudio* library = LibKinetStudio::instance();
-    KStudio::SceneManager* document = library ? library->sceneManager() : nullptr;
-    KStudio::MultiSelEditor* selection = document ? document->getSelection() : nullptr;
+    KStudio::SceneManager* manager = document();
+    KStudio::MultiSelEditor* selection = manager ? manager->getSelection() : nullptr;
     if (!objects || !selection || selection->isEmpty())
         return;
-    KinetEngine* engine = KinetEngine::instance();
-    QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
+    QMutexLocker lock(canvasChangeMutex());
     selection->deleteObjects();
 }
 
-void GraphicsView::mixingFinished()
+KStudio::CreatePathEditor* GraphicsView::createPathEditor(bool make)
 {
-    QMetaObject::invokeMethod(viewport(), QOverload<>::of(&QWidget::update), Qt::QueuedConnection);
+    KStudio::SceneManager* manager = document();
+    if (!manager)
+        return nullptr;
+    if (make)
+        return KStudio::CreatePathEditor::find(manager);
+    auto* pen = dynamic_cast<KStudio::CreatePathEditor*>(
+        manager->findObjectName(QStringLiteral("CreatePath"), KStudio::EditorCreatePath));
+    return pen && pen->editorType() == KStudio::EditorCreatePath ? pen : nullptr;
+}
+
+void GraphicsView::addShape(KStudio::PathShape*) {}
+
+void GraphicsView::setCursor(const QCursor& cursor)
+{
+    QWidget::setCursor(cursor);
 }
 
 void GraphicsView::update()
 {
-    viewport()->update();
+    if (m_scene && !internalMode())
+        m_scene->update(QRectF());
+}
+
+// Zoom and fit.
+
+void GraphicsView::fitInWindow(bool isFitZoom)
+{
+    if (!m_scene)
+        return;
+    const QSize frame = m_scene->frameSize();
+    const QSize canvas = KStudio::GraphicsScene::canvasSize();
+    ViewManager* view = ViewManager::instance();
+    const bool rulers = view && view->isShowRulers();
+    const double W = frame.width(), H = frame.height();
+    const auto s = [this] { return transform().m11(); };
+    double cx = canvas.width() / 2;
+    double cy = canvas.height() / 2;
+    if (!isFitZoom) {
+        if (rulers) {
+            cx -= (16 / s()) * 0.5;
+            cy -= (16 / s()) * 0.5;
+        }
+        centerOn(QPointF(cx, cy));
+        return;
+    }
+    double m = H / 30.0;
+    if (rulers)
+        m += 16;
+    const double x = -m - leftInset / s();
+    fitInView(QRectF(x, -m, W + m - x, H + 2 * m), Qt::KeepAspectRatio);
+    if (rulers) {
+        cx -= (16 / s()) * 0.5;
+        cy -= (16 / s()) * 0.5;
+        view->resize(size());
+    }
+    centerOn(QPointF(cx - (leftInset / s()) * 0.5, cy));
+    const double z = s();
+    if (view)
+        view->viewConverter()->setZoom(z);
+    emit zoomChange(0);
+    emit zoomLabelUpdate(devicePixelRatio() * z);
+}
+
+double GraphicsView::setZoom(float value)
+{
+    const int dpr = devicePixelRatio();
+    ViewManager* view = ViewManager::instance();
+    double scaleFactor = 0;
+    if (value > 0) {
+        resetTransform();
+        scaleFactor = value / 100.0 / dpr;
+        scale(scaleFactor, scaleFactor);
+    } else if (m_scene) {
+        const bool rulers = view && view->isShowRulers();
+        const QSize frame = m_scene->frameSize();
+        const QSize canvas = KStudio::GraphicsScene::canvasSize();
+        double m = frame.height() / 30.0;
+        if (rulers)
+            m += 16;
+        fitInView(QRectF(-m, -m, frame.width() + 2 * m, frame.height() + 2 * m), Qt::KeepAspectRatio);
+        double cx = canvas.width() / 2;
+        double cy = canvas.height() / 2;
+        if (rulers) {
+            cx -= (16 / transform().m11()) * 0.5;
+            cy -= (16 / transform().m11()) * 0.5;
+        }
+        centerOn(QPointF(cx, cy));
+        scaleFactor = transform().m11();
+    } else {
+        scaleFactor = transform().m11();
+    }
+    if (view)
+        view->viewConverter()->setZoom(scaleFactor);
+    return dpr * scaleFactor;
+}
+
+// Engine frames.
+
+void GraphicsView::mixingFinished()
+{
+    QMetaObject::invokeMethod(this, "updateSceneInteranl", Qt::QueuedConnection);
+}
+
+void GraphicsView::updateSceneInteranl()
+{
+    if (!document() || !m_scene)
+        return;
+    ISystemManager* host = systemManager();
+    if (host && host->isPlay())
+        return;
+    if (!internalMode() && host) {
+        if (IKinetListView* kinets = host->kinetListView())
+            kinets->updateSceneInteranl();
+        if (ISceneListView* scenes = host->sceneListView())
+            scenes->updateSceneInteranl();
+    }
+    ++m_frameRepaints;
+    m_scene->update(QRectF());
+}
+
+void GraphicsView::updateScene()
+{
+    ISystemManager* host = systemManager();
+    if ((host && host->isPlay()) || !m_scene)
+        return;
+    m_scene->update(QRectF());
 }
 
 void GraphicsView::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);
-    if (m_fitZoom)
-        fitInWindow(true);
+    m_pixelRatio = metric(QPaintDevice::PdmDevicePixelRatioScaled) / 65536.0;
+    fitInWindow(m_fitZoom);
+    if (ViewManager* view = ViewManager::instance())
+        view->resize(event->size());
+}
+
+// Painting.
+
+void GraphicsView::updateCacheBackground()
+{
+    QColor base, square;
+    checkerColours(QSettings().value(QStringLiteral("ks.background.color"), 0).toInt(), &base, &square);
+    const QSize frame = m_scene ? m_scene->frameSize() : KStudio::GraphicsScene::canvasSize();
+    m_cacheRect = transform().mapRect(QRect(QPoint(0, 0), frame));
+    m_backgroundCache.reset();
+    const QSize size(int(m_cacheRect.width() * m_pixelRatio), int(m_cacheRect.height() * m_pixelRatio));
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    m_backgroundCache = std::make_unique<GLFramebufferObject>(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+                                                              GLenum(GL_RGBA8));
+    // Beyond the GPU's size limit (a deep zoom) the frame buffer stays incomplete: the margin
+    // colour shows instead, and the cache is kept so that paints do not retry at this zoom.
+    if (!m_backgroundCache->isValid())
+        return;
+    QPixmap tile(16, 16);
+    tile.fill(base);
+    {
+        QPainter tilePainter(&tile);
+        tilePainter.fillRect(QRect(0, 0, 8, 8), square);
+        tilePainter.fillRect(QRect(8, 8, 16, 16), square);
+    }
+    QPainter painter(m_backgroundCache.get());
+    painter.scale(m_pixelRatio, m_pixelRatio);
+    painter.fillRect(m_cacheRect, QBrush(tile));
+    ++m_backgroundBuilds;
+}
+
+void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
+{
+    painter->fillRect(exposed, WidgetPalette::window(-10));
+    if (!m_scene)
+        return;
+    const QTransform saved = painter->transform();
+    painter->resetTransform();
+    if (transform().m11() != m_cacheScale || !m_backgroundCache || m_backgroundDirty) {
+        m_backgroundDirty = false;
+        m_cacheScale = transform().m11();
+        updateCacheBackground();
+    }
+    if (m_backgroundCache && m_backgroundCache->isValid()) {
+        const QSize size = m_backgroundCache->size();
+        const QPoint at = mapFromScene(QPointF(0, 0));
+        const QRectF target(at, QSizeF(qRound(size.width() / m_pixelRatio), qRound(size.height() / m_pixelRatio)));
+        KStudio::drawTextureInPainter(painter, target, m_backgroundCache->texture(), size, upright(size));
+    }
+    painter->setTransform(saved);
+    if (!internalMode())
+        return;
+    KStudio::SceneManager* manager = document();
+    KStudio::SceneEditor* scene = manager ? manager->currentScene() : nullptr;
+    KinetEngine* engine = KinetEngine::instance();
+    TextureManager* textures = engine ? engine->textureManager() : nullptr;
+    if (!scene || !textures)
+        return;
+    const KStudio::VirtualPreset preset = scene->virtualPreset();
+    if (preset.layoutType < 0 || preset.layoutIndex < 0 || preset.layoutIndex >= TextureManager::MixCount)
+        return;
+    if (GLFramebufferObject* mix = textures->fbos(preset.layoutIndex)) {
+        const QSize size = mix->size();
+        KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), mix->texture(), size,
+                                      upright(size));
+    }
+}
+
+void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem[])
+{
+    KStudio::SceneManager* manager = document();
+    if (QGLFramebufferObject* frame = manager ? manager->sceneFrameBuffer : nullptr) {
+        const QSize size = frame->size();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // The scene media renders its picture top row first.
+        KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), frame->texture(), size,
+                                      QRectF(0, 0, size.width(), size.height()));
+        KinetEngine* engine = KinetEngine::instance();
+        TextureManager* textures = engine ? engine->textureManager() : nullptr;
+        GLFramebufferObject* thumb = textures && !internalMode() ? textures->sceneFbo() : nullptr;
+        if (thumb) {
+            thumb->bind();
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            thumb->release();
+            QPainter copy(thumb);
+            copy.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            KStudio::drawTextureInPainter(&copy, QRectF(0, 0, size.width(), size.height()), frame->texture(), size,
+                                          upright(size));
+            copy.end();
+            emit thumbnail(thumb);
+        }
+    }
+    QMutexLocker lock(canvasChangeMutex());
+    for (int i = 0; i < count; ++i) {
+        QGraphicsItem* item = items[i];
+        auto* object = dynamic_cast<KStudio::BaseEditor*>(item);
+        if (!object)
+            continue;
+        if (!dynamic_cast<KStudio::NodeEditor*>(object) && object->editorType() != KStudio::EditorKeyframeManager)
+            continue;
+        painter->save();
+        painter->setTransform(item->sceneTransform() * painter->transform());
+        object->draw(painter);
+        painter->restore();
+    }
+}
+
+void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    if (m_toolType <= ToolEditGradient && m_mousePressed) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
+        painter->setPen(toolPen(QColor(85, 170, 255, 255)));
+        painter->setBrush(QColor(85, 170, 255, 64));
+        painter->drawRect(m_creationRect);
+        painter->restore();
+    }
+    if (m_toolType == ToolCurve) {
+        if (KStudio::CreatePathEditor* pen = createPathEditor(false)) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setRenderHint(QPainter::HighQualityAntialiasing, true);
+            painter->setPen(toolPen(Qt::red));
+            painter->setBrush(QColor(85, 170, 255, 128));
+            pen->paint(*painter);
+            painter->restore();
+        }
+    }
+    if (m_toolType >= ToolHand && m_toolType <= ToolStar && m_mousePressed) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
+        painter->setPen(toolPen(Qt::red));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(m_creationRect);
+        const QTransform saved = painter->transform();
+        painter->resetTransform();
+        const QString text = QString::number(int(std::abs(m_creationRect.width()))) + QStringLiteral(" x ") +
+                             QString::number(int(std::abs(m_creationRect.height())));
+        const QRectF label(saved.map(m_currentScenePos) + QPointF(2, 2), QSizeF(60, 14));
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::HighQualityAntialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0, 0, 0, 200));
+        painter->drawRoundedRect(label, 4, 4);
+        painter->setPen(toolPen(Qt::lightGray));
+        painter->setBrush(Qt::NoBrush);
+        painter->setFont(QFont(QStringLiteral("Arial"), 10));
+        painter->drawText(label, Qt::AlignCenter, text);
+        painter->setTransform(saved);
+        painter->restore();
+    }
+    if (ViewManager* view = ViewManager::instance())
+        view->draw(painter, rect);
+    ++m_paints;
+}
+
+// Pointer: guides first.
+
+void GraphicsView::mousePressEvent(QMouseEvent* event)
+{
+    QMutexLocker lock(canvasChangeMutex());
+    ViewManager* view = ViewManager::instance();
+    if (view && m_scene && view->mousePress(event))
+        return;
+    m_mousePressed = true;
+    QGraphicsView::mousePressEvent(event);
+}
+
+void GraphicsView::mouseMoveEvent(QMouseEvent* event)
+{
+    QMutexLocker lock(canvasChangeMutex());
+    m_currentScenePos = mapToScene(event->localPos().toPoint());
+    ViewManager* view = ViewManager::instance();
+    if (view && m_scene && (!m_mousePressed || view->isActive()))
+        view->mouseMove(event);
+    if (!view || !view->isActive())
+        QGraphicsView::mouseMoveEvent(event);
+}
+
+void GraphicsView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QMutexLocker lock(canvasChangeMutex());
+    ViewManager* view = ViewManager::instance();
+    const bool guide = view && view->isActive();
+    if (!guide)
+        QGraphicsView::mouseReleaseEvent(event);
+    m_mousePressed = false;
+    if (view && m_scene)
+        view->mouseRelease(event);
+}
+
+// Drags.
+
+void* GraphicsView::dragKey(const QDropEvent* event) const
+{
+    if (QObject* source = event->source())
+        return source;
+    return DragDropManager::instance();
+}
+
+QPointF GraphicsView::dragScenePos(const QDropEvent* event) const
+{
+    const QPointF pos = event->posF();
+    return mapToScene(QPoint(int(std::floor(pos.x() + 0.5)), int(std::floor(pos.y() + 0.5))));
+}
+
+void GraphicsView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!dragEnter(event, dragKey(event), dragScenePos(event)))
+        return;
+    event->setDropAction(event->proposedAction());
+    event->accept();
+    setFocus(Qt::OtherFocusReason);
+    grabKeyboard();
+}
+
+void GraphicsView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (dragMove(dragKey(event), unsigned(event->keyboardModifiers()), dragScenePos(event)))
+        event->setDropAction(event->proposedAction());
+    else
+        event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void GraphicsView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dragLeave();
+    releaseKeyboard();
+}
+
+void GraphicsView::dropEvent(QDropEvent* event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    dragDropped(dragKey(event), dragScenePos(event));
+    releaseKeyboard();
 }

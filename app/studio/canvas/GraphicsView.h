@@ -1,30 +1,36 @@
 #pragma once
-// The studio's canvas: the open scene's canvas scene shown in a graphics view, fitted or zoomed,
-// one of the engine's video renders while the studio is visible (each finished frame repaints
-// it), with the current canvas tool and the drop registry of the canvas.
+// The studio's canvas: the open scene's canvas scene in a graphics view on an OpenGL viewport
+// that shares the engine's context. The view does not paint the scene's objects itself: the
+// engine renders the scene every frame into the frame buffer the scene manager publishes, and
+// the canvas draws that texture as one quad over a cached checkerboard of the frame, then only
+// the objects' trackers, the tool's feedback and the view manager's overlays (safe areas, grid,
+// guides, rulers, snap indicator). It keeps the current canvas tool and the zoom (fitted or a
+// percentage), and it is the drop registry of the canvas.
 //
-// This canvas shows the scene's items as the scene itself paints them; the engine's picture of
-// the scene, the rulers, the trackers' own painting, the shape tools and the canvas commands
-// (arrange, align, layer effect, blend mode, conversions, preview outputs) come with the canvas
-// view proper: their slots exist so that the studio's actions reach them, and do nothing yet.
+// The arrange, align, layer-effect, blend-mode, conversion and preview-output slots exist so
+// that the studio's actions reach them; their commands come with the canvas commands.
 //
 // Thread: the user-interface thread; mixing() and mixingFinished() are called on the engine's
 // threads and only queue a repaint.
 
 #include "app/studio/canvas/DragDrop.h"
+#include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 
 #include <QGraphicsView>
+#include <atomic>
+#include <memory>
 
-#include "libcommon/gl/GLWrappers.h"
 class QAction;
 class QGLFormat;
 class QGLWidget;
 
 namespace KStudio {
+class CreatePathEditor;
 class GraphicsScene;
-}
+class PathShape;
+} // namespace KStudio
 
 class GraphicsView : public QGraphicsView, public IGraphicsView, public IVideoRender, public DragDrop {
     Q_OBJECT
@@ -32,30 +38,53 @@ public:
     explicit GraphicsView(QWidget* parent = nullptr);
     ~GraphicsView() override;
 
-    void initialize(const QGLFormat& format, QGLWidget* share, int samples);
-    // Rebuilds what depends on the canvas size (the multisample count given).
+    // Makes the GL viewport sharing share's context (the sample count is not used); always true.
+    bool initialize(const QGLFormat& format, QGLWidget* share, int samples);
+    QGLWidget* viewportWidget() const { return m_viewportWidget; }
+    // Called on a canvas size change; nothing depends on it here.
     void createResource(int samples);
-    void invalidateBackgroundCache();
+    void invalidateBackgroundCache() override;
     void setGraphicsScene(KStudio::GraphicsScene* scene);
     KStudio::GraphicsScene* graphicsScene() const { return m_scene; }
 
-    // The applied zoom factor for a percentage (0: fit).
-    float setZoom(float percent);
+    // Zoom: a percentage (above 0) or a fit (0 and below); returns the factor to show.
+    double setZoom(float value);
     void setFitZoom(bool fit) { m_fitZoom = fit; }
     bool isFitZoom() const { return m_fitZoom; }
-    qreal zoomFactor() const { return transform().m11(); }
+    // The scale the checkerboard was last built at (the canvas's zoom as tools see it).
+    double viewScale() const { return m_cacheScale; }
+    double pixelRatio() const { return m_pixelRatio; }
+    // How often the checkerboard was built.
+    int backgroundBuilds() const { return m_backgroundBuilds; }
+    const GLFramebufferObject* backgroundCache() const { return m_backgroundCache.get(); }
+    QRect cacheRect() const { return m_cacheRect; }
 
-    TOOL_TYPE toolType() override { return m_tool; }
-    TOOL_TYPE lastToolType() override { return m_lastTool; }
+    TOOL_TYPE toolType() override { return TOOL_TYPE(m_toolType); }
+    TOOL_TYPE lastToolType() override { return TOOL_TYPE(m_lastToolType); }
     void setSelectTool(TOOL_TYPE tool) override;
+    void selectionChanged() override;
     void deleteSelectedObject(bool points, bool objects) override;
+    // The document's pen tool; made only when make is true.
+    KStudio::CreatePathEditor* createPathEditor(bool make);
+    virtual void addShape(KStudio::PathShape* shape);
 
     void mixing() override {}
     void mixingFinished() override;
-    unsigned pictures() const override { return 0; }
+    // The sources' textures, and embedded also the mixes a virtual-preset scene shows behind it.
+    unsigned pictures() const override;
 
-    // Repaints the canvas.
-    void update();
+    // The canvas's texture manager and effect library: none of its own.
+    TextureManager* textureManager() const { return nullptr; }
+    LibEffect* libEffect() const { return nullptr; }
+
+    void setCursor(const QCursor& cursor);
+    // Repaints the whole scene (not in the live program, where the engine's frames do).
+    void update() override;
+    QSize viewportSizeHint() const override { return QSize(1920, 1080); }
+
+    // How often a finished engine frame led to a repaint, and how many paints were finished.
+    int frameRepaints() const { return m_frameRepaints; }
+    int paints() const { return m_paints; }
 
 signals:
     void zoomLabelUpdate(qreal factor);
@@ -63,33 +92,65 @@ signals:
     void thumbnail(GLFramebufferObject* frame);
 
 public slots:
-    void fitInWindow();
-    void fitInWindow(bool fit);
     void setSelectTool(QAction* action);
+    void fitInWindow(bool isFitZoom);
+    void fitInWindow() { fitInWindow(true); }
+    void itemHCenter() {}
+    void itemVCenter() {}
+    void itemTop() {}
+    void itemBottom() {}
+    void itemLeft() {}
+    void itemRight() {}
+    void setLayerEffect(QAction*) {}
     void bringToFront() {}
     void bringFoward() {}
     void sendBackward() {}
     void sendToBack() {}
+    void setBlendMode(QAction*) {}
     void convertToPath() {}
     void convertToRasterize(bool) {}
-    void itemLeft() {}
-    void itemHCenter() {}
-    void itemRight() {}
-    void itemTop() {}
-    void itemVCenter() {}
-    void itemBottom() {}
-    void setLayerEffect(QAction*) {}
-    void setBlendMode(QAction*) {}
+    void updateSceneInteranl();
+    void updateScene();
     void enableDeckOutput(bool) {}
     void enableNdiOutput(bool) {}
     void enableRemoteOutput(bool) {}
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& exposed) override;
+    void drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem options[]) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
+    void updateCacheBackground();
+    void applyTool(int tool);
+    // The drag's source, or the drag manager for a drag from outside the program.
+    void* dragKey(const QDropEvent* event) const;
+    QPointF dragScenePos(const QDropEvent* event) const;
+
     KStudio::GraphicsScene* m_scene = nullptr;
-    TOOL_TYPE m_tool = ToolSelect;
-    TOOL_TYPE m_lastTool = ToolSelect;
+    bool m_bandActive = false;
+    QRectF m_creationRect;
+    int m_toolType = ToolSelect;
+    int m_lastToolType = ToolSelect;
+    QPointF m_currentScenePos;
+    bool m_mousePressed = false;
+    std::unique_ptr<GLFramebufferObject> m_backgroundCache;
+    double m_cacheScale = 1.0;
+    QRect m_cacheRect;
     bool m_fitZoom = true;
+    QGLWidget* m_viewportWidget = nullptr;
+    bool m_backgroundDirty = false;
+    double m_pixelRatio = 1.0;
+    std::atomic<bool> m_embedded{false};
+    int m_backgroundBuilds = 0;
+    int m_frameRepaints = 0;
+    int m_paints = 0;
 };

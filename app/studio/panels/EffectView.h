@@ -9,7 +9,7 @@
 //
 // Thread: the user-interface thread. Owned by the studio window.
 
-#include "app/studio/canvas/DragDrop.h"
+#include "libkinetstudio/facade/DragDropHandler.h"
 
 #include <QString>
 #include <QWidget>
