@@ -1,8 +1,8 @@
 # Shared build rules of the Tornquil libraries.
 #
 # tq_library(<name> [LEGACY_GL] [LINKS <targets...>])
-#   A shared library from every source below the calling folder except its tests/ and tools/
-#   folders (a library's command-line tools are programs of their own).
+#   A shared library from every source below the calling folder except its tests/ and cli/
+#   folders (cli/ holds a library's command-line programs, built by their own CMakeLists.txt).
 #   Headers are included relative to the repository root ("libcommon/presets/ProjectPreset.h"),
 #   generated ones the same way from the build's generated/ folder.
 #   LEGACY_GL silences the deprecation warnings of Qt's legacy OpenGL classes, which these
@@ -23,7 +23,7 @@ function(tq_library name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/tests/")
-  list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/tools/")
+  list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/cli/")
   add_library(${name} SHARED ${srcs})
   # generated/: headers the build writes (the version header of libcommon/module).
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)

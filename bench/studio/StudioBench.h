@@ -6,7 +6,7 @@
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/tests/StudioDocument.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 #include <QFont>
 #include <QTemporaryDir>

@@ -12,7 +12,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 #include "StudioBench.h"
 

@@ -14,7 +14,7 @@
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/shapes/TextShape.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/path/PathToolSelection.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"

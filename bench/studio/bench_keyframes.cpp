@@ -11,7 +11,7 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
 #include "StudioBench.h"

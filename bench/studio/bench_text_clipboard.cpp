@@ -14,7 +14,7 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/shapes/TextShape.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/text/TextTool.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "StudioBench.h"

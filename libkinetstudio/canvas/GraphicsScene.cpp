@@ -11,6 +11,7 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/tools/snapping/ObjectGuides.h"
+#include "libkinetstudio/values/CanvasSize.h"
 
 #include <QDebug>
 #include <QGraphicsSceneMouseEvent>
@@ -19,8 +20,6 @@
 namespace KStudio {
 
 namespace {
-
-QSize g_canvasSize(-1, -1);
 
 constexpr int PositionChannel = 305;
 
@@ -51,7 +50,7 @@ bool isObjectTool(int tool)
 GraphicsScene::GraphicsScene(SceneManager* manager, QObject* parent) : QGraphicsScene(parent), m_manager(manager)
 {
     setItemIndexMethod(QGraphicsScene::NoIndex);
-    setFrameSize(g_canvasSize);
+    setFrameSize(CanvasSize::shared());
     m_selectionLink = connect(this, &QGraphicsScene::selectionChanged, this, &GraphicsScene::selectionChanged);
 }
 
@@ -69,32 +68,35 @@ void GraphicsScene::setFrameSize(const QSize& size)
 
 QSize& GraphicsScene::canvasSize()
 {
-    return g_canvasSize;
+    return CanvasSize::shared();
 }
 
 void GraphicsScene::setCanvasSize(const QSize& size)
 {
-    g_canvasSize = size;
+    CanvasSize::shared() = size;
 }
 
 bool GraphicsScene::isCanvasSizeValid()
 {
-    return g_canvasSize.width() > 0 && g_canvasSize.height() > 0;
+    const QSize& size = CanvasSize::shared();
+    return size.width() > 0 && size.height() > 0;
 }
 
 QRect GraphicsScene::canvasRect()
 {
-    return QRect(0, 0, g_canvasSize.width(), g_canvasSize.height());
+    return QRect(QPoint(0, 0), CanvasSize::shared());
 }
 
 QMatrix GraphicsScene::saveForMatrix()
 {
-    return QMatrix(1.0 / g_canvasSize.width(), 0, 0, 1.0 / g_canvasSize.height(), 0, 0);
+    const QSize& size = CanvasSize::shared();
+    return QMatrix(1.0 / size.width(), 0, 0, 1.0 / size.height(), 0, 0);
 }
 
 QMatrix GraphicsScene::loadForMatrix()
 {
-    return QMatrix(double(g_canvasSize.width()), 0, 0, double(g_canvasSize.height()), 0, 0);
+    const QSize& size = CanvasSize::shared();
+    return QMatrix(double(size.width()), 0, 0, double(size.height()), 0, 0);
 }
 
 Guide& GraphicsScene::lastSnapGuide()
@@ -305,7 +307,7 @@ void GraphicsScene::snapSelection()
         if (objectGuides.contains(guide))
             guide.indicatorRect = after;
         else if (defaultGuides.contains(guide))
-            guide.indicatorRect = QRectF(0, 0, g_canvasSize.width(), g_canvasSize.height());
+            guide.indicatorRect = QRectF(QPointF(0, 0), QSizeF(CanvasSize::shared()));
     }
     manager->setContainGuides(shown);
 }

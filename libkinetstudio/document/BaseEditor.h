@@ -2,8 +2,8 @@
 // The base of every scene object: its properties from the kind's definitions with the common
 // ones bound to setters, its factory, its parent and ordered children, and its canvas item.
 
+#include "libkinetstudio/canvas/TrackerItem.h"
 #include "libkinetstudio/document/BaseLayer.h"
-#include "libkinetstudio/document/TrackerItem.h"
 #include "libkinetstudio/model/ParentProperty.h"
 #include "libkinetstudio/model/Property.h"
 #include "libkinetstudio/model/PropertySet.h"

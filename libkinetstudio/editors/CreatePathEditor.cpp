@@ -8,7 +8,7 @@
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/path/PathToolHandle.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
 #include "libkinetstudio/undo/UndoManager.h"

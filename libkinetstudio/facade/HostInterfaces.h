@@ -4,8 +4,9 @@
 class LibEffect;
 class TextureManager;
 
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
+#include "libkinetstudio/shapes/TextDefaults.h"
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/values/Guide.h"
 #include "libkinetstudio/values/StrokeStyle.h"
@@ -30,9 +31,10 @@ struct StudioContents {
     QString stylesPath;
 };
 
-class ISystemManager {
+// Its default font, fill and stroke (TextDefaults) are what new text characters take.
+class ISystemManager : public KStudio::TextDefaults {
 public:
-    virtual ~ISystemManager() = default;
+    ~ISystemManager() override = default;
     // The property panel shows the object (a scene's selection object stands for several); null
     // shows nothing.
     virtual void presentPropertiesView(KStudio::BaseEditor* object) = 0;
@@ -41,10 +43,10 @@ public:
     // The effect library and frame-buffer sets of the studio's own canvas (edit mode).
     virtual LibEffect* libEffect() { return nullptr; }
     virtual TextureManager* textureManager() { return nullptr; }
-    virtual QFont defaultFont() = 0;
+    QFont defaultFont() override = 0;
     // The fill and stroke pages' current styles, given to new text characters.
-    virtual KStudio::FillStyle defaultFill() { return KStudio::FillStyle(1, QColor(85, 170, 255, 255)); }
-    virtual KStudio::StrokeStyle defaultStroke() { return KStudio::StrokeStyle(0); }
+    KStudio::FillStyle defaultFill() override { return KStudio::FillStyle(1, QColor(85, 170, 255, 255)); }
+    KStudio::StrokeStyle defaultStroke() override { return KStudio::StrokeStyle(0); }
     virtual void canvasChange(int, int) {}
     // The modifiers of the last key press were exactly Alt.
     virtual bool isAltModifier() = 0;

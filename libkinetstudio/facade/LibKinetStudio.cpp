@@ -1,23 +1,8 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 
 #include "libcommon/module/LibCommon.h"
-#include "libkinetstudio/clipboard/ClipboardManager.h"
-#include "libkinetstudio/events/EventManager.h"
-#include "libkinetstudio/undo/UndoManager.h"
 
-LibKinetStudio::LibKinetStudio()
-{
-    m_events = std::make_unique<KStudio::EventManager>();
-    m_undo = std::make_unique<KStudio::UndoManager>();
-    m_clipboard = std::make_unique<KStudio::ClipboardManager>();
-}
-
-LibKinetStudio::~LibKinetStudio()
-{
-    m_clipboard.reset();
-    m_undo.reset();
-    m_events.reset();
-}
+// The constructor and destructor are in LibKinetStudioParts.cpp at the library's root.
 
 QString LibKinetStudio::moduleVersion()
 {

@@ -2,6 +2,8 @@
 // The studio library's entry: the open document and the host's interfaces, reached by library
 // code through the one instance. Creating it creates the event bus, the undo history and the
 // clipboard; deleting it deletes them in reverse order. It owns no document and no host object.
+// Its construction is in LibKinetStudioParts.cpp at the library's root, above the folders of what
+// it creates.
 //
 // One instance (Singleton), owned by the host's studio window. Thread: the user-interface thread.
 

@@ -1,7 +1,7 @@
 #include "libkinetstudio/media/EngineSourceEditor.h"
 
 #include "libkinetstudio/editors/SceneEditor.h"
-#include "libkinetstudio/media/MediaRecords.h"
+#include "libkinetstudio/values/MediaRecords.h"
 
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libcommon/gl/GLWrappers.h"

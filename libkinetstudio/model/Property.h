@@ -3,7 +3,7 @@
 // setter of the owning object that may refuse a value, and a change signal.
 
 #include "libkinetstudio/model/PropertyBase.h"
-#include "libkinetstudio/model/PropertyEquality.h"
+#include "libkinetstudio/values/PropertyEquality.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "libkinetstudio/shapes/BaseShape.h"
 
 #include "libkinetstudio/shapes/ShapeStrokeModel.h"
-#include "libkinetstudio/tools/snapping/SnapData.h"
+#include "libkinetstudio/shapes/SnapData.h"
 
 namespace KStudio {
 

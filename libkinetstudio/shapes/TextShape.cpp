@@ -1,9 +1,8 @@
 #include "libkinetstudio/shapes/TextShape.h"
 
-#include "libkinetstudio/facade/HostInterfaces.h"
-#include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/shapes/ITextShapeNotify.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/shapes/TextDefaults.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -90,9 +89,8 @@ QFont TextShape::fontAt(int position) const
 
 QFont TextShape::defaultFont() const
 {
-    LibKinetStudio* library = LibKinetStudio::instance();
-    if (library && library->systemManager())
-        return library->systemManager()->defaultFont();
+    if (TextDefaults* defaults = TextDefaults::current())
+        return defaults->defaultFont();
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(100);
     return font;
@@ -100,17 +98,15 @@ QFont TextShape::defaultFont() const
 
 FillStyle TextShape::fill() const
 {
-    LibKinetStudio* library = LibKinetStudio::instance();
-    if (library && library->systemManager())
-        return library->systemManager()->defaultFill();
+    if (TextDefaults* defaults = TextDefaults::current())
+        return defaults->defaultFill();
     return FillStyle(1, QColor(85, 170, 255, 255));
 }
 
 StrokeStyle TextShape::stroke() const
 {
-    LibKinetStudio* library = LibKinetStudio::instance();
-    if (library && library->systemManager())
-        return library->systemManager()->defaultStroke();
+    if (TextDefaults* defaults = TextDefaults::current())
+        return defaults->defaultStroke();
     return StrokeStyle(0);
 }
 

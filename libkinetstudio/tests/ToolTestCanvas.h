@@ -12,7 +12,7 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/shapes/BaseShape.h"
 #include "libkinetstudio/shapes/PathShape.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 #include <QCursor>
 #include <QDebug>

@@ -2,9 +2,9 @@
 
 #include "ToolTestCanvas.h"
 
-#include "libkinetstudio/tools/canvas/GuidesData.h"
-#include "libkinetstudio/tools/canvas/Unit.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
+#include "libkinetstudio/canvas/view/Unit.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "testsupport/LogCapture.h"
 
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/shapes/RectangleShape.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
-#include "libkinetstudio/tools/canvas/GuidesData.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/snapping/ObjectGuides.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"

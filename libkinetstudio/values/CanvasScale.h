@@ -3,8 +3,9 @@
 // shared canvas size, lengths divided and multiplied by its width. While the canvas size is not
 // positive (before the host sets it) a dimension counts as 1, so nothing becomes inf or nan.
 
-#include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/values/CanvasSize.h"
 
+#include <QMatrix>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -13,13 +14,13 @@ namespace KStudio::CanvasScale {
 
 inline double width()
 {
-    const int w = GraphicsScene::canvasSize().width();
+    const int w = CanvasSize::shared().width();
     return w > 0 ? w : 1.0;
 }
 
 inline double height()
 {
-    const int h = GraphicsScene::canvasSize().height();
+    const int h = CanvasSize::shared().height();
     return h > 0 ? h : 1.0;
 }
 

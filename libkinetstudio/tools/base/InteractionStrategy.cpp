@@ -1,7 +1,7 @@
 #include "libkinetstudio/tools/base/InteractionStrategy.h"
 
 #include "libkinetstudio/tools/base/ToolBase.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 
 #include "libkinetstudio/tools/base/PointerEvent.h"
 #include "libkinetstudio/tools/base/ToolSelection.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

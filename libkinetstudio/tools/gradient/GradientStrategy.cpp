@@ -1,7 +1,7 @@
 #include "libkinetstudio/tools/gradient/GradientStrategy.h"
 
 #include "libkinetstudio/shapes/BaseShape.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/gradient/ColorStyle.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "libkinetstudio/shapes/BaseShape.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/gradient/ColorStyle.h"
 
 #include <QBitmap>

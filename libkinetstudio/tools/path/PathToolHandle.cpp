@@ -3,7 +3,7 @@
 #include "libkinetstudio/shapes/ParameterShape.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 #include "libkinetstudio/tools/path/PathStrategies.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/path/PathToolSelection.h"

@@ -2,7 +2,7 @@
 
 #include "libkinetstudio/shapes/ParameterShape.h"
 #include "libkinetstudio/shapes/PathShape.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/snapping/SnapProxy.h"
 #include "libkinetstudio/tools/snapping/SnapStrategy.h"
 
@@ -12,6 +12,17 @@
 #include <limits>
 
 namespace KStudio {
+
+namespace {
+// Every canvas base gets its snap guide from here.
+const bool g_snapGuideMakerSet = [] {
+    CanvasBase::SnapGuideMaker maker;
+    maker.make = [](CanvasBase* canvas) { return new SnapGuide(canvas); };
+    maker.destroy = [](SnapGuide* guide) { delete guide; };
+    CanvasBase::setSnapGuideMaker(maker);
+    return true;
+}();
+} // namespace
 
 struct SnapGuide::Private {
     CanvasBase* canvas = nullptr;

@@ -2,10 +2,10 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/shapes/PathShape.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/path/PathToolHandle.h"
-#include "libkinetstudio/tools/snapping/SnapData.h"
+#include "libkinetstudio/shapes/SnapData.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
 
 namespace KStudio {

@@ -6,9 +6,9 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
-#include "libkinetstudio/tools/canvas/GuidesData.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 #include "libkinetstudio/tools/snapping/ObjectGuides.h"
 #include "libkinetstudio/tools/snapping/SnapProxy.h"
 

@@ -5,7 +5,7 @@
 #include "libkinetstudio/shapes/PostscriptPaintDevice.h"
 #include "libkinetstudio/shapes/TextShape.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 
 #include <QDebug>
 #include <QFontMetrics>

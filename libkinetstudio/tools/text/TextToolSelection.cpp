@@ -6,7 +6,7 @@
 #include "libkinetstudio/shapes/PostscriptPaintDevice.h"
 #include "libkinetstudio/shapes/TextShape.h"
 #include "libkinetstudio/tools/base/ToolBase.h"
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 
 #include <QDebug>
 #include <QFontMetricsF>

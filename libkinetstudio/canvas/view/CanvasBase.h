@@ -66,6 +66,14 @@ public:
 
     SnapGuide* snapGuide() const;
 
+    // How each canvas gets its snap guide, which lives with the snapping above the canvas base:
+    // the snapping registers its maker when the library loads.
+    struct SnapGuideMaker {
+        SnapGuide* (*make)(CanvasBase* canvas) = nullptr;
+        void (*destroy)(SnapGuide* guide) = nullptr;
+    };
+    static void setSnapGuideMaker(const SnapGuideMaker& maker);
+
 private:
     struct Private;
     Private* d;

@@ -1,6 +1,6 @@
-#include "libkinetstudio/tools/canvas/GuidesData.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
 
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 #include <QPainter>
 #include <QRectF>

@@ -1,6 +1,6 @@
-#include "libkinetstudio/model/PropertyEquality.h"
+#include "libkinetstudio/values/PropertyEquality.h"
 
-#include "libkinetstudio/media/MediaRecords.h"
+#include "libkinetstudio/values/MediaRecords.h"
 
 namespace KStudio {
 

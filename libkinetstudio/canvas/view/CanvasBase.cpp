@@ -1,10 +1,13 @@
-#include "libkinetstudio/tools/canvas/CanvasBase.h"
+#include "libkinetstudio/canvas/view/CanvasBase.h"
 
-#include "libkinetstudio/tools/canvas/GuidesData.h"
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
-#include "libkinetstudio/tools/snapping/SnapGuide.h"
+#include "libkinetstudio/canvas/view/GuidesData.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 namespace KStudio {
+
+namespace {
+CanvasBase::SnapGuideMaker g_snapGuideMaker;
+} // namespace
 
 struct CanvasBase::Private {
     GuidesData* guides = nullptr;
@@ -17,12 +20,14 @@ struct CanvasBase::Private {
 CanvasBase::CanvasBase() : d(new Private)
 {
     d->guides = new GuidesData;
-    d->snapGuide = new SnapGuide(this);
+    if (g_snapGuideMaker.make)
+        d->snapGuide = g_snapGuideMaker.make(this);
 }
 
 CanvasBase::~CanvasBase()
 {
-    delete d->snapGuide;
+    if (d->snapGuide && g_snapGuideMaker.destroy)
+        g_snapGuideMaker.destroy(d->snapGuide);
     delete d->guides;
     delete d;
 }
@@ -77,6 +82,11 @@ QList<int>& CanvasBase::removedSubpaths()
 SnapGuide* CanvasBase::snapGuide() const
 {
     return d->snapGuide;
+}
+
+void CanvasBase::setSnapGuideMaker(const SnapGuideMaker& maker)
+{
+    g_snapGuideMaker = maker;
 }
 
 } // namespace KStudio

@@ -1,4 +1,4 @@
-#include "libkinetstudio/tools/canvas/ViewConverter.h"
+#include "libkinetstudio/canvas/view/ViewConverter.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "libkinetstudio/media/MediaRecords.h"
+#include "libkinetstudio/values/MediaRecords.h"
 
 #include <tuple>
 

@@ -1,4 +1,4 @@
-#include "libkinetstudio/tools/canvas/Unit.h"
+#include "libkinetstudio/canvas/view/Unit.h"
 
 #include <QDebug>
 
