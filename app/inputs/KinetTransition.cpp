@@ -199,13 +199,15 @@ void KinetTransition::stop()
     SceneManager* document = sceneManager();
     if (!document)
         return;
-    // Every clip paused and rewound, ready for the next take.
+    // Every clip paused and rewound, ready for the next take. The rewind is a seek by time: a
+    // frame-accurate seek still running when the next take starts the clip would leave it
+    // paused on its first picture.
     for (SceneEditor* each : document->sceneList())
         for (BaseLayer* layer : each->displayChildren())
             if (auto* object = dynamic_cast<BaseEditor*>(layer))
                 if (Media* media = object->media()) {
                     media->pause();
-                    media->setSeekFrame(0, true, true);
+                    media->setSeekTime(0.0);
                 }
 }
 

@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -137,11 +138,18 @@ protected:
         }
     }
 
-    // Opens a blank project at the frame rate with the window shown.
-    void open(double rate = 25.0)
+    // Opens a blank project at the frame rate with the window shown; meContents lists the
+    // packages of the M/E 1 browser.
+    void open(double rate = 25.0, const QStringList& meContents = {})
     {
         ModelData defaults(nullptr);
         QJsonObject document = defaults.defaultJson();
+        if (!meContents.isEmpty()) {
+            QJsonArray entries;
+            for (const QString& path : meContents)
+                entries.append(QJsonObject{{path, 0}});
+            document.insert("MEDIA", QJsonObject{{"M/E 1", entries}});
+        }
         document.insert("APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"},
                                                    {"RESOLUTION", QString("%1x%2").arg(kW).arg(kH)},
                                                    {"FRAMERATE", QString::number(rate)}});

@@ -5,6 +5,8 @@
 // is drawn once until asked again.
 #include "app/tests/SceneProgramFixture.h"
 #include "app/tests/QuadrantClip.h"
+#include "app/media/GfxListWidget.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -14,6 +16,7 @@
 #include "libkinetstudio/values/FillStyle.h"
 
 #include <QJsonArray>
+#include <QTabWidget>
 #include <QJsonDocument>
 
 using namespace scenetest;
@@ -250,4 +253,40 @@ TEST_F(SceneSourceTest, ASlotShownByTwoShapesAddsItsSoundOnce)
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(apptest::waitUntil([&] { return scene->mixedSources() == 2; }, 5000))
         << "mixed " << scene->mixedSources() << " sources";
+}
+
+TEST_F(SceneSourceTest, APackageChosenInTheMe1BrowserAndTakenToProgramIsInTheRecording)
+{
+    // A green box in the bottom right quarter, made before the project opens.
+    const QString path = folder.filePath("corner.ksprj");
+    QString err;
+    ASSERT_TRUE(editScript("new\nset @Root internalMode 1\ncreate RectangleShape - Box {" + placed(kW / 2, kH / 2, kW / 2, kH / 2) +
+                               ", " + flat("#ff00ff00") + "}\nsave " + path + "\n",
+                           &err))
+        << qPrintable(err);
+    open(25.0, {path});
+    GfxListWidget* browser = window->gfxListWidget(0);
+    ASSERT_NE(browser, nullptr);
+    for (QWidget* w = browser; w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(browser))
+                    tabs->setCurrentIndex(i);
+    ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
+    QListWidget* contents = browser->listWidget();
+    ASSERT_EQ(contents->count(), 1);
+    QTest::mouseClick(contents->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      contents->visualItemRect(contents->item(0)).center());
+    ASSERT_NE(dynamic_cast<Kinet*>(slot(LayoutType::Me, 0)->media()), nullptr) << "the package plays in M/E 1";
+    toProgram("M/E 1");
+    auto greenCorner = [](const QImage& p) {
+        return near(average(p, QRect(p.width() * 5 / 8, p.height() * 5 / 8, p.width() / 4, p.height() / 4)), 0, 255, 0) &&
+               average(p, QRect(p.width() / 8, p.height() / 8, p.width() / 4, p.height() / 4)).green() < 80;
+    };
+    EXPECT_TRUE(programShows(greenCorner));
+    const QString recorded = record([] { QTest::qWait(1500); });
+    ASSERT_FALSE(recorded.isEmpty());
+    const QImage frame = recordedFrame(recorded, 0.5);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(greenCorner(frame)) << qPrintable(text(average(frame, QRect(200, 112, 80, 45))));
 }

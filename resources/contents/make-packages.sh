@@ -36,8 +36,8 @@ new
 set @Root sceneType 1
 set @Scene duration $FRAMES
 set @Scene endSceneFrame $LAST
-create RectangleShape - A {$full, $(flat '#ff1f4e79')}
-create RectangleShape - B {$full, $(flat '#ffe07b00')}
+create RectangleShape - A {$full, $(flat '#ff1f4e79'), "endFrame": $LAST}
+create RectangleShape - B {$full, $(flat '#ffe07b00'), "endFrame": $LAST}
 EOF
     case $move in
     fade) from='opacity 0' to='opacity 100' channel=Opacity ;;
@@ -51,7 +51,8 @@ EOF
         half=$((FRAMES / 2))
         printf 'frame %s\nset @B opacity 0\nkey @B Opacity\nframe %s\nset @B opacity 100\nkey @B Opacity\n' \
             $((half - 1)) $half
-        printf 'create Clip - STINGER {%s, "finishAction": 1, "mediaPreset": {"mediaInfo": {"kind": 64}}}\n' "$full"
+        printf 'create Clip - STINGER {%s, "endFrame": %s, "finishAction": 1, "mediaPreset": {"mediaInfo": {"kind": 64}}}\n' \
+            "$full" $LAST
     else
         printf 'frame 0\nset @B %s\nkey @B %s\nframe %s\nset @B %s\nkey @B %s\n' "$from" $channel $LAST "$to" $channel
     fi
