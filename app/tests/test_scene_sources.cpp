@@ -5,6 +5,7 @@
 // is drawn once until asked again.
 #include "app/tests/SceneProgramFixture.h"
 #include "app/tests/QuadrantClip.h"
+#include "app/inputs/SceneLoadFailures.h"
 #include "app/media/GfxListWidget.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
@@ -15,6 +16,7 @@
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 #include "libkinetstudio/values/FillStyle.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QTabWidget>
 #include <QJsonDocument>
@@ -289,4 +291,42 @@ TEST_F(SceneSourceTest, APackageChosenInTheMe1BrowserAndTakenToProgramIsInTheRec
     const QImage frame = recordedFrame(recorded, 0.5);
     ASSERT_FALSE(frame.isNull());
     EXPECT_TRUE(greenCorner(frame)) << qPrintable(text(average(frame, QRect(200, 112, 80, 45))));
+}
+
+// A project load tells the scenes it could not open in one box once it is done; outside a load
+// each is told at once.
+TEST_F(SceneSourceTest, ScenesThatCannotBeOpenedAreToldOnceAfterALoad)
+{
+    open(25.0);
+    struct Told {
+        QString title, text;
+        QStringList files;
+    };
+    std::vector<Told> told;
+    SceneLoadFailures::setTeller([&](const QString& title, const QString& text, const QStringList& files) {
+        told.push_back({title, text, files});
+    });
+    const QString gone1 = folder.filePath("gone1.ksprj"), gone2 = folder.filePath("gone2.ksprj");
+    {
+        SceneLoadFailures::Batch load;
+        EXPECT_EQ(sceneInSlot(0, gone1), nullptr);
+        EXPECT_EQ(sceneInSlot(1, gone2), nullptr);
+        EXPECT_EQ(sceneInSlot(1, gone2), nullptr);
+        EXPECT_TRUE(told.empty()) << "nothing stops the load";
+        EXPECT_EQ(SceneLoadFailures::pending(), (QStringList{gone1, gone2}));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].title, "error");
+    EXPECT_EQ(told[0].text, "Cannot open to title");
+    EXPECT_EQ(told[0].files, (QStringList{gone1, gone2}));
+    EXPECT_EQ(sceneInSlot(0, gone1), nullptr);
+    ASSERT_EQ(told.size(), 2u) << "outside a load: at once";
+    EXPECT_EQ(told[1].files, QStringList{gone1});
+    // A file that opens but holds no scene is no failure to open.
+    QFile garbage(folder.filePath("garbage.ksprj"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly) && garbage.write("not a scene") > 0);
+    garbage.close();
+    EXPECT_EQ(sceneInSlot(0, garbage.fileName()), nullptr);
+    EXPECT_EQ(told.size(), 2u);
+    SceneLoadFailures::setTeller(nullptr);
 }

@@ -4,6 +4,7 @@
 // mix; a stinger's clip shows over a take as long as the clip, twice, and is paused after each;
 // "A" and "B" follow the bus's sources.
 #include "app/inputs/KinetTransition.h"
+#include "app/switcher/DskWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
 #include "app/switcher/TransitionItems.h"
@@ -21,6 +22,10 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace scenetest;
 using namespace KStudio;
@@ -245,4 +250,84 @@ TEST_F(SceneTransitionTest, AStingerShowsItsClipOverATakeOfTheClipsLengthAndPaus
     }
     EXPECT_TRUE(programShows([](const QImage& p) { return near(topLeft(p), 255, 0, 0); })) << "CLIP 1 back on program";
     engine->transition(0)->setTransition(nullptr);
+}
+
+// Sources changed and T-bar moves come from the user-interface thread while the frame loop draws
+// the scene under the canvas-change mutex: they wait for it.
+TEST_F(SceneTransitionTest, UserInterfaceChangesWaitForTheFrameBeingDrawn)
+{
+    open(25.0);
+    std::unique_ptr<ITransition> owned(TransitionItems::createTransition(":/resources/contents/transitions/Fade.ksprj"));
+    auto* fade = dynamic_cast<KinetTransition*>(owned.get());
+    ASSERT_NE(fade, nullptr);
+    MediaGroup* source = slot(LayoutType::Clip, 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"setVirtualTexture", [&] { fade->setVirtualTexture(0, source); }},
+        {"seeking", [&] { fade->seeking(0.4, 50); }},
+        {"resetFrame", [&] { fade->resetFrame(); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        std::atomic<bool> held{false}, release{false}, done{false};
+        std::thread frame([&] {
+            QMutexLocker lock(engine->canvasChangeMutex());
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::thread change([&] {
+            operation();
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(done.load()) << "changed the scene while a frame was drawn";
+        release = true;
+        frame.join();
+        change.join();
+        EXPECT_TRUE(done.load());
+    }
+    EXPECT_EQ(fade->currentFrame(), fade->startFrame());
+}
+
+// A keyer takes its key off air by playing its transition backwards.
+TEST_F(SceneTransitionTest, AKeyerTakesItsKeyOffByPlayingTheTransitionInReverse)
+{
+    startClips();
+    // The key in M/E 1 (the keyer's default source): a green box in the bottom right quarter.
+    const QString box = package("key", "create RectangleShape - Box {" + placed(kW / 2, kH / 2, kW / 2, kH / 2) + ", " +
+                                           flat("#ff00ff00") + "}");
+    ASSERT_NE(sceneInSlot(0, box), nullptr);
+    auto corner = [](const QImage& p) {
+        return average(p, QRect(p.width() * 5 / 8, p.height() * 5 / 8, p.width() / 4, p.height() / 4));
+    };
+    value(CommandType::DskTake, LayoutType::Dsk, 0)->setValue(true);
+    ASSERT_TRUE(programShows([&](const QImage& p) { return near(corner(p), 0, 255, 0); })) << "the key on air";
+
+    TransitionWidget* panel = window->videoMixerWidget()->dskWidgets().value(0) ? window->videoMixerWidget()->dskWidgets().value(0)->ui.dskTransitionList : nullptr;
+    ASSERT_NE(panel, nullptr);
+    panel->currentRowChange(0);
+    auto* fade = dynamic_cast<KinetTransition*>(TransitionItems::transitionOf(panel->currentItem()));
+    ASSERT_NE(fade, nullptr);
+    ASSERT_EQ(engine->transition(1)->transition(), fade);
+    value(CommandType::DskDuration, LayoutType::Dsk, 0)->setValue(20);
+    value(CommandType::DskAuto, LayoutType::Dsk, 0)->setValue(true);
+    ASSERT_TRUE(apptest::waitUntil([&] { return fade->playState() == ITransition::Playing; }, 3000));
+    EXPECT_TRUE(fade->reverse());
+    std::vector<int> frames;
+    bool faded = false;
+    while (fade->playState() == ITransition::Playing && frames.size() < 200) {
+        frames.push_back(fade->currentFrame());
+        const QColor c = corner(program());
+        // Green going, the quadrants' white coming back: a mix of both.
+        faded = faded || (c.green() > 150 && c.red() > 70 && c.red() < 190);
+        QTest::qWait(50);
+    }
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(frames.rbegin(), frames.rend())) << "the frames count down";
+    EXPECT_GT(frames.front(), frames.back());
+    EXPECT_TRUE(faded) << "the key fades out";
+    EXPECT_TRUE(programShows([&](const QImage& p) { return near(corner(p), 255, 255, 255); })) << "CLIP 1 alone again";
+    EXPECT_EQ(engine->transition(1)->programMedia(), nullptr);
 }
