@@ -253,7 +253,8 @@ QList<Shortcut*> HotkeyManager::createOutput()
     using namespace CommandType;
     const int Y = LayoutType::System;
     QList<Shortcut*> rows;
-    rows << toggleRow(QT_TR_NOOP("Streaming:"), 0, QKeySequence("Ctrl+S"), Streaming, Y, 0);
+    // Going live is never on a key a common command uses (Ctrl+S saves, as everywhere).
+    rows << toggleRow(QT_TR_NOOP("Streaming:"), 0, QKeySequence("Ctrl+Alt+S"), Streaming, Y, 0);
     rows << toggleRow(QT_TR_NOOP("Recording:"), 0, QKeySequence("Ctrl+R"), Recording, Y, 0);
     rows << toggleRow(QT_TR_NOOP("DOR Adadoz:"), 0, QKeySequence("Ctrl+I"), IsoCorder, Y, 0);
     rows << toggleRow(QT_TR_NOOP("Playout:"), 0, QKeySequence("Ctrl+P"), Playout, Y, 0);
@@ -278,7 +279,15 @@ void HotkeyManager::loadSetting()
         const auto member = keys.constFind(row->name());
         if (member == keys.constEnd() || member->isNull())
             continue;
-        row->setKey(QKeySequence(member->toString(), QKeySequence::PortableText));
+        const QKeySequence key(member->toString(), QKeySequence::PortableText);
+        // The window's own commands keep their keys (a file from an earlier version may hold
+        // Ctrl+S for a row): such a row keeps its default, every other stored key is kept.
+        if (reservedKeys.contains(key) && !key.isEmpty()) {
+            qInfo().noquote() << "hotkey" << row->name() << "keeps" << row->defaultKey().toString()
+                              << ": its stored key" << key.toString() << "belongs to a window command";
+            continue;
+        }
+        row->setKey(key);
     }
 }
 

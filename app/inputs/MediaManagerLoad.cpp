@@ -203,7 +203,8 @@ void MediaManager::loadCamera(int index, const QJsonObject& entry)
         info->live = true;
     } else if (type == QLatin1String("DISPLAY_CAPTURE")) {
         info->kind = EnumType::MediaDisplayCapture;
-        SourcePath::set(fresh, text("URL"));
+        // A display's name as earlier versions stored it began with a space.
+        SourcePath::set(fresh, text("URL").trimmed());
         info->width = number("WIDTH");
         info->height = number("HEIGHT");
         fresh.screenCaptureInfo()->screenId = text("SCREEN_ID");

@@ -1,6 +1,6 @@
 #include "app/media/ClockItem.h"
 
-#include "libkinetstudio/editors/LiveLayers.h"
+#include "libkinetstudio/media/LiveLayers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

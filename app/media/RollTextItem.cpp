@@ -9,7 +9,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/osc/QOSCSender.h"
 #include "libkinetengine/sources/Media.h"
-#include "libkinetstudio/editors/LiveLayers.h"
+#include "libkinetstudio/media/LiveLayers.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "app/control/Model.h"
 #include "app/media/SlotChoices.h"
-#include "libkinetstudio/editors/LiveLayers.h"
+#include "libkinetstudio/media/LiveLayers.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/media/TextItem.h"
 
-#include "libkinetstudio/editors/LiveLayers.h"
+#include "libkinetstudio/media/LiveLayers.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <QPainter>
 
 #include <algorithm>
@@ -312,12 +313,20 @@ void NormalItem::mousePressEvent(QMouseEvent* event)
     const bool inside = m_previewRect.contains(pos);
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) && inside && isSource()) {
         MediaGroup* group = slot();
-        GLTexture* texture = group ? group->texture() : nullptr;
-        if (group && texture && texture->textureFbo()) {
+        QSize textureSize;
+        {
+            // The slot's source and its texture are swapped and deleted under this mutex.
+            KinetEngine* engine = KinetEngine::instance();
+            QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
+            GLTexture* texture = group ? group->texture() : nullptr;
+            if (texture && texture->textureFbo())
+                textureSize = texture->textureFbo()->size();
+        }
+        if (group && textureSize.isValid()) {
             const QRect& crop = group->crop();
             if (crop.left() > 0 || crop.top() > 0 || crop.right() > 0 || crop.bottom() > 0) {
                 m_panning = true;
-                m_panTexture = texture->textureFbo()->size();
+                m_panTexture = textureSize;
                 m_panPoint = pos;
                 return;
             }

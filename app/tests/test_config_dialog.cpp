@@ -138,6 +138,64 @@ QPoint viewportPoint(PreviewWidget* preview, const QPointF& sourcePixel)
 
 } // namespace
 
+TEST_F(ConfigDialogTest, AnEffectsEyeShowsItsStateAndAValueDraggedOnAnOffEffectSwitchesItOn)
+{
+    ASSERT_TRUE(clipInSlot(0, 10.0));
+    ModelManager::instance()->variant(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0)->setValue(QString("CLIP 1"));
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000));
+    const double plainLevel = meanLevel(programPicture(view));
+    ASSERT_GT(plainLevel, 0.0);
+
+    // The dialog as the window opens it (the effects are stored when it closes).
+    bool ran = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        ran = true;
+        auto finish = qScopeGuard([&] { modal->close(); });
+        ASSERT_EQ(modal, dialog);
+        EffectWidget* effects = dialog->form()->mediaConfig->form()->effectWidget;
+        ASSERT_EQ(effects->editors().size(), 3);
+        Collapsible* brightness = effects->editors().first();
+        ASSERT_EQ(brightness->model()->effectName(), "BrightnessContrast");
+        EXPECT_FALSE(brightness->model()->isEnabled()) << "a new source's effects start off";
+        QToolButton* eye = brightness->form().enabledBtn;
+        const QSize size(16, 16);
+        const QImage open = QIcon(":/resources/appicons/eye.png").pixmap(size).toImage();
+        const QImage crossed = QIcon(":/resources/appicons/invisible.png").pixmap(size).toImage();
+        ASSERT_NE(open, crossed);
+        const auto shown = [&] { return eye->icon().pixmap(size, QIcon::Normal, eye->isChecked() ? QIcon::On : QIcon::Off).toImage(); };
+        EXPECT_FALSE(eye->isChecked());
+        EXPECT_EQ(shown(), crossed) << "the eye of an effect that is off is crossed out";
+        QTest::mouseClick(eye, Qt::LeftButton);
+        EXPECT_TRUE(brightness->model()->isEnabled());
+        EXPECT_EQ(shown(), open);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        EXPECT_FALSE(brightness->model()->isEnabled());
+        EXPECT_EQ(shown(), crossed);
+
+        // The operator unfolds Brightness and clicks its slider high, the eye untouched.
+        QTest::mouseClick(brightness->form().collapseBtn, Qt::LeftButton);
+        auto* row = qobject_cast<DoublValue*>(brightness->row("Brightness"));
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return row->slider->isVisible() && row->slider->width() > 20; }));
+        QTest::mouseClick(row->slider, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(row->slider->width() * 6 / 10, row->slider->height() / 2));
+        EXPECT_GT(brightness->model()->values().first().value, 10.0);
+        EXPECT_TRUE(brightness->model()->isEnabled()) << "the changed effect is switched on";
+        EXPECT_TRUE(eye->isChecked());
+        EXPECT_EQ(shown(), open);
+        EXPECT_TRUE(waitUntil([&] { return meanLevel(programPicture(view)) > plainLevel * 1.15; }, 10000))
+            << "the program picture is lifted";
+    });
+    window->showConfig(LayoutType::Clip, 0, 0);
+    ASSERT_TRUE(ran);
+    const QJsonObject saved = savedEffects("CLIP 1").value(folder.path() + "/clip0.mp4").toObject();
+    EXPECT_TRUE(saved.value("BrightnessContrast").toObject().value("Enable").toBool()) << "and kept on";
+    EXPECT_FALSE(saved.value("HueSaturation").toObject().value("Enable").toBool()) << "the others stay as they were";
+}
+
 TEST_F(ConfigDialogTest, TheClipTilesGearOpensItsDialogAndTheProgramShowsTheCropBrightnessAndTurn)
 {
     ASSERT_TRUE(clipInSlot(0, 10.0));

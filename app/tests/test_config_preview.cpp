@@ -8,6 +8,7 @@
 #include "app/config/effects/EffectWidget.h"
 #include "app/config/pages/CameraConfig.h"
 #include "app/config/pages/MediaConfig.h"
+#include "app/config/pages/PtzConfig.h"
 #include "app/config/preview/JoyStick.h"
 #include "app/config/preview/PreviewItem.h"
 #include "app/config/preview/PreviewWidget.h"
@@ -17,13 +18,20 @@
 #include "libcamctl/protocols/Visca.h"
 #include "libcamctl/registry/PtzManager.h"
 #include "libeffect/model/EffectModel.h"
+#include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/tests/GeneratedSource.h"
+#include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/values/Slider.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -178,6 +186,92 @@ TEST_F(ConfigDialogTest, CropAndEffectWritesWaitForTheFrameThatHoldsTheCanvas)
     whileHeld([&] { editor->visibleEffect(true); }, [&] { return clip->effectModels().first().isEnabled(); });
 }
 
+namespace {
+
+// A live source that comes up at a new size every other frame, as a network stream does when it
+// connects: each such frame the processing thread deletes the slot's texture and makes a new one.
+class ReconnectingSource : public tqtest::GeneratedSource {
+public:
+    using GeneratedSource::GeneratedSource;
+    bool decodeVideo(const TimeStamp* stamp) override
+    {
+        if ((++m_frames / 2) % 2)
+            fitTexture(kW / 2, kH / 2);
+        return GeneratedSource::decodeVideo(stamp);
+    }
+
+private:
+    int m_frames = 0;
+};
+
+} // namespace
+
+TEST_F(ConfigDialogTest, ALiveSourceConnectingAndDisconnectingWhileThePreviewPaintsFreesNoTextureInUse)
+{
+    engine->registry()->setCreator(EnumType::MediaCapture, [](MediaPreset& p) -> Media* {
+        auto* source = new ReconnectingSource(p);
+        source->setSize(kW, kH);
+        return source;
+    });
+    MediaPreset live(preset);
+    live.mediaInfo()->kind = EnumType::MediaCapture;
+    live.mediaInfo()->live = true;
+    live.videoDevice()->name = "Reconnecting Camera";
+    MediaGroup* cam = slot(LayoutType::Cam, 0);
+    dialog->setLayoutType(LayoutType::Cam, 0, 0);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    PreviewWidget* preview = dialog->form()->graphicsView;
+    PreviewItem* item = preview->previewItem();
+    const auto textured = [&] {
+        QMutexLocker lock(engine->canvasChangeMutex());
+        GLTexture* texture = cam->media() ? cam->texture() : nullptr;
+        return texture && texture->textureFbo();
+    };
+
+    // Connected and disconnected 50 times, the preview painting all along.
+    int connectionsShown = 0;
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, &live)) << "round " << round;
+        item->setMedia(cam);
+        const int before = item->paintedPictures();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000 && item->paintedPictures() < before + 3) {
+            preview->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        connectionsShown += item->paintedPictures() >= before + 3 ? 1 : 0;
+        ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, nullptr));
+        for (int i = 0; i < 3; ++i) {
+            preview->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(connectionsShown, 50) << "every connection reached the preview";
+
+    // The preview reads the texture only while no frame holds the canvas: a paint waits for a
+    // frame that holds it for 200 ms.
+    ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, &live));
+    item->setMedia(cam);
+    ASSERT_TRUE(waitUntil(textured, 10000));
+    std::atomic<bool> held{false};
+    std::thread frame([&] {
+        QMutexLocker lock(engine->canvasChangeMutex());
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    while (!held)
+        std::this_thread::yield();
+    QElapsedTimer clock;
+    clock.start();
+    preview->viewport()->repaint();
+    const qint64 waited = clock.elapsed();
+    frame.join();
+    EXPECT_GE(waited, 120) << "the preview painted while a frame held the canvas";
+    ASSERT_TRUE(media->setMedia(LayoutType::Cam, 0, nullptr));
+}
+
 TEST(ConfigJoyStick, SectorsBeginAbove26DegreesAndTheDistanceStopsAtTheRadius)
 {
     const auto at = [](double degrees) {
@@ -287,6 +381,79 @@ TEST_F(ConfigDialogTest, ThePtzPadDrivesTheCamerasLinkAndStopsOnRelease)
     PtzManager::m_instance->removePtzControl("127.0.0.1");
 }
 
+TEST_F(ConfigDialogTest, OpeningThePtzTabSendsNothingAndOnlyAChosenPresetIsRecalled)
+{
+    QTcpServer camera;
+    ASSERT_TRUE(camera.listen(QHostAddress::LocalHost));
+    PtzSettings settings = PtzManager::defaultSetting();
+    settings.type = PtzSettings::LINK_TCP;
+    settings.portName = "127.0.0.1";
+    settings.port = camera.serverPort();
+    settings.address = 1;
+    settings.currentPreset = 2; // the camera was last sent to preset 3
+    settings.presets.insert(4, "Stage");
+    auto* link = new PtzControl;
+    ASSERT_TRUE(link->openSerialPort(settings));
+    PtzManager::m_instance->addPtzControl(link);
+    ASSERT_TRUE(camera.waitForNewConnection(3000));
+    QTcpSocket* peer = camera.nextPendingConnection();
+    MediaGroup* cam = slot(LayoutType::Cam, 0);
+    cam->setPtzSetting(settings, false);
+    QByteArray got;
+    const auto receivedWithin = [&](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            got += peer->readAll();
+        }
+        return got;
+    };
+
+    // The switcher's PTZ panel makes its first recall one second after the project loaded: that
+    // one is not the tab's.
+    receivedWithin(1200);
+    got.clear();
+
+    // The dialog open on the Input tab; the operator clicks the PTZ tab, twice over.
+    dialog->setLayoutType(LayoutType::Cam, 0, 0);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    TabWidget* tabs = dialog->form()->cameraConfig->form()->tabWidget;
+    Ui_PtzConfig* ptz = dialog->form()->cameraConfig->form()->ptzWidget->form();
+    int ptzTab = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "PTZ")
+            ptzTab = i;
+    ASSERT_GE(ptzTab, 0);
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(ptzTab).center());
+        ASSERT_EQ(tabs->currentIndex(), ptzTab);
+        ASSERT_TRUE(ptz->presetList->isVisible());
+        EXPECT_EQ(ptz->presetList->currentRow(), 2) << "the page marks the current preset";
+        EXPECT_TRUE(receivedWithin(500).isEmpty()) << "opening the tab sent " << got.toHex(' ').constData();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(0).center());
+    }
+    // The same through the dialog opened straight on the PTZ tab of another camera and back.
+    dialog->setLayoutType(LayoutType::Cam, 1, 1);
+    dialog->setLayoutType(LayoutType::Cam, 0, 1);
+    EXPECT_TRUE(receivedWithin(500).isEmpty()) << "opening the tab sent " << got.toHex(' ').constData();
+
+    // The operator's click on preset 5 recalls it (VISCA numbers presets from 0).
+    QListWidgetItem* stage = ptz->presetList->item(4);
+    QTest::mouseClick(ptz->presetList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      ptz->presetList->visualItemRect(stage).center());
+    PtzCommand recall;
+    recall.type = PtzCommand::PRESET_RECALL;
+    recall.address = 1;
+    recall.preset = 4;
+    const QByteArray expected = Visca().command(recall);
+    EXPECT_EQ(receivedWithin(1000).toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(ptz->presetName->text(), "Stage");
+    EXPECT_EQ(cam->ptzSetting().currentPreset, 4);
+    PtzManager::m_instance->removePtzControl("127.0.0.1");
+}
+
 TEST_F(ConfigDialogTest, EffectEditorsEditWholeStepsResetKeepsTheSwitchAndOnlyTheirSlotRebuildsThem)
 {
     // A number from 0.5 to 10.5 is edited in whole steps from 0 to 10.
@@ -303,14 +470,18 @@ TEST_F(ConfigDialogTest, EffectEditorsEditWholeStepsResetKeepsTheSwitchAndOnlyTh
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->list->currentIndex(), -1) << "a current item not in the list shows nothing";
     QSignalSpy changed(&steps, &Collapsible::effectChanged);
+    ASSERT_FALSE(model.isEnabled());
     row->spinBox->setValue(7.0);
     EXPECT_EQ(row->slider->value(), 7);
     EXPECT_EQ(model.values().first().value, 7.0);
-    EXPECT_EQ(changed.count(), 0) << "an effect that is off is stored without a refresh";
-    steps.visibleEffect(true);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(model.isEnabled()) << "a changed value switches an effect that is off on";
+    EXPECT_TRUE(steps.form().enabledBtn->isChecked());
+    EXPECT_GE(changed.count(), 1);
+    steps.visibleEffect(false);
+    EXPECT_FALSE(model.isEnabled());
     row->slider->setValue(9);
     EXPECT_EQ(model.values().first().value, 9.0);
+    EXPECT_TRUE(model.isEnabled());
 
     // On a slot: reset restores the library's values and keeps the switch.
     ASSERT_TRUE(clipInSlot(0, 2.0));
@@ -327,8 +498,8 @@ TEST_F(ConfigDialogTest, EffectEditorsEditWholeStepsResetKeepsTheSwitchAndOnlyTh
     level->spinBox->setValue(30.0);
     EXPECT_EQ(brightness->model()->values().first().value, 30.0);
     for (bool on : {false, true}) {
-        brightness->visibleEffect(on);
         level->spinBox->setValue(30.0 + on);
+        brightness->visibleEffect(on);
         QTest::mouseClick(brightness->form().resetBtn, Qt::LeftButton);
         EXPECT_EQ(brightness->model()->values().first().value, 0.0);
         EXPECT_EQ(level->spinBox->value(), 0);

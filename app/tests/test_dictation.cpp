@@ -9,8 +9,8 @@
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
 #include "libkinetstudio/document/SceneManager.h"
-#include "libkinetstudio/editors/LiveLayers.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/media/LiveLayers.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/MockHttpService.h"
 

@@ -5,6 +5,7 @@
 // file read, written whole or not at all.
 
 #include "app/control/CommandManager.h"
+#include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/hotkeys/HotkeyManager.h"
@@ -19,6 +20,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -222,6 +224,47 @@ TEST_F(HotkeyTest, TheFileChangesOnlyTheRowsItNames)
         hotkeys->loadValues();
         EXPECT_EQ(row("FTB:")->key(), QKeySequence("Ctrl+F")) << broken.constData();
     }
+}
+
+TEST_F(HotkeyTest, CtrlSSavesTheProjectFileAndStartsNoOutput)
+{
+    ModelData defaults(nullptr);
+    QJsonObject document = defaults.defaultJson();
+    document.insert("APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "1280x720"}, {"FRAMERATE", "25"}});
+    manager.setJsonObject(document);
+    const QString path = home.path() + "/show.tqprj";
+    manager.projectLoad(path, *manager.projectPreset(), true);
+    ASSERT_FALSE(QFile::exists(path));
+    EXPECT_EQ(row("Streaming:")->key(), QKeySequence("Ctrl+Alt+S")) << "going live is on a key no common command uses";
+
+    heard.records.clear();
+    ASSERT_TRUE(key("ctrl+s"));
+    EXPECT_TRUE(apptest::waitUntil([&] { return QFile::exists(path); }, 5000)) << "Ctrl+S saves the project";
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(saved.readAll()).object().value("APPLICATION").toObject().value("RESOLUTION").toString(),
+              "1280x720");
+    QTest::qWait(200);
+    EXPECT_TRUE(heard.of(CommandType::Streaming).empty()) << "and starts no output";
+    EXPECT_EQ(value(CommandType::Streaming, LayoutType::System), "0");
+    EXPECT_FALSE(window->form()->streaming->isChecked());
+    EXPECT_FALSE(window->form()->recording->isChecked());
+
+    // A hotkey file keeps its own bindings; a key of the window's own commands, as a file of an
+    // earlier version holds it for Streaming, stays the command's: the row keeps its default.
+    writeFile(R"({"HOTKEY": {"Streaming:": "Ctrl+S", "Recording:": "Ctrl+Shift+R", "Playout:": "F13"}})");
+    hotkeys->loadValues();
+    EXPECT_EQ(row("Streaming:")->key(), QKeySequence("Ctrl+Alt+S"));
+    EXPECT_EQ(row("Recording:")->key(), QKeySequence("Ctrl+Shift+R"));
+    EXPECT_EQ(row("Playout:")->key(), QKeySequence("F13"));
+    writeFile(R"({"HOTKEY": {"Streaming:": "Ctrl+Shift+F9"}})");
+    hotkeys->loadValues();
+    EXPECT_EQ(row("Streaming:")->key(), QKeySequence("Ctrl+Shift+F9"));
+    ASSERT_TRUE(QFile::remove(path));
+    heard.records.clear();
+    ASSERT_TRUE(key("ctrl+s"));
+    EXPECT_TRUE(apptest::waitUntil([&] { return QFile::exists(path); }, 5000));
+    EXPECT_TRUE(heard.of(CommandType::Streaming).empty());
 }
 
 TEST_F(HotkeyTest, SavingWritesEveryRowSortedAndAFailedSaveKeepsTheOldFile)

@@ -17,6 +17,8 @@
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -183,10 +185,13 @@ QStringList texts(const QListWidget* list)
 
 TEST(NetworkPageTexts, SizesAndStoredSrtEntries)
 {
-    const QVector<QPair<qint64, QString>> sizes{
-        {500, "500.0bytes"}, {1023, "1023.0bytes"}, {1536, "1.5KB"}, {2500000, "2.4MB"}, {3LL << 30, "3.0GB"}};
-    for (const auto& s : sizes)
-        EXPECT_EQ(NetworkConfig::sizeText(s.first), s.second) << s.first;
+    // HLS variants' BANDWIDTH values are bits per second.
+    const QVector<QPair<qint64, QString>> rates{{0, "0 bit/s"},          {800, "800 bit/s"},
+                                                {1536, "1.5 kbit/s"},    {999950, "1.0 Mbit/s"},
+                                                {2275900, "2.3 Mbit/s"}, {6500000, "6.5 Mbit/s"},
+                                                {3LL * 1000000000, "3.0 Gbit/s"}};
+    for (const auto& r : rates)
+        EXPECT_EQ(NetworkConfig::bitRateText(r.first), r.second) << r.first;
 
     struct Case {
         QString entry, text, mode;
@@ -332,6 +337,21 @@ TEST_F(NetworkPageTest, SrtInCallerModeAndAnHlsMasterWithTwoVariantsPlayUpright)
             variants << ui->hlsBandwidth->itemText(i);
         EXPECT_TRUE(variants.join(' ').contains("HLS 320x180 ")) << qPrintable(variants.join(", "));
         EXPECT_TRUE(variants.join(' ').contains("HLS 160x90 ")) << qPrintable(variants.join(", "));
+        // Each label ends in the variant's BANDWIDTH (bits per second) in bit-rate units.
+        QFile master(hlsDir + "/master.m3u8");
+        ASSERT_TRUE(master.open(QIODevice::ReadOnly));
+        const QString playlist = QString::fromUtf8(master.readAll());
+        QRegularExpressionMatchIterator entries =
+            QRegularExpression("BANDWIDTH=(\\d+),RESOLUTION=(\\d+x\\d+)").globalMatch(playlist);
+        int labelled = 0;
+        while (entries.hasNext()) {
+            const QRegularExpressionMatch m = entries.next();
+            const QString label = "HLS " + m.captured(2) + " " + NetworkConfig::bitRateText(m.captured(1).toLongLong());
+            EXPECT_TRUE(variants.contains(label)) << qPrintable(label) << " in " << qPrintable(variants.join(", "));
+            EXPECT_TRUE(label.endsWith("kbit/s") || label.endsWith("Mbit/s")) << qPrintable(label);
+            ++labelled;
+        }
+        EXPECT_EQ(labelled, 2) << qPrintable(playlist);
         EXPECT_TRUE(programUpright(&why)) << "HLS: " << qPrintable(why);
         EXPECT_EQ(texts(ui->hlsRecentUrls), QStringList{hlsAddress});
         QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);

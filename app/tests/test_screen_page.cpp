@@ -90,6 +90,15 @@ TEST_F(ConfigDialogTest, ScreenCaptureShowsTheScreenUprightAndTheCursorChoiceKee
         Ui_ScreenCaptureConfig* ui = camera->form()->screenCaptureConfig->form();
         const QSize size = QGuiApplication::primaryScreen()->size();
         ASSERT_GE(ui->displayList->count(), 1);
+        // The displays are named as the output setup names the screens.
+        QStringList named, listed;
+        for (QScreen* screen : QGuiApplication::screens())
+            named << screen->name() + QString(" (%1x%2)").arg(screen->size().width()).arg(screen->size().height());
+        for (int i = 0; i < ui->displayList->count(); ++i)
+            listed << ui->displayList->itemText(i);
+        EXPECT_EQ(listed, named);
+        EXPECT_FALSE(ui->displayList->currentText().startsWith(' ')) << qPrintable(ui->displayList->currentText());
+        EXPECT_FALSE(ui->displayList->currentText().startsWith('(')) << "a display has a name";
         EXPECT_TRUE(ui->displayList->currentText().endsWith(QString(" (%1x%2)").arg(size.width()).arg(size.height())))
             << qPrintable(ui->displayList->currentText());
         ASSERT_TRUE(waitUntil([&] { return slot(LayoutType::Cam, 1)->media() != nullptr; }, 10000))
@@ -98,6 +107,7 @@ TEST_F(ConfigDialogTest, ScreenCaptureShowsTheScreenUprightAndTheCursorChoiceKee
         EXPECT_TRUE(programUpright(&why)) << qPrintable(why);
         EXPECT_EQ(entry().value("TYPE").toString(), "DISPLAY_CAPTURE");
         EXPECT_EQ(entry().value("URL").toString(), ui->displayList->currentText());
+        EXPECT_FALSE(entry().value("URL").toString().startsWith(' ')) << "the address is stored without a leading space";
         EXPECT_EQ(entry().value("SCREEN_ID").toString(), ui->displayList->currentData().value<DisplayInfo>().id);
         EXPECT_TRUE(entry().value("CURSOR").toBool());
         EXPECT_FALSE(entry().value("LOW_LATENCY").toBool());
@@ -113,6 +123,11 @@ TEST_F(ConfigDialogTest, ScreenCaptureShowsTheScreenUprightAndTheCursorChoiceKee
         SourcePath::set(*slot(LayoutType::Cam, 1)->mediaPreset(), "Gone (640x480)");
         camera->form()->screenCaptureConfig->setLayoutType(LayoutType::Cam, 1);
         EXPECT_EQ(ui->displayList->currentIndex(), -1);
+        // A capture stored by an earlier version under the bare size finds its display.
+        SourcePath::set(*slot(LayoutType::Cam, 1)->mediaPreset(),
+                        QString(" (%1x%2)").arg(size.width()).arg(size.height()));
+        camera->form()->screenCaptureConfig->setLayoutType(LayoutType::Cam, 1);
+        EXPECT_EQ(ui->displayList->currentIndex(), 0);
         covering = nullptr;
         QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
     });

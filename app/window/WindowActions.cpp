@@ -42,6 +42,7 @@ void WindowManager::addActions()
     m_clearRecentAct = makeAction("Clear Menu", nullptr);
     connect(m_clearRecentAct, &QAction::triggered, this, &WindowManager::openRecentClear);
     saveAct = makeAction("Save", "Save project");
+    saveAct->setShortcuts(QKeySequence::Save);
     connect(saveAct, &QAction::triggered, this, qOverload<>(&WindowManager::saveProject));
     saveAsAct = makeAction("Save As...", "Save project As");
     saveAsAct->setShortcuts(QKeySequence::SaveAs);

@@ -6,7 +6,6 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/shell/Identity.h"
-#include "app/shell/Restart.h"
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
@@ -120,8 +119,9 @@ void WindowManager::closeEvent(QCloseEvent* event)
     settings.setValue(QStringLiteral("mediaSplitter"), QVariant::fromValue(ui->mediaSplitter->sizes()));
     settings.sync();
     event->accept();
-    if (Restart::isRequested())
-        QCoreApplication::quit();
+    // The main window's accepted close ends the program: other top-level widgets (page
+    // views, monitor windows, the studio) never keep it running.
+    QCoreApplication::quit();
 }
 
 QMessageBox* WindowManager::makeSaveQuestion(const QString& title)

@@ -5,11 +5,11 @@
 // leaving the frame's compositing its share.
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
-#include "libkinetstudio/editors/LiveLayers.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
+#include "libkinetstudio/media/LiveLayers.h"
 
 #include <QApplication>
 #include <QPainterPath>

@@ -68,6 +68,10 @@ TEST_F(ScreenCaptureX11Test, TwoScreensAreListedInOrderWithTheirSizes)
     EXPECT_EQ(displays[1].geometry, QRect(0, 0, 640, 360));
     EXPECT_TRUE(displays[0].name.endsWith(" (320x240)")) << displays[0].name.toStdString();
     EXPECT_TRUE(displays[1].name.endsWith(" (640x360)")) << displays[1].name.toStdString();
+    // Named as the window system (and Qt's screen list) names them: Xvfb's one output per
+    // screen is "screen"; never the bare size with a leading space.
+    EXPECT_EQ(displays[0].name, "screen (320x240)");
+    EXPECT_EQ(displays[1].name, "screen (640x360)");
 }
 
 TEST_F(ScreenCaptureX11Test, CapturesTheChosenScreenUprightWithItsSize)

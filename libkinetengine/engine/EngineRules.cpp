@@ -61,6 +61,7 @@ double fadeStep(Fade& fade, double frameRate)
             ++fade.frames;
         } else {
             fade.fading = false;
+            fade.black = false;
         }
     }
     return fade.opacity;
@@ -70,6 +71,8 @@ void fadeToBlack(Fade& fade, bool toBlack, double seconds, double frameRate)
 {
     fade.toBlack = toBlack;
     fade.seconds = seconds;
+    if (toBlack)
+        fade.black = true;
     if (fade.fading)
         return;
     fade.frames = toBlack ? int(seconds * frameRate) : 0;

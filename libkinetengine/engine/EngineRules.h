@@ -25,6 +25,9 @@ int clampOutputQueueSize(int size);
 struct Fade {
     bool toBlack = false;
     bool fading = false;
+    // Set by a fade to black and kept until the fade back has ended: meanwhile the picture is
+    // covered with opaque black at 1 - opacity (the start's fade-in only lowers the opacity).
+    bool black = false;
     double seconds = 2.0;
     double opacity = 1.0;
     int frames = 0;

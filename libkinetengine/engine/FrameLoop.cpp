@@ -21,6 +21,7 @@
 #include <QGLFramebufferObject>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -39,6 +40,17 @@ void clearColour(GLFramebufferObject* target)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     target->release();
+}
+
+// A fade goes to opaque black: the picture is covered with black at 1 - opacity, so the faded
+// program (and an output carrying alpha) is black, never transparent.
+void coverWithBlack(GLFramebufferObject* target, double opacity)
+{
+    if (!target || opacity >= 1.0)
+        return;
+    QPainter painter(target);
+    painter.setOpacity(std::clamp(1.0 - opacity, 0.0, 1.0));
+    painter.fillRect(QRect(QPoint(0, 0), target->size()), Qt::black);
 }
 } // namespace
 
@@ -126,11 +138,13 @@ void KinetEngine::renderFrame()
     m_renderAnalysis->elapsedTimer(0);
 }
 
-double KinetEngine::stepFade()
+double KinetEngine::stepFade(bool* black)
 {
     double opacity;
     {
         QMutexLocker lock(&m_fadeMutex);
+        if (black)
+            *black = m_fade.black;
         opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate);
     }
     m_programOpacity.store(opacity);
@@ -143,8 +157,15 @@ bool KinetEngine::stillFrame(bool inputsChanged)
 {
     const unsigned needs = (m_frameNeeds.preview ? 1u : 0u) | (m_frameNeeds.program ? 2u : 0u)
                            | (m_frameNeeds.delaySource ? 4u : 0u) | (studioMode.load() ? 8u : 0u);
-    // A fade changes nothing while the buses are empty: black at any opacity.
-    bool quiet = !inputsChanged && !isRecording() && !isStreaming()
+    bool blackMoving = false;
+    {
+        // A fade to black (or back) changes the picture even while the buses are empty: it
+        // covers the program with black. The start's fade-in of nothing changes nothing.
+        QMutexLocker lock(&m_fadeMutex);
+        blackMoving = m_fade.black && (m_fade.toBlack ? m_fade.frames > 0 || m_fade.opacity > 0.0
+                                                      : m_fade.opacity < 1.0);
+    }
+    bool quiet = !blackMoving && !inputsChanged && !isRecording() && !isStreaming()
                  && !isExternal() && !isWebrtcStream() && !isOutputDelay();
     if (quiet) {
         for (GfxTransition* bus : transitions()) {
@@ -249,7 +270,8 @@ void KinetEngine::renderMixBuses()
         blitColour(f[2], f[4], r);
     }
 
-    const double opacity = stepFade();
+    bool black = false;
+    const double opacity = stepFade(&black);
     if (n > 0)
         buses.at(0)->processing();
     GLFramebufferObject* whole = n > 0 ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
@@ -259,10 +281,13 @@ void KinetEngine::renderMixBuses()
         clearColour(f[1]);
         QPainter painter(f[1]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setOpacity(opacity);
+        if (!black)
+            painter.setOpacity(opacity);
         if (n > 0)
             buses.at(0)->program(&painter);
     }
+    if (black)
+        coverWithBlack(f[1], opacity);
 
     bool keyed = false;
     for (int i = n - 1; i >= 1; --i) {

@@ -227,8 +227,10 @@ private:
     bool updateInputs();
     // True when this frame's mix would give what the last one left in the mix frame-buffers.
     bool stillFrame(bool inputsChanged);
-    // The fade's step for this frame: the program opacity for the mix and the sound.
-    double stepFade();
+    // The fade's step for this frame: the program opacity for the mix and the sound; black
+    // tells whether the picture is covered with black (a fade to black) rather than made
+    // transparent (the start's fade-in).
+    double stepFade(bool* black = nullptr);
     void renderMixBuses();
     void renderStudioBus();
     void serveSnapshots(GLFramebufferObject* const* sources, int count);

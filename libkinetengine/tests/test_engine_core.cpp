@@ -343,6 +343,63 @@ TEST_F(EngineTest, FadeToBlackFadesProgramsButNotThePreview)
     EXPECT_FALSE(engine->isFading());
 }
 
+TEST_F(EngineTest, FadeToBlackEndsOnOpaqueBlackOnProgramWhateverIsOnAir)
+{
+    // What is on air: a white background; the background with a narrow green keyer; nothing.
+    const struct {
+        const char* name;
+        bool background;
+        bool keyer;
+    } cases[] = {{"background", true, false}, {"background and keyer", true, true}, {"nothing on air", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int bus = 0; bus < engine->transitions().size(); ++bus) {
+            engine->setPreview(bus, nullptr, false);
+            engine->setProgram(bus, nullptr);
+        }
+        if (c.background)
+            engine->setProgram(0, addSource(QColor(255, 255, 255), kW, kH));
+        if (c.keyer) {
+            engine->setPreview(1, addSource(QColor(0, 255, 0), 60, 180), true);
+            engine->startProgram(1, true);
+        }
+        engine->fadeToBlack(false, 0.04);
+        ASSERT_TRUE(tick());
+        ASSERT_TRUE(tick());
+        engine->fadeToBlack(true, 0.2); // 5 frames
+        for (int frame = 0; frame < 7; ++frame) {
+            ASSERT_TRUE(tick());
+            if (frame == 2 && c.background) {
+                // Half way the picture is darker, and still opaque.
+                const QRgb px = view.image(1).pixel(20, 20);
+                EXPECT_NEAR(qRed(px), 255 * 3 / 5, 3);
+                EXPECT_EQ(qAlpha(px), 255) << "half way to black, not half transparent";
+            }
+        }
+        for (int image : {0, 1}) {
+            const QImage program = view.image(image);
+            ASSERT_FALSE(program.isNull());
+            for (const QPoint& at : {QPoint(20, 20), QPoint(kW / 2, kH / 2), QPoint(kW - 3, kH - 3)}) {
+                const QRgb px = program.pixel(at);
+                EXPECT_EQ(px, qRgba(0, 0, 0, 255)) << "image " << image << " at " << at.x() << "," << at.y() << ": "
+                                                   << qRed(px) << "," << qGreen(px) << "," << qBlue(px) << " alpha "
+                                                   << qAlpha(px);
+            }
+        }
+        // Coming back gives the picture as it was.
+        engine->fadeToBlack(false, 0.2);
+        for (int frame = 0; frame < 7; ++frame)
+            ASSERT_TRUE(tick());
+        const QRgb back = view.image(1).pixel(20, 20);
+        if (c.background)
+            EXPECT_EQ(back, qRgba(255, 255, 255, 255));
+        else
+            EXPECT_EQ(qAlpha(back), 0) << "an empty program is transparent again";
+        if (c.keyer)
+            EXPECT_TRUE(near(pixel(view.image(0), kW / 2, kH / 2), 0, 255, 0));
+    }
+}
+
 TEST_F(EngineTest, KeyersCompositeOverTheBackgroundInOrder)
 {
     // Background red over the whole canvas; keyer 2 blue, square; keyer 1 green, narrow: both

@@ -1,22 +1,12 @@
 #include "libkinetstudio/animation/AnimationCamera.h"
 
-#include "libcommon/animation/VariantAnimation.h"
-#include "libkinetstudio/animation/Section.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 
 namespace KStudio {
 
-AnimationCamera::AnimationCamera()
-    : m_position(new VariantAnimation), m_rotation(new VariantAnimation), m_scale(new VariantAnimation)
-{
-}
+AnimationCamera::AnimationCamera() = default;
 
-AnimationCamera::~AnimationCamera()
-{
-    delete m_position;
-    delete m_rotation;
-    delete m_scale;
-}
+AnimationCamera::~AnimationCamera() = default;
 
 void AnimationCamera::render(BaseEditor* object, const CameraPreset& target, const CameraPreset& origin, int frame)
 {
@@ -32,33 +22,18 @@ void AnimationCamera::render(BaseEditor* object, const CameraPreset& target, con
 AnimationCamera::SectionData AnimationCamera::sectionData(BaseEditor* object, int frame,
                                                           const QMap<int, CameraPreset>& keys)
 {
-    SectionData data;
     auto* scene = dynamic_cast<SceneEditor*>(object);
-    const int easing = scene ? scene->cameraEasing() : 0;
-    const KeySection<CameraPreset> s = findSection(frame, keys, [easing](const CameraPreset&) { return easing; },
-                                                   &data.progress);
-    if (s.empty)
-        return data;
-    data.index = s.index;
-    data.startFrame = s.startFrame;
-    data.endFrame = s.endFrame;
-    data.startPreset = s.start;
-    data.endPreset = s.end;
-    return data;
+    return presetSection(frame, keys, scene ? scene->cameraEasing() : 0);
 }
 
 void AnimationCamera::initilaizeData(const CameraPreset& preset, BaseEditor*, double step)
 {
-    m_position->setKeyValueAt(step, QVariant(preset.position));
-    m_rotation->setKeyValueAt(step, QVariant(preset.rotate));
-    m_scale->setKeyValueAt(step, QVariant(preset.scale));
+    m_tracks.setKey(preset, step);
 }
 
 void AnimationCamera::resetData(const CameraPreset&, BaseEditor*)
 {
-    m_position->clear();
-    m_rotation->clear();
-    m_scale->clear();
+    m_tracks.clear();
 }
 
 void AnimationCamera::interpolate(const SectionData& section, BaseEditor* object)
@@ -66,16 +41,14 @@ void AnimationCamera::interpolate(const SectionData& section, BaseEditor* object
     auto* scene = dynamic_cast<SceneEditor*>(object);
     if (!scene)
         return;
-    resetData(section.startPreset, object);
-    initilaizeData(section.startPreset, object, 0.0);
-    initilaizeData(section.endPreset, object, 1.0);
-    const QVariant position = m_position->currentValue2(section.progress);
+    m_tracks.load(section);
+    const QVariant position = m_tracks.position(section.progress);
     if (position.isValid())
         scene->setCameraPosition(position.toPointF());
-    const QVariant rotation = m_rotation->currentValue2(section.progress);
+    const QVariant rotation = m_tracks.rotation(section.progress);
     if (rotation.isValid())
         scene->setCameraRotate(rotation.value<QVector3D>());
-    const QVariant scale = m_scale->currentValue2(section.progress);
+    const QVariant scale = m_tracks.scale(section.progress);
     if (scale.isValid())
         scene->setCameraScale(scale.toDouble());
 }

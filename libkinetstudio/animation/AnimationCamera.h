@@ -6,11 +6,10 @@
 // The caller advances its own frame counter and calls render once per step. Thread: the one
 // working on the scene.
 
+#include "libkinetstudio/animation/PresetMove.h"
 #include "libkinetstudio/values/ScenePresets.h"
 
 #include <QMap>
-
-class VariantAnimation;
 
 namespace KStudio {
 
@@ -18,14 +17,7 @@ class BaseEditor;
 
 class AnimationCamera {
 public:
-    struct SectionData {
-        int index = 0;
-        int startFrame = 0;
-        int endFrame = 0;
-        CameraPreset startPreset;
-        CameraPreset endPreset;
-        double progress = 0;
-    };
+    using SectionData = PresetSection<CameraPreset>;
 
     AnimationCamera();
     ~AnimationCamera();
@@ -40,9 +32,7 @@ public:
     void resetData(const CameraPreset& preset, BaseEditor* scene);
 
 private:
-    VariantAnimation* m_position;
-    VariantAnimation* m_rotation;
-    VariantAnimation* m_scale;
+    PresetTracks m_tracks;
 };
 
 } // namespace KStudio

@@ -2,10 +2,10 @@
 
 #include "libcommon/animation/VariantAnimation.h"
 #include "libkinetstudio/animation/Section.h"
-#include "libkinetstudio/editors/LiveLayers.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/ParametricShapeEditors.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
 

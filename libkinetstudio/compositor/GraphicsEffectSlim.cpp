@@ -31,6 +31,16 @@ namespace KStudio {
 
 namespace {
 
+// Every loaded layer of the Group family composites through one of these.
+const bool g_compositorMakerSet = [] {
+    NodeEditor::setCompositorMaker([](NodeEditor* layer) -> QGraphicsEffect* {
+        auto* compositor = new GraphicsEffectSlim(nullptr);
+        compositor->setObject(layer);
+        return compositor;
+    });
+    return true;
+}();
+
 enum LayerKind { KindNone = 0, KindDropShadow = 1, KindInnerShadow = 2, KindOuterGlow = 3, KindInnerGlow = 4,
                  KindExtrude = 5, KindReflection = 6 };
 

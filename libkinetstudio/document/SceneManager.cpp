@@ -9,7 +9,6 @@
 #include "libkinetstudio/editors/TransitionEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
-#include "libkinetstudio/media/MediaFactories.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/GeneratorEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -33,7 +32,23 @@ namespace {
 
 const QString Init = QStringLiteral("init");
 
+SceneManager::SourceFactoryMaker& sourceFactoryMaker()
+{
+    static SceneManager::SourceFactoryMaker maker = nullptr;
+    return maker;
+}
+
+BaseEditorFactory* createSourceFactory(SceneManager* manager, const QString& typeName)
+{
+    return sourceFactoryMaker() ? sourceFactoryMaker()(manager, typeName) : nullptr;
+}
+
 } // namespace
+
+void SceneManager::setSourceFactoryMaker(SourceFactoryMaker maker)
+{
+    sourceFactoryMaker() = maker;
+}
 
 SceneManager::SceneManager(bool editMode)
     : m_typeTables(EditorTypeCount), m_indexTables(MaxKinds), m_editMode(editMode)
@@ -90,7 +105,7 @@ void SceneManager::registerAllEditorObjects()
             registerEditorFactory(new TextEditorFactory(this));
             return;
         }
-        BaseEditorFactory* source = createMediaFactory(this, QString::fromLatin1(name));
+        BaseEditorFactory* source = createSourceFactory(this, QString::fromLatin1(name));
         registerEditorFactory(source ? source : new KindEditorFactory(this, *findKindTraits(name)));
     };
     registerEditorFactory(new NodeEditorFactory(this));
@@ -121,7 +136,7 @@ void SceneManager::registerAllEditorObjects()
             registerEditorFactory(new TransitionEditorFactory(this));
         else if (BaseEditorFactory* keyframes = createKeyframeFactory(this, QString::fromLatin1(t.typeName)))
             registerEditorFactory(keyframes);
-        else if (BaseEditorFactory* media = createMediaFactory(this, QString::fromLatin1(t.typeName)))
+        else if (BaseEditorFactory* media = createSourceFactory(this, QString::fromLatin1(t.typeName)))
             registerEditorFactory(media);
         else
             registerEditorFactory(new KindEditorFactory(this, t));

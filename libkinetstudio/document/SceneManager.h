@@ -42,6 +42,11 @@ public:
 
     void registerAllEditorObjects();
     void registerEditorFactory(BaseEditorFactory* factory);
+    // The factories of the kinds whose content comes from a source, a generator of their own or
+    // the scene player: the media layer above registers its maker when the library loads. The
+    // maker gives a kind name's factory, or null for the kinds that are not its own.
+    using SourceFactoryMaker = BaseEditorFactory* (*)(SceneManager* manager, const QString& typeName);
+    static void setSourceFactoryMaker(SourceFactoryMaker maker);
     BaseEditorFactory* getEditorObjectFactory(const QString& typeName) const;
     QMap<QString, BaseEditorFactory*> getEditorObjectFactories() const { return m_factories; }
 

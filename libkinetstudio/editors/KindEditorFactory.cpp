@@ -1,6 +1,6 @@
 #include "libkinetstudio/editors/KindEditorFactory.h"
 
-#include "libkinetstudio/editors/LiveLayers.h"
+#include "libkinetstudio/editors/ShapeEditor.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +12,18 @@ constexpr quint32 LayerAccept = 0x3FFA3F48;
 constexpr quint32 SourceAccept = 0x3FFA3F40;
 constexpr quint32 MediaAccept = 0x3F20;
 constexpr quint32 SourceChannels = 0x1019FA;
+
+// The object of a kind: a shape for the Media and Shape kinds, the generic object for the rest.
+BaseEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits)
+{
+    switch (traits.editorType) {
+    case 100: // Media
+    case 103: // Shape
+        return new ShapeEditor(factory, traits);
+    default:
+        return new KindEditor(factory, traits);
+    }
+}
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "libkinetstudio/editors/NodeEditor.h"
 
-#include "libkinetstudio/compositor/GraphicsEffectSlim.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -16,6 +15,19 @@
 #include <QtMath>
 
 namespace KStudio {
+
+namespace {
+NodeEditor::CompositorMaker& compositorMaker()
+{
+    static NodeEditor::CompositorMaker maker = nullptr;
+    return maker;
+}
+} // namespace
+
+void NodeEditor::setCompositorMaker(CompositorMaker maker)
+{
+    compositorMaker() = maker;
+}
 
 namespace {
 
@@ -184,9 +196,8 @@ void NodeEditor::load(bool)
             group->calculateRect();
             group->updateTransform();
         }
-    auto* compositor = new GraphicsEffectSlim(nullptr);
-    compositor->setObject(this);
-    setGraphicsEffect(compositor);
+    if (compositorMaker())
+        setGraphicsEffect(compositorMaker()(this));
     BaseEditor::load(true);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 class GLFramebufferObject;
+class QGraphicsEffect;
 
 namespace KStudio {
 
@@ -36,6 +37,10 @@ public:
     void createProperties(QMap<QString, PropertyValue>& values) override;
     void load(bool on) override;
     void unLoad() override;
+    // The compositing effect a loaded layer installs on its canvas item: the compositor above
+    // registers its maker when the library loads.
+    using CompositorMaker = QGraphicsEffect* (*)(NodeEditor* layer);
+    static void setCompositorMaker(CompositorMaker maker);
     void getObjectContextMenu(QStringList& entries) override;
     void onObjectContextMenu(int index) override;
     void setParentImpl(BaseEditor* oldParent, BaseEditor* newParent) override;

@@ -1,8 +1,20 @@
 #pragma once
 // The host's services as the studio library sees them: the studio window, its canvas view and
 // view manager, its timeline and its actions. The host implements them and owns the objects.
+class DeviceManager;
+class EffectStackView;
+class EffectView;
+class IKinetListView;
+class ISceneListView;
 class LibEffect;
+class PropertyView;
+class QAction;
+class QActionGroup;
+class QMenu;
+class StylesView;
+class TemplateView;
 class TextureManager;
+class IBaseTimeLine;
 
 #include "libkinetstudio/canvas/view/CanvasBase.h"
 #include "libkinetstudio/canvas/view/ViewConverter.h"
@@ -20,6 +32,7 @@ class TextureManager;
 namespace KStudio {
 class BaseEditor;
 class BaseLayer;
+class DragDropHandler;
 class PathShape;
 struct ObjectTemplateData;
 } // namespace KStudio
@@ -60,6 +73,45 @@ public:
         (void)objects;
         (void)clipPath;
         return false;
+    }
+
+    // The widgets that take drags and hand them to registered handlers.
+    enum DragDropRegisterType { DragDropCanvas = 0, DragDropTimeLineLayer = 1, DragDropTimeLineTrack = 2 };
+
+    // The scene list shows the object (it shows scenes only, so nothing changes today).
+    virtual void presentSceneView(KStudio::BaseEditor*) {}
+    // The studio runs inside the live program.
+    virtual bool internalMode() { return false; }
+    // The live program's devices; null in a host without them.
+    virtual DeviceManager* deviceManager() { return nullptr; }
+    // Enables the "Group" and "UnGroup" actions for the current selection.
+    virtual void updateGroupCheck() {}
+    // Registers handler under key (the drag's source) with the target widget; a second handler
+    // under the same key replaces the first. Other targets register nothing.
+    virtual void registerDragDropHandler(DragDropRegisterType, void*, KStudio::DragDropHandler*) {}
+    // The new-scene commands of the four scene kinds.
+    virtual void newKinet() {}
+    virtual void newTransition() {}
+    virtual void newPip() {}
+    virtual void newVirtualStudio() {}
+    // The host's panels; null where the host has none.
+    virtual ISceneListView* sceneListView() { return nullptr; }
+    virtual IKinetListView* kinetListView() { return nullptr; }
+    virtual PropertyView* propertyView() { return nullptr; }
+    virtual TemplateView* templateView() { return nullptr; }
+    virtual StylesView* stylesView() { return nullptr; }
+    virtual EffectView* effectView() { return nullptr; }
+    virtual EffectStackView* effectStackView() { return nullptr; }
+    virtual IBaseTimeLine* timeLine() { return nullptr; }
+    // The timeline plays.
+    virtual bool isPlay() { return false; }
+    // Puts a scene file first in the recent files.
+    virtual void setCurrentFile(const QString&) {}
+    // The font of the host's own widgets.
+    virtual const QFont& uiFont()
+    {
+        static const QFont font;
+        return font;
     }
 };
 
@@ -137,7 +189,103 @@ public:
     virtual void removeTimeLine(ITimeLine*) {}
 };
 
+// The studio window's menus and actions, which the canvas menu, the timeline, the scene list and
+// the export dialog reuse (checking and enabling them, never connecting them again). Menus are
+// null in a host without a menu bar, as is the effect group. Owned by the window (Qt parents).
 class IActions {
 public:
+    static constexpr int MaxRecentFiles = 10;
+
     virtual ~IActions() = default;
+
+    QMenu* menuFile = nullptr;
+    QMenu* menuOpenRecent = nullptr;
+    QMenu* menuExport = nullptr;
+    QMenu* menuEdit = nullptr;
+    QMenu* menuLayer = nullptr;
+    QMenu* m_menuEffect = nullptr;
+    QMenu* menuTools = nullptr;
+    QMenu* menuView = nullptr;
+    QMenu* menuHelp = nullptr;
+
+    QAction* actionNew = nullptr;
+    QAction* actionOpen = nullptr;
+    QAction* recentFileActions[MaxRecentFiles] = {};
+    QAction* actionSave = nullptr;
+    QAction* actionSaveAs = nullptr;
+    QAction* actionExportClip = nullptr;
+    QAction* actionExportImage = nullptr;
+    QAction* actionPreferences = nullptr;
+    QAction* actionExit = nullptr;
+    QAction* actionAbout = nullptr;
+    QAction* actionCheckUpdates = nullptr;
+
+    QAction* actionUndo = nullptr;
+    QAction* actionRedo = nullptr;
+    QAction* actionCut = nullptr;
+    QAction* actionCopy = nullptr;
+    QAction* actionPaste = nullptr;
+    QAction* actionDelete = nullptr;
+    QAction* actionRename = nullptr;
+    QAction* actionAddToTemplate = nullptr;
+    QAction* actionAddToStyles = nullptr;
+
+    QAction* actionNewGroup = nullptr;
+    QAction* actionGroup = nullptr;
+    QAction* actionUnGroup = nullptr;
+    QAction* actionBringToFront = nullptr;
+    QAction* actionBringForward = nullptr;
+    QAction* actionSendBackward = nullptr;
+    QAction* actionSendToBack = nullptr;
+    QAction* actionLock = nullptr;
+    QAction* actionVisible = nullptr;
+    QAction* actionSound = nullptr;
+    QAction* actionExported = nullptr;
+    QAction* actionSelectAll = nullptr;
+    QActionGroup* layerEffectGroup = nullptr;
+    QAction* actionConvertToPath = nullptr;
+    QAction* actionConvertToRasterize = nullptr;
+    QAction* actionAlignLeft = nullptr;
+    QAction* actionAlignHCenter = nullptr;
+    QAction* actionAlignRight = nullptr;
+    QAction* actionAlignTop = nullptr;
+    QAction* actionAlignVCenter = nullptr;
+    QAction* actionAlignBottom = nullptr;
+    QAction* actionTimeReverse = nullptr;
+    QAction* actionTimeStretch = nullptr;
+    QAction* actionRemoveEffect = nullptr;
+
+    QAction* actionToolSelect = nullptr;
+    QAction* actionToolEditPoint = nullptr;
+    QAction* actionToolEditGradient = nullptr;
+    QAction* actionToolPan = nullptr;
+    QAction* actionToolText = nullptr;
+    QAction* actionToolRectangle = nullptr;
+    QAction* actionToolEllipse = nullptr;
+    QAction* actionToolPolygon = nullptr;
+    QAction* actionToolStar = nullptr;
+    QAction* actionToolCurve = nullptr;
+
+    QAction* actionDecklinkOutput = nullptr;
+    QAction* actionNdiOutput = nullptr;
+    QAction* actionRemoteOutput = nullptr;
+    QAction* actionShowSafeArea = nullptr;
+    QAction* actionShowRuler = nullptr;
+    QAction* actionShowGuides = nullptr;
+    QAction* actionDynamicGuides = nullptr;
+    QAction* actionShowGrid = nullptr;
+    QAction* actionSnap = nullptr;
+    QAction* actionLockGuides = nullptr;
+    QAction* actionClearGuides = nullptr;
+
+    QAction* actionAutoKeyframe = nullptr;
+    QAction* actionGoToStart = nullptr;
+    QAction* actionPrevKeyframe = nullptr;
+    QAction* actionPlay = nullptr;
+    QAction* actionNextKeyframe = nullptr;
+    QAction* actionGoToEnd = nullptr;
+
+    QActionGroup* toolGroup = nullptr;
+    QActionGroup* blendModeGroup = nullptr;
+    QActionGroup* effectGroup = nullptr;
 };

@@ -8,14 +8,61 @@
 
 namespace KStudio {
 
+namespace {
+
+// What each channel kind has of its own, in the order of the type ids.
+const QVector<ChannelKind>& channelKinds()
+{
+    static const QVector<ChannelKind> kinds = {
+        {302, "EffectKeyframe", AnimationEffectKeyframe, {{"effect", "effect", "effect of the object.", PT_EFFECT}}},
+        {303, "Size", AnimationSize, {{"size", "Transforms::size", "Size of the object.", PT_RECT}}},
+        {304, "Geometry", AnimationGeometry,
+         {{"geometry", "geometry", "The geometry of the object.", PT_GEOMETRY},
+          {"closedCurve", "closedCurve", "closedCurve of the object.", PT_BOOL}}},
+        {305, "Position", AnimationPosition,
+         {{"position", "position", "The position of the object.", PT_POINT},
+          {"geometryData", "geometryData", "The geometryData of the object.", PT_GEOMETRY_DATA}}},
+        {306, "Rotate", AnimationRotate, {{"rotate", "rotate", "The rotate of the object.", PT_VECTOR3}}},
+        {307, "Scale", AnimationScale, {{"scale", "scale", "The scale of the object.", PT_VECTOR2}}},
+        {308, "Shear", AnimationShear, {{"shear", "Transforms::Shear", "Shear of the object.", PT_VECTOR2}}},
+        {309, "Anchor", AnimationAnchor, {{"anchor", "anchor", "The anchor of the object.", PT_POINT}}},
+        {310, "Crop", AnimationCrop, {{"crop", "crop", "crop of the object.", PT_RECT}}},
+        {311, "Fill", AnimationFill, {{"fill", "fill", "fill of the object.", PT_FILL}}},
+        {312, "Stroke", AnimationStroke, {{"stroke", "stroke", "stroke of the object.", PT_STROKE}}},
+        {313, "TextPreset", AnimationTextPreset, {{"text", "text", "text of the object.", PT_TEXT}}},
+        {314, "Opacity", AnimationOpacity, {{"opacity", "Blending::Opacity", "opacity of the object.", PT_INT}}},
+        {315, "Mask", AnimationMask,
+         {{"feather2", "Mask::Feather", "feather of the object.", PT_REAL},
+          {"invertMask2", "Mask::InvertMask", "invertMask of the object.", PT_BOOL}}},
+        {316, "ShapeParameter", AnimationType(0),
+         {{"rectanglePreset", "rectanglePreset", "rectanglePreset of the object.", PT_RECTANGLE_PRESET},
+          {"ellipsePreset", "ellipsePreset", "ellipsePreset of the object.", PT_ELLIPSE_PRESET},
+          {"polygonPreset", "polygonPreset", "polygonPreset of the object.", PT_POLYGON_PRESET}}},
+        {317, "LayerEffect", AnimationLayerEffect,
+         {{"effect", "effect", "effect of the object.", PT_LAYER_EFFECT}}},
+    };
+    return kinds;
+}
+
+template <class Editor>
+BaseEditorFactory* makeChannelFactory(SceneManager* manager)
+{
+    return new ChannelEditorFactory<Editor>(manager);
+}
+
+} // namespace
+
+const ChannelKind* channelKind(int type)
+{
+    if (!isChannelType(type))
+        return nullptr;
+    return &channelKinds().at(type - EditorFirstChannel);
+}
+
 QString channelKindName(int type)
 {
-    static const char* const names[] = {"EffectKeyframe", "Size",  "Geometry", "Position", "Rotate", "Scale",
-                                        "Shear",          "Anchor", "Crop",     "Fill",     "Stroke", "TextPreset",
-                                        "Opacity",        "Mask",   "ShapeParameter", "LayerEffect"};
-    if (!isChannelType(type))
-        return QString();
-    return QString::fromLatin1(names[type - EditorFirstChannel]);
+    const ChannelKind* kind = channelKind(type);
+    return kind ? QString::fromLatin1(kind->name) : QString();
 }
 
 BaseEditorFactory* createKeyframeFactory(SceneManager* manager, const QString& typeName)
@@ -25,38 +72,32 @@ BaseEditorFactory* createKeyframeFactory(SceneManager* manager, const QString& t
     if (typeName == QLatin1String("BaseKeyframeEditor"))
         return new BaseKeyframeEditorFactory(manager);
     using Make = BaseEditorFactory* (*)(SceneManager*);
-    static const QMap<QString, Make> channels = {
-        {"EffectKeyframe", [](SceneManager* m) -> BaseEditorFactory* { return new EffectKeyframeEditorFactory(m); }},
-        {"Size", [](SceneManager* m) -> BaseEditorFactory* { return new SizeEditorFactory(m); }},
-        {"Geometry", [](SceneManager* m) -> BaseEditorFactory* { return new GeometryEditorFactory(m); }},
-        {"Position", [](SceneManager* m) -> BaseEditorFactory* { return new PositionEditorFactory(m); }},
-        {"Rotate", [](SceneManager* m) -> BaseEditorFactory* { return new RotateEditorFactory(m); }},
-        {"Scale", [](SceneManager* m) -> BaseEditorFactory* { return new ScaleEditorFactory(m); }},
-        {"Shear", [](SceneManager* m) -> BaseEditorFactory* { return new ShearEditorFactory(m); }},
-        {"Anchor", [](SceneManager* m) -> BaseEditorFactory* { return new AnchorEditorFactory(m); }},
-        {"Crop", [](SceneManager* m) -> BaseEditorFactory* { return new CropEditorFactory(m); }},
-        {"Fill", [](SceneManager* m) -> BaseEditorFactory* { return new FillEditorFactory(m); }},
-        {"Stroke", [](SceneManager* m) -> BaseEditorFactory* { return new StrokeEditorFactory(m); }},
-        {"TextPreset", [](SceneManager* m) -> BaseEditorFactory* { return new TextPresetEditorFactory(m); }},
-        {"Opacity", [](SceneManager* m) -> BaseEditorFactory* { return new OpacityEditorFactory(m); }},
-        {"Mask", [](SceneManager* m) -> BaseEditorFactory* { return new MaskEditorFactory(m); }},
-        {"ShapeParameter", [](SceneManager* m) -> BaseEditorFactory* { return new ShapeParameterEditorFactory(m); }},
-        {"LayerEffect", [](SceneManager* m) -> BaseEditorFactory* { return new LayerEffectEditorFactory(m); }},
+    // The factory of each kind by type id, from the first channel on.
+    static const Make makers[] = {
+        makeChannelFactory<EffectKeyframeEditor>, makeChannelFactory<SizeEditor>,
+        makeChannelFactory<GeometryEditor>,       makeChannelFactory<PositionEditor>,
+        makeChannelFactory<RotateEditor>,         makeChannelFactory<ScaleEditor>,
+        makeChannelFactory<ShearEditor>,          makeChannelFactory<AnchorEditor>,
+        makeChannelFactory<CropEditor>,           makeChannelFactory<FillEditor>,
+        makeChannelFactory<StrokeEditor>,         makeChannelFactory<TextPresetEditor>,
+        makeChannelFactory<OpacityEditor>,        makeChannelFactory<MaskEditor>,
+        makeChannelFactory<ShapeParameterEditor>, makeChannelFactory<LayerEffectEditor>,
     };
-    const Make make = channels.value(typeName, nullptr);
-    return make ? make(manager) : nullptr;
+    for (const ChannelKind& kind : channelKinds())
+        if (typeName == QLatin1String(kind.name))
+            return makers[kind.type - EditorFirstChannel](manager);
+    return nullptr;
 }
 
-void EffectKeyframeEditor::define(BaseKeyframeEditorFactory& factory)
+NodeEditor* channelNode(BaseEditor* object)
 {
-    factory.addValueDefinition("effect", "effect", "effect of the object.", PT_EFFECT);
+    return dynamic_cast<NodeEditor*>(object);
 }
 
-EffectKeyframeEditor::EffectKeyframeEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
+// The single-value kinds: the value's start and, where the kind reads it so, the node's own value.
+EffectKeyframeEditor::EffectKeyframeEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, EffectModel())
 {
-    m_animationTypes = AnimationEffectKeyframe;
-    if (const PropertyDef* d = definition(factory, "effect"))
-        m_value = addValue(new Property<EffectModel>(d, EffectModel()));
 }
 
 void EffectKeyframeEditor::getPropertyMapImpl(QMap<QString, PropertyValue>& map)
@@ -65,260 +106,64 @@ void EffectKeyframeEditor::getPropertyMapImpl(QMap<QString, PropertyValue>& map)
         map.remove(QString::fromLatin1(id));
 }
 
-void EffectKeyframeEditor::setKeyframe(BaseEditor* object)
+SizeEditor::SizeEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, QRectF(0, 0, 0, 0), [](NodeEditor* node) { return node->nativeRect(); })
 {
-    if (!object)
-        return;
-    copyProperty(object, "effect", m_value);
 }
 
-void SizeEditor::define(BaseKeyframeEditorFactory& factory)
+RotateEditor::RotateEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, QVector3D(0, 0, 0), [](NodeEditor* node) { return node->rotate(); })
 {
-    factory.addValueDefinition("size", "Transforms::size", "Size of the object.", PT_RECT);
 }
 
-SizeEditor::SizeEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
+ScaleEditor::ScaleEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, QVector2D(0, 0), [](NodeEditor* node) { return node->scale(); })
 {
-    m_animationTypes = AnimationSize;
-    using E = SizeEditor;
-    if (const PropertyDef* d = definition(factory, "size"))
-        m_value = addValue(Property<QRectF>::bound<E, &E::setNativeRect>(d, QRectF(0, 0, 0, 0), this));
 }
 
-void SizeEditor::setKeyframe(BaseEditor* object)
+ShearEditor::ShearEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, QVector2D(0, 0), [](NodeEditor* node) { return node->shear(); })
 {
-    if (!object)
-        return;
-    if (auto* node = dynamic_cast<NodeEditor*>(object))
-        setNativeRect(node->nativeRect());
-    else
-        copyProperty(object, "size", m_value);
 }
 
-void RotateEditor::define(BaseKeyframeEditorFactory& factory)
+AnchorEditor::AnchorEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, QPointF(0, 0), [](NodeEditor* node) { return node->anchor(); })
 {
-    factory.addValueDefinition("rotate", "rotate", "The rotate of the object.", PT_VECTOR3);
 }
 
-RotateEditor::RotateEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
+CropEditor::CropEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, QRectF(0, 0, 0, 0), [](NodeEditor* node) { return node->crop(); })
 {
-    m_animationTypes = AnimationRotate;
-    using E = RotateEditor;
-    if (const PropertyDef* d = definition(factory, "rotate"))
-        m_value = addValue(Property<QVector3D>::bound<E, &E::setRotate>(d, QVector3D(0, 0, 0), this));
 }
 
-void RotateEditor::setKeyframe(BaseEditor* object)
+FillEditor::FillEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, FillStyle(FillStyle::Solid, QColor(85, 170, 255, 255)))
 {
-    if (!object)
-        return;
-    if (auto* node = dynamic_cast<NodeEditor*>(object))
-        setRotate(node->rotate());
-    else
-        copyProperty(object, "rotate", m_value);
 }
 
-void ScaleEditor::define(BaseKeyframeEditorFactory& factory)
+StrokeEditor::StrokeEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, StrokeStyle(FillStyle::None))
 {
-    factory.addValueDefinition("scale", "scale", "The scale of the object.", PT_VECTOR2);
 }
 
-ScaleEditor::ScaleEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
+TextPresetEditor::TextPresetEditor(BaseEditorFactory* factory) : ValueChannelEditor(factory, KindType, Text())
 {
-    m_animationTypes = AnimationScale;
-    using E = ScaleEditor;
-    if (const PropertyDef* d = definition(factory, "scale"))
-        m_value = addValue(Property<QVector2D>::bound<E, &E::setScale>(d, QVector2D(0, 0), this));
 }
 
-void ScaleEditor::setKeyframe(BaseEditor* object)
+OpacityEditor::OpacityEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, 0, [](NodeEditor* node) { return node->opacity(); })
 {
-    if (!object)
-        return;
-    if (auto* node = dynamic_cast<NodeEditor*>(object))
-        setScale(node->scale());
-    else
-        copyProperty(object, "scale", m_value);
 }
 
-void ShearEditor::define(BaseKeyframeEditorFactory& factory)
+LayerEffectEditor::LayerEffectEditor(BaseEditorFactory* factory)
+    : ValueChannelEditor(factory, KindType, LayerEffect(), [](NodeEditor* node) { return node->layerEffect(); })
 {
-    factory.addValueDefinition("shear", "Transforms::Shear", "Shear of the object.", PT_VECTOR2);
 }
 
-ShearEditor::ShearEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
-{
-    m_animationTypes = AnimationShear;
-    using E = ShearEditor;
-    if (const PropertyDef* d = definition(factory, "shear"))
-        m_value = addValue(Property<QVector2D>::bound<E, &E::setShear>(d, QVector2D(0, 0), this));
-}
-
-void ShearEditor::setKeyframe(BaseEditor* object)
-{
-    if (!object)
-        return;
-    if (auto* node = dynamic_cast<NodeEditor*>(object))
-        setShear(node->shear());
-    else
-        copyProperty(object, "shear", m_value);
-}
-
-void AnchorEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("anchor", "anchor", "The anchor of the object.", PT_POINT);
-}
-
-AnchorEditor::AnchorEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
-{
-    m_animationTypes = AnimationAnchor;
-    using E = AnchorEditor;
-    if (const PropertyDef* d = definition(factory, "anchor"))
-        m_value = addValue(Property<QPointF>::bound<E, &E::setAnchor>(d, QPointF(0, 0), this));
-}
-
-void AnchorEditor::setKeyframe(BaseEditor* object)
-{
-    if (!object)
-        return;
-    if (auto* node = dynamic_cast<NodeEditor*>(object))
-        setAnchor(node->anchor());
-    else
-        copyProperty(object, "anchor", m_value);
-}
-
-void CropEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("crop", "crop", "crop of the object.", PT_RECT);
-}
-
-CropEditor::CropEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
-{
-    m_animationTypes = AnimationCrop;
-    if (const PropertyDef* d = definition(factory, "crop"))
-        m_value = addValue(new Property<QRectF>(d, QRectF(0, 0, 0, 0)));
-}
-
-void CropEditor::setKeyframe(BaseEditor* object)
-{
-    if (!object)
-        return;
-    if (auto* node = dynamic_cast<NodeEditor*>(object))
-        setCrop(node->crop());
-    else
-        copyProperty(object, "crop", m_value);
-}
-
-void FillEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("fill", "fill", "fill of the object.", PT_FILL);
-}
-
-FillEditor::FillEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
-{
-    m_animationTypes = AnimationFill;
-    if (const PropertyDef* d = definition(factory, "fill"))
-        m_value = addValue(new Property<FillStyle>(d, FillStyle(FillStyle::Solid, QColor(85, 170, 255, 255))));
-}
-
-void FillEditor::setKeyframe(BaseEditor* object)
-{
-    if (!object)
-        return;
-    copyProperty(object, "fill", m_value);
-}
-
-void StrokeEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("stroke", "stroke", "stroke of the object.", PT_STROKE);
-}
-
-StrokeEditor::StrokeEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
-{
-    m_animationTypes = AnimationStroke;
-    if (const PropertyDef* d = definition(factory, "stroke"))
-        m_value = addValue(new Property<StrokeStyle>(d, StrokeStyle(FillStyle::None)));
-}
-
-void StrokeEditor::setKeyframe(BaseEditor* object)
-{
-    if (!object)
-        return;
-    copyProperty(object, "stroke", m_value);
-}
-
-void TextPresetEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("text", "text", "text of the object.", PT_TEXT);
-}
-
-TextPresetEditor::TextPresetEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
-{
-    m_animationTypes = AnimationTextPreset;
-    if (const PropertyDef* d = definition(factory, "text"))
-        m_value = addValue(new Property<Text>(d, Text()));
-}
-
-void TextPresetEditor::setKeyframe(BaseEditor* object)
-{
-    if (!object)
-        return;
-    copyProperty(object, "text", m_value);
-}
-
-void OpacityEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("opacity", "Blending::Opacity", "opacity of the object.", PT_INT);
-}
-
-OpacityEditor::OpacityEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
-{
-    m_animationTypes = AnimationOpacity;
-    if (const PropertyDef* d = definition(factory, "opacity"))
-        m_value = addValue(new Property<int>(d, 0));
-}
-
-void OpacityEditor::setKeyframe(BaseEditor* object)
-{
-    if (!object)
-        return;
-    if (auto* node = dynamic_cast<NodeEditor*>(object))
-        setOpacity(node->opacity());
-    else
-        copyProperty(object, "opacity", m_value);
-}
-
-void LayerEffectEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("effect", "effect", "effect of the object.", PT_LAYER_EFFECT);
-}
-
-LayerEffectEditor::LayerEffectEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
-{
-    m_animationTypes = AnimationLayerEffect;
-    if (const PropertyDef* d = definition(factory, "effect"))
-        m_value = addValue(new Property<LayerEffect>(d, LayerEffect()));
-}
-
-void LayerEffectEditor::setKeyframe(BaseEditor* object)
-{
-    if (!object)
-        return;
-    if (auto* node = dynamic_cast<NodeEditor*>(object))
-        setLayerEffect(node->layerEffect());
-    else
-        copyProperty(object, "effect", m_value);
-}
-
-void GeometryEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("geometry", "geometry", "The geometry of the object.", PT_GEOMETRY);
-    factory.addValueDefinition("closedCurve", "closedCurve", "closedCurve of the object.", PT_BOOL);
-}
-
+// The kinds with several values or steps of their own.
 GeometryEditor::GeometryEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
 {
-    m_animationTypes = AnimationGeometry;
+    m_animationTypes = channelKind(KindType)->animation;
     using E = GeometryEditor;
     if (const PropertyDef* d = definition(factory, "geometry"))
         m_geometry = addValue(Property<QList<GeometryList>>::bound<E, &E::setGeometry>(d, {}, this));
@@ -337,15 +182,9 @@ void GeometryEditor::setKeyframe(BaseEditor* object)
     copyProperty(object, "closedCurve", m_closedCurve);
 }
 
-void PositionEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("position", "position", "The position of the object.", PT_POINT);
-    factory.addValueDefinition("geometryData", "geometryData", "The geometryData of the object.", PT_GEOMETRY_DATA);
-}
-
 PositionEditor::PositionEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
 {
-    m_animationTypes = AnimationPosition;
+    m_animationTypes = channelKind(KindType)->animation;
     using E = PositionEditor;
     if (const PropertyDef* d = definition(factory, "position"))
         m_position = addValue(Property<QPointF>::bound<E, &E::setPosition>(d, QPointF(0, 0), this));
@@ -414,15 +253,9 @@ void PositionEditor::updatePath()
         container->updatePath();
 }
 
-void MaskEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("feather2", "Mask::Feather", "feather of the object.", PT_REAL);
-    factory.addValueDefinition("invertMask2", "Mask::InvertMask", "invertMask of the object.", PT_BOOL);
-}
-
 MaskEditor::MaskEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)
 {
-    m_animationTypes = AnimationMask;
+    m_animationTypes = channelKind(KindType)->animation;
     if (const PropertyDef* d = definition(factory, "feather2"))
         m_feather = addValue(new Property<double>(d, 0.0));
     if (const PropertyDef* d = definition(factory, "invertMask2"))
@@ -435,14 +268,6 @@ void MaskEditor::setKeyframe(BaseEditor* object)
         return;
     setFeather(object->feather());
     setInvertMasked(object->isInvertMasked());
-}
-
-void ShapeParameterEditor::define(BaseKeyframeEditorFactory& factory)
-{
-    factory.addValueDefinition("rectanglePreset", "rectanglePreset", "rectanglePreset of the object.",
-                               PT_RECTANGLE_PRESET);
-    factory.addValueDefinition("ellipsePreset", "ellipsePreset", "ellipsePreset of the object.", PT_ELLIPSE_PRESET);
-    factory.addValueDefinition("polygonPreset", "polygonPreset", "polygonPreset of the object.", PT_POLYGON_PRESET);
 }
 
 ShapeParameterEditor::ShapeParameterEditor(BaseEditorFactory* factory) : BaseKeyframeEditor(factory)

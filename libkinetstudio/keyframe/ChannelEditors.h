@@ -2,6 +2,7 @@
 // The channel keyframe kinds: each stores the value of one animated channel of its object at
 // its frame and copies that value from the object when it is keyed.
 
+#include "libkinetstudio/document/ObjectTypes.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/values/GeometryData.h"
@@ -16,19 +17,48 @@
 #include <QPointF>
 #include <QRectF>
 #include <QVector2D>
+#include <QVector>
 #include <QVector3D>
 
 namespace KStudio {
 
-// The factory of one channel kind: the keyframe definitions, then the channel's own.
+class NodeEditor;
+
+// One channel kind as the table in ChannelEditors.cpp lists it: its type id, its kind name, the
+// animation channel its keyframes drive (none for shape parameters, whose channel follows their
+// shape) and the definitions of its values (property id, group, description, type).
+struct ChannelValueDefinition {
+    const char* id;
+    const char* group;
+    const char* description;
+    PropertyType type;
+};
+
+struct ChannelKind {
+    int type;
+    const char* name;
+    AnimationType animation;
+    QVector<ChannelValueDefinition> values;
+};
+
+// The table row of a channel type id (302 to 317); null for any other id.
+const ChannelKind* channelKind(int type);
+// The kind name of a channel type id (302 to 317); empty for any other id.
+QString channelKindName(int type);
+// The factory of a keyframe kind or of the keyframe container by kind name; null for others.
+BaseEditorFactory* createKeyframeFactory(SceneManager* manager, const QString& typeName);
+
+// The factory of one channel kind: the keyframe definitions, then the channel's own from its row.
 template <class Editor>
 class ChannelEditorFactory : public BaseKeyframeEditorFactory {
 public:
     explicit ChannelEditorFactory(SceneManager* manager) : BaseKeyframeEditorFactory(manager)
     {
-        m_typeName = QString::fromLatin1(Editor::kindName());
-        m_editorType = Editor::KindType;
-        Editor::define(*this);
+        const ChannelKind* kind = channelKind(Editor::KindType);
+        m_typeName = QString::fromLatin1(kind->name);
+        m_editorType = kind->type;
+        for (const ChannelValueDefinition& value : kind->values)
+            addValueDefinition(value.id, value.group, value.description, value.type);
     }
     BaseEditorFactory* duplicate() override
     {
@@ -43,227 +73,179 @@ public:
     }
 };
 
-// The kind name of a channel type id (302 to 317); empty for any other id.
-QString channelKindName(int type);
-// The factory of a keyframe kind or of the keyframe container by kind name; null for others.
-BaseEditorFactory* createKeyframeFactory(SceneManager* manager, const QString& typeName);
+// The object as a node (a layer with transforms); null for any other object.
+NodeEditor* channelNode(BaseEditor* object);
 
-class EffectKeyframeEditor : public BaseKeyframeEditor {
+// The shared body of the channel kinds that keep one value: its property (the row's first value,
+// starting at initial) and its animation channel, and the copy of that value from the keyed
+// object: the node's own value where the object is a node and the kind reads one, else the
+// object's property of the same id.
+template <class T>
+class ValueChannelEditor : public BaseKeyframeEditor {
+public:
+    using NodeValue = T (*)(NodeEditor* node);
+
+    using BaseKeyframeEditor::setKeyframe;
+    void setKeyframe(BaseEditor* object) override
+    {
+        if (!object)
+            return;
+        if (NodeEditor* node = m_fromNode ? channelNode(object) : nullptr)
+            setValue(m_fromNode(node));
+        else
+            copyProperty(object, m_id, m_value);
+    }
+
+protected:
+    ValueChannelEditor(BaseEditorFactory* factory, int type, const T& initial, NodeValue fromNode = nullptr)
+        : BaseKeyframeEditor(factory), m_initial(initial), m_fromNode(fromNode)
+    {
+        const ChannelKind* kind = channelKind(type);
+        m_animationTypes = kind->animation;
+        m_id = kind->values.first().id;
+        if (const PropertyDef* d = definition(factory, m_id))
+            m_value = addValue(new Property<T>(d, initial));
+    }
+    T value() const { return propertyValue(m_value, m_initial); }
+    void setValue(const T& value) { setPropertyValue(m_value, value); }
+
+private:
+    Property<T>* m_value = nullptr;
+    const T m_initial;
+    const NodeValue m_fromNode;
+    const char* m_id = nullptr;
+};
+
+class EffectKeyframeEditor : public ValueChannelEditor<EffectModel> {
 public:
     static constexpr int KindType = 302;
-    static const char* kindName() { return "EffectKeyframe"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit EffectKeyframeEditor(BaseEditorFactory* factory);
     // An effect's keyframe keeps its selection in its saved map.
     void getPropertyMapImpl(QMap<QString, PropertyValue>& map) override;
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    EffectModel effect() const { return propertyValue(m_value, EffectModel(EffectModel())); }
-    void setEffect(const EffectModel& value) { setPropertyValue(m_value, value); }
-
-private:
-    Property<EffectModel>* m_value = nullptr;
+    EffectModel effect() const { return value(); }
+    void setEffect(const EffectModel& value) { setValue(value); }
 };
 using EffectKeyframeEditorFactory = ChannelEditorFactory<EffectKeyframeEditor>;
 
-class SizeEditor : public BaseKeyframeEditor {
+class SizeEditor : public ValueChannelEditor<QRectF> {
 public:
     static constexpr int KindType = 303;
-    static const char* kindName() { return "Size"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit SizeEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual QRectF nativeRect() const { return propertyValue(m_value, QRectF(QRectF(0, 0, 0, 0))); }
-    virtual void setNativeRect(const QRectF& value) { setPropertyValue(m_value, value); }
+    virtual QRectF nativeRect() const { return value(); }
+    virtual void setNativeRect(const QRectF& value) { setValue(value); }
     virtual bool setNativeRect(PropertyBase*, const QRectF&) { return true; }
-
-private:
-    Property<QRectF>* m_value = nullptr;
 };
 using SizeEditorFactory = ChannelEditorFactory<SizeEditor>;
 
-class RotateEditor : public BaseKeyframeEditor {
+class RotateEditor : public ValueChannelEditor<QVector3D> {
 public:
     static constexpr int KindType = 306;
-    static const char* kindName() { return "Rotate"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit RotateEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual QVector3D rotate() const { return propertyValue(m_value, QVector3D(QVector3D(0, 0, 0))); }
-    virtual void setRotate(const QVector3D& value) { setPropertyValue(m_value, value); }
+    virtual QVector3D rotate() const { return value(); }
+    virtual void setRotate(const QVector3D& value) { setValue(value); }
     virtual bool setRotate(PropertyBase*, const QVector3D&) { return true; }
-
-private:
-    Property<QVector3D>* m_value = nullptr;
 };
 using RotateEditorFactory = ChannelEditorFactory<RotateEditor>;
 
-class ScaleEditor : public BaseKeyframeEditor {
+class ScaleEditor : public ValueChannelEditor<QVector2D> {
 public:
     static constexpr int KindType = 307;
-    static const char* kindName() { return "Scale"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit ScaleEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual QVector2D scale() const { return propertyValue(m_value, QVector2D(QVector2D(0, 0))); }
-    virtual void setScale(const QVector2D& value) { setPropertyValue(m_value, value); }
+    virtual QVector2D scale() const { return value(); }
+    virtual void setScale(const QVector2D& value) { setValue(value); }
     virtual bool setScale(PropertyBase*, const QVector2D&) { return true; }
-
-private:
-    Property<QVector2D>* m_value = nullptr;
 };
 using ScaleEditorFactory = ChannelEditorFactory<ScaleEditor>;
 
-class ShearEditor : public BaseKeyframeEditor {
+class ShearEditor : public ValueChannelEditor<QVector2D> {
 public:
     static constexpr int KindType = 308;
-    static const char* kindName() { return "Shear"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit ShearEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual QVector2D shear() const { return propertyValue(m_value, QVector2D(QVector2D(0, 0))); }
-    virtual void setShear(const QVector2D& value) { setPropertyValue(m_value, value); }
+    virtual QVector2D shear() const { return value(); }
+    virtual void setShear(const QVector2D& value) { setValue(value); }
     virtual bool setShear(PropertyBase*, const QVector2D&) { return true; }
-
-private:
-    Property<QVector2D>* m_value = nullptr;
 };
 using ShearEditorFactory = ChannelEditorFactory<ShearEditor>;
 
-class AnchorEditor : public BaseKeyframeEditor {
+class AnchorEditor : public ValueChannelEditor<QPointF> {
 public:
     static constexpr int KindType = 309;
-    static const char* kindName() { return "Anchor"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit AnchorEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual QPointF anchor() const { return propertyValue(m_value, QPointF(QPointF(0, 0))); }
-    virtual void setAnchor(const QPointF& value) { setPropertyValue(m_value, value); }
+    virtual QPointF anchor() const { return value(); }
+    virtual void setAnchor(const QPointF& value) { setValue(value); }
     virtual bool setAnchor(PropertyBase*, const QPointF&) { return true; }
-
-private:
-    Property<QPointF>* m_value = nullptr;
 };
 using AnchorEditorFactory = ChannelEditorFactory<AnchorEditor>;
 
-class CropEditor : public BaseKeyframeEditor {
+class CropEditor : public ValueChannelEditor<QRectF> {
 public:
     static constexpr int KindType = 310;
-    static const char* kindName() { return "Crop"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit CropEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual QRectF crop() const { return propertyValue(m_value, QRectF(QRectF(0, 0, 0, 0))); }
-    virtual void setCrop(const QRectF& value) { setPropertyValue(m_value, value); }
-
-private:
-    Property<QRectF>* m_value = nullptr;
+    virtual QRectF crop() const { return value(); }
+    virtual void setCrop(const QRectF& value) { setValue(value); }
 };
 using CropEditorFactory = ChannelEditorFactory<CropEditor>;
 
-class FillEditor : public BaseKeyframeEditor {
+class FillEditor : public ValueChannelEditor<FillStyle> {
 public:
     static constexpr int KindType = 311;
-    static const char* kindName() { return "Fill"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit FillEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual FillStyle fill() const { return propertyValue(m_value, FillStyle(FillStyle(FillStyle::Solid, QColor(85, 170, 255, 255)))); }
-    virtual void setFill(const FillStyle& value) { setPropertyValue(m_value, value); }
-
-private:
-    Property<FillStyle>* m_value = nullptr;
+    virtual FillStyle fill() const { return value(); }
+    virtual void setFill(const FillStyle& value) { setValue(value); }
 };
 using FillEditorFactory = ChannelEditorFactory<FillEditor>;
 
-class StrokeEditor : public BaseKeyframeEditor {
+class StrokeEditor : public ValueChannelEditor<StrokeStyle> {
 public:
     static constexpr int KindType = 312;
-    static const char* kindName() { return "Stroke"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit StrokeEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual StrokeStyle stroke() const { return propertyValue(m_value, StrokeStyle(StrokeStyle(FillStyle::None))); }
-    virtual void setStroke(const StrokeStyle& value) { setPropertyValue(m_value, value); }
-
-private:
-    Property<StrokeStyle>* m_value = nullptr;
+    virtual StrokeStyle stroke() const { return value(); }
+    virtual void setStroke(const StrokeStyle& value) { setValue(value); }
 };
 using StrokeEditorFactory = ChannelEditorFactory<StrokeEditor>;
 
-class TextPresetEditor : public BaseKeyframeEditor {
+class TextPresetEditor : public ValueChannelEditor<Text> {
 public:
     static constexpr int KindType = 313;
-    static const char* kindName() { return "TextPreset"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit TextPresetEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    Text text() const { return propertyValue(m_value, Text(Text())); }
-    void setText(const Text& value) { setPropertyValue(m_value, value); }
-
-private:
-    Property<Text>* m_value = nullptr;
+    Text text() const { return value(); }
+    void setText(const Text& value) { setValue(value); }
 };
 using TextPresetEditorFactory = ChannelEditorFactory<TextPresetEditor>;
 
-class OpacityEditor : public BaseKeyframeEditor {
+class OpacityEditor : public ValueChannelEditor<int> {
 public:
     static constexpr int KindType = 314;
-    static const char* kindName() { return "Opacity"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit OpacityEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    virtual int opacity() const { return propertyValue(m_value, int(0)); }
-    virtual void setOpacity(const int& value) { setPropertyValue(m_value, value); }
-
-private:
-    Property<int>* m_value = nullptr;
+    virtual int opacity() const { return value(); }
+    virtual void setOpacity(const int& value) { setValue(value); }
 };
 using OpacityEditorFactory = ChannelEditorFactory<OpacityEditor>;
 
-class LayerEffectEditor : public BaseKeyframeEditor {
+class LayerEffectEditor : public ValueChannelEditor<LayerEffect> {
 public:
     static constexpr int KindType = 317;
-    static const char* kindName() { return "LayerEffect"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit LayerEffectEditor(BaseEditorFactory* factory);
 
-    using BaseKeyframeEditor::setKeyframe;
-    void setKeyframe(BaseEditor* object) override;
-    LayerEffect layerEffect() const { return propertyValue(m_value, LayerEffect(LayerEffect())); }
-    void setLayerEffect(const LayerEffect& value) { setPropertyValue(m_value, value); }
-
-private:
-    Property<LayerEffect>* m_value = nullptr;
+    LayerEffect layerEffect() const { return value(); }
+    void setLayerEffect(const LayerEffect& value) { setValue(value); }
 };
 using LayerEffectEditorFactory = ChannelEditorFactory<LayerEffectEditor>;
 
 class GeometryEditor : public BaseKeyframeEditor {
 public:
     static constexpr int KindType = 304;
-    static const char* kindName() { return "Geometry"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit GeometryEditor(BaseEditorFactory* factory);
 
     using BaseKeyframeEditor::setKeyframe;
@@ -286,8 +268,6 @@ using GeometryEditorFactory = ChannelEditorFactory<GeometryEditor>;
 class PositionEditor : public BaseKeyframeEditor {
 public:
     static constexpr int KindType = 305;
-    static const char* kindName() { return "Position"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit PositionEditor(BaseEditorFactory* factory);
 
     void setSelectedImpl(bool on) override;
@@ -313,8 +293,6 @@ using PositionEditorFactory = ChannelEditorFactory<PositionEditor>;
 class MaskEditor : public BaseKeyframeEditor {
 public:
     static constexpr int KindType = 315;
-    static const char* kindName() { return "Mask"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit MaskEditor(BaseEditorFactory* factory);
 
     using BaseKeyframeEditor::setKeyframe;
@@ -335,8 +313,6 @@ using MaskEditorFactory = ChannelEditorFactory<MaskEditor>;
 class ShapeParameterEditor : public BaseKeyframeEditor {
 public:
     static constexpr int KindType = 316;
-    static const char* kindName() { return "ShapeParameter"; }
-    static void define(BaseKeyframeEditorFactory& factory);
     explicit ShapeParameterEditor(BaseEditorFactory* factory);
 
     void createProperties(QMap<QString, PropertyValue>& values) override;

@@ -11,8 +11,17 @@
 #include "libkinetstudio/media/StreamEditor.h"
 #include "libkinetstudio/media/VideoCaptureEditor.h"
 #include "libkinetstudio/media/WebBrowserEditor.h"
+#include "libkinetstudio/document/SceneManager.h"
 
 namespace KStudio {
+
+namespace {
+// The scene manager asks here for these kinds' factories.
+const bool g_sourceFactoryMakerSet = [] {
+    SceneManager::setSourceFactoryMaker(&createMediaFactory);
+    return true;
+}();
+} // namespace
 
 BaseEditorFactory* createMediaFactory(SceneManager* manager, const QString& typeName)
 {

@@ -5,9 +5,9 @@
 #include "libkinetstudio/animation/AnimationObject.h"
 #include "libkinetstudio/animation/Section.h"
 #include "libkinetstudio/editors/EffectEditor.h"
-#include "libkinetstudio/editors/LiveLayers.h"
 #include "libkinetstudio/editors/ParametricShapeEditors.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/media/LiveLayers.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/tests/AnimationTestDoc.h"
 

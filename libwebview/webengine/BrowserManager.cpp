@@ -71,6 +71,9 @@ BrowserManager::BrowserManager(ICefCaptureCallback* callback, std::shared_ptr<Ca
         m_view->setAttribute(Qt::WA_DontShowOnScreen);
         m_view->resize(size);
     }
+    // A page view is never one of the program's windows: closing the main window ends the
+    // program whatever pages are open.
+    m_view->setAttribute(Qt::WA_QuitOnClose, false);
     m_view->show();
     m_page->load(QUrl(first));
 }

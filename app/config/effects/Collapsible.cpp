@@ -106,7 +106,8 @@ Collapsible::Collapsible(EffectModel* model, QWidget* parent) : QWidget(parent),
     ui.collapseBtn->setIcon(fold);
     QIcon eye;
     eye.addFile(QStringLiteral(":/resources/appicons/eye.png"), QSize(), QIcon::Normal, QIcon::On);
-    eye.addFile(QStringLiteral(":/resources/appicons/eye.png"), QSize(), QIcon::Normal, QIcon::Off);
+    // The eye shows the effect's state: open when on, crossed out when off.
+    eye.addFile(QStringLiteral(":/resources/appicons/invisible.png"), QSize(), QIcon::Normal, QIcon::Off);
     ui.enabledBtn->setIcon(eye);
     ui.enabledBtn->setToolTip(tr("Using Effects"));
     ui.resetBtn->setIcon(QIcon(QStringLiteral(":/resources/appicons/refresh.png")));
@@ -271,9 +272,15 @@ void Collapsible::valueChanged(qreal, bool)
         values.append(value);
     }
     copy.setValues(values);
+    // A value the operator changes is meant to be seen: an effect that is off goes on with it
+    // (its eye opens), so the change shows at once.
+    if (!copy.isEnabled()) {
+        copy.setEnabled(true);
+        const QSignalBlocker block(ui.enabledBtn);
+        ui.enabledBtn->setChecked(true);
+    }
     store(copy);
-    if (copy.isEnabled())
-        emit effectChanged();
+    emit effectChanged();
 }
 
 void Collapsible::resetEffect()

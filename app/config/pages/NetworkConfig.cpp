@@ -386,16 +386,20 @@ void NetworkConfig::setCurrentNetworkType(int type)
     ui->networkList->setCurrentIndex(type);
 }
 
-QString NetworkConfig::sizeText(qint64 bytes)
+QString NetworkConfig::bitRateText(qint64 bitsPerSecond)
 {
-    static const char* const units[] = {"KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    QString unit = QStringLiteral("bytes");
-    for (int i = 0; i < 4 && value >= 1024.0; ++i) {
-        value /= 1024.0;
+    // An HLS variant's BANDWIDTH is in bits per second: shown in decimal bit-rate units.
+    static const char* const units[] = {"kbit/s", "Mbit/s", "Gbit/s", "Tbit/s"};
+    if (bitsPerSecond < 1000)
+        return QStringLiteral("%1 bit/s").arg(std::max<qint64>(0, bitsPerSecond));
+    double value = double(bitsPerSecond);
+    QString unit;
+    // 999.95 and up shows as the next unit, never as "1000.0".
+    for (int i = 0; i < 4 && value >= 999.95; ++i) {
+        value /= 1000.0;
         unit = QLatin1String(units[i]);
     }
-    return QStringLiteral("%1%2").arg(value, 0, 'f', 1).arg(unit);
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(unit);
 }
 
 QString NetworkConfig::srtItemText(const QString& entry, QString* mode)
@@ -849,7 +853,7 @@ void NetworkConfig::fillBandwidth(MediaGroup* slot)
     ui->hlsBandwidth->show();
     ui->hlsBandwidth->clear();
     for (const HlsStreamInfo& info : streams)
-        ui->hlsBandwidth->addItem(QStringLiteral("HLS %1x%2 %3").arg(info.width).arg(info.height).arg(sizeText(info.bandwidth)),
+        ui->hlsBandwidth->addItem(QStringLiteral("HLS %1x%2 %3").arg(info.width).arg(info.height).arg(bitRateText(info.bandwidth)),
                                   QVariant::fromValue(info));
     ui->hlsBandwidth->setCurrentIndex(source->mediaPreset()->mediaInfo()->bandwidth);
 }

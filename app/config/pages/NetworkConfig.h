@@ -91,8 +91,8 @@ public:
     void setCurrentNetworkType(int type);
     Ui_NetworkConfig* form() const { return ui; }
 
-    // "%1%2": the value in the largest unit below 1024 with one decimal (500.0bytes, 2.4MB).
-    static QString sizeText(qint64 bytes);
+    // A bit rate in decimal units with one decimal ("800 bit/s", "2.3 Mbit/s").
+    static QString bitRateText(qint64 bitsPerSecond);
     // The item text of a stored SRT entry ("[listener] srt://host:port"), empty when the entry
     // does not split into address and query; mode gets the entry's mode word (empty: none).
     static QString srtItemText(const QString& entry, QString* mode);

@@ -235,7 +235,14 @@ void PtzConfig::setLayoutType(int layoutType, int layoutIndex)
             item->setText(presetText(it.key(), it.value()));
             item->setData(Qt::UserRole, it.value());
         }
-    ui->presetList->setCurrentRow(settings.currentPreset);
+    {
+        // Showing the page marks the camera's current preset; only the operator's choice of a
+        // row recalls one (the camera does not move when the page opens).
+        const QSignalBlocker block(ui->presetList);
+        ui->presetList->setCurrentRow(settings.currentPreset);
+    }
+    QListWidgetItem* current = ui->presetList->currentItem();
+    ui->presetName->setText(current ? current->data(Qt::UserRole).toString() : QString());
     if (PTZWidget* ptz = panel())
         ptz->cameraChange(layoutIndex);
 }

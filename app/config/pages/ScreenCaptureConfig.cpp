@@ -137,6 +137,24 @@ void ScreenCaptureConfig::fillDisplays()
             ui->displayList->addItem(display.name, QVariant::fromValue(display));
 }
 
+int ScreenCaptureConfig::displayIndex(const QString& name, const QString& screenId) const
+{
+    const int named = ui->displayList->findText(name.trimmed());
+    if (named >= 0)
+        return named;
+    // A name stored without the screen's name (" (1920x1080)", as earlier versions listed a
+    // display): the display with that id and that size.
+    const QString size = name.trimmed();
+    if (!size.startsWith(QLatin1Char('(')))
+        return -1;
+    for (int i = 0; i < ui->displayList->count(); ++i) {
+        const DisplayInfo display = ui->displayList->itemData(i).value<DisplayInfo>();
+        if (display.id == screenId && display.name.endsWith(size))
+            return i;
+    }
+    return -1;
+}
+
 void ScreenCaptureConfig::showChannels(const MediaModel::AudioDevice& device)
 {
     const bool multichannel = device.api == AudioCaptureConfig::kMultichannelApi;
@@ -174,7 +192,7 @@ void ScreenCaptureConfig::openCapture()
     preset.mediaInfo()->live = true;
     preset.mediaInfo()->width = display.geometry.width();
     preset.mediaInfo()->height = display.geometry.height();
-    SourcePath::set(preset, ui->displayList->currentText());
+    SourcePath::set(preset, ui->displayList->currentText().trimmed());
     MediaModel::ScreenCaptureInfo* capture = preset.screenCaptureInfo();
     capture->screenId = display.id;
     capture->rect = display.geometry;
@@ -230,7 +248,7 @@ void ScreenCaptureConfig::setLayoutType(int layoutType, int layoutIndex)
         ui->stackedWidget->setCurrentIndex(0);
         fillDisplays();
         ui->displayList->setCurrentIndex(-1);
-        ui->displayList->setCurrentIndex(ui->displayList->findText(SourcePath::of(*running)));
+        ui->displayList->setCurrentIndex(displayIndex(SourcePath::of(*running), running->screenCaptureInfo()->screenId));
         ui->displayShowCursor->setChecked(running->screenCaptureInfo()->cursor);
     }
     const QSignalBlocker d(ui->audioList);

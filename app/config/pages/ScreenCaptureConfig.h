@@ -56,6 +56,8 @@ public slots:
 private:
     void initializeDevice();
     void fillDisplays();
+    // The row of the display a capture names (by its stored name), -1 when it is not listed.
+    int displayIndex(const QString& name, const QString& screenId) const;
     void showChannels(const MediaModel::AudioDevice& device);
     MediaGroup* group() const;
 

@@ -3,10 +3,12 @@
 #include "app/inputs/MediaGroup.h"
 #include "app/render/Checkerboard.h"
 #include "libcommon/util/Utility.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
 
 #include <QGraphicsScene>
+#include <QMutexLocker>
 #include <QPainter>
 
 PreviewItem::PreviewItem(PreviewWidget* preview, const QSize& size) : TrackerItem(preview, size)
@@ -18,6 +20,10 @@ PreviewItem::PreviewItem(PreviewWidget* preview, const QSize& size) : TrackerIte
 
 void PreviewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
+    // The slot's source and its texture are swapped and deleted under the canvas-change mutex
+    // (the frame loop holds it for a whole frame): held until the picture is drawn.
+    KinetEngine* engine = KinetEngine::instance();
+    QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
     MediaGroup* slot = group();
     GLTexture* texture = slot && slot->media() ? slot->texture() : nullptr;
     GLFramebufferObject* fbo = texture ? texture->textureFbo() : nullptr;

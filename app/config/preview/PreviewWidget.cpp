@@ -12,6 +12,7 @@
 
 #include <QGLWidget>
 #include <QGraphicsScene>
+#include <QMutexLocker>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -69,6 +70,16 @@ PreviewWidget::~PreviewWidget()
         engine->removeVideoRender(this);
 }
 
+namespace {
+// The slot's source and its texture are swapped and deleted under the engine's canvas-change
+// mutex: every read of them here holds it.
+QMutex* canvasMutex()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    return engine ? engine->canvasChangeMutex() : nullptr;
+}
+} // namespace
+
 MediaGroup* PreviewWidget::group() const
 {
     MediaManager* inputs = MediaManager::instance();
@@ -80,7 +91,12 @@ void PreviewWidget::initLayout(int layoutType, int layoutIndex)
     m_layoutType = layoutType;
     m_layoutIndex = layoutIndex;
     MediaGroup* slot = group();
-    m_item->setMedia(slot && slot->texture() ? slot : nullptr);
+    bool textured = false;
+    {
+        QMutexLocker lock(canvasMutex());
+        textured = slot && slot->texture();
+    }
+    m_item->setMedia(textured ? slot : nullptr);
 }
 
 void PreviewWidget::setEnablePtz(bool enable)
@@ -105,11 +121,17 @@ void PreviewWidget::fitInWindow()
 void PreviewWidget::updateTransform()
 {
     MediaGroup* slot = group();
-    GLTexture* texture = slot ? slot->texture() : nullptr;
-    if (!texture || !texture->textureFbo() || !scene())
+    QSize textureSize;
+    {
+        QMutexLocker lock(canvasMutex());
+        GLTexture* texture = slot ? slot->texture() : nullptr;
+        if (texture && texture->textureFbo())
+            textureSize = texture->rect().size();
+    }
+    if (!textureSize.isValid() || !scene())
         return;
     const QRect sceneRect = scene()->sceneRect().toRect();
-    const QRect fit = Utility::calculateDimensions(sceneRect, texture->rect().size());
+    const QRect fit = Utility::calculateDimensions(sceneRect, textureSize);
     const int turns = slot->rotate();
     double s = 1.0;
     if ((turns == 1 || turns == 3) && fit.width() > 0 && fit.height() > 0)
@@ -140,8 +162,13 @@ void PreviewWidget::draw()
     if (!scene())
         return;
     MediaGroup* slot = group();
-    GLTexture* texture = slot ? slot->texture() : nullptr;
-    QSize size = texture && texture->textureFbo() ? texture->textureFbo()->size() : QSize();
+    QSize size;
+    {
+        QMutexLocker lock(canvasMutex());
+        GLTexture* texture = slot ? slot->texture() : nullptr;
+        if (texture && texture->textureFbo())
+            size = texture->textureFbo()->size();
+    }
     if (!size.isValid()) {
         ProjectManager* project = ProjectManager::instance();
         size = project ? QSize(project->projectPreset()->videoOutput()->width,
@@ -160,8 +187,13 @@ void PreviewWidget::draw()
 Qt::CursorShape PreviewWidget::cursorCheck(const QPoint& point) const
 {
     MediaGroup* slot = group();
-    GLTexture* texture = slot ? slot->texture() : nullptr;
-    if (!texture || !texture->textureFbo())
+    bool textured = false;
+    {
+        QMutexLocker lock(canvasMutex());
+        GLTexture* texture = slot ? slot->texture() : nullptr;
+        textured = texture && texture->textureFbo();
+    }
+    if (!textured)
         return Qt::ArrowCursor;
     const int handle = m_item->containsTracker(m_item->mapFromScene(mapToScene(point)));
     if (handle < 0)

@@ -256,7 +256,13 @@ void TrackerItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 void TrackerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     MediaGroup* slot = group();
-    if (!m_enabled || !slot || !slot->texture())
+    bool textured = false;
+    {
+        KinetEngine* engine = KinetEngine::instance();
+        QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
+        textured = slot && slot->texture();
+    }
+    if (!m_enabled || !textured)
         return;
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);

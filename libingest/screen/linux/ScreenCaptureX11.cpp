@@ -23,41 +23,27 @@
 
 namespace {
 
-// The monitor name of an EDID block (descriptor tag 0xFC), or empty.
-QString edidName(const uint8_t* edid, int length)
+// The name the window system gives a monitor, as Qt names its screen: the name of its first
+// output (for example "HDMI-1"), else the monitor's own name.
+QString monitorName(xcb_connection_t* c, const xcb_randr_monitor_info_t* monitor)
 {
-    if (length < 128)
-        return QString();
-    for (int d = 54; d + 18 <= 126; d += 18) {
-        const uint8_t* block = edid + d;
-        if (block[0] == 0 && block[1] == 0 && block[3] == 0xFC) {
-            QByteArray text(reinterpret_cast<const char*>(block + 5), 13);
-            const int end = text.indexOf('\n');
-            if (end >= 0)
-                text.truncate(end);
-            return QString::fromLatin1(text).trimmed();
-        }
-    }
-    return QString();
-}
-
-QString outputName(xcb_connection_t* c, xcb_randr_output_t output)
-{
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 4, "EDID"), nullptr);
-    if (!atom)
-        return QString();
     QString name;
-    if (atom->atom != XCB_ATOM_NONE) {
-        xcb_randr_get_output_property_reply_t* prop = xcb_randr_get_output_property_reply(
-            c, xcb_randr_get_output_property(c, output, atom->atom, XCB_ATOM_ANY, 0, 128, 0, 0), nullptr);
-        if (prop) {
-            name = edidName(xcb_randr_get_output_property_data(prop),
-                            xcb_randr_get_output_property_data_length(prop));
-            std::free(prop);
+    if (xcb_randr_monitor_info_outputs_length(monitor) > 0) {
+        const xcb_randr_output_t output = xcb_randr_monitor_info_outputs(monitor)[0];
+        if (xcb_randr_get_output_info_reply_t* info =
+                xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, XCB_CURRENT_TIME), nullptr)) {
+            name = QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info)),
+                                     xcb_randr_get_output_info_name_length(info));
+            std::free(info);
         }
     }
-    std::free(atom);
-    return name;
+    if (name.isEmpty()) {
+        if (xcb_get_atom_name_reply_t* atom = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, monitor->name), nullptr)) {
+            name = QString::fromUtf8(xcb_get_atom_name_name(atom), xcb_get_atom_name_name_length(atom));
+            std::free(atom);
+        }
+    }
+    return name.trimmed();
 }
 
 bool hasRandr15(xcb_connection_t* c)
@@ -83,6 +69,24 @@ xcb_connection_t* connectDisplay(int* preferred)
         name = g_displayName;
     }
     return xcb_connect(name.isEmpty() ? nullptr : name.constData(), preferred);
+}
+
+// The display the capture connects to, as given or from the environment.
+QByteArray connectionName()
+{
+    {
+        QMutexLocker lock(&g_displayMutex);
+        if (!g_displayName.isEmpty())
+            return g_displayName;
+    }
+    return qgetenv("DISPLAY");
+}
+
+// The name the user sees: the screen's name followed by " (WIDTHxHEIGHT)", or only the size.
+QString displayName(const QString& screen, int width, int height)
+{
+    const QString size = QString("(%1x%2)").arg(width).arg(height);
+    return screen.isEmpty() ? size : screen + QLatin1Char(' ') + size;
 }
 
 // The reply to a request, waited for at most kReplyTimeoutMs: a server that has stopped
@@ -143,10 +147,7 @@ QList<ScreenCaptureX11::Placement> ScreenCaptureX11::placements(xcb_connection_t
                     p.x = m.data->x;
                     p.y = m.data->y;
                     p.info.geometry = QRect(0, 0, m.data->width, m.data->height);
-                    QString product;
-                    if (xcb_randr_monitor_info_outputs_length(m.data) > 0)
-                        product = outputName(c, xcb_randr_monitor_info_outputs(m.data)[0]);
-                    p.info.name = product + QString(" (%1x%2)").arg(m.data->width).arg(m.data->height);
+                    p.info.name = displayName(monitorName(c, m.data), m.data->width, m.data->height);
                     if (p.info.geometry.isEmpty())
                         continue;
                     list.append(p);
@@ -159,7 +160,10 @@ QList<ScreenCaptureX11::Placement> ScreenCaptureX11::placements(xcb_connection_t
             Placement p;
             p.screen = screenNumber;
             p.info.geometry = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
-            p.info.name = QString(" (%1x%2)").arg(screen->width_in_pixels).arg(screen->height_in_pixels);
+            // Without monitors Qt names a screen by the display and the screen's number.
+            p.info.name = displayName(QString::fromLocal8Bit(connectionName()) + QLatin1Char('.') +
+                                          QString::number(screenNumber),
+                                      screen->width_in_pixels, screen->height_in_pixels);
             list.append(p);
         }
     }

@@ -6,7 +6,12 @@
 namespace KStudio {
 
 namespace {
-CanvasBase::SnapGuideMaker g_snapGuideMaker;
+// Set while the library loads, before any canvas exists.
+CanvasBase::SnapGuideMaker& snapGuideMaker()
+{
+    static CanvasBase::SnapGuideMaker maker;
+    return maker;
+}
 } // namespace
 
 struct CanvasBase::Private {
@@ -20,14 +25,14 @@ struct CanvasBase::Private {
 CanvasBase::CanvasBase() : d(new Private)
 {
     d->guides = new GuidesData;
-    if (g_snapGuideMaker.make)
-        d->snapGuide = g_snapGuideMaker.make(this);
+    if (snapGuideMaker().make)
+        d->snapGuide = snapGuideMaker().make(this);
 }
 
 CanvasBase::~CanvasBase()
 {
-    if (d->snapGuide && g_snapGuideMaker.destroy)
-        g_snapGuideMaker.destroy(d->snapGuide);
+    if (d->snapGuide && snapGuideMaker().destroy)
+        snapGuideMaker().destroy(d->snapGuide);
     delete d->guides;
     delete d;
 }
@@ -86,7 +91,7 @@ SnapGuide* CanvasBase::snapGuide() const
 
 void CanvasBase::setSnapGuideMaker(const SnapGuideMaker& maker)
 {
-    g_snapGuideMaker = maker;
+    snapGuideMaker() = maker;
 }
 
 } // namespace KStudio

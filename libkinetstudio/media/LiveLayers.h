@@ -16,10 +16,3 @@
 
 #include <QMutex>
 #include <QString>
-
-namespace KStudio {
-
-// The object of a kind as KindEditorFactory makes it: one of the classes above for their kinds.
-BaseEditor* makeKindEditor(BaseEditorFactory* factory, const KindTraits& traits);
-
-} // namespace KStudio

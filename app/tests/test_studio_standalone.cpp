@@ -1,0 +1,431 @@
+// The studio window on its own (as the kinetstudio program runs it): its own engine and scene
+// player, the title, menus and layout of the standalone editor, recent files, the start dialog
+// and the scene file commands, which never save over a file the scene did not come from.
+#include "app/inputs/SceneFiles.h"
+#include "app/studio/KinetStudio.h"
+#include "app/studio/KinetStudioForm.h"
+#include "app/studio/TimecodeDisplay.h"
+#include "app/studio/dialogs/ProjectSelect.h"
+#include "app/studio/panels/EffectView.h"
+#include "app/studio/strips/PlayWidget.h"
+#include "app/studio/timeline/TimeLine.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/tests/StudioTestSupport.h"
+#include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libwidgets/widgets/containers/Splitter.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using apptest::TempHome;
+using apptest::waitUntil;
+using namespace KStudio;
+
+namespace {
+
+QStringList menuTexts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    return texts;
+}
+
+// A saved scene file of one 1920 x 1080 scene of the length given.
+QString sceneFile(const QString& path, int duration)
+{
+    GraphicsScene::setCanvasSize(QSize(1920, 1080));
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> document(SceneManager::createSceneManager(false),
+                                                                     SceneManager::destorySceneManager);
+    SceneEditor* scene = document->createScene(false, false, QSizeF(GraphicsScene::canvasSize()));
+    document->setCurrentScene(scene);
+    scene->setDuration(duration);
+    EXPECT_TRUE(SceneFiles::instance()->save(document.get(), path));
+    return path;
+}
+
+// The next file dialog chooses path.
+// The next file dialog gets path typed into its file name field and Return.
+void answerFile(const QString& path)
+{
+    apptest::answerNext<QFileDialog>(
+        [path](QFileDialog* dialog) {
+            QTest::qWaitForWindowExposed(dialog);
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+                return;
+            }
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, path);
+            QTest::keyClick(name, Qt::Key_Return);
+        },
+        30000);
+}
+
+class StudioStandalone : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SceneFiles::setInstance(nullptr);
+    }
+    void TearDown() override { studio.reset(); }
+    // The standalone window as the program starts it, on the scene file at path (new when empty).
+    void start(const QString& path = QString())
+    {
+        studio = std::make_unique<KinetStudio>(nullptr);
+        ASSERT_TRUE(studio->initializeGui());
+        ASSERT_TRUE(studio->initializeEngine(ProjectPreset(), nullptr));
+        ASSERT_TRUE(studio->initializeProject(path));
+    }
+    int fieldDuration() const { return studio->form()->timeline->durationField()->getValue(); }
+    int sceneDuration() const
+    {
+        SceneManager* document = studio->sceneManager();
+        return document && document->currentScene() ? document->currentScene()->duration() : -1;
+    }
+
+    TempHome home;
+    std::unique_ptr<KinetStudio> studio;
+};
+
+} // namespace
+
+TEST_F(StudioStandalone, TheEditorHasItsTitleMenusToolBarsAndDefaultLayout)
+{
+    start();
+    EXPECT_TRUE(studio->windowTitle().startsWith("KinetStudio ")) << studio->windowTitle().toStdString();
+    EXPECT_TRUE(studio->windowTitle().endsWith(" Beta"));
+    EXPECT_NE(studio->updater(), nullptr);
+    EXPECT_NE(studio->projectSelectDialog(), nullptr);
+    EXPECT_FALSE(studio->initializeEngine(ProjectPreset(), nullptr)) << "one engine per window";
+
+    EXPECT_EQ(menuTexts(studio->form()->menubar->actions()),
+              (QStringList{"File", "Edit", "Layer", "Effect", "Tools", "Output", "View", "Help"}));
+    EXPECT_EQ(menuTexts(studio->menuFile->actions()),
+              (QStringList{"New", "Open", "Open Recent", "|", "Save", "Save As", "|", "Export", "|", "Preferences", "|",
+                           "Exit"}));
+    EXPECT_EQ(menuTexts(studio->menuEdit->actions()),
+              (QStringList{"Undo", "Redo", "|", "Cut", "Copy", "Paste", "Delete", "Rename", "|", "Add to Template",
+                           "Add to Styles"}));
+    EXPECT_EQ(menuTexts(studio->menuView->actions()),
+              (QStringList{"Show SafeArea", "|", "Show Ruler", "|", "Show Guides", "Dynamic Guides", "|", "Show Grid",
+                           "|", "Snap", "|", "Lock Guides", "Clear Guides"}));
+    EXPECT_EQ(menuTexts(studio->menuHelp->actions()), (QStringList{"About", "|", "Checking for Updates..."}));
+    EXPECT_EQ(studio->actionDelete->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace)}));
+
+    // The Effect menu: a submenu per category; each entry's text is the effect, its data the category.
+    QList<QAction*> entries = studio->m_menuEffect->actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries.at(0)->text(), "Remove Effect");
+    int effects = 0;
+    for (QAction* entry : entries)
+        if (QMenu* category = entry->menu())
+            for (QAction* effect : category->actions()) {
+                EXPECT_EQ(effect->data().toString(), category->title()) << effect->text().toStdString();
+                ++effects;
+            }
+    EXPECT_EQ(effects, studio->effectGroup->actions().size());
+    if (!studio->effectGroup->actions().isEmpty()) {
+        QAction* chosen = studio->effectGroup->actions().first();
+        chosen->trigger();
+        EXPECT_EQ(studio->effectView()->requestedEffect(), chosen->text());
+        EXPECT_EQ(studio->effectView()->requestedCategory(), chosen->data().toString());
+    }
+
+    ComboBox* zoom = studio->playWidget()->ui.zoomComboBox;
+    EXPECT_EQ(zoom->itemText(zoom->count() - 1), "400%") << "the standalone zoom goes to 400%";
+    EXPECT_EQ(zoom->itemText(2), "12.5%");
+
+    // No stored layout: the splitters are set to (100, 900) and (700, 230) (Qt fits them to the
+    // panels' minimum sizes and the window).
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+    const QList<int> left = studio->form()->leftSplitter->sizes();
+    const QList<int> main = studio->form()->mainSplitter->sizes();
+    ASSERT_EQ(left.size(), 2);
+    ASSERT_EQ(main.size(), 2);
+    EXPECT_LT(left[0] * 3, left[1]) << "the left panel narrow beside the canvas";
+    EXPECT_GT(main[0], main[1] * 2) << "the timeline low under the canvas";
+}
+
+TEST_F(StudioStandalone, TheWindowLayoutIsKeptUnderStudioAndRestoredOnlyWithGeometryAndState)
+{
+    start();
+    studio->resize(1000, 700);
+    studio->form()->mainSplitter->setSizes({300, 300});
+    studio->form()->leftSplitter->setSizes({200, 800});
+    studio.reset();
+    QSettings settings;
+    for (const char* key : {"studio/windowGeometry", "studio/windowState", "studio/mainSplitter", "studio/leftSplitter"})
+        EXPECT_TRUE(settings.contains(key)) << key;
+    for (const char* key : {"windowGeometry", "windowState", "mainSplitter", "leftSplitter"})
+        EXPECT_FALSE(settings.contains(key)) << key << ": the live window's keys stay its own";
+
+    start();
+    EXPECT_EQ(studio->size(), QSize(1000, 700)) << "both keys: restored";
+    studio.reset();
+    QSettings().remove("studio/windowState");
+    start();
+    EXPECT_EQ(studio->size(), QSize(1600, 850)) << "the geometry alone is not restored";
+}
+
+TEST_F(StudioStandalone, RecentFilesShowTenAndAListedPathGoesFirst)
+{
+    QStringList stored;
+    for (int i = 1; i <= 12; ++i)
+        stored << home.path() + QStringLiteral("/scene%1.ksprj").arg(i);
+    QSettings().setValue("recentFileList", stored);
+    start();
+    int visible = 0;
+    for (QAction* action : studio->recentFileActions)
+        visible += action->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 10);
+    EXPECT_EQ(studio->recentFileActions[0]->text(), "&1 scene1.ksprj");
+    EXPECT_EQ(studio->recentFileActions[9]->text(), "&10 scene10.ksprj");
+    EXPECT_EQ(studio->recentFileActions[0]->data().toString(), stored[0]);
+
+    studio->setCurrentFile(stored[4]);
+    const QStringList now = QSettings().value("recentFileList").toStringList();
+    ASSERT_EQ(now.size(), 10);
+    EXPECT_EQ(now.first(), stored[4]);
+    EXPECT_EQ(now.count(stored[4]), 1);
+    EXPECT_EQ(studio->recentFileActions[0]->text(), "&1 scene5.ksprj");
+}
+
+TEST_F(StudioStandalone, TheStartDialogMakesATransitionThatSaveAsWritesAndReopens)
+{
+    start();
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+    QString title;
+    apptest::answerNext<ProjectSelect>([&title](ProjectSelect* dialog) {
+        dialog->kindList()->setCurrentRow(1);
+        studiotest::answerName("Wipe", &title);
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+    });
+    studio->actionNew->trigger();
+    EXPECT_EQ(title, "Add Scene|Scene1");
+    SceneManager* document = studio->sceneManager();
+    ASSERT_NE(document, nullptr);
+    SceneEditor* scene = document->currentScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->aliasName(), "Wipe");
+    EXPECT_EQ(scene->duration(), 30);
+    EXPECT_EQ(fieldDuration(), 30);
+    EXPECT_EQ(document->rootEditor()->sceneType(), 1);
+    EXPECT_TRUE(studio->sceneUrl().isEmpty()) << "a new scene has no file";
+
+    // Save waits for Save As.
+    studio->actionSave->trigger();
+    EXPECT_TRUE(QSettings().value("recentFileList").toStringList().isEmpty());
+    const QString path = home.path() + "/wipe.ksprj";
+    answerFile(path);
+    studio->actionSaveAs->trigger();
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(studio->sceneUrl().toLocalFile(), path);
+    EXPECT_EQ(QSettings().value("recentFileList").toStringList(), QStringList{path});
+    EXPECT_EQ(studio->projectSelectDialog()->savedItems(), QStringList{"1:" + path})
+        << "a saved transition is listed in the start dialog";
+
+    // Read back: B from frame 15 to 29, A up to 14, both full-frame rectangles centred on the frame.
+    struct Expect {
+        const char* object;
+        const char* id;
+        QJsonValue value;
+    };
+    const Expect expected[] = {
+        {"@B", "startFrame", 15},
+        {"@B", "endFrame", 29},
+        {"@A", "endFrame", 14},
+        {"@B", "size", QJsonArray{-960, -540, 1920, 1080}},
+        {"@A", "position", QJsonArray{960, 540}},
+    };
+    for (const Expect& e : expected)
+        EXPECT_EQ(studiotest::savedValue(path, e.object, e.id, "1920x1080"), e.value) << e.object << " " << e.id;
+
+    studio->openScene(QUrl::fromLocalFile(path));
+    ASSERT_NE(studio->sceneManager(), nullptr);
+    EXPECT_NE(studio->sceneManager(), document);
+    EXPECT_EQ(studio->sceneUrl().toLocalFile(), path);
+    EXPECT_EQ(sceneDuration(), 30);
+    EXPECT_EQ(fieldDuration(), 30);
+}
+
+TEST_F(StudioStandalone, OpenedScenesKeepTheirLengthAndNewOnesAre150)
+{
+    const QString shortScene = sceneFile(home.path() + "/two-hundred.ksprj", 200);
+    const QString longScene = sceneFile(home.path() + "/three-hundred.ksprj", 300);
+    start(shortScene);
+    EXPECT_EQ(sceneDuration(), 200);
+    EXPECT_EQ(fieldDuration(), 200);
+    studio->openScene(QUrl::fromLocalFile(longScene));
+    EXPECT_EQ(sceneDuration(), 300);
+    EXPECT_EQ(fieldDuration(), 300);
+    studio->saveScene();
+    studio->openScene(QUrl::fromLocalFile(shortScene));
+    studio->saveScene();
+    SceneManager* document = studio->sceneManager();
+    const QString shortName = document->currentScene()->name();
+    studio.reset();
+    EXPECT_EQ(studiotest::savedValue(shortScene, shortName, "duration", "1920x1080"), QJsonValue(200));
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> again(SceneFiles::instance()->load(longScene),
+                                                                  SceneManager::destorySceneManager);
+    ASSERT_TRUE(again && again->sceneList().size() == 1);
+    EXPECT_EQ(again->sceneList().first()->duration(), 300);
+
+    start();
+    studiotest::answerName("Fresh");
+    studio->newKinet();
+    EXPECT_EQ(sceneDuration(), 150);
+    EXPECT_EQ(fieldDuration(), 150);
+}
+
+TEST_F(StudioStandalone, SaveNeverWritesOverAFileTheSceneDidNotComeFrom)
+{
+    // A file the library cannot read opens as an empty scene without a file.
+    const QString foreign = home.path() + "/notes.ksprj";
+    {
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a scene");
+    }
+    start(foreign);
+    ASSERT_NE(studio->sceneManager(), nullptr);
+    EXPECT_TRUE(studio->sceneUrl().isEmpty());
+    studio->saveScene();
+    const QString opened = sceneFile(home.path() + "/opened.ksprj", 90);
+    studio->openScene(QUrl::fromLocalFile(opened));
+    EXPECT_EQ(studio->sceneUrl().toLocalFile(), opened);
+    studio->openScene(QUrl::fromLocalFile(foreign));
+    EXPECT_TRUE(studio->sceneUrl().isEmpty());
+    studio->saveScene();
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("not a scene")) << "the unreadable file is untouched";
+
+    // A new scene after an opened one: Save does nothing until Save As.
+    studio->openScene(QUrl::fromLocalFile(opened));
+    const QByteArray before = [&] {
+        QFile f(opened);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    studiotest::answerName("Other");
+    studio->newPip();
+    EXPECT_TRUE(studio->sceneUrl().isEmpty());
+    studio->saveScene();
+    QFile again(opened);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before);
+
+    // A missing file is told and changes nothing.
+    SceneManager* document = studio->sceneManager();
+    QString told;
+    studiotest::answerBox(&told);
+    studio->openScene(QUrl::fromLocalFile(home.path() + "/missing.ksprj"));
+    EXPECT_EQ(told, "error|Cannot open to title");
+    EXPECT_EQ(studio->sceneManager(), document);
+
+    // A save that cannot be written (its folder went away) is told and not listed as recent.
+    QDir().mkpath(home.path() + "/gone");
+    const QString vanished = sceneFile(home.path() + "/gone/scene.ksprj", 60);
+    studio->openScene(QUrl::fromLocalFile(vanished));
+    ASSERT_EQ(studio->sceneUrl().toLocalFile(), vanished);
+    ASSERT_TRUE(QDir(home.path() + "/gone").removeRecursively());
+    QSettings().remove("recentFileList");
+    told.clear();
+    studiotest::answerBox(&told);
+    studio->saveScene();
+    EXPECT_TRUE(told.startsWith("Warning|")) << told.toStdString();
+    EXPECT_TRUE(QSettings().value("recentFileList").toStringList().isEmpty());
+}
+
+TEST_F(StudioStandalone, ACancelledSceneNameEndsTheNewSceneCommand)
+{
+    start();
+    const QString opened = sceneFile(home.path() + "/kept.ksprj", 90);
+    studio->openScene(QUrl::fromLocalFile(opened));
+    for (void (KinetStudio::*command)() : {&KinetStudio::newKinet, &KinetStudio::newTransition, &KinetStudio::newPip,
+                                           &KinetStudio::newVirtualStudio}) {
+        studiotest::cancelName();
+        (studio.get()->*command)();
+        SceneManager* document = studio->sceneManager();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->currentScene(), nullptr) << "no scene was made";
+        EXPECT_TRUE(document->sceneList().isEmpty());
+        EXPECT_TRUE(studio->sceneUrl().isEmpty());
+    }
+    studio->saveScene();
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> kept(SceneFiles::instance()->load(opened),
+                                                                 SceneManager::destorySceneManager);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->sceneList().size(), 1) << "nothing was saved over the file";
+}
+
+// The kinetstudio program: its window comes up on the scene file given, titled as the beta
+// editor, and a termination request ends it in order, keeping its layout under "studio/".
+TEST_F(StudioStandalone, TheKinetstudioProgramOpensASceneFileAndKeepsItsLayoutWhenEnded)
+{
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is needed to find the program's window";
+    const QString path = sceneFile(home.path() + "/opening.ksprj", 120);
+    const QString config = home.path() + "/program-config";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(TQ_STUDIO_PROGRAM_PATH), {path});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QString title;
+    const auto findWindow = [&] {
+        QProcess search;
+        search.start(xdotool, {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "Beta$", "getwindowname"});
+        search.waitForFinished(5000);
+        title = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section('\n', 0, 0);
+        return !title.isEmpty();
+    };
+    const bool shown = waitUntil(findWindow, 60000);
+    program.terminate();
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(shown) << program.readAll().right(2000).toStdString();
+    EXPECT_TRUE(title.startsWith("KinetStudio ")) << title.toStdString();
+    ASSERT_TRUE(ended) << "a termination request ends the program";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    QSettings kept(config + "/Brellin/Tornquil.conf", QSettings::IniFormat);
+    for (const char* key : {"studio/windowGeometry", "studio/windowState", "studio/mainSplitter", "studio/leftSplitter"})
+        EXPECT_TRUE(kept.contains(key)) << key;
+    EXPECT_FALSE(kept.contains("windowGeometry")) << "the live window's key stays its own";
+}

@@ -1,0 +1,397 @@
+// The studio window embedded in the running program: opened by the M/E browser's "+", laid out
+// as a tool window without menus, its editing keys on the window itself; hiding it saves the
+// scene with its thumbnail and hands the browser back; its services to the studio library.
+#include "app/control/ModelData.h"
+#include "app/inputs/Kinet.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/inputs/SceneFiles.h"
+#include "app/media/GfxListWidget.h"
+#include "app/project/ProjectManager.h"
+#include "app/studio/KinetStudio.h"
+#include "app/studio/KinetStudioForm.h"
+#include "app/studio/canvas/DragDropManager.h"
+#include "app/studio/canvas/GraphicsView.h"
+#include "app/studio/timeline/TimeLine.h"
+#include "app/studio/panels/EffectView.h"
+#include "app/studio/panels/PropertyView.h"
+#include "app/studio/panels/StylesView.h"
+#include "app/studio/strips/PlayWidget.h"
+#include "app/studio/strips/ToolsWidget.h"
+#include "app/system/CredentialStore.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/tests/StudioTestSupport.h"
+#include "app/window/WindowManager.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libkinetstudio/values/Text.h"
+#include "libwidgets/widgets/containers/Splitter.h"
+#include "libwidgets/widgets/containers/TabWidget.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using apptest::TempHome;
+using apptest::waitUntil;
+using namespace KStudio;
+
+namespace {
+
+QStringList tabTitles(QTabWidget* tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+// The running program with an M/E browser whose projects are the studio library's own packages.
+class StudioEmbedded : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        CredentialStore::setBackend(CredentialStore::memoryBackend());
+        SceneFiles::setInstance(nullptr);
+        ModelData defaults(nullptr);
+        QJsonObject document = defaults.defaultJson();
+        document.insert("APPLICATION",
+                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
+        document.insert("MEDIA", QJsonObject{{"M/E 1", QJsonArray()}});
+        preset.videoOutput()->width = 320;
+        preset.videoOutput()->height = 180;
+        preset.videoOutput()->frameRate = 25;
+        manager.setJsonObject(document);
+        ASSERT_TRUE(manager.initializeEngine(preset));
+        window = WindowManager::instance();
+        ASSERT_NE(window, nullptr);
+        manager.projectLoad(home.path() + "/studio.tqprj", preset, true);
+        me = window->gfxListWidget(0);
+        ASSERT_NE(me, nullptr);
+        for (QWidget* w = me; w; w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->isAncestorOf(me))
+                        tabs->setCurrentIndex(i);
+        ASSERT_TRUE(waitUntil([&] { return me->isVisible(); }));
+        studio = manager.studio();
+        ASSERT_NE(studio, nullptr);
+    }
+    void TearDown() override
+    {
+        if (studio)
+            studio->hide();
+        if (MediaManager* media = MediaManager::instance())
+            media->clearItems();
+        if (window) {
+            window->hide();
+            QTest::qWait(250);
+        }
+        CredentialStore::setBackend(nullptr);
+    }
+    // "+" in the M/E browser: a new project of that name, opened in the studio.
+    QString addProject(const QString& name)
+    {
+        studiotest::answerName(name);
+        QTest::mouseClick(me->form()->addContents, Qt::LeftButton);
+        const QString path = QFileInfo(manager.contentsSettings()->titlesPath + "/" + name + ".ksprj").filePath();
+        EXPECT_TRUE(waitUntil([&] { return studio->isVisible(); })) << "the studio opens";
+        return path;
+    }
+    // An edit-mode document opened in the shown studio, as the program opens a slot's scene.
+    SceneManager* openEditDocument()
+    {
+        edited.reset(studiotest::editDocument());
+        studio->openScene(edited.get(), QUrl::fromLocalFile(home.path() + "/edited.ksprj"));
+        studio->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(studio));
+        return edited.get();
+    }
+    bool activate()
+    {
+        studio->activateWindow();
+        studio->raise();
+        return QTest::qWaitForWindowActive(studio, 5000);
+    }
+    // A key pressed in the studio, made its active window first (other tests share the display).
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ASSERT_TRUE(activate());
+        QTest::keyClick(studio, key, modifiers);
+    }
+
+    TempHome home;
+    ProjectManager manager;
+    ProjectPreset preset;
+    WindowManager* window = nullptr;
+    GfxListWidget* me = nullptr;
+    KinetStudio* studio = nullptr;
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> edited{nullptr, SceneManager::destorySceneManager};
+};
+
+} // namespace
+
+TEST_F(StudioEmbedded, ThePlusButtonOpensTheStudioInAWindowOfItsOwnWithoutMenusAndCollapsedPanels)
+{
+    const QString path = addProject("Opener");
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(studio->objectName(), "KinetStudio");
+    EXPECT_EQ(studio->windowTitle(), "KinetStudio");
+    // A window of its own (a tool window would take the main window's hotkeys as well).
+    EXPECT_TRUE(studio->isWindow());
+    EXPECT_NE(studio->windowType(), Qt::Tool);
+    EXPECT_TRUE(studio->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(studio->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(studio->size(), QSize(1430, 663));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((studio->geometry().center() - area.center()).manhattanLength(), 2) << "centred on the screen";
+    EXPECT_TRUE(studio->form()->menubar->actions().isEmpty()) << "no menu bar in the program";
+    EXPECT_EQ(tabTitles(studio->form()->mediaTab), QStringList{"Kinet"});
+    EXPECT_EQ(tabTitles(studio->form()->propertyTab), (QStringList{"Property", "Effect", "Style"}));
+    EXPECT_TRUE(studio->playWidget()->ui.collapsible->isChecked());
+    EXPECT_TRUE(studio->toolsWidget()->ui->collapsible->isChecked());
+    EXPECT_EQ(studio->savedLeftWidth(), 120);
+    EXPECT_EQ(studio->savedBottomHeight(), 180);
+    EXPECT_EQ(studio->updater(), nullptr);
+    EXPECT_EQ(studio->projectSelectDialog(), nullptr);
+    EXPECT_EQ(studio->form()->mainSplitter->sizes().value(1), 0) << "the timeline starts collapsed";
+    EXPECT_EQ(studio->form()->leftSplitter->sizes().value(0), 0) << "the left panel starts collapsed";
+
+    Kinet* playing = dynamic_cast<Kinet*>(MediaManager::instance()->itemOfType(LayoutType::Me, 0)->media());
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(studio->sceneManager(), playing->sceneManager()) << "the studio edits the slot's document";
+    EXPECT_EQ(studio->sceneUrl().toLocalFile(), path);
+    EXPECT_FALSE(me->listWidget()->isEnabled()) << "the browser waits for the studio";
+
+    // The first click on a collapse toggle brings the panel back at its remembered size.
+    QTest::mouseClick(studio->playWidget()->ui.collapsible, Qt::LeftButton);
+    EXPECT_FALSE(studio->playWidget()->ui.collapsible->isChecked());
+    EXPECT_GT(studio->form()->mainSplitter->sizes().value(1), 0);
+}
+
+TEST_F(StudioEmbedded, HidingSavesTheSceneWithAThumbnailAndHandsTheBrowserBack)
+{
+    const QString path = addProject("Lower third");
+    SceneManager* document = studio->sceneManager();
+    ASSERT_NE(document, nullptr);
+    SceneEditor* scene = document->currentScene();
+    ASSERT_NE(scene, nullptr);
+    const QString sceneName = scene->name();
+    BaseEditor* bar = studiotest::addRectangle(document, scene, QRectF(-100, -20, 200, 40), QPointF(160, 140));
+    ASSERT_NE(bar, nullptr);
+    const QString barName = bar->name();
+
+    EXPECT_TRUE(scene->editorOpen) << "the players know the studio shows the scene";
+    QSignalSpy saved(studio, &KinetStudio::sceneSaved);
+    studio->hide();
+    EXPECT_FALSE(scene->editorOpen);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().at(0).toString(), path);
+    EXPECT_EQ(studio->sceneManager(), nullptr);
+    EXPECT_TRUE(studio->sceneUrl().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return me->listWidget()->isEnabled(); })) << "sceneSaved unlocks the browser";
+
+    // Read back by the studio's file tool: the scene with its rectangle and a 140 x 78 thumbnail.
+    EXPECT_EQ(studiotest::savedValue(path, sceneName, "thumbnail").toObject(),
+              (QJsonObject{{"width", 140}, {"height", 78}}));
+    EXPECT_EQ(studiotest::savedValue(path, barName, "size").toArray().size(), 4);
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> first(SceneFiles::instance()->load(path),
+                                                                  SceneManager::destorySceneManager);
+    ASSERT_TRUE(first);
+    const QImage thumbnail = first->scene(sceneName) ? first->scene(sceneName)->thumbnail() : QImage();
+    ASSERT_EQ(thumbnail.size(), QSize(140, 78));
+    // The bar is white on a transparent frame, in the lower part of the picture.
+    EXPECT_GT(qAlpha(thumbnail.pixel(70, 60)), 200);
+    EXPECT_EQ(qAlpha(thumbnail.pixel(70, 10)), 0);
+
+    // An animated scene is saved and handed back as well; it keeps the thumbnail it had.
+    me->edit(nullptr, true);
+    ASSERT_TRUE(waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
+    document = studio->sceneManager();
+    scene = document->currentScene();
+    bar = document->findObjectName(barName, 0);
+    ASSERT_NE(bar, nullptr);
+    bar->addKeyframe(305, true);
+    ASSERT_TRUE(scene->isAnimation());
+    BaseEditor* top = studiotest::addRectangle(document, scene, QRectF(-100, -20, 200, 40), QPointF(160, 30));
+    ASSERT_NE(top, nullptr);
+    const QString topName = top->name();
+    studio->hide();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return me->listWidget()->isEnabled(); }));
+    EXPECT_EQ(studiotest::savedValue(path, topName, "size").toArray().size(), 4) << "the edit was saved";
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> second(SceneFiles::instance()->load(path),
+                                                                   SceneManager::destorySceneManager);
+    ASSERT_TRUE(second && second->scene(sceneName));
+    EXPECT_EQ(second->scene(sceneName)->thumbnail().convertToFormat(QImage::Format_ARGB32),
+              thumbnail.convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST_F(StudioEmbedded, TheEditingKeysWorkOnTheWindowWithoutAMenuBar)
+{
+    SceneManager* document = openEditDocument();
+    SceneEditor* scene = document->currentScene();
+    BaseEditor* box = studiotest::addRectangle(document, scene, QRectF(-20, -10, 40, 20), QPointF(100, 90));
+    ASSERT_NE(box, nullptr);
+    const QString name = box->name();
+    const auto present = [&] { return document->findObjectName(name, 0) != nullptr; };
+    ASSERT_TRUE(activate());
+
+    scene->getSelection()->setSelection(box);
+    press(Qt::Key_Delete);
+    EXPECT_FALSE(present()) << "Delete";
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(present()) << "Ctrl+Z";
+
+    box = document->findObjectName(name, 0);
+    scene->getSelection()->setSelection(box);
+    // F2 is also a hotkey of the program's main window: in the studio it renames.
+    QString seen;
+    studiotest::answerName("Logo", &seen);
+    press(Qt::Key_F2);
+    EXPECT_TRUE(seen.startsWith("Rename|")) << seen.toStdString();
+    EXPECT_EQ(box->aliasName(), "Logo") << "F2";
+    EXPECT_EQ(UndoManager::instance()->getUndoString(), "Rename");
+
+    press(Qt::Key_Backspace);
+    EXPECT_FALSE(present()) << "Backspace";
+}
+
+TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
+{
+    SceneManager* document = openEditDocument();
+    SceneEditor* scene = document->currentScene();
+    ISystemManager* host = LibKinetStudio::instance()->systemManager();
+    ASSERT_EQ(host, static_cast<ISystemManager*>(studio));
+    EXPECT_TRUE(host->internalMode());
+    EXPECT_EQ(LibKinetStudio::instance()->actions, static_cast<IActions*>(studio));
+
+    BaseEditor* one = studiotest::addRectangle(document, scene, QRectF(-20, -10, 40, 20), QPointF(60, 60));
+    BaseEditor* two = studiotest::addRectangle(document, scene, QRectF(-20, -10, 40, 20), QPointF(200, 60));
+    QMap<QString, PropertyValue> map;
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    map.insert("displayType", PropertyValue{PT_BOOL, true, QString()});
+    BaseEditor* group = document->createEditorObject(scene, "Group", map, false, true, true);
+    ASSERT_TRUE(one && two && group);
+
+    PropertyView* properties = studio->propertyView();
+    EffectStackView* effects = studio->effectStackView();
+    StylesView* styles = studio->stylesView();
+    struct Case {
+        const char* what;
+        BaseEditor* presented;
+        BaseEditor* property;
+        BaseEditor* style;
+        BaseEditor* effect;
+    };
+    MultiSelEditor* selection = scene->getSelection();
+    // Each case starts from panels that show a marker (the second rectangle), so that a panel
+    // left unchanged shows.
+    const auto route = [&](BaseEditor* presented) {
+        properties->presentView(two);
+        styles->presentView(two);
+        effects->presentView(two);
+        host->presentPropertiesView(presented);
+    };
+    selection->setSelection(QList<BaseEditor*>{one, two});
+    const Case cases[] = {
+        {"a rectangle: all three", one, one, one, one},
+        {"a group: property and style, the effect stack unchanged", group, group, group, two},
+        {"two shapes: the selection in property and style, the effect stack unchanged", selection, selection,
+         selection, two},
+        {"nothing: property and effect stack cleared", nullptr, nullptr, two, nullptr},
+    };
+    for (const Case& c : cases) {
+        route(c.presented);
+        EXPECT_EQ(properties->presented(), c.property) << c.what;
+        EXPECT_EQ(styles->presented(), c.style) << c.what;
+        EXPECT_EQ(effects->presented(), c.effect) << c.what;
+    }
+    selection->setSelection(one);
+    route(selection);
+    EXPECT_EQ(properties->presented(), one) << "a selection of one shape shows the shape";
+    selection->clearSelection();
+    route(selection);
+    EXPECT_EQ(properties->presented(), nullptr) << "an empty selection clears the panels";
+    EXPECT_EQ(effects->presented(), nullptr);
+
+    // Undo follows the library's notifications, with the step's caption.
+    UndoManager* undo = UndoManager::instance();
+    undo->beginCollection("Move Object");
+    static_cast<NodeEditor*>(one)->setPosition(QPointF(70, 70));
+    undo->endCollection(true, false);
+    EXPECT_TRUE(studio->actionUndo->isEnabled());
+    EXPECT_EQ(studio->actionUndo->toolTip(), "Undo Move Object");
+    undo->clear();
+    undo->beginCollection("Nothing");
+    undo->endCollection(true, false);
+
+    // setEnableAction: 0 Delete's state, 1-4 the toggles' checks without running them.
+    host->setEnableAction(0, false);
+    EXPECT_FALSE(studio->actionDelete->isEnabled());
+    host->setEnableAction(0, true);
+    QSignalSpy visible(studio->actionVisible, &QAction::toggled);
+    host->setEnableAction(1, false);
+    EXPECT_FALSE(studio->actionVisible->isChecked());
+    EXPECT_TRUE(visible.isEmpty());
+    EXPECT_TRUE(one->isVisible()) << "the command did not run";
+
+    // Group needs one parent and no effect; UnGroup one group with children.
+    const auto groupable = [&](const QList<BaseEditor*>& objects) {
+        selection->setSelection(objects);
+        host->updateGroupCheck();
+        return std::make_pair(studio->actionGroup->isEnabled(), studio->actionUnGroup->isEnabled());
+    };
+    EXPECT_EQ(groupable({one, two}), std::make_pair(true, false));
+    EXPECT_EQ(groupable({group}), std::make_pair(true, false)) << "an empty group does not ungroup";
+    two->setParent(group);
+    EXPECT_EQ(groupable({one, two}), std::make_pair(false, false)) << "children of two parents";
+    EXPECT_EQ(groupable({group}), std::make_pair(true, true));
+
+    // Alt alone, not with Shift; any release clears it.
+    ASSERT_TRUE(activate());
+    QTest::keyPress(studio, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(host->isAltModifier());
+    QTest::keyRelease(studio, Qt::Key_A, Qt::AltModifier);
+    EXPECT_FALSE(host->isAltModifier());
+    QTest::keyPress(studio, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(host->isAltModifier());
+    QTest::keyRelease(studio, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
+
+    // The canvas and both timeline areas take drops; a second handler under a key replaces the first.
+    EXPECT_EQ(studio->graphicsView()->dragDropHandler(studio->effectView()), studio->effectView());
+    EXPECT_EQ(studio->form()->timeline->trackArea()->dragDropHandler(studio->effectView()), studio->effectView());
+    DragDropManager* outside = DragDropManager::instance();
+    ASSERT_NE(outside, nullptr);
+    host->registerDragDropHandler(ISystemManager::DragDropTimeLineTrack, studio->effectView(), outside);
+    EXPECT_EQ(studio->form()->timeline->trackArea()->dragDropHandler(studio->effectView()), outside);
+    EXPECT_EQ(studio->form()->timeline->layerList()->dragDropHandler(studio->effectView()), studio->effectView());
+    host->registerDragDropHandler(ISystemManager::DragDropRegisterType(3), outside, studio->effectView());
+    EXPECT_EQ(studio->graphicsView()->dragDropHandler(outside), outside) << "an unknown target registers nothing";
+
+    // Text copied elsewhere replaces the studio's own text clipboard, and Paste is offered.
+    studio->setClipBoard(new KStudio::Text);
+    studio->actionPaste->setEnabled(false);
+    QApplication::clipboard()->setText("from another program");
+    EXPECT_TRUE(waitUntil([&] { return studio->clipBoard() == nullptr; }));
+    EXPECT_TRUE(studio->actionPaste->isEnabled());
+
+    // A null manager opens nothing.
+    studio->openScene(nullptr, QUrl::fromLocalFile("/nowhere.ksprj"));
+    EXPECT_EQ(studio->sceneManager(), document);
+    EXPECT_EQ(studio->sceneUrl().toLocalFile(), home.path() + "/edited.ksprj");
+}

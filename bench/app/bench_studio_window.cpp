@@ -1,0 +1,162 @@
+// Costs of the studio window on the user-interface thread with a scene of 1,000 rectangles: the
+// thumbnail the hidden studio renders while it holds the engine's canvas-change mutex (the
+// engine's frames wait for it: it should stay under one 60 Hz frame, 16.7 ms), opening the
+// scene in the window, and menu actions on the whole selection (each within 50 ms).
+// The window runs standalone on its own engine (Xvfb and Mesa are enough).
+
+#include "app/studio/KinetStudio.h"
+#include "libcommon/presets/ProjectPreset.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/model/PropertyValue.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libwidgets/style/DarkUX.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QMutexLocker>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<KinetStudio>& window()
+{
+    static std::unique_ptr<KinetStudio> made;
+    return made;
+}
+
+KinetStudio* studio()
+{
+    if (!window()) {
+        window() = std::make_unique<KinetStudio>(nullptr);
+        window()->initializeGui();
+        ProjectPreset preset;
+        window()->initializeEngine(preset, nullptr);
+        window()->initializeProject(QString());
+    }
+    return window().get();
+}
+
+using Document = std::unique_ptr<KStudio::SceneManager, void (*)(KStudio::SceneManager*)>;
+
+// An edit-mode document of one scene holding count rectangles spread over the frame.
+Document sceneOf(int count)
+{
+    using KStudio::PropertyValue;
+    Document document(KStudio::SceneManager::createSceneManager(true), KStudio::SceneManager::destorySceneManager);
+    KStudio::SceneEditor* scene = document->createScene(false, true, QSizeF(1920, 1080));
+    document->setCurrentScene(scene);
+    document->afterLoadScene();
+    for (int i = 0; i < count; ++i) {
+        QMap<QString, PropertyValue> map;
+        map.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
+        map.insert("displayType", PropertyValue{KStudio::PT_BOOL, true, QString()});
+        map.insert("size", PropertyValue{KStudio::PT_RECT, QRectF(-30, -20, 60, 40), QString()});
+        map.insert("position", PropertyValue{KStudio::PT_POINT, QPointF(40 + (i % 40) * 46, 30 + (i / 40) * 40), QString()});
+        KStudio::BaseEditor* box = document->createEditorObject(scene, "RectangleShape", map, false, true, true);
+        QMap<QString, PropertyValue> keys;
+        keys.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
+        document->createEditorObject(box, "KeyframeManager", keys, false, true, true);
+    }
+    return document;
+}
+
+// The hidden studio's thumbnail, timed with the canvas-change mutex held as the hide holds it.
+void BM_HideThumbnailOf1000Objects(benchmark::State& state)
+{
+    studio();
+    Document document = sceneOf(1000);
+    KStudio::SceneEditor* scene = document->currentScene();
+    QMutex* mutex = KinetEngine::instance()->canvasChangeMutex();
+    for (auto _ : state) {
+        QMutexLocker lock(mutex);
+        scene->setThumbnail(KinetStudio::sceneThumbnail(scene));
+    }
+    state.counters["width"] = scene->thumbnail().width();
+}
+BENCHMARK(BM_HideThumbnailOf1000Objects)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The window showing a document of 1,000 objects (canvas scene, panels, guides, fit).
+void BM_OpenSceneOf1000Objects(benchmark::State& state)
+{
+    KinetStudio* window = studio();
+    KStudio::SceneManager* own = window->sceneManager();
+    const QUrl own_url = window->sceneUrl();
+    Document document = sceneOf(1000);
+    for (auto _ : state) {
+        window->openScene(document.get(), QUrl::fromLocalFile("/tmp/bench.ksprj"));
+        state.PauseTiming();
+        window->openScene(own, own_url);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenSceneOf1000Objects)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Menu actions on 1,000 selected objects: "&Visible" off (hiding deselects them), "&Visible"
+// on again over the same selection, and Undo of a move of all of them; each with the events it
+// posts handled. Reported per action.
+void BM_MenuActionsOn1000SelectedObjects(benchmark::State& state)
+{
+    KinetStudio* window = studio();
+    KStudio::SceneManager* own = window->sceneManager();
+    const QUrl ownUrl = window->sceneUrl();
+    Document document = sceneOf(1000);
+    KStudio::SceneEditor* scene = document->currentScene();
+    window->openScene(document.get(), QUrl());
+    QList<KStudio::BaseEditor*> all;
+    for (KStudio::BaseLayer* layer : scene->children(KStudio::AnimationTypes(1)))
+        if (auto* object = dynamic_cast<KStudio::BaseEditor*>(layer))
+            if (object->isDisplayType())
+                all << object;
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    const auto timed = [&](QAction* action, double* slowest) {
+        QElapsedTimer clock;
+        clock.start();
+        action->trigger();
+        QCoreApplication::processEvents();
+        *slowest = std::max(*slowest, clock.nsecsElapsed() / 1e6);
+    };
+    double hide = 0, show = 0, undoMove = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene->getSelection()->setSelection(all);
+        undo->beginCollection("Move Object");
+        for (KStudio::BaseEditor* object : all)
+            static_cast<KStudio::NodeEditor*>(object)->setPosition(QPointF(100, 100));
+        undo->endCollection(true, false);
+        state.ResumeTiming();
+        timed(window->actionVisible, &hide);
+        state.PauseTiming();
+        scene->getSelection()->setSelection(all);
+        state.ResumeTiming();
+        timed(window->actionVisible, &show);
+        timed(window->actionUndo, &undoMove);
+    }
+    state.counters["slowest_hide_ms"] = hide;
+    state.counters["slowest_show_ms"] = show;
+    state.counters["slowest_undo_ms"] = undoMove;
+    window->openScene(own, ownUrl);
+}
+BENCHMARK(BM_MenuActionsOn1000SelectedObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("BrellinBench");
+    QApplication::setApplicationName("TornquilBench");
+    new DarkUX;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    window().reset();
+    delete DarkUX::instance();
+    return 0;
+}
