@@ -31,7 +31,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMutexLocker>
 #include <QToolButton>
 #include <QUrl>
 
@@ -50,20 +49,6 @@ void clearStudioUndo()
 {
     if (KStudio::UndoManager* undo = KStudio::UndoManager::instance())
         undo->clear();
-}
-
-// Marks the document's current scene as the one open in the studio (the slot then repaints it
-// every frame, so edits reach program at once); every other scene, or all with open false, as
-// not open.
-void markOpenInStudio(Kinet* source, bool open)
-{
-    KStudio::SceneManager* document = source ? source->sceneManager() : nullptr;
-    if (!document)
-        return;
-    KinetEngine* engine = KinetEngine::instance();
-    QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
-    for (KStudio::SceneEditor* scene : document->sceneList())
-        scene->editorOpen = open && scene == document->currentScene();
 }
 
 QIcon sceneIcon(const KStudio::SceneEditor* scene)
@@ -327,7 +312,6 @@ void GfxListWidget::edit(MediaGroup* slot, bool show)
     if (!source || !studio)
         return;
     connect(studio, &KinetStudio::sceneSaved, this, &GfxListWidget::gfxKinetSave, Qt::QueuedConnection);
-    markOpenInStudio(source, true);
     studio->openScene(source->sceneManager(), QUrl::fromUserInput(SourcePath::of(*source->mediaPreset())));
     if (show) {
         studio->show();
@@ -342,7 +326,6 @@ void GfxListWidget::gfxKinetSave(QString)
         if (KinetStudio* studio = project->studio())
             disconnect(studio, &KinetStudio::sceneSaved, this, &GfxListWidget::gfxKinetSave);
     Kinet* source = kinet();
-    markOpenInStudio(source, false);
     KStudio::SceneEditor* scene = source ? source->scene() : nullptr;
     QListWidgetItem* contents = ui->contentsList->currentItem();
     if (contents && scene) {

@@ -6,6 +6,8 @@
 #include "app/tests/SceneProgramFixture.h"
 #include "app/tests/QuadrantClip.h"
 #include "app/inputs/SceneLoadFailures.h"
+#include "app/studio/KinetStudio.h"
+#include "app/tests/StudioTestSupport.h"
 #include "app/media/GfxListWidget.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
@@ -329,4 +331,50 @@ TEST_F(SceneSourceTest, ScenesThatCannotBeOpenedAreToldOnceAfterALoad)
     EXPECT_EQ(sceneInSlot(0, garbage.fileName()), nullptr);
     EXPECT_EQ(told.size(), 2u);
     SceneLoadFailures::setTeller(nullptr);
+}
+
+// "+" in the M/E 1 browser opens the new project in the studio window; a rectangle drawn there
+// is on program while the studio shows the scene, and stays there, saved, once it is closed.
+TEST_F(SceneSourceTest, ARectangleDrawnInTheStudioOpenedByPlusReachesProgram)
+{
+    open(25.0, {});
+    GfxListWidget* browser = window->gfxListWidget(0);
+    ASSERT_NE(browser, nullptr);
+    for (QWidget* w = browser; w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(browser))
+                    tabs->setCurrentIndex(i);
+    ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+    studiotest::answerName("Drawn");
+    QTest::mouseClick(browser->form()->addContents, Qt::LeftButton);
+    ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
+    auto* played = dynamic_cast<Kinet*>(slot(LayoutType::Me, 0)->media());
+    ASSERT_NE(played, nullptr);
+    ASSERT_EQ(studio->sceneManager(), played->sceneManager()) << "the studio works on the slot's own document";
+    toProgram("M/E 1");
+
+    // A static scene, but open in the studio: every edit reaches program at once.
+    auto drawn = [](const QImage& p) {
+        const QColor centre = average(p, QRect(p.width() * 3 / 8, p.height() * 3 / 8, p.width() / 4, p.height() / 4));
+        const QColor corner = average(p, QRect(2, 2, p.width() / 10, p.height() / 10));
+        return near(centre, 85, 170, 255, 60) && corner.blue() < 80;
+    };
+    ASSERT_FALSE(programShows(drawn, 500));
+    SceneEditor* scene = studio->sceneManager()->currentScene();
+    ASSERT_NE(scene, nullptr);
+    {
+        QMutexLocker lock(engine->canvasChangeMutex());
+        ASSERT_NE(studiotest::addRectangle(studio->sceneManager(), scene, QRectF(-100, -50, 200, 100), QPointF(160, 90)),
+                  nullptr);
+    }
+    EXPECT_TRUE(programShows(drawn)) << qPrintable(text(average(program(), program().rect())));
+
+    studio->hide();
+    EXPECT_TRUE(apptest::waitUntil([&] { return browser->listWidget()->isEnabled(); })) << "the browser is handed back";
+    EXPECT_TRUE(programShows(drawn)) << "still on program once the studio closed";
+    QTest::qWait(500);
+    EXPECT_TRUE(drawn(program()));
 }

@@ -4,6 +4,7 @@
 // mix; a stinger's clip shows over a take as long as the clip, twice, and is paused after each;
 // "A" and "B" follow the bus's sources.
 #include "app/inputs/KinetTransition.h"
+#include "app/studio/MovieItem.h"
 #include "app/switcher/DskWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
@@ -15,14 +16,18 @@
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/io/SceneSerializer.h"
 
 #include "libwidgets/widgets/lists/ListWidget.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFont>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -330,4 +335,37 @@ TEST_F(SceneTransitionTest, AKeyerTakesItsKeyOffByPlayingTheTransitionInReverse)
     EXPECT_TRUE(faded) << "the key fades out";
     EXPECT_TRUE(programShows([&](const QImage& p) { return near(corner(p), 255, 255, 255); })) << "CLIP 1 alone again";
     EXPECT_EQ(engine->transition(1)->programMedia(), nullptr);
+}
+
+// Every built-in transition and stinger is a package with a still of its middle frame (the
+// outgoing blue and the incoming orange) and a preview movie; the stingers hold their clip.
+TEST_F(SceneTransitionTest, TheBuiltInPackagesCarryTheirStillAndPreviewMovie)
+{
+    open(25.0);
+    QStringList packages;
+    for (const char* folder : {":/resources/contents/transitions", ":/resources/contents/stinger"})
+        for (const QString& name : QDir(folder).entryList({"*.ksprj"}, QDir::Files))
+            packages << QString(folder) + "/" + name;
+    ASSERT_EQ(packages.size(), 29 + 6);
+    for (const QString& path : packages) {
+        SCOPED_TRACE(qPrintable(path));
+        EXPECT_EQ(KinetTransition::isStingerScene(path), path.contains("/stinger/"));
+        const QByteArray movie =
+            KStudio::SceneSerializer::extractParam(path, "Scene", "thumbnailClip").toByteArray();
+        EXPECT_EQ(movie.mid(4, 4), "ftyp") << "a preview movie";
+        std::unique_ptr<MovieItem> item(TransitionItems::loadItem(path, {140, 78}, QFont()));
+        ASSERT_NE(item, nullptr);
+        const QImage icon = item->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32);
+        // The icon's checkerboard is grey: coloured pixels are the still's.
+        int coloured = 0, incoming = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+                coloured += spread > 40 ? 1 : 0;
+                incoming += spread > 40 && c.red() > 100 ? 1 : 0;
+            }
+        EXPECT_GT(coloured, 140 * 78 / 3) << "the still shows the scene";
+        EXPECT_GT(incoming, 0) << "B on its way in";
+    }
 }
