@@ -70,7 +70,8 @@ bool Kinet::loadMedia(bool rescale)
 {
     if (!BaseKinet::loadMedia(rescale)) {
         const QString path = mediaInfo()->url;
-        if (mediaInfo()->kind == EnumType::MediaScene && !QFile(path).open(QIODevice::ReadOnly))
+        // A preset that names no file has nothing to tell.
+        if (mediaInfo()->kind == EnumType::MediaScene && !path.isEmpty() && !QFile(path).open(QIODevice::ReadOnly))
             SceneLoadFailures::report(path);
         return false;
     }
