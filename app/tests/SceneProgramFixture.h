@@ -66,7 +66,7 @@ inline bool editScript(const QString& script, QString* err = nullptr)
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-// Script pieces: a flat fill without outline; a shape's rectangle around its centre.
+// Script helpers: a flat fill without outline; a shape's rectangle around its centre.
 inline QString flat(const char* colour)
 {
     return QString("\"fill\": {\"type\": 1, \"color\": \"%1\"}, \"stroke\": {\"type\": 0}").arg(colour);
