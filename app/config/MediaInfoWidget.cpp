@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QUrl>
 
 void Ui_MediaInfoWidget::setupUi(QWidget* root)
 {
@@ -117,9 +118,17 @@ void MediaInfoWidget::mediaChanged(int, MediaGroup* media)
         return;
     }
     const MediaModel::MediaInfo* info = preset->mediaInfo();
-    const QString path = QFileInfo(SourcePath::of(*preset)).fileName();
-    const QString shown =
-        info->kind == EnumType::MediaWebrtc ? QFileInfo(info->display).fileName() : path;
+    QString path = QFileInfo(SourcePath::of(*preset)).fileName();
+    QString shown = info->kind == EnumType::MediaWebrtc ? QFileInfo(info->display).fileName() : path;
+    if (info->kind == EnumType::MediaBrowser) {
+        // A web page by the page it shows: a local file by its name, a site by its host, any
+        // other address whole; the whole address (without credentials) in the tool tip.
+        const QUrl url(SourcePath::of(*preset));
+        path = SourcePath::loggable(url.toString());
+        shown = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.host();
+        if (shown.isEmpty())
+            shown = path;
+    }
     ui->name->setText(boundingText(int(ui->name->width() * 0.9), shown, QStringLiteral("..."), ui->name->font()));
     ui->name->setToolTip(path);
     ui->resolution->setText(QStringLiteral("%1 x %2").arg(info->width).arg(info->height));

@@ -2,10 +2,14 @@
 
 #include "app/control/CommandManager.h"
 #include "app/control/ControlRange.h"
+#include "app/control/Model.h"
+#include "app/control/ModelManager.h"
 #include "app/control/http/HttpServer.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -21,6 +25,18 @@ namespace {
 const char PageResource[] = ":/resources/webclient.html";
 // The page's WebSocket port as shipped; replaced by the port in use when the page is served.
 const char PagePortMarker[] = "/*WS_PORT*/7776";
+// The page's input slots as shipped; replaced by every slot of the program, named as the
+// program names them.
+const char PageSourcesMarker[] = "/*SOURCES*/[\"CAM 1\", \"CLIP 1\", \"STILL 1\", \"M/E 1\"]";
+
+QString pageSources()
+{
+    QJsonArray names;
+    for (int type : {int(LayoutType::Cam), int(LayoutType::Clip), int(LayoutType::Still), int(LayoutType::Me)})
+        for (int index = 0; index < SlotCount::of(type); ++index)
+            names.append(ModelManager::DisplayLayoutName(type, index, true, true));
+    return QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
+}
 
 bool sameToken(const QString& a, const QString& b)
 {
@@ -323,6 +339,7 @@ void NetworkManager::handleRequest(HttpRequest*, HttpResponse* resp)
     }
     QString text = QString::fromUtf8(page.readAll());
     text.replace(QLatin1String(PagePortMarker), QString::number(webSocketPort()));
+    text.replace(QLatin1String(PageSourcesMarker), pageSources());
     resp->writeHead(200);
     resp->end(text.toUtf8());
 }

@@ -15,7 +15,8 @@
 //
 // The ports are 7777 (HTTP) and 7776 (WebSocket); the environment variables
 // TQ_REMOTE_HTTP_PORT and TQ_REMOTE_WS_PORT replace them (0 picks a free port), so that
-// several programs can run side by side. The page is told the WebSocket port it must use.
+// several programs can run side by side. The page is told the WebSocket port it must use and
+// every input slot by the name the program gives it.
 //
 // One instance (Singleton), made after the dispatcher. Thread: the user-interface thread.
 // Owns its servers and client sockets; sockets are released with deleteLater().

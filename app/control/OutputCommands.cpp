@@ -91,6 +91,23 @@ void CommandManager::streaming(const Model& model)
             break;
         }
         const QList<CodecPreset> list = presets();
+        // Every streaming entry is set up with its key; an empty one was lost (the credential
+        // store could not be reached at the start) and would publish to the server with none.
+        QStringList keyless;
+        if (stream)
+            for (const CodecPreset& preset : list)
+                if (preset.streaming()->key.isEmpty())
+                    keyless << preset.presetName;
+        if (!keyless.isEmpty()) {
+            reset();
+            const QString text = tr("Cannot start streaming: the stream key of %1 is empty. Enter it again in the "
+                                    "streaming setup.")
+                                     .arg(keyless.join(QStringLiteral(", ")));
+            qWarning().noquote() << text;
+            if (mayAsk)
+                critical(text);
+            break;
+        }
         if (!list.isEmpty() && e) {
             for (const CodecPreset& preset : list) {
                 CodecPreset* profile = profileOf(preset, e);

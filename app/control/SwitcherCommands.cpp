@@ -295,9 +295,11 @@ void CommandManager::dskTake(const Model& model)
         }
         const bool onAir = model.intValue() != 0;
         if (!slot->media()) {
+            // No source yet (a project still loading its stills, a list being refilled): the
+            // keyer is cut on or off at once, and TAKE says which, as the saved project will.
             busy = true;
             set(CommandType::DskSelectPreview, LayoutType::Dsk, k, ValueType::Boolean, QStringLiteral("0"));
-            set(CommandType::DskTake, LayoutType::Dsk, k, ValueType::Boolean, QStringLiteral("0"));
+            set(CommandType::DskTake, LayoutType::Dsk, k, ValueType::Boolean, on(onAir));
             set(CommandType::DskAuto, LayoutType::Dsk, k, ValueType::Boolean, QStringLiteral("0"));
             busy = false;
             if (e) {
@@ -346,7 +348,9 @@ void CommandManager::transitionState(int layer, int state, bool isTake, double t
                 QString::number(direction == 0 ? p : 100 - p));
         }
     } else if (state == GfxTransition::Idle) {
-        if (layer == 0 && prog && isTake && prog->isAutoPlay() && !prog->isPlay())
+        // Whatever brought it (a TAKE, an AUTO, a transition that ends at once, the T-bar), a
+        // source with Autoplay on that reaches program plays.
+        if (layer == 0 && prog && prog->isAutoPlay() && !prog->isPlay())
             prog->setPlay(1);
         if (layer == 0) {
             if (!prog && !pvw) {

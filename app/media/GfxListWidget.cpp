@@ -115,6 +115,9 @@ void Ui_GfxListWidget::setupUi(QWidget* root)
     contentsSplitter->addWidget(sceneSplitter);
     verticalLayout->addWidget(contentsSplitter);
     verticalLayout->addWidget(TransportForm::setupTransportBar(root, *this));
+    // The M/E half of the window is narrow: the position bar with its times gets a row of its
+    // own above the buttons, so that no time is cut.
+    verticalLayout->insertWidget(verticalLayout->indexOf(controlContainer), positionSlider);
 }
 
 void Ui_GfxListWidget::retranslateUi(QWidget*)

@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -338,6 +339,22 @@ void MediaListWidget::startLoad(const QJsonArray& elements, int delay)
     }));
 }
 
+namespace {
+// Where the Open dialog starts: the folder the slot's last file came from, else the user's folder
+// of the slot's kind (videos, pictures or music), else the home folder; never the folder the
+// program was started in.
+QString importFolder(int layout, const QString& remembered)
+{
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QStandardPaths::StandardLocation kind = layout == LayoutType::Audio   ? QStandardPaths::MusicLocation
+                                                  : layout == LayoutType::Still ? QStandardPaths::PicturesLocation
+                                                                                : QStandardPaths::MoviesLocation;
+    const QString standard = QStandardPaths::writableLocation(kind);
+    return !standard.isEmpty() && QFileInfo(standard).isDir() ? standard : QDir::homePath();
+}
+} // namespace
+
 void MediaListWidget::importMedia()
 {
     QString filter;
@@ -349,7 +366,7 @@ void MediaListWidget::importMedia()
         filter = tr("Video Files (*.%1)").arg(VideoFileExtensionList.join(" *."));
     const QString key = displayName() + "_lastMediaPath";
     QSettings settings;
-    const QString folder = settings.value(key).toString();
+    const QString folder = importFolder(m_layout, settings.value(key).toString());
     const QStringList files =
         QFileDialog::getOpenFileNames(this, QString(), folder, filter, nullptr, QFileDialog::HideNameFilterDetails);
     if (files.isEmpty())

@@ -18,9 +18,15 @@ MediaSlider::MediaSlider(QWidget* parent) : QWidget(parent)
     elapsedTime->setObjectName(QStringLiteral("elapsedTime"));
     positionSlider = new RangeSlider(Qt::Horizontal, this);
     positionSlider->setObjectName(QStringLiteral("positionSlider"));
-    positionSlider->setMinimumWidth(50);
+    positionSlider->setMinimumWidth(24);
     remainingTime = new QLabel(QStringLiteral("-00:00:00"), this);
     remainingTime->setObjectName(QStringLiteral("remainingTime"));
+    // The times keep room for their text (hours, minutes, seconds): on a narrow panel the slider
+    // gives way, never a time.
+    for (QLabel* time : {elapsedTime, remainingTime}) {
+        time->setMinimumWidth(time->fontMetrics().horizontalAdvance(time->text()) + 2);
+        time->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
     horizontalLayout->addWidget(elapsedTime);
     horizontalLayout->addWidget(positionSlider);
     horizontalLayout->addWidget(remainingTime);

@@ -33,6 +33,42 @@ bool hasPreset(const QComboBox* list, int index)
 {
     return list->itemData(index, PresetRole).canConvert<CodecPreset>();
 }
+
+// The H.264 encoders of the codec table: the software ones, x264 and OpenH264, and the one
+// hardware encoder the table may name.
+bool isH264(const QString& codec)
+{
+    return codec == QLatin1String("X264") || codec == QLatin1String("H264") || codec == QLatin1String("H264(QuickSync)");
+}
+
+// The software encoders' presets offered when no stored H.264 preset applies (the shipped H.264
+// presets are for hardware encoders this computer may lack): the shipped sizes and rates.
+QList<CodecPreset> softwarePresets(const QString& codec)
+{
+    const struct {
+        int width, height, kbps;
+    } sizes[] = {{1920, 1080, 4000}, {1280, 720, 2000}, {960, 540, 1000}};
+    QList<CodecPreset> presets;
+    for (const auto& size : sizes) {
+        CodecPreset preset;
+        CodecModel::VideoCodec& v = *preset.videoCodec();
+        v.codec = codec;
+        v.width = size.width;
+        v.height = size.height;
+        v.frameRate = 30;
+        v.keyFrame = 2;
+        v.bitRate = size.kbps;
+        if (codec == QLatin1String("X264"))
+            v.preset = QStringLiteral("veryfast");
+        CodecModel::AudioCodec& a = *preset.audioCodec();
+        a.codec = QStringLiteral("AAC");
+        a.sampleRate = 48000;
+        a.bitRate = 128;
+        a.channels = 2;
+        presets << preset;
+    }
+    return presets;
+}
 } // namespace
 
 void Ui_EncoderListWidget::setupUi(QWidget* widget)
@@ -115,11 +151,19 @@ void EncoderListWidget::buildCodecs()
     if (store) {
         store->reloadPresets();
         const QMap<int, QString>& codecs = StreamingManager::videoCodecTable();
+        const auto allowed = [this](int key) {
+            const unsigned code = static_cast<unsigned>(key);
+            return (code & m_videoMask) && (code & m_containerVideoMask);
+        };
+        bool storedH264 = false;
+        for (auto it = codecs.cbegin(); it != codecs.cend(); ++it)
+            storedH264 = storedH264 || (allowed(it.key()) && isH264(it.value()) && !store->codecPresetFromName(it.value()).isEmpty());
         for (auto it = codecs.cbegin(); it != codecs.cend(); ++it) {
-            const unsigned code = static_cast<unsigned>(it.key());
-            if (!(code & m_videoMask) || !(code & m_containerVideoMask))
+            if (!allowed(it.key()))
                 continue;
             QList<CodecPreset> presets = store->codecPresetFromName(it.value());
+            if (presets.isEmpty() && !storedH264 && it.value() != QLatin1String("H264(QuickSync)") && isH264(it.value()))
+                presets = softwarePresets(it.value());
             std::sort(presets.begin(), presets.end(), &EncoderListWidget::caseCompare);
             for (const CodecPreset& preset : presets)
                 addPreset(preset, true);

@@ -4,6 +4,8 @@
 // ordered by height, video bit rate and audio bit rate, highest first; "+" adds a preset in
 // the editor, "-" removes the current one after a question, the gear edits it. Every rebuild
 // reads the preset folder again, so presets another picker stored appear at the next rebuild.
+// When no stored H.264 preset suits the owner (the shipped ones are for hardware encoders),
+// the software encoders x264 and OpenH264 are offered in the shipped sizes and rates.
 //
 // Thread: the user-interface thread. Owned by the owner's form.
 

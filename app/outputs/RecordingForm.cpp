@@ -153,10 +153,31 @@ void Ui_RecordingForm::setupUi(QDialog* dialog, Kind kind)
     removePreset->setEnabled(false);
     entryRow->addWidget(removePreset);
     rightLayout->addLayout(entryRow);
+    entriesHeading = new QLabel(grab ? tr(context, "Grab entries") : tr(context, "Recording entries"), right);
+    entriesHeading->setObjectName(QStringLiteral("entriesHeading"));
+    QFont bold = entriesHeading->font();
+    bold.setBold(true);
+    entriesHeading->setFont(bold);
+    rightLayout->addWidget(entriesHeading);
+    emptyHint = new QLabel(grab ? tr(context, "Nothing is grabbed yet. Choose the format on the left, then name the "
+                                              "entry above and press +. Grab saves a picture for every entry of "
+                                              "this list.")
+                                : tr(context, "Nothing is recorded yet. Choose the format and a codec preset on the "
+                                              "left, then name the entry above and press +. Recording records every "
+                                              "entry of this list."),
+                           right);
+    emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    emptyHint->setWordWrap(true);
+    rightLayout->addWidget(emptyHint);
     presetList = new QListWidget(right);
     presetList->setObjectName(QStringLiteral("presetList"));
     presetList->setFocusPolicy(Qt::NoFocus);
     rightLayout->addWidget(presetList);
+    // The hint goes once the list holds an entry and comes back when it is empty again.
+    const auto showHint = [this] { emptyHint->setVisible(presetList->count() == 0); };
+    QObject::connect(presetList->model(), &QAbstractItemModel::rowsInserted, emptyHint, showHint);
+    QObject::connect(presetList->model(), &QAbstractItemModel::rowsRemoved, emptyHint, showHint);
+    QObject::connect(presetList->model(), &QAbstractItemModel::modelReset, emptyHint, showHint);
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, right);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     rightLayout->addWidget(buttonBox);

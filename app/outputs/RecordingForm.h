@@ -1,7 +1,8 @@
 #pragma once
 // The two-page form the recording and grab setups share: on the left the folder, the file-name
 // pattern, the format (and for recordings the split time and the codec preset picker); on the
-// right the source, the entry's name with "+" and "-", the list of entries and Close. Also
+// right the source, the entry's name with "+" and "-", the list of entries under its heading
+// (with a hint saying what to set up while it is empty) and Close. Also
 // the steps both dialogs take on the form: the entries kept as item data of the list, adding
 // and (after asking) removing one, the folder made absolute, and the folder picker.
 //
@@ -25,6 +26,7 @@ class CheckBox;
 class EncoderListWidget;
 class QDialog;
 class QDialogButtonBox;
+class QLabel;
 class QWidget;
 class TabWidget;
 
@@ -46,6 +48,8 @@ public:
     QLineEdit* presetName = nullptr;
     QToolButton* addPreset = nullptr;
     QToolButton* removePreset = nullptr;
+    QLabel* entriesHeading = nullptr;
+    QLabel* emptyHint = nullptr; // shown while the list is empty
     QListWidget* presetList = nullptr;
     QDialogButtonBox* buttonBox = nullptr;
 

@@ -5,6 +5,8 @@
 #include "app/outputs/OutputFolders.h"
 #include "app/outputs/RecordingJson.h"
 #include "app/outputs/StreamingManager.h"
+#include "libencoder/core/PresetCheck.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
@@ -122,6 +124,12 @@ void RecordingSetup::updatePreset()
 
 void RecordingSetup::addEntry()
 {
+    // a codec preset the encoder cannot open is turned down here, not when recording starts
+    const QString problem = PresetCheck::videoProblem(entryFromForm(m_ui->typedName()));
+    if (!problem.isEmpty()) {
+        QMessageBoxEx::warning(this, tr("Recording"), tr("This codec preset cannot be used for recording: %1.").arg(problem));
+        return;
+    }
     m_ui->addFormEntry([this](const QString& name) { return entryFromForm(name); });
     saveSetting();
 }

@@ -15,6 +15,7 @@
 #include "app/system/CredentialStore.h"
 #include "libcommon/presets/SecretMask.h"
 #include "libwebview/browser/CefManager.h"
+#include "libencoder/core/PresetCheck.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
@@ -916,6 +917,13 @@ void StreamingSetup::updatePreset()
                 QMessageBoxEx::information(nullptr, tr("Streaming"), tr("Check same streaming url!"));
                 return;
             }
+        }
+        // a codec preset the encoder cannot open is turned down here, not when going live
+        const QString problem = PresetCheck::videoProblem(preset);
+        if (!problem.isEmpty()) {
+            QMessageBoxEx::warning(this, tr("Streaming"),
+                                   tr("This codec preset cannot be used for streaming: %1.").arg(problem));
+            return;
         }
         QStringList names;
         for (int i = 0; i < list->count(); ++i)

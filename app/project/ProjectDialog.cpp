@@ -333,7 +333,12 @@ void ProjectDialog::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_ui.projectList->currentItem())
         startAcceptance();
-    event->accept(); // every other key is swallowed: Escape does not close the start dialog
+    // Escape cancels File > New (a project is open and stays); the start dialog, with no
+    // project behind it, swallows it as every other key.
+    ProjectManager* manager = ProjectManager::instance();
+    if (event->key() == Qt::Key_Escape && !m_accepting && manager && manager->engine())
+        reject();
+    event->accept();
 }
 
 void ProjectDialog::accept()

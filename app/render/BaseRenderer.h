@@ -5,6 +5,7 @@
 // thread. Constructed with the view it draws for; owned by that view.
 
 #include <QSize>
+#include <QString>
 
 class BaseRenderView;
 class QContextMenuEvent;
@@ -14,8 +15,8 @@ class QDropEvent;
 class QEvent;
 class QGLFramebufferObject;
 class QMouseEvent;
+class QPoint;
 class QResizeEvent;
-class QString;
 
 class BaseRenderer {
 public:
@@ -43,6 +44,8 @@ public:
     // Takes what the tiles show of the user-interface's widgets (the mixer strips' levels) for
     // the next pictures; user-interface thread.
     virtual void updateMeters() {}
+    // The tool tip for a point of the view (user-interface thread); empty: none.
+    virtual QString toolTipAt(const QPoint&) const { return QString(); }
     virtual ~BaseRenderer() = default;
 
 protected:

@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QMutexLocker>
@@ -78,18 +80,30 @@ void NormalItem::setDisplayName(const QString& name)
     m_labelDirty = true;
 }
 
-QRect NormalItem::textRect(double scale)
+QRect NormalItem::textRect(double scale) { return labelRect(scale); }
+
+QRect NormalItem::labelRect(double scale) const
 {
-    return QRect(m_previewRect.left(), m_previewRect.top(), int(m_labelSize.width() * scale),
-                 int(m_labelSize.height() * scale));
+    // The label never reaches past its own tile: on a narrow tile it is as wide as the tile.
+    int width = int(m_labelSize.width() * scale);
+    if (m_previewRect.width() > 0)
+        width = std::min(width, m_previewRect.width());
+    return QRect(m_previewRect.left(), m_previewRect.top(), width, int(m_labelSize.height() * scale));
 }
 
 void NormalItem::setPreviewRect(const QRect& rect)
 {
+    if (rect.width() != m_previewRect.width())
+        m_labelDirty = true;
     m_previewRect = rect;
     const QRect text = textRect(1.0);
     const int h = text.bottom() - text.top() + 1;
     m_gearRect = QRect(QPoint(text.right() - h, text.top()), QPoint(text.right() - 1, text.bottom()));
+}
+
+QString NormalItem::toolTipAt(const QPoint& pos) const
+{
+    return labelRect(1.0).contains(pos) && !m_gearRect.contains(pos) ? m_displayName : QString();
 }
 
 int NormalItem::colorType()
@@ -119,8 +133,8 @@ void NormalItem::drawItem(QPainter* painter, GLFramebufferObject* frameBuffer, c
 
 QImage NormalItem::labelImage(double k, const QColor& background, const QString& text, bool gear) const
 {
-    const QRect t = QRect(0, 0, int(m_labelSize.width() * m_lastScale), int(m_labelSize.height() * m_lastScale));
-    const int w = t.width(), h = t.height();
+    const QRect t = labelRect(m_lastScale);
+    const int w = std::max(1, t.width()), h = std::max(1, t.height());
     QRect local(0, 0, w, h); // (0, 0, w - 1, h - 1) inclusive
     if (gear)
         local.setRight(w - 1 - h);
@@ -137,7 +151,16 @@ QImage NormalItem::labelImage(double k, const QColor& background, const QString&
     p.setBrush(background);
     p.drawRect(local);
     p.setPen(m_lastScale > 1 ? QColor(Qt::white) : QColor(Qt::lightGray));
-    p.drawText(local, Qt::AlignCenter, text);
+    // A name longer than its room is set smaller, down to three quarters of the size, and then
+    // loses its middle (the slot number at its end stays); the tile's tool tip gives it whole.
+    const int room = std::max(0, local.width() - 4);
+    const int full = QFontInfo(font).pixelSize();
+    for (int size = full; size > full * 3 / 4 && QFontMetrics(font).horizontalAdvance(text) > room; --size) {
+        font.setPixelSize(size - 1);
+        p.setFont(font);
+    }
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideMiddle, room);
+    p.drawText(local, Qt::AlignCenter, shown);
     if (gear && !m_gear.isNull())
         p.drawImage(QRect(local.right() + 2, 2, h - 4, h - 4), m_gear);
     p.end();

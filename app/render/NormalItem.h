@@ -2,10 +2,11 @@
 // The one kind of switcher tile. It draws the picture it is given (upright), the source's audio
 // meters from the slot's mixer strip, the safe-area marks and a label in the tally colour (0
 // neutral, 1 on preview, 2 on program) with a gear button, and on the program tile a DELAY
-// SWITCH button beside the label. A click puts the tile's source on preview, a right click cuts
-// it to program, a double click on PREVIEW runs AUTO, the gear opens the slot's settings, a
-// Control-drag pans a cropped source, and a CLIP, STILL or M/E list dropped on PREVIEW or
-// PROGRAM selects that list's slot.
+// SWITCH button beside the label. The label and its gear lie inside the tile; a name longer
+// than the label ends in an ellipsis, and the tile's tool tip gives it whole. A click puts the
+// tile's source on preview, a right click cuts it to program, a double click on PREVIEW runs
+// AUTO, the gear opens the slot's settings, a Control-drag pans a cropped source, and a CLIP,
+// STILL or M/E list dropped on PREVIEW or PROGRAM selects that list's slot.
 //
 // The label, delay button and meter gradient are painted once into images that the GL paint
 // engine keeps as textures; a tally change only picks another of the three label images.
@@ -62,11 +63,16 @@ public:
 
     bool isSource() const;
     const QRect& gearRect() const { return m_gearRect; }
+    // The tile's full name when pos lies on its label (outside the gear), else empty.
+    QString toolTipAt(const QPoint& pos) const;
     const QRect& delayRect() const { return m_delayRect; }
     bool isDelayOn() const { return m_delayOn; }
 
 private:
     MediaGroup* slot() const;
+    // The label's place at this scale before the text position moves it: the label's own size,
+    // no wider than the tile.
+    QRect labelRect(double scale) const;
     void rebuildLabel(double k);
     QImage labelImage(double k, const QColor& background, const QString& text, bool gear) const;
     // The list slot of a drag from a CLIP, STILL or M/E list over this tile, or false.

@@ -453,6 +453,17 @@ void NormalRenderer::updateMeters()
     m_safeArea = window ? window->safeAreaType : 0;
 }
 
+QString NormalRenderer::toolTipAt(const QPoint& pos) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const NormalItem* tile : m_items) {
+        const QString tip = tile->toolTipAt(pos);
+        if (!tip.isEmpty())
+            return tip;
+    }
+    return QString();
+}
+
 void NormalRenderer::setTitle(int layoutType, int layoutIndex, const QString& title)
 {
     QMutexLocker lock(&m_mutex);

@@ -47,6 +47,8 @@ public:
     void setTitle(int layoutType, int layoutIndex, const QString& title) override;
 
     void updateMeters() override;
+    // The full name of the tile whose label lies under the point.
+    QString toolTipAt(const QPoint& pos) const override;
 
     // The tiles in their fixed order: PREVIEW, PROGRAM, then the CAM, CLIP, STILL and M/E slots.
     const QList<NormalItem*>& items() const { return m_items; }

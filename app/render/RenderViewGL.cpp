@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QGLFramebufferObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTimer>
+#include <QToolTip>
 
 RenderViewGL::RenderViewGL(QWidget* parent) : BaseRenderView(parent)
 {
@@ -250,6 +252,22 @@ void RenderViewGL::leaveEvent(QEvent* event)
 {
     if (m_current)
         m_current->leaveEvent(event);
+}
+
+bool RenderViewGL::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = m_current ? m_current->toolTipAt(help->pos()) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return BaseRenderView::event(event);
 }
 
 void RenderViewGL::contextMenuEvent(QContextMenuEvent* event)

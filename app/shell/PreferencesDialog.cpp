@@ -1,5 +1,7 @@
 #include "app/shell/PreferencesDialog.h"
 
+#include "app/shell/Translation.h"
+
 #include "app/contents/WatchFolderWidget.h"
 #include "app/control/ModelManager.h"
 #include "app/control/NetworkManager.h"
@@ -8,6 +10,7 @@
 #include "app/midi/MidiWidget.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/HotkeyWidget.h"
+#include "app/shell/Translation.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/audio/linux/AudioRenderSDL.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -342,6 +345,15 @@ void PreferencesDialog::initModelBinding()
         // The servers start or stop once the value has been dispatched: show their address after.
         connect(server, qOverload<bool>(&Variant::valueChanged), this, &PreferencesDialog::serverChange,
                 Qt::QueuedConnection);
+        // The operator's choice is kept with the settings and starts the servers again at the
+        // next start; a start that fails (a port taken) leaves the choice as it was.
+        connect(m_runningServer, &QPushButton::clicked, this, [](bool on) {
+            QSettings settings;
+            settings.setValue(QStringLiteral("remoteServer"), on);
+            settings.sync();
+        });
+        if (QSettings().value(QStringLiteral("remoteServer"), false).toBool() && server->strValue != QLatin1String("1"))
+            server->setValue(true);
     }
     for (ComboBox* list : {m_audioOutputDevice, m_deinterlace, m_queueSize, m_upload, m_decoder, m_encoder, m_languageList})
         connect(list, qOverload<int>(&QComboBox::currentIndexChanged), this, &PreferencesDialog::valueChange);
@@ -430,7 +442,10 @@ void PreferencesDialog::open()
     };
     setText(m_audioOutputDevice, "audioOutputDevice");
     setText(m_queueSize, "outputVideoQueueSize");
-    setText(m_languageList, "locale");
+    // The language in use (or the one stored for the next start), never merely the first entry.
+    const int language = m_languageList->findText(Translation::languageInUse(settings));
+    if (language >= 0)
+        m_languageList->setCurrentIndex(language);
     m_playoutAtStartup->setChecked(settings.value(QStringLiteral("playoutAtStartup"), false).toBool());
     m_openProjectAtStartup->setChecked(settings.value(QStringLiteral("openProjectAtStartup"), false).toBool());
     m_tallyLights->setChecked(settings.value(QStringLiteral("tallyLights"), true).toBool());
@@ -533,7 +548,10 @@ void PreferencesDialog::apply()
     if (ProjectManager* project = ProjectManager::instance())
         project->backgroundColor = m_backgroundColor->currentIndex();
     settings.setValue(QStringLiteral("backgroundColor"), m_backgroundColor->currentIndex());
-    settings.setValue(QStringLiteral("locale"), m_languageList->currentText());
+    // Only a language the user chose is stored: an untouched list leaves the system language
+    // (or the stored choice) in charge.
+    if (m_languageList->currentText() != m_snapshot.language)
+        settings.setValue(QStringLiteral("locale"), m_languageList->currentText());
     settings.setValue(QStringLiteral("tallyLights"), m_tallyLights->isChecked());
     settings.setValue(QStringLiteral("launchOnStartup"), m_launchOnStartup->isChecked());
     settings.setValue(QStringLiteral("playoutAtStartup"), m_playoutAtStartup->isChecked());
@@ -613,7 +631,8 @@ void PreferencesDialog::serverChange()
     const QHostAddress address = NetworkManager::bindAddress();
     QString text = tr("IP Address : ") + address.toString();
     if (network && network->isRunning()) {
-        text += QStringLiteral(":%1").arg(network->webSocketPort());
+        // The address the operator opens in a browser: the page's (it finds its WebSocket).
+        text += QStringLiteral(":%1").arg(network->httpPort());
         if (!address.isLoopback())
             text += tr("  Token : ") + network->token();
     }

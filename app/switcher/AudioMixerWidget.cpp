@@ -566,7 +566,7 @@ void AudioLevelMeterLabel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setFont(QFont(QStringLiteral("Arial"), 10));
     painter.setPen(Qt::darkGray);
-    m_lastY = 0;
+    m_drawn.clear();
     const char* marks[] = {"0", "-3", "-6", "-10"};
     for (int i = 0; i < 4; ++i)
         drawLabel(painter, m_strip->iec_level(i + 1), QLatin1String(marks[i]));
@@ -577,10 +577,11 @@ void AudioLevelMeterLabel::paintEvent(QPaintEvent* event)
 void AudioLevelMeterLabel::drawLabel(QPainter& painter, int y, const QString& text)
 {
     const int fontHeight = painter.fontMetrics().height();
-    const int ty = height() - y;
-    const int half = fontHeight / 2;
-    if (ty - half >= 0 && ty <= m_lastY + half)
+    const QRect place(0, height() - y - fontHeight / 2, width() - 3, fontHeight);
+    // Below the text above it, with a pixel between, and inside the scale.
+    if ((!m_drawn.isEmpty() && place.top() <= m_drawn.last().second.bottom() + 1) || place.top() < 0
+        || place.bottom() >= height())
         return;
-    painter.drawText(QRect(0, ty - half, width() - 3, fontHeight), Qt::AlignRight | Qt::AlignVCenter, text);
-    m_lastY = ty + 1;
+    painter.drawText(place, Qt::AlignRight | Qt::AlignVCenter, text);
+    m_drawn.append({text, place});
 }

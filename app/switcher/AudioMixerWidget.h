@@ -12,7 +12,10 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QList>
+#include <QPair>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -72,6 +75,8 @@ public:
     int iec_scale(float dB) const;
     int iec_level(int index) const;
     float scale() const { return m_scale; }
+    // The dB scale beside the meters.
+    AudioLevelMeterLabel* meterScale() const { return m_label; }
     AudioLevelMeterWidget* audioLevelMeter(int channel) const;
     unsigned short channels() const { return m_channels; }
     int peakHold() const { return m_peakHold; }
@@ -154,10 +159,15 @@ private:
 };
 
 // The dB scale beside the meters.
+// The dB scale beside a strip's meters: 0, -3, -6, -10, -20 ... -50 at their heights, top down;
+// a mark whose text would touch the one above it is left out.
 class AudioLevelMeterLabel : public QFrame {
 public:
     AudioLevelMeterLabel(AudioMixerWidget* strip, QWidget* parent);
     ~AudioLevelMeterLabel() override;
+
+    // The marks of the last paint and where their texts went.
+    const QList<QPair<QString, QRect>>& drawnMarks() const { return m_drawn; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -166,5 +176,5 @@ private:
     void drawLabel(QPainter& painter, int y, const QString& text);
 
     AudioMixerWidget* m_strip;
-    int m_lastY = 0;
+    QList<QPair<QString, QRect>> m_drawn;
 };

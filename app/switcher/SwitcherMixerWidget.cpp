@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -21,6 +22,15 @@ QPushButton* button(QWidget* parent, const char* name, bool checkable)
     b->setAutoRepeat(!checkable);
     return b;
 }
+
+QLabel* busLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return label;
+}
 } // namespace
 
 void Ui_SwitcherMixerWidget::setupUi(QWidget* strip)
@@ -28,11 +38,11 @@ void Ui_SwitcherMixerWidget::setupUi(QWidget* strip)
     if (strip->objectName().isEmpty())
         strip->setObjectName(QStringLiteral("SwitcherMixerWidget"));
     strip->resize(314, 153);
-    strip->setMaximumHeight(219);
+    strip->setMaximumHeight(237);
     // The strip takes the panel's free height up to its maximum, the T-bar most of it, and never
     // less than its form's height (the panel scrolls instead).
     strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    strip->setMinimumHeight(153);
+    strip->setMinimumHeight(171);
     horizontalLayout = new QHBoxLayout(strip);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setContentsMargins(0, 0, 0, 0);
@@ -42,6 +52,8 @@ void Ui_SwitcherMixerWidget::setupUi(QWidget* strip)
     gridLayout_10 = new QGridLayout(dskContainer);
     gridLayout_10->setObjectName(QStringLiteral("gridLayout_10"));
     gridLayout_10->setContentsMargins(0, 0, 0, 0);
+    bkgdBusLabel = busLabel(dskContainer, "bkgdBusLabel");
+    gridLayout_10->addWidget(bkgdBusLabel, 0, 0, 1, 2);
     bkgdTransitionWidget = new TransitionWidget(dskContainer);
     bkgdTransitionWidget->setObjectName(QStringLiteral("bkgdTransitionWidget"));
     bkgdTransitionWidget->setFixedWidth(170);
@@ -58,6 +70,8 @@ void Ui_SwitcherMixerWidget::setupUi(QWidget* strip)
     gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
     gridLayout_2->setSpacing(6);
     gridLayout_2->setContentsMargins(0, 0, 0, 0);
+    takeBusLabel = busLabel(switcherContainer, "takeBusLabel");
+    gridLayout_2->addWidget(takeBusLabel, 0, 0, 1, 2);
     switcher_bkgd_btn = button(switcherContainer, "switcher_bkgd_btn", true);
     switcher_bkgd_btn->setChecked(true);
     gridLayout_2->addWidget(switcher_bkgd_btn, 1, 0);
@@ -86,6 +100,8 @@ void Ui_SwitcherMixerWidget::setupUi(QWidget* strip)
 
 void Ui_SwitcherMixerWidget::retranslateUi(QWidget*)
 {
+    bkgdBusLabel->setText(tr("BKGD ALONE"));
+    takeBusLabel->setText(tr("BKGD + SELECTED DSK"));
     bkgd_take_btn->setText(tr("TAKE"));
     bkgd_auto_btn->setText(tr("AUTO"));
     switcher_bkgd_btn->setText(tr("BKGD"));

@@ -1,7 +1,9 @@
 #pragma once
 // The background strip of the switcher panel: the background bus's transition choice with its
 // own TAKE and AUTO, and the switcher proper: BKGD, FTB, the T-bar, TAKE and AUTO. Every part is
-// bound both ways to its control value of the switcher (layout 13, index 0).
+// bound both ways to its control value of the switcher (layout 13, index 0). A heading over
+// each part names the bus its TAKE and AUTO drive: the background alone, or the background
+// with the selected keyers.
 //
 // Thread: the user-interface thread.
 
@@ -11,6 +13,7 @@
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class SwitcherSlider;
 class TransitionWidget;
@@ -21,11 +24,13 @@ public:
     QHBoxLayout* horizontalLayout = nullptr;
     QFrame* dskContainer = nullptr;
     QGridLayout* gridLayout_10 = nullptr;
+    QLabel* bkgdBusLabel = nullptr;
     TransitionWidget* bkgdTransitionWidget = nullptr;
     QPushButton* bkgd_take_btn = nullptr;
     QPushButton* bkgd_auto_btn = nullptr;
     QWidget* switcherContainer = nullptr;
     QGridLayout* gridLayout_2 = nullptr;
+    QLabel* takeBusLabel = nullptr;
     QPushButton* switcher_bkgd_btn = nullptr;
     QPushButton* switcher_ftb_btn = nullptr;
     QWidget* widget_2 = nullptr;

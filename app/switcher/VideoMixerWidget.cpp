@@ -29,7 +29,8 @@ void Ui_VideoMixerWidget::setupUi(QWidget* panel)
     Switcher->setObjectName(QStringLiteral("Switcher"));
     Switcher1 = new QWidget();
     Switcher1->setObjectName(QStringLiteral("Switcher1"));
-    // The strips scroll when the window's upper pane is lower than they are.
+    // The keyer strips scroll when the window's upper pane is lower than they are; the
+    // background strip (TAKE, AUTO, the T-bar) stays below them in sight at any height.
     auto* pageLayout = new QVBoxLayout(Switcher1);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     scrollArea = new QScrollArea(Switcher1);
@@ -37,7 +38,7 @@ void Ui_VideoMixerWidget::setupUi(QWidget* panel)
     scrollArea->setWidgetResizable(true);
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pageLayout->addWidget(scrollArea);
+    pageLayout->addWidget(scrollArea, 1);
     QWidget* strips = new QWidget();
     strips->setObjectName(QStringLiteral("strips"));
     verticalLayout = new QVBoxLayout(strips);
@@ -47,11 +48,10 @@ void Ui_VideoMixerWidget::setupUi(QWidget* panel)
     dskContainer->setObjectName(QStringLiteral("dskContainer"));
     verticalLayout->addWidget(dskContainer);
     verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    mixerContainer = new QWidget(strips);
-    mixerContainer->setObjectName(QStringLiteral("mixerContainer"));
-    verticalLayout->addWidget(mixerContainer);
-    verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     scrollArea->setWidget(strips);
+    mixerContainer = new QWidget(Switcher1);
+    mixerContainer->setObjectName(QStringLiteral("mixerContainer"));
+    pageLayout->addWidget(mixerContainer);
     Switcher->addTab(Switcher1, QString());
     verticalLayout_2->addWidget(Switcher);
     retranslateUi(panel);
@@ -78,6 +78,8 @@ VideoMixerWidget::VideoMixerWidget(QWidget* parent) : QWidget(parent), ui(new Ui
         keyers->addWidget(dsk);
         m_dskWidgets.append(dsk);
     }
+    // At least the first keyer strip whole above the background strip.
+    ui->scrollArea->setMinimumHeight(m_dskWidgets.first()->sizeHint().height() + 2 * ui->scrollArea->frameWidth());
     auto* mixer = new QVBoxLayout(ui->mixerContainer);
     mixer->setObjectName(QStringLiteral("verticalLayout2"));
     mixer->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "app/system/CredentialStore.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -48,11 +49,29 @@ CredentialStore::Backend* CredentialStore::backend()
     return m_backend.get();
 }
 
+QString CredentialStore::unreachableText()
+{
+    return QCoreApplication::translate("CredentialStore",
+                                       "The credential store cannot be reached: stream keys and passwords are kept for "
+                                       "this run only and must be entered again at the next start.");
+}
+
+void CredentialStore::setNotice(std::function<void(const QString&)> notice) { self().m_notice = std::move(notice); }
+
 void CredentialStore::unreachable()
 {
     if (!m_warned)
         qWarning() << "The credential store cannot be reached: secrets are kept for this run only.";
     m_warned = true;
+}
+
+void CredentialStore::unreachableOnSave()
+{
+    unreachable();
+    if (m_told || !m_notice)
+        return;
+    m_told = true;
+    m_notice(unreachableText());
 }
 
 QString CredentialStore::read(const QString& service, const QString& account)
@@ -78,7 +97,7 @@ void CredentialStore::write(const QString& service, const QString& account, cons
         store.m_fallback.remove(keyOf(service, account));
         return;
     }
-    store.unreachable();
+    store.unreachableOnSave();
     store.m_fallback.insert(keyOf(service, account), secret);
 }
 
@@ -96,6 +115,7 @@ void CredentialStore::setBackend(std::unique_ptr<Backend> backend)
     store.m_backend = std::move(backend);
     store.m_fallback.clear();
     store.m_warned = false;
+    store.m_told = false;
 }
 
 std::unique_ptr<CredentialStore::Backend> CredentialStore::memoryBackend()

@@ -3,13 +3,15 @@
 // in the platform's secure credential store, by service and account, never in a project file
 // or the settings. The store behind it is a backend: the system's secret service, or memory
 // (for tests). When the system store cannot be reached the secrets stay in memory for the run
-// and a warning is logged once; they are never written in plain text.
+// and a warning is logged once; they are never written in plain text. The first secret saved
+// while the store cannot be reached is also told to the notice (the main window shows it).
 //
 // Thread: the user-interface thread. One process-wide store.
 
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CredentialStore {
@@ -29,6 +31,11 @@ public:
     static void write(const QString& service, const QString& account, const QString& secret);
     static void remove(const QString& service, const QString& account);
 
+    // What the operator is told, once a run, when a secret cannot be saved in the store.
+    static QString unreachableText();
+    // Who tells the operator (empty: nobody).
+    static void setNotice(std::function<void(const QString&)> notice);
+
     // Replaces the backend (null: the system's store again); the run's memory copies go.
     static void setBackend(std::unique_ptr<Backend> backend);
     // A backend that keeps everything in memory.
@@ -40,9 +47,12 @@ private:
     static CredentialStore& self();
     Backend* backend();
     void unreachable();
+    void unreachableOnSave();
 
     std::unique_ptr<Backend> m_backend;
     // Secrets kept for the run while the backend cannot be reached.
     QHash<QString, QString> m_fallback;
     bool m_warned = false;
+    bool m_told = false;
+    std::function<void(const QString&)> m_notice;
 };

@@ -1,6 +1,7 @@
 // An audio-mixer strip on a monitor fed with real 16-bit blocks: the IEC deflection of known
 // levels, the bar's fall-off, the held peak and its decay, the gain and pan bindings to their
-// control values (a double click resets the gain to 0 dB) and the tooltips.
+// control values (a double click resets the gain to 0 dB), the tooltips and the dB scale, whose
+// marks never overlap.
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -142,4 +143,28 @@ TEST(AudioStripBinding, ControlsWriteTheirValuesAndTheValuesComeBack)
     EXPECT_EQ(volume->strValue, "10000");
     EXPECT_EQ(ui->mixerOutput->toolTip(), "Mixer Output");
     EXPECT_FALSE(ui->mixerOutput->focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(AudioStripTest, TheScaleMarksNeverOverlapAtAnyHeightAndStartAtZero)
+{
+    AudioLevelMeterLabel* scale = strip->meterScale();
+    ASSERT_NE(scale, nullptr);
+    for (int height : {160, 200, 260, 351, 500, 800}) {
+        strip->resize(85, height);
+        QCoreApplication::processEvents();
+        scale->repaint();
+        const QList<QPair<QString, QRect>>& marks = scale->drawnMarks();
+        ASSERT_FALSE(marks.isEmpty()) << height;
+        EXPECT_EQ(marks.first().first, "0") << height;
+        for (int i = 0; i < marks.size(); ++i) {
+            EXPECT_TRUE(scale->rect().contains(marks[i].second)) << height << " " << qPrintable(marks[i].first);
+            if (i > 0)
+                EXPECT_GT(marks[i].second.top(), marks[i - 1].second.bottom())
+                    << height << ": " << qPrintable(marks[i].first) << " touches " << qPrintable(marks[i - 1].first);
+        }
+    }
+    strip->resize(85, 800);
+    QCoreApplication::processEvents();
+    scale->repaint();
+    EXPECT_EQ(scale->drawnMarks().size(), 8) << "tall enough for every mark";
 }

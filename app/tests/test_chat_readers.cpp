@@ -227,8 +227,11 @@ TEST(TwitchChat, LogsInOverTlsAnswersPingAndReadsTaggedMessages)
     program.attach(&reader);
 
     ASSERT_TRUE(reader.chatConnect());
-    EXPECT_EQ(receiver.connected, 1);
+    EXPECT_EQ(receiver.connected, 0) << "not before the handshake";
+    EXPECT_FALSE(reader.isChatConnected());
+    ASSERT_TRUE(pumpUntil([&] { return receiver.connected == 1; }));
     EXPECT_TRUE(reader.isChatConnected());
+    EXPECT_TRUE(pumpUntil([&] { return service.irc.encrypted(); })) << "the server's side of the session";
     ASSERT_TRUE(pumpUntil([&] { return service.irc.lines.size() >= loginLines.size(); }));
     EXPECT_EQ(service.irc.lines, loginLines);
 
@@ -378,17 +381,44 @@ TEST(TwitchChat, ACertificateNotSignedByATrustedAuthorityFailsAndNoPasswordLeave
         ASSERT_TRUE(service.signIn(reader, view));
         RecordingReceiver receiver;
         reader.addChatInterface(&receiver);
-        reader.chatConnect();
+        ASSERT_TRUE(reader.chatConnect());
+        reader.chatSendMessage("during the handshake");
         ASSERT_TRUE(pumpUntil([&] { return receiver.debugTitles().contains("Connect Failed"); })) << port;
+        EXPECT_EQ(receiver.connected, 0) << "no connected state without a session";
+        EXPECT_FALSE(reader.isChatConnected());
         reader.chatSendMessage("after the failure");
         QTest::qWait(200);
-        EXPECT_EQ(receiver.messages.size(), 1) << "the echo only";
+        EXPECT_TRUE(receiver.messages.isEmpty()) << "nothing went out, so nothing is echoed";
+        EXPECT_EQ(receiver.connected, 0);
     }
     EXPECT_EQ(rogue.connections, 1);
     EXPECT_TRUE(rogue.received.isEmpty());
     EXPECT_FALSE(plainBytes.isEmpty()) << "the client offered TLS";
     EXPECT_FALSE(plainBytes.contains("PASS")) << plainBytes.constData();
     EXPECT_FALSE(plainBytes.contains("tok-t"));
+}
+
+TEST(TwitchChat, ALineSentDuringTheHandshakeGoesOutAndIsEchoedOnceTheSessionStands)
+{
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.ok) << qPrintable(certificates.error);
+    certificates.trustTestCa();
+    apptest::TempHome home;
+    TwitchChatService service(certificates.server, certificates.serverKey);
+    RecordingView view;
+    ChatTwitch reader(&view);
+    ASSERT_TRUE(service.signIn(reader, view));
+    RecordingReceiver receiver;
+    reader.addChatInterface(&receiver);
+    ASSERT_TRUE(reader.chatConnect());
+    reader.chatSendMessage("early");
+    EXPECT_TRUE(receiver.messages.isEmpty()) << "not echoed before it went out";
+    ASSERT_TRUE(pumpUntil([&] { return receiver.messages.size() == 1; }));
+    EXPECT_EQ(receiver.connected, 1);
+    EXPECT_EQ(receiver.messages.first().words, QStringList({"early"}));
+    EXPECT_EQ(receiver.messages.first().authorName, QStringLiteral("viewerchan "));
+    ASSERT_TRUE(pumpUntil([&] { return service.irc.lines.size() >= loginLines.size() + 1; }));
+    EXPECT_EQ(service.irc.lines, loginLines + QStringList({"PRIVMSG #viewerchan :early \r\n"}));
 }
 
 TEST(TwitchChat, WithoutASignedInChannelNothingConnects)

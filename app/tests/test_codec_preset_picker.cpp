@@ -22,6 +22,9 @@ using namespace presettest;
 namespace {
 
 constexpr unsigned AllCodes = ~0u;
+// A container without the H.264 encoders (x264 64, OpenH264 8192, the hardware one 1): only the
+// stored presets are listed, no software ones in place of missing H.264 presets.
+constexpr unsigned NoH264 = AllCodes & ~(1u | 64u | 8192u);
 
 QPushButton* okOf(QWidget* dialog)
 {
@@ -145,6 +148,7 @@ TEST_F(PresetPicker, AddingAPresetWritesItsFileAndTheEditorReopensItAsSaved)
 
 TEST_F(PresetPicker, RemovingAsksFirstAndDeletesTheShippedFile)
 {
+    picker->buildCodecs(NoH264, AllCodes);
     EXPECT_EQ(picker->form()->presetList->currentText(), "Apple ProRes 1080p30 PROXY, PCM Stereo 48kHz");
     QSignalSpy changed(picker.get(), &EncoderListWidget::presetChanged);
 
@@ -178,6 +182,10 @@ TEST_F(PresetPicker, RemovingAsksFirstAndDeletesTheShippedFile)
         << "no preset: a default one";
     picker->buildCodecs();
     EXPECT_EQ(picker->codecCount(), 0) << "nothing comes back at the next rebuild";
+    // Where H.264 is allowed the software encoders' presets are still offered: three each.
+    picker->buildCodecs(AllCodes, AllCodes);
+    EXPECT_EQ(picker->codecCount(), 7);
+    EXPECT_EQ(presetFiles().size(), 9) << "offered, not stored";
 }
 
 TEST_F(PresetPicker, ListsByCodecThenHeightAndBitRate)
@@ -204,7 +212,7 @@ TEST_F(PresetPicker, ListsByCodecThenHeightAndBitRate)
     fresh.buildCodecs();
     EXPECT_EQ(fresh.codecCount(), 0) << "no container mask yet";
 
-    picker->buildCodecs(AllCodes, AllCodes);
+    picker->buildCodecs(NoH264, AllCodes);
     const QStringList texts = comboTexts(picker->form()->presetList);
     ASSERT_EQ(texts.size(), 5) << texts.join("|").toStdString();
     EXPECT_TRUE(texts[0].startsWith("MJPEG 1080p"));
@@ -213,6 +221,15 @@ TEST_F(PresetPicker, ListsByCodecThenHeightAndBitRate)
     EXPECT_TRUE(texts[3].startsWith("Apple ProRes 1080p"));
     EXPECT_TRUE(texts[4].startsWith("Apple ProRes 720p"));
     EXPECT_EQ(picker->form()->presetList->currentIndex(), 4);
+
+    // With H.264 allowed and no H.264 preset of an encoder here (only the hardware one stored),
+    // the software encoders' presets come first (x264) and last (OpenH264), in codec order.
+    picker->buildCodecs(AllCodes, AllCodes);
+    const QStringList all = comboTexts(picker->form()->presetList);
+    ASSERT_EQ(all.size(), 13) << all.join("|").toStdString();
+    EXPECT_TRUE(all[0].startsWith("X264 1080p30"));
+    EXPECT_TRUE(all[12].startsWith("H264 540p30"));
+    EXPECT_TRUE(all.filter("Nvidia").isEmpty());
 
     // Only what both masks allow.
     picker->buildCodecs(2048, AllCodes);

@@ -46,9 +46,23 @@ TEST_F(CodecPresetStore, AFreshAccountListsTheShippedPresetsTheEncoderHasUnderTh
     EncoderListWidget picker;
     picker.initialize(PresetMode::Recording, ~0u, ~0u);
     picker.buildCodecs(~0u, ~0u);
+    // No shipped H.264 preset suits an encoder of this computer: the software encoders' presets
+    // are offered in the shipped sizes and rates.
     EXPECT_EQ(comboTexts(picker.form()->presetList),
-              QStringList({"MJPEG 1080p30, PCM Stereo 48kHz", "", "Apple ProRes 1080p30 PROXY, PCM Stereo 48kHz"}));
-    EXPECT_EQ(picker.codecPreset().videoCodec()->codec, "Apple ProRes") << "the last listed is current";
+              QStringList({"X264 1080p30 2s 4Mbps, AAC Stereo 48kHz 128kbps", "X264 720p30 2s 2Mbps, AAC Stereo 48kHz 128kbps",
+                           "X264 540p30 2s 1Mbps, AAC Stereo 48kHz 128kbps", "", "MJPEG 1080p30, PCM Stereo 48kHz", "",
+                           "Apple ProRes 1080p30 PROXY, PCM Stereo 48kHz", "",
+                           "H264 1080p30 2s 4Mbps, AAC Stereo 48kHz 128kbps", "H264 720p30 2s 2Mbps, AAC Stereo 48kHz 128kbps",
+                           "H264 540p30 2s 1Mbps, AAC Stereo 48kHz 128kbps"}));
+    EXPECT_EQ(picker.codecPreset().videoCodec()->codec, "H264") << "the last listed is current";
+    // A stored x264 preset is an H.264 preset that applies: the built-in ones are not added.
+    CodecPreset own = picker.codecPreset();
+    own.videoCodec()->codec = "X264";
+    own.videoCodec()->bitRate = 6000;
+    ASSERT_TRUE(store->write(own));
+    picker.buildCodecs(~0u, ~0u);
+    EXPECT_EQ(comboTexts(picker.form()->presetList).filter("X264").size(), 1);
+    EXPECT_TRUE(comboTexts(picker.form()->presetList).filter(QRegularExpression("^H264 ")).isEmpty());
 
     // The shipped H.264 presets of other vendors' encoders are read but never offered.
     const QList<CodecPreset> nvidia = store->codecPresetFromName("H264(Nvidia)");

@@ -1,7 +1,8 @@
 // The main window's form and menus as the operator sees them: object names, tab pages and
 // titles, the title-bar buttons bound to their control values and menu actions, the
-// recent-projects and macro menus, the safe-area choice and the clock, which turns with the
-// minute.
+// recent-projects and macro menus, the safe-area choice, the clock, which turns with the
+// minute, the switcher panel's TAKE, AUTO and T-bar in sight at the default size, and a quit
+// right after a save that asks nothing.
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -9,10 +10,15 @@
 #include "app/contents/ChatWidget.h"
 #include "app/macro/MacroManager.h"
 #include "app/macro/MacroWidget.h"
+#include "app/media/MediaSlider.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/switcher/AudioMixerWidget.h"
+#include "app/switcher/DskWidget.h"
+#include "app/switcher/VideoMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/timing/MonotonicClock.h"
 
@@ -25,8 +31,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabBar>
+#include <QTest>
 #include <QTime>
 #include <gtest/gtest.h>
 
@@ -380,4 +389,90 @@ TEST_F(MainWindowTest, TheClockTurnsWithTheMinuteBetweenItsTenSecondTicks)
     EXPECT_EQ(label->text(), QLocale::system().toString(after, WindowManager::clockFormat()));
     EXPECT_NE(label->text(), first);
     window->setWallClock(nullptr);
+}
+
+TEST_F(MainWindowTest, AtTheDefaultSizeTheSwitcherShowsTakeAutoAndTheTbarWithTheBusEachPairDrives)
+{
+    bind();
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    VideoMixerWidget* panel = window->videoMixerWidget();
+    auto* scroll = panel->findChild<QScrollArea*>("scrollArea");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    for (const char* name : {"switcher_take_btn", "switcher_auto_btn", "switcherSlider", "switcher_bkgd_btn",
+                             "switcher_ftb_btn", "bkgd_take_btn", "bkgd_auto_btn", "takeBusLabel", "bkgdBusLabel"}) {
+        auto* widget = panel->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_TRUE(widget->isVisible()) << name;
+        // Wholly in sight: nothing of it clipped by the panel, its scroll area or the window.
+        EXPECT_EQ(widget->visibleRegion().boundingRect(), widget->rect()) << name;
+        const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(window->rect().contains(place)) << name;
+    }
+    EXPECT_GT(panel->findChild<QWidget*>("switcherSlider")->height(), 60) << "a T-bar one can move";
+    // Each pair says which bus it drives, above its buttons.
+    auto* bkgd = panel->findChild<QLabel*>("bkgdBusLabel");
+    auto* take = panel->findChild<QLabel*>("takeBusLabel");
+    EXPECT_EQ(bkgd->text(), "BKGD ALONE");
+    EXPECT_EQ(take->text(), "BKGD + SELECTED DSK");
+    // The four keyers stay in the panel, the first one whole, the others in reach of its
+    // scroll bar.
+    EXPECT_EQ(panel->dskWidgets().size(), 4);
+    for (QWidget* button : {static_cast<QWidget*>(panel->dskWidgets().first()->ui.dskTake),
+                            static_cast<QWidget*>(panel->dskWidgets().first()->ui.dskAuto)})
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "DSK 1";
+}
+
+TEST_F(MainWindowTest, QuittingRightAfterASaveAsksNothingAndAChangeSinceAsksAgain)
+{
+    bind();
+    manager.setJsonObject({{"APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"}}}});
+    const QString path = home.path() + "/show.tqprj";
+    manager.projectLoad(path, *manager.projectPreset(), true);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(window->saveProject(path));
+
+    // A value changed after the save: the question comes.
+    model->commandChange(Model(CommandType::AudioVolume, LayoutType::Cam, 1, ValueType::Integer, "4200"), false);
+    window->close();
+    ASSERT_NE(window->closeQuestion(), nullptr);
+    EXPECT_TRUE(apptest::waitUntil([&] { return window->closeQuestion()->isVisible(); }, 2000));
+    QTest::mouseClick(window->closeQuestion()->button(QMessageBox::Cancel), Qt::LeftButton);
+    EXPECT_TRUE(apptest::waitUntil([&] { return !window->closeQuestion()->isVisible(); }, 2000));
+    EXPECT_TRUE(window->isVisible());
+
+    // Saved again: quitting asks nothing and ends.
+    ASSERT_TRUE(window->saveProject());
+    window->close();
+    EXPECT_TRUE(apptest::waitUntil([&] { return !window->isVisible(); }, 3000));
+    EXPECT_FALSE(window->closeQuestion()->isVisible()) << "no question right after a save";
+}
+
+TEST_F(MainWindowTest, AtTheDefaultSizeEveryTransportTimeShowsWhole)
+{
+    bind();
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The M/E panel's transport (the narrowest) on show, and a clip's.
+    window->form()->media2Tab->setCurrentIndex(0);
+    window->form()->media1Tab->setCurrentIndex(5);
+    QTest::qWait(100);
+    int checked = 0;
+    for (MediaSlider* bar : window->findChildren<MediaSlider*>()) {
+        if (!bar->isVisible())
+            continue;
+        EXPECT_GE(bar->slider()->width(), 24);
+        for (QLabel* time : {bar->elapsedLabel(), bar->remainingLabel()}) {
+            EXPECT_GE(time->contentsRect().width(), time->fontMetrics().horizontalAdvance(time->text()))
+                << qPrintable(time->text());
+            EXPECT_EQ(time->visibleRegion().boundingRect(), time->rect()) << "nothing of it cut";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 4) << "the CLIP 1 and M/E 1 transports";
 }

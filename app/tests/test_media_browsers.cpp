@@ -481,3 +481,42 @@ TEST_F(MediaBrowsersTest, TheMeContentsListFindsBareNamesBelowContentsAndKeepsIt
     EXPECT_TRUE(list->item(0)->isHidden());
     EXPECT_FALSE(list->item(1)->isHidden());
 }
+
+TEST_F(MediaBrowsersTest, EachSlotsOpenDialogStartsInTheUsersFolderOfItsKindThenWhereItsLastFileCameFrom)
+{
+    start(QJsonObject());
+    for (const char* sub : {"Videos", "Pictures"})
+        ASSERT_TRUE(QDir(home.path()).mkpath(sub));
+    ASSERT_NE(QDir::currentPath(), home.path() + "/Videos");
+    struct Case {
+        int type;
+        QString first;
+    };
+    const Case cases[] = {{LayoutType::Clip, home.path() + "/Videos"},
+                          {LayoutType::Still, home.path() + "/Pictures"},
+                          {LayoutType::Audio, home.path()}}; // no Music folder: home
+    for (const Case& c : cases) {
+        MediaListWidget* list = browser(c.type);
+        showTab(list);
+        ASSERT_TRUE(waitUntil([&] { return list->form()->importMedia->isVisible(); }));
+        QString opened;
+        apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
+            opened = QDir(dialog->directory()).absolutePath();
+            dialog->reject();
+        });
+        QTest::mouseClick(list->form()->importMedia, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 10000)) << c.type;
+        EXPECT_EQ(opened, c.first) << c.type;
+    }
+    // Once a file came in, the dialog starts where it came from.
+    QSettings().setValue(ModelManager::DisplayLayoutName(LayoutType::Clip, 0, true, true) + "_lastMediaPath", folder.path());
+    QString opened;
+    apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
+        opened = QDir(dialog->directory()).absolutePath();
+        dialog->reject();
+    });
+    showTab(browser(LayoutType::Clip));
+    QTest::mouseClick(browser(LayoutType::Clip)->form()->importMedia, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 10000));
+    EXPECT_EQ(opened, QDir(folder.path()).absolutePath());
+}

@@ -1,7 +1,10 @@
 // The streaming, recording, per-input recording, playout, grab and output-delay switches as
 // the program builds them (dispatcher, model, main window with its setup dialogs): a start
 // with nothing configured asks the operator, or from a remote client or macro asks nobody;
-// the delegates always end with the value the switch holds; the encoders' failures are shown.
+// the delegates always end with the value the switch holds; the encoders' failures are shown;
+// at the window's default size a second click where the first one landed stops the output; a
+// secret saved without a credential store is told once in the window, and a stream whose key
+// is empty is refused with a message; Recording with nothing set up says what to set up.
 
 #include "app/config/OutputDelaySetup.h"
 #include "app/control/CommandManager.h"
@@ -12,24 +15,39 @@
 #include "app/macro/MacroManager.h"
 #include "app/outputs/ImageSetup.h"
 #include "app/outputs/IsoCorderSetup.h"
+#include "app/outputs/CodecManager.h"
+#include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/OutputSetup.h"
+#include "app/outputs/RecordingForm.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
+#include "app/outputs/streaming/BaseWidget.h"
+#include "app/outputs/streaming/Ui_StreamingSetup.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/Multiview.h"
 #include "app/render/Projector.h"
+#include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/CodecPresetSupport.h"
+#include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/tests/GeneratedSource.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QScreen>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using apptest::RecordingDelegate;
@@ -240,3 +258,179 @@ TEST_F(OutputCommandsTest, MonitorOutputsAreAMultiviewOnlyForTheMultiviewSource)
 }
 
 } // namespace
+
+namespace {
+
+// The window at its default size, as a new user first sees it.
+void showAtDefaultSize(WindowManager* window)
+{
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(50);
+}
+
+// Where a button's centre lies in its window.
+QPoint placeInWindow(QWidget* button) { return button->mapTo(button->window(), button->rect().center()); }
+
+} // namespace
+
+TEST_F(OutputCommandsTest, ASecondClickWhereTheFirstLandedStopsTheOutputAndOpensNoSettings)
+{
+    ASSERT_NO_FATAL_FAILURE(showAtDefaultSize(window));
+    Ui_WindowManager* ui = window->form();
+
+    // Per-input recording: the first click starts it (every chosen source records) and its
+    // running time appears; the button stays put, so the second click there stops it.
+    MediaPreset preset;
+    RecordableSource source(preset, true);
+    MediaGroup* cam = MediaManager::instance()->itemOfType(LayoutType::Cam, 0);
+    cam->setMedia(&source);
+    auto release = qScopeGuard([cam] { cam->setMedia(nullptr); });
+    window->isoCorderSetupDialog()->setSources(CommandManager::recordingSources());
+    window->isoCorderSetupDialog()->choose({&source}, CodecPreset());
+    const QPoint iso = placeInWindow(ui->isoCorder);
+    EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, iso); }), 0);
+    ASSERT_EQ(v(CommandType::IsoCorder)->strValue, "1");
+    ASSERT_TRUE(apptest::waitUntil([&] { return ui->isoCorderTime->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(placeInWindow(ui->isoCorder), iso) << "the running time takes room kept for it";
+    EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, iso); }), 0) << "no settings dialog";
+    EXPECT_EQ(v(CommandType::IsoCorder)->strValue, "0");
+    EXPECT_GE(source.stops, 1);
+
+    // Recording and streaming: the encoder reports its start; the button has not moved and a
+    // click at its place stops the output without opening its settings.
+    const struct {
+        int command;
+        QPushButton* button;
+        QLabel* time;
+        const char* result;
+    } rows[] = {{CommandType::Recording, ui->recording, ui->recordingTime, "recordingResult"},
+                {CommandType::Streaming, ui->streaming, ui->streamingTime, "streamingResult"}};
+    for (const auto& r : rows) {
+        const QPoint place = placeInWindow(r.button);
+        {
+            const QSignalBlocker quiet(v(r.command));
+            v(r.command)->setValue(true);
+        }
+        r.button->setChecked(true);
+        QMetaObject::invokeMethod(CommandManager::instance(), r.result, Q_ARG(int, 0));
+        ASSERT_TRUE(apptest::waitUntil([&] { return r.time->isVisible(); })) << r.result;
+        EXPECT_EQ(r.time->text(), "00:00:00") << "hours, minutes, seconds: no timecode's frames";
+        QTest::qWait(50);
+        EXPECT_EQ(placeInWindow(r.button), place) << r.result;
+        EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, place); }), 0) << r.result;
+        EXPECT_EQ(v(r.command)->strValue, "0") << r.result;
+        EXPECT_FALSE(r.time->isVisible()) << r.result;
+        EXPECT_EQ(placeInWindow(r.button), place) << r.result;
+    }
+}
+
+namespace {
+
+// A credential store that cannot be reached (no secret service on the session bus).
+struct UnreachableStore : CredentialStore::Backend {
+    bool read(const QString&, const QString&, QString&, bool& found) override
+    {
+        found = false;
+        return false;
+    }
+    bool write(const QString&, const QString&, const QString&) override { return false; }
+    bool remove(const QString&, const QString&) override { return false; }
+};
+
+} // namespace
+
+TEST_F(OutputCommandsTest, ASecretTypedWithoutACredentialStoreIsToldOnceInTheWindow)
+{
+    CredentialStore::setBackend(std::make_unique<UnreachableStore>());
+    auto restore = qScopeGuard([] { CredentialStore::setBackend(nullptr); });
+    ASSERT_NO_FATAL_FAILURE(showAtDefaultSize(window));
+    QSignalSpy told(window->statusBar(), &QStatusBar::messageChanged);
+
+    // The operator types a stream key in the streaming setup, then a second one.
+    StreamingSetup* setup = window->streamingSetupDialog();
+    setup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+    BaseWidget* base = setup->form()->baseWidget;
+    ASSERT_TRUE(presettest::choose(base->providerSelect, "Twitch"));
+    base->streamKey->setFocus();
+    QTest::keyClicks(base->streamKey, "live_1");
+    QTest::keyClicks(base->streamKey, "23");
+    setup->hide();
+    EXPECT_EQ(window->statusBar()->currentMessage(), CredentialStore::unreachableText());
+    EXPECT_TRUE(CredentialStore::unreachableText().contains("this run only"));
+    int shown = 0;
+    for (const QList<QVariant>& message : told)
+        shown += message.first().toString() == CredentialStore::unreachableText();
+    EXPECT_EQ(shown, 1) << "said once, not at every key";
+}
+
+TEST_F(OutputCommandsTest, AStreamWhoseKeyIsEmptyIsRefusedWithAMessageAndPublishesNothing)
+{
+    // The entry as the next start reads it when the credential store lost its key.
+    CodecPreset entry;
+    entry.presetName = "Show";
+    entry.streaming()->enabled = true;
+    entry.streaming()->provider = "Custom";
+    entry.streaming()->url = "rtmp://127.0.0.1:1/live";
+    entry.streaming()->key.clear();
+    window->streamingSetupDialog()->setCodecPresets({entry});
+    ASSERT_NO_FATAL_FAILURE(showAtDefaultSize(window));
+
+    lastMessage.clear();
+    const QPoint place = placeInWindow(window->form()->streaming);
+    EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, place); }), 1);
+    EXPECT_EQ(lastMessage, "Cannot start streaming: the stream key of Show is empty. Enter it again in the streaming setup.");
+    EXPECT_EQ(v(CommandType::Streaming)->strValue, "0");
+    EXPECT_FALSE(window->form()->streaming->isChecked());
+
+    // From a remote client: refused as well, and no dialog on the operator's screen.
+    EXPECT_EQ(modalsDuring([] {
+                  CommandManager::instance()->command(Model(CommandType::Streaming, LayoutType::System, 0, ValueType::Boolean, "1"));
+              }),
+              0);
+    EXPECT_EQ(v(CommandType::Streaming)->strValue, "0");
+}
+
+TEST_F(OutputCommandsTest, RecordingWithNothingSetUpSaysWhatToSetUpAndOffersTheSoftwareH264Presets)
+{
+    // The codec presets of a new installation (the shipped ones; the project manager deletes the store).
+    new CodecManager(*manager.contentsSettings());
+    ASSERT_FALSE(QDir(manager.contentsSettings()->codecProfilesPath).entryList({"H264(Intel)*.json"}).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(showAtDefaultSize(window));
+    RecordingSetup* setup = window->recordingSetupDialog();
+    Ui_RecordingForm* form = setup->form();
+    QStringList offered;
+    bool hinted = false;
+    QString heading;
+    int entriesAfter = -1;
+    apptest::answerNext<RecordingSetup>([&](RecordingSetup* dialog) {
+        hinted = form->emptyHint->isVisible() && form->emptyHint->text().contains("press +");
+        heading = form->entriesHeading->text();
+        EXPECT_EQ(form->containerList->currentText(), "MP4");
+        ComboBox* codecs = form->encoderList->form()->presetList;
+        for (int i = 0; i < codecs->count(); ++i)
+            offered << codecs->itemText(i);
+        // The operator takes the first x264 preset and adds the entry: the hint goes.
+        const int x264 = codecs->findText("X264 1080p30", Qt::MatchStartsWith);
+        if (x264 >= 0) {
+            presettest::choose(codecs, codecs->itemText(x264));
+            QTest::mouseClick(form->addPreset, Qt::LeftButton);
+        }
+        entriesAfter = form->presetList->count();
+        EXPECT_FALSE(form->emptyHint->isVisible()) << "an entry is listed";
+        dialog->reject();
+    });
+    apptest::clickThroughWindow(window, placeInWindow(window->form()->recording));
+    EXPECT_TRUE(hinted) << "the dialog says what to set up";
+    EXPECT_EQ(heading, "Recording entries");
+    EXPECT_FALSE(offered.filter(QRegularExpression("^X264 ")).isEmpty()) << qPrintable(offered.join(" | "));
+    EXPECT_FALSE(offered.filter(QRegularExpression("^H264 ")).isEmpty()) << qPrintable(offered.join(" | "));
+    EXPECT_TRUE(offered.filter("(Intel)").isEmpty()) << "no hardware preset this computer lacks";
+    EXPECT_EQ(entriesAfter, 1);
+    ASSERT_EQ(setup->codecPresets().size(), 1);
+    EXPECT_EQ(setup->codecPresets().first().videoCodec()->codec, "X264");
+    setup->form()->presetList->clear();
+}

@@ -1,7 +1,8 @@
 // The preferences dialog opened from the running main window as the operator works it: the
 // keyboard hotkey page with its conflict warnings, OK, Cancel and Reset; "Enable Hotkeys"; the
 // restart notice and "Default" on the Performance tab; the "Server" button against a real
-// WebSocket client on 127.0.0.1; and "Restart app", which asks the close question first.
+// WebSocket client on 127.0.0.1; "Restart app", which asks the close question first; and the
+// interface language, which shows the language in use and is stored only when the user picks one.
 
 #include "app/control/CommandManager.h"
 #include "app/control/ModelManager.h"
@@ -17,6 +18,7 @@
 #include "app/shell/HotkeyWidget.h"
 #include "app/shell/PreferencesDialog.h"
 #include "app/shell/Restart.h"
+#include "app/shell/Translation.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/MainWindowFixture.h"
 #include "app/window/WindowManager.h"
@@ -39,6 +41,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
@@ -75,7 +78,8 @@ protected:
     void SetUp() override
     {
         wsPort = freePort();
-        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(freePort()).constData(), 1);
+        httpPort = freePort();
+        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
         setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
         new CommandManager(nullptr);
         model = new ModelManager(nullptr);
@@ -151,6 +155,7 @@ protected:
 
     TempHome home;
     quint16 wsPort = 0;
+    quint16 httpPort = 0;
     ProjectManager manager;
     ModelManager* model = nullptr;
     HotkeyManager* hotkeys = nullptr;
@@ -321,14 +326,16 @@ TEST_F(PreferencesTest, TheServerButtonStartsTheServersAndUnchecksItselfWhenTheP
         EXPECT_TRUE(d->runningServer()->isChecked());
         ASSERT_TRUE(NetworkManager::instance()->isRunning());
         apptest::waitUntil([d] { return d->serverUrl()->text().contains("127.0.0.1:"); }, 2000);
-        EXPECT_EQ(d->serverUrl()->text(), QString("IP Address : 127.0.0.1:%1").arg(wsPort))
-            << "on the loopback no token is needed";
+        EXPECT_EQ(d->serverUrl()->text(), QString("IP Address : 127.0.0.1:%1").arg(httpPort))
+            << "the page's address; on the loopback no token is needed";
+        EXPECT_TRUE(QSettings().value("remoteServer").toBool()) << "the choice is kept for the next start";
         QWebSocket client;
         client.open(QUrl(QString("ws://127.0.0.1:%1/").arg(wsPort)));
         EXPECT_TRUE(apptest::waitUntil([&client] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
         client.close();
         QTest::mouseClick(d->runningServer(), Qt::LeftButton);
         EXPECT_TRUE(apptest::waitUntil([] { return !NetworkManager::instance()->isRunning(); }, 2000));
+        EXPECT_FALSE(QSettings().value("remoteServer").toBool());
         apptest::waitUntil([] { return false; }, 100);
 
         QTcpServer holder;
@@ -357,3 +364,72 @@ TEST_F(PreferencesTest, RestartAppAsksTheCloseQuestionBeforeAnything)
 }
 
 } // namespace
+
+namespace {
+
+// The language list's entries, as the operator sees them when it opens.
+QStringList entries(QComboBox* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->itemText(i);
+    return names;
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, TheLanguageListShowsTheLanguageInUseAndAnUntouchedOkStoresNoLanguage)
+{
+    // This program runs untranslated (no stored choice, a system language without a translation).
+    QSettings settings;
+    settings.remove("locale");
+    settings.sync();
+    ASSERT_EQ(Translation::languageInUse(settings), "English");
+    inDialog([&](PreferencesDialog* d) {
+        EXPECT_TRUE(entries(d->languageList()).contains("Deutsch"));
+        EXPECT_EQ(entries(d->languageList()).indexOf("Deutsch"), 0) << "sorted first";
+        EXPECT_EQ(d->languageList()->currentText(), "English") << "the language in use, not the first entry";
+        ok(d);
+    });
+    settings.sync();
+    EXPECT_FALSE(settings.contains("locale")) << "OK changed nothing the user did not change";
+    EXPECT_EQ(Translation::install(QCoreApplication::instance(), settings), nullptr)
+        << "the next start stays in English";
+
+    // The user picks German with the keys: that choice is stored and shown from then on, and
+    // the next start installs it.
+    inDialog([&](PreferencesDialog* d) {
+        ComboBox* list = d->languageList();
+        list->setFocus();
+        while (list->currentText() != "Deutsch" && list->currentIndex() > 0)
+            QTest::keyClick(list, Qt::Key_Up);
+        ASSERT_EQ(list->currentText(), "Deutsch");
+        EXPECT_TRUE(d->restartContainer()->isVisible()) << "a restart notice";
+        ok(d);
+    });
+    settings.sync();
+    EXPECT_EQ(settings.value("locale").toString(), "Deutsch");
+    inDialog([&](PreferencesDialog* d) {
+        EXPECT_EQ(d->languageList()->currentText(), "Deutsch");
+        ok(d);
+    });
+    settings.sync();
+    EXPECT_EQ(settings.value("locale").toString(), "Deutsch");
+    QTranslator* german = Translation::install(QCoreApplication::instance(), settings);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(QCoreApplication::translate("WindowManager", "File"), "Datei");
+    QCoreApplication::removeTranslator(german);
+    delete german;
+
+    // And back to English by the user: stored as chosen, so the next start installs nothing.
+    inDialog([&](PreferencesDialog* d) {
+        ComboBox* list = d->languageList();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentText(), "English");
+        ok(d);
+    });
+    settings.sync();
+    EXPECT_EQ(settings.value("locale").toString(), "English");
+    EXPECT_EQ(Translation::install(QCoreApplication::instance(), settings), nullptr);
+}

@@ -327,3 +327,41 @@ TEST(ProjectDialogStart, AfterABadStartFileBlankStartsAndEveryMenuOpensOnAClickA
         ASSERT_TRUE(apptest::waitUntil([menu] { return !menu->isVisible(); }));
     }
 }
+
+TEST(ProjectDialogStart, EscapeCancelsFileNewAndTheOpenProjectStays)
+{
+    TempHome home;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ProjectManager manager;
+    apptest::answerNextModal([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<ProjectDialog*>(modal))
+            dialog->form().createBtn->click();
+    });
+    ASSERT_TRUE(manager.initialize(QString()));
+    WindowManager* window = WindowManager::instance();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    KinetEngine* engine = manager.engine();
+    ASSERT_NE(engine, nullptr);
+
+    // File > New...; a save question first is answered No; Escape in the project dialog.
+    bool escaped = false;
+    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QAbstractButton* no = box->button(QMessageBox::No);
+            QTest::mouseClick(no ? no : box->buttons().first(), Qt::LeftButton);
+            apptest::answerNextModal(answer);
+        } else if (auto* dialog = qobject_cast<ProjectDialog*>(modal)) {
+            escaped = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    };
+    apptest::answerNextModal(answer);
+    QMenu* file = apptest::openMenuByClick(window->menuBar(), "File");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(apptest::clickMenuItem(file, "New..."));
+    ASSERT_TRUE(apptest::waitUntil([&] { return escaped && manager.projectDialog()->isHidden(); }, 10000))
+        << "Escape closed the dialog";
+    EXPECT_EQ(manager.engine(), engine);
+    EXPECT_EQ(window->windowTitle(), "Tornquil - Untitled") << "the open project stays";
+    EXPECT_TRUE(window->isVisible());
+}

@@ -92,8 +92,11 @@ TEST_F(RecordingSetupTest, EntriesAreNamedUniquelyAndKeptWithEveryKey)
     EXPECT_FALSE(ui.splitTimeList->isEnabled());
     EXPECT_FALSE(ui.removePreset->isEnabled());
     ASSERT_TRUE(QDir::isAbsolutePath(ui.folder->text()));
-    EXPECT_EQ(ui.encoderList->codecCount(), 0) << "no H264 or X264 preset is shipped";
-    EXPECT_FALSE(ui.addPreset->isEnabled());
+    // No shipped H.264 preset suits an encoder here: MP4 offers x264 and OpenH264 in the
+    // shipped sizes (three each, a separator between).
+    EXPECT_EQ(ui.encoderList->codecCount(), 7);
+    EXPECT_EQ(ui.encoderList->codecPreset().videoCodec()->codec, "H264");
+    EXPECT_TRUE(ui.addPreset->isEnabled());
 
     ASSERT_TRUE(choose(ui.containerList, "MOV"));
     ASSERT_TRUE(ui.addPreset->isEnabled());

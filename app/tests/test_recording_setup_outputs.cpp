@@ -24,6 +24,9 @@
 
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QMessageBox>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QListWidget>
 #include <QPushButton>
@@ -193,6 +196,60 @@ TEST_F(RecordingSetupOutputs, EveryContainerAndCodecPairRecordsAsSetUp)
         EXPECT_EQ(video.value("height").toInt(), 270);
         EXPECT_FALSE(streamOf(probe, "audio").isEmpty()) << "with sound";
     }
+}
+
+// An x264 codec preset file without "Profile" records with the encoder's default profile; a
+// codec preset the encoder cannot open is turned down with the reason when the entry is added.
+TEST_F(RecordingSetupOutputs, AProfileLessX264PresetRecordsAndARefusedOneIsTurnedDown)
+{
+    programSource(QColor(200, 40, 40))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+    const CodecPreset noProfile = storedPreset("X264", "AAC", 480, 270);
+    QJsonObject file = CodecManager::jsonFromCodecPreset(noProfile);
+    QJsonObject video = file.value("VideoCodec").toObject();
+    video.remove("Profile");
+    file.insert("VideoCodec", video);
+    QFile json(profiles.path() + "/no profile.json");
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(file).toJson());
+    json.close();
+    CodecPreset refused = storedPreset("X264", "AAC", 480, 270);
+    refused.videoCodec()->preset = "warpspeed";
+    refused.videoCodec()->bitRate = 2100;
+    ASSERT_TRUE(store->write(refused));
+    ContentsSettings folders;
+    folders.codecProfilesPath = profiles.path();
+    store = std::make_unique<CodecManager>(folders); // the program's next start reads the folder
+
+    RecordingSetup setup(nullptr, nullptr);
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    auto dir = tqtest::scratchDir();
+    QString told;
+    apptest::answerNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            told = box->text();
+        modal->close();
+    });
+    ASSERT_TRUE(addEntry(setup, "MP4", refused, dir->path(), "%P", "Refused"));
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }));
+    EXPECT_TRUE(told.startsWith("This codec preset cannot be used for recording: ")) << told.toStdString();
+    EXPECT_TRUE(told.contains("warpspeed")) << told.toStdString();
+    EXPECT_TRUE(setup.codecPresets().isEmpty());
+
+    CodecPreset read = noProfile;
+    read.videoCodec()->profile = 0;
+    ASSERT_TRUE(addEntry(setup, "MP4", read, dir->path(), "%P", "Default profile"));
+    ASSERT_EQ(setup.codecPresets().size(), 1);
+    EXPECT_EQ(setup.codecPresets().last().videoCodec()->profile, 0);
+    ASSERT_TRUE(record({setup.codecPresets().last()}, 50));
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join("|").toStdString();
+    const QJsonObject video0 = streamOf(probeOf(dir->path() + "/" + files[0]), "video");
+    EXPECT_EQ(video0.value("codec_name").toString(), "h264");
+    // x264's own profile for "ultrafast" (no CABAC, no B-frames)
+    EXPECT_EQ(video0.value("profile").toString(), "Constrained Baseline");
+    EXPECT_GE(video0.value("nb_frames").toString().toInt(), 45);
 }
 
 TEST_F(RecordingSetupOutputs, AnMjpegRecordingInMovIsOnePlayableUprightFile)

@@ -4,6 +4,7 @@
 // to their sender alone, origins and tokens checked, a port in use leaving nothing listening.
 // Ports come from the test (free ones), so runs can go side by side.
 
+#include "app/control/ModelManager.h"
 #include "app/control/NetworkManager.h"
 #include "app/tests/ControlFixture.h"
 
@@ -13,6 +14,9 @@
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -353,3 +357,40 @@ TEST_F(RemoteControlTest, SwitchingOffClosesEveryClientAndANewStartServesOnlyNew
 }
 
 } // namespace
+
+TEST_F(RemoteControlTest, ThePageNamesEveryInputAsTheProgramDoesOnLabelledRowsAndReachesEachOne)
+{
+    serverOn();
+    ASSERT_TRUE(network->isRunning());
+    QProcess curl;
+    curl.start("curl", {"-s", "-m", "5", QString("http://127.0.0.1:%1/").arg(httpPort)});
+    ASSERT_TRUE(waitFor([&curl] { return curl.state() == QProcess::NotRunning; }, 8000));
+    const QString page = QString::fromUtf8(curl.readAllStandardOutput());
+
+    // The slot list the page builds its two rows from, as the program names the slots.
+    const QRegularExpressionMatch list = QRegularExpression("var sources = (\\[[^\\]]*\\]);").match(page);
+    ASSERT_TRUE(list.hasMatch()) << qPrintable(page.left(300));
+    const QJsonArray names = QJsonDocument::fromJson(list.captured(1).toUtf8()).array();
+    QStringList expected;
+    for (int type : {int(LayoutType::Cam), int(LayoutType::Clip), int(LayoutType::Still), int(LayoutType::Me)})
+        for (int index = 0; index < SlotCount::of(type); ++index)
+            expected << ModelManager::DisplayLayoutName(type, index, true, true);
+    QStringList served;
+    for (const QJsonValue& name : names)
+        served << name.toString();
+    EXPECT_EQ(served, expected);
+    EXPECT_TRUE(served.contains("CAM 24"));
+    for (const char* old : {"\"NET1\"", "\"DDR1\"", "\"GFX1\""})
+        EXPECT_FALSE(page.contains(old)) << old;
+    for (const char* label : {">PROGRAM<", ">PREVIEW<", ">PLAY<"})
+        EXPECT_TRUE(page.contains(label)) << label;
+    EXPECT_TRUE(page.contains("command + \",5,\" + name + \",13,0\"")) << "a button sends its slot's name";
+
+    // What the CAM 24 buttons of the two rows send reaches the program's buses.
+    Client client(QString("http://127.0.0.1:%1").arg(httpPort));
+    ASSERT_TRUE(client.open(wsUrl()));
+    client.socket.sendTextMessage("20,5,CAM 24,13,0");
+    EXPECT_TRUE(waitFor([&] { return v(CommandType::SwitcherSelectPvw, LayoutType::Switcher)->strValue == "CAM 24"; }));
+    client.socket.sendTextMessage("21,5,STILL 2,13,0");
+    EXPECT_TRUE(waitFor([&] { return v(CommandType::SwitcherSelectPgm, LayoutType::Switcher)->strValue == "STILL 2"; }));
+}

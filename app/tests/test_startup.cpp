@@ -4,13 +4,17 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -226,6 +230,85 @@ TEST(Startup, PanelPositionsComeBackAtTheNextStart)
     const QSettings settings(conf, QSettings::IniFormat);
     EXPECT_EQ(settings.value("mainSplitter").value<QList<int>>(), main);
     EXPECT_EQ(settings.value("mediaSplitter").value<QList<int>>(), media);
+}
+
+TEST(Startup, ALowerThirdSavedOnAirIsOnAirAfterEachRestartAndSavedSo)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The band: a still whose halves differ, keyed by DSK 1, saved while on air.
+    const QString still = home.path() + "/band.png";
+    QImage band(320, 60, QImage::Format_ARGB32);
+    band.fill(QColor(200, 30, 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 320; ++x)
+            band.setPixelColor(x, y, QColor(250, 250, 250));
+    ASSERT_TRUE(band.save(still));
+    const QString project = home.path() + "/band.tqprj";
+    writeProject(project, "1280x720", "25");
+    QJsonObject document = readJson(project);
+    document.insert("MEDIA", QJsonObject{{"STILL 1", QJsonArray{QJsonObject{{still, 0}}}}});
+    document.insert("COMMAND", QJsonObject{{"DSK 1", QJsonObject{{"[DSK] SELECT MEDIA", "STILL 1"}, {"[DSK] TAKE", "1"}}}});
+    {
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(document).toJson());
+    }
+    const auto takeSaved = [&project] {
+        return readJson(project).value("COMMAND").toObject().value("DSK 1").toObject().value("[DSK] TAKE").toString();
+    };
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ProgramRun run(home.path());
+        run.start({project});
+        ASSERT_TRUE(run.waitForWindow("Tornquil - band")) << qPrintable(run.output());
+        QThread::msleep(1500); // the still is loaded
+        ASSERT_EQ(run.terminate(), 0) << qPrintable(run.output());
+        EXPECT_EQ(readJson(project).value("MEDIA").toObject().value("STILL 1").toArray().size(), 1);
+        EXPECT_EQ(takeSaved(), "1") << "the end's save writes what is on air";
+    }
+}
+
+TEST(Startup, TheRemoteServerSwitchedOnIsOnAgainAtTheNextStartWithThePageOnItsPort)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString project = home.path() + "/remote.tqprj";
+    writeProject(project, "1280x720", "25");
+    // The operator switched the server on in an earlier run.
+    {
+        QDir().mkpath(home.path() + "/.config/Brellin");
+        QSettings settings(home.path() + "/.config/Brellin/Tornquil.conf", QSettings::IniFormat);
+        settings.setValue("remoteServer", true);
+    }
+    quint16 ports[2] = {0, 0};
+    for (quint16& port : ports) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    ProgramRun run(home.path());
+    qputenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(ports[0]));
+    qputenv("TQ_REMOTE_WS_PORT", QByteArray::number(ports[1]));
+    run.start({project});
+    qunsetenv("TQ_REMOTE_HTTP_PORT");
+    qunsetenv("TQ_REMOTE_WS_PORT");
+    ASSERT_TRUE(run.waitForWindow("Tornquil - remote")) << qPrintable(run.output());
+    QString page;
+    for (int attempt = 0; attempt < 20 && !page.contains("Web Switcher Client"); ++attempt) {
+        QProcess curl;
+        curl.start("curl", {"-s", "-m", "3", QString("http://127.0.0.1:%1/").arg(ports[0])});
+        curl.waitForFinished(5000);
+        page = QString::fromUtf8(curl.readAllStandardOutput());
+        if (!page.contains("Web Switcher Client"))
+            QThread::msleep(250);
+    }
+    EXPECT_TRUE(page.contains("Web Switcher Client")) << "the page is served on its port";
+    EXPECT_TRUE(page.contains("\"CAM 24\"")) << "every input";
+    EXPECT_TRUE(page.contains(QString("var wsPort = %1;").arg(ports[1])));
+    EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
+    const QSettings settings(home.path() + "/.config/Brellin/Tornquil.conf", QSettings::IniFormat);
+    EXPECT_TRUE(settings.value("remoteServer").toBool());
 }
 
 TEST(Setup, RunningInstallsWhatTheProgramNeedsAndTestingTheTestServersOnTop)

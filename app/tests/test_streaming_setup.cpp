@@ -309,6 +309,48 @@ TEST_F(StreamingSetupTest, PresetsAreNamedUniquelyRefusedWhenTheyRepeatATargetAn
               "k1");
 }
 
+// A codec preset the encoder cannot open is turned down when a streaming preset is made of it,
+// with the encoder's reason; one without a profile (read as 0) takes the encoder's default and
+// is taken.
+TEST_F(StreamingSetupTest, ACodecPresetTheEncoderRefusesIsTurnedDownWithItsReason)
+{
+    CodecPreset refused = x264Preset();
+    refused.videoCodec()->preset = "warpspeed";
+    refused.videoCodec()->bitRate = 2100;
+    CodecPreset noProfile = x264Preset();
+    noProfile.videoCodec()->profile = 0;
+    noProfile.videoCodec()->bitRate = 2200;
+    ASSERT_TRUE(store->write(refused));
+    ASSERT_TRUE(store->write(noProfile));
+
+    StreamingSetup setup(nullptr, &document);
+    Hands hands{setup};
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    ASSERT_TRUE(choose(hands.base()->providerSelect, "Custom"));
+    hands.addServer("Local", "rtmp://127.0.0.1:1/live", "cam1");
+    ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 1; }));
+
+    ASSERT_TRUE(choose(hands.ui().encoderList->form()->presetList, CodecManager::namingFromPreset(&refused)));
+    QString told;
+    apptest::answerNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            told = box->text();
+        modal->close();
+    });
+    hands.addPreset("Refused");
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_TRUE(told.startsWith("This codec preset cannot be used for streaming: ")) << told.toStdString();
+    EXPECT_TRUE(told.contains("warpspeed")) << told.toStdString();
+    EXPECT_EQ(hands.ui().presetList->count(), 0);
+    EXPECT_TRUE(document.document.value("STREAMING").toArray().isEmpty());
+
+    ASSERT_TRUE(choose(hands.ui().encoderList->form()->presetList, CodecManager::namingFromPreset(&noProfile)));
+    hands.addPreset("Default profile");
+    ASSERT_EQ(hands.ui().presetList->count(), 1);
+    EXPECT_EQ(setup.codecPresets().value(0).videoCodec()->profile, 0);
+}
+
 TEST_F(StreamingSetupTest, StoredPresetsReadAsTheKeysSayAndPlainKeysMoveIntoTheStore)
 {
     QJsonObject old{{"PresetName", "Old"}, {"Provider", "Custom"}, {"Url", "rtmp://h/live"}, {"Key", "plain-key"},

@@ -405,7 +405,11 @@ TEST_F(StudioStandalone, TheKinetstudioProgramOpensASceneFileAndKeepsItsLayoutWh
     program.start(QStringLiteral(TQ_STUDIO_PROGRAM_PATH), {path});
     ASSERT_TRUE(program.waitForStarted(10000));
     QString title;
+    // Once found, found: waitUntil asks once more after its loop, and the title may change
+    // meanwhile as the scene comes up.
     const auto findWindow = [&] {
+        if (!title.isEmpty())
+            return true;
         QProcess search;
         search.start(xdotool, {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "Beta$", "getwindowname"});
         search.waitForFinished(5000);

@@ -2,7 +2,10 @@
 // sources and the splitter (kept in the settings), the label's gear button, and in the running
 // program a clip with four coloured quadrants shown upright in its tile, cut to program by a
 // right click, selected to preview by a left click and taken by AUTO on a double click on
-// PREVIEW, with the tally colours of the labels following.
+// PREVIEW, with the tally colours of the labels following; at the window's default size each
+// tile's name and gear lie inside its own tile, and its tool tip gives the whole name; a clip
+// with Autoplay on that AUTO or TAKE brings to program plays; a keyer cut on while its still is
+// missing shows TAKE lit and is saved on air; the saved project's thumbnail is upright.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -14,7 +17,11 @@
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
 #include "app/render/SingleRenderer.h"
+#include "app/media/MediaListWidget.h"
+#include "app/switcher/DskWidget.h"
 #include "app/switcher/PTZWidget.h"
+#include "app/switcher/VideoMixerWidget.h"
+#include "app/switcher/SwitcherMixerWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/ConfigDialogFixture.h"
 #include "app/tests/QuadrantClip.h"
@@ -26,11 +33,16 @@
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QFile>
+#include <QHelpEvent>
+#include <QJsonDocument>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using apptest::TempHome;
@@ -316,4 +328,163 @@ TEST_F(SwitcherTilesTest, ProgramAloneShowsTheProgramUntilADoubleClickOnIt)
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, picture.center());
     EXPECT_EQ(view->renderMode(), 0);
     EXPECT_NE(dynamic_cast<NormalRenderer*>(view->currentRenderer()), nullptr);
+}
+
+TEST_F(SwitcherTilesTest, AtTheDefaultSizeEachTilesNameAndGearLieInItsOwnTileAndOpenItsOwnSettings)
+{
+    ASSERT_TRUE(clipInSlot(0, 4.0));
+    WindowManager* window = WindowManager::instance();
+    window->resize(1650, 876);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 900 && view->width() < 1650; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* clip = renderer->item(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return !clip->gearRect().isEmpty() && clip->previewRect().width() < 120; }, 5000))
+        << "tiles narrower than a full label";
+    QTest::qWait(100);
+
+    // Every label and gear inside its own tile and in no other.
+    for (NormalItem* tile : renderer->items()) {
+        const QString name = tile->displayName();
+        EXPECT_TRUE(tile->previewRect().contains(tile->textRect(1.0))) << qPrintable(name);
+        EXPECT_TRUE(tile->previewRect().contains(tile->gearRect())) << qPrintable(name);
+        for (NormalItem* other : renderer->items())
+            if (other != tile)
+                EXPECT_FALSE(other->previewRect().intersects(tile->gearRect()))
+                    << qPrintable(name) << " gear over " << qPrintable(other->displayName());
+    }
+
+    // The gears of CAM 24 and of its neighbour CLIP 1, clicked on the view: each opens its own tile.
+    for (NormalItem* tile : {renderer->item(LayoutType::Cam, SlotCount::Cam - 1), clip}) {
+        QString opened;
+        apptest::answerNextModal([&](QWidget* modal) {
+            opened = modal->windowTitle();
+            modal->close();
+        });
+        const QPoint gear = tile->gearRect().center();
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, gear);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, gear);
+        EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty() && !dialog->isVisible(); }, 30000));
+        EXPECT_EQ(opened, tile->displayName());
+    }
+
+    // A click on CLIP 1's name puts CLIP 1 on preview and opens nothing; the tool tip there
+    // gives the full name the label has no room for.
+    const QRect label = clip->textRect(1.0);
+    const QPoint name(label.left() + 6, label.center().y());
+    bool modal = false;
+    apptest::answerNextModal([&](QWidget* w) {
+        modal = true;
+        w->close();
+    }, 1500);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, name);
+    EXPECT_TRUE(waitUntil([&] { return engine->transition(0)->previewMedia() == slot(LayoutType::Clip, 0); }, 5000));
+    QTest::qWait(1600);
+    EXPECT_FALSE(modal);
+    QHelpEvent help(QEvent::ToolTip, name, view->mapToGlobal(name));
+    QApplication::sendEvent(view, &help);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), "CLIP 1");
+    QToolTip::hideText();
+}
+
+TEST_F(SwitcherTilesTest, AClipTakenToProgramByAutoOrTakeWithAutoplayOnPlays)
+{
+    ASSERT_TRUE(clipInSlot(0, 8.0));
+    MediaGroup* clip = slot(LayoutType::Clip, 0);
+    ASSERT_TRUE(clip->isAutoPlay()) << "\"Cut in auto play\" is on by default";
+    WindowManager* window = WindowManager::instance();
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* tile = renderer->item(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return !tile->gearRect().isEmpty(); }));
+    auto* strip = window->findChild<SwitcherMixerWidget*>();
+    ASSERT_NE(strip, nullptr);
+    GfxTransition* bus = engine->transition(0);
+    ASSERT_NE(bus->transition(), nullptr) << "the project's first transition, a scene";
+
+    for (const char* buttonName : {"switcher_auto_btn", "switcher_take_btn"}) {
+        SCOPED_TRACE(buttonName);
+        clip->setPlay(0);
+        ASSERT_TRUE(waitUntil([&] { return !clip->isPlay(); }, 3000));
+        engine->setProgram(0, nullptr);
+        // CLIP 1 to preview by a click on its tile, then the button.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, tile->previewRect().center() + QPoint(0, 8));
+        ASSERT_TRUE(waitUntil([&] { return bus->previewMedia() == clip; }, 5000));
+        auto* button = strip->findChild<QPushButton*>(buttonName);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return bus->programMedia() == clip && bus->state() == GfxTransition::Idle; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return clip->isPlay(); }, 3000)) << "the clip plays on program";
+        QTest::qWait(200);
+        EXPECT_TRUE(clip->isPlay());
+    }
+    clip->setPlay(0);
+}
+
+TEST_F(SwitcherTilesTest, AKeyerCutOnWhileItsStillIsMissingShowsTakeLitAndSavesItOnAir)
+{
+    // DSK 1 keys STILL 1, whose list is empty (its still removed while on air, or not loaded yet).
+    WindowManager* window = WindowManager::instance();
+    DskWidget* dsk = window->videoMixerWidget()->dskWidgets().first();
+    ModelManager::instance()->variant(CommandType::DskSelectMedia, LayoutType::Dsk, 0)->setValue(QString("STILL 1"));
+    MediaGroup* still = slot(LayoutType::Still, 0);
+    ASSERT_EQ(still->media(), nullptr);
+    GfxTransition* keyer = engine->transition(1);
+
+    QTest::mouseClick(dsk->ui.dskTake, Qt::LeftButton);
+    EXPECT_EQ(keyer->programMedia(), still) << "the keyer holds the slot";
+    EXPECT_TRUE(dsk->ui.dskTake->isChecked()) << "TAKE says it is on air";
+
+    // The still imported: the band is on program and TAKE stays lit; the project saves it so.
+    const QString file = folder.path() + "/band.png";
+    QImage band(160, 40, QImage::Format_RGB32);
+    band.fill(Qt::red);
+    ASSERT_TRUE(band.save(file));
+    window->mediaListWidget(LayoutType::Still, 0)->loadMedia({file});
+    ASSERT_TRUE(waitUntil([&] { return still->media() != nullptr; }, 10000));
+    EXPECT_EQ(keyer->programMedia(), still);
+    EXPECT_TRUE(dsk->ui.dskTake->isChecked());
+    ModelManager::instance()->saveValues();
+    EXPECT_EQ(manager.jsonObject().value("COMMAND").toObject().value("DSK 1").toObject().value("[DSK] TAKE").toString(), "1");
+
+    // TAKE again takes it off: both the keyer and the button.
+    QTest::mouseClick(dsk->ui.dskTake, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return keyer->programMedia() == nullptr; }, 5000));
+    EXPECT_FALSE(dsk->ui.dskTake->isChecked());
+    ModelManager::instance()->saveValues();
+    EXPECT_EQ(manager.jsonObject().value("COMMAND").toObject().value("DSK 1").toObject().value("[DSK] TAKE").toString(), "0");
+}
+
+TEST_F(SwitcherTilesTest, TheSavedProjectsThumbnailShowsTheProgramUpright)
+{
+    ASSERT_TRUE(clipInSlot(0, 4.0));
+    WindowManager* window = WindowManager::instance();
+    window->resize(1900, 1060);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* tile = renderer->item(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return !tile->gearRect().isEmpty(); }));
+    // The operator cuts CLIP 1 to program (a right click on its tile), then saves.
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, tile->previewRect().center() + QPoint(0, 8));
+    ASSERT_TRUE(waitUntil([&] { return engine->transition(0)->programMedia() == slot(LayoutType::Clip, 0); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000));
+    QTest::qWait(200);
+    const QString path = home.path() + "/thumb.tqprj";
+    ASSERT_TRUE(window->saveProject(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    const QImage thumbnail =
+        MediaManager::pixmapFrom(saved.value("APPLICATION").toObject().value("SNAPSHOT").toString()).toImage();
+    ASSERT_FALSE(thumbnail.isNull());
+    QString why;
+    EXPECT_TRUE(enginetest::quadrantsUpright(thumbnail.convertToFormat(QImage::Format_RGB32), &why, 60))
+        << "red top left, white bottom right: " << qPrintable(why);
 }

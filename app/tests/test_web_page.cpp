@@ -2,6 +2,7 @@
 // switches the slot to "Webpage", types a local page's address and presses Return, the program
 // shows the page upright, and a new width resizes the running page in place; the project's
 // "CAMERA" entry keeps the address and size.
+#include "app/config/MediaInfoWidget.h"
 #include "app/config/pages/BrowserConfig.h"
 #include "app/config/pages/CameraConfig.h"
 #include "app/control/ModelManager.h"
@@ -12,6 +13,7 @@
 #include "libwidgets/widgets/values/SpinBox.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -64,6 +66,8 @@ TEST_F(ConfigDialogTest, AWebPageTypedWithReturnShowsUprightAndANewWidthKeepsThe
         EXPECT_EQ(entry().value("TYPE").toString(), "BROWSER");
         EXPECT_TRUE(entry().value("LOW_LATENCY").toBool());
         Media* started = slot(LayoutType::Cam, 1)->media();
+        QLabel* name = dialog->form()->mediaInfo->nameLabel();
+        EXPECT_TRUE(waitUntil([&] { return name->text() == "about:blank"; }, 5000)) << qPrintable(name->text());
 
         ui->url->setFocus();
         ui->url->selectAll();
@@ -71,6 +75,9 @@ TEST_F(ConfigDialogTest, AWebPageTypedWithReturnShowsUprightAndANewWidthKeepsThe
         QTest::keyClick(ui->url, Qt::Key_Return);
         EXPECT_EQ(slot(LayoutType::Cam, 1)->media(), started) << "the running page loads the address";
         EXPECT_EQ(entry().value("URL").toString(), address);
+        EXPECT_TRUE(waitUntil([&] { return name->text() == "quadrants.html"; }, 5000))
+            << "\"Name:\" follows the page: " << qPrintable(name->text());
+        EXPECT_EQ(name->toolTip(), address);
         QString why;
         EXPECT_TRUE(waitUntil([&] {
             const QImage shot = view->grabPicture(2000);

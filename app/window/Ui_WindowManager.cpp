@@ -65,6 +65,21 @@ QLabel* timeLabel(QWidget* parent, QHBoxLayout* row, const char* name)
     row->addWidget(label);
     return label;
 }
+
+// An output's running time: its room stays reserved while it is hidden, so that the output's
+// button and gear keep their place when it appears (a second click on the button stops what the
+// first one started).
+QLabel* outputTimeLabel(QWidget* parent, QHBoxLayout* row, const char* name)
+{
+    QLabel* label = timeLabel(parent, row, name);
+    // As wide as the widest running time, so that no text of it moves the buttons either.
+    const int widest = label->fontMetrics().horizontalAdvance(QStringLiteral("000:00:00:00")) + 6;
+    label->setFixedWidth(qMax(75, widest));
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    return label;
+}
 } // namespace
 
 void Ui_WindowManager::setupUi(QMainWindow* window)
@@ -125,17 +140,17 @@ void Ui_WindowManager::setupUi(QMainWindow* window)
     horizontalLayout = rowOf(streamingContainer, "horizontalLayout");
     streaming = outputButton(streamingContainer, horizontalLayout, "streaming", "streaming.png", "streaming_active.png", true);
     streamingConfig = toolButton(streamingContainer, horizontalLayout, "streamingConfig", "gear.png");
-    streamingTime = timeLabel(streamingContainer, horizontalLayout, "streamingTime");
+    streamingTime = outputTimeLabel(streamingContainer, horizontalLayout, "streamingTime");
     recordingContainer = containerIn(titleContainer, horizontalLayout_4, "recordingContainer");
     horizontalLayout_2 = rowOf(recordingContainer, "horizontalLayout_2");
     recording = outputButton(recordingContainer, horizontalLayout_2, "recording", "recording.png", "recording_active.png", true);
     recordingConfig = toolButton(recordingContainer, horizontalLayout_2, "recordingConfig", "gear.png");
-    recordingTime = timeLabel(recordingContainer, horizontalLayout_2, "recordingTime");
+    recordingTime = outputTimeLabel(recordingContainer, horizontalLayout_2, "recordingTime");
     isoContainer = containerIn(titleContainer, horizontalLayout_4, "isoContainer");
     horizontalLayout_8 = rowOf(isoContainer, "horizontalLayout_8");
     isoCorder = outputButton(isoContainer, horizontalLayout_8, "isoCorder", "recording.png", "recording_active.png", true);
     isoConfig = toolButton(isoContainer, horizontalLayout_8, "isoConfig", "gear.png");
-    isoCorderTime = timeLabel(isoContainer, horizontalLayout_8, "isoCorderTime");
+    isoCorderTime = outputTimeLabel(isoContainer, horizontalLayout_8, "isoCorderTime");
     externalContainer = containerIn(titleContainer, horizontalLayout_4, "externalContainer");
     horizontalLayout_3 = rowOf(externalContainer, "horizontalLayout_3");
     playout = outputButton(externalContainer, horizontalLayout_3, "playout", "output.png", "output_active.png", true);

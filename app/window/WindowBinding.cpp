@@ -24,10 +24,12 @@
 #include "app/system/SimpleSystemUsageWidget.h"
 #include "app/switcher/TransitionListWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
+#include "app/system/CredentialStore.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <QTabBar>
 #include <QStyle>
@@ -79,6 +81,9 @@ void WindowManager::initModelBinding()
     outputDelaySetup->initModelBinding();
     chatWidget->initModelBinding();
     preferencesDialog = new PreferencesDialog(this);
+    // A secret saved while the credential store cannot be reached is kept for this run only:
+    // the operator reads it here (once a run), not only in the log.
+    CredentialStore::setNotice([this](const QString& text) { statusBar()->showMessage(text); });
     ui->runnungTimeLabel->hide();
     ui->runningTime->hide();
 

@@ -10,6 +10,7 @@
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"
 #include "app/switcher/VideoMixerWidget.h"
+#include "app/system/CredentialStore.h"
 #include "app/updater/UpdateFeed.h"
 #include "libupdater/check/Updater.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
@@ -99,6 +100,7 @@ WindowManager::WindowManager(QWidget* parent) : QMainWindow(parent), ui(new Ui_W
 
 WindowManager::~WindowManager()
 {
+    CredentialStore::setNotice(nullptr);
     delete ui;
     ui = nullptr;
 }
@@ -149,6 +151,12 @@ QMessageBox* WindowManager::makeSaveQuestion(const QString& title)
 
 void WindowManager::maybeSave()
 {
+    // Nothing changed since the last save: nothing to ask (the close goes on once this event is
+    // done with).
+    if (!hasUnsavedChanges()) {
+        QMetaObject::invokeMethod(this, [this] { finishClose(QMessageBox::No); }, Qt::QueuedConnection);
+        return;
+    }
     if (!closeBox) {
         closeBox = makeSaveQuestion(tr("Quit"));
         closeBox->setObjectName(QStringLiteral("closeBox"));

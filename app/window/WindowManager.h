@@ -16,6 +16,7 @@
 #include "libkinetengine/engine/Snapshot.h"
 
 #include <QImage>
+#include <QJsonObject>
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
@@ -208,6 +209,10 @@ private:
     void reportSnapshotFailure(const QString& path);
     // A save question for the open project: its texts, buttons and their widths.
     QMessageBox* makeSaveQuestion(const QString& title);
+    // The slot titles, control values and macros into the project document, as a save writes them.
+    void writeDocumentParts();
+    // Whether the project differs from the file last saved or opened (its thumbnail aside).
+    bool hasUnsavedChanges();
 
     Ui_WindowManager* ui;
     SwitcherSlider* m_slider = nullptr;
@@ -228,9 +233,11 @@ private:
     OutputSetup* m_outputSetup = nullptr;
     ImageSetup* imageSetup = nullptr;
     OutputDelaySetup* outputDelaySetup = nullptr;
-    StopWatch streamingWatch{StopWatch::DayHourMinSec};
-    StopWatch recordingWatch{StopWatch::DayHourMinSec};
-    StopWatch isoCorderWatch{StopWatch::DayHourMinSec};
+    // The outputs' running times, hours:minutes:seconds (a days field first would read as a
+    // timecode's frames last).
+    StopWatch streamingWatch{StopWatch::ElapsedHourMinSec};
+    StopWatch recordingWatch{StopWatch::ElapsedHourMinSec};
+    StopWatch isoCorderWatch{StopWatch::ElapsedHourMinSec};
     QTimer clockTimer;
     // Fires when the shown minute ends, so the clock turns on time between the 10 s ticks.
     QTimer minuteTimer;
@@ -242,6 +249,9 @@ private:
     QMessageBox* closeBox = nullptr;
     QPointer<QMessageBox> saveFailedBox;
     bool closeAccepted = false;
+    // The document as last saved (without its thumbnail) and the file it went to.
+    QJsonObject savedDocument;
+    QString savedPath;
     QImage snapshotImage;
     RenderViewGL* m_renderer = nullptr;
     QWidget* m_singleRenderer = nullptr;

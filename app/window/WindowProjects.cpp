@@ -235,6 +235,7 @@ void WindowManager::reportSnapshotFailure(const QString& path)
 void WindowManager::streamingStart()
 {
     streamingWatch.start(false, true);
+    ui->streamingTime->setText(streamingWatch.toTimeString());
     ui->streamingTime->show();
 }
 
@@ -247,6 +248,7 @@ void WindowManager::streamingStop()
 void WindowManager::recordingStart()
 {
     recordingWatch.start(false, true);
+    ui->recordingTime->setText(recordingWatch.toTimeString());
     ui->recordingTime->show();
 }
 
@@ -259,6 +261,7 @@ void WindowManager::recordingStop()
 void WindowManager::isoCorderStart()
 {
     isoCorderWatch.start(false, true);
+    ui->isoCorderTime->setText(isoCorderWatch.toTimeString());
     ui->isoCorderTime->show();
 }
 

@@ -40,6 +40,41 @@ void WindowManager::reportSaveFailure(const QString& path, const QString& reason
     box->open();
 }
 
+namespace {
+// A project document without its thumbnail (a new picture every save, not a change).
+QJsonObject withoutThumbnail(QJsonObject document)
+{
+    QJsonObject application = document.value(QStringLiteral("APPLICATION")).toObject();
+    application.remove(QStringLiteral("SNAPSHOT"));
+    document.insert(QStringLiteral("APPLICATION"), application);
+    return document;
+}
+} // namespace
+
+void WindowManager::writeDocumentParts()
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project)
+        return;
+    if (ModelManager* model = ModelManager::instance())
+        model->saveValues();
+    macroWidget->write();
+    QJsonObject titles;
+    if (MediaManager* media = MediaManager::instance())
+        for (MediaGroup* group : media->mediaItems())
+            titles.insert(ModelManager::DisplayLayoutName(group->layoutType(), group->layoutIndex(), true, true), group->title());
+    project->write(QStringLiteral("TITLE"), titles);
+}
+
+bool WindowManager::hasUnsavedChanges()
+{
+    ProjectManager* project = ProjectManager::instance();
+    if (!project || savedPath.isEmpty() || project->projectFile() != savedPath)
+        return true;
+    writeDocumentParts();
+    return withoutThumbnail(project->jsonObject()) != savedDocument;
+}
+
 bool WindowManager::saveProject()
 {
     return saveProject(QString());
@@ -73,16 +108,15 @@ bool WindowManager::saveProject(QString path)
     }
     QImage image;
     if (!snapshotImage.isNull()) {
-        image = snapshotImage.mirrored(false, true).scaled(140, 78, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The engine hands the program picture upright.
+        image = snapshotImage.scaled(140, 78, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         snapshotImage = QImage();
     }
     const QPixmap icon = MovieItem::makeIcon(image, 140, 78, 4);
     QJsonObject application = project->jsonObject().value(QStringLiteral("APPLICATION")).toObject();
     application.insert(QStringLiteral("SNAPSHOT"), MediaManager::jsonValFromPixmap(icon));
     project->write(QStringLiteral("APPLICATION"), application);
-    if (ModelManager* model = ModelManager::instance())
-        model->saveValues();
-    macroWidget->write();
+    writeDocumentParts();
 
     const QFileInfo info(path);
     if (!QDir(info.absolutePath()).exists() && !QDir().mkpath(info.absolutePath())) {
@@ -96,11 +130,6 @@ bool WindowManager::saveProject(QString path)
         reportSaveFailure(path, file.errorString());
         return false;
     }
-    QJsonObject titles;
-    if (MediaManager* media = MediaManager::instance())
-        for (MediaGroup* group : media->mediaItems())
-            titles.insert(ModelManager::DisplayLayoutName(group->layoutType(), group->layoutIndex(), true, true), group->title());
-    project->write(QStringLiteral("TITLE"), titles);
     const QByteArray text = QJsonDocument(project->jsonObject()).toJson(QJsonDocument::Indented);
     qint64 written = 0;
     while (written < text.size()) {
@@ -118,6 +147,8 @@ bool WindowManager::saveProject(QString path)
     }
 
     project->setProjectFile(path);
+    savedDocument = withoutThumbnail(project->jsonObject());
+    savedPath = path;
     setWindowTitle(tr("%1 - %2").arg(Identity::product(), info.baseName()));
     setCurrentProjectFile(path);
     QSettings settings;

@@ -3,7 +3,9 @@
 // noise in the top quarter of every frame), beside the ffmpeg tool's libx264 at the same
 // setting (veryfast, zerolatency, VBV of one second). Reports per case the encoding CPU time
 // per second of video, the highest and the mean 2-second window bit rate after the first key
-// frame (target: highest at most 1.15 times the setting) and the frames that reached the file.
+// frame (target: the mean within a quarter of the setting) and, beside them, the frames given
+// and the frames the file decodes to (target: every one; a codec holds its rate by its
+// quantiser, never by letting frames go).
 //
 // Run by hand: bench_bitrate [--benchmark_filter=...]
 
@@ -134,7 +136,18 @@ QString encodeWithTool(enctest::RateContent content, const QString& folder)
 struct Rates {
     double highest = 0, mean = 0;
     int packets = 0;
+    int decoded = 0; // frames the file decodes to
 };
+
+int decodedFrames(const QString& file)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                        "stream=nb_read_frames", "-of", "csv=p=0", file});
+    if (!p.waitForFinished(120000))
+        return 0;
+    return p.readAllStandardOutput().trimmed().toInt();
+}
 
 Rates measure(const QString& file)
 {
@@ -152,6 +165,7 @@ Rates measure(const QString& file)
     }
     std::sort(packets.begin(), packets.end());
     r.packets = int(packets.size());
+    r.decoded = decodedFrames(file);
     if (packets.size() < 2)
         return r;
     const double end = Frames / Fps + packets.front().first, eps = 1e-3;
@@ -197,6 +211,9 @@ void BM_BitRate(benchmark::State& state)
     state.counters["mean_2s_kbps"] = r.mean;
     state.counters["highest_ratio"] = r.highest / codec.bitRate;
     state.counters["frames_written"] = r.packets;
+    state.counters["frames_given"] = Frames;
+    state.counters["frames_kept"] = r.decoded;
+    state.counters["kept_ratio"] = double(r.decoded) / Frames;
     QFile::remove(file);
 }
 

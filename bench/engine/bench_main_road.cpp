@@ -1,10 +1,13 @@
-// The main road of a show, end to end: an H.264+AAC file played as a movie source on program,
-// the engine on its own pulse, the program recorded with the x264 helper (veryfast, 6 Mbit/s,
-// AAC 160 kbit/s) and, in the second case, streamed at the same time to a local nginx-rtmp.
+// The main road of a show, end to end: an H.264+AAC file played as a movie source on program
+// with its sound mixed (the silent sound output), the engine on its own pulse, the program
+// recorded with the x264 helper (veryfast, 6 Mbit/s, AAC 160 kbit/s) and, in the second case,
+// streamed at the same time to a local nginx-rtmp.
 // Prints the CPU seconds per recorded second of the whole process tree (the helper children
-// included, the nginx server not), the frames rendered and dropped, the GPU passes per frame,
-// and next to it the ffmpeg tool transcoding the same file with the same settings in the same
-// run. Target: at most 1.3 times the tool's CPU, every frame recorded and none dropped.
+// included, the nginx server not), the frames rendered and dropped, the frames the recorded
+// file keeps (decoded by ffprobe) against the project's rate and the time recorded, the GPU
+// passes per frame, and next to it the ffmpeg tool transcoding the same file with the same
+// settings in the same run. Target: at most 1.3 times the tool's CPU, one frame in the file per
+// project frame for the time recorded, and none dropped.
 //
 // Run under xvfb-run (or /work/notes/xrun style wrapper) with x264encoder next to the binary;
 // never run by CTest. Arguments: [seconds] (default 20).
@@ -111,6 +114,35 @@ double treeCpuSeconds(const QStringList& excluded)
             total += seconds;
     }
     return total;
+}
+
+// What ffprobe decodes of a recording: video frames and the video and sound durations.
+struct Kept {
+    int frames = -1;
+    double video = 0.0;
+    double sound = 0.0;
+};
+
+QString probeValue(const QString& file, const QStringList& args)
+{
+    QProcess probe;
+    probe.start("ffprobe", QStringList{"-v", "error"} + args + QStringList{"-of", "default=nokey=1:noprint_wrappers=1", file});
+    if (!probe.waitForFinished(600000) || probe.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
+}
+
+Kept keptIn(const QString& file)
+{
+    Kept k;
+    bool ok = false;
+    const int frames = probeValue(file, {"-count_frames", "-select_streams", "v:0", "-show_entries",
+                                         "stream=nb_read_frames"}).toInt(&ok);
+    if (ok)
+        k.frames = frames;
+    k.video = probeValue(file, {"-select_streams", "v:0", "-show_entries", "stream=duration"}).toDouble();
+    k.sound = probeValue(file, {"-select_streams", "a:0", "-show_entries", "stream=duration"}).toDouble();
+    return k;
 }
 
 CodecPreset* profile(int width, int height, double rate)
@@ -222,6 +254,7 @@ bool runCase(const Case& c, int seconds)
     engine->setProgram(0, source);
     engine->startRender();
     engine->setInitialize(1);
+    engine->startAudio(); // the clip's sound is mixed and recorded, as in the program
     engine->fadeToBlack(false, 0.04);
     engine->startPulse();
 
@@ -246,6 +279,8 @@ bool runCase(const Case& c, int seconds)
         std::fprintf(stderr, "%s: the outputs did not run\n", c.name);
         return false;
     }
+    QElapsedTimer recorded; // the time the file should last
+    recorded.start();
 
     const QStringList excluded = {"nginx"};
     movie->play(false);
@@ -270,7 +305,10 @@ bool runCase(const Case& c, int seconds)
         }
     }
     movie->pause();
+    const double recordedSeconds = double(recorded.nsecsElapsed()) / 1e9;
     engine->stopRecording();
+    const QStringList files = QDir(dir.path()).entryList({"road*.mp4"}, QDir::Files);
+    const Kept kept = files.isEmpty() ? Kept() : keptIn(dir.filePath(files.first()));
     if (c.stream)
         engine->stopStreaming();
     const double expected = wall * c.rate;
@@ -286,6 +324,11 @@ bool runCase(const Case& c, int seconds)
                 "%llu dropped by the encoders\n",
                 static_cast<long long>(rendered), expected, missed, static_cast<unsigned long long>(in),
                 static_cast<unsigned long long>(drops));
+    std::printf("  file   : %d frames kept of %.0f (%.1f %% of %.0f fps over %.2f s recorded), video %.2f s, "
+                "sound %.2f s\n",
+                kept.frames, recordedSeconds * c.rate,
+                recordedSeconds > 0 ? 100.0 * kept.frames / (recordedSeconds * c.rate) : 0.0, c.rate, recordedSeconds,
+                kept.video, kept.sound);
     std::printf("  GPU passes per frame: %.2f draws, %.2f blits, %.2f clears, %.2f packs\n",
                 double(passes.draws) * perFrame, double(passes.blits) * perFrame, double(passes.clears) * perFrame,
                 double(passes.packs) * perFrame);

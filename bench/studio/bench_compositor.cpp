@@ -4,6 +4,9 @@
 // frames; "uncached" recomputes them every frame (outside internal mode); "animated" marks
 // every object changed each frame, as a moving scene does. On llvmpipe only the relative costs
 // and the scaling with the object count mean anything. Needs an X display with GL.
+// BM_CompositorShadowedGroups: a 1920 x 1080 frame of 10 and 50 groups, each holding a picture
+// and carrying the default drop shadow, as the scene player draws it (each group composited in
+// its own frame-buffer); "target_ms" is one frame at 60 frames a second.
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/compositor/GraphicsEffectSlim.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -119,6 +122,91 @@ BENCHMARK(BM_CompositorShadowedObjects)
     ->ArgsProduct({{1, 10, 50}, {Cached, Uncached, Animated}})
     ->ArgNames({"objects", "mode"})
     ->Unit(benchmark::kMillisecond);
+
+void BM_CompositorShadowedGroups(benchmark::State& state)
+{
+    constexpr int W = 1920;
+    constexpr int H = 1080;
+    const int count = int(state.range(0));
+    GraphicsScene::setCanvasSize(QSize(W, H));
+    QGLWidget widget;
+    widget.makeCurrent();
+    LibEffect effects;
+    if (!effects.initialize(QSize(W, H), 100)) {
+        state.SkipWithError("no effect library on this GL");
+        return;
+    }
+    TextureManager textures(4);
+    textures.initialize(W, H);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("picture.svg");
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(kPicture);
+    }
+    LibKinetStudio library;
+    SceneManager* doc = SceneManager::createSceneManager(true);
+    library.setSceneManager(doc);
+    SceneEditor* scene = doc->createScene(false, true, QSizeF(W, H));
+    doc->setCurrentScene(scene);
+    doc->afterLoadScene();
+    auto serve = [&](BaseEditor* object) {
+        if (auto* slim = object ? dynamic_cast<GraphicsEffectSlim*>(object->graphicsEffect()) : nullptr)
+            slim->setServices(&effects, &textures);
+    };
+    int z = 0;
+    int made = 0;
+    for (int i = 0; i < count; ++i) {
+        QMap<QString, PropertyValue> groupMap;
+        groupMap.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+        groupMap.insert("zindex", PropertyValue{PT_INT, ++z, QString()});
+        auto* group = dynamic_cast<NodeEditor*>(doc->createEditorObject(scene, "Group", groupMap, false, true, true));
+        if (!group)
+            continue;
+        QMap<QString, PropertyValue> map;
+        map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+        map.insert("mediaPath", PropertyValue{PT_STRING, path, QString()});
+        map.insert("zindex", PropertyValue{PT_INT, ++z, QString()});
+        auto* object = dynamic_cast<NodeEditor*>(doc->createEditorObject(group, "Svg", map, false, true, true));
+        if (!object)
+            continue;
+        object->setScale(QVector2D(4, 4));
+        object->setPosition(QPointF(100 + (i * 173) % (W - 200), 80 + (i * 97) % (H - 160)));
+        LayerEffect shadow;
+        shadow.type = LayerEffect::DropShadow;
+        group->setLayerEffect(shadow);
+        serve(group);
+        serve(object);
+        ++made;
+    }
+    GLFramebufferObjectFormat format;
+    format.setAttachment(QGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(4);
+    format.setInternalTextureFormat(GL_RGBA8);
+    GLFramebufferObject canvas(QSize(W, H), format);
+    auto frame = [&] {
+        canvas.bind();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        canvas.release();
+        GraphicsEffectSlim::enableWhereNeeded(scene);
+        QPainter painter(&canvas);
+        scene->graphicsScene()->render(&painter, QRectF(0, 0, W, H), QRectF(0, 0, W, H), Qt::IgnoreAspectRatio);
+        painter.end();
+        glFinish();
+    };
+    frame(); // every frame-buffer made once
+    for (auto _ : state)
+        frame();
+    state.counters["groups"] = double(made);
+    state.counters["target_ms"] = 1000.0 / 60.0;
+    library.setSceneManager(nullptr);
+    SceneManager::destorySceneManager(doc);
+    GraphicsScene::setCanvasSize(QSize(1920, 1080));
+}
+
+BENCHMARK(BM_CompositorShadowedGroups)->Arg(10)->Arg(50)->ArgNames({"groups"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // Scene file costs: loading a package of 1,000 objects (target: under 1 s), and saving a package
 // with 500 MB of media against cp of the same files (target: at most twice cp's time; the
-// "rss_growth_mb" counter shows the memory the save added, which must not follow the media).
+// "rss_growth_mb" counter shows the memory the save added, which must not follow the media);
+// and loading scene files of 1,000 and 3,000 groups, each inside the one before ("nested") or
+// side by side ("flat"), each with a position (target: nested about as fast as flat).
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -78,6 +80,43 @@ void BM_LoadThousandObjects(benchmark::State& state)
     }
 }
 
+QByteArray groupsFile(int count, bool nested)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene version=\"KinetStudio 1.0\">\n"
+                      "  <Object name=\"R\" typename=\"Root\">\n  </Object>\n"
+                      "  <Object name=\"S\" typename=\"Scene\" parentnode=\"R\">\n  </Object>\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray parent = nested && i > 0 ? "G" + QByteArray::number(i - 1) : QByteArray("S");
+        text += "  <Object name=\"G" + QByteArray::number(i) + "\" typename=\"Group\" parentnode=\"" + parent +
+                "\">\n    <Property id=\"position\" type=\"27\" value=\"0.01 0.02\"></Property>\n  </Object>\n";
+    }
+    return text + "</Scene>\n";
+}
+
+void BM_LoadGroups(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const bool nested = state.range(1) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("groups.scene");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(groupsFile(count, nested)) < 0) {
+            state.SkipWithError("cannot write the scene file");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        NewDocument d;
+        QElapsedTimer timer; // the load alone, not the document's end
+        timer.start();
+        if (d.doc->loadScene(path) != 1)
+            state.SkipWithError("the scene file did not load");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["groups"] = count;
+}
+
 void BM_SavePackageOf500MBAgainstCp(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -122,6 +161,12 @@ void BM_SavePackageOf500MBAgainstCp(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadThousandObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGroups)
+    ->ArgsProduct({{1000, 3000}, {0, 1}})
+    ->ArgNames({"groups", "nested"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePackageOf500MBAgainstCp)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

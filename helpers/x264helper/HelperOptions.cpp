@@ -65,12 +65,16 @@ bool parseHelperOptions(const std::vector<std::string>& args, HelperOptions& o, 
         } else if (name == "-i") {
             ok = value == "0" || value == "1";
             o.interlaced = value == "1";
+        } else if (name == "--check") {
+            ok = value == "0" || value == "1";
+            o.checkOnly = value == "1";
         } else if (name == "--preset") {
             o.preset = value;
         } else if (name == "--tune") {
             o.tune = value;
         } else if (name == "--profile") {
-            ok = toInt(value, o.profile) && profileName(o.profile) != nullptr;
+            // 0: no profile given (a preset without one), the encoder's own choice
+            ok = toInt(value, o.profile) && (o.profile == 0 || profileName(o.profile) != nullptr);
         } else {
             error = "unknown option " + name;
             return false;
@@ -80,7 +84,7 @@ bool parseHelperOptions(const std::vector<std::string>& args, HelperOptions& o, 
             return false;
         }
     }
-    if (!haveKey || !haveSize || !haveRate || !haveBitRate) {
+    if ((!haveKey && !o.checkOnly) || !haveSize || !haveRate || !haveBitRate) {
         error = "--key, -s, -r and -b are required";
         return false;
     }
@@ -151,8 +155,15 @@ bool applyHelperOptions(const HelperOptions& o, x264_param_t& p, std::string& er
     p.b_interlaced = o.interlaced ? 1 : 0;
     p.b_tff = 1;
     p.i_bframe = 0;
+    // the program's pictures are limited-range BT.709, and the stream says so
+    p.vui.i_colorprim = 1;
+    p.vui.i_transfer = 1;
+    p.vui.i_colmatrix = 1;
+    p.vui.b_fullrange = 0;
     p.b_annexb = 1;
     p.b_repeat_headers = 1;
+    if (o.profile == 0)
+        return true; // no profile asked for: x264's own, as for an empty preset or tune
     const char* profile = profileName(o.profile);
     if (!profile || x264_param_apply_profile(&p, profile) < 0) {
         error = "profile " + std::to_string(o.profile) + " does not fit these settings";

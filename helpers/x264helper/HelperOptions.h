@@ -2,9 +2,13 @@
 // The helper's command line and its mapping onto libx264's parameters.
 //
 //   x264encoder --key <K> -s <W>x<H> -r <fps> -b <kbit/s> -g <key-frame interval, s>
-//               -i <0|1 interlaced> --preset <name> --tune <name> --profile <66|77|100>
+//               -i <0|1 interlaced> --preset <name> --tune <name> --profile <0|66|77|100>
 //
-// An empty preset means "veryfast", an empty tune "zerolatency" (no frame held back).
+//   x264encoder --check 1 -s ... (no --key): only says whether the encoder opens with the
+//   settings: exit 0, or the reason on the error output and a failure code.
+//
+// An empty preset means "veryfast", an empty tune "zerolatency" (no frame held back), profile 0
+// the encoder's own choice for the settings.
 
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@ struct HelperOptions {
     std::string preset;
     std::string tune;
     int profile = 77;
+    bool checkOnly = false; // "--check 1": open the encoder with the settings, then exit
 };
 
 // Parses the arguments after the program name; false with a message on bad input.

@@ -12,6 +12,32 @@
 #include <vector>
 #include <x264.h>
 
+namespace {
+
+// The end of the stream: every frame the encoder still holds (its look-ahead, its frame threads)
+// goes out as a packet, then "NONE" says that was all.
+template <typename SendPacket, typename SendNoPacket>
+int drainDelayedFrames(x264_t* encoder, SendPacket& sendPacket, SendNoPacket& sendNoPacket)
+{
+    x264_picture_t out;
+    while (x264_encoder_delayed_frames(encoder) > 0) {
+        x264_nal_t* nals = nullptr;
+        int nalCount = 0;
+        const int bytes = x264_encoder_encode(encoder, &nals, &nalCount, nullptr, &out);
+        if (bytes < 0) {
+            std::fprintf(stderr, "x264encoder: encoding a delayed frame failed\n");
+            sendNoPacket();
+            return HelperEncodeFailed;
+        }
+        if (bytes > 0 && !sendPacket(bytes, nals, out))
+            return HelperOk; // the program went away
+    }
+    sendNoPacket();
+    return HelperOk;
+}
+
+} // namespace
+
 int runHelperSession(const HelperOptions& o)
 {
     x264_param_t param;
@@ -19,6 +45,16 @@ int runHelperSession(const HelperOptions& o)
     if (!applyHelperOptions(o, param, error)) {
         std::fprintf(stderr, "x264encoder: %s\n", error.c_str());
         return HelperBadArguments;
+    }
+
+    if (o.checkOnly) {
+        x264_t* probe = x264_encoder_open(&param);
+        if (!probe) {
+            std::fprintf(stderr, "x264encoder: libx264 refused the settings\n");
+            return HelperEncoderRefused;
+        }
+        x264_encoder_close(probe);
+        return HelperOk;
     }
 
     const pid_t parent = getppid();
@@ -51,10 +87,30 @@ int runHelperSession(const HelperOptions& o)
     in.img.i_stride[1] = o.width;
 
     unsigned char header[x264packet::kHeaderSize];
+    // One packet to the program: its header, then its bytes chunk by chunk.
+    auto sendPacket = [&](int bytes, x264_nal_t* nals, const x264_picture_t& pic) {
+        x264packet::Header h;
+        // In Annex B mode the payloads of one picture lie back to back.
+        h.size = uint32_t(bytes);
+        h.key = pic.b_keyframe ? 1 : 0;
+        h.pts = int32_t(pic.i_pts);
+        h.dts = int32_t(pic.i_dts);
+        x264packet::writeHeader(h, header);
+        return channel.writeHeader(header, x264packet::kHeaderSize) && channel.write(nals[0].p_payload, bytes);
+    };
+    auto sendNoPacket = [&] {
+        x264packet::Header h;
+        std::memcpy(h.magic, x264packet::kNoPacketMagic, 4);
+        x264packet::writeHeader(h, header);
+        return channel.writeHeader(header, x264packet::kHeaderSize);
+    };
     int result = HelperOk;
     for (int64_t n = 0;; ++n) {
-        if (!channel.read(frame.data(), int(frame.size())))
+        if (!channel.read(frame.data(), int(frame.size()))) {
+            if (channel.endRequested())
+                result = drainDelayedFrames(encoder, sendPacket, sendNoPacket);
             break;
+        }
         in.i_pts = n;
         in.i_type = X264_TYPE_AUTO;
         x264_nal_t* nals = nullptr;
@@ -65,23 +121,7 @@ int runHelperSession(const HelperOptions& o)
             result = HelperEncodeFailed;
             break;
         }
-        x264packet::Header h;
-        if (bytes == 0) {
-            std::memcpy(h.magic, x264packet::kNoPacketMagic, 4);
-            x264packet::writeHeader(h, header);
-            if (!channel.writeHeader(header, x264packet::kHeaderSize))
-                break;
-            continue;
-        }
-        // In Annex B mode the payloads of one picture lie back to back.
-        h.size = uint32_t(bytes);
-        h.key = out.b_keyframe ? 1 : 0;
-        h.pts = int32_t(out.i_pts);
-        h.dts = int32_t(out.i_dts);
-        x264packet::writeHeader(h, header);
-        if (!channel.writeHeader(header, x264packet::kHeaderSize))
-            break;
-        if (!channel.write(nals[0].p_payload, bytes))
+        if (!(bytes == 0 ? sendNoPacket() : sendPacket(bytes, nals, out)))
             break;
     }
     x264_encoder_close(encoder);

@@ -4,8 +4,10 @@
 //
 // Per frame: take the NV12 frame chunk by chunk, encode, put the 20-byte header in the segment
 // (magic "NONE" and no chunks when the encoder holds the frame back), then the packet chunk by
-// chunk. The session ends by itself when its parent process dies or the program removed the
-// channel.
+// chunk. At the end of the stream (the program's end request in place of a frame) the frames
+// the encoder still holds go out as packets, one header and packet each, and a "NONE" header
+// closes the stream. The session also ends by itself when its parent process dies or the
+// program removed the channel.
 
 #include "HelperOptions.h"
 

@@ -58,6 +58,9 @@ TEST(StopWatch, TextsOfTheRunningTime)
         {StopWatch::DayHourMinSec, 90061000, "01:01:01:01"},
         {StopWatch::HourMinSec, 90061000, "01:01:01"},
         {StopWatch::HourMinSec, 25 * 3600000LL, "01:00:00"}, // starts again after a day
+        {StopWatch::ElapsedHourMinSec, 41000, "00:00:41"},
+        {StopWatch::ElapsedHourMinSec, 90061000, "25:01:01"}, // the hours count on
+        {StopWatch::ElapsedHourMinSec, 100 * 3600000LL + 59000, "100:00:59"},
         {StopWatch::DayHourMinSec, 25 * 3600000LL, "01:01:00:00"},
         {StopWatch::DayHourMinSec, 123 * 86400000LL + 59000, "123:00:00:59"},
         {static_cast<StopWatch::TimeFormat>(7), 5000, ""},

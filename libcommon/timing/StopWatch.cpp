@@ -75,6 +75,8 @@ QString StopWatch::toTimeString()
         return QStringLiteral("%1:%2:%3:%4").arg(two(days), two(hours), two(minutes), two(seconds));
     case HourMinSec:
         return QStringLiteral("%1:%2:%3").arg(two(hours), two(minutes), two(seconds));
+    case ElapsedHourMinSec:
+        return QStringLiteral("%1:%2:%3").arg(two(elapsedMs / 3600000), two(minutes), two(seconds));
     }
     return QString();
 }

@@ -14,7 +14,9 @@ class MonotonicClock;
 class StopWatch : public QTimer {
     Q_OBJECT
 public:
-    enum TimeFormat : int { DayHourMinSec = 0, HourMinSec = 1 };
+    // ElapsedHourMinSec: hours:minutes:seconds with the hours counting on past a day
+    // ("00:00:41", "25:00:00"), a running time that cannot be read as a timecode.
+    enum TimeFormat : int { DayHourMinSec = 0, HourMinSec = 1, ElapsedHourMinSec = 2 };
 
     StopWatch(StopWatch::TimeFormat format, QObject* parent = nullptr);
 

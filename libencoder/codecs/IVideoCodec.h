@@ -46,6 +46,15 @@ public:
     // frame to hold the bit rate: the frame's time still passes in the stream. Default: never.
     virtual bool frameDropped() const { return false; }
 
+    // At the end of the stream: the next packet of a frame the codec still holds (its
+    // look-ahead or frame threads), in encode()'s form; the caller keeps asking until it answers
+    // false (none left, or the codec failed). Default: a codec that holds nothing back.
+    virtual bool flushDelayed(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts)
+    {
+        (void)out, (void)outSize, (void)key, (void)pts, (void)dts;
+        return false;
+    }
+
     // Unblocks an encode() that waits on something outside the process (a helper program);
     // later encode() calls fail. Called by the encoder when it stops. Default: nothing to do.
     virtual void abortEncoding() {}

@@ -285,10 +285,9 @@ bool Encoder::stop()
         stopWriter();
         endThread(m_audioThread);
     }
-    // Queued frames are references into the producer's ring, which the producer frees or
-    // reuses once the output has stopped: keep none of them. The video thread has drained its
-    // queue; what is left was never going to be encoded (a sharing encoder has no video
-    // thread), and the weave's held half of a pair is let go as well.
+    // The video thread has drained its queue; what is left was never going to be encoded (a
+    // sharing encoder has no video thread): the copies go, and the weave's held half of a pair
+    // is let go as well.
     QMutexLocker lock(&m_enqueueLock);
     m_videoQueue.clear();
     if (m_interlacer)
@@ -426,8 +425,7 @@ void Encoder::trimVideoQueue()
 {
     if (m_settings.transcoding)
         return;
-    // Queued frames plus the one being encoded stay within the producer's ring depth.
-    const int limit = std::max(1, m_settings.project.videoQueueSize);
+    const int limit = queueLimit();
     int dropped = 0;
     while (m_videoQueue.count() >= limit) {
         writeVideoOutputDrop();
@@ -439,6 +437,27 @@ void Encoder::trimVideoQueue()
     }
     if (dropped > 0)
         logOutputDrops(dropped);
+}
+
+int Encoder::queueLimitFor(bool recording, int projectQueue, double fps, int width, int height)
+{
+    const int queue = std::max(1, projectQueue);
+    if (!recording)
+        return queue; // on air the picture stays close behind the program
+    // A file rides out a second of a slow encoder (a loaded machine, a helper that stalls for
+    // a moment): queued frames are its own copies, within a memory bound.
+    constexpr long long kMaxBytes = 256LL * 1024 * 1024;
+    const long long frameBytes = std::max(1LL, (long long)std::max(1, width) * std::max(1, height) * 3 / 2);
+    const int second = int(std::ceil(fps > 0 ? fps : 25.0));
+    const int fits = int(std::max(1LL, kMaxBytes / frameBytes));
+    return std::max(queue, std::min(second, fits));
+}
+
+int Encoder::queueLimit() const
+{
+    return queueLimitFor(m_clockKept && m_settings.local.enabled && !m_settings.stream.enabled,
+                         m_settings.project.videoQueueSize,
+                         m_settings.video.frameRate, m_settings.video.width, m_settings.video.height);
 }
 
 void Encoder::logOutputDrops(int dropped)
@@ -506,7 +525,7 @@ bool Encoder::waitForRoom()
     return true;
 }
 
-VideoQueue* Encoder::takeFrame()
+HeldFrame* Encoder::takeFrame()
 {
     // counted as held before it leaves the queue, so heldFrames() never misses it
     m_taking.store(1);
@@ -535,10 +554,17 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
     if (m_stopped)
         return;
     QMutexLocker stats(&m_statsLock);
-    m_videoQueue.push(new VideoQueue(data, width, height, format, false, nullptr));
+    // the producer writes its buffer again at its own pace: the queue keeps a copy (an entry
+    // without a picture stays one: a frame that did not come)
+    if (format == TextureFormat || !data)
+        m_videoQueue.push(new HeldFrame(data, width, height, format, nullptr));
+    else if (FrameBytes bytes = HeldFrame::copyOf(data, width, height, format))
+        m_videoQueue.push(new HeldFrame(std::move(bytes), width, height, format, nullptr));
+    else
+        return;
     m_sync.videoFramesIn += 1;
-    // The producer's ring holds only so many frames: drop the oldest here, not only when the
-    // video thread comes round, so no queued reference outlives the ring.
+    // The queue holds only so many frames: drop the oldest here, not only when the video
+    // thread comes round.
     if (!room)
         trimVideoQueue();
     if (m_videoThread)
@@ -574,6 +600,20 @@ int Encoder::synchronizeVideo(int* drop, int* repeat)
 
 void Encoder::enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp)
 {
+    if (!m_settings.video.enabled || m_sharedVideoCodec)
+        return;
+    FrameBytes bytes;
+    if (format != TextureFormat && data) {
+        bytes = HeldFrame::copyOf(data, width, height, format);
+        if (!bytes)
+            return;
+    }
+    enqueueHeldVideo(bytes, data, width, height, format, stamp);
+}
+
+void Encoder::enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int width, int height, int format,
+                               TimeStamp* stamp)
+{
     QMutexLocker lock(&m_enqueueLock);
     if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped)
         return;
@@ -591,15 +631,22 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
         Interlace& weave = *m_interlacer;
         if (!weave.initialized || weave.width != width || weave.height != height)
             weave.initialize(m_settings.video.field, EnumType::ColorSpace(format), width, height, false);
+        // the weave keeps the first of a pair until the second comes: its own copy
+        const unsigned char* picture = bytes ? bytes->data() : data;
         for (int i = 0; i < copies; ++i) {
-            if (weave.filterFrame(new VideoQueue(data, width, height, format, false, stamp), false)) {
-                m_videoQueue.push(new VideoQueue(weave.buffer, width, height, format, true, stamp));
-                m_sync.videoFramesIn += 1;
+            if (weave.filterFrame(new VideoQueue(const_cast<unsigned char*>(picture), width, height, format, true, stamp),
+                                  false)) {
+                if (FrameBytes woven = HeldFrame::copyOf(weave.buffer, width, height, format)) {
+                    m_videoQueue.push(new HeldFrame(std::move(woven), width, height, format, stamp));
+                    m_sync.videoFramesIn += 1;
+                }
             }
         }
     } else {
+        // repeats of the frame share its one copy
         for (int i = 0; i < copies; ++i) {
-            m_videoQueue.push(new VideoQueue(data, width, height, format, false, stamp));
+            m_videoQueue.push(bytes ? new HeldFrame(bytes, width, height, format, stamp)
+                                    : new HeldFrame(data, width, height, format, stamp));
             m_sync.videoFramesIn += 1;
         }
     }
@@ -657,7 +704,7 @@ void Encoder::videoThread()
             if (m_videoThread->getThreadStatus())
                 break;
             m_videoThread->waitThread(5);
-        } else if (VideoQueue* entry = takeFrame()) {
+        } else if (HeldFrame* entry = takeFrame()) {
             if (entry->data() && m_writeFailed.load() && !m_packetQueued) {
                 // the output failed (reported once): its frames are let go, nothing is encoded
             } else if (entry->data()) {
@@ -714,7 +761,7 @@ void Encoder::videoThread()
             m_sync.meanAvDifference = m_sync.sumAvDifference / m_sync.avSamples;
             m_sync.maxAvDifference = std::max<long long>(m_sync.maxAvDifference, d);
             m_sync.minAvDifference = std::min<long long>(m_sync.minAvDifference, d);
-            const int drops = d > 10 ? d : (d > 4 ? 1 : 0);
+            const int drops = m_clockKept ? 0 : (d > 10 ? d : (d > 4 ? 1 : 0));
             for (int i = 0; i < drops; ++i) {
                 writeVideoInputDrop();
                 if (m_shareCodecs)
@@ -725,6 +772,36 @@ void Encoder::videoThread()
         if (m_videoThread->getThreadStatus() && m_videoQueue.count() == 0)
             break;
     }
+    drainVideoCodec();
+}
+
+void Encoder::drainVideoCodec()
+{
+    if (m_sharedVideoCodec || !m_videoCodec || m_codecFailed.load() || (m_writeFailed.load() && !m_packetQueued))
+        return;
+    int drained = 0;
+    for (;;) {
+        m_videoPacket.size = 0;
+        m_videoPacket.key = 0;
+        m_videoPacket.pts = -1;
+        m_videoPacket.dts = -1;
+        m_inCodec.store(true);
+        const bool packet = m_videoCodec->flushDelayed(m_videoPacket.buffer.data(), m_videoPacket.size,
+                                                       m_videoPacket.key, m_videoPacket.pts, m_videoPacket.dts);
+        m_inCodec.store(false);
+        if (!packet || m_videoPacket.size == 0)
+            break;
+        if (!deliverVideoPacket()) {
+            m_writeFailed.store(true);
+            if (!m_failureReported.exchange(true))
+                reportFailure();
+            break;
+        }
+        ++drained;
+        m_progress.fetch_add(1);
+    }
+    if (videoCodecFailed(m_videoCodec))
+        qWarning("Encoder: the video codec failed at the end of the stream after %d held frames", drained);
 }
 
 bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
@@ -767,6 +844,11 @@ bool Encoder::encodeVideo(unsigned char* data, unsigned size, int format)
         }
         return true;
     }
+    return deliverVideoPacket();
+}
+
+bool Encoder::deliverVideoPacket()
+{
     if (IEncodingCallback* cb = m_callback.load())
         cb->encodedVideo(m_settings.video.codec, m_videoPacket.buffer.data(), int(m_videoPacket.size),
                          m_settings.video.width, m_settings.video.height, m_videoPacket.key,

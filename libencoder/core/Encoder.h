@@ -9,13 +9,17 @@
 // a short grace (the destructor: still busy finishing after it), so a stalled server or a hung
 // helper cannot hold them.
 //
+// Every queued frame is the output's own (HeldFrame): a producer may write its buffer again
+// as soon as the queueing call returns.
+//
 // A full video queue lets its oldest frame go (counted in outputDrops and logged): on air the
-// picture must go on. With back-pressure on (frame-by-frame runs and exports, where no clock
-// waits) the queueing call waits for the video thread instead, so a recording keeps every
-// frame; it stops waiting only when the output stops, fails or makes no progress at all for
-// kStallMs, and only then drops.
+// picture must go on; a live recording's queue first holds a second of frames. With
+// back-pressure on (frame-by-frame runs and exports, where no clock waits) the queueing call
+// waits for the video thread instead, so a recording keeps every frame; it stops waiting only
+// when the output stops, fails or makes no progress at all for kStallMs, and only then drops.
 
 #include "libencoder/core/EncoderThreads.h"
+#include "libencoder/core/HeldFrame.h"
 #include "libencoder/core/IEncoder.h"
 #include "libencoder/core/LockedFifo.h"
 #include "libencoder/core/OutputSettings.h"
@@ -80,6 +84,10 @@ public:
     void abortForStop();
     void enqueueVideo(unsigned char* data, int width, int height, int format) override;
     void enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp) override;
+    // The time-stamped enqueue of a frame the caller already holds a copy of (shared, not
+    // copied again); data is the picture itself where bytes is null (a TEXTURE handle).
+    void enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int width, int height, int format,
+                          TimeStamp* stamp);
     void enqueueAudio(unsigned char* data, int size) override;
     void encodingCallback(IEncodingCallback* callback) override { m_callback.store(callback); }
     CodecPreset* codecPreset() override { return &m_profile; }
@@ -111,10 +119,19 @@ public:
     // of a queued frame. Set before start().
     void setBackPressure(bool on, std::function<void()> released = {});
     bool backPressure() const { return m_backPressure; }
+    // The caller places every frame on the clock (repeating where the engine missed one) and
+    // holds the sound to the same clock: the sync sample only measures, it never lets a frame
+    // go from the timeline. Set before start().
+    void setClockKept(bool on) { m_clockKept = on; }
     // Frames of the caller this output still refers to: queued ones and the one being encoded.
     int heldFrames() const { return m_videoQueue.count() + m_taking.load(); }
     // How long a waiting queueing call gives an output that makes no progress at all.
     static constexpr int kStallMs = 5000;
+    // Frames a queue holds before its oldest goes: the project's output queue size, and for a
+    // live recording (clock kept) a second of frames within 256 MB, since its frames are its
+    // own copies.
+    static int queueLimitFor(bool recording, int projectQueue, double fps, int width, int height);
+    int queueLimit() const;
 
     bool sharesVideoCodec() const { return m_sharedVideoCodec; }
     int videoQueueCount() const { return m_videoQueue.count(); }
@@ -149,6 +166,10 @@ private:
     void reportFailure();
     bool initMuxer();
     bool encodeVideo(unsigned char* data, unsigned size, int format);
+    // The packet in m_videoPacket to the callback and every output of the codec.
+    bool deliverVideoPacket();
+    // At the end of the stream: the packets of the frames the codec still holds.
+    void drainVideoCodec();
     bool encodeAudio(unsigned char* data, unsigned size);
     void checkQueue();
     void trimVideoQueue();
@@ -158,7 +179,7 @@ private:
     bool waitForRoom();
     bool abortRequested();
     // The oldest queued frame for the video thread, or null.
-    VideoQueue* takeFrame();
+    HeldFrame* takeFrame();
     void frameReleased();
     // Counts and logs frames let go for a full queue, at most one log line a second.
     void logOutputDrops(int dropped);
@@ -174,7 +195,7 @@ private:
     VideoPacketState m_videoPacket;
     AudioPacketState m_audioPacket;
     LockedFifo<AudioQueue> m_audioQueue;
-    LockedFifo<VideoQueue> m_videoQueue;
+    LockedFifo<HeldFrame> m_videoQueue;
     std::unique_ptr<AVResampler> m_audioResampler;
     std::unique_ptr<AVResampler> m_videoConverter;
     std::unique_ptr<Interlace> m_interlacer;
@@ -220,6 +241,7 @@ private:
     std::thread m_writer;
     // back-pressure
     bool m_backPressure = false;
+    bool m_clockKept = false;
     std::function<void()> m_released;
     QWaitCondition m_room; // with m_enqueueLock: the video thread took a frame, or a stop
     std::atomic<int> m_taking{0}; // the video thread holds a frame it took from the queue

@@ -116,8 +116,11 @@ bool LibEncoder::start(int skipFrames)
     m_skip.store(skipFrames);
     {
         QMutexLocker lock(&m_enqueueLock);
-        m_clockStartUs = -1; // the clock starts with the first frame taken
+        m_clockStartUs.store(-1); // the clock starts when the outputs run
         m_clockFrames = 0;
+        for (unsigned long long& bytes : m_clockAudioBytes)
+            bytes = 0;
+        m_videoHanded = false;
     }
     if (!m_worker) {
         m_worker = std::make_unique<Worker>(this);
@@ -128,6 +131,8 @@ bool LibEncoder::start(int skipFrames)
 
 void LibEncoder::stop()
 {
+    if (m_keepTime)
+        makeUpToTheClock();
     lowerEncodingFlag(true);
     wakeProducer(); // a producer waiting for room gives its frame up
     {
@@ -166,9 +171,39 @@ void LibEncoder::stop()
             stopped.fetch_add(1);
         }
     }
-    // Frames are references into the producer's ring, which it frees or reuses after this
-    // returns: none may stay behind (the worker does not wait for the hardware queues).
+    // Nothing stays queued after this returns (the worker does not wait for the hardware
+    // queues, whose entries are the producer's texture handles).
     clearQueue();
+    QMutexLocker lock(&m_enqueueLock);
+    for (Last& last : m_last)
+        last = Last();
+}
+
+void LibEncoder::makeUpToTheClock()
+{
+    // The recording ends when it is stopped: the frames still on their way from the read-back
+    // (and any the engine missed last) are the last picture again.
+    QMutexLocker lock(&m_enqueueLock);
+    const long long start = m_clockStartUs.load();
+    if (!m_encoding.load() || start < 0)
+        return;
+    const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
+    const long long elapsed = (long long)std::floor(double(av_gettime_relative() - start) * fps / 1e6);
+    const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
+    const int owed = int(std::min<long long>(elapsed - m_clockFrames, limit - 1));
+    if (owed <= 0)
+        return;
+    for (int bus : m_buses) {
+        if (bus < 0 || bus > 2 || !m_last[bus].bytes)
+            continue;
+        Last& last = m_last[bus];
+        for (int c = 0; c < owed; ++c)
+            pushBounded(m_videoQueues[bus], new HeldFrame(last.bytes, last.width, last.height, last.format, &last.stamp));
+    }
+    m_clockFrames += owed;
+    m_sync.videoFramesIn += uint64_t(owed);
+    m_sync.repeatedFrames += uint64_t(owed);
+    wakeWorker();
 }
 
 void LibEncoder::lowerEncodingFlag(bool stopping)
@@ -208,9 +243,10 @@ void LibEncoder::reportStartFailure()
         emit encoderResult(-1);
 }
 
-void LibEncoder::pushBounded(LockedFifo<VideoQueue>& queue, VideoQueue* entry)
+template <typename Frame>
+void LibEncoder::pushBounded(LockedFifo<Frame>& queue, Frame* entry)
 {
-    // Frames are references into the producer's ring: never more queued than it holds.
+    // A lagging worker does not hold more than the queue size of frames.
     const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
     queue.push(entry);
     int dropped = 0;
@@ -320,14 +356,14 @@ void LibEncoder::wakeProducer()
     m_room.wakeAll();
 }
 
-VideoQueue* LibEncoder::takeFrame(int bus)
+HeldFrame* LibEncoder::takeFrame(int bus)
 {
     // held before it leaves the queue, so framesHeld() never misses it
     m_inHand[bus].store(1);
     return m_videoQueues[bus].pop();
 }
 
-void LibEncoder::handedOn(int bus, VideoQueue* frame)
+void LibEncoder::handedOn(int bus, HeldFrame* frame)
 {
     delete frame;
     m_inHand[bus].store(0);
@@ -343,6 +379,17 @@ int LibEncoder::clockRepeats(long long elapsedFrames, long long counted)
     if (late >= 2)
         return int(late - 1); // one frame of slack for the read-back's jitter
     return 0;
+}
+
+void LibEncoder::handTo(IEncoder* encoder, HeldFrame* frame)
+{
+    if (!frame)
+        return;
+    if (auto* own = dynamic_cast<Encoder*>(encoder))
+        own->enqueueHeldVideo(frame->bytes(), frame->data(), frame->width(), frame->height(), frame->format(),
+                              frame->timeStamp());
+    else
+        encoder->enqueueVideo(frame->data(), frame->width(), frame->height(), frame->format(), frame->timeStamp());
 }
 
 void LibEncoder::wakeWorker()
@@ -366,9 +413,9 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
     if (m_keepTime) {
         const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
         const long long now = av_gettime_relative();
-        if (m_clockStartUs < 0)
-            m_clockStartUs = now;
-        const long long elapsed = (long long)std::floor(double(now - m_clockStartUs) * fps / 1e6);
+        if (m_clockStartUs.load() < 0)
+            m_clockStartUs.store(now);
+        const long long elapsed = (long long)std::floor(double(now - m_clockStartUs.load()) * fps / 1e6);
         const int repeats = clockRepeats(elapsed, m_clockFrames);
         if (repeats < 0) {
             m_sync.inputDrops += 1; // ahead of the clock (a burst after a stall)
@@ -383,11 +430,16 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
     for (int bus : m_buses) {
         if (bus < 0 || bus > 2)
             continue;
+        const int width = sizes ? sizes[bus].width() : 0;
+        const int height = sizes ? sizes[bus].height() : 0;
+        const int format = formats ? formats[bus] : 0;
+        // one copy of the read-back frame, whatever number of outputs and repeats take it
+        const FrameBytes bytes = frames[0][bus] ? HeldFrame::copyOf(frames[0][bus], width, height, format) : nullptr;
+        if (bytes && m_keepTime)
+            m_last[bus] = {bytes, width, height, format, stamp ? *stamp : TimeStamp()};
         for (int c = 0; c < copies; ++c) {
-            if (frames[0][bus])
-                pushBounded(m_videoQueues[bus],
-                            new VideoQueue(frames[0][bus], sizes ? sizes[bus].width() : 0,
-                                           sizes ? sizes[bus].height() : 0, formats ? formats[bus] : 0, false, stamp));
+            if (bytes)
+                pushBounded(m_videoQueues[bus], new HeldFrame(bytes, width, height, format, stamp));
             if (frames[1][bus])
                 pushBounded(m_hardwareQueues[bus], new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp));
         }
@@ -528,6 +580,63 @@ double LibEncoder::synchronizeAudio()
     return t.tempo;
 }
 
+LibEncoder::ClockTempo LibEncoder::clockTempoFor(double audioSeconds, double clockSeconds)
+{
+    ClockTempo t;
+    const double d = audioSeconds - clockSeconds;
+    if (d < -kSoundStallSeconds) {
+        // no sound came for this long: the gap is silence, up to the clock
+        t.silentSeconds = -d;
+        return t;
+    }
+    // Within a couple of blocks the sound is in step (blocks come in bursts); beyond, the
+    // tempo takes half the drift a second, at most 6 % (the pitch stays): a sound card's
+    // clock drifts by far less, a silent output paced by a loaded machine by about that, and
+    // the sound is never cut or padded.
+    constexpr double kInStep = 0.045;
+    if (std::abs(d) <= kInStep)
+        return t;
+    t.tempo = 1.0 + std::clamp(d * 0.5, -0.06, 0.06);
+    return t;
+}
+
+double LibEncoder::clockSeconds() const
+{
+    const long long start = m_clockStartUs.load();
+    return start < 0 ? -1.0 : double(av_gettime_relative() - start) / 1e6;
+}
+
+LibEncoder::ClockTempo LibEncoder::clockTempo(int bus, int bytesPerSecond)
+{
+    const double clock = clockSeconds();
+    if (clock < 0.0 || bytesPerSecond <= 0)
+        return {};
+    // The sound handed on is measured, not what the stage holds: the stage's own delay is
+    // taken up at the start, so the sound handed on is the sound of the clock's time.
+    return clockTempoFor(double(m_clockAudioBytes[bus]) / bytesPerSecond, clock);
+}
+
+void LibEncoder::addSilence(int bus, double seconds, int bytesPerSecond, int channels)
+{
+    const int frameBytes = 2 * std::max(1, channels);
+    const int block = 4096 - 4096 % frameBytes;
+    long long bytes = (long long)(seconds * bytesPerSecond);
+    bytes -= bytes % frameBytes;
+    if (bytes <= 0)
+        return;
+    qWarning() << "LibEncoder: no sound for" << seconds << "s; the gap is recorded as silence";
+    while (bytes > 0) {
+        const int n = int(std::min<long long>(bytes, block));
+        for (IEncoder* e : m_encoders)
+            if (e->codecPreset()->videoSource == bus)
+                e->enqueueAudio(nullptr, n);
+        m_clockAudioBytes[bus] += unsigned(n);
+        if (!m_buses.isEmpty() && bus == m_buses.front())
+            m_sync.audioBytesIn += uint64_t(n);
+        bytes -= n;
+    }
+}
+
 bool LibEncoder::initialize(ProjectPreset* settings)
 {
     if (settings)
@@ -550,6 +659,8 @@ bool LibEncoder::initialize(ProjectPreset* settings)
             delete encoder;
             return false;
         }
+        // the clock places the frames; the output does not second-guess their time
+        encoder->setClockKept(m_keepTime);
         m_encoders.push_back(encoder);
         if (!m_buses.contains(profile->videoSource))
             m_buses.append(profile->videoSource);
@@ -623,8 +734,13 @@ void LibEncoder::threadCallback()
     {
         // a stop() that came while the outputs were opening has lowered the flag for good
         QMutexLocker lock(&m_enqueueLock);
-        if (!m_stopRequested)
+        if (!m_stopRequested) {
             m_encoding.store(1);
+            // The recording runs from now, as its running time shows: the first frames
+            // (skipped ones included) are placed from here.
+            if (m_keepTime)
+                m_clockStartUs.store(av_gettime_relative());
+        }
     }
 
     const ProjectModel::AudioOutput& ao = *m_project.audioOutput();
@@ -647,27 +763,43 @@ void LibEncoder::threadCallback()
                     delete f;
                 }
                 if (m_videoQueues[bus].count() > 0) {
-                    VideoQueue* f = takeFrame(bus);
+                    HeldFrame* f = takeFrame(bus);
                     for (IEncoder* e : m_encoders)
                         if (!e->isHWSupport() && e->codecPreset()->videoSource == bus)
-                            e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
+                            handTo(e, f);
                     handedOn(bus, f);
+                    m_videoHanded = true;
                 }
             } else if (m_videoQueues[bus].count() > 0) {
-                VideoQueue* f = takeFrame(bus);
+                HeldFrame* f = takeFrame(bus);
                 for (IEncoder* e : m_encoders)
-                    e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
+                    handTo(e, f);
                 handedOn(bus, f);
+                m_videoHanded = true;
             }
         }
         for (int bus : m_buses) {
             if (bus < 0 || bus > 2 || m_audioQueues[bus].count() == 0)
                 continue;
+            // The sound since the recording began waits for the first frame: the outputs take
+            // sound only once they have a picture.
+            if (m_keepTime && !m_videoHanded) {
+                while (m_audioQueues[bus].count() > kSoundBeforeFrameBlocks)
+                    delete m_audioQueues[bus].pop();
+                continue;
+            }
             AudioQueue* block = m_audioQueues[bus].pop();
             soundtouch::SoundTouch* stage = m_tempo[bus];
+            const bool first = !m_buses.isEmpty() && bus == m_buses.front();
             if (stage && block) {
-                if (master && !*master->transcoding())
+                if (m_keepTime) {
+                    const ClockTempo t = clockTempo(bus, bytesPerSecond);
+                    stage->setTempo(float(t.tempo));
+                    if (t.silentSeconds > 0.0)
+                        addSilence(bus, t.silentSeconds, bytesPerSecond, channels);
+                } else if (master && !*master->transcoding()) {
                     stage->setTempo(float(synchronizeAudio()));
+                }
                 const int bytes = block->size();
                 const unsigned frames = unsigned(bytes / (2 * channels));
                 // the stage works on float samples
@@ -691,7 +823,8 @@ void LibEncoder::threadCallback()
                     for (IEncoder* e : m_encoders)
                         if (e->codecPreset()->videoSource == bus)
                             e->enqueueAudio(m_receive[bus].data(), bytes);
-                    if (!m_buses.isEmpty() && bus == m_buses.front()) {
+                    m_clockAudioBytes[bus] += unsigned(bytes);
+                    if (first) {
                         m_sync.audioBytesIn += uint64_t(bytes);
                         const double perFrame = double(bytesPerSecond) / fps;
                         m_sync.audioFramesIn = perFrame > 0 ? uint64_t(double(m_sync.audioBytesIn) / perFrame) : 0;
@@ -703,11 +836,51 @@ void LibEncoder::threadCallback()
         if (m_worker->isExitThread()) {
             bool empty = true;
             for (int bus = 0; bus < 3; ++bus)
-                empty = empty && m_videoQueues[bus].count() == 0 && m_audioQueues[bus].count() == 0;
+                empty = empty && m_videoQueues[bus].count() == 0
+                        && (m_audioQueues[bus].count() == 0 || (m_keepTime && !m_videoHanded));
             if (empty)
                 break;
         }
         m_worker->waitThread(5);
     }
+    if (m_keepTime)
+        flushTempo(bytesPerSecond, channels);
     lowerEncodingFlag(false);
+}
+
+void LibEncoder::flushTempo(int bytesPerSecond, int channels)
+{
+    // The sound the tempo stages still hold ends the recording, up to the clock's time.
+    const double clock = clockSeconds();
+    if (clock < 0.0 || bytesPerSecond <= 0 || !m_videoHanded)
+        return;
+    const int frameBytes = 2 * std::max(1, channels);
+    const unsigned long long due = (unsigned long long)(clock * bytesPerSecond) / unsigned(frameBytes) * unsigned(frameBytes);
+    for (int bus : m_buses) {
+        soundtouch::SoundTouch* stage = bus >= 0 && bus <= 2 ? m_tempo[bus] : nullptr;
+        if (!stage || m_clockAudioBytes[bus] >= due)
+            continue;
+        stage->flush();
+        std::vector<float>& out = m_floatOut[bus];
+        const unsigned chunk = 1024;
+        out.resize(size_t(chunk) * unsigned(channels));
+        m_receive[bus].resize(std::max(m_receive[bus].size(), size_t(chunk) * unsigned(frameBytes)));
+        while (m_clockAudioBytes[bus] < due) {
+            const unsigned want = unsigned(std::min<unsigned long long>(chunk, (due - m_clockAudioBytes[bus]) / unsigned(frameBytes)));
+            const unsigned got = want > 0 ? stage->receiveSamples(out.data(), want) : 0;
+            if (got == 0)
+                break;
+            int16_t* dst = reinterpret_cast<int16_t*>(m_receive[bus].data());
+            for (size_t i = 0; i < size_t(got) * unsigned(channels); ++i)
+                dst[i] = int16_t(std::clamp(out[i] * 32768.0f, -32768.0f, 32767.0f));
+            const int bytes = int(got) * frameBytes;
+            for (IEncoder* e : m_encoders)
+                if (e->codecPreset()->videoSource == bus)
+                    e->enqueueAudio(m_receive[bus].data(), bytes);
+            m_clockAudioBytes[bus] += unsigned(bytes);
+            if (bus == m_buses.front())
+                m_sync.audioBytesIn += uint64_t(bytes);
+        }
+        stage->clear();
+    }
 }

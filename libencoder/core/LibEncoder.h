@@ -6,18 +6,24 @@
 // runs, the facade takes read-back frames and mixed audio per source bus and feeds the
 // encoders of each bus, keeping audio in step with video through a tempo stage.
 //
+// Every frame is copied once as it comes in (HeldFrame) and shared by the outputs it goes to,
+// so the producer may write its read-back ring again however far an output lags.
+//
 // Faults stay with their output: each bus queue is bounded when a frame is queued (the oldest
 // goes, counted in the sync record's outputDrops), the worker never waits for a network write,
-// and stop() aborts whatever makes no progress for a short grace, so it returns promptly whatever
-// a peer or helper does, while a healthy output slowed by a loaded machine still finishes. With keepTime on (the engine's live recording and streaming), frames
-// are counted against the clock: a frame the engine did not render in time is made up by
-// repeating the last picture, so every file runs at its own rate for the time recorded.
-// With keepTime off (frame-by-frame drivers and exports) nothing counts the clock and a recording
-// must keep every frame: enqueueVideo() waits until the frames the facade and its recording
-// outputs still refer to leave room in the producer's ring, and those outputs wait for their
-// video threads in turn (Encoder::setBackPressure); streams still let frames go when they lag.
+// and stop() aborts whatever makes no progress for a short grace, so it returns promptly
+// whatever a peer or helper does, while a healthy output slowed by a loaded machine still
+// finishes. With keepTime on (the engine's live recording and streaming) the outputs run on the
+// clock from the moment they run: a frame the engine did not render in time is made up by
+// repeating the last picture, and the sound is held to the same clock (clockTempoFor), so every
+// file runs at its own rate for the time recorded with its sound whole. With keepTime off
+// (frame-by-frame drivers and exports) nothing counts the clock and a recording must keep every
+// frame: enqueueVideo() waits until the frames the facade and its recording outputs still hold
+// leave room, and those outputs wait for their video threads in turn
+// (Encoder::setBackPressure); streams still let frames go when they lag.
 
 #include "libencoder/core/Encoder.h"
+#include "libencoder/core/HeldFrame.h"
 #include "libencoder/core/IEncoder.h"
 #include "libencoder/core/LockedFifo.h"
 
@@ -94,6 +100,21 @@ public:
     static TempoDecision tempoFor(int d);
     double synchronizeAudio();
 
+    // With keepTime on, the sound is held to the clock the frames are counted against: for
+    // sound that reaches audioSeconds (what was handed on and what the tempo stage holds)
+    // after clockSeconds, a small tempo change takes up the drift of the sound's own clock
+    // (a slow or fast device) and late sound is placed at its time; silence is added only
+    // when no sound came for longer than kSoundStallSeconds (the sound stopped), up to the
+    // clock.
+    struct ClockTempo {
+        double tempo = 1.0;
+        double silentSeconds = 0.0;
+    };
+    static constexpr double kSoundStallSeconds = 0.5;
+    // Blocks of sound kept while the first frame has not come yet (about 2 s of mixer blocks).
+    static constexpr int kSoundBeforeFrameBlocks = 100;
+    static ClockTempo clockTempoFor(double audioSeconds, double clockSeconds);
+
     // The stream-host probe's connect time limit (milliseconds); tests shorten it.
     void setProbeTimeout(int ms) { m_probeTimeoutMs = ms; }
     // Live use: frames counted against the clock from the first one on (see above). Off for
@@ -113,6 +134,8 @@ private:
     void threadCallback();
     bool initialize(ProjectPreset* settings);
     void clearQueue();
+    // Live use, at stop: the frames the clock still owes, as repeats of the last one.
+    void makeUpToTheClock();
     // stopping: also keeps the worker from raising the flag once its outputs are open
     void lowerEncodingFlag(bool stopping);
     bool probeStreams();
@@ -120,7 +143,8 @@ private:
     void endWorker();
     bool stopRequested();
     void reportStartFailure();
-    void pushBounded(LockedFifo<VideoQueue>& queue, VideoQueue* entry);
+    template <typename Frame>
+    void pushBounded(LockedFifo<Frame>& queue, Frame* entry);
     // Frame-by-frame runs: back-pressure for the encoders that record, set before they start.
     void setBackPressure();
     // Frames of a bus the producer handed in that the facade and its waiting encoders still
@@ -131,14 +155,25 @@ private:
     void waitForRoom();
     void wakeProducer();
     // The worker's side: the oldest frame of a bus, and that frame handed to every encoder.
-    VideoQueue* takeFrame(int bus);
-    void handedOn(int bus, VideoQueue* frame);
+    // Seconds since the first frame was counted; -1 before it.
+    double clockSeconds() const;
+    ClockTempo clockTempo(int bus, int bytesPerSecond);
+    // At the end: what the tempo stages hold is handed on, up to the clock's time.
+    void flushTempo(int bytesPerSecond, int channels);
+    // Silent blocks of the bus's encoders for seconds of sound that never came.
+    void addSilence(int bus, double seconds, int bytesPerSecond, int channels);
+    HeldFrame* takeFrame(int bus);
+    // The frame to one output: an output of this library shares the facade's copy.
+    void handTo(IEncoder* encoder, HeldFrame* frame);
+    void handedOn(int bus, HeldFrame* frame);
 
     std::unique_ptr<Worker> m_worker;
     std::vector<IEncoder*> m_encoders;
     std::vector<CodecPreset*> m_profiles;
     LockedFifo<AudioQueue> m_audioQueues[3];
-    LockedFifo<VideoQueue> m_videoQueues[3];
+    // the read-back frames, copied once as they come in (the read-back ring is written again
+    // while outputs lag), shared by every output they are handed to
+    LockedFifo<HeldFrame> m_videoQueues[3];
     LockedFifo<VideoQueue> m_hardwareQueues[3];
     soundtouch::SoundTouch* m_tempo[3] = {nullptr, nullptr, nullptr};
     std::vector<float> m_floatIn[3];
@@ -162,8 +197,16 @@ private:
     Encoder* m_initializing = nullptr;
     // clock-kept frames
     bool m_keepTime = false;
-    long long m_clockStartUs = -1;
+    std::atomic<long long> m_clockStartUs{-1};
     long long m_clockFrames = 0; // frames handed on, repeats included
+    struct Last {
+        FrameBytes bytes;
+        int width = 0;
+        int height = 0;
+        int format = 0;
+        TimeStamp stamp;
+    };
+    Last m_last[3]; // each bus's last frame (under m_enqueueLock)
     // frame-by-frame runs: the producer waiting for room
     QMutex m_roomMutex;
     QWaitCondition m_room;
@@ -171,6 +214,10 @@ private:
     std::atomic<unsigned long long> m_handed{0};   // frames the worker handed to encoders
     bool m_stalled = false; // the last wait ended for want of progress (producer thread)
     unsigned long long m_stallProgress = 0;
+    // the worker's sound against the clock (keepTime): bytes of each bus handed on since the
+    // first frame was
+    unsigned long long m_clockAudioBytes[3] = {0, 0, 0};
+    bool m_videoHanded = false;
     // frames let go for a full bus queue, logged at most once a second
     QElapsedTimer m_dropLog;
     int m_dropsUnlogged = 0;

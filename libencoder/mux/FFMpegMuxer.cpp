@@ -1,6 +1,7 @@
 #include "libencoder/mux/FFMpegMuxer.h"
 
 #include "libencoder/codecs/CodecTables.h"
+#include "libencoder/codecs/video/ColourTags.h"
 #include "libencoder/core/FFmpegLog.h"
 #include "libencoder/core/PresetValues.h"
 #include "libencoder/mux/FileWriter.h"
@@ -377,6 +378,11 @@ bool FFMpegMuxer::addVideoStream(int videoId)
         break;
     default: vp->format = AV_PIX_FMT_YUV420P; break;
     }
+    const ColourTags tags = colourTagsFor(videoId);
+    vp->color_primaries = tags.primaries;
+    vp->color_trc = tags.transfer;
+    vp->color_space = tags.matrix;
+    vp->color_range = tags.range;
     switch (m_settings.video.field) {
     case 0: vp->field_order = AV_FIELD_PROGRESSIVE; break;
     case 1: vp->field_order = AV_FIELD_TT; break;

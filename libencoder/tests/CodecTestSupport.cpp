@@ -154,6 +154,8 @@ std::vector<std::vector<uint8_t>> decodeLuma(int codecId, const std::vector<std:
                         v = reinterpret_cast<const uint16_t*>(row)[x] >> 2;
                     else if (f == AV_PIX_FMT_ARGB || f == AV_PIX_FMT_RGB32 || f == AV_PIX_FMT_BGRA)
                         v = 16 + row[x * 4 + 2] * 219 / 255; // green channel back to limited range
+                    else if (f == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG)
+                        v = 16 + (row[x] * 219 + 127) / 255; // full-range luma (JPEG) back to limited
                     else
                         v = row[x];
                     luma[size_t(y) * width + x] = uint8_t(v);

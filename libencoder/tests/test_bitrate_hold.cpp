@@ -1,6 +1,7 @@
-// Every video codec holds the bit rate it is given: recordings through the encoding facade of a
-// still picture, a moving pattern and busy content (fresh noise in the top quarter of every
-// frame), measured from the written file in two-second windows after the first key frame.
+// Every video codec holds the bit rate it is given with every frame kept: recordings through the
+// encoding facade of a still picture, a moving pattern and busy content (fresh noise in the top
+// quarter of every frame), measured from the written file in two-second windows after the first
+// key frame.
 
 #include "CodecTestSupport.h"
 #include "EncodeRun.h"
@@ -24,6 +25,10 @@ struct CodecCase {
     const char* container;
     const char* audio;
     int bitRate; // kbit/s: as hard at this size as 2000 at 1280x720; MJPEG at a rate it can reach
+    // Ceiling of a window on busy pictures, as a multiple of the setting: Tolerance, except for
+    // OpenH264, whose library says nothing of its quantiser: its pictures are softened only
+    // after a second above the rate, which the first window holds.
+    double busyRatio = Tolerance;
 };
 
 std::ostream& operator<<(std::ostream& os, const CodecCase& c)
@@ -66,21 +71,20 @@ TEST_P(VideoBitRate, HoldsTheSetRateOnEasyAndBusyPictures)
         EXPECT_EQ(run.laterFailures, 0);
         ASSERT_EQ(run.files.size(), 1);
         const auto packets = enctest::videoPackets(run.files[0]);
-        ASSERT_GT(packets.size(), 10u);
+        // every frame given reaches the file: the rate is held by the quantiser alone
+        ASSERT_EQ(packets.size(), size_t(Frames));
         EXPECT_TRUE(packets.front().key);
         double end = 0;
         const std::vector<double> rates = windowRates(packets, end);
-        // frames the rate control dropped keep their time: the picture lasts as long as it was
-        // fed (the last frames may be among the dropped ones)
-        EXPECT_LE(end - packets.front().time, Frames / Fps + 0.1);
-        EXPECT_GE(end - packets.front().time, Frames / Fps - 0.6);
+        EXPECT_NEAR(end - packets.front().time, Frames / Fps, 0.05);
+        const double ceiling = content == enctest::RateContent::Busy ? c.busyRatio : Tolerance;
         ASSERT_GE(rates.size(), 3u);
         std::string line;
         double sum = 0;
         for (double r : rates) {
             line += " " + std::to_string(int(r));
             sum += r;
-            EXPECT_LE(r, c.bitRate * Tolerance) << "windows:" << line;
+            EXPECT_LE(r, c.bitRate * ceiling) << "windows:" << line;
         }
         std::printf("[ rate     ] %s %s %s: %zu packets, windows%s kbit/s (set %d)\n", c.codec, c.container,
                     enctest::rateContentName(content), packets.size(), line.c_str(), c.bitRate);
@@ -96,8 +100,8 @@ TEST_P(VideoBitRate, HoldsTheSetRateOnEasyAndBusyPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoBitRate,
-                         ::testing::Values(CodecCase{"X264", "mp4", "AAC", 500}, CodecCase{"H264", "mp4", "AAC", 500},
-                                           CodecCase{"H264", "mkv", "AAC", 500}, CodecCase{"VP8", "webm", "", 500},
+                         ::testing::Values(CodecCase{"X264", "mp4", "AAC", 500}, CodecCase{"H264", "mp4", "AAC", 500, 1.6},
+                                           CodecCase{"H264", "mkv", "AAC", 500, 1.6}, CodecCase{"VP8", "webm", "", 500},
                                            CodecCase{"VP9", "webm", "", 500}, CodecCase{"MJPEG", "avi", "PCM", 8000}),
                          [](const ::testing::TestParamInfo<CodecCase>& info) {
                              std::string n = std::string(info.param.codec) + "_" + info.param.container;
@@ -111,10 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Codecs, VideoBitRate,
 
 namespace {
 
-// Two recordings sharing one OpenH264 codec on busy pictures: the frames the rate control drops
-// reach both files through their packet queues, so each keeps its time and its sound, and each
-// holds the rate.
-TEST(VideoBitRateShared, DroppedFramesKeepTheirTimeInEveryFile)
+// Two recordings sharing one OpenH264 codec on busy pictures: every frame reaches both files
+// through their packet queues, so each keeps its time and its sound, and each holds the rate
+// once the pictures are softened (the first window: the second before).
+TEST(VideoBitRateShared, EveryFrameReachesEveryFile)
 {
     auto dirA = tqtest::scratchDir();
     auto dirB = tqtest::scratchDir();
@@ -131,13 +135,12 @@ TEST(VideoBitRateShared, DroppedFramesKeepTheirTimeInEveryFile)
     for (const QString& file : run.files) {
         SCOPED_TRACE(file.toStdString());
         const auto packets = enctest::videoPackets(file);
-        ASSERT_GT(packets.size(), 10u);
-        EXPECT_LT(packets.size(), size_t(Frames)); // the rate control did drop frames
+        ASSERT_EQ(packets.size(), size_t(Frames)); // no frame let go for the rate
         double end = 0;
-        for (double r : windowRates(packets, end))
-            EXPECT_LE(r, 500 * Tolerance);
-        EXPECT_GE(end - packets.front().time, Frames / Fps - 0.6);
-        EXPECT_LE(end - packets.front().time, Frames / Fps + 0.1);
+        const std::vector<double> rates = windowRates(packets, end);
+        for (size_t i = 0; i < rates.size(); ++i)
+            EXPECT_LE(rates[i], 500 * (i == 0 ? 1.6 : Tolerance)) << "window " << i;
+        EXPECT_NEAR(end - packets.front().time, Frames / Fps, 0.05);
         auto p = enctest::probe(file);
         EXPECT_NEAR(p.value("format.duration").toDouble(), Frames / Fps, 0.3);
     }

@@ -307,6 +307,24 @@ TEST(EncoderRules, FaultTimeRules)
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(2000), 2500);
 }
 
+// Sound against the clock the frames keep: in step within a couple of blocks, a drift taken up
+// by the tempo (at most 6 %), silence only for a gap of more than half a second without sound.
+TEST(EncoderRules, SoundFollowsTheClockWithoutHoles)
+{
+    struct Case {
+        double audio, clock, tempo, silence;
+    } cases[] = {
+        {10.00, 10.00, 1.0, 0.0},  {10.04, 10.00, 1.0, 0.0},   {9.96, 10.00, 1.0, 0.0},
+        {9.90, 10.00, 0.95, 0.0},  {10.10, 10.00, 1.05, 0.0},  {9.60, 10.00, 0.94, 0.0},
+        {10.40, 10.00, 1.06, 0.0}, {9.45, 10.00, 1.0, 0.55},   {0.0, 2.0, 1.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        const LibEncoder::ClockTempo t = LibEncoder::clockTempoFor(c.audio, c.clock);
+        EXPECT_NEAR(t.tempo, c.tempo, 1e-9) << c.audio << " against " << c.clock;
+        EXPECT_NEAR(t.silentSeconds, c.silence, 1e-9) << c.audio << " against " << c.clock;
+    }
+}
+
 // A stop is aborted when its work stops moving, never while it moves (a loaded machine), but a
 // work that only trickles is aborted at the limit. Driven by the guard's own checks, not by a
 // clock, so a loaded machine cannot change the outcome.
@@ -352,4 +370,21 @@ TEST(EncoderRules, StopGuardWatchesProgress)
         StopGuard guard(20, [&] { aborted.store(true); });
         EXPECT_TRUE(waitFor(aborted));
     }
+}
+
+// A live recording's queue rides out a second of a slow encoder, within 256 MB of frames; a
+// stream's stays at the project's output queue size.
+TEST(EncoderRules, ALiveRecordingQueuesASecondOfFrames)
+{
+    struct Case {
+        bool recording;
+        double fps;
+        int width, height, limit;
+    } cases[] = {
+        {true, 25, 1920, 1080, 25}, {true, 30, 1920, 1080, 30}, {true, 50, 1920, 1080, 50},
+        {true, 60, 3840, 2160, 21}, {true, 5, 1280, 720, 10},   {false, 50, 1920, 1080, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Encoder::queueLimitFor(c.recording, 10, c.fps, c.width, c.height), c.limit)
+            << c.fps << " fps " << c.width << "x" << c.height;
 }

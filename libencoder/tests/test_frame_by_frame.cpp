@@ -218,3 +218,42 @@ TEST(FrameByFrame, FullQueueDropsOnAirAndWaitsFrameByFrame)
         }
     }
 }
+
+// An output that lags keeps each frame as it was handed in, while the producer writes its one
+// buffer again for every new frame (a source's recording copies each picture into a single
+// staging buffer, the read-back ring goes round): frames queued while the output's thread is
+// not yet taking them, through both ways in, come out each the picture that was fed, in order.
+TEST(FrameByFrame, ALaggingOutputEncodesEveryFrameAsItWasHandedIn)
+{
+    constexpr int kFrames = 8;
+    const auto fed = pictures(kFrames);
+    for (const bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped ? "time-stamped" : "plain");
+        auto dir = tqtest::scratchDir();
+        std::unique_ptr<CodecPreset> preset(enctest::makePreset("mkv", "MJPEG", "", kW, kH, 25, dir->path()));
+        QString file;
+        {
+            Encoder encoder;
+            ASSERT_TRUE(encoder.initialize(nullptr, preset.get(), false));
+            std::vector<unsigned char> staging(fed[0].size());
+            for (int f = 0; f < kFrames; ++f) {
+                std::memcpy(staging.data(), fed[size_t(f)].data(), staging.size());
+                if (stamped) {
+                    TimeStamp stamp;
+                    stamp.frame = f;
+                    stamp.frameRate = 25;
+                    encoder.enqueueVideo(staging.data(), kW, kH, 1, &stamp);
+                } else {
+                    encoder.enqueueVideo(staging.data(), kW, kH, 1);
+                }
+            }
+            std::fill(staging.begin(), staging.end(), 0); // the buffer goes on being written
+            EXPECT_EQ(encoder.videoQueueCount(), kFrames);
+            ASSERT_TRUE(encoder.start()); // the output's thread takes the frames only now
+            encoder.stop();
+            EXPECT_EQ(encoder.getSyncInfo()->outputDrops, 0);
+            file = encoder.currentFile();
+        }
+        EXPECT_EQ(decodedOrder(file, kFrames), counting(kFrames));
+    }
+}

@@ -111,9 +111,9 @@ TEST(X264HelperChannel, TakenKeysGetZeroAppendedAndNamesGo)
         EXPECT_EQ(first.key(), key);
         EXPECT_EQ(second.key(), key + "0");
         EXPECT_EQ(third.key(), key + "00");
-        // segment, lockSrc, lockDst and lock for each, readable by this user only
+        // segment, lockSrc, lockDst, lock and lockEnd for each, readable by this user only
         const QStringList names = x264test::systemNames(key);
-        EXPECT_EQ(names.size(), 12);
+        EXPECT_EQ(names.size(), 15);
         for (const QString& n : names) {
             struct stat st;
             ASSERT_EQ(stat(("/dev/shm/" + n).toLocal8Bit().constData(), &st), 0);

@@ -51,9 +51,11 @@ TEST(X264HelperRecording, RecordsThroughTheFacade)
         int profile;
         const char* ffprobeProfile;
     };
-    const Case cases[] = {{"mp4", 100, "High"}, {"mkv", 77, "Main"}, {"ts", 66, "Constrained Baseline"}};
+    // a preset without a profile (0) records with the encoder's own, High for these settings
+    const Case cases[] = {
+        {"mp4", 100, "High"}, {"mkv", 77, "Main"}, {"ts", 66, "Constrained Baseline"}, {"mp4", 0, "High"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.container);
+        SCOPED_TRACE(std::string(c.container) + " profile " + std::to_string(c.profile));
         auto dir = tqtest::scratchDir();
         CodecPreset* preset = enctest::makePreset(c.container, "X264", "AAC", 320, 180, 25, dir->path());
         preset->videoCodec()->profile = c.profile;

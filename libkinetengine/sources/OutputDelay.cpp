@@ -3,6 +3,7 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/ProjectPreset.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/GpuPasses.h"
@@ -14,6 +15,8 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -34,7 +37,7 @@ void blitWhole(GLFramebufferObject* target, GLFramebufferObject* source)
 } // namespace
 
 OutputDelay::OutputDelay(MediaPreset& preset)
-    : MediaPreset(preset)
+    : MediaPreset(preset), m_clock(&MonotonicClock::system())
 {
     m_duration.store(10.0);
     m_outputBlock.assign(kDefaultBlock, 0);
@@ -51,6 +54,18 @@ int OutputDelay::videoSlots(double fps, double seconds)
     if (fps <= 0.0 || seconds <= 0.0)
         return 0;
     return qRound(fps * seconds);
+}
+
+int OutputDelay::videoCapacity(double fps, double seconds)
+{
+    const int spanned = videoSlots(fps, seconds);
+    return spanned > 0 ? spanned + kSpareFrames : 0;
+}
+
+void OutputDelay::setClock(const MonotonicClock* clock)
+{
+    QMutexLocker lock(&m_mutex);
+    m_clock = clock ? clock : &MonotonicClock::system();
 }
 
 int OutputDelay::audioBlocks(int size, double seconds)
@@ -74,7 +89,7 @@ int OutputDelay::chosenSlot(int slotTotal, double seconds, double seekTime)
 
 qint64 OutputDelay::videoBufferBytes(double seconds) const
 {
-    const qint64 slotTotal = videoSlots(m_frameRate, seconds);
+    const qint64 slotTotal = videoCapacity(m_frameRate, seconds);
     if (slotTotal > 0 && m_frameSize > std::numeric_limits<qint64>::max() / slotTotal)
         return -1;
     return slotTotal * m_frameSize;
@@ -156,6 +171,8 @@ void OutputDelay::setCanvas(int width, int height, double frameRate)
     m_delayedCurrent = -1;
     // Frames of the old canvas are of no use: the ring is made again by the next frame.
     m_videoRing.initialize(0, 0);
+    m_stored = 0;
+    m_filled = false;
     const double seconds = duration();
     QString why;
     if (seconds > 0.0 && !fitsInMemory(seconds, &why)) {
@@ -192,6 +209,8 @@ bool OutputDelay::trySetDuration(double seconds)
         // Drops every slot and the full state, so the dialog shows an empty buffer.
         m_videoRing.initialize(0, 0);
         m_audioRing.initialize(0, 0);
+        m_stored = 0;
+        m_filled = false;
         m_delayedCurrent = -1;
     }
     m_duration.store(seconds);
@@ -220,21 +239,46 @@ void OutputDelay::enqueueVideoDelay(unsigned char* frame)
 {
     QMutexLocker lock(&m_mutex);
     const double seconds = duration();
-    if (!frame || seconds == 0.0 || m_frameSize <= 0)
+    if (!frame || seconds <= 0.0 || m_frameSize <= 0 || m_frameRate <= 0.0)
         return;
-    const int slotTotal = videoSlots(m_frameRate, seconds);
-    if (m_videoRing.initialize(slotTotal, m_frameSize))
+    const int capacity = videoCapacity(m_frameRate, seconds);
+    if (m_videoRing.initialize(capacity, m_frameSize)) {
         m_delayedCurrent = -1;
+        m_stamps.assign(static_cast<size_t>(capacity), 0);
+        m_stored = 0;
+        m_filled = false;
+    }
+    const qint64 now = m_clock->nowMicros();
+    const int slot = m_videoRing.writeIndex();
     if (!m_videoRing.enqueue(frame, m_frameSize))
         return;
-    if (!m_videoRing.isBufferFull())
+    m_stamps[static_cast<size_t>(slot)] = now;
+    m_stored = std::min(m_stored + 1, capacity);
+    const auto stored = [&](int back) { return (slot - back + capacity) % capacity; }; // 0: this frame
+    const qint64 frameUs = qint64(std::llround(1e6 / m_frameRate));
+    // Filled once the oldest frame is the buffer's length old (or the ring went round).
+    if (!m_filled) {
+        const qint64 span = now - m_stamps[static_cast<size_t>(stored(m_stored - 1))];
+        m_filled = m_stored == capacity || span >= qint64(std::llround(seconds * 1e6)) - frameUs / 2;
+    }
+    if (!m_filled)
         return;
     if (!m_started.load()) {
         forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
         m_started.store(true);
     }
-    const int i = chosenSlot(slotTotal, seconds, seekTime());
-    unsigned char* chosen = m_videoRing.dequeue(i);
+    // The newest frame that is the seek time old, within half a frame; the oldest one when
+    // none is that old yet.
+    const double seek = std::clamp(seekTime(), 0.0, seconds);
+    const qint64 due = now - qint64(std::llround(seek * 1e6)) + frameUs / 2;
+    int pick = stored(m_stored - 1);
+    for (int back = 0; back < m_stored; ++back) {
+        if (m_stamps[static_cast<size_t>(stored(back))] <= due) {
+            pick = stored(back);
+            break;
+        }
+    }
+    unsigned char* chosen = m_videoRing.dequeue((pick - m_videoRing.writeIndex() + capacity) % capacity);
     if (!chosen)
         return;
     const int next = m_delayedCurrent == 0 ? 1 : 0;
@@ -347,9 +391,17 @@ void OutputDelay::setDelayMedia(int layoutType, int index)
     m_delayIndex.store(index);
 }
 
-int OutputDelay::bufferIndex() const { return m_videoRing.writeIndex(); }
+int OutputDelay::bufferIndex() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_filled ? m_videoRing.writeIndex() : m_stored;
+}
 
-bool OutputDelay::isBufferFull() const { return m_videoRing.isBufferFull(); }
+bool OutputDelay::isBufferFull() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_filled;
+}
 
 unsigned char* OutputDelay::videoData()
 {

@@ -11,8 +11,11 @@
 // within it that is played, i.e. the effective delay. A source chosen as the delay media is
 // shown live instead of the delayed program while the buffer keeps filling.
 //
-// The video buffer holds duration x frame rate whole frames; a duration whose buffer would not
-// fit in the memory this machine has available is refused with a message.
+// The delay is a time, not a count of frames: every frame is kept with the time it came, and
+// the one shown is the newest that is the seek time old (within half a frame), however many
+// frames reach the delay (a loaded machine renders fewer than the project's rate). The video
+// buffer holds duration x frame rate whole frames and a few spare; a duration whose buffer would
+// not fit in the memory this machine has available is refused with a message.
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/media/RingBuffer.h"
@@ -27,6 +30,7 @@
 #include <vector>
 
 class MediaRegistry;
+class MonotonicClock;
 class UploadTexture;
 
 class OutputDelay : public Media, public MediaPreset {
@@ -85,8 +89,14 @@ public:
     // Where the delay media is looked up (the engine's source registry).
     void setRegistry(MediaRegistry* registry) { m_registry = registry; }
 
-    // Frames the video buffer holds for a duration at a frame rate.
+    // Frames the delay spans for a duration at a frame rate.
     static int videoSlots(double fps, double seconds);
+    // Frames the video buffer holds for it: the frames it spans and a few spare, so a frame
+    // that came a little early still leaves the one the seek time asks for.
+    static int videoCapacity(double fps, double seconds);
+    static constexpr int kSpareFrames = 3;
+    // The clock frames are timed by (the system's by default; tests give their own).
+    void setClock(const MonotonicClock* clock);
     // Blocks of size bytes the audio delay spans (the ring holds one more).
     static int audioBlocks(int size, double seconds);
     // Ring position, counted from the oldest, played for a seek time within a buffer of
@@ -108,6 +118,10 @@ private:
     UploadTexture* m_uploader = nullptr;
     RingBuffer m_videoRing;
     RingBuffer m_audioRing;
+    std::vector<qint64> m_stamps; // when each slot's frame came, microseconds
+    int m_stored = 0;             // frames in the ring since it was made
+    bool m_filled = false;        // the ring holds the whole duration
+    const MonotonicClock* m_clock = nullptr;
     std::vector<unsigned char> m_delayed[2]; // the chosen frame, written alternately
     int m_delayedCurrent = -1;
     std::vector<unsigned char> m_outputBlock;

@@ -4,6 +4,9 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/audio/linux/AudioRenderSDL.h"
+#include <sched.h>
+#include <QThread>
+#include <QElapsedTimer>
 #include "libkinetengine/tests/AudioMixFakes.h"
 #include "libkinetengine/tests/ToneSource.h"
 #include "testsupport/MediaFixtures.h"
@@ -77,9 +80,15 @@ void useDiskDriver(const QString& file)
 struct CallbackLog {
     std::mutex mutex;
     std::vector<int> sizes;
+    int workMs = 0; // each block takes this long to mix, as with sources decoding
     static void callback(void* user, unsigned char* stream, int size)
     {
         auto* log = static_cast<CallbackLog*>(user);
+        if (log->workMs > 0) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(log->workMs);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
         std::memset(stream, 0, size_t(size));
         std::lock_guard<std::mutex> guard(log->mutex);
         log->sizes.push_back(size);
@@ -186,6 +195,66 @@ TEST(AudioRenderSDL, EveryBitDepthOpensTheFormatTheMixerWrites)
         EXPECT_EQ(render.getAudioSpec()->format, AUDIO_S16LSB);
         EXPECT_EQ(render.blockBytes(), 4096);
     }
+}
+
+// The silent driver is paced by the clock: ticks that come early mix nothing, late ones the
+// blocks due since, and a stall of more than half a second starts the schedule again.
+TEST(AudioRenderSDL, TheSilentDriverMixesTheBlocksTheClockAsksFor)
+{
+    const long long block = 1024LL * 1000000000LL / 48000; // 21.33 ms in ns
+    struct Case {
+        long long elapsedNs, made, blocks;
+    } cases[] = {
+        {0, 0, 1},                 // the first tick
+        {block - 1000, 1, 0},      // a tick before the next block's time
+        {block + 1000, 1, 1},      // on time
+        {3 * block + 10, 1, 3},    // late by two blocks: three now
+        {20 * block + 1000, 1, 20}, // within the half second: caught up
+        {40 * block, 1, -1},       // a stall: start again
+        {5 * block, 9, 0},         // ahead of the clock
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AudioRenderSDL::pacedBlocks(c.elapsedNs, c.made, 48000, 1024), c.blocks)
+            << c.elapsedNs << " " << c.made;
+}
+
+// On a busy machine the silent driver still gives the mixer one block per block's time, also
+// when mixing a block takes a while: the process held to one core, which two busy threads
+// share with the driver's.
+TEST(AudioRenderSDL, TheSilentDriverKeepsTheClockWhileTheMachineIsBusy)
+{
+    IsolatedSettings settings;
+    useDummyDriver();
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0); // threads made from here on inherit it
+    CallbackLog log;
+    log.workMs = 6;
+    AudioRenderSDL render;
+    ASSERT_TRUE(render.initialize(2, 48000, 16, &CallbackLog::callback, &log));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 2; ++i)
+        load.emplace_back([&] {
+            volatile unsigned long x = 0;
+            while (!stop.load())
+                x = x + 1;
+        });
+    render.play();
+    QElapsedTimer clock;
+    clock.start();
+    const size_t before = log.count();
+    QThread::msleep(3000);
+    const size_t made = log.count() - before;
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    stop.store(true);
+    for (std::thread& t : load)
+        t.join();
+    sched_setaffinity(0, sizeof(all), &all);
+    const double expected = seconds * 48000.0 / 1024.0;
+    EXPECT_NEAR(double(made), expected, 8.0) << "blocks mixed in " << seconds << " s";
 }
 
 TEST(AudioRenderSDL, CaptureCardEndpointsAreNeverOffered)

@@ -6,15 +6,22 @@
 #include "libkinetengine/sources/MemoryInfo.h"
 #include "libkinetengine/sources/OutputDelay.h"
 #include "libkinetengine/tests/EngineGpuSupport.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/GeneratedSource.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "testsupport/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 using tqtest::GeneratedSource;
@@ -58,6 +65,19 @@ std::vector<unsigned char> greyFrame(int width, int height, int y)
     return frame;
 }
 
+// The delay's clock, moved by the test: each frame comes one frame time after the last.
+struct StepClock : MonotonicClock {
+    qint64 nowMicros() const override { return now; }
+    qint64 now = 1000000;
+};
+
+// One frame into the delay, then the clock moves on by stepMs.
+void push(OutputDelay& delay, StepClock& clock, unsigned char* frame, int stepMs = 100)
+{
+    delay.enqueueVideoDelay(frame);
+    clock.now += qint64(stepMs) * 1000;
+}
+
 class MemoryProvider {
 public:
     explicit MemoryProvider(qint64 bytes) { MemoryInfo::setProvider([bytes] { return bytes; }); }
@@ -87,12 +107,14 @@ TEST(OutputDelayRules, PicturesLagBySeekTimeAndTheFirstFillIsReportedOnce)
 {
     struct Case {
         double seek;
-        int lag; // frames between the pushed and the chosen one
-    } cases[] = {{1.0, 9}, {0.5, 4}, {0.0, 0}, {2.0, 9}};
+        int lag; // frames between the pushed and the chosen one, 100 ms each
+    } cases[] = {{1.0, 10}, {0.5, 5}, {0.0, 0}, {2.0, 10}, {0.26, 3}, {0.24, 2}};
     for (const Case& c : cases) {
-        MediaPreset preset = delayPreset(8, 4, 10, 1.0); // 10 slots
+        MediaPreset preset = delayPreset(8, 4, 10, 1.0); // 1 s at 10 fps
         OutputDelay delay(preset);
         ASSERT_TRUE(delay.loadMedia(true));
+        StepClock clock;
+        delay.setClock(&clock);
         Owner owner;
         delay.addRef(&owner);
         delay.setSeekTime(c.seek);
@@ -100,8 +122,9 @@ TEST(OutputDelayRules, PicturesLagBySeekTimeAndTheFirstFillIsReportedOnce)
         EXPECT_EQ(delay.videoData(), nullptr);
         for (int k = 0; k < 25; ++k) {
             auto frame = greyFrame(8, 4, 16 + k);
-            delay.enqueueVideoDelay(frame.data());
-            if (k < 9) {
+            push(delay, clock, frame.data());
+            if (k < 10) {
+                // the buffer holds less than its second
                 EXPECT_FALSE(delay.isBufferFull());
                 EXPECT_EQ(delay.bufferIndex(), k + 1);
                 EXPECT_EQ(delay.videoData(), nullptr);
@@ -114,6 +137,47 @@ TEST(OutputDelayRules, PicturesLagBySeekTimeAndTheFirstFillIsReportedOnce)
             }
         }
         delay.removeRef(&owner);
+    }
+}
+
+// The delay is a time: with fewer frames than the project's rate reaching it (a loaded machine
+// renders one frame in two, or in three), the picture shown is still the one of the seek time,
+// within a frame, and the buffer still fills in its duration.
+TEST(OutputDelayRules, TheDelayHoldsItsTimeWhateverNumberOfFramesReachIt)
+{
+    struct Case {
+        double seconds;
+        int everyMs; // a frame reaches the delay this often (the project runs at 25 fps)
+    } cases[] = {{1.0, 40}, {1.0, 80}, {3.0, 120}, {3.0, 40}, {6.0, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s, a frame every " << c.everyMs << " ms");
+        MediaPreset preset = delayPreset(8, 4, 25, c.seconds);
+        OutputDelay delay(preset);
+        ASSERT_TRUE(delay.loadMedia(true));
+        StepClock clock;
+        delay.setClock(&clock);
+        const qint64 start = clock.now;
+        std::vector<qint64> made; // when each frame came
+        bool filledLate = false;
+        for (int k = 0; k * c.everyMs < (c.seconds + 2.0) * 1000; ++k) {
+            // each frame carries its number in its first two bytes
+            std::vector<unsigned char> frame(8 * 4 * 2, 0);
+            frame[0] = static_cast<unsigned char>(k & 0xff);
+            frame[1] = static_cast<unsigned char>(k >> 8);
+            made.push_back(clock.now);
+            push(delay, clock, frame.data(), c.everyMs);
+            const qint64 now = made.back();
+            if (now - start + c.everyMs * 1000 <= qint64(c.seconds * 1e6) - 20000)
+                filledLate = filledLate || delay.isBufferFull();
+            if (!delay.videoData())
+                continue;
+            const int shown = delay.videoData()[0] | (delay.videoData()[1] << 8);
+            const double age = double(now - made[size_t(shown)]) / 1e6;
+            EXPECT_NEAR(age, c.seconds, 0.5 * c.everyMs / 1000.0 + 1e-6) << "frame " << k << " shows " << shown;
+        }
+        EXPECT_FALSE(filledLate) << "full before the buffer held its duration";
+        EXPECT_TRUE(delay.isBufferFull());
+        EXPECT_NE(delay.videoData(), nullptr);
     }
 }
 
@@ -132,11 +196,14 @@ TEST(OutputDelayRules, FramesOfAnotherFormatOrSizeAreRefused)
         {8 * 4 * 2, EnumType::UYVY, true},
     };
     std::vector<unsigned char> frame(8 * 4 * 2, 7);
+    StepClock clock;
+    delay.setClock(&clock);
     int taken = 0;
     for (const Case& c : cases) {
         delay.enqueueVideoDelay(frame.data(), c.size, c.format);
+        clock.now += 100000;
         taken += c.taken;
-        EXPECT_EQ(delay.bufferIndex(), taken % 2);
+        EXPECT_EQ(delay.bufferIndex(), taken);
     }
     EXPECT_TRUE(delay.isBufferFull());
     delay.enqueueVideoDelay(nullptr);
@@ -169,9 +236,11 @@ TEST(OutputDelayRules, SwitchedOffPassesTheLiveSoundAndClears)
     OutputDelay delay(preset);
     ASSERT_TRUE(delay.loadMedia(true));
     EXPECT_TRUE(delay.isEnabled());
+    StepClock clock;
+    delay.setClock(&clock);
     auto frame = greyFrame(8, 4, 50);
-    delay.enqueueVideoDelay(frame.data());
-    delay.enqueueVideoDelay(frame.data());
+    for (int k = 0; k < 3; ++k)
+        push(delay, clock, frame.data()); // 0.2 s of pictures
     ASSERT_TRUE(delay.isBufferFull());
     std::vector<unsigned char> block(4096, 3);
     for (int k = 0; k < 10; ++k)
@@ -245,15 +314,16 @@ TEST(OutputDelayRules, BufferLargerThanTheFreeMemoryIsRefused)
         double seconds;
         bool accepted;
     } cases[] = {
-        {10.0, false}, // 250 frames of 1920x1080 UYVY: about 1 GB
-        {2.0, true},   // about 198 MB, under the 300 MB (three quarters) that may be used
-        {4.0, false},  // about 396 MB
+        {10.0, false}, // 253 frames of 1920x1080 UYVY: about 1 GB
+        {2.0, true},   // 53 frames, about 210 MB, under the 300 MB (three quarters) that may be used
+        {4.0, false},  // 103 frames, about 408 MB
         {0.0, true},
     };
     MediaPreset preset = delayPreset(1920, 1080, 25, 0.0);
     OutputDelay delay(preset);
     ASSERT_TRUE(delay.loadMedia(true));
-    EXPECT_EQ(delay.videoBufferBytes(10.0), 250ll * 1920 * 1080 * 2);
+    EXPECT_EQ(OutputDelay::videoCapacity(25, 10.0), 250 + OutputDelay::kSpareFrames);
+    EXPECT_EQ(delay.videoBufferBytes(10.0), (250ll + OutputDelay::kSpareFrames) * 1920 * 1080 * 2);
     double current = 0.0;
     for (const Case& c : cases) {
         EXPECT_EQ(delay.trySetDuration(c.seconds), c.accepted) << c.seconds;
@@ -321,17 +391,20 @@ TEST_F(OutputDelayGL, DelayedPictureReachesMixFrameBufferThree)
     ASSERT_NE(mix3, nullptr);
     fill(mix3, 0, 0, 1);
 
-    const int lumas[] = {40, 100, 160, 200, 220};
-    for (int k = 0; k < 5; ++k) {
+    StepClock clock;
+    delay.setClock(&clock);
+    const int lumas[] = {40, 100, 160, 200, 220, 230};
+    for (int k = 0; k < 6; ++k) {
         auto frame = greyFrame(64, 36, lumas[k]);
         delay.enqueueVideoDelay(frame.data(), static_cast<int>(frame.size()), EnumType::UYVY);
+        clock.now += 100000;
         delay.updateVideo();
         const QImage out = tqtest::readFramebuffer(mix3);
-        if (k < 2) {
+        if (k < 3) {
             EXPECT_EQ(delay.texture(), nullptr) << "nothing before the first fill";
             EXPECT_TRUE(tqtest::pixelClose(out, 32, 18, 0, 0, 255, 255, 2)) << "frame " << k;
         } else {
-            const int g = grey(lumas[k - 2]); // seek time = duration: the oldest of 3
+            const int g = grey(lumas[k - 3]); // seek time = duration: the frame 0.3 s old
             EXPECT_TRUE(tqtest::pixelClose(out, 32, 18, g, g, g, 255, 4)) << "frame " << k << " grey " << g;
             EXPECT_TRUE(tqtest::pixelClose(out, 0, 0, g, g, g, 255, 4)) << "frame " << k;
         }
@@ -366,9 +439,11 @@ TEST_F(OutputDelayGL, DelayMediaAndSwitchedOff)
     registry.addMedia(&camera);
     delay.setDelayMedia(3, 0);
 
+    StepClock clock;
+    delay.setClock(&clock);
     for (int k = 0; k < 3; ++k) {
         auto frame = greyFrame(64, 36, 235);
-        delay.enqueueVideoDelay(frame.data());
+        push(delay, clock, frame.data());
         delay.updateVideo();
     }
     GLFramebufferObject* mix3 = textures->fbos(3);
@@ -378,7 +453,7 @@ TEST_F(OutputDelayGL, DelayMediaAndSwitchedOff)
 
     delay.setDelayMedia(-1, -1);
     auto frame = greyFrame(64, 36, 235);
-    delay.enqueueVideoDelay(frame.data());
+    push(delay, clock, frame.data());
     delay.updateVideo();
     EXPECT_TRUE(tqtest::pixelClose(tqtest::readFramebuffer(mix3), 10, 10, 255, 255, 255, 255, 4));
 
@@ -391,4 +466,96 @@ TEST_F(OutputDelayGL, DelayMediaAndSwitchedOff)
         << "off: the live program";
     EXPECT_TRUE(tqtest::pixelClose(tqtest::readFramebuffer(mix3), 5, 5, 0, 0, 255, 255, 2)) << "mix 3 unused";
     camera.removeRef(&slot);
+}
+
+namespace {
+
+// The engine on its own pulse with a solid colour on program; the output delay's picture is
+// watched as the delayed outputs get it.
+class OutputDelayOnThePulse : public tqtest::GLTest {
+protected:
+    static constexpr int kKind = 128;
+
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        preset = enginetest::runProject(64, 36, 25.0);
+        QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
+        engine = std::make_unique<KinetEngine>();
+        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
+        tqtest::GLTestContext::shared()->makeCurrent();
+        engine->registry()->setCreator(kKind, [](MediaPreset& p) -> Media* {
+            return new enginetest::SolidSource(p, Qt::red, 64, 36);
+        });
+        engine->addVideoRender(&view);
+        engine->startRender();
+        engine->setInitialize(1);
+        engine->startPulse();
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kKind;
+        p.mediaInfo()->url = "solid";
+        source = static_cast<enginetest::SolidSource*>(engine->createMedia(&owner, p, false));
+        ASSERT_NE(source, nullptr);
+        engine->setProgram(0, source);
+        engine->fadeToBlack(false, 0.04);
+    }
+
+    void TearDown() override
+    {
+        if (engine) {
+            engine->outputDelay()->setDuration(0);
+            engine->setProgram(0, nullptr);
+            source->setAlways(true);
+            source->releaseTextureAtNextFrame();
+            enginetest::waitFor([] { return false; }, 200);
+            engine->setInitialize(0);
+            engine->deleteMedia(&owner, source);
+            engine.reset();
+        }
+        tqtest::GLTest::TearDown();
+    }
+
+    // The luma of the delayed picture (UYVY), -1 before there is one.
+    int delayedLuma()
+    {
+        const unsigned char* frame = engine->outputDelay()->videoData();
+        return frame ? frame[1 + 2 * (18 * 64 + 32)] : -1;
+    }
+
+    ProjectPreset preset;
+    std::unique_ptr<KinetEngine> engine;
+    enginetest::ReadBackView view;
+    enginetest::NullOwner owner;
+    enginetest::SolidSource* source = nullptr;
+};
+
+} // namespace
+
+// The program turns from red to green; the delayed picture follows the set time later, within
+// a frame and the read-back's frame (and a little for a loaded machine), for 1, 3 and 6 s.
+TEST_F(OutputDelayOnThePulse, TheDelayedPictureChangesTheSetTimeAfterTheProgram)
+{
+    const double frame = 1.0 / 25.0;
+    for (const double seconds : {1.0, 3.0, 6.0}) {
+        SCOPED_TRACE(testing::Message() << seconds << " s");
+        source->setColour(Qt::red);
+        OutputDelay* delay = engine->outputDelay();
+        ASSERT_TRUE(delay->trySetDuration(seconds));
+        ASSERT_TRUE(enginetest::waitFor([&] { return delay->isBufferFull() && delayedLuma() > 0; },
+                                        int(seconds * 1000) + 10000));
+        // red: luma about 63; green: about 173
+        ASSERT_TRUE(enginetest::waitFor([&] { return std::abs(delayedLuma() - 63) < 20; }, 5000)) << delayedLuma();
+        QElapsedTimer clock;
+        clock.start();
+        source->setColour(Qt::green);
+        ASSERT_TRUE(enginetest::waitFor([&] { return std::abs(delayedLuma() - 173) < 20; }, int(seconds * 1000) + 5000));
+        const double lag = double(clock.nsecsElapsed()) / 1e9;
+        EXPECT_GE(lag, seconds - frame / 2) << "the delay is not shorter than set";
+        EXPECT_LE(lag, seconds + 2 * frame + 0.15) << "the delay is not longer than set";
+        std::printf("  output delay %.0f s: the program's change out after %.3f s\n", seconds, lag);
+        delay->setDuration(0);
+    }
 }

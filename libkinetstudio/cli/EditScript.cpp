@@ -633,16 +633,12 @@ bool Session::animationCommand(const QString& word, const QStringList& args, boo
         return fail(QStringLiteral("%1 needs a frame number and a current scene")
                         .arg(objectFirst ? QStringLiteral("transition OBJ N") : word + QStringLiteral(" N")));
     if (word == QLatin1String("render")) {
-        // As the scene player shows a frame: every display object of the scene at that frame.
+        // As the scene player shows a frame: every display object of the scene at that frame,
+        // each once (the list holds every descendant, parents before their children).
         scene->setCurrentSceneFrame(frame);
-        std::function<void(BaseEditor*)> show = [&](BaseEditor* parent) {
-            for (BaseLayer* child : parent->displayChildren())
-                if (auto* e = dynamic_cast<BaseEditor*>(child)) {
-                    e->render(frame, AnimationAll, false, false);
-                    show(e);
-                }
-        };
-        show(scene);
+        for (BaseLayer* child : scene->displayChildren())
+            if (auto* e = dynamic_cast<BaseEditor*>(child))
+                e->render(frame, AnimationAll, false, false);
         return true;
     }
     if (word == QLatin1String("camera")) {

@@ -71,6 +71,14 @@ int blendingMode(BaseLayer* layer)
     return node ? node->blendingMode() : 0;
 }
 
+// Whether the layer's layer effect is drawn from its composited content (every kind but the
+// reflection, which a group draws from its children one by one).
+bool effectOnContent(BaseLayer* layer)
+{
+    const int kind = layerKind(layer);
+    return kind != KindNone && kind != KindReflection;
+}
+
 bool isShapeKind(int type)
 {
     return type >= 103 && type <= 107;
@@ -167,7 +175,11 @@ QRect GraphicsEffectSlim::finalViewport(const QPainter* painter)
 
 bool GraphicsEffectSlim::takesPart(BaseLayer* child, bool frameRange)
 {
-    if (!child || !child->isVisible() || !child->isDisplayType() || child->editorType() == EditorEffect)
+    // What Qt's own painting of the group would draw: every visible layer but the Effect objects
+    // (they filter their layer) and a path being drawn. The display flag is not asked: objects of
+    // files and of the host without it are drawn all the same.
+    if (!child || !child->isVisible() || child->editorType() == EditorEffect || child->editorType() == EditorCreatePath ||
+        child->isKeyframeType())
         return false;
     return !frameRange || (child->startFrame() <= m_frame && m_frame <= child->endFrame());
 }
@@ -186,6 +198,21 @@ bool GraphicsEffectSlim::needsComposite(BaseEditor* object)
         if (takesPart(child, true) && (child->isMasked() || gpuLayer(child)))
             return true;
     return false;
+}
+
+void GraphicsEffectSlim::enableWhereNeeded(SceneEditor* scene)
+{
+    if (!scene)
+        return;
+    for (BaseLayer* layer : scene->displayChildren()) {
+        BaseEditor* object = editorOf(layer);
+        auto* slim = object ? dynamic_cast<GraphicsEffectSlim*>(object->graphicsEffect()) : nullptr;
+        if (!slim)
+            continue;
+        const bool needed = object->isLoaded() && slim->needsComposite(object);
+        if (slim->isEnabled() != needed)
+            slim->setEnabled(needed);
+    }
 }
 
 void GraphicsEffectSlim::draw(QPainter* painter)
@@ -383,7 +410,9 @@ void GraphicsEffectSlim::render(QPainter* painter, NodeEditor* object)
             clearFbo(own);
             copyBackground(title(2));
             const int m = object->blendingMode();
-            GLFramebufferObject* target = m < 1 ? title(2) : own;
+            // A blending mode or a layer effect works on what the children composite to, so they
+            // go into the group's own frame-buffer; else straight over the background.
+            GLFramebufferObject* target = m < 1 && !effectOnContent(object) ? title(2) : own;
             const QRect rect = childRender(object, title(0), title(1), own, title(3), title(4), target, matrix, time,
                                            progress, m < 1 ? 0 : m);
             finalPass(title(2), own, rect, m, object->opacity());
@@ -503,7 +532,11 @@ QRect GraphicsEffectSlim::childRender(BaseLayer* layer, GLFramebufferObject* wor
                 continue;
             clearFbo(own);
             const int effective = mode > 0 ? mode : blendingMode(child);
-            GLFramebufferObject* childTarget = effective < 1 ? target : own;
+            // A plain group draws straight over the background; inside a group's own frame-buffer
+            // (acc is the target) it draws into its own, which is then composited once.
+            const bool overBackground = acc != target;
+            GLFramebufferObject* childTarget =
+                effective < 1 && !effectOnContent(child) && overBackground ? target : own;
             const QRect r = childRender(child, work, maskSource, own, featherBuffer, scratch, childTarget, matrix,
                                         time, progress, effective < 1 ? mode : effective);
             c |= r;

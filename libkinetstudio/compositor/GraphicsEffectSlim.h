@@ -27,6 +27,7 @@ namespace KStudio {
 class BaseEditor;
 class BaseLayer;
 class NodeEditor;
+class SceneEditor;
 
 class GraphicsEffectSlim : public QGraphicsEffect {
 public:
@@ -83,6 +84,13 @@ public:
                const QMatrix4x4& matrix, const QRect& rect, int mode);
     int pading() const;
     bool isEditMode(NodeEditor* object) const;
+
+    // Before a frame of the scene is drawn: the compositing effect of each display object is on
+    // only where the object takes the GPU path at the scene's current frame. Qt draws an object
+    // whose effect is off as it is, which is what the effect would do; and Qt's bounds of an
+    // object under effects, which it works out for every ancestor with an effect, no longer make
+    // a frame of deeply nested groups cost the cube of their depth.
+    static void enableWhereNeeded(SceneEditor* scene);
 
     // Whether the layer takes the GPU path (its effects, layer effect, blending, feather or a
     // child that needs them or masks it).

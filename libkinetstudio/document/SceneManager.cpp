@@ -270,8 +270,10 @@ BaseEditor* SceneManager::cloneEditorObject(BaseEditor* object, bool loadObject)
     registerObjectName(copy->name(), copy);
     parent->addChild(copy);
     if (loadObject) {
+        beginGroupHold();
         copy->load(true);
         copy->loadAllChildren(true);
+        endGroupHold();
     }
     if (m_editMode) {
         if (UndoManager* undo = UndoManager::instance()) {
@@ -589,8 +591,10 @@ void SceneManager::setLoadState(LoadState state)
 
 bool SceneManager::afterLoadScene()
 {
+    beginGroupHold();
     m_holder->load(true);
     m_holder->loadAllChildren(true);
+    endGroupHold();
     setLoadState(LoadStateLoaded);
     m_modified = false;
     return true;
@@ -624,6 +628,33 @@ void SceneManager::sortRecreatedParents()
     for (const QString& name : names)
         if (BaseEditor* parent = findObjectID(name))
             parent->sort();
+}
+
+void SceneManager::endGroupHold()
+{
+    if (m_groupHolds == 1)
+        NodeEditor::updateHeldGroups(this);
+    if (m_groupHolds > 0)
+        --m_groupHolds;
+}
+
+QString SceneManager::takeDeepestHeldGroup()
+{
+    while (!m_heldGroups.empty()) {
+        auto deepest = m_heldGroups.begin();
+        if (deepest->second.isEmpty()) {
+            m_heldGroups.erase(deepest);
+            continue;
+        }
+        auto it = deepest->second.begin();
+        const QString name = *it;
+        deepest->second.erase(it);
+        if (deepest->second.isEmpty())
+            m_heldGroups.erase(deepest);
+        m_heldNames.remove(name);
+        return name;
+    }
+    return QString();
 }
 
 } // namespace KStudio

@@ -13,8 +13,11 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QSizeF>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <vector>
 
 class Media;
@@ -125,6 +128,22 @@ public:
     const QStringList& unpackedMedia() const { return m_unpackedMedia; }
     const QString& lastError() const { return m_lastError; }
 
+    // While a document is read whole, the update of a group after a change below it waits (held
+    // under the group's depth below the Root) and is made once, deepest group first, when the
+    // reading ends (GroupUpdateBatch): a chain of groups is not walked up for every object in it.
+    bool holdsGroupUpdates() const { return m_groupHolds > 0; }
+    void holdGroupUpdate(const QString& group, int depth)
+    {
+        m_heldGroups[depth].insert(group);
+        m_heldNames.insert(group);
+    }
+    bool holdsGroupUpdate(const QString& group) const { return m_heldNames.contains(group); }
+    void beginGroupHold() { ++m_groupHolds; }
+    // The outermost end makes the held updates.
+    void endGroupHold();
+    // The deepest held group's name, taken from the held ones; empty when none is held.
+    QString takeDeepestHeldGroup();
+
     // Undo re-creates objects in reverse; their parents sort their children again afterwards.
     void noteRecreatedParent(BaseEditor* parent);
     void sortRecreatedParents();
@@ -138,6 +157,9 @@ private:
     void presentNothing();
 
     LoadState m_loadState = LoadStateNone;
+    int m_groupHolds = 0;
+    std::map<int, QSet<QString>, std::greater<int>> m_heldGroups;
+    QSet<QString> m_heldNames;
     bool m_modified = false;
     QStringList m_failedTypes;
     QStringList m_unpackedMedia;

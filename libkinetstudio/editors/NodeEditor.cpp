@@ -192,10 +192,8 @@ void NodeEditor::load(bool)
     layerEffectItem()->setParentItem(parent->layerEffectItem());
     updateTransform();
     if (parent->editorType() == EditorGroup)
-        if (auto* group = dynamic_cast<NodeEditor*>(parent)) {
-            group->calculateRect();
-            group->updateTransform();
-        }
+        if (auto* group = dynamic_cast<NodeEditor*>(parent))
+            group->requestGroupUpdate();
     if (compositorMaker())
         setGraphicsEffect(compositorMaker()(this));
     BaseEditor::load(true);
@@ -365,9 +363,10 @@ void NodeEditor::updateTransform()
     }
     setTransform(b);
     // The nearest group above takes the change, and its own update carries it further up: every
-    // group up to the scene is recomputed once, after the ones below it.
+    // group up to the scene is recomputed once, after the ones below it (while a document is
+    // read, once for the whole document).
     if (NodeEditor* group = groupAbove())
-        group->updateGroup();
+        group->requestGroupUpdate();
     setNeedUpdateCache(true);
 }
 
@@ -384,6 +383,33 @@ void NodeEditor::updateGroup()
 {
     calculateRect();
     updateTransform();
+}
+
+void NodeEditor::requestGroupUpdate()
+{
+    SceneManager* manager = m_factory ? m_factory->sceneManager() : nullptr;
+    if (!manager || !manager->holdsGroupUpdates()) {
+        updateGroup();
+        return;
+    }
+    const QString group = name();
+    if (manager->holdsGroupUpdate(group))
+        return;
+    int depth = 0;
+    for (BaseEditor* up = parentEditor(); up; up = up->parentEditor())
+        ++depth;
+    manager->holdGroupUpdate(group, depth);
+}
+
+void NodeEditor::updateHeldGroups(SceneManager* manager)
+{
+    if (!manager)
+        return;
+    // Still holding: what a group's update asks of the groups above it joins the held ones,
+    // which are shallower and so come later.
+    for (QString name = manager->takeDeepestHeldGroup(); !name.isEmpty(); name = manager->takeDeepestHeldGroup())
+        if (auto* group = dynamic_cast<NodeEditor*>(manager->findObjectName(name, 0)))
+            group->updateGroup();
 }
 
 void NodeEditor::updateTransition()
@@ -479,8 +505,13 @@ bool NodeEditor::setCrop(PropertyBase*, const QRectF& value)
         setBaseRect(croppedRect(value));
         // The group above unites the base rectangles below it: keep its size current, as it is
         // saved (a change of its size reaches the group above it in turn).
-        if (NodeEditor* group = groupAbove())
-            group->calculateRect();
+        if (NodeEditor* group = groupAbove()) {
+            SceneManager* manager = m_factory ? m_factory->sceneManager() : nullptr;
+            if (manager && manager->holdsGroupUpdates())
+                group->requestGroupUpdate();
+            else
+                group->calculateRect();
+        }
     }
     setNeedUpdateCache(true);
     return true;

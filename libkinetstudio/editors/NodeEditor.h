@@ -143,11 +143,18 @@ protected:
     virtual bool hasPathShape() const { return false; }
     virtual QRectF pathShapeBounds() const { return QRectF(); }
 
+public:
+    // Makes the group updates held while the manager's document was read, each once, deepest
+    // group first (the ones they ask for above them join in turn).
+    static void updateHeldGroups(SceneManager* manager);
+
 private:
     // The nearest Group ancestor below the scene; null without one.
     NodeEditor* groupAbove();
     // A group's rectangle and transform again after a change below it.
     void updateGroup();
+    // updateGroup now, or held for the end of the reading while the document is read whole.
+    void requestGroupUpdate();
 
     Property<bool>* m_editable = nullptr;
     Property<QList<GeometryList>>* m_geometry = nullptr;

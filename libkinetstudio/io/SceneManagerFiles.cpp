@@ -114,7 +114,7 @@ bool SceneManager::saveScene(QString target)
     QHash<QString, QString> renames; // stored path -> stored path naming the package file
     QSet<QString> seen;
     for (const QString& stored : root->mediaPath()) {
-        if (seen.contains(stored))
+        if (stored.isEmpty() || seen.contains(stored))
             continue;
         seen.insert(stored);
         const QString fileName = QFileInfo(stored).fileName();
@@ -192,13 +192,20 @@ int SceneManager::loadScene(QString path)
         SceneSerializer serializer(QStringLiteral("Scene Serializer"));
         result = serializer.importScene(this, file);
         m_failedTypes = serializer.failedTypes();
+        if (result != SFR_SUCCESS && !serializer.lastError().isEmpty())
+            m_lastError = serializer.lastError();
     }
     if (registered)
         RccManager::unregisterResource(path);
     if (result == SFR_SUCCESS) {
         projectPath = path;
-        if (RootEditor* root = rootEditor())
+        if (RootEditor* root = rootEditor()) {
+            // An empty list is written as an empty text, which reads back as one empty path.
+            QStringList media = root->mediaPath();
+            if (media.removeAll(QString()) > 0)
+                root->setMediaPath(media);
             m_loadedMedia = root->mediaPath();
+        }
     } else {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("%1: %2").arg(path, SceneSerializer::getErrorString(SCENEFILERESULT(result)));

@@ -56,6 +56,28 @@ bool parentFits(int type, BaseEditor* parent)
     return false;
 }
 
+// The deepest level below its scene of the file's objects, each placed under the named parent
+// the file listed before it (as the reader places them); more than limit stops the count early.
+int nestingDepth(TiXmlNode* scene, int limit)
+{
+    QHash<QString, int> levels; // an object's level: 0 for the Root and the scenes
+    int deepest = 0;
+    for (TiXmlElement* element = scene->FirstChildElement(); element; element = element->NextSiblingElement()) {
+        const QString name = attributeText(element, "name");
+        if (name.isEmpty() || levels.contains(name))
+            continue;
+        const QString typeName = attributeText(element, "typename");
+        auto parent = levels.constFind(attributeText(element, "parentnode"));
+        const bool top = typeName == QLatin1String("Root") || typeName == QLatin1String("Scene");
+        const int level = top ? 0 : (parent == levels.constEnd() ? 1 : *parent + 1);
+        levels.insert(name, level);
+        deepest = std::max(deepest, level);
+        if (deepest > limit)
+            break;
+    }
+    return deepest;
+}
+
 // Parses a file read whole; false for a file nested deeper than depth or not well formed.
 bool parseBytes(QByteArray& bytes, TiXmlDocument& document, int depth)
 {
@@ -175,6 +197,7 @@ SCENEFILERESULT SceneSerializer::exportScene(SceneManager* manager, const QStrin
 SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QString& path)
 {
     m_failedTypes.clear();
+    m_lastError.clear();
     if (path.isEmpty() || !manager)
         return SFR_CANCELLED;
     QByteArray bytes;
@@ -193,9 +216,18 @@ SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QStrin
     TiXmlNode* scene = document.FirstChild("Scene");
     if (!scene)
         return SFR_PARSE_ERROR;
+    if (nestingDepth(scene, MaxNestingDepth) > MaxNestingDepth) {
+        m_lastError = QStringLiteral("%1: objects nest deeper than %2 levels below their scene")
+                          .arg(path)
+                          .arg(MaxNestingDepth);
+        qDebug().noquote() << "Scene Serializer:" << m_lastError;
+        return SFR_PARSE_ERROR;
+    }
 
     QStringList failed;
     QSet<QString> made;
+    // Groups take the changes below them once, when every object is in place.
+    manager->beginGroupHold();
     for (TiXmlElement* element = scene->FirstChildElement(); element; element = element->NextSiblingElement()) {
         QMap<QString, PropertyValue> map;
         const QString parentName = attributeText(element, "parentnode");
@@ -264,6 +296,7 @@ SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QStrin
     }
     m_failedTypes = failed;
     manager->afterLoadScene();
+    manager->endGroupHold();
     return SFR_SUCCESS;
 }
 

@@ -32,6 +32,9 @@ public:
     static constexpr int TemplateFileDepth = 4;
     // The largest scene or template file read.
     static constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
+    // The deepest nesting of objects below their scene in a file (a layer of the scene is at
+    // level 1, a layer of a group at level 1 below the group): a deeper file is refused whole.
+    static constexpr int MaxNestingDepth = 4000;
 
     explicit SceneSerializer(const QString& name);
     virtual ~SceneSerializer();
@@ -54,6 +57,9 @@ public:
     const QStringList& failedTypes() const { return m_failedTypes; }
     bool isPartial() const { return !m_failedTypes.isEmpty(); }
 
+    // Why the last import failed, when it said more than its result; empty otherwise.
+    const QString& lastError() const { return m_lastError; }
+
     static QVariant extractParam(const QString& file, const QString& typeName, const QString& id);
     static QVariant extractTemplateClip(const QString& file);
 
@@ -65,6 +71,7 @@ private:
     QString m_name;
     quint32 m_typeId = 0;
     QStringList m_failedTypes;
+    QString m_lastError;
 };
 
 } // namespace KStudio

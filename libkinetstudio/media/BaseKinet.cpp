@@ -1,6 +1,7 @@
 #include "libkinetstudio/media/BaseKinet.h"
 
 #include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/compositor/GraphicsEffectSlim.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -322,6 +323,10 @@ void BaseKinet::render(double fps, bool)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         samples->release();
         current->setEnableEffect(true);
+        // A document that is only played is drawn nowhere else: its objects' compositing is
+        // switched on only where this frame needs it (an edited one keeps the editor's).
+        if (m_playOnly)
+            GraphicsEffectSlim::enableWhereNeeded(current);
         if (QGraphicsScene* canvas = current->graphicsScene()) {
             const QSize size = GraphicsScene::canvasSize();
             QPainter painter(samples);

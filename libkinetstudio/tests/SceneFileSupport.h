@@ -27,6 +27,21 @@ inline QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A scene file of count groups, each with a position: each inside the one before (nested) or
+// all side by side in the scene; named "G0" … in file order.
+inline QByteArray groupsFile(int count, bool nested)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene version=\"KinetStudio 1.0\">\n"
+                      "  <Object name=\"R\" typename=\"Root\">\n  </Object>\n"
+                      "  <Object name=\"S\" typename=\"Scene\" parentnode=\"R\">\n  </Object>\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray parent = nested && i > 0 ? "G" + QByteArray::number(i - 1) : QByteArray("S");
+        text += "  <Object name=\"G" + QByteArray::number(i) + "\" typename=\"Group\" parentnode=\"" + parent +
+                "\">\n    <Property id=\"position\" type=\"27\" value=\"0.01 0.02\"></Property>\n  </Object>\n";
+    }
+    return text + "</Scene>\n";
+}
+
 // An edit-mode document with one current scene, loaded, that the facade points to.
 class Doc {
 public:

@@ -422,6 +422,47 @@ TEST_F(Compositor, TheDefaultDropShadowFallsSevenPixelsRightAndDownAndIsKeptForA
     EXPECT_EQ(qAlpha(first.pixel(content.left() - kPad - 2, content.top() - kPad - 2)), 0);
 }
 
+// A group's layer effect works on what its children composite to: the same picture as the
+// effect on the group's only layer, and the layer itself still shows; so in a group inside a
+// group.
+TEST_F(Compositor, AGroupsLayerEffectLooksAsTheSameEffectOnItsOnlyLayer)
+{
+    picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2));
+    NodeEditor* outer = group(nullptr);
+    NodeEditor* g = group(outer);
+    NodeEditor* inner = picture(kQuadrants, "inner", g, QPointF(kW / 2 - 6, kH / 2 - 5));
+    ASSERT_TRUE(outer && g && inner);
+    const QImage plain = plainFrame();
+    struct Case {
+        const char* name;
+        int type;
+    };
+    for (const Case& c : {Case{"drop shadow", LayerEffect::DropShadow}, Case{"outer glow", LayerEffect::OuterGlow},
+                          Case{"extrude", LayerEffect::Extrusion3D}}) {
+        SCOPED_TRACE(c.name);
+        LayerEffect effect;
+        effect.type = c.type;
+        if (c.type == LayerEffect::Extrusion3D)
+            effect.extrusion.distance = 6;
+        LayerEffect none;
+        for (NodeEditor* holder : {g, outer}) {
+            SCOPED_TRACE(holder == g ? "inner group" : "outer group");
+            inner->setLayerEffect(effect);
+            holder->setLayerEffect(none);
+            const QImage onLayer = frame();
+            EXPECT_GT(maxDifference(plain, onLayer), 20) << "the effect shows";
+            inner->setLayerEffect(none);
+            holder->setLayerEffect(effect);
+            const QImage onGroup = frame();
+            EXPECT_LE(maxDifference(onLayer, onGroup), 2);
+            // The layer's opaque quadrant (top right) is as Qt paints it.
+            const QPoint middle = inner->sceneTransform().mapRect(inner->boundingRect()).center().toPoint();
+            EXPECT_EQ(onGroup.pixel(middle.x() + 4, middle.y() - 3), plain.pixel(middle.x() + 4, middle.y() - 3));
+            holder->setLayerEffect(none);
+        }
+    }
+}
+
 TEST_F(Compositor, AnExtrudeOfDepthTenDrawsNineCopiesAndADeepOneIsBounded)
 {
     NodeEditor* layer = picture(kQuadrants, "layer", nullptr, QPointF(20, kH / 2));

@@ -1,6 +1,7 @@
 // Scene files through kstudio-tool as a process: load and save again give the same scene file
 // byte for byte, undoing every edit gives back the file saved before them, two saves at once
 // each keep their own document, and the tool says what it could not load or pack.
+#include "SceneFileSupport.h"
 #include "StudioToolProcess.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -178,4 +179,32 @@ TEST_F(SceneFileTool, TheToolSaysWhatItCouldNotLoadOrPack)
     EXPECT_EQ(broken.out, "load -2 File I/O Error\n");
     EXPECT_EQ(cat(path("outside.txt"), "project.scene").exitCode, 1);
     EXPECT_EQ(cat(path("mine.ksprj"), "../outside.txt").exitCode, 1);
+}
+
+// A scene of groups nested 3,000 deep loads and saves well within the run's time, and one
+// nested past the limit is refused with its reason.
+TEST_F(SceneFileTool, DeeplyNestedGroupsLoadAndADeeperFileIsRefusedWithItsReason)
+{
+    QFile nested(path("nested.scene"));
+    ASSERT_TRUE(nested.open(QIODevice::WriteOnly));
+    nested.write(StudioTest::groupsFile(3000, true));
+    nested.close();
+    QFile deeper(path("deeper.scene"));
+    ASSERT_TRUE(deeper.open(QIODevice::WriteOnly));
+    deeper.write(StudioTest::groupsFile(KStudio::SceneSerializer::MaxNestingDepth + 1, true));
+    deeper.close();
+
+    const ToolRun run =
+        edit("load " + path("nested.scene") + "\ncreate Group G2999 Bottom\nsave " + path("deep.ksprj") + "\n");
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, "load 1 Success\nsave ok\n");
+    const QByteArray saved = sceneOf(path("deep.ksprj"));
+    EXPECT_TRUE(saved.contains("parentnode=\"G2998\"")) << "saved whole";
+
+    const ToolRun refused = edit("load " + path("deeper.scene") + "\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "load -3 Error Parsing File\n");
+    EXPECT_TRUE(refused.err.contains(QString("objects nest deeper than %1 levels below their scene")
+                                         .arg(KStudio::SceneSerializer::MaxNestingDepth)))
+        << qPrintable(refused.err);
 }

@@ -3,6 +3,7 @@
 // hand-written, broken, cut and crafted files refused with a clear result; nothing written
 // outside the target's folder; the package never left registered.
 #include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/io/RccManager.h"
 #include "libkinetstudio/xml/XmlLoad.h"
 #include "SceneFileSupport.h"
@@ -636,4 +637,90 @@ TEST_F(SceneFiles, TheFileLeavesOutTheUnfinishedPathAndReadsTemplateThumbnails)
         ASSERT_TRUE(writeBytes(path("t.otl"), c.text));
         EXPECT_EQ(SceneSerializer::extractTemplateClip(path("t.otl")), c.clip);
     }
+}
+
+// A scene without media stays without: saved, loaded and saved again, in a package and as a
+// plain file, its list is empty and nothing is reported unpacked; a file that lists an empty path
+// (as one saved before did) reads as listing none.
+TEST_F(SceneFiles, AnEmptyMediaListStaysEmptyThroughSaveAndLoad)
+{
+    tqtest::LogCapture log;
+    for (const char* name : {"none.ksprj", "none.scene"}) {
+        SCOPED_TRACE(name);
+        {
+            Doc d(library);
+            d.newScene();
+            d.create("Group", d.scene, "G");
+            ASSERT_TRUE(d.doc->rootEditor()->mediaPath().isEmpty());
+            ASSERT_TRUE(d.doc->saveScene(path(name))) << qPrintable(d.doc->lastError());
+            EXPECT_TRUE(d.doc->unpackedMedia().isEmpty());
+        }
+        Doc back(library);
+        ASSERT_EQ(back.doc->loadScene(path(name)), SFR_SUCCESS);
+        EXPECT_EQ(back.doc->rootEditor()->mediaPath(), QStringList());
+        ASSERT_TRUE(back.doc->saveScene(path(QString("again-") + name))) << qPrintable(back.doc->lastError());
+        EXPECT_EQ(back.doc->unpackedMedia(), QStringList());
+        Doc third(library);
+        ASSERT_EQ(third.doc->loadScene(path(QString("again-") + name)), SFR_SUCCESS);
+        EXPECT_EQ(third.doc->rootEditor()->mediaPath(), QStringList());
+    }
+    EXPECT_FALSE(tqtest::LogCapture::has(QtWarningMsg, "Media not packed")) << qPrintable(tqtest::LogCapture::all());
+
+    const QByteArray listed = object("R", "Root", nullptr,
+                                     "    <Property id=\"mediapath\" type=\"29\" value=\"\"></Property>\n") +
+                              object("S", "Scene", "R");
+    ASSERT_TRUE(writeBytes(path("listed.scene"), sceneFile(listed)));
+    Doc d(library);
+    ASSERT_EQ(d.doc->loadScene(path("listed.scene")), SFR_SUCCESS);
+    EXPECT_EQ(d.doc->rootEditor()->mediaPath(), QStringList());
+    ASSERT_TRUE(d.doc->saveScene(path("listed-again.scene")));
+    EXPECT_TRUE(d.doc->unpackedMedia().isEmpty());
+    EXPECT_FALSE(tqtest::LogCapture::has(QtWarningMsg, "Media not packed"));
+}
+
+// Groups nested 3,000 deep load in bounded time (each change below a group no longer walks the
+// whole chain above it for every object), in place, each inside the one before; a file nested
+// deeper than the limit is refused whole with its reason and leaves nothing behind.
+TEST_F(SceneFiles, DeeplyNestedGroupsLoadInBoundedTimeAndADeeperFileIsRefused)
+{
+    const int depth = 3000;
+    ASSERT_TRUE(writeBytes(path("nested.scene"), StudioTest::groupsFile(depth, true)));
+    ASSERT_TRUE(writeBytes(path("flat.scene"), StudioTest::groupsFile(depth, false)));
+    ASSERT_TRUE(writeBytes(path("deeper.scene"), StudioTest::groupsFile(SceneSerializer::MaxNestingDepth + 1, true)));
+    ASSERT_TRUE(writeBytes(path("limit.scene"), StudioTest::groupsFile(SceneSerializer::MaxNestingDepth, true)));
+    for (const char* name : {"flat.scene", "nested.scene"}) {
+        SCOPED_TRACE(name);
+        QElapsedTimer timer;
+        timer.start();
+        Doc d(library);
+        ASSERT_EQ(d.doc->loadScene(path(name)), SFR_SUCCESS) << qPrintable(d.doc->lastError());
+        // Minutes before; a loaded machine keeps it far inside this.
+        EXPECT_LT(timer.elapsed(), 30000);
+        BaseEditor* last = d.doc->findObjectName("G" + QString::number(depth - 1), 0);
+        ASSERT_TRUE(last);
+        int levels = 0;
+        for (BaseEditor* up = last; up && up->editorType() == EditorGroup; up = up->parentEditor())
+            ++levels;
+        EXPECT_EQ(levels, QByteArray(name) == "nested.scene" ? depth : 1);
+        EXPECT_TRUE(last->isLoaded());
+        // Each group sits at its position inside the one before.
+        auto* node = dynamic_cast<NodeEditor*>(last);
+        ASSERT_TRUE(node);
+        const QPointF at = node->scenePos();
+        const double steps = QByteArray(name) == "nested.scene" ? depth : 1;
+        EXPECT_NEAR(at.x(), steps * 0.01 * 1920, 1.0);
+        EXPECT_NEAR(at.y(), steps * 0.02 * 1080, 1.0);
+    }
+    {
+        Doc d(library);
+        EXPECT_EQ(d.doc->loadScene(path("limit.scene")), SFR_SUCCESS) << "the limit itself is read";
+    }
+    tqtest::LogCapture log;
+    Doc d(library);
+    EXPECT_EQ(d.doc->loadScene(path("deeper.scene")), SFR_PARSE_ERROR);
+    EXPECT_TRUE(d.doc->lastError().contains(QString("objects nest deeper than %1 levels below their scene")
+                                                 .arg(SceneSerializer::MaxNestingDepth)))
+        << qPrintable(d.doc->lastError());
+    EXPECT_TRUE(tqtest::LogCapture::has(QtWarningMsg, "Cannot load the scene:"));
+    EXPECT_FALSE(d.doc->findObjectName("G0", 0)) << "nothing of the refused file is made";
 }

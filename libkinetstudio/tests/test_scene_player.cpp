@@ -4,6 +4,10 @@
 // (each once, only while the engine still lists them, never past either buffer).
 
 #include "EngineSourceFixture.h"
+#include <QElapsedTimer>
+#include "testsupport/LogCapture.h"
+#include "libkinetstudio/tests/SceneFileSupport.h"
+#include "libkinetstudio/io/SceneSerializer.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -551,6 +555,42 @@ TEST_F(ScenePlayerOnProgram, TheFrameIsTheSameThroughEitherCopyPath)
     EXPECT_TRUE(tqtest::pixelClose(frames[0], kW / 2, kH - 4, 255, 0, 0, 255, 10, &why)) << qPrintable(why);
     EXPECT_TRUE(tqtest::pixelClose(frames[0], kW / 2, 3, 0, 0, 255, 255, 10, &why)) << qPrintable(why);
     EXPECT_EQ(frames[1], frames[0]);
+}
+
+// A scene of groups nested 3,000 deep plays on program: it loads in bounded time and its frames
+// are drawn; one nested past the limit is refused with its reason, and the player stays empty.
+TEST_F(ScenePlayerOnProgram, DeeplyNestedGroupsLoadAndPlayAndADeeperSceneIsRefused)
+{
+    auto dir = tqtest::scratchDir();
+    const QString nested = dir->filePath("nested.scene");
+    const QString deeper = dir->filePath("deeper.scene");
+    ASSERT_TRUE(StudioTest::writeBytes(nested, StudioTest::groupsFile(3000, true)));
+    ASSERT_TRUE(StudioTest::writeBytes(deeper, StudioTest::groupsFile(SceneSerializer::MaxNestingDepth + 1, true)));
+
+    QElapsedTimer timer;
+    timer.start();
+    MediaPreset p = scenePreset(nested);
+    auto* player = new BaseKinet(p, true);
+    ASSERT_TRUE(player->loadMedia(true));
+    EXPECT_LT(timer.elapsed(), 30000) << "minutes before";
+    ASSERT_TRUE(player->sceneManager()->findObjectName("G2999", 0));
+    engine->addMedia(player);
+    engine->setProgram(0, player);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(enginetest::tickEngine(*engine, view));
+    EXPECT_NE(player->texture(), nullptr);
+    engine->setProgram(0, nullptr);
+    ASSERT_TRUE(enginetest::tickEngine(*engine, view));
+    engine->deleteMedia(&owner, player);
+
+    tqtest::LogCapture log;
+    MediaPreset q = scenePreset(deeper);
+    BaseKinet refused(q, true);
+    EXPECT_FALSE(refused.loadMedia(true));
+    EXPECT_FALSE(refused.isLoaded());
+    EXPECT_TRUE(tqtest::LogCapture::has(QtWarningMsg, QString("objects nest deeper than %1 levels below their scene")
+                                                          .arg(SceneSerializer::MaxNestingDepth)))
+        << qPrintable(tqtest::LogCapture::all());
 }
 
 } // namespace

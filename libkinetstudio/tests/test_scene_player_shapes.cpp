@@ -1,9 +1,12 @@
 // End to end at full HD: a scene of a red rectangle, a green ellipse, a blue star and a
 // two-line white title on black, played on program by the real engine and recorded; the decoded
-// file's regions of each colour against the objects' geometry rasterised on the CPU.
+// file's regions of each colour against the objects' geometry rasterised on the CPU; and a group
+// carrying the default drop shadow around a white rectangle on grey, as a scene made with
+// kstudio-tool holds it.
 
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/ParametricShapeEditors.h"
+#include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -278,6 +281,75 @@ TEST_F(ScenePlayerShapes, DecodedRegionsMatchEachShapesGeometry)
         EXPECT_NEAR(bands[i].second, refBands[i].second, 2) << i;
     }
     EXPECT_GT(bands[1].first - bands[0].second, 10) << "the lines stand apart";
+}
+
+// The group's layer effect on program: the rectangle inside it white at its middle, the shadow
+// dark at its offset below and to the right, the grey untouched above and to the left.
+TEST_F(ScenePlayerShapes, AGroupWithADropShadowShowsItsRectangleAndTheShadowInTheRecording)
+{
+    MediaPreset p;
+    p.videoOutput()->width = kW;
+    p.videoOutput()->height = kH;
+    p.mediaInfo()->kind = EnumType::MediaScene;
+    auto* player = new BaseKinet(p, true);
+    ASSERT_TRUE(player->newScene());
+    auto* back = make<RectangleShapeEditor>(*player, "RectangleShape", sized(QRectF(-kW / 2, -kH / 2, kW, kH)));
+    ASSERT_TRUE(back);
+    paintFlat(back, QColor(128, 128, 128), QPointF(kW / 2, kH / 2));
+    QMap<QString, PropertyValue> groupMap;
+    groupMap.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    groupMap.insert("startFrame", PropertyValue{PT_INT, 0, QString()});
+    groupMap.insert("endFrame", PropertyValue{PT_INT, 199, QString()});
+    auto* group = dynamic_cast<NodeEditor*>(
+        player->sceneManager()->createEditorObject(player->scene(), "Group", groupMap, false, true, true));
+    ASSERT_TRUE(group);
+    LayerEffect shadow;
+    shadow.type = LayerEffect::DropShadow;
+    group->setLayerEffect(shadow);
+    QMap<QString, PropertyValue> rectMap = sized(QRectF(-150, -100, 300, 200));
+    rectMap.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    auto* rect = dynamic_cast<RectangleShapeEditor*>(
+        player->sceneManager()->createEditorObject(group, "RectangleShape", rectMap, false, true, true));
+    ASSERT_TRUE(rect);
+    paintFlat(rect, Qt::white, QPointF(550, 550));
+    const QRect box = rect->sceneTransform().mapRect(rect->nativeRect()).toAlignedRect();
+    ASSERT_EQ(box.center(), QPoint(550, 550) - QPoint(1, 1) + QPoint(box.width() % 2, box.height() % 2));
+
+    engine->addMedia(player);
+    engine->setProgram(0, player);
+    engine->fadeToBlack(false, 0.04);
+    auto dir = tqtest::scratchDir();
+    const QString folder = dir->filePath("rec");
+    QDir().mkpath(folder);
+    engine->addRecordingProfile(enginetest::mp4Profile(folder, kW, kH, "rec %C", 40000));
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(enginetest::waitFor([&] { return engine->isRecording(); }));
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(enginetest::tickEngine(*engine, view));
+        QCoreApplication::processEvents();
+    }
+    engine->stopRecording();
+    engine->setProgram(0, nullptr);
+    ASSERT_TRUE(enginetest::tickEngine(*engine, view));
+    engine->deleteMedia(&owner, player);
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString frame = dir->filePath("frame.png");
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", folder + "/" + files[0], "-vf", "select=gte(n\\,6)", "-frames:v", "1", frame}));
+    const QImage decoded(frame);
+    ASSERT_EQ(decoded.size(), QSize(kW, kH));
+    auto grey = [&](QPoint at) { return qGray(decoded.pixel(at)); };
+    EXPECT_GE(grey(QPoint(550, 550)), 235) << "the rectangle in the middle";
+    EXPECT_GE(grey(box.topLeft() + QPoint(4, 4)), 235);
+    // The default shadow falls about seven pixels right and down, blurred.
+    const int below = grey(box.bottomRight() + QPoint(3, 3));
+    const int right = grey(QPoint(box.right() + 3, box.center().y()));
+    EXPECT_LT(below, 105) << "the shadow below and to the right";
+    EXPECT_LT(right, 105);
+    EXPECT_NEAR(grey(QPoint(box.left() - 20, box.center().y())), 128, 12) << "no shadow to the left";
+    EXPECT_NEAR(grey(QPoint(box.center().x(), box.top() - 20)), 128, 12) << "no shadow above";
+    EXPECT_NEAR(grey(QPoint(100, 100)), 128, 12) << "the background";
 }
 
 } // namespace

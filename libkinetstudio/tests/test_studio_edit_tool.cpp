@@ -142,3 +142,22 @@ TEST(StudioEditTool, RenderShowsTheKeyedValuesOfASavedSceneAtAFrame)
     EXPECT_TRUE(at5[2].contains("\"flag\":true")) << qPrintable(at5[2]);
     EXPECT_EQ(run.sections[2], "100\n");
 }
+
+// "render" shows each display object once: a chain of 200 groups, one inside the next, with a
+// keyed shape at its bottom renders at once (walking each object again under every group above
+// it would never end) and the shape shows its blended value.
+TEST(StudioEditTool, RenderVisitsEachObjectOfADeepChainOnce)
+{
+    const int depth = 200;
+    QString script = "new\ncreate Group - G0\n";
+    for (int i = 1; i < depth; ++i)
+        script += QStringLiteral("create Group @G%1 G%2\n").arg(i - 1).arg(i);
+    script += QStringLiteral("create Shape @G%1 Box\n").arg(depth - 1);
+    script += "frame 0\nset @Box opacity 0\nkey @Box Opacity\n"
+              "frame 10\nset @Box opacity 100\nkey @Box Opacity\necho ---\n"
+              "render 5\nget @Box opacity\nget @G0 opacity\n";
+    const EditRun run = runScript(script);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.sections.join("|"));
+    ASSERT_EQ(run.sections.size(), 2);
+    EXPECT_EQ(run.sections[1], "50\n100\n");
+}

@@ -1,6 +1,6 @@
 // The tally server with real clients on 127.0.0.1 (each test program listens on a free port of
-// its own through TQ_TALLY_PORT): greeting, tally lines, a second server, clients that go and a
-// client that never reads.
+// its own through TQ_TALLY_PORT): greeting, tally lines, a second server, clients that go, a
+// burst of lines within one pass of the event loop and a client that never reads.
 #include "libtally/server/FlexTally.h"
 #include "libtally/server/TallyManager.h"
 #include "libtally/tests/TallyTestPort.h"
@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -113,7 +114,10 @@ TEST(TallyServer, ASecondServerOnThePortDoesNotStart)
 TEST(TallyServer, ClientsThatGoOrNeverReadAreDroppedWithoutStallingTheOthers)
 {
     const quint16 port = tallytest::useFreeTallyPort();
+    LogCapture log;
     FlexTally server;
+    const int stallTimeoutMs = 1500;
+    server.setQueueLimits(32 * 1024, stallTimeoutMs);
     ASSERT_TRUE(server.initialize());
 
     auto leaving = std::make_unique<Client>(port);
@@ -134,9 +138,12 @@ TEST(TallyServer, ClientsThatGoOrNeverReadAreDroppedWithoutStallingTheOthers)
     leaving.reset();
     ASSERT_TRUE(pumpUntil([&] { return server.clientCount() == 2; })) << "a client that went is dropped";
 
-    // Far more lines than the staller's buffers hold: each call returns at once, the reader gets
-    // all of them in order, and the staller is dropped.
-    const int count = 4000;
+    // Far more lines than the staller's buffers and queue hold: each call returns at once, the
+    // reader gets all of them in order, and the staller is dropped once its queue stayed full
+    // past the time bound, not before.
+    const int count = 20000;
+    QElapsedTimer burst;
+    burst.start();
     QByteArray got;
     for (int i = 0; i < count; ++i) {
         server.command(i, 0);
@@ -145,13 +152,94 @@ TEST(TallyServer, ClientsThatGoOrNeverReadAreDroppedWithoutStallingTheOthers)
             got += reader.socket.readAll();
         }
     }
-    pumpUntil([&] {
+    if (burst.elapsed() < stallTimeoutMs / 2)
+        EXPECT_EQ(server.clientCount(), 2) << "the staller is kept until its time bound";
+    EXPECT_TRUE(pumpUntil([&] {
         got += reader.socket.readAll();
         return got.count("\r\n") >= count;
-    });
+    }, 10000));
     EXPECT_EQ(got.count("\r\n"), count);
     EXPECT_TRUE(got.startsWith("TALLY OK 00\r\nTALLY OK 10\r\n"));
     EXPECT_TRUE(got.endsWith(QByteArray("TALLY OK ") + QByteArray::number(count - 1) + "0\r\n"));
-    EXPECT_TRUE(pumpUntil([&] { return server.clientCount() == 1; })) << "the staller is dropped";
+    EXPECT_TRUE(pumpUntil([&] { return server.clientCount() == 1; }, stallTimeoutMs + 5000)) << "the staller is dropped";
+    EXPECT_TRUE(LogCapture::has(QtInfoMsg, "Tally client dropped: it does not take its lines"));
     ::close(staller);
+}
+
+namespace {
+
+// The numbers of the tally lines "TALLY OK <n>\r\n" in got, in order, and the state of the
+// last line apart. False when a line is not whole.
+bool numbersOf(const QByteArray& got, QList<int>& numbers, QByteArray& last)
+{
+    QList<QByteArray> states;
+    for (const QByteArray& line : got.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith("TALLY OK ") || !line.endsWith('\r'))
+            return false;
+        states << line.mid(9, line.size() - 10);
+    }
+    if (states.isEmpty())
+        return false;
+    last = states.takeLast();
+    for (const QByteArray& state : states) {
+        bool ok = false;
+        numbers << state.toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(TallyServer, AReaderKeepsItsLightThroughABurstWithinOnePassAndGetsTheStateAfterIt)
+{
+    struct Case {
+        const char* name;
+        qint64 maxQueuedBytes;
+        bool everyLine; // the queue holds the whole burst
+    };
+    const Case cases[] = {
+        {"default queue", FlexTally::kMaxQueuedBytes, true},
+        {"small queue that overflows", 4 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 port = tallytest::useFreeTallyPort();
+        FlexTally server;
+        server.setQueueLimits(c.maxQueuedBytes, FlexTally::kStallTimeoutMs);
+        ASSERT_TRUE(server.initialize());
+        Client reader(port);
+        ASSERT_EQ(reader.lines(3), kGreeting);
+
+        // 20,000 states without the event loop running once, then the state that holds.
+        const int count = 20000;
+        for (int i = 0; i < count; ++i)
+            server.command(QString::number(i));
+        server.command(QStringLiteral("0120"));
+        EXPECT_EQ(server.clientCount(), 1) << "a reader is never dropped within one burst";
+
+        QByteArray got = reader.buffer;
+        ASSERT_TRUE(pumpUntil([&] {
+            got += reader.socket.readAll();
+            return got.endsWith("TALLY OK 0120\r\n");
+        }, 10000)) << got.right(200).constData();
+        EXPECT_EQ(server.clientCount(), 1);
+        QList<int> numbers;
+        QByteArray last;
+        ASSERT_TRUE(numbersOf(got, numbers, last)) << "lines arrive whole";
+        EXPECT_EQ(last, QByteArray("0120"));
+        ASSERT_FALSE(numbers.isEmpty());
+        for (int i = 1; i < numbers.size(); ++i)
+            ASSERT_LT(numbers.at(i - 1), numbers.at(i)) << "in order, at " << i;
+        EXPECT_EQ(numbers.first(), 0);
+        EXPECT_EQ(numbers.last(), count - 1) << "the newest lines are kept";
+        if (c.everyLine)
+            EXPECT_EQ(numbers.size(), count);
+        else
+            EXPECT_LT(numbers.size(), count) << "older lines gave way in the small queue";
+    }
+    qunsetenv("TQ_TALLY_PORT");
 }

@@ -4,8 +4,12 @@
 #include "libwidgets/tests/WidgetTestSupport.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +29,16 @@ struct DragFixture {
         spin.setValue(double(value));
         spin.resize(80, 24);
     }
-    bool show() { return WidgetTest::showAndWait(&spin); }
+    bool show()
+    {
+        // Away from the real pointer, wherever an earlier test on this display left it: its
+        // crossing events would reach the spin box between the test's own.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPoint pointer = QCursor::pos();
+        spin.move(pointer.x() < screen.center().x() ? screen.right() - 200 : screen.left() + 100,
+                  pointer.y() < screen.center().y() ? screen.bottom() - 200 : screen.top() + 100);
+        return WidgetTest::showAndWait(&spin);
+    }
     void press()
     {
         const QPoint inEdit = edit(spin)->rect().center();

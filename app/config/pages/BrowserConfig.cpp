@@ -1,5 +1,6 @@
 #include "app/config/pages/BrowserConfig.h"
 
+#include "app/config/NotifycationManager.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
@@ -201,6 +202,7 @@ void BrowserConfig::valueChange()
         SourcePath::set(*running, ui->url->text());
         slot->loadMedia(false);
         slot->saveCameraSetting(running);
+        pageChanged(slot);
     } else if (from == ui->reload) {
         if (page)
             page->reload();
@@ -225,7 +227,15 @@ void BrowserConfig::urlChange(const QUrl& url)
     if (WebBrowser* page = runningPage()) {
         SourcePath::set(*page->mediaPreset(), ui->url->text());
         group()->saveCameraSetting(page->mediaPreset());
+        pageChanged(group());
     }
+}
+
+void BrowserConfig::pageChanged(MediaGroup* slot)
+{
+    // The dialog's "Name:" and whoever else shows the slot's source follow the new page.
+    if (NotifycationManager* notify = NotifycationManager::instance())
+        notify->addNotifycation(0, slot);
 }
 
 void BrowserConfig::hideEvent(QHideEvent* event)

@@ -64,6 +64,8 @@ private:
     MediaPreset pagePreset() const;
     // The slot's running web page, or null.
     WebBrowser* runningPage() const;
+    // Tells the slot's viewers that its page changed.
+    static void pageChanged(MediaGroup* slot);
 
     Ui_BrowserConfig* ui;
     int m_layoutType = 0;

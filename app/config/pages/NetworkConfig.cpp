@@ -24,6 +24,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -785,7 +786,9 @@ void NetworkConfig::hlsConnectHost(bool value)
 void NetworkConfig::hlsLocalFile()
 {
     QSettings settings;
-    const QString folder = settings.value(QLatin1String(kHlsDirKey), QString()).toString();
+    QString folder = settings.value(QLatin1String(kHlsDirKey), QString()).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath(); // never the folder the program was started in
     const QString filter = tr("Playlist Files (*.%1)").arg(QStringList{"m3u", "m3u8"}.join(QStringLiteral(" *.")));
     const QString file = QFileDialog::getOpenFileName(nullptr, QString(), folder, filter);
     if (file.isEmpty())

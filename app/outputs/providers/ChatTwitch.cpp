@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace {
 
@@ -51,7 +52,7 @@ ChatTwitch::ChatTwitch(ViewInterface* view)
     connect(m_socket, &QSslSocket::readyRead, this, &ChatTwitch::ircReadData, Qt::QueuedConnection);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &ChatTwitch::socketError);
     connect(m_socket, &QSslSocket::encrypted, this, &ChatTwitch::sessionReady);
-    connect(m_socket, &QAbstractSocket::disconnected, this, [this] { m_outgoing.clear(); });
+    connect(m_socket, &QAbstractSocket::disconnected, this, &ChatTwitch::sessionLost);
 }
 
 ChatTwitch::~ChatTwitch()
@@ -80,32 +81,54 @@ bool ChatTwitch::chatConnect()
     for (const char* capability : {"membership", "tags", "commands"})
         writeLine(QStringLiteral("CAP REQ :%1/%2 \r\n").arg(m_capabilities, QLatin1String(capability)));
     writeLine(QStringLiteral("JOIN #%1 \r\n").arg(m_chatChannel));
-    m_connected = true;
-    deliverConnected();
+    if (m_socket->isEncrypted() && !m_connected) {
+        m_connected = true;
+        deliverConnected();
+    }
     return true;
 }
 
-void ChatTwitch::writeLine(const QString& line)
+bool ChatTwitch::writeLine(const QString& line, const QString& echo)
 {
     const QByteArray bytes = line.toLocal8Bit();
-    if (m_socket->isEncrypted())
-        m_socket->write(bytes);
-    else if (m_socket->state() != QAbstractSocket::UnconnectedState)
-        m_outgoing.append(bytes);
-    // Not connected: the line is lost, as on any closed connection.
+    if (m_socket->isEncrypted()) {
+        if (m_socket->write(bytes) != bytes.size())
+            return false;
+        if (!echo.isEmpty())
+            m_echoes.append(echo);
+        return true;
+    }
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return false; // not connected: the line is lost, as on any closed connection
+    m_outgoing.append(Outgoing{bytes, echo});
+    return true;
 }
 
 void ChatTwitch::sessionReady()
 {
-    const QList<QByteArray> lines = m_outgoing;
+    const QList<Outgoing> lines = m_outgoing;
     m_outgoing.clear();
-    for (const QByteArray& line : lines)
-        m_socket->write(line);
+    for (const Outgoing& line : lines)
+        if (m_socket->write(line.bytes) == line.bytes.size() && !line.echo.isEmpty())
+            m_echoes.append(line.echo);
+    m_connected = true;
+    const std::shared_ptr<bool> alive = readerAlive();
+    deliverConnected();
+    // Echoes of lines sent during the handshake: handled outside the socket's signal, since a
+    // message may wait for its pictures.
+    if (*alive && !m_echoes.isEmpty())
+        QTimer::singleShot(0, this, [this] { drain(); });
+}
+
+void ChatTwitch::sessionLost()
+{
+    m_outgoing.clear(); // nothing queued goes out on a session that failed
+    m_connected = false;
 }
 
 void ChatTwitch::socketError(QAbstractSocket::SocketError code)
 {
-    m_outgoing.clear(); // nothing queued goes out on a session that failed
+    sessionLost();
     const char* name = QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(code);
     chatDebugMessage(m_chatInterfaces, QStringLiteral("Connect Failed"),
         QStringLiteral("%1 (%2)").arg(QLatin1String(name ? name : "UnknownSocketError")).arg(int(code)));
@@ -114,10 +137,10 @@ void ChatTwitch::socketError(QAbstractSocket::SocketError code)
 void ChatTwitch::chatSendMessage(const QString& text)
 {
     const QString line = oneLine(text);
-    writeLine(QStringLiteral("PRIVMSG #%1 :%2 \r\n").arg(m_chatChannel, line));
-    m_echoes.append(QStringLiteral("@badges=broadcaster/1;color=#008000;display-name=%1 :%2 PRIVMSG #%1 :%3")
-                        .arg(m_chatChannel, m_serverName, line));
-    drain();
+    const QString echo = QStringLiteral("@badges=broadcaster/1;color=#008000;display-name=%1 :%2 PRIVMSG #%1 :%3")
+                             .arg(m_chatChannel, m_serverName, line);
+    if (writeLine(QStringLiteral("PRIVMSG #%1 :%2 \r\n").arg(m_chatChannel, line), echo))
+        drain();
 }
 
 void ChatTwitch::ircReadData()

@@ -1,6 +1,7 @@
 #include "libencoder/codecs/video/FFmpegVideo.h"
 
 #include "libencoder/codecs/CodecTables.h"
+#include "libencoder/codecs/video/ColourTags.h"
 #include "libencoder/core/PresetValues.h"
 
 #include <QDebug>
@@ -94,6 +95,12 @@ bool FFmpegVideo::configure(const OutputSettings& settings)
     m_codec->thread_type = FF_THREAD_SLICE;
     if (id == AV_CODEC_ID_PRORES)
         m_codec->profile = v.quality;
+    // the colour the pictures hold, into the codec's own headers where it has a place for it
+    const ColourTags tags = colourTagsFor(id);
+    m_codec->color_primaries = tags.primaries;
+    m_codec->color_trc = tags.transfer;
+    m_codec->colorspace = tags.matrix;
+    m_codec->color_range = tags.range;
     if (id == AV_CODEC_ID_MJPEG && m_codec->bit_rate > 0) {
         // The bit rate as a ceiling, not only an average: a small buffer (a quarter second, at
         // least three frames) makes the rate control encode a frame again more coarsely when it
@@ -132,7 +139,13 @@ bool FFmpegVideo::encode(unsigned char* in, unsigned inSize, int inFormat, unsig
         qDebug() << "FFmpegVideo::encode: frame of" << inSize << "bytes, expected" << needed;
         return false;
     }
-    m_input.assign(in, in + inSize);
+    if (m_codec->codec_id == AV_CODEC_ID_MJPEG) {
+        // JPEG readers take full-range BT.601: the pictures are converted, not only tagged
+        m_input.resize(size_t(needed));
+        limited709To601(in, m_input.data(), w, h, true);
+    } else {
+        m_input.assign(in, in + inSize);
+    }
     m_frame->width = w;
     m_frame->height = h;
     m_frame->format = m_codec->pix_fmt;
@@ -140,6 +153,11 @@ bool FFmpegVideo::encode(unsigned char* in, unsigned inSize, int inFormat, unsig
     m_frame->top_field_first = m_fieldOrder == AV_FIELD_TT ? 1 : 0;
     m_frame->quality = 0;
     m_frame->pict_type = AV_PICTURE_TYPE_I;
+    // some codecs (ProRes) write the colour of each frame into its header
+    m_frame->color_primaries = m_codec->color_primaries;
+    m_frame->color_trc = m_codec->color_trc;
+    m_frame->colorspace = m_codec->colorspace;
+    m_frame->color_range = m_codec->color_range;
     m_frame->pts = m_frameCounter;
     av_image_fill_arrays(m_frame->data, m_frame->linesize, m_input.data(), m_codec->pix_fmt, w, h, 1);
     ++m_frameCounter;

@@ -63,6 +63,14 @@ bool OpenH264::openCodec()
     const bool baseline = v.profile == 66;
     layer.uiProfileIdc = baseline ? PRO_BASELINE : PRO_MAIN;
     layer.uiLevelIdc = LEVEL_UNKNOWN;
+    // the pictures are limited-range BT.709, and the stream says so
+    layer.bVideoSignalTypePresent = true;
+    layer.uiVideoFormat = VF_UNDEF;
+    layer.bFullRange = false;
+    layer.bColorDescriptionPresent = true;
+    layer.uiColorPrimaries = CP_BT709;
+    layer.uiTransferCharacteristics = TRC_BT709;
+    layer.uiColorMatrix = CM_BT709;
     layer.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
     layer.sSliceArgument.uiSliceNum = 1;
     m_complexity = v.quality != 0 ? HIGH_COMPLEXITY : LOW_COMPLEXITY;
@@ -72,12 +80,16 @@ bool OpenH264::openCodec()
     param.eSpsPpsIdStrategy = CONSTANT_ID;
     param.bPrefixNalAddingCtrl = false;
     param.iEntropyCodingModeFlag = baseline ? 0 : 1; // CABAC is not in the baseline profile
-    // Constant-rate stream: the rate control may drop a frame its buffer has no room for, and
-    // may use the whole quantiser range (its own default range stops short of the coarse end);
-    // without both, busy pictures reach several times the set rate.
-    param.bEnableFrameSkip = true;
+    // Every picture is encoded: a recording keeps every frame, so the rate control holds the
+    // rate by the quantiser alone, with the whole range open (the library's default range stops
+    // short of the coarse end, and busy pictures would then run far above the set rate).
+    param.bEnableFrameSkip = false;
     param.iMinQp = 12;
     param.iMaxQp = 51;
+    // Fresh detail in every picture (noise, confetti, water) is not a cut: the scene-change
+    // detector would start a key frame every dozen frames there, each costing as much as a
+    // second of the rate. Key frames come with the intra period and on request.
+    param.bEnableSceneChangeDetect = false;
     param.bEnableLongTermReference = false;
     param.iLtrMarkPeriod = 30;
     param.iMultipleThreadIdc = 0;
@@ -91,7 +103,8 @@ bool OpenH264::openCodec()
         m_encoder = nullptr;
         return false;
     }
-    m_guard.configure(v.bitRate * 1000.0, v.frameRate, RateGuard::kLeadSeconds);
+    // the library's statistics give no quantiser to go by: the softener goes by the rate alone
+    m_softener.configure(v.bitRate * 1000.0, v.frameRate, -1);
     int videoFormat = videoFormatI420;
     m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &videoFormat);
 
@@ -125,7 +138,8 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
         qDebug() << "OpenH264::encode() : frame of" << inSize << "bytes, expected" << needed;
         return false;
     }
-    m_input.assign(in, in + needed);
+    const unsigned char* picture = m_softener.apply(in, w, h);
+    m_input.assign(picture, picture + needed);
     SSourcePicture pic;
     std::memset(&pic, 0, sizeof(pic));
     pic.iColorFormat = videoFormatI420;
@@ -141,15 +155,9 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
     pic.uiTimeStamp = (long long)std::llround(double(m_frameCounter) * 1000.0 / m_settings.video.frameRate);
     ++m_frameCounter;
 
-    // The library counts its intra period in coded frames; with frames dropped by the rate
-    // control the key frames would come ever later, so they are asked for by the clock.
+    // The library counts its intra period in coded frames; should it ever skip one, the key
+    // frames would come ever later, so they are asked for by the clock.
     const bool keyDue = m_intraPeriod > 0 && m_framesSinceKey + 1 >= m_intraPeriod;
-    if (!m_guard.admit()) {
-        // the library's skip decision lets a key frame and its followers run ahead of the rate
-        m_dropped = true;
-        ++m_framesSinceKey;
-        return true;
-    }
     if (m_keyRequested.exchange(false) || keyDue)
         m_encoder->ForceIntraFrame(true);
     m_dropped = false;
@@ -176,7 +184,7 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
     }
     std::memcpy(out, layer.pBsBuf, size_t(total));
     outSize = unsigned(total);
-    m_guard.sent(outSize);
+    m_softener.sent(outSize, info.eFrameType == videoFrameTypeIDR, -1);
     if (info.eFrameType == videoFrameTypeIDR) {
         key = 1;
         m_framesSinceKey = 0;

@@ -1,10 +1,11 @@
 #pragma once
-// H.264 through the OpenH264 library: camera real-time usage, bit-rate mode with frame skipping,
-// one spatial layer.
+// H.264 through the OpenH264 library: camera real-time usage, bit-rate mode, one spatial layer.
+// Every picture handed over is encoded: the rate is held by the quantiser (frame skipping off,
+// the whole quantiser range open), and pictures the rate cannot carry even so are softened.
 // Main profile with CABAC, or constrained baseline (CAVLC) when the profile asks for 66.
 
 #include "libencoder/codecs/IVideoCodec.h"
-#include "libencoder/codecs/video/RateGuard.h"
+#include "libencoder/codecs/video/PictureSoftener.h"
 #include "libencoder/core/OutputSettings.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@ public:
 
     bool initialize(CodecPreset* preset) override;
     bool configure(const OutputSettings& settings);
-    // A skipped frame succeeds with outSize 0 (no packet).
+    // A frame the library skips anyway succeeds with outSize 0 (no packet).
     bool encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char* out, unsigned& outSize,
                 unsigned& key, long long& pts, long long& dts) override;
     unsigned char* extraData() override { return m_extraSize > 0 ? m_extra : nullptr; }
@@ -31,6 +32,7 @@ public:
     // Values handed to the library, for inspection.
     int intraPeriod() const { return m_intraPeriod; }
     int complexityMode() const { return m_complexity; }
+    int softening() const { return m_softener.level(); }
 
 private:
     bool openCodec();
@@ -46,5 +48,5 @@ private:
     long long m_frameCounter = 0;
     int m_framesSinceKey = 0;
     bool m_dropped = false;
-    RateGuard m_guard;
+    PictureSoftener m_softener;
 };

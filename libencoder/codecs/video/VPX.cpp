@@ -1,5 +1,6 @@
 #include "libencoder/codecs/video/VPX.h"
 
+#include "libencoder/codecs/video/ColourTags.h"
 #include "libencoder/core/PresetValues.h"
 
 #include <QDebug>
@@ -64,16 +65,18 @@ bool VPX::configure(const OutputSettings& settings)
     m_config->g_timebase.num = rate.den;
     m_config->g_timebase.den = rate.num;
     m_config->g_pass = VPX_RC_ONE_PASS;
-    // A constant-rate stream: libvpx's buffer model with a one-second buffer (as the x264
-    // helper's), starting at a tenth and aiming at under a third of it, so that the stream
-    // never spends much more than the rate; a frame the buffer has no room for is dropped
-    // rather than sent late. The defaults (VBR, a six-second buffer) let busy pictures run at
-    // several times the set rate for seconds.
+    // A constant-rate stream that keeps every picture: libvpx's buffer model over one second
+    // of the rate (as the x264 helper's), starting at half and aiming at 0.6 of it, holds the
+    // rate by the quantiser, with the whole range open; no frame is dropped to make room, a
+    // recording keeps every frame. The defaults (VBR, a six-second buffer) let busy pictures
+    // run at several times the set rate for seconds.
     m_config->rc_end_usage = VPX_CBR;
     m_config->rc_buf_sz = 1000;
-    m_config->rc_buf_initial_sz = 100;
-    m_config->rc_buf_optimal_sz = 300;
-    m_config->rc_dropframe_thresh = 25;
+    m_config->rc_buf_initial_sz = 500;
+    m_config->rc_buf_optimal_sz = 600;
+    m_config->rc_dropframe_thresh = 0;
+    m_config->rc_min_quantizer = 0;
+    m_config->rc_max_quantizer = 63;
     m_config->rc_undershoot_pct = 50;
     m_config->rc_overshoot_pct = 50;
     m_config->rc_resize_allowed = 0; // the stream keeps the size the container declares
@@ -87,9 +90,17 @@ bool VPX::configure(const OutputSettings& settings)
         return false;
     }
     m_open = true;
-    m_guard.configure(v.bitRate * 1000.0, v.frameRate, RateGuard::kLeadSeconds);
+    m_softener.configure(v.bitRate * 1000.0, v.frameRate, int(m_config->rc_max_quantizer));
     // Real-time speed; libvpx's default is far too slow for live HD.
-    vpx_codec_control(m_codec.get(), VP8E_SET_CPUUSED, v.codec == QLatin1String("VP8") ? 10 : 8);
+    // VP8 at a fixed speed (a negative value): left to choose, it runs faster modes on a loaded
+    // machine that spend far more bits on busy pictures than the rate has.
+    vpx_codec_control(m_codec.get(), VP8E_SET_CPUUSED, v.codec == QLatin1String("VP8") ? -8 : 8);
+    if (v.codec == QLatin1String("VP9")) {
+        // the pictures are limited-range BT.709, and the stream says so (VP8 streams are BT.601
+        // by definition: their pictures are converted in encode())
+        vpx_codec_control(m_codec.get(), VP9E_SET_COLOR_SPACE, int(VPX_CS_BT_709));
+        vpx_codec_control(m_codec.get(), VP9E_SET_COLOR_RANGE, 0);
+    }
     // a key frame may take three frames' share, not the buffer
     vpx_codec_control(m_codec.get(), VP8E_SET_MAX_INTRA_BITRATE_PCT, 300);
     return true;
@@ -103,6 +114,13 @@ bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char
     const int w = m_settings.video.width, h = m_settings.video.height;
     if (inSize < unsigned(w) * unsigned(h) * 3 / 2)
         return false;
+    if (m_settings.video.codec == QLatin1String("VP8")) {
+        // VP8 streams are BT.601 by definition (readers take no tag from a container for it)
+        m_converted.resize(size_t(w) * size_t(h) * 3 / 2);
+        limited709To601(in, m_converted.data(), w, h, false);
+        in = m_converted.data();
+    }
+    in = const_cast<unsigned char*>(m_softener.apply(in, w, h));
     vpx_image_t image;
     if (!vpx_img_wrap(&image, VPX_IMG_FMT_I420, unsigned(w), unsigned(h), 1, in))
         return false;
@@ -114,15 +132,9 @@ bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char
     image.stride[VPX_PLANE_V] = w / 2;
     m_dropped = false;
     const long long frame = m_frameCounter++;
-    // key frames by the clock, also when frames were let go before the library saw them
+    // key frames by the clock
     const int interval = int(m_config->kf_max_dist);
     const bool keyDue = interval > 0 && m_framesSinceKey + 1 >= interval;
-    if (!m_guard.admit()) {
-        // the buffer model's start level and the key frames together may still run ahead
-        m_dropped = true;
-        ++m_framesSinceKey;
-        return true;
-    }
     const vpx_enc_frame_flags_t flags = (m_keyRequested.exchange(false) || keyDue) ? VPX_EFLAG_FORCE_KF : 0;
     const vpx_codec_err_t rc = vpx_codec_encode(m_codec.get(), &image, frame, 1, flags, VPX_DL_REALTIME);
     if (rc != VPX_CODEC_OK) {
@@ -143,9 +155,14 @@ bool VPX::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char
         if (pkt->data.frame.flags & VPX_FRAME_IS_KEY)
             key = 1;
     }
-    // no look-ahead: a frame without a packet is one the rate control dropped
+    // no look-ahead and no frame dropping: a frame without a packet is one libvpx let go anyway
     m_dropped = outSize == 0;
-    m_guard.sent(outSize);
+    if (outSize > 0) {
+        int quantiser = -1;
+        if (vpx_codec_control(m_codec.get(), VP8E_GET_LAST_QUANTIZER_64, &quantiser) != VPX_CODEC_OK)
+            quantiser = -1;
+        m_softener.sent(outSize, key != 0, quantiser);
+    }
     if (key)
         m_framesSinceKey = 0;
     else

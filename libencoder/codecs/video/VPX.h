@@ -1,12 +1,15 @@
 #pragma once
-// VP8 and VP9 through libvpx, one pass, constant bit rate with frame dropping, real-time deadline.
+// VP8 and VP9 through libvpx, one pass, constant bit rate, real-time deadline. Every picture
+// handed over is encoded: the rate is held by the quantiser (no frame dropping, the whole
+// quantiser range open), and pictures the rate cannot carry even at the coarsest are softened.
 
 #include "libencoder/codecs/IVideoCodec.h"
-#include "libencoder/codecs/video/RateGuard.h"
+#include "libencoder/codecs/video/PictureSoftener.h"
 #include "libencoder/core/OutputSettings.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 struct vpx_codec_ctx;
 struct vpx_codec_enc_cfg;
@@ -30,6 +33,7 @@ public:
     int maxKeyFrameDistance() const;
     int timeBaseNum() const;
     int timeBaseDen() const;
+    int softening() const { return m_softener.level(); }
 
 private:
     OutputSettings m_settings;
@@ -40,5 +44,6 @@ private:
     std::atomic<bool> m_keyRequested{false};
     bool m_dropped = false;
     int m_framesSinceKey = 0;
-    RateGuard m_guard;
+    std::vector<unsigned char> m_converted; // VP8: the picture in BT.601
+    PictureSoftener m_softener;
 };

@@ -8,7 +8,7 @@
 //
 // On Linux the segment is a POSIX shared-memory object "/<key>" and the semaphores are POSIX
 // named semaphores "/<key>lockSrc", "/<key>lockDst"; a third one, "/<key>lock", is the
-// segment's own lock. Every wait runs in short slices: it gives up when its deadline passes,
+// segment's own lock, and a fourth, "/<key>lockEnd", carries the creator's end of stream. Every wait runs in short slices: it gives up when its deadline passes,
 // when the channel is aborted, or when the liveness check says the peer is gone, so a dead peer
 // never blocks a caller for ever.
 
@@ -36,6 +36,11 @@ public:
     bool readHeader(unsigned char* data, int size);    // wait, copy, signal
     bool writeHeader(const unsigned char* data, int size); // copy, signal, wait
     void clear();                                      // signals both semaphores once
+
+    // End of stream, creator side: wakes the attacher's read() in place of the next chunk; that
+    // read() fails without taking anything, and endRequested() tells it from a lost peer.
+    bool requestEnd();
+    bool endRequested() const { return m_endRequested; }
 
     // The segment's lock, taken around each copy. Created locked: the attacher unlocks it once it
     // is ready, which waitUntilPeerReady() observes on the creator's side.
@@ -86,6 +91,8 @@ private:
     sem_t* m_waitSem = nullptr;
     sem_t* m_signalSem = nullptr;
     sem_t* m_lockSem = nullptr;
+    sem_t* m_endSem = nullptr;
+    bool m_endRequested = false;
     int m_fd = -1;
     unsigned char* m_data = nullptr;
     int m_size = 0;

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +49,30 @@ QStringList X264CLI::helperArguments(const VideoSettings& v, const QString& key)
             "--profile", QString::number(v.profile)};
 }
 
+QString X264CLI::settingsProblem(const VideoSettings& v, const QString& helper)
+{
+    const QString program = helper.isEmpty() ? defaultHelperPath() : helper;
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable())
+        return QStringLiteral("the x264 helper is not installed (%1)").arg(program);
+    QStringList arguments = helperArguments(v, QStringLiteral("check"));
+    arguments << "--check" << "1";
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return QStringLiteral("the x264 helper did not answer");
+    }
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return QString();
+    QString reason = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    reason.remove(QStringLiteral("x264encoder: "));
+    return reason.isEmpty() ? QStringLiteral("the x264 encoder refused the settings") : reason;
+}
+
 bool X264CLI::initialize(CodecPreset* preset)
 {
     return preset && configure(settingsFromPreset(*preset));
@@ -57,6 +82,8 @@ bool X264CLI::configure(const OutputSettings& settings)
 {
     m_settings = settings;
     m_failed = false;
+    m_endSent = false;
+    m_drained = false;
     m_error.clear();
     m_extraSize = 0;
     const VideoSettings& v = settings.video;
@@ -167,18 +194,32 @@ bool X264CLI::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned 
         return fail(QStringLiteral("the helper did not take the frame"));
     if (!m_channel.readHeader(m_header, x264packet::kHeaderSize))
         return fail(QStringLiteral("no packet header from the helper"));
+    bool failed = false;
+    receivePacket(out, outSize, key, pts, dts, failed);
+    return !failed;
+}
+
+bool X264CLI::receivePacket(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts,
+                            bool& failed)
+{
+    const VideoSettings& v = m_settings.video;
     const x264packet::Header h = x264packet::readHeader(m_header);
     if (h.isNoPacket())
-        return true;
+        return false;
     if (!h.isPacket()) {
         qWarning() << "X264CLI: packet header without its magic";
+        failed = true;
         return false;
     }
     const unsigned capacity = outputCapacity() > 0 ? outputCapacity() : unsigned(v.width) * unsigned(v.height) * 4u;
-    if (h.size > capacity)
+    if (h.size > capacity) {
+        failed = true;
         return fail(QStringLiteral("packet of %1 bytes exceeds the buffer of %2").arg(h.size).arg(capacity));
-    if (!m_channel.read(out, int(h.size)))
+    }
+    if (!m_channel.read(out, int(h.size))) {
+        failed = true;
         return fail(QStringLiteral("the helper did not deliver the packet"));
+    }
     outSize = h.size;
     if (h.key == 1)
         key = 1;
@@ -187,4 +228,25 @@ bool X264CLI::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned 
     if (m_extraSize == 0)
         takeConfiguration(out, outSize);
     return true;
+}
+
+bool X264CLI::flushDelayed(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts)
+{
+    if (m_failed || m_drained || !m_channel.isAttached() || m_channel.isAborted())
+        return false;
+    if (!m_endSent) {
+        // the helper answers the end of stream with one packet per held frame, then "NONE"
+        m_endSent = true;
+        if (!m_channel.requestEnd()) {
+            m_drained = true;
+            return false;
+        }
+    }
+    if (!m_channel.readHeader(m_header, x264packet::kHeaderSize))
+        return fail(QStringLiteral("no packet header from the helper at the end of the stream"));
+    bool failed = false;
+    const bool packet = receivePacket(out, outSize, key, pts, dts, failed);
+    if (!packet)
+        m_drained = true;
+    return packet && !failed;
 }

@@ -32,6 +32,9 @@ public:
     // output capacity or a helper that stopped answering fails.
     bool encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char* out, unsigned& outSize,
                 unsigned& key, long long& pts, long long& dts) override;
+    // Asks the helper for the frames its encoder still holds, one packet per call; false once
+    // the helper says none is left.
+    bool flushDelayed(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts) override;
     unsigned char* extraData() override { return m_extraSize > 0 ? m_extra : nullptr; }
     int extraDataSize() override { return m_extraSize; }
     int supportFormat() override { return 7; }
@@ -40,6 +43,9 @@ public:
 
     // The helper's command line for a profile and channel key.
     static QStringList helperArguments(const VideoSettings& video, const QString& key);
+    // Whether the helper's encoder opens with these settings: empty when it does, else the
+    // reason. Runs the helper once, without a channel, for at most a few seconds.
+    static QString settingsProblem(const VideoSettings& video, const QString& helper = QString());
     // $TQ_X264_HELPER when set, else "x264encoder" in the running executable's folder.
     static QString defaultHelperPath();
 
@@ -65,6 +71,9 @@ public:
 private:
     bool fail(const QString& why);
     void takeConfiguration(unsigned char* out, unsigned& outSize);
+    // The header in m_header answered: its packet into out. False with outSize 0 on "NONE".
+    bool receivePacket(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts,
+                       bool& failed);
 
     OutputSettings m_settings;
     SharedMem m_channel;
@@ -78,5 +87,7 @@ private:
     int m_waitTimeoutMs = -1; // -1: start-up 10 s, then the frame deadline
     QStringList m_arguments;
     bool m_failed = false;
+    bool m_endSent = false;
+    bool m_drained = false;
     QString m_error;
 };

@@ -3,6 +3,10 @@
 #include <QDebug>
 #include <QSettings>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
 namespace {
 
 // The capture-card driver's audio endpoints, never offered as speakers.
@@ -145,6 +149,19 @@ bool AudioRenderSDL::deviceOpen(const QString& name, SDL_AudioSpec* desired)
         qWarning() << "Failed to open audio: no format to open with";
         return false;
     }
+    // SDL's silent driver is paced by the clock through pacedCallback.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool paced = driver && std::strcmp(driver, "dummy") == 0;
+    const Callback client = wanted.callback;
+    void* const clientData = wanted.userdata;
+    if (paced) {
+        m_client = client;
+        m_clientData = clientData;
+        m_pacedStartNs = -1;
+        m_pacedMade = 0;
+        wanted.callback = &AudioRenderSDL::pacedCallback;
+        wanted.userdata = this;
+    }
     SDL_AudioSpec obtained{};
     const QByteArray local = name.toLocal8Bit();
     const char* deviceName = m_deviceNames.contains(name) ? local.constData() : nullptr;
@@ -162,8 +179,8 @@ bool AudioRenderSDL::deviceOpen(const QString& name, SDL_AudioSpec* desired)
         SDL_CloseAudioDevice(id);
         return false;
     }
-    obtained.callback = wanted.callback;
-    obtained.userdata = wanted.userdata;
+    obtained.callback = client;
+    obtained.userdata = clientData;
     m_obtained = obtained;
     m_device = id;
     m_currentDevice = name;
@@ -179,4 +196,52 @@ int AudioRenderSDL::play()
         return int(status);
     SDL_PauseAudioDevice(m_device, 0);
     return 0;
+}
+
+long long AudioRenderSDL::pacedBlocks(long long elapsedNs, long long made, int sampleRate, int samplesPerBlock)
+{
+    if (sampleRate <= 0 || samplesPerBlock <= 0)
+        return 1;
+    // blocks whose time has begun, this tick's included
+    const long long due = (long long)(double(elapsedNs) * sampleRate / (1e9 * samplesPerBlock)) + 1;
+    const long long n = due - made;
+    // More than about half a second behind: the machine stalled; what was missed stays missed.
+    const long long stall = std::max(8LL, (long long)sampleRate / 2 / samplesPerBlock);
+    if (n > stall)
+        return -1;
+    return std::max(0LL, n);
+}
+
+void AudioRenderSDL::pacedCallback(void* self, Uint8* stream, int len)
+{
+    auto* out = static_cast<AudioRenderSDL*>(self);
+    if (!out || !out->m_client || len <= 0)
+        return;
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    if (out->m_pacedStartNs < 0) {
+        out->m_pacedStartNs = now;
+        out->m_pacedMade = 0;
+    }
+    long long n = pacedBlocks(now - out->m_pacedStartNs, out->m_pacedMade, out->m_obtained.freq,
+                              out->m_obtained.samples);
+    if (n < 0) {
+        out->m_pacedStartNs = now;
+        out->m_pacedMade = 0;
+        n = 1;
+    }
+    std::memset(stream, 0, size_t(len));
+    if (n == 0)
+        return; // ahead of the clock: this tick mixes nothing
+    if (out->m_pacedScratch.size() < size_t(len))
+        out->m_pacedScratch.assign(size_t(len), 0);
+    for (long long i = 0; i < n; ++i) {
+        // the blocks nobody hears are mixed for the mixer's other receivers only
+        unsigned char* into = i + 1 == n ? stream : out->m_pacedScratch.data();
+        if (into != stream)
+            std::memset(into, 0, size_t(len));
+        out->m_client(out->m_clientData, into, len);
+        ++out->m_pacedMade;
+    }
 }

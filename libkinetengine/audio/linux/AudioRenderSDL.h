@@ -9,8 +9,11 @@
 //
 // A computer with no usable output (no sound server, no card, a device that refuses the format)
 // still needs the mixer: sources are pulled for their sound, clips reach their end, recordings
-// and streams get their audio. Then SDL's silent driver takes its place and calls back at the
-// device's pace; nothing is heard, and isSilent() tells so.
+// and streams get their audio. Then SDL's silent driver takes its place; nothing is heard, and
+// isSilent() tells so. That driver (also when chosen by SDL_AUDIODRIVER) only sleeps a block's
+// time after each callback, so on a busy machine it falls behind the clock: on it the mixer is
+// paced by the clock instead, a late tick mixing the blocks due since, so the sound that
+// recordings and streams get lasts as long as the time that passed.
 //
 // Threads: every operation on the user-interface thread; the callback on SDL's audio thread from
 // the first play() until the device is closed.
@@ -19,6 +22,8 @@
 #include <QStringList>
 
 #include <SDL.h>
+
+#include <vector>
 
 class AudioRenderSDL {
 public:
@@ -62,7 +67,14 @@ public:
 
     void setOpenFunction(OpenFunction open) { m_open = open ? open : SDL_OpenAudioDevice; }
 
+    // Blocks to mix at a tick of the silent driver that comes elapsedNs after the first one,
+    // when made blocks were mixed so far (this tick's included in the count it returns): 0
+    // when the driver runs ahead of the clock, more than 1 when it fell behind; -1 when it is
+    // so far behind (a stall) that the schedule starts again from this tick.
+    static long long pacedBlocks(long long elapsedNs, long long made, int sampleRate, int samplesPerBlock);
+
 private:
+    static void pacedCallback(void* self, Uint8* stream, int len);
     void closeDevice();
     // Restarts SDL's audio on its silent driver and opens its output with desired.
     bool openSilent(SDL_AudioSpec* desired);
@@ -74,4 +86,10 @@ private:
     bool m_sdlStarted = false;
     bool m_silent = false;
     OpenFunction m_open = SDL_OpenAudioDevice;
+    // the clock-paced silent driver (SDL's audio thread only)
+    Callback m_client = nullptr;
+    void* m_clientData = nullptr;
+    long long m_pacedStartNs = -1;
+    long long m_pacedMade = 0;
+    std::vector<unsigned char> m_pacedScratch;
 };

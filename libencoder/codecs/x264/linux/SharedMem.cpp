@@ -66,7 +66,7 @@ QString SharedMem::semaphoreName(const QString& key, const char* suffix)
 void SharedMem::removeNames(const QString& key)
 {
     shm_unlink(segmentName(key).toLocal8Bit().constData());
-    for (const char* s : {"lockSrc", "lockDst", "lock"})
+    for (const char* s : {"lockSrc", "lockDst", "lock", "lockEnd"})
         sem_unlink(semaphoreName(key, s).toLocal8Bit().constData());
 }
 
@@ -129,6 +129,7 @@ bool SharedMem::openSemaphores(bool create)
     const QByteArray src = semaphoreName(m_key, "lockSrc").toLocal8Bit();
     const QByteArray dst = semaphoreName(m_key, "lockDst").toLocal8Bit();
     const QByteArray lck = semaphoreName(m_key, "lock").toLocal8Bit();
+    const QByteArray end = semaphoreName(m_key, "lockEnd").toLocal8Bit();
     auto open = [create](const QByteArray& name) -> sem_t* {
         sem_t* s = create ? sem_open(name.constData(), O_CREAT | O_EXCL, 0600, 0) : sem_open(name.constData(), 0);
         if (s == SEM_FAILED) {
@@ -139,7 +140,7 @@ bool SharedMem::openSemaphores(bool create)
     };
     if (create) {
         // This key is ours now; semaphores of an earlier owner that died go first.
-        for (const QByteArray* n : {&src, &dst, &lck})
+        for (const QByteArray* n : {&src, &dst, &lck, &end})
             sem_unlink(n->constData());
         m_waitSem = open(dst);
         m_signalSem = open(src);
@@ -148,7 +149,8 @@ bool SharedMem::openSemaphores(bool create)
         m_signalSem = open(dst);
     }
     m_lockSem = open(lck);
-    return m_waitSem && m_signalSem && m_lockSem;
+    m_endSem = open(end);
+    return m_waitSem && m_signalSem && m_lockSem && m_endSem;
 }
 
 bool SharedMem::initialize(const QString& key, bool create, int size)
@@ -224,7 +226,8 @@ void SharedMem::detach()
 {
     if (m_creator && !m_key.isEmpty() && m_fd >= 0)
         removeNames(m_key);
-    for (sem_t** s : {&m_waitSem, &m_signalSem, &m_lockSem}) {
+    m_endRequested = false;
+    for (sem_t** s : {&m_waitSem, &m_signalSem, &m_lockSem, &m_endSem}) {
         if (*s)
             sem_close(*s);
         *s = nullptr;
@@ -322,6 +325,11 @@ bool SharedMem::read(unsigned char* data, int size)
     for (int off = 0; off < size;) {
         if (!wait(m_waitSem))
             return false;
+        if (!m_creator && m_endSem && sem_trywait(m_endSem) == 0) {
+            // the creator's end of stream in place of a chunk: nothing to take, no answer
+            m_endRequested = true;
+            return false;
+        }
         const int n = std::min(m_size, size - off);
         if (!lock())
             return false;
@@ -357,6 +365,16 @@ bool SharedMem::writeHeader(const unsigned char* data, int size)
     unlock();
     sem_post(m_signalSem);
     return wait(m_waitSem);
+}
+
+bool SharedMem::requestEnd()
+{
+    if (!m_data || !m_creator || !m_endSem || !m_signalSem)
+        return false;
+    // the end first: the attacher looks for it once the signal has woken it
+    sem_post(m_endSem);
+    sem_post(m_signalSem);
+    return true;
 }
 
 void SharedMem::clear()
