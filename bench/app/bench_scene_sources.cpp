@@ -13,6 +13,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/timing/RenderAnalysis.h"
 #include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 
 #include <QCoreApplication>
@@ -226,7 +227,7 @@ void BM_ProjectLoad(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        std::vector<Kinet*> slots;
+        std::vector<Kinet*> projects;
         for (int i = 0; i < 8; ++i) {
             // Eight copies, as eight M/E slots would hold eight projects.
             const QString copy = dir.filePath(QString("me%1.ksprj").arg(i));
@@ -239,10 +240,10 @@ void BM_ProjectLoad(benchmark::State& state)
             p.mediaInfo()->url = copy;
             auto* scene = new Kinet(p, false);
             scene->loadMedia(true);
-            slots.push_back(scene);
+            projects.push_back(scene);
         }
         state.PauseTiming();
-        qDeleteAll(slots);
+        qDeleteAll(projects);
         state.ResumeTiming();
     }
     engine.reset();
