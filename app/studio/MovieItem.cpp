@@ -6,6 +6,7 @@
 #include "libencoder/resample/AVResampler.h"
 #include "libkinetengine/gpu/PictureFit.h"
 #include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetstudio/io/SceneSerializer.h"
 #include "libwidgets/style/DarkUX.h"
 
 #include <QDebug>
@@ -96,8 +97,13 @@ bool MovieItem::readThumbnail(const QString& path, const QSize& size, Thumbnail*
         result.picture = movieFrame(decoder, size);
         if (result.picture.isNull() && kind == Audio)
             result.picture = QImage(QStringLiteral(":/resources/appicons/music.png"));
+    } else if (kind == Scene) {
+        // The still of the file's first scene, stored when it was saved.
+        const QImage stored =
+            KStudio::SceneSerializer::extractParam(path, QStringLiteral("Scene"), QStringLiteral("thumbnail")).value<QImage>();
+        if (!stored.isNull())
+            result.picture = stored.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    // A scene shows the thumbnail it stores; the scene reader stores none yet.
     *out = result;
     return true;
 }
