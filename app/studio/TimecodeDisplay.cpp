@@ -32,7 +32,7 @@ TimecodeDisplay::TimecodeDisplay(QWidget* parent) : QAbstractSpinBox(parent)
     setAccelerated(true);
     setValue(0);
     setTimeCodeFormat(false, true);
-    connect(lineEdit(), &QLineEdit::editingFinished, this, &TimecodeDisplay::slotEditingFinished);
+    connect(this, &QAbstractSpinBox::editingFinished, this, &TimecodeDisplay::slotEditingFinished);
 }
 
 TimecodeDisplay::~TimecodeDisplay() = default;
@@ -116,6 +116,16 @@ QAbstractSpinBox::StepEnabled TimecodeDisplay::stepEnabled() const
 
 void TimecodeDisplay::slotEditingFinished()
 {
+    // Return reported the edit already; the focus loss it causes is the same edit.
+    if (m_finishedByKey) {
+        m_finishedByKey = false;
+        return;
+    }
+    finishEdit();
+}
+
+void TimecodeDisplay::finishEdit()
+{
     lineEdit()->deselect();
     const QString text = lineEdit()->text();
     setValue(m_frameMode ? text.toInt() : m_timecode.getFrameCount(text));
@@ -126,9 +136,13 @@ void TimecodeDisplay::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->setAccepted(true);
+        m_finishedByKey = false;
+        finishEdit();
+        m_finishedByKey = true;
         clearFocus();
         return;
     }
+    m_finishedByKey = false;
     if (event->key() == Qt::Key_Escape) {
         while (lineEdit()->isUndoAvailable())
             lineEdit()->undo();
@@ -136,6 +150,12 @@ void TimecodeDisplay::keyPressEvent(QKeyEvent* event)
         return;
     }
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+void TimecodeDisplay::focusInEvent(QFocusEvent* event)
+{
+    m_finishedByKey = false;
+    QAbstractSpinBox::focusInEvent(event);
 }
 
 void TimecodeDisplay::wheelEvent(QWheelEvent* event)

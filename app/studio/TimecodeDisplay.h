@@ -59,16 +59,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private slots:
     void slotEditingFinished();
 
 private:
     bool showsValue() const;
+    // Reads the text back, applies it and reports the value once more.
+    void finishEdit();
 
     Timecode m_timecode{Timecode::MM_SS_FF, 30.0};
     bool m_frameMode = false;
     int m_minimum = 0;
     int m_maximum = -1;
     int m_value = 0;
+    bool m_finishedByKey = false;
 };

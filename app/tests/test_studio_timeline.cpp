@@ -181,9 +181,11 @@ protected:
 
 TEST(StudioTimecodeField, ShowsClampsReadsAndReportsAsTyped)
 {
+    // The field has a real keyboard focus, so that Return's focus loss is a finish of its own.
     TimecodeDisplay field;
     field.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
     EXPECT_EQ(field.text(), "00:00:00");
     EXPECT_EQ(field.maximum(), -1);
     field.setValue(250000);
@@ -219,8 +221,11 @@ TEST(StudioTimecodeField, ShowsClampsReadsAndReportsAsTyped)
     // Return without a change reports the unchanged value exactly once.
     const int before = field.getValue();
     reported.clear();
-    editOf(&field)->setFocus();
-    QTest::keyClick(editOf(&field), Qt::Key_Return);
+    field.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field.hasFocus(); }));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field.hasFocus()) << "Return ends the edit";
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported.at(0).at(0).toInt(), before);
 
