@@ -7,6 +7,7 @@
 #include "app/studio/KinetStudio.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/TimecodeDisplay.h"
+#include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/timeline/KeyframeButton.h"
 #include "app/studio/timeline/ResizeScrollBar.h"
 #include "app/studio/timeline/TimeLine.h"
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QThread>
@@ -560,4 +562,60 @@ TEST(StudioKeyframeButton, ArrowsAndDiamondByTheirRectangles)
     EXPECT_EQ(button.hoverPart(), KeyframeButton::KeyframePart);
     QTest::mouseMove(&button, QPoint(17, 10));
     EXPECT_EQ(button.hoverPart(), KeyframeButton::NoPart);
+}
+
+// A library panel's drag as the canvas drag manager hands it on: its handler takes the move and
+// the object it put on the canvas is the scene's first one.
+class TakingHandler : public KStudio::DragDropHandler {
+public:
+    bool onDragEnter(QEvent*, QPointF&) override { return true; }
+    void onDragLeave() override { ++leaves; }
+    bool onDragMove(KStudio::HandlerType, unsigned int, QPointF&) override { return true; }
+    void onDragDropped(KStudio::HandlerType, QPointF&) override {}
+    int leaves = 0;
+};
+
+// A drag from outside the list carries the scene's first object, Pair: its row takes drops by
+// thirds, a rectangle's row (which takes no group) by halves, and its own children's rows never.
+TEST_F(StudioTimeline, DragMarkersFollowTheRowThirdsAndNeverADescendant)
+{
+    startWithScene();
+    TakingHandler handler;
+    KStudio::DragDropHandler* manager = layers->dragDropHandler(DragDropManager::instance());
+    layers->registerDragDropHandler(DragDropManager::instance(), &handler);
+    QMimeData mime;
+    mime.setData("medialist", QByteArray("outside"));
+    const auto over = [&](const QString& alias, int dy) {
+        const QRect row = layers->drawLayers().at(rowOf(alias)).rowRect;
+        const QPoint point(row.center().x(), row.top() + dy);
+        QDragMoveEvent move(point, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(layers, &move);
+        const TimeLineDropArea* area = timeline->timeLineLayer()->layerArea();
+        return std::make_tuple(layers->dropTarget() ? layers->dropTarget()->aliasName() : QString(),
+                               layers->dropPosition(), area->valid, area->placement);
+    };
+    QDragEnterEvent enter(nameOf("Box"), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(layers, &enter);
+    using Drop = std::tuple<QString, int, bool, int>;
+    struct Case {
+        QString row;
+        int dy;
+        Drop expected;
+    };
+    const Case cases[] = {
+        {"Pair", 2, Drop{"Pair", DropAbove, true, DropAbove}},
+        {"Pair", 10, Drop{QString(), DropNone, false, DropNone}}, // into itself
+        {"Pair", 17, Drop{"Pair", DropBelow, true, DropBelow}},
+        {"Right", 10, Drop{QString(), DropNone, false, DropNone}}, // its own child
+        {"Left", 2, Drop{QString(), DropNone, false, DropNone}},
+        {"Box", 8, Drop{"Box", DropAbove, true, DropAbove}},
+        {"Box", 12, Drop{"Box", DropBelow, true, DropBelow}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(over(c.row, c.dy), c.expected) << c.row.toStdString() << " +" << c.dy;
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(layers, &leave);
+    EXPECT_EQ(handler.leaves, 1);
+    EXPECT_FALSE(object("Pair")->isPreviewType());
+    layers->registerDragDropHandler(DragDropManager::instance(), manager);
 }
