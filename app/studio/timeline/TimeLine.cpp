@@ -80,6 +80,23 @@ TimeLine::~TimeLine()
 {
     m_pulse.reset();
     m_timelines.clear();
+    // The library's events may outlive the panel: none may reach a panel that is gone.
+    if (KStudio::EventManager* events = KStudio::EventManager::instance()) {
+        events->disconnectEvent(KStudio::EventManager::OBJECT_STATE, this);
+        events->disconnectEvent(KStudio::EventManager::SELECTION_CHANGE, this);
+    }
+}
+
+void TimeLine::listenTo(KStudio::BaseEditor* object)
+{
+    if (object)
+        object->getProperties()->addListener(this);
+}
+
+void TimeLine::stopListening(KStudio::BaseEditor* object)
+{
+    if (object)
+        object->getProperties()->removeListener(this);
 }
 
 QSplitter* TimeLine::splitter() const
@@ -150,6 +167,14 @@ void TimeLine::initialize()
 
 void TimeLine::durationChange(int frames)
 {
+    // A document made before the panel (the program's slot opened in the studio) announced its
+    // root and scene before the panel listened: follow them from the first showing on.
+    if (KStudio::SceneEditor* scene = sceneRoot()) {
+        listenTo(scene);
+        KStudio::SceneManager* document = library()->sceneManager();
+        listenTo(document->rootEditor());
+        m_trackList->zoneChanged(scene->startSceneFrame(), scene->endSceneFrame());
+    }
     durationSpin->setValue(frames);
 }
 
@@ -434,9 +459,9 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
     }
     if (object->editorType() == kRootEditor || object->editorType() == kSceneEditor) {
         if (kind == KStudio::ObjectCreated || kind == KStudio::ObjectCloned)
-            object->getProperties()->addListener(this);
+            listenTo(object);
         if (kind == KStudio::ObjectDestroying)
-            object->getProperties()->removeListener(this);
+            stopListening(object);
     }
 }
 

@@ -109,6 +109,8 @@ private:
     void onObjectState(KStudio::IEvent* event);
     void onSelectionChange(KStudio::IEvent* event);
     void refreshKeyframeButtons(KStudio::BaseEditor* object);
+    void listenTo(KStudio::BaseEditor* object);
+    void stopListening(KStudio::BaseEditor* object);
     // Sets a flag on the selected objects as one undo step; hides: the flag hides them.
     template <class Set>
     void setOnSelected(const QString& step, Set set, bool hides);
