@@ -22,6 +22,7 @@
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/model/PropertyValue.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/values/Slider.h"
@@ -618,4 +619,28 @@ TEST_F(StudioTimeline, DragMarkersFollowTheRowThirdsAndNeverADescendant)
     EXPECT_EQ(handler.leaves, 1);
     EXPECT_FALSE(object("Pair")->isPreviewType());
     layers->registerDragDropHandler(DragDropManager::instance(), manager);
+}
+
+// Media loaded for editing follow the timeline's transport: they join when loaded and leave
+// when unloaded or destroyed, so the panel never calls one that is gone.
+TEST_F(StudioTimeline, MediaJoinTheTimelineWhileLoadedForEditing)
+{
+    startWithScene();
+    QMap<QString, PropertyValue> map;
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    map.insert("displayType", PropertyValue{PT_BOOL, true, QString()});
+    SceneManager* document = studio->sceneManager();
+    BaseEditor* media = document->createEditorObject(scene(), "Media", map, false, true, true);
+    ASSERT_NE(media, nullptr);
+    media->load(true);
+    ASSERT_TRUE(media->isLoaded());
+    EXPECT_EQ(timeline->timelines().size(), 1);
+    media->unLoad();
+    EXPECT_TRUE(timeline->timelines().isEmpty());
+    media->load(true);
+    EXPECT_EQ(timeline->timelines().size(), 1);
+    document->destroyEditorObject(media, false);
+    EXPECT_TRUE(timeline->timelines().isEmpty());
+    studio->actionNextKeyframe->trigger();
+    EXPECT_EQ(tracks->status().currentFrame, 1);
 }
