@@ -153,3 +153,18 @@ QPixmap MovieItem::makeIcon(const QImage& image, int width, int height, int radi
     }
     return pixmap;
 }
+
+QString MovieItem::boundingText(int width, const QString& text, const QString& ellipsis, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const int ellipsisWidth = metrics.horizontalAdvance(ellipsis);
+    int start = 0;
+    while (start < text.size() && 2 * metrics.horizontalAdvance(text.left(start + 1)) + ellipsisWidth <= width)
+        ++start;
+    int end = 0;
+    while (end < text.size() && 2 * metrics.horizontalAdvance(text.right(end + 1)) <= width)
+        ++end;
+    return text.left(start) + ellipsis + text.right(end);
+}

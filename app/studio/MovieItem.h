@@ -55,6 +55,9 @@ public:
     // A width x height pixmap: 8-pixel checkerboard squares (light first), and image (when not
     // null) scaled to fit, centred, clipped to a rounded rectangle of the given corner radius.
     static QPixmap makeIcon(const QImage& image, int width, int height, int radius);
+    // The text when it fits the width in the font; otherwise its longest start whose doubled
+    // width plus the ellipsis fits, the ellipsis, and its longest end whose doubled width fits.
+    static QString boundingText(int width, const QString& text, const QString& ellipsis, const QFont& font);
 
 private:
     QString m_path;
