@@ -129,6 +129,8 @@ public:
     void loadStreams();
     // Reads one packet. True with streamIndex left alone when the input had nothing yet.
     bool read(QByteArray& data, int& streamIndex, double& pts, double& duration);
+    // The same, with the sound's samples to skip and to discard.
+    bool read(PacketData& packet, int& streamIndex);
     void destroy();
 
 protected:

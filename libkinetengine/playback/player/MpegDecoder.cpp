@@ -191,8 +191,7 @@ void MpegDecoder::seekToMarkIn()
     m_videoExhausted = false;
     m_audioSeekTarget = m_markIn.load();
     m_videoSeekTarget = m_markIn.load();
-    // A file just opened reads from its first packet: a seek to its start is not made, as a
-    // search computed from the bit rate (MP3) lands on the second frame.
+    // A file just opened reads from its first packet: no seek to its start is needed.
     if (m_markIn > 0.0 || m_performedSeeks > 0)
         m_demuxer->seek(m_markIn, true);
     seekingCallback();
@@ -610,6 +609,7 @@ int MpegDecoder::decodeAudioChunk(int wantedRate)
     double pts = m_audioPacket.pts;
     int decodedBytes = 0;
     bool flush = m_audio.flushAudio.exchange(false);
+    m_audioDecoder->setNextSoundTrim(m_audioPacket.skipSamples, m_audioPacket.discardSamples);
     const int consumed = m_audioDecoder->decode(m_audioPacket.data, pts, m_audioPacket.duration,
                                                 nullptr, &decodedBytes, &flush, nullptr, false);
     m_audio.packetConsumed = consumed;
