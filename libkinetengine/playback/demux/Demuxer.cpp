@@ -1,10 +1,12 @@
 #include "libkinetengine/playback/demux/Demuxer.h"
 
 #include "libcommon/presets/SecretMask.h"
+#include "libcommon/threads/ThreadRetire.h"
 #include "libkinetengine/playback/io/FileReader.h"
 #include "libkinetengine/playback/io/ReaderIOContext.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -56,6 +58,37 @@ Demuxer::~Demuxer()
     wait();
     emptyLists();
     destroy();
+}
+
+void Demuxer::release(Demuxer* demuxer, int waitMs)
+{
+    if (!demuxer)
+        return;
+    demuxer->m_stopped = true;
+    demuxer->m_exiting = true;
+    demuxer->wakeAllEmptyBuffer();
+    demuxer->wakeAllFullBuffer();
+    if (!demuxer->isRunning()) {
+        delete demuxer;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (demuxer->wait(static_cast<unsigned long>(waitMs))) {
+        delete demuxer;
+        return;
+    }
+    // Still reading: whoever made it goes on without it, and it must not call back into them.
+    const int left = std::max(1, waitMs - int(clock.elapsed()));
+    if (demuxer->m_callbackMutex.tryLock(left)) {
+        demuxer->m_callback = nullptr;
+        demuxer->m_callbackMutex.unlock();
+    } else {
+        qCritical("Demuxer: the reading thread is stuck in its owner's callback");
+    }
+    qCritical().noquote() << "Demuxer: the input" << demuxer->name() << "did not stop within" << waitMs
+                          << "ms; its thread is left to end by itself";
+    retireThread(demuxer, 0, "Demuxer");
 }
 
 const char* const Demuxer::kNetworkProtocols =
@@ -340,6 +373,7 @@ void Demuxer::run()
             if (!m_sizeUnknown && m_formatContext) {
                 if (seekInput(request, 0)) {
                     emptyLists();
+                    QMutexLocker callback(&m_callbackMutex);
                     if (m_callback)
                         m_callback->seekingCallback();
                     m_position = request;
@@ -387,6 +421,7 @@ void Demuxer::run()
                 {
                     QMutexLocker lock(&m_audioMutex);
                     m_audioPackets.append(packet);
+                    ++m_audioPacketsRead;
                 }
                 trimAudio();
             } else if (streamIndex == m_videoStream && videoInUse()) {
@@ -427,8 +462,11 @@ void Demuxer::run()
             ended = videoCount == 0;
         else if (m_withAudio)
             ended = audioCount == 0;
-        if (ended && m_callback)
-            m_callback->endOfFileCallback();
+        if (ended) {
+            QMutexLocker callback(&m_callbackMutex);
+            if (m_callback)
+                m_callback->endOfFileCallback();
+        }
         wakeAllEmptyBuffer();
         QThread::msleep(10);
     }

@@ -55,8 +55,9 @@ MpegDecoder::~MpegDecoder()
         QMutexLocker callbacks(&m_callbackMutex);
         m_playStatusCallbacks.clear();
     }
-    // The demuxer's thread calls back into this player: end it before anything else goes.
-    delete m_demuxer;
+    // The demuxer's thread calls back into this player: end it (or cut it off, when its input
+    // does not let it go) before anything else goes.
+    Demuxer::release(m_demuxer);
     m_demuxer = nullptr;
     delete m_videoDecoder;
     delete m_audioDecoder;
@@ -754,6 +755,11 @@ bool MpegDecoder::startsWithoutPicture() const
     // (or an empty sound track) is as good a start as its first packet.
     return m_demuxer->getAudioPacketSize() > 0 || m_demuxer->inputReadToEnd() || m_inputEnded
         || m_state == EnumType::Finished;
+}
+
+qint64 MpegDecoder::soundPacketsRead() const
+{
+    return m_demuxer ? m_demuxer->audioPacketsRead() : 0;
 }
 
 void MpegDecoder::finishPlay()
