@@ -59,6 +59,25 @@ T valueOf(const QMap<QString, PropertyValue>& values, const char* id, const T& f
     return v.canConvert<T>() ? v.value<T>() : fallback;
 }
 
+// A parametric shape is built around its centre, so its rectangle is centred on the object's
+// position: a rectangle given away from that (a corner at its position, say) moves the position
+// by its centre instead, so that the shape and its frame lie where the rectangle said.
+QRectF keepOrigin(QMap<QString, PropertyValue>& values)
+{
+    const QRectF rect = rectOf(values);
+    const QPointF centre = rect.center();
+    if (centre.isNull())
+        return rect;
+    const auto position = values.constFind(QStringLiteral("position"));
+    const QPointF at = position != values.constEnd() && position->value.canConvert<QPointF>()
+                           ? position->value.toPointF()
+                           : QPointF();
+    values.insert(QStringLiteral("position"), PropertyValue{PT_POINT, at + centre, QString()});
+    const QRectF centred = rect.translated(-centre);
+    values.insert(QStringLiteral("size"), PropertyValue{PT_RECT, centred, QString()});
+    return centred;
+}
+
 void applyGeometry(ShapeEditor* shape, QMap<QString, PropertyValue>& values)
 {
     const auto geometry = values.constFind(QStringLiteral("geometry"));
@@ -113,7 +132,7 @@ BaseEditor* finishParametric(Editor* object, BaseEditor** parent,
 {
     nameNew(object, values);
     const bool hasSize = values.contains(QStringLiteral("size"));
-    const QRectF rect = rectOf(values);
+    const QRectF rect = hasSize ? keepOrigin(values) : QRectF();
     if (hasSize) {
         object->createPathShape(rect);
         if (!sizeLast) {
