@@ -273,6 +273,38 @@ bool RectangleShapeEditor::setPreset(PropertyBase*, const RectanglePreset& p)
     return true;
 }
 
+bool RectangleShapeEditor::takePresetFromShape(bool apply)
+{
+    auto* shape = dynamic_cast<RectangleShape*>(pathShape());
+    if (!shape)
+        return false;
+    // The inverse of setPreset: the shape's radius along the longer side is the preset's
+    // percentage of half that side scaled by the proportions.
+    const QRectF n = nativeRect();
+    const double w = n.width();
+    const double h = n.height();
+    const double ratio = (w > 0 && h > 0) ? (h > w ? w / h : h / w) : 0;
+    RectanglePreset next = preset();
+    next.cornerRadiusX = shape->cornerRadiusX();
+    next.cornerRadiusY = shape->cornerRadiusY();
+    if (ratio > 0) {
+        if (h > w)
+            next.cornerRadiusX *= ratio;
+        else
+            next.cornerRadiusY *= ratio;
+    }
+    const RectanglePreset now = preset();
+    if (qFuzzyCompare(1 + next.cornerRadiusX, 1 + now.cornerRadiusX)
+        && qFuzzyCompare(1 + next.cornerRadiusY, 1 + now.cornerRadiusY))
+        return false;
+    if (!apply)
+        return true;
+    geometryWriteGuard = true;
+    setPreset(next);
+    geometryWriteGuard = false;
+    return true;
+}
+
 void RectangleShapeEditor::updateParameticPreset()
 {
     setPreset(nullptr, preset());
@@ -315,6 +347,25 @@ bool EllipseShapeEditor::setPreset(PropertyBase*, const EllipsePreset& p)
     return true;
 }
 
+bool EllipseShapeEditor::takePresetFromShape(bool apply)
+{
+    auto* shape = dynamic_cast<EllipseShape*>(pathShape());
+    if (!shape)
+        return false;
+    EllipsePreset next = preset();
+    next.type = int(shape->type());
+    next.startAngle = qRound(shape->startAngle());
+    next.endAngle = qRound(shape->endAngle());
+    if (next == preset())
+        return false;
+    if (!apply)
+        return true;
+    geometryWriteGuard = true;
+    setPreset(next);
+    geometryWriteGuard = false;
+    return true;
+}
+
 void EllipseShapeEditor::reset(AnimationType channel)
 {
     if (channel & AnimationEllipseParameter)
@@ -338,6 +389,28 @@ void PolygonShapeEditor::createPathShape(const QRectF& rect)
 {
     setPathShape(makeStar(rect, !starShape()));
     ShapeEditor::setParametricShape(true);
+}
+
+bool PolygonShapeEditor::takePresetFromShape(bool apply)
+{
+    auto* shape = dynamic_cast<StarShape*>(pathShape());
+    if (!shape)
+        return false;
+    PolygonPreset next = preset();
+    next.cornerCount = int(shape->cornerCount());
+    next.rotation = shape->rotation();
+    next.baseRadius = shape->baseRadius();
+    next.tipRadius = shape->tipRadius();
+    next.baseRoundness = shape->baseRoundness();
+    next.tipRoundness = shape->tipRoundness();
+    if (next == preset())
+        return false;
+    if (!apply)
+        return true;
+    geometryWriteGuard = true;
+    setPreset(next);
+    geometryWriteGuard = false;
+    return true;
 }
 
 bool PolygonShapeEditor::setPreset(PropertyBase*, const PolygonPreset& p)
