@@ -611,3 +611,38 @@ TEST_F(Animation, RegroupingMovesThePositionKeyframesAndTheirPath)
             EXPECT_LT(QLineF(after[i], before[i]).length(), 1e-6) << "stop " << i;
     }
 }
+
+// The timeline works an object through the layer interface alone: keying, listing, selecting,
+// moving keyframes and the track, and showing a frame.
+TEST_F(Animation, TheLayerInterfaceCarriesTheKeyframeTrackAndRenderOperations)
+{
+    NodeEditor* node = a.layer("Group");
+    BaseLayer* layer = node;
+    node->setPosition(QPointF(0, 0));
+    a.d.scene->setCurrentSceneFrame(0);
+    layer->addKeyframe(305, true);
+    node->setPosition(QPointF(100, 0));
+    a.d.scene->setCurrentSceneFrame(10);
+    layer->addKeyframe(305, true);
+    ASSERT_EQ(layer->keyframes(305).size(), 2);
+    EXPECT_EQ(layer->firstKeyframe(305), 0);
+    EXPECT_EQ(layer->lastKeyframe(305), 10);
+    EXPECT_TRUE(layer->containsKeyframe(10, 305));
+    layer->render(5, 1, false, false);
+    EXPECT_NEAR(node->position().x(), 50, 1e-6);
+    layer->selectedKeyframe(10, 305);
+    EXPECT_TRUE(layer->isSelectedKeyframe(10, 305));
+    layer->moveKeyframes(4);
+    EXPECT_EQ(layer->lastKeyframe(305), 14);
+    layer->deSelectAllKeyframes();
+    EXPECT_FALSE(layer->isSelectedKeyframe(14, 305));
+    const int start = layer->startFrame();
+    const int end = layer->endFrame();
+    layer->moveTrack(5, true);
+    EXPECT_EQ(layer->startFrame(), start + 5);
+    EXPECT_EQ(layer->endFrame(), end + 5);
+    EXPECT_EQ(layer->firstKeyframe(305), 5) << "the keyframes went with the track";
+    a.d.scene->setCurrentSceneFrame(5);
+    layer->removeKeyframe(305);
+    EXPECT_EQ(layer->keyframes(305).size(), 1);
+}
