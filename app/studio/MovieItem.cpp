@@ -1,5 +1,7 @@
 #include "app/studio/MovieItem.h"
 
+#include "libkinetstudio/io/SceneSerializer.h"
+
 #include "app/common/SharedTables.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/media/VideoQueue.h"
@@ -97,7 +99,15 @@ bool MovieItem::readThumbnail(const QString& path, const QSize& size, Thumbnail*
         if (result.picture.isNull() && kind == Audio)
             result.picture = QImage(QStringLiteral(":/resources/appicons/music.png"));
     }
-    // A scene shows the thumbnail it stores; the scene reader stores none yet.
+    if (kind == Scene) {
+        // The thumbnail the scene stores with its scene object, read without loading the scene.
+        const QImage stored =
+            KStudio::SceneSerializer::extractParam(path, QStringLiteral("Scene"), QStringLiteral("thumbnail")).value<QImage>();
+        if (!stored.isNull()) {
+            result.mediaSize = stored.size();
+            result.picture = stored.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+    }
     *out = result;
     return true;
 }
