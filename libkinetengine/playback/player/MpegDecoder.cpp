@@ -56,9 +56,13 @@ MpegDecoder::~MpegDecoder()
         m_playStatusCallbacks.clear();
     }
     // The demuxer's thread calls back into this player: end it (or cut it off, when its input
-    // does not let it go) before anything else goes.
-    Demuxer::release(m_demuxer);
+    // does not let it go) before anything else goes. Its seek notice takes the audio lock, so
+    // the lock is let go meanwhile; audio calls find no demuxer from now on.
+    Demuxer* demuxer = m_demuxer;
     m_demuxer = nullptr;
+    lock.unlock();
+    Demuxer::release(demuxer);
+    lock.relock();
     delete m_videoDecoder;
     delete m_audioDecoder;
     delete m_subtitleDecoder;
