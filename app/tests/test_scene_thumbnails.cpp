@@ -7,7 +7,12 @@
 #include "libkinetstudio/tests/SceneFileSupport.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
+#include <QListWidget>
+#include <QThread>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -25,13 +30,15 @@ QImage orientedPicture()
     return image;
 }
 
-QString writeScene(const QString& path, const QImage& thumbnail)
+QString writeScene(const QString& path, const QImage& thumbnail, const QByteArray& clip = QByteArray())
 {
     LibKinetStudio library;
     StudioTest::Doc d(library);
     d.newScene();
     if (!thumbnail.isNull())
         d.scene->setThumbnail(thumbnail);
+    if (!clip.isEmpty())
+        d.scene->setThumbnailClip(clip);
     KStudio::SceneSerializer serializer("Scene Serializer");
     return serializer.writeFile(d.doc, path, false) == KStudio::SFR_SUCCESS ? path : QString();
 }
@@ -72,4 +79,74 @@ TEST(SceneThumbnails, ASceneEntryShowsTheThumbnailTheSceneStores)
     ASSERT_TRUE(MovieItem::readThumbnail(without, QSize(140, 78), &none));
     EXPECT_EQ(none.kind, MovieItem::Scene);
     EXPECT_TRUE(none.picture.isNull());
+}
+
+namespace {
+
+QImage iconOf(MovieItem* item)
+{
+    return item->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void waitMs(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+} // namespace
+
+// Entering an entry plays its preview movie on its icon and stops the others; leaving the list
+// stops them all and the thumbnails come back.
+TEST(ScenePreviews, TheEnteredEntryPlaysItsPreviewAndTheOthersStop)
+{
+    auto dir = tqtest::scratchDir();
+    const QString clip = dir->filePath("preview.mp4");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2", "-pix_fmt", "yuv420p",
+                                "-c:v", "libx264", clip}));
+    QFile clipFile(clip);
+    ASSERT_TRUE(clipFile.open(QIODevice::ReadOnly));
+    const QByteArray clipBytes = clipFile.readAll();
+    QListWidget list;
+    QList<MovieItem*> items;
+    for (const char* name : {"wipe.ksprj", "slide.ksprj"}) {
+        const QString path = writeScene(dir->filePath(name), orientedPicture(), clipBytes);
+        ASSERT_FALSE(path.isEmpty());
+        auto* item = new MovieItem;
+        ASSERT_TRUE(item->loadThumbnail(path, nullptr, QSize(140, 78), QFont()));
+        list.addItem(item);
+        items << item;
+    }
+    const QImage still = iconOf(items[0]);
+
+    MovieItem::playOnly(&list, items[0]);
+    EXPECT_TRUE(items[0]->isPlaying());
+    EXPECT_FALSE(items[1]->isPlaying());
+    waitMs(200);
+    const QImage first = iconOf(items[0]);
+    EXPECT_NE(first, still) << "the preview's picture in place of the thumbnail";
+    waitMs(400);
+    EXPECT_NE(iconOf(items[0]), first) << "and it moves";
+
+    MovieItem::playOnly(&list, items[1]);
+    EXPECT_FALSE(items[0]->isPlaying());
+    EXPECT_EQ(iconOf(items[0]), still) << "the one left shows its thumbnail again";
+    EXPECT_TRUE(items[1]->isPlaying());
+
+    // Seek: the preview goes on from there.
+    items[1]->seek(1.0);
+    waitMs(100);
+    MovieItem::stopAll(&list);
+    EXPECT_FALSE(items[1]->isPlaying());
+    EXPECT_EQ(iconOf(items[1]), still);
+
+    // A scene without a preview clip has nothing to play.
+    const QString plain = writeScene(dir->filePath("plain.ksprj"), orientedPicture());
+    MovieItem none;
+    ASSERT_TRUE(none.loadThumbnail(plain, nullptr, QSize(140, 78), QFont()));
+    EXPECT_FALSE(none.play());
 }
