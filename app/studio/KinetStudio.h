@@ -81,6 +81,9 @@ public:
     // The document the studio works on, or null.
     KStudio::SceneManager* sceneManager() const;
     GraphicsView* graphicsView() const;
+    // The hidden widget whose context shares the engine's: off-screen studio rendering on this
+    // thread (exports, preview movies) makes it current.
+    QGLWidget* contextWidget() const { return m_contextWidget; }
     QUrl sceneUrl() const { return m_sceneUrl; }
     bool isEmbedded() const { return m_embedded; }
     Ui_KinetStudio* form() const { return m_ui; }
