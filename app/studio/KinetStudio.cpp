@@ -344,6 +344,8 @@ bool KinetStudio::initializeProject(const QString& path)
     if (!m_ownEngine)
         return false;
     MediaPreset media;
+    // The scene is played (and its file read) at the studio's canvas size.
+    *media.videoOutput() = *m_preset.videoOutput();
     media.mediaInfo()->kind = EnumType::MediaScene;
     media.mediaInfo()->url = path;
     m_sceneMedia = new BaseKinet(media, false);

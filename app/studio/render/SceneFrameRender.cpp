@@ -45,18 +45,9 @@ SceneFrameRender::SceneFrameRender(const QSize& size, int samples) : m_size(size
     format.setInternalTextureFormat(GL_RGBA8);
     m_samples = std::make_unique<GLFramebufferObject>(size, format);
     m_plain = std::make_unique<GLFramebufferObject>(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-    if (!isValid())
-        return;
-    m_painter.begin(m_samples.get());
-    m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
-                             QPainter::HighQualityAntialiasing);
 }
 
-SceneFrameRender::~SceneFrameRender()
-{
-    if (m_painter.isActive())
-        m_painter.end();
-}
+SceneFrameRender::~SceneFrameRender() = default;
 
 bool SceneFrameRender::isValid() const
 {
@@ -69,20 +60,25 @@ void SceneFrameRender::paint(KStudio::SceneEditor* scene, int frame, bool setFra
         return;
     if (setFrame)
         scene->setCurrentSceneFrame(frame);
-    m_painter.beginNativePainting();
     m_samples->bind();
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_painter.endNativePainting();
+    m_samples->release();
+    // Objects may draw with OpenGL of their own while their keyframes apply (effects, media):
+    // the painter starts after them, so that it sets the frame buffer's viewport itself.
     for (KStudio::BaseLayer* layer : scene->displayChildren())
         if (auto* object = dynamic_cast<KStudio::BaseEditor*>(layer))
             object->render(frame, 1, applyCurrent, false);
-    scene->setEnableEffect(true);
-    KStudio::GraphicsEffectSlim::enableWhereNeeded(scene);
-    if (QGraphicsScene* canvas = scene->graphicsScene())
-        canvas->render(&m_painter, QRectF(0, 0, m_samples->width(), m_samples->height()),
-                       QRectF(KStudio::GraphicsScene::canvasRect()), Qt::KeepAspectRatio);
+    scene->setEnableEffect(false);
+    QGraphicsScene* canvas = scene->graphicsScene();
+    if (!canvas)
+        return;
+    QPainter painter(m_samples.get());
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::HighQualityAntialiasing);
+    canvas->render(&painter, QRectF(0, 0, m_samples->width(), m_samples->height()),
+                   QRectF(KStudio::GraphicsScene::canvasRect()), Qt::KeepAspectRatio);
 }
 
 void SceneFrameRender::readBack(unsigned char* out)
@@ -91,7 +87,6 @@ void SceneFrameRender::readBack(unsigned char* out)
         return;
     const int w = m_size.width();
     const int h = m_size.height();
-    m_painter.beginNativePainting();
     glDisable(GL_SCISSOR_TEST);
     QGLFramebufferObject::blitFramebuffer(m_plain.get(), QRect(0, h, w, -h), m_samples.get(), QRect(0, 0, w, h),
                                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -99,7 +94,6 @@ void SceneFrameRender::readBack(unsigned char* out)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
     m_plain->release();
-    m_painter.endNativePainting();
 }
 
 PrivateScene::PrivateScene() : m_document(KStudio::SceneManager::createSceneManager(false)) {}

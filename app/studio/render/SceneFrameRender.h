@@ -49,7 +49,6 @@ private:
     QSize m_size;
     std::unique_ptr<GLFramebufferObject> m_samples;
     std::unique_ptr<GLFramebufferObject> m_plain;
-    QPainter m_painter;
 };
 
 // A scene file loaded into a scene manager of its own (edit mode off).
