@@ -303,8 +303,12 @@ TEST_F(StudioExport, ImagesShowTheEngineFrameUprightAndNeverOverwriteAUsersFile)
     start(movingScene(home.path() + "/moving.ksprj"));
     // The engine's frame of the studio scene (frame 0: the square at the top left).
     const QString png = home.path() + "/frame.png";
-    ASSERT_TRUE(waitUntil([&] { return ExportDialog::exportImage(png) && !QImage(png).isNull(); }, 10000));
-    QImage frame = QImage(png).convertToFormat(QImage::Format_RGBA8888);
+    QImage frame;
+    // The engine's first frames of the scene may still be on their way.
+    ASSERT_TRUE(waitUntil([&] {
+        frame = ExportDialog::exportImage(png) ? QImage(png).convertToFormat(QImage::Format_RGBA8888) : QImage();
+        return !frame.isNull() && centreOf(frame, false).x() >= 0;
+    }, 10000));
     EXPECT_EQ(frame.size(), QSize(kWidth, kHeight));
     const QPointF square = centreOf(frame, true), foot = centreOf(frame, false);
     EXPECT_GE(square.x(), 0);
