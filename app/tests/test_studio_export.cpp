@@ -4,6 +4,8 @@
 #include "app/inputs/SceneFiles.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/dialogs/ExportDialog.h"
+#include "app/studio/dialogs/SaveDialog.h"
+#include "app/studio/render/PreviewFolder.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -339,4 +341,108 @@ TEST_F(StudioExport, ImagesShowTheEngineFrameUprightAndNeverOverwriteAUsersFile)
     QDir(desktop).removeRecursively();
     EXPECT_EQ(ExportDialog::imageFolder(), QDir::homePath());
     EXPECT_EQ(ExportDialog::freeImagePath(ExportDialog::imageFolder()), QDir::homePath() + "/scene.png");
+}
+
+namespace {
+
+// The scene's stored thumbnail clip of a saved file, written out to clip (false without one).
+bool storedClip(const QString& scene, const QString& clip)
+{
+    std::unique_ptr<KStudio::SceneManager, void (*)(KStudio::SceneManager*)> document(
+        KStudio::SceneManager::createSceneManager(false), KStudio::SceneManager::destorySceneManager);
+    if (document->loadScene(scene) != 1 || document->sceneList().isEmpty())
+        return false;
+    const QByteArray bytes = document->sceneList().first()->thumbnailClip();
+    QFile out(clip);
+    return !bytes.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST_F(StudioExport, ATransitionsPreviewFollowsTheStudioScenesLengthAndIsStoredInItsFile)
+{
+    const QString scene = movingScene(home.path() + "/wipe.ksprj");
+    start(scene);
+    struct Case {
+        int studioLength;
+        int frames;
+    };
+    const Case cases[] = {{100, 100}, {180, 90}, {300, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.studioLength);
+        studio->sceneManager()->currentScene()->setDuration(c.studioLength);
+        SaveDialog dialog(studio.get());
+        EXPECT_EQ(dialog.windowTitle(), "Save");
+        dialog.saveScene(scene);
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.madeMovie());
+        const QString clip = home.path() + QStringLiteral("/stored%1.mov").arg(c.studioLength);
+        ASSERT_TRUE(storedClip(scene, clip));
+        const Probe movie = probe(clip);
+        EXPECT_EQ(movie.frames, c.frames);
+        EXPECT_EQ(movie.codec, "qtrle");
+        EXPECT_EQ(movie.rate, "30/1");
+        EXPECT_EQ(movie.size, QSize(384, 216));
+    }
+    EXPECT_TRUE(QDir(previewFolder()).entryList(QDir::Files).isEmpty()) << "the scene's movie left the folder";
+    EXPECT_EQ(QFileInfo(previewFolder()).permissions() & 0x0077, 0) << "the folder is the user's alone";
+
+    // A 45-frame studio scene: the bar (maximum 30) stops at 30.
+    studio->sceneManager()->currentScene()->setDuration(45);
+    SaveDialog dialog(studio.get());
+    dialog.saveScene(scene);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.form()->progressBar->maximum(), 30);
+    EXPECT_EQ(dialog.form()->progressBar->value(), 30);
+
+    // A file that does not load makes no movie; the dialog is accepted all the same.
+    const QString broken = home.path() + "/broken.ksprj";
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a scene");
+    junk.close();
+    SaveDialog failed(studio.get());
+    failed.saveScene(broken);
+    EXPECT_EQ(failed.exec(), QDialog::Accepted);
+    EXPECT_FALSE(failed.madeMovie());
+}
+
+TEST_F(StudioExport, ATemplatesPreviewIsNamedAfterItsFileAndAnEmptyTemplateMakesNone)
+{
+    start(movingScene(home.path() + "/moving.ksprj"));
+    studio->sceneManager()->currentScene()->setDuration(60);
+    using KStudio::PropertyValue;
+    KStudio::ObjectTemplateData box;
+    box.typeName = "RectangleShape";
+    box.properties.insert("name", PropertyValue{KStudio::PT_STRING, QString("old-box"), QString()});
+    box.properties.insert("size", PropertyValue{KStudio::PT_RECT, QRectF(0, 0, 40, 40), QString()});
+    box.properties.insert("position", PropertyValue{KStudio::PT_POINT, QPointF(60, 60), QString()});
+    box.properties.insert("displayType", PropertyValue{KStudio::PT_BOOL, true, QString()});
+    const QString file = home.path() + "/Templates/Lower Third.kstpl";
+    box.filePath = file;
+    const std::vector<KStudio::ObjectTemplateData> entries{box};
+    {
+        SaveDialog dialog(studio.get());
+        dialog.saveTemplate(file, &entries);
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(dialog.form()->progressBar->maximum(), 90);
+    }
+    const QString movie = previewFolder() + "/Lower Third.mov";
+    const Probe preview = probe(movie);
+    EXPECT_EQ(preview.frames, 60);
+    EXPECT_EQ(preview.codec, "qtrle");
+    EXPECT_EQ(preview.size, QSize(192, 108));
+
+    // Through the window as the library calls it: the clip goes where the library asks.
+    const QString clip = home.path() + "/asked.mov";
+    EXPECT_TRUE(studio->saveTemplate(file, &entries, clip));
+    EXPECT_EQ(probe(clip).frames, 60);
+
+    const std::vector<KStudio::ObjectTemplateData> none;
+    QFile::remove(movie);
+    SaveDialog empty(studio.get());
+    empty.saveTemplate(file, &none);
+    EXPECT_EQ(empty.exec(), QDialog::Accepted);
+    EXPECT_FALSE(empty.madeMovie());
+    EXPECT_FALSE(QFileInfo::exists(movie));
 }

@@ -184,10 +184,11 @@ bool MakeMovie::makeMovie(const QString& path, const QSize& size)
 }
 
 bool MakeMovie::makeTemplateMovie(const QString&, const QString& name,
-                                  const std::vector<KStudio::ObjectTemplateData>* templates, const QSize& size)
+                                  const std::vector<KStudio::ObjectTemplateData>* templates, const QSize& size,
+                                  const QString& moviePath)
 {
-    const QString movie = previewMoviePath(name);
-    if (movie.isEmpty() || !templates)
+    const QString movie = moviePath.isEmpty() ? previewMoviePath(name) : moviePath;
+    if (movie.isEmpty() || !templates || templates->empty())
         return false;
     QFile::remove(movie);
     std::unique_ptr<LibEncoder> encoder = startEncoder(previewPreset(size, movie));

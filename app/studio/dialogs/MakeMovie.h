@@ -26,9 +26,11 @@ public:
     // Renders the scene file into a movie of size and stores it in the file; false when the
     // encoder does not start, the file does not load or holds no scene.
     bool makeMovie(const QString& path, const QSize& size);
-    // Renders the template's objects into a movie named after name, left in the preview folder.
+    // Renders the template's objects into a movie named after name, left in the preview folder
+    // (or written to moviePath when one is given).
     bool makeTemplateMovie(const QString& path, const QString& name,
-                           const std::vector<KStudio::ObjectTemplateData>* templates, const QSize& size);
+                           const std::vector<KStudio::ObjectTemplateData>* templates, const QSize& size,
+                           const QString& moviePath = QString());
 
     // The preview encoder's settings for a movie of size written to file.
     static CodecPreset previewPreset(const QSize& size, const QString& file);
