@@ -328,7 +328,7 @@ bool KinetStudio::initializeEngine(const ProjectPreset& preset, DeviceManager* d
     updateLoadTerminateActions(true);
 
     if (!m_embedded) {
-        m_projectSelect = new ProjectSelect(this, this);
+        m_projectSelect = new ProjectSelect(this, this, m_folders);
         connect(m_ui->graphicsView, &GraphicsView::thumbnail, m_ui->sceneListView, &SceneListView::thumbnail);
     }
     m_statusWidget = new StatusBarWidget(this);

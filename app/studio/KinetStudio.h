@@ -181,6 +181,8 @@ public slots:
     void projectSelect();
     void showAbout();
     void showPreferences();
+    // The tracking progress window, run modally; its result.
+    int showTrackingDialog();
     void exitApp();
     void updateCheck();
     void clipboardChanged();
