@@ -200,7 +200,7 @@ TEST_F(StudioStartDialogs, TheStartDialogListsTheFoldersScenesAndRefreshesDelete
     EXPECT_EQ(studio->projectPreset().videoOutput()->width, 640);
     EXPECT_EQ(studio->projectPreset().videoOutput()->height, 360);
 
-    // Open opens the chosen file in the studio.
+    // A double-click opens the chosen file in the studio.
     const QString remaining = transitions->item(0)->data(Qt::UserRole).toString();
     startDialog->loadItem(1, remaining);
     apptest::answerNext<ProjectSelect>([](ProjectSelect* d) {
@@ -211,7 +211,7 @@ TEST_F(StudioStartDialogs, TheStartDialogListsTheFoldersScenesAndRefreshesDelete
         QTest::qWait(100);
         const QRect at = l->visualItemRect(l->item(l->count() - 1));
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at.center());
-        QTest::mouseClick(d->form()->buttonBox->button(QDialogButtonBox::Open), Qt::LeftButton);
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at.center());
         QTimer::singleShot(3000, d, &QDialog::reject);
     });
     studio->projectSelect();
