@@ -8,6 +8,7 @@
 #include "libencoder/resample/AVResampler.h"
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/gpu/ConversionPath.h"
+#include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadBuffer.h"
 
@@ -20,9 +21,7 @@
 #include <cmath>
 
 extern "C" {
-#include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
 }
 
 using namespace EnumType;
@@ -66,7 +65,6 @@ UploadTextureGL::UploadTextureGL(int format, int colorStandard)
 
 UploadTextureGL::~UploadTextureGL()
 {
-    sws_freeContext(m_sws);
     delete m_ring;
     delete m_buffers;
 }
@@ -213,48 +211,14 @@ bool UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int wi
         || height % 2 != 0)
         return false;
     // 4:2:0 frames, what decoders give. Packed and planar 4:2:2 keep the GPU passes, whose
-    // horizontal chroma interpolation swscale does not reproduce within a code value.
-    AVPixelFormat from = AV_PIX_FMT_NONE;
-    switch (format) {
-    case YUV420P:
-    case YV12:
-        from = AV_PIX_FMT_YUV420P;
-        break;
-    case NV12:
-        from = AV_PIX_FMT_NV12;
-        break;
-    default:
+    // horizontal chroma interpolation a nearest sample does not reproduce within a code value.
+    if (format != YUV420P && format != YV12 && format != NV12)
         return false;
-    }
-    if (!m_sws || m_swsFormat != format || m_swsWidth != width || m_swsHeight != height) {
-        sws_freeContext(m_sws);
-        m_swsFormat = format;
-        m_swsWidth = width;
-        m_swsHeight = height;
-        // Video range to full-range RGB after the source's standard; each chroma sample serves
-        // its 2x2 block, as the GPU's conversion passes sample it (nearest).
-        m_sws = sws_alloc_context();
-        if (!m_sws)
-            return false;
-        av_opt_set_int(m_sws, "srcw", width, 0);
-        av_opt_set_int(m_sws, "srch", height, 0);
-        av_opt_set_int(m_sws, "src_format", from, 0);
-        av_opt_set_int(m_sws, "dstw", width, 0);
-        av_opt_set_int(m_sws, "dsth", height, 0);
-        av_opt_set_int(m_sws, "dst_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(m_sws, "sws_flags", SWS_POINT | SWS_ACCURATE_RND, 0);
-        av_opt_set_int(m_sws, "threads", 1, 0);
-        if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
-            sws_freeContext(m_sws);
-            m_sws = nullptr;
-            return false;
-        }
-        // The matrix the GPU pass takes: NV12 by the standard, planar frames by their size (the
-        // effect library's planar rule: HD above 1279 wide or 576 high).
-        const bool hd = format == NV12 ? m_colorStandard == 1 : (width > 1279 || height > 576);
-        const int* table = sws_getCoefficients(hd ? SWS_CS_ITU709 : SWS_CS_ITU601);
-        sws_setColorspaceDetails(m_sws, table, 0, table, 1, 0, 1 << 16, 1 << 16);
-    }
+    // Video range to full-range RGB after the source's standard; each chroma sample serves its
+    // 2x2 block, as the GPU's conversion passes sample it (nearest). The matrix the GPU pass
+    // takes: NV12 by the standard, planar frames by their size (the effect library's planar
+    // rule: HD above 1279 wide or 576 high).
+    const bool hd = format == NV12 ? m_colorStandard == 1 : (width > 1279 || height > 576);
     const int wh = width * height;
     const uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
     int stride[4] = {width, 0, 0, 0};
@@ -275,9 +239,11 @@ bool UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int wi
         break;
     }
     m_converted.resize(size_t(wh) * 4);
-    uint8_t* dst[4] = {m_converted.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {width * 4, 0, 0, 0};
-    return sws_scale(m_sws, src, stride, 0, height, dst, dstStride) == height;
+    const bool planar = format != NV12;
+    const CpuConvert::Yuv420 picture{src[0], stride[0], src[1], planar ? src[2] : src[1] + 1, stride[1], planar ? 1 : 2};
+    CpuConvert::yuv420ToBgra(picture, width, height, hd ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
+                             m_converted.data(), width * 4);
+    return true;
 }
 
 void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra)

@@ -88,7 +88,5 @@ private:
     std::vector<unsigned char> m_packed; // a padded packed-RGB frame with its rows made tight
     // The CPU path: the ring holds BGRA frames converted from YUV.
     bool m_cpuConverted = false;
-    struct SwsContext* m_sws = nullptr;
-    int m_swsFormat = -1, m_swsWidth = 0, m_swsHeight = 0;
     std::vector<unsigned char> m_converted;
 };

@@ -1,6 +1,7 @@
 #include "libkinetengine/readback/DownloadGL.h"
 
 #include "libkinetengine/gpu/ConversionPath.h"
+#include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/GpuPasses.h"
 
 #include "libcommon/constants/SharedConstants.h"
@@ -274,6 +275,15 @@ bool DownloadGL::readFrame(GLFramebufferObject* source)
 bool DownloadGL::packOnCpu(const unsigned char* bgra)
 {
     const AVPixelFormat to = m_format == ReadbackLayout::NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_UYVY422;
+    m_packed.resize(size_t(m_frameSize));
+    // Even sizes take the vectorised integer pack; odd ones swscale's.
+    if (m_width % 2 == 0 && (to == AV_PIX_FMT_UYVY422 || m_height % 2 == 0)) {
+        if (to == AV_PIX_FMT_NV12)
+            CpuConvert::bgraToNv12(bgra, m_width, m_height, CpuConvert::Matrix::Bt709, m_packed.data());
+        else
+            CpuConvert::bgraToUyvy(bgra, m_width, m_height, CpuConvert::Matrix::Bt709, m_packed.data());
+        return true;
+    }
     if (!m_sws) {
         // BT.709, full-range RGB to video range; the chroma of each 2x2 (NV12) or 2x1 (UYVY)
         // block is the block's mean, as the GPU packers take it (RGB input averages pixel
@@ -302,7 +312,6 @@ bool DownloadGL::packOnCpu(const unsigned char* bgra)
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(m_sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     }
-    m_packed.resize(size_t(m_frameSize));
     const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
     const int srcStride[4] = {m_width * 4, 0, 0, 0};
     uint8_t* dst[4] = {m_packed.data(), nullptr, nullptr, nullptr};
