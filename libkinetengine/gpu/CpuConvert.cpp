@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+// Each row loop is built twice, for AVX2 and for any x86-64, and chosen when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TQ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TQ_VECTOR_CLONES
+#endif
+
 namespace CpuConvert {
 
 namespace {
@@ -19,7 +26,7 @@ struct Weights {
 
 Weights weightsOf(Matrix m) { return m == Matrix::Bt709 ? Weights{0.2126, 0.0722} : Weights{0.299, 0.114}; }
 
-inline std::uint8_t clampByte(int v) { return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline std::uint8_t clampByte(int v) { return std::uint8_t(std::min(std::max(v, 0), 255)); }
 
 // Full-range RGB to video range: Y from 16 to 235, chroma from 16 to 240 about 128.
 struct ToYuv {
@@ -60,30 +67,98 @@ struct ToYuv {
 
 } // namespace
 
+namespace {
+
+struct ToRgb {
+    int cy, crR, cbB, cbG, crG;
+    explicit ToRgb(Matrix m)
+    {
+        const Weights w = weightsOf(m);
+        const double ys = 255.0 / 219.0, cs = 255.0 / 224.0;
+        cy = fixed(ys);
+        crR = fixed(2.0 * (1.0 - w.kr) * cs);
+        cbB = fixed(2.0 * (1.0 - w.kb) * cs);
+        cbG = fixed(-2.0 * (1.0 - w.kb) * w.kb / w.kg() * cs);
+        crG = fixed(-2.0 * (1.0 - w.kr) * w.kr / w.kg() * cs);
+    }
+};
+
+inline std::uint32_t clampTo8(int v) { return std::uint32_t(std::min(std::max(v >> kShift, 0), 255)); }
+
+inline std::uint32_t bgraWord(int b, int g, int r)
+{
+    return clampTo8(b) | (clampTo8(g) << 8) | (clampTo8(r) << 16) | 0xff000000u;
+}
+
+// One row; the chroma of each pixel pair taken once. Step is 1 for planar chroma, 2 for NV12's.
+template <int Step>
+TQ_VECTOR_CLONES void rowToBgra(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int pairs,
+                                const ToRgb k, std::uint32_t* out)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const int cb = int(u[i * Step]) - 128, cr = int(v[i * Step]) - 128;
+        const int b = k.cbB * cb + kHalf, g = k.cbG * cb + k.crG * cr + kHalf, r = k.crR * cr + kHalf;
+        const int l0 = (int(y[2 * i]) - 16) * k.cy, l1 = (int(y[2 * i + 1]) - 16) * k.cy;
+        out[2 * i] = bgraWord(l0 + b, l0 + g, l0 + r);
+        out[2 * i + 1] = bgraWord(l1 + b, l1 + g, l1 + r);
+    }
+}
+
+inline int blueOf(std::uint32_t p) { return int(p & 0xffu); }
+inline int greenOf(std::uint32_t p) { return int((p >> 8) & 0xffu); }
+inline int redOf(std::uint32_t p) { return int((p >> 16) & 0xffu); }
+
+TQ_VECTOR_CLONES void rowToLuma(const std::uint32_t* in, int width, const ToYuv k, std::uint8_t* out)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = k.luma(redOf(in[x]), greenOf(in[x]), blueOf(in[x]));
+}
+
+// The chroma of two rows, each sample the mean of a 2x2 block, Cb Cr interleaved.
+TQ_VECTOR_CLONES void rowsToNv12Chroma(const std::uint32_t* a, const std::uint32_t* b, int pairs, const ToYuv k,
+                                       std::uint8_t* out)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const std::uint32_t p = a[2 * i], q = a[2 * i + 1], s = b[2 * i], t = b[2 * i + 1];
+        const int sb = blueOf(p) + blueOf(q) + blueOf(s) + blueOf(t);
+        const int sg = greenOf(p) + greenOf(q) + greenOf(s) + greenOf(t);
+        const int sr = redOf(p) + redOf(q) + redOf(s) + redOf(t);
+        out[2 * i] = k.cb(sr, sg, sb, 2);
+        out[2 * i + 1] = k.cr(sr, sg, sb, 2);
+    }
+}
+
+TQ_VECTOR_CLONES void rowToUyvy(const std::uint32_t* in, int pairs, const ToYuv k, std::uint8_t* out)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const std::uint32_t p = in[2 * i], q = in[2 * i + 1];
+        const int sb = blueOf(p) + blueOf(q), sg = greenOf(p) + greenOf(q), sr = redOf(p) + redOf(q);
+        out[4 * i + 0] = k.cb(sr, sg, sb, 1);
+        out[4 * i + 1] = k.luma(redOf(p), greenOf(p), blueOf(p));
+        out[4 * i + 2] = k.cr(sr, sg, sb, 1);
+        out[4 * i + 3] = k.luma(redOf(q), greenOf(q), blueOf(q));
+    }
+}
+
+const std::uint32_t* words(const std::uint8_t* bgra, std::ptrdiff_t offset)
+{
+    return reinterpret_cast<const std::uint32_t*>(bgra + offset);
+}
+
+} // namespace
+
 void yuv420ToBgra(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* bgra, int bgraStride)
 {
-    const Weights w = weightsOf(matrix);
-    const double ys = 255.0 / 219.0, cs = 255.0 / 224.0;
-    const int cy = fixed(ys);
-    const int crR = fixed(2.0 * (1.0 - w.kr) * cs);
-    const int cbB = fixed(2.0 * (1.0 - w.kb) * cs);
-    const int cbG = fixed(-2.0 * (1.0 - w.kb) * w.kb / w.kg() * cs);
-    const int crG = fixed(-2.0 * (1.0 - w.kr) * w.kr / w.kg() * cs);
+    const ToRgb k(matrix);
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* y = from.y + std::ptrdiff_t(row) * from.yStride;
         const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
         const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
-        std::uint8_t* out = bgra + std::ptrdiff_t(row) * bgraStride;
-        const int step = from.chromaStep;
-        for (int x = 0; x < width; ++x) {
-            const int c = (x >> 1) * step;
-            const int l = (y[x] - 16) * cy + kHalf;
-            const int cb = u[c] - 128, cr = v[c] - 128;
-            out[4 * x + 0] = clampByte((l + cbB * cb) >> kShift);
-            out[4 * x + 1] = clampByte((l + cbG * cb + crG * cr) >> kShift);
-            out[4 * x + 2] = clampByte((l + crR * cr) >> kShift);
-            out[4 * x + 3] = 255;
-        }
+        auto* out = reinterpret_cast<std::uint32_t*>(bgra + std::ptrdiff_t(row) * bgraStride);
+        if (from.chromaStep == 2)
+            rowToBgra<2>(y, u, v, width / 2, k, out);
+        else
+            rowToBgra<1>(y, u, v, width / 2, k, out);
     }
 }
 
@@ -93,42 +168,19 @@ void bgraToNv12(const std::uint8_t* bgra, int width, int height, Matrix matrix, 
     const std::ptrdiff_t stride = std::ptrdiff_t(width) * 4;
     std::uint8_t* chroma = nv12 + std::ptrdiff_t(width) * height;
     for (int row = 0; row < height; row += 2) {
-        const std::uint8_t* a = bgra + std::ptrdiff_t(row) * stride;
-        const std::uint8_t* b = a + stride;
-        std::uint8_t* ya = nv12 + std::ptrdiff_t(row) * width;
-        std::uint8_t* yb = ya + width;
-        for (int x = 0; x < width; ++x) {
-            ya[x] = k.luma(a[4 * x + 2], a[4 * x + 1], a[4 * x]);
-            yb[x] = k.luma(b[4 * x + 2], b[4 * x + 1], b[4 * x]);
-        }
-        std::uint8_t* c = chroma + std::ptrdiff_t(row / 2) * width;
-        for (int x = 0; x < width / 2; ++x) {
-            const std::uint8_t* p = a + 8 * x;
-            const std::uint8_t* q = b + 8 * x;
-            const int sb = p[0] + p[4] + q[0] + q[4];
-            const int sg = p[1] + p[5] + q[1] + q[5];
-            const int sr = p[2] + p[6] + q[2] + q[6];
-            c[2 * x] = k.cb(sr, sg, sb, 2);
-            c[2 * x + 1] = k.cr(sr, sg, sb, 2);
-        }
+        const std::uint32_t* a = words(bgra, std::ptrdiff_t(row) * stride);
+        const std::uint32_t* b = words(bgra, std::ptrdiff_t(row + 1) * stride);
+        rowToLuma(a, width, k, nv12 + std::ptrdiff_t(row) * width);
+        rowToLuma(b, width, k, nv12 + std::ptrdiff_t(row + 1) * width);
+        rowsToNv12Chroma(a, b, width / 2, k, chroma + std::ptrdiff_t(row / 2) * width);
     }
 }
 
 void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* uyvy)
 {
     const ToYuv k(matrix);
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* in = bgra + std::ptrdiff_t(row) * width * 4;
-        std::uint8_t* out = uyvy + std::ptrdiff_t(row) * width * 2;
-        for (int x = 0; x < width / 2; ++x) {
-            const std::uint8_t* p = in + 8 * x;
-            const int sb = p[0] + p[4], sg = p[1] + p[5], sr = p[2] + p[6];
-            out[4 * x + 0] = k.cb(sr, sg, sb, 1);
-            out[4 * x + 1] = k.luma(p[2], p[1], p[0]);
-            out[4 * x + 2] = k.cr(sr, sg, sb, 1);
-            out[4 * x + 3] = k.luma(p[6], p[5], p[4]);
-        }
-    }
+    for (int row = 0; row < height; ++row)
+        rowToUyvy(words(bgra, std::ptrdiff_t(row) * width * 4), width / 2, k, uyvy + std::ptrdiff_t(row) * width * 2);
 }
 
 } // namespace CpuConvert
