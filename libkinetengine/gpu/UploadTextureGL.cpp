@@ -147,13 +147,13 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         return;
     }
     const bool scaled = sourceWidth != width || sourceHeight != height;
-    if (!scaled && size >= tight && convertOnCpu(data, format, width, height)) {
-        data = m_converted.data();
+    // On the CPU path the picture is converted straight into the ring below.
+    const unsigned char* yuv = data;
+    const int yuvFormat = format;
+    m_cpuConverted = !scaled && size >= tight && convertsOnCpu(format, width, height);
+    if (m_cpuConverted) {
         format = BGRA;
         size = frameBytes(BGRA, width, height);
-        m_cpuConverted = true;
-    } else {
-        m_cpuConverted = false;
     }
     const int sourceTight = scaled ? frameBytes(format, sourceWidth, sourceHeight) : tight;
     if (sourceTight == 0 || size < sourceTight) {
@@ -187,7 +187,19 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         return;
     }
 
-    if (!scaled) {
+    if (m_cpuConverted) {
+        // Converted in place where the frame fits in one piece; through a buffer where it would
+        // wrap; not at all when the ring is full (refused whole, as any frame).
+        QMutexLocker ringLock(m_ring->mutex());
+        if (unsigned char* slot = m_ring->writeSpace(size)) {
+            convertOnCpu(yuv, yuvFormat, width, height, slot);
+            m_ring->append(nullptr, size);
+        } else if (m_ring->capacity() - m_ring->count() >= size) {
+            m_converted.resize(size_t(size));
+            convertOnCpu(yuv, yuvFormat, width, height, m_converted.data());
+            m_ring->append(m_converted.data(), size);
+        }
+    } else if (!scaled) {
         m_ring->append(data, size); // refused whole when the ring is full
     } else {
         if (!m_scaler)
@@ -204,7 +216,7 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
     m_hasFrame = true;
 }
 
-bool UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height)
+bool UploadTextureGL::convertsOnCpu(int format, int width, int height) const
 {
     // Odd sizes keep the GPU passes, which lay such frames out as they always did.
     if (ConversionPaths::current() != ConversionPath::Cpu || width <= 0 || height <= 0 || width % 2 != 0
@@ -212,38 +224,26 @@ bool UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int wi
         return false;
     // 4:2:0 frames, what decoders give. Packed and planar 4:2:2 keep the GPU passes, whose
     // horizontal chroma interpolation a nearest sample does not reproduce within a code value.
-    if (format != YUV420P && format != YV12 && format != NV12)
-        return false;
+    return format == YUV420P || format == YV12 || format == NV12;
+}
+
+void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* bgra)
+{
     // Video range to full-range RGB after the source's standard; each chroma sample serves its
     // 2x2 block, as the GPU's conversion passes sample it (nearest). The matrix the GPU pass
     // takes: NV12 by the standard, planar frames by their size (the effect library's planar
     // rule: HD above 1279 wide or 576 high).
     const bool hd = format == NV12 ? m_colorStandard == 1 : (width > 1279 || height > 576);
     const int wh = width * height;
-    const uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
-    int stride[4] = {width, 0, 0, 0};
-    switch (format) {
-    case YUV420P:
-        src[1] = data + wh;
-        src[2] = data + wh + wh / 4;
-        stride[1] = stride[2] = width / 2;
-        break;
-    case YV12:
-        src[1] = data + wh + wh / 4;
-        src[2] = data + wh;
-        stride[1] = stride[2] = width / 2;
-        break;
-    default: // NV12
-        src[1] = data + wh;
-        stride[1] = width;
-        break;
-    }
-    m_converted.resize(size_t(wh) * 4);
-    const bool planar = format != NV12;
-    const CpuConvert::Yuv420 picture{src[0], stride[0], src[1], planar ? src[2] : src[1] + 1, stride[1], planar ? 1 : 2};
-    CpuConvert::yuv420ToBgra(picture, width, height, hd ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
-                             m_converted.data(), width * 4);
-    return true;
+    const unsigned char* y = data;
+    const unsigned char* u = data + wh;
+    const unsigned char* v = data + wh + wh / 4;
+    if (format == YV12)
+        std::swap(u, v);
+    const CpuConvert::Yuv420 picture = format == NV12 ? CpuConvert::Yuv420{y, width, u, u + 1, width, 2}
+                                                      : CpuConvert::Yuv420{y, width, u, v, width / 2, 1};
+    CpuConvert::yuv420ToBgra(picture, width, height, hd ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601, bgra,
+                             width * 4);
 }
 
 void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra)
