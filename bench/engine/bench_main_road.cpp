@@ -180,7 +180,7 @@ struct Case {
 };
 
 // x264's settings as the encoder wrote them into the stream ("key=value" in its SEI text).
-QStringList x264Settings(const QString& file)
+QStringList x264Settings(const QString& file, bool withThreads = false)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -192,8 +192,8 @@ QStringList x264Settings(const QString& file)
     const int end = head.indexOf('\0', at);
     QStringList options = QString::fromLatin1(head.mid(at + 9, end < 0 ? 2048 : end - at - 9)).split(' ', Qt::SkipEmptyParts);
     // The thread counts follow the machine and the tool's own choice; they change no picture.
-    options.erase(std::remove_if(options.begin(), options.end(), [](const QString& o) {
-                      return o.startsWith("threads=") || o.startsWith("lookahead_threads=");
+    options.erase(std::remove_if(options.begin(), options.end(), [withThreads](const QString& o) {
+                      return (o.startsWith("threads=") || o.startsWith("lookahead_threads=")) != withThreads;
                   }), options.end());
     return options;
 }
@@ -213,8 +213,9 @@ void printSettingsCompared(const QString& ours, const QString& tool)
     for (const QString& o : b)
         if (!a.contains(o))
             differ << QStringLiteral("tool:") + o;
-    std::printf("  x264   : %s\n", differ.isEmpty() ? "the same settings on both sides"
-                                                     : qPrintable("settings differ: " + differ.join(' ')));
+    std::printf("  x264   : %s (threads: ours %s, tool %s)\n",
+                differ.isEmpty() ? "the same settings on both sides" : qPrintable("settings differ: " + differ.join(' ')),
+                qPrintable(x264Settings(ours, true).join(' ')), qPrintable(x264Settings(tool, true).join(' ')));
 }
 
 bool makeClip(const QString& path, const Case& c, int seconds)
