@@ -1,12 +1,15 @@
 // The main road of a show, end to end: an H.264+AAC file played as a movie source on program
 // with its sound mixed (the silent sound output), the engine on its own pulse, the program
-// recorded with the x264 helper (veryfast, 6 Mbit/s, AAC 160 kbit/s) and, in the second case,
-// streamed at the same time to a local nginx-rtmp.
+// recorded with the x264 helper (veryfast, 6 Mbit/s, AAC 160 kbit/s) and, in the last case,
+// streamed at the same time to a local nginx-rtmp. The 1080p30 recording runs with both tunes
+// (zerolatency and none).
 // Prints the CPU seconds per recorded second of the whole process tree (the helper children
 // included, the nginx server not), the frames rendered and dropped, the frames the recorded
 // file keeps (decoded by ffprobe) against the project's rate and the time recorded, the GPU
 // passes per frame, and next to it the ffmpeg tool transcoding the same file with the same
-// settings in the same run. Target: at most 1.3 times the tool's CPU, one frame in the file per
+// encoder settings in the same run: preset, tune, rate and its buffer, key frame interval, no
+// B-frames and the profile as the helper sets them (the look-ahead follows the preset and tune on
+// both sides). The x264 settings each file carries are compared and any difference printed. Target: at most 1.3 times the tool's CPU, one frame in the file per
 // project frame for the time recorded, and none dropped.
 //
 // Run under xvfb-run (or /work/notes/xrun style wrapper) with x264encoder next to the binary;
@@ -145,12 +148,13 @@ Kept keptIn(const QString& file)
     return k;
 }
 
-CodecPreset* profile(int width, int height, double rate)
+CodecPreset* profile(int width, int height, double rate, const char* tune)
 {
     auto* p = new CodecPreset;
     *p->container() = "mp4";
     p->videoCodec()->codec = "X264";
     p->videoCodec()->preset = "veryfast";
+    p->videoCodec()->tune = tune;
     p->videoCodec()->width = width;
     p->videoCodec()->height = height;
     p->videoCodec()->frameRate = rate;
@@ -172,7 +176,47 @@ struct Case {
     int height;
     double rate;
     bool stream;
+    const char* tune; // the x264 tune of both sides, "none" for no tune
 };
+
+// x264's settings as the encoder wrote them into the stream ("key=value" in its SEI text).
+QStringList x264Settings(const QString& file, bool withThreads = false)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(8 << 20);
+    const int at = head.indexOf("options: ");
+    if (at < 0)
+        return {};
+    const int end = head.indexOf('\0', at);
+    QStringList options = QString::fromLatin1(head.mid(at + 9, end < 0 ? 2048 : end - at - 9)).split(' ', Qt::SkipEmptyParts);
+    // The thread counts follow the machine and the tool's own choice; they change no picture.
+    options.erase(std::remove_if(options.begin(), options.end(), [withThreads](const QString& o) {
+                      return (o.startsWith("threads=") || o.startsWith("lookahead_threads=")) != withThreads;
+                  }), options.end());
+    return options;
+}
+
+void printSettingsCompared(const QString& ours, const QString& tool)
+{
+    const QStringList a = x264Settings(ours);
+    const QStringList b = x264Settings(tool);
+    if (a.isEmpty() || b.isEmpty()) {
+        std::printf("  x264   : settings not found in %s\n", a.isEmpty() ? "our file" : "the tool's file");
+        return;
+    }
+    QStringList differ;
+    for (const QString& o : a)
+        if (!b.contains(o))
+            differ << o;
+    for (const QString& o : b)
+        if (!a.contains(o))
+            differ << QStringLiteral("tool:") + o;
+    std::printf("  x264   : %s (threads: ours %s, tool %s)\n",
+                differ.isEmpty() ? "the same settings on both sides" : qPrintable("settings differ: " + differ.join(' ')),
+                qPrintable(x264Settings(ours, true).join(' ')), qPrintable(x264Settings(tool, true).join(' ')));
+}
 
 bool makeClip(const QString& path, const Case& c, int seconds)
 {
@@ -187,19 +231,34 @@ bool makeClip(const QString& path, const Case& c, int seconds)
     return ffmpeg.waitForFinished(600000) && ffmpeg.exitCode() == 0;
 }
 
+// The machine's load over the last minute, as uptime prints it.
+QString loadAverage()
+{
+    QFile f("/proc/loadavg");
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(' ', 0, 0);
+}
+
 // CPU seconds the ffmpeg tool takes to transcode seconds of the clip with the same settings.
 double toolCpu(const QString& clip, const QString& folder, const Case& c, int seconds)
 {
     rusage before{};
     getrusage(RUSAGE_CHILDREN, &before);
     QProcess ffmpeg;
-    QStringList args = {"-y", "-loglevel", "error", "-t", QString::number(seconds), "-i", clip, "-c:v", "libx264",
-                        "-preset", "veryfast", "-b:v", "6M", "-c:a", "aac", "-b:a", "160k", "-ar", "48000"};
+    // The helper's settings: its preset and tune, an average rate held by a buffer of one second,
+    // a key frame a second, no B-frames, Main profile, BT.709 limited range.
+    QStringList video = {"-c:v", "libx264", "-preset", "veryfast"};
+    if (QString(c.tune) != "none")
+        video << "-tune" << c.tune;
+    video << "-b:v" << "6000k" << "-maxrate" << "6000k" << "-bufsize" << "6000k" << "-g"
+          << QString::number(int(c.rate + 0.5)) << "-bf" << "0" << "-profile:v" << "main" << "-pix_fmt" << "yuv420p"
+          << "-color_primaries" << "bt709" << "-color_trc" << "bt709" << "-colorspace" << "bt709";
+    const QStringList sound = {"-c:a", "aac", "-b:a", "160k", "-ar", "48000"};
+    QStringList args = QStringList{"-y", "-loglevel", "error", "-t", QString::number(seconds), "-i", clip} + video + sound;
     if (c.stream) {
         // Two outputs, as the engine makes: a file and a second encode.
-        args << "-f" << "mp4" << folder + "/tool.mp4" << "-c:v" << "libx264" << "-preset" << "veryfast" << "-b:v"
-             << "6M" << "-c:a" << "aac" << "-b:a" << "160k" << "-ar" << "48000" << "-f" << "flv"
-             << folder + "/tool.flv";
+        args << "-f" << "mp4" << folder + "/tool.mp4" << video << sound << "-f" << "flv" << folder + "/tool.flv";
     } else {
         args << folder + "/tool.mp4";
     }
@@ -258,13 +317,13 @@ bool runCase(const Case& c, int seconds)
     engine->fadeToBlack(false, 0.04);
     engine->startPulse();
 
-    CodecPreset* file = profile(c.width, c.height, c.rate);
+    CodecPreset* file = profile(c.width, c.height, c.rate, c.tune);
     file->local()->enabled = true;
     file->local()->path = dir.path();
     file->local()->fileTag = "road %C";
     engine->addRecordingProfile(file);
     if (c.stream) {
-        CodecPreset* stream = profile(c.width, c.height, c.rate);
+        CodecPreset* stream = profile(c.width, c.height, c.rate, c.tune);
         *stream->container() = "flv";
         stream->streaming()->enabled = true;
         stream->streaming()->url = QString("rtmp://127.0.0.1:%1/live").arg(rtmp.port);
@@ -316,7 +375,7 @@ bool runCase(const Case& c, int seconds)
     const double tool = toolCpu(clip, dir.path(), c, seconds);
     const double perFrame = rendered > 0 ? 1.0 / double(rendered) : 0.0;
     const char* renderer = reinterpret_cast<const char*>(QOpenGLContext::currentContext()->functions()->glGetString(GL_RENDERER));
-    std::printf("%s (%s)\n", c.name, renderer ? renderer : "?");
+    std::printf("%s, tune %s (%s), load %s\n", c.name, c.tune, renderer ? renderer : "?", qPrintable(loadAverage()));
     const long long missed = std::max(0LL, static_cast<long long>(expected + 0.5) - static_cast<long long>(rendered));
     std::printf("  engine : %.2f CPU s per recorded s (%.1f CPU s over %.1f s), %.1f CPU ms per rendered frame\n",
                 wall > 0 ? cpu / wall : 0.0, cpu, wall, rendered > 0 ? 1000.0 * cpu / double(rendered) : 0.0);
@@ -334,7 +393,11 @@ bool runCase(const Case& c, int seconds)
                 double(passes.packs) * perFrame);
     if (tool >= 0.0) {
         const double toolRate = tool / seconds;
-        std::printf("  ffmpeg : %.2f CPU s per recorded s (%.1f CPU s for %d s)\n", toolRate, tool, seconds);
+        const Kept toolKept = keptIn(dir.filePath("tool.mp4"));
+        std::printf("  ffmpeg : %.2f CPU s per recorded s (%.1f CPU s for %d s), %d frames kept of %d\n", toolRate, tool,
+                    seconds, toolKept.frames, int(seconds * c.rate + 0.5));
+        if (!files.isEmpty())
+            printSettingsCompared(dir.filePath(files.first()), dir.filePath("tool.mp4"));
         std::printf("  ratio  : %.2f (target at most 1.30, 0 dropped)\n",
                     toolRate > 0 ? (wall > 0 ? cpu / wall : 0.0) / toolRate : 0.0);
     } else {
@@ -352,8 +415,9 @@ int main(int argc, char** argv)
 {
     return enginebench::benchMain(argc, argv, [](int& count, char** args) {
         const int seconds = count > 1 ? std::max(2, std::atoi(args[1])) : 20;
-        const Case cases[] = {{"1080p30, recording", 1920, 1080, 30.0, false},
-                              {"720p25, recording and RTMP", 1280, 720, 25.0, true}};
+        const Case cases[] = {{"1080p30, recording", 1920, 1080, 30.0, false, "zerolatency"},
+                              {"1080p30, recording", 1920, 1080, 30.0, false, "none"},
+                              {"720p25, recording and RTMP", 1280, 720, 25.0, true, "zerolatency"}};
         bool ok = true;
         for (const Case& c : cases)
             ok = runCase(c, seconds) && ok;

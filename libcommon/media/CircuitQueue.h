@@ -1,7 +1,8 @@
 #pragma once
 // A byte (or element) ring of fixed capacity under a recursive mutex that guards every field.
 // Whole blocks are appended or refused: an append that does not fit in the free space writes
-// nothing. Readers take a pointer at the read position and drop what they consumed.
+// nothing. Readers take a pointer at the read position and drop what they consumed; a writer
+// may fill the space at the write position in place.
 
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -43,6 +44,17 @@ public:
         m_write = (m_write + length) % m_capacity;
         m_count += length;
         return true;
+    }
+
+    // Where length elements can be written in one piece at the write position (for a writer
+    // that fills the ring in place, then calls append(nullptr, length)); null when they do not
+    // fit there. Hold mutex() from this call to the append.
+    T* writeSpace(int length)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (length < 0 || !m_storage || m_capacity - m_count < length || m_capacity - m_write < length)
+            return nullptr;
+        return m_storage + m_write;
     }
 
     int count() const

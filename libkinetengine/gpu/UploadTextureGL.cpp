@@ -8,6 +8,7 @@
 #include "libencoder/resample/AVResampler.h"
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/gpu/ConversionPath.h"
+#include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadBuffer.h"
 
@@ -20,9 +21,7 @@
 #include <cmath>
 
 extern "C" {
-#include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
 }
 
 using namespace EnumType;
@@ -66,7 +65,6 @@ UploadTextureGL::UploadTextureGL(int format, int colorStandard)
 
 UploadTextureGL::~UploadTextureGL()
 {
-    sws_freeContext(m_sws);
     delete m_ring;
     delete m_buffers;
 }
@@ -149,13 +147,13 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         return;
     }
     const bool scaled = sourceWidth != width || sourceHeight != height;
-    if (!scaled && size >= tight && convertOnCpu(data, format, width, height)) {
-        data = m_converted.data();
+    // On the CPU path the picture is converted straight into the ring below.
+    const unsigned char* yuv = data;
+    const int yuvFormat = format;
+    m_cpuConverted = !scaled && size >= tight && convertsOnCpu(format, width, height);
+    if (m_cpuConverted) {
         format = BGRA;
         size = frameBytes(BGRA, width, height);
-        m_cpuConverted = true;
-    } else {
-        m_cpuConverted = false;
     }
     const int sourceTight = scaled ? frameBytes(format, sourceWidth, sourceHeight) : tight;
     if (sourceTight == 0 || size < sourceTight) {
@@ -189,7 +187,19 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         return;
     }
 
-    if (!scaled) {
+    if (m_cpuConverted) {
+        // Converted in place where the frame fits in one piece; through a buffer where it would
+        // wrap; not at all when the ring is full (refused whole, as any frame).
+        QMutexLocker ringLock(m_ring->mutex());
+        if (unsigned char* slot = m_ring->writeSpace(size)) {
+            convertOnCpu(yuv, yuvFormat, width, height, slot);
+            m_ring->append(nullptr, size);
+        } else if (m_ring->capacity() - m_ring->count() >= size) {
+            m_converted.resize(size_t(size));
+            convertOnCpu(yuv, yuvFormat, width, height, m_converted.data());
+            m_ring->append(m_converted.data(), size);
+        }
+    } else if (!scaled) {
         m_ring->append(data, size); // refused whole when the ring is full
     } else {
         if (!m_scaler)
@@ -206,78 +216,34 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
     m_hasFrame = true;
 }
 
-bool UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height)
+bool UploadTextureGL::convertsOnCpu(int format, int width, int height) const
 {
     // Odd sizes keep the GPU passes, which lay such frames out as they always did.
     if (ConversionPaths::current() != ConversionPath::Cpu || width <= 0 || height <= 0 || width % 2 != 0
         || height % 2 != 0)
         return false;
     // 4:2:0 frames, what decoders give. Packed and planar 4:2:2 keep the GPU passes, whose
-    // horizontal chroma interpolation swscale does not reproduce within a code value.
-    AVPixelFormat from = AV_PIX_FMT_NONE;
-    switch (format) {
-    case YUV420P:
-    case YV12:
-        from = AV_PIX_FMT_YUV420P;
-        break;
-    case NV12:
-        from = AV_PIX_FMT_NV12;
-        break;
-    default:
-        return false;
-    }
-    if (!m_sws || m_swsFormat != format || m_swsWidth != width || m_swsHeight != height) {
-        sws_freeContext(m_sws);
-        m_swsFormat = format;
-        m_swsWidth = width;
-        m_swsHeight = height;
-        // Video range to full-range RGB after the source's standard; each chroma sample serves
-        // its 2x2 block, as the GPU's conversion passes sample it (nearest).
-        m_sws = sws_alloc_context();
-        if (!m_sws)
-            return false;
-        av_opt_set_int(m_sws, "srcw", width, 0);
-        av_opt_set_int(m_sws, "srch", height, 0);
-        av_opt_set_int(m_sws, "src_format", from, 0);
-        av_opt_set_int(m_sws, "dstw", width, 0);
-        av_opt_set_int(m_sws, "dsth", height, 0);
-        av_opt_set_int(m_sws, "dst_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(m_sws, "sws_flags", SWS_POINT | SWS_ACCURATE_RND, 0);
-        av_opt_set_int(m_sws, "threads", 1, 0);
-        if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
-            sws_freeContext(m_sws);
-            m_sws = nullptr;
-            return false;
-        }
-        // The matrix the GPU pass takes: NV12 by the standard, planar frames by their size (the
-        // effect library's planar rule: HD above 1279 wide or 576 high).
-        const bool hd = format == NV12 ? m_colorStandard == 1 : (width > 1279 || height > 576);
-        const int* table = sws_getCoefficients(hd ? SWS_CS_ITU709 : SWS_CS_ITU601);
-        sws_setColorspaceDetails(m_sws, table, 0, table, 1, 0, 1 << 16, 1 << 16);
-    }
+    // horizontal chroma interpolation a nearest sample does not reproduce within a code value.
+    return format == YUV420P || format == YV12 || format == NV12;
+}
+
+void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* bgra)
+{
+    // Video range to full-range RGB after the source's standard; each chroma sample serves its
+    // 2x2 block, as the GPU's conversion passes sample it (nearest). The matrix the GPU pass
+    // takes: NV12 by the standard, planar frames by their size (the effect library's planar
+    // rule: HD above 1279 wide or 576 high).
+    const bool hd = format == NV12 ? m_colorStandard == 1 : (width > 1279 || height > 576);
     const int wh = width * height;
-    const uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
-    int stride[4] = {width, 0, 0, 0};
-    switch (format) {
-    case YUV420P:
-        src[1] = data + wh;
-        src[2] = data + wh + wh / 4;
-        stride[1] = stride[2] = width / 2;
-        break;
-    case YV12:
-        src[1] = data + wh + wh / 4;
-        src[2] = data + wh;
-        stride[1] = stride[2] = width / 2;
-        break;
-    default: // NV12
-        src[1] = data + wh;
-        stride[1] = width;
-        break;
-    }
-    m_converted.resize(size_t(wh) * 4);
-    uint8_t* dst[4] = {m_converted.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {width * 4, 0, 0, 0};
-    return sws_scale(m_sws, src, stride, 0, height, dst, dstStride) == height;
+    const unsigned char* y = data;
+    const unsigned char* u = data + wh;
+    const unsigned char* v = data + wh + wh / 4;
+    if (format == YV12)
+        std::swap(u, v);
+    const CpuConvert::Yuv420 picture = format == NV12 ? CpuConvert::Yuv420{y, width, u, u + 1, width, 2}
+                                                      : CpuConvert::Yuv420{y, width, u, v, width / 2, 1};
+    CpuConvert::yuv420ToBgra(picture, width, height, hd ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601, bgra,
+                             width * 4);
 }
 
 void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra)

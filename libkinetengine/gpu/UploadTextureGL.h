@@ -66,8 +66,10 @@ private:
     void drawBuffers(GLFramebufferObject* target, const QRect& rect, bool sourcePremultiplied, bool premultiplyOutput,
                      bool flipVertical);
     void copyToBuffers(unsigned char* y);
-    // The CPU path: a YUV frame converted into m_converted; false when it stays as it is.
-    bool convertOnCpu(const unsigned char* data, int format, int width, int height);
+    // The CPU path: whether a frame of this format and size becomes BGRA before the upload, and
+    // the conversion of a tight frame into width x height x 4 bytes at bgra.
+    bool convertsOnCpu(int format, int width, int height) const;
+    void convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* bgra);
     void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;
@@ -86,9 +88,8 @@ private:
     bool m_sizeWarned = false;
     std::unique_ptr<AVResampler> m_scaler;
     std::vector<unsigned char> m_packed; // a padded packed-RGB frame with its rows made tight
-    // The CPU path: the ring holds BGRA frames converted from YUV.
+    // The CPU path: the ring holds BGRA frames converted from YUV (through m_converted only
+    // where a frame would wrap round the ring's end).
     bool m_cpuConverted = false;
-    struct SwsContext* m_sws = nullptr;
-    int m_swsFormat = -1, m_swsWidth = 0, m_swsHeight = 0;
     std::vector<unsigned char> m_converted;
 };

@@ -1,6 +1,7 @@
 #include "libkinetengine/readback/DownloadGL.h"
 
 #include "libkinetengine/gpu/ConversionPath.h"
+#include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/GpuPasses.h"
 
 #include "libcommon/constants/SharedConstants.h"
@@ -271,9 +272,21 @@ bool DownloadGL::readFrame(GLFramebufferObject* source)
     return true;
 }
 
-bool DownloadGL::packOnCpu(const unsigned char* bgra)
+bool DownloadGL::packOnCpu(const unsigned char* bgra, unsigned char* into)
 {
     const AVPixelFormat to = m_format == ReadbackLayout::NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_UYVY422;
+    if (!into) {
+        m_packed.resize(size_t(m_frameSize));
+        into = m_packed.data();
+    }
+    // Even sizes take the vectorised integer pack; odd ones swscale's.
+    if (m_width % 2 == 0 && (to == AV_PIX_FMT_UYVY422 || m_height % 2 == 0)) {
+        if (to == AV_PIX_FMT_NV12)
+            CpuConvert::bgraToNv12(bgra, m_width, m_height, CpuConvert::Matrix::Bt709, into);
+        else
+            CpuConvert::bgraToUyvy(bgra, m_width, m_height, CpuConvert::Matrix::Bt709, into);
+        return true;
+    }
     if (!m_sws) {
         // BT.709, full-range RGB to video range; the chroma of each 2x2 (NV12) or 2x1 (UYVY)
         // block is the block's mean, as the GPU packers take it (RGB input averages pixel
@@ -302,13 +315,12 @@ bool DownloadGL::packOnCpu(const unsigned char* bgra)
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(m_sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     }
-    m_packed.resize(size_t(m_frameSize));
     const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
     const int srcStride[4] = {m_width * 4, 0, 0, 0};
-    uint8_t* dst[4] = {m_packed.data(), nullptr, nullptr, nullptr};
+    uint8_t* dst[4] = {into, nullptr, nullptr, nullptr};
     int dstStride[4] = {m_width, 0, 0, 0};
     if (to == AV_PIX_FMT_NV12) {
-        dst[1] = m_packed.data() + size_t(m_width) * size_t(m_height);
+        dst[1] = into + size_t(m_width) * size_t(m_height);
         dstStride[1] = m_width;
     } else {
         dstStride[0] = m_width * 2;
@@ -411,9 +423,12 @@ unsigned char* DownloadGL::data()
     }
     bool appended = false;
     if (m_cpuPacked) {
-        const bool packed = packOnCpu(reinterpret_cast<const unsigned char*>(bytes));
+        // Packed straight into the ring where the frame fits there in one piece.
+        QMutexLocker ringLock(ring->mutex());
+        unsigned char* slot = ring->writeSpace(m_frameSize);
+        const bool packed = packOnCpu(reinterpret_cast<const unsigned char*>(bytes), slot);
         pack->unmap();
-        appended = packed && ring->append(m_packed.data(), m_frameSize);
+        appended = packed && ring->append(slot ? nullptr : m_packed.data(), m_frameSize);
     } else {
         appended = ring->append(reinterpret_cast<const unsigned char*>(bytes), m_frameSize);
         pack->unmap();

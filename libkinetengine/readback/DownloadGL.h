@@ -59,7 +59,8 @@ private:
     // Reads the bound frame-buffer's `size` pixels into the pack buffer from byte `offset` on.
     void readTarget(const QSize& size, GLenum pixelFormat, int bytesPerPixel, int offset = 0);
     bool readFrame(GLFramebufferObject* framebuffer);
-    bool packOnCpu(const unsigned char* bgra);
+    // Packs into `into` (a frame of m_frameSize bytes), or into m_packed when null.
+    bool packOnCpu(const unsigned char* bgra, unsigned char* into);
 
     CircuitQueue<unsigned char>* ring = nullptr;
     GLShaderProgram nv12LumaProgram;
@@ -74,7 +75,8 @@ private:
     QSize m_targetSize{-1, -1};
     QList<int> formats;
     bool initialised = false;
-    // The CPU path: BGRA read back, packed by swscale into m_packed.
+    // The CPU path: BGRA read back, packed on the CPU into the ring (through m_packed where a
+    // frame would wrap round the ring's end).
     bool m_cpuPacked = false;
     struct SwsContext* m_sws = nullptr;
     std::vector<unsigned char> m_packed;

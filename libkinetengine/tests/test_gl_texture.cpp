@@ -248,6 +248,31 @@ TEST(CircuitQueueTest, AppendsWholeBlocksWrapsAndDrops)
     EXPECT_EQ(ring.readPointer()[7], 3);
 }
 
+// A writer filling the ring in place gets the space at the write position only where the block
+// fits there in one piece and in the free space; the block counts once appended.
+TEST(CircuitQueueTest, WriteSpaceInPlace)
+{
+    CircuitQueue<unsigned char> ring;
+    EXPECT_EQ(ring.writeSpace(1), nullptr) << "no storage yet";
+    ring.allocate(8);
+    unsigned char* start = ring.readPointer();
+    unsigned char* slot = ring.writeSpace(4);
+    ASSERT_EQ(slot, start);
+    slot[0] = 7;
+    slot[3] = 9;
+    EXPECT_EQ(ring.count(), 0) << "nothing counts before the append";
+    EXPECT_TRUE(ring.append(nullptr, 4));
+    EXPECT_EQ(ring.readPointer()[0], 7);
+    EXPECT_EQ(ring.readPointer()[3], 9);
+    EXPECT_EQ(ring.writeSpace(4), start + 4);
+    EXPECT_EQ(ring.writeSpace(5), nullptr) << "more than the free space";
+    EXPECT_TRUE(ring.append(nullptr, 2));
+    EXPECT_TRUE(ring.drop(4));
+    EXPECT_EQ(ring.writeSpace(3), nullptr) << "free, but it would wrap round the end";
+    EXPECT_EQ(ring.writeSpace(2), start + 6);
+    EXPECT_EQ(ring.writeSpace(-1), nullptr);
+}
+
 TEST(GLSpriteFit, FitsThePictureToTheViewAndClearsBitOne)
 {
     struct Case {

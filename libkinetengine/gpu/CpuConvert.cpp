@@ -1,0 +1,186 @@
+#include "libkinetengine/gpu/CpuConvert.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Each row loop is built twice, for AVX2 and for any x86-64, and chosen when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TQ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TQ_VECTOR_CLONES
+#endif
+
+namespace CpuConvert {
+
+namespace {
+
+constexpr int kShift = 16;
+constexpr int kHalf = 1 << (kShift - 1);
+
+int fixed(double v) { return int(std::lround(v * double(1 << kShift))); }
+
+struct Weights {
+    double kr, kb;
+    double kg() const { return 1.0 - kr - kb; }
+};
+
+Weights weightsOf(Matrix m) { return m == Matrix::Bt709 ? Weights{0.2126, 0.0722} : Weights{0.299, 0.114}; }
+
+inline std::uint8_t clampByte(int v) { return std::uint8_t(std::min(std::max(v, 0), 255)); }
+
+// Full-range RGB to video range: Y from 16 to 235, chroma from 16 to 240 about 128.
+struct ToYuv {
+    int yr, yg, yb;
+    int ur, ug, ub;
+    int vr, vg, vb;
+    explicit ToYuv(Matrix m)
+    {
+        const Weights w = weightsOf(m);
+        const double ys = 219.0 / 255.0, cs = 224.0 / 255.0;
+        yr = fixed(w.kr * ys);
+        yg = fixed(w.kg() * ys);
+        yb = fixed(w.kb * ys);
+        const double bu = 0.5 / (1.0 - w.kb), rv = 0.5 / (1.0 - w.kr);
+        ur = fixed(-w.kr * bu * cs);
+        ug = fixed(-w.kg() * bu * cs);
+        ub = fixed((1.0 - w.kb) * bu * cs);
+        vr = fixed((1.0 - w.kr) * rv * cs);
+        vg = fixed(-w.kg() * rv * cs);
+        vb = fixed(-w.kb * rv * cs);
+    }
+    std::uint8_t luma(int r, int g, int b) const
+    {
+        return clampByte((yr * r + yg * g + yb * b + (16 << kShift) + kHalf) >> kShift);
+    }
+    // r, g, b are sums of `1 << extra` pixels.
+    std::uint8_t cb(int r, int g, int b, int extra) const
+    {
+        const int s = kShift + extra;
+        return clampByte((ur * r + ug * g + ub * b + (128 << s) + (1 << (s - 1))) >> s);
+    }
+    std::uint8_t cr(int r, int g, int b, int extra) const
+    {
+        const int s = kShift + extra;
+        return clampByte((vr * r + vg * g + vb * b + (128 << s) + (1 << (s - 1))) >> s);
+    }
+};
+
+} // namespace
+
+namespace {
+
+struct ToRgb {
+    int cy, crR, cbB, cbG, crG;
+    explicit ToRgb(Matrix m)
+    {
+        const Weights w = weightsOf(m);
+        const double ys = 255.0 / 219.0, cs = 255.0 / 224.0;
+        cy = fixed(ys);
+        crR = fixed(2.0 * (1.0 - w.kr) * cs);
+        cbB = fixed(2.0 * (1.0 - w.kb) * cs);
+        cbG = fixed(-2.0 * (1.0 - w.kb) * w.kb / w.kg() * cs);
+        crG = fixed(-2.0 * (1.0 - w.kr) * w.kr / w.kg() * cs);
+    }
+};
+
+inline std::uint32_t clampTo8(int v) { return std::uint32_t(std::min(std::max(v >> kShift, 0), 255)); }
+
+inline std::uint32_t bgraWord(int b, int g, int r)
+{
+    return clampTo8(b) | (clampTo8(g) << 8) | (clampTo8(r) << 16) | 0xff000000u;
+}
+
+// One row; the chroma of each pixel pair taken once. Step is 1 for planar chroma, 2 for NV12's.
+template <int Step>
+TQ_VECTOR_CLONES void rowToBgra(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int pairs,
+                                const ToRgb k, std::uint32_t* out)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const int cb = int(u[i * Step]) - 128, cr = int(v[i * Step]) - 128;
+        const int b = k.cbB * cb + kHalf, g = k.cbG * cb + k.crG * cr + kHalf, r = k.crR * cr + kHalf;
+        const int l0 = (int(y[2 * i]) - 16) * k.cy, l1 = (int(y[2 * i + 1]) - 16) * k.cy;
+        out[2 * i] = bgraWord(l0 + b, l0 + g, l0 + r);
+        out[2 * i + 1] = bgraWord(l1 + b, l1 + g, l1 + r);
+    }
+}
+
+inline int blueOf(std::uint32_t p) { return int(p & 0xffu); }
+inline int greenOf(std::uint32_t p) { return int((p >> 8) & 0xffu); }
+inline int redOf(std::uint32_t p) { return int((p >> 16) & 0xffu); }
+
+TQ_VECTOR_CLONES void rowToLuma(const std::uint32_t* in, int width, const ToYuv k, std::uint8_t* out)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = k.luma(redOf(in[x]), greenOf(in[x]), blueOf(in[x]));
+}
+
+// The chroma of two rows, each sample the mean of a 2x2 block, Cb Cr interleaved.
+TQ_VECTOR_CLONES void rowsToNv12Chroma(const std::uint32_t* a, const std::uint32_t* b, int pairs, const ToYuv k,
+                                       std::uint8_t* out)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const std::uint32_t p = a[2 * i], q = a[2 * i + 1], s = b[2 * i], t = b[2 * i + 1];
+        const int sb = blueOf(p) + blueOf(q) + blueOf(s) + blueOf(t);
+        const int sg = greenOf(p) + greenOf(q) + greenOf(s) + greenOf(t);
+        const int sr = redOf(p) + redOf(q) + redOf(s) + redOf(t);
+        out[2 * i] = k.cb(sr, sg, sb, 2);
+        out[2 * i + 1] = k.cr(sr, sg, sb, 2);
+    }
+}
+
+TQ_VECTOR_CLONES void rowToUyvy(const std::uint32_t* in, int pairs, const ToYuv k, std::uint8_t* out)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const std::uint32_t p = in[2 * i], q = in[2 * i + 1];
+        const int sb = blueOf(p) + blueOf(q), sg = greenOf(p) + greenOf(q), sr = redOf(p) + redOf(q);
+        out[4 * i + 0] = k.cb(sr, sg, sb, 1);
+        out[4 * i + 1] = k.luma(redOf(p), greenOf(p), blueOf(p));
+        out[4 * i + 2] = k.cr(sr, sg, sb, 1);
+        out[4 * i + 3] = k.luma(redOf(q), greenOf(q), blueOf(q));
+    }
+}
+
+const std::uint32_t* words(const std::uint8_t* bgra, std::ptrdiff_t offset)
+{
+    return reinterpret_cast<const std::uint32_t*>(bgra + offset);
+}
+
+} // namespace
+
+void yuv420ToBgra(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* bgra, int bgraStride)
+{
+    const ToRgb k(matrix);
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* y = from.y + std::ptrdiff_t(row) * from.yStride;
+        const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
+        const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
+        auto* out = reinterpret_cast<std::uint32_t*>(bgra + std::ptrdiff_t(row) * bgraStride);
+        if (from.chromaStep == 2)
+            rowToBgra<2>(y, u, v, width / 2, k, out);
+        else
+            rowToBgra<1>(y, u, v, width / 2, k, out);
+    }
+}
+
+void bgraToNv12(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* nv12)
+{
+    const ToYuv k(matrix);
+    const std::ptrdiff_t stride = std::ptrdiff_t(width) * 4;
+    std::uint8_t* chroma = nv12 + std::ptrdiff_t(width) * height;
+    for (int row = 0; row < height; row += 2) {
+        const std::uint32_t* a = words(bgra, std::ptrdiff_t(row) * stride);
+        const std::uint32_t* b = words(bgra, std::ptrdiff_t(row + 1) * stride);
+        rowToLuma(a, width, k, nv12 + std::ptrdiff_t(row) * width);
+        rowToLuma(b, width, k, nv12 + std::ptrdiff_t(row + 1) * width);
+        rowsToNv12Chroma(a, b, width / 2, k, chroma + std::ptrdiff_t(row / 2) * width);
+    }
+}
+
+void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* uyvy)
+{
+    const ToYuv k(matrix);
+    for (int row = 0; row < height; ++row)
+        rowToUyvy(words(bgra, std::ptrdiff_t(row) * width * 4), width / 2, k, uyvy + std::ptrdiff_t(row) * width * 2);
+}
+
+} // namespace CpuConvert

@@ -1,0 +1,34 @@
+#pragma once
+// The software rasteriser's pixel conversions on the CPU, in place of swscale's accurate
+// generic path (the costliest step of a frame there): video-range 4:2:0 to full-range BGRA
+// before the upload, and full-range BGRA to video-range NV12 or UYVY after the read-back.
+// Integer arithmetic with 16 fractional bits, within one code value of swscale's accurate
+// conversion; each loop is plain enough for the compiler to vectorise.
+
+#include <cstdint>
+
+namespace CpuConvert {
+
+enum class Matrix { Bt601, Bt709 };
+
+// A 4:2:0 picture: planar (u, v with step 1) or NV12 (u = the interleaved plane, v = u + 1,
+// step 2). Even width and height. Each chroma sample serves its 2x2 block.
+struct Yuv420 {
+    const std::uint8_t* y;
+    int yStride;
+    const std::uint8_t* u;
+    const std::uint8_t* v;
+    int chromaStride;
+    int chromaStep;
+};
+
+void yuv420ToBgra(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* bgra, int bgraStride);
+
+// Even width and height; chroma is the mean of each 2x2 block. The chroma plane follows the
+// luma plane (width bytes a row).
+void bgraToNv12(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* nv12);
+
+// Even width; chroma is the mean of each pixel pair. U Y V Y, 2 * width bytes a row.
+void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* uyvy);
+
+} // namespace CpuConvert
