@@ -180,10 +180,23 @@ protected:
     ~ITimeLine() = default;
 };
 
+// The timeline's track area: its play head.
+class ITimeLineTrack {
+public:
+    // Clamps the frame to the scene's length, moves the play head there and makes it the
+    // studio's current frame.
+    virtual void scrubTo(int frame, bool flag) = 0;
+
+protected:
+    ~ITimeLineTrack() = default;
+};
+
 class IBaseTimeLine {
 public:
     enum UpdateFlag { UpdateFirstView = 1, UpdateSecondView = 2 };
     virtual ~IBaseTimeLine() = default;
+    // The track area; null without one.
+    virtual ITimeLineTrack* timeLineTrack() { return nullptr; }
     virtual void update(UpdateFlag flag) = 0;
     // Takes a timeline client off; one that was never added is ignored.
     virtual void removeTimeLine(ITimeLine*) {}

@@ -34,6 +34,15 @@ TimeLineTrack::TimeLineTrack(QWidget* parent) : QWidget(parent), DragDrop(KStudi
     setObjectName(QStringLiteral("timeLineTrack"));
 }
 
+void TimeLineTrack::scrubTo(int frame, bool)
+{
+    KStudio::SceneEditor* scene = currentScene();
+    if (!scene)
+        return;
+    const int last = qMax(0, scene->duration() - 1);
+    scene->setCurrentSceneFrame(qBound(0, frame, last));
+}
+
 TimeLine::TimeLine(QWidget* parent)
     : QWidget(parent), m_splitter(new QSplitter(Qt::Horizontal, this)), m_layers(new TimeLineLayer(m_splitter)),
       m_tracks(new TimeLineTrack(m_splitter)), m_layerProperty(new QGroupBox(this)), m_duration(new TimecodeDisplay(this))
@@ -52,6 +61,11 @@ TimeLine::TimeLine(QWidget* parent)
     layout->addWidget(m_splitter, 1);
     layout->addWidget(m_layerProperty);
     connect(m_duration, &TimecodeDisplay::timeCodeEditingFinished, this, &TimeLine::updateDuration);
+}
+
+ITimeLineTrack* TimeLine::timeLineTrack()
+{
+    return m_tracks;
 }
 
 void TimeLine::initialize()

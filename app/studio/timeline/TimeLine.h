@@ -25,10 +25,14 @@ public:
     explicit TimeLineLayer(QWidget* parent = nullptr);
 };
 
-class TimeLineTrack : public QWidget, public DragDrop {
+class TimeLineTrack : public QWidget, public DragDrop, public ITimeLineTrack {
     Q_OBJECT
 public:
     explicit TimeLineTrack(QWidget* parent = nullptr);
+
+    // The play head comes with the timeline proper; until then this makes the frame the current
+    // scene's current frame and renders the scene there.
+    void scrubTo(int frame, bool flag) override;
 
     // Sets the track area's duration, zone and scale.
     void durationChanged(int frames) { m_duration = frames; }
@@ -49,6 +53,7 @@ public:
     // Shows frames in the duration field; a changed value becomes the current scene's length.
     void durationChange(int frames);
     void update(UpdateFlag flags) override;
+    ITimeLineTrack* timeLineTrack() override;
     void deleteKeyframes(const QList<KStudio::BaseLayer*>&) {}
 
     QSplitter* splitter() const { return m_splitter; }
