@@ -143,6 +143,8 @@ public:
     virtual void createTextToShape(KStudio::BaseLayer*) {}
     // The canvas delete command; (false, true) deletes the selected path points.
     virtual void deleteSelectedObject(bool, bool) {}
+    // The empty canvas's checkerboard is rebuilt at the next paint (after its setting changed).
+    virtual void invalidateBackgroundCache() {}
 };
 
 // The canvas of the studio (addShape: the host builds an object from the finished path during
