@@ -11,6 +11,7 @@
 #include "app/studio/properties/pages/BackgroundUi.h"
 #include "app/studio/properties/pages/FillUi.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/PropertyPanelFixture.h"
 #include "app/tests/StudioTestSupport.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
@@ -49,78 +50,19 @@ const char* const kDocumentScript =
     "\"fill\":{\"type\":4,\"color\":\"#ff123456\",\"textureScale\":50,\"textureAlpha\":200,"
     "\"textureOffset\":[3,4]},\"fillMediaUrl\":\"/pictures/wood.png\"}\n";
 
-class FillPages : public ::testing::Test {
+class FillPages : public PanelStudio {
 protected:
+    QString documentScript() const override { return kDocumentScript; }
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SceneFiles::setInstance(nullptr);
-        path = home.path() + "/fill.ksprj";
-        const studiotest::ToolResult made = studiotest::runTool(QString(kDocumentScript) + "save " + path + "\n");
-        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-        start();
-    }
-    void TearDown() override { studio.reset(); }
-    void start()
-    {
-        studio = std::make_unique<KinetStudio>(nullptr);
-        ASSERT_TRUE(studio->initializeGui());
-        ASSERT_TRUE(studio->initializeEngine(ProjectPreset(), nullptr));
-        ASSERT_TRUE(studio->initializeProject(path));
-        studio->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
-        panel = studio->propertyView();
-        studio->form()->propertyTab->setCurrentWidget(panel);
-        scene = studio->sceneManager()->currentScene();
-        ASSERT_NE(scene, nullptr);
+        PanelStudio::SetUp();
         fillPage = panel->fillPage();
     }
-    ShapeEditor* shape(const char* alias)
-    {
-        auto* found = dynamic_cast<ShapeEditor*>(scene->findChildAlias(QString::fromLatin1(alias)));
-        EXPECT_NE(found, nullptr) << alias;
-        return found;
-    }
-    void select(const QList<BaseEditor*>& objects)
-    {
-        scene->getSelection()->clearSelection();
-        scene->getSelection()->setSelection(objects);
-    }
-    // Types a value into a field and presses Return, as the user does.
-    static void type(SpinBox* box, int value)
-    {
-        ASSERT_TRUE(waitUntil([box] { return box->isVisible() && box->width() > 0; }));
-        QTest::qWait(20); // the group just shown has its place
-        QTest::mouseClick(box, Qt::LeftButton);
-        auto* edit = box->findChild<QLineEdit*>();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::number(value));
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    // Drags a field by pixels to the right in one drag step.
-    static void drag(SpinBox* box, int pixels)
-    {
-        const QPoint start(4, box->height() / 2);
-        QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, start);
-        QMouseEvent move(QEvent::MouseMove, start + QPoint(pixels, 0), box->mapToGlobal(start + QPoint(pixels, 0)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &move);
-        QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, start + QPoint(pixels, 0));
-    }
-    // The document saved and one object's fill read back from the file.
-    QJsonObject savedFill(const char* alias)
-    {
-        const QString saved = home.path() + "/saved.ksprj";
-        EXPECT_TRUE(studio->sceneManager()->saveScene(saved));
-        return studiotest::savedValue(saved, QStringLiteral("@") + alias, "fill").toObject();
-    }
+    ShapeEditor* shape(const char* alias) { return object(alias); }
+    QJsonObject savedFill(const char* alias) { return saved(alias, "fill").toObject(); }
+    static void drag(SpinBox* box, int pixels) { PanelStudio::drag(box, {pixels}); }
     SpinBox* field(const char* name) { return fillPage->findChild<SpinBox*>(name); }
 
-    TempHome home;
-    QString path;
-    std::unique_ptr<KinetStudio> studio;
-    PropertyView* panel = nullptr;
-    SceneEditor* scene = nullptr;
     FillUi* fillPage = nullptr;
 };
 
