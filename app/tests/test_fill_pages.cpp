@@ -17,6 +17,10 @@
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/tools/text/TextTool.h"
+#include "libkinetstudio/tools/text/TextToolSelection.h"
+#include "libkinetstudio/values/Text.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/colour/ColorButton.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
@@ -48,7 +52,8 @@ const char* const kDocumentScript =
     "\"fill\":{\"type\":1,\"color\":\"#ff0000ff\",\"alpha\":250}}\n"
     "create RectangleShape - Picture {\"displayType\":true,\"size\":[-20,-10,40,20],\"position\":[260,60],"
     "\"fill\":{\"type\":4,\"color\":\"#ff123456\",\"textureScale\":50,\"textureAlpha\":200,"
-    "\"textureOffset\":[3,4]},\"fillMediaUrl\":\"/pictures/wood.png\"}\n";
+    "\"textureOffset\":[3,4]},\"fillMediaUrl\":\"/pictures/wood.png\"}\n"
+    "create Text - Caption {\"displayType\":true,\"position\":[60,140]}\n";
 
 class FillPages : public PanelStudio {
 protected:
@@ -247,4 +252,43 @@ TEST_F(FillPages, TheBackgroundPageEditsTheSceneAndTheCheckerboardSetting)
     EXPECT_EQ(icon.pixelColor(5, 5), QColor(Qt::white));
     EXPECT_EQ(icon.pixelColor(9, 9), QColor(Qt::white));
     EXPECT_EQ(icon.pixelColor(13, 9), QColor(Qt::black));
+}
+
+TEST_F(FillPages, AShownTextIsFilledPerCharacterAndWhileEditedOnlyItsSelection)
+{
+    auto* text = dynamic_cast<TextEditor*>(scene->findChildAlias("Caption"));
+    ASSERT_NE(text, nullptr);
+    Text content;
+    Text::Line line;
+    for (const char* letter : {"A", "B", "C"}) {
+        Text::CharFormat format;
+        format.text = letter;
+        format.fill = FillStyle(FillStyle::Solid, Qt::white);
+        line.formats << format;
+    }
+    content.lines << line;
+    text->setText(content);
+    select({text});
+    ASSERT_EQ(panel->lastObject(), text);
+
+    // Not being edited: every character, and the object's fill follows the first.
+    type(field("solidOpacity"), 50);
+    const Text filled = text->text();
+    for (const Text::CharFormat& format : filled.lines.first().formats)
+        EXPECT_EQ(format.fill.alpha, 128) << format.text.toStdString();
+    EXPECT_EQ(text->fill().alpha, 128);
+
+    // Being edited with "B" selected: that character alone; the object's fill stays.
+    text->setTextInteractionFlags(Qt::TextEditorInteraction);
+    ASSERT_NE(text->textTool(), nullptr);
+    static_cast<TextToolSelection*>(text->textTool()->selection())->selectText(1, 2);
+    type(field("solidOpacity"), 20);
+    const Text edited = text->text();
+    const QList<Text::CharFormat>& formats = edited.lines.first().formats;
+    EXPECT_EQ(formats.at(0).fill.alpha, 128);
+    EXPECT_EQ(formats.at(1).fill.alpha, 51);
+    EXPECT_EQ(formats.at(2).fill.alpha, 128);
+    EXPECT_EQ(text->fill().alpha, 128);
+    text->setTextInteractionFlags(Qt::NoTextInteraction);
+
 }
