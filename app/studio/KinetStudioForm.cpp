@@ -3,7 +3,7 @@
 #include "app/studio/KinetListView.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/panels/EffectView.h"
-#include "app/studio/panels/PropertyView.h"
+#include "app/studio/properties/PropertyView.h"
 #include "app/studio/panels/SceneListView.h"
 #include "app/studio/panels/StylesView.h"
 #include "app/studio/panels/TemplateView.h"

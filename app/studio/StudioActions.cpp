@@ -10,7 +10,7 @@
 #include "app/studio/dialogs/ProjectSelect.h"
 #include "app/studio/dialogs/TrackingDialog.h"
 #include "app/studio/panels/EffectView.h"
-#include "app/studio/panels/PropertyView.h"
+#include "app/studio/properties/PropertyView.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/strips/StatusBarWidget.h"
 #include "app/studio/strips/ToolsWidget.h"

@@ -14,7 +14,7 @@
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/panels/EffectView.h"
-#include "app/studio/panels/PropertyView.h"
+#include "app/studio/properties/PropertyView.h"
 #include "app/studio/panels/StylesView.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/strips/ToolsWidget.h"
@@ -318,16 +318,16 @@ TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
     };
     for (const Case& c : cases) {
         route(c.presented);
-        EXPECT_EQ(properties->presented(), c.property) << c.what;
+        EXPECT_EQ(properties->lastObject(), c.property) << c.what;
         EXPECT_EQ(styles->presented(), c.style) << c.what;
         EXPECT_EQ(effects->presented(), c.effect) << c.what;
     }
     selection->setSelection(one);
     route(selection);
-    EXPECT_EQ(properties->presented(), one) << "a selection of one shape shows the shape";
+    EXPECT_EQ(properties->lastObject(), one) << "a selection of one shape shows the shape";
     selection->clearSelection();
     route(selection);
-    EXPECT_EQ(properties->presented(), nullptr) << "an empty selection clears the panels";
+    EXPECT_EQ(properties->lastObject(), nullptr) << "an empty selection clears the panels";
     EXPECT_EQ(effects->presented(), nullptr);
 
     // Undo follows the library's notifications, with the step's caption.
