@@ -265,11 +265,11 @@ TEST_F(PropertyPanel, KeyframeButtonsAddKeysOnEverySelectedObjectAndShowWhereThe
         scene->setCurrentSceneFrame(c.frame);
         panel->keyframeStatus(box, KeyframeFill);
         EXPECT_EQ(fillKey->hasPrevious(), c.previous) << c.frame;
-        EXPECT_EQ(fillKey->hasCurrent(), c.current) << c.frame;
+        EXPECT_EQ(fillKey->hasKeyframe(), c.current) << c.frame;
         EXPECT_EQ(fillKey->hasNext(), c.next) << c.frame;
     }
     panel->keyframeStatus(nullptr);
-    EXPECT_FALSE(fillKey->hasPrevious() || fillKey->hasCurrent() || fillKey->hasNext());
+    EXPECT_FALSE(fillKey->hasPrevious() || fillKey->hasKeyframe() || fillKey->hasNext());
 
     // Jumps: back to the key; forward with no later key goes to frame 0.
     scene->setCurrentSceneFrame(40);
@@ -285,7 +285,7 @@ TEST_F(PropertyPanel, KeyframeButtonsAddKeysOnEverySelectedObjectAndShowWhereThe
     // A click on the diamond at the key's frame removes it.
     scene->setCurrentSceneFrame(20);
     panel->keyframeStatus(box);
-    ASSERT_TRUE(fillKey->hasCurrent());
+    ASSERT_TRUE(fillKey->hasKeyframe());
     QTest::mouseClick(fillKey, Qt::LeftButton);
     EXPECT_TRUE(box->keyframes(KeyframeFill, true).isEmpty());
 }

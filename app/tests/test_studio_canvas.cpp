@@ -51,8 +51,8 @@ TEST_F(StudioCanvas, TheEnginesPictureOfTheSceneLandsUprightWhereTheViewMapsIt)
 {
     open(writeScene(home.path() + "/red.ksprj", redRectangle()));
     const QImage image = shot();
-    // Where the engine drew it, in scene units: its size and place, upright (upside down it would lie
-    // over (200, 830)-(400, 930)).
+    // Where the engine drew it, in scene units: its size at its position, where its tracker lies,
+    // upright (upside down it would lie over (300, 780)-(500, 880)).
     QRect red;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -60,10 +60,10 @@ TEST_F(StudioCanvas, TheEnginesPictureOfTheSceneLandsUprightWhereTheViewMapsIt)
                 red |= QRect(x, y, 1, 1);
     const QRectF drawn = view()->mapToScene(red).boundingRect();
     const double pixel = 1.5 / view()->transform().m11();
-    EXPECT_NEAR(drawn.left(), 200, pixel);
-    EXPECT_NEAR(drawn.top(), 150, pixel);
-    EXPECT_NEAR(drawn.right(), 400, pixel);
-    EXPECT_NEAR(drawn.bottom(), 250, pixel);
+    EXPECT_NEAR(drawn.left(), 300, pixel);
+    EXPECT_NEAR(drawn.top(), 200, pixel);
+    EXPECT_NEAR(drawn.right(), 500, pixel);
+    EXPECT_NEAR(drawn.bottom(), 300, pixel);
 
     // Outside the frame: the margin, the style's window colour less 10.
     const QColor margin = image.pixelColor(image.width() - 3, image.height() - 3);

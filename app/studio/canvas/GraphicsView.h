@@ -19,6 +19,9 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 
 #include <QGraphicsView>
+#include <QPointer>
+
+#include "libkinetstudio/canvas/GraphicsScene.h"
 #include <atomic>
 #include <memory>
 
@@ -135,7 +138,8 @@ private:
     void* dragKey(const QDropEvent* event) const;
     QPointF dragScenePos(const QDropEvent* event) const;
 
-    KStudio::GraphicsScene* m_scene = nullptr;
+    // Guarded: a queued repaint can arrive after the document and its scene are gone.
+    QPointer<KStudio::GraphicsScene> m_scene;
     bool m_bandActive = false;
     QRectF m_creationRect;
     int m_toolType = ToolSelect;
