@@ -1,14 +1,18 @@
 #include "app/studio/timeline/TimeLine.h"
 
 #include "app/studio/TimecodeDisplay.h"
+#include "app/studio/timeline/TimeStretch.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMutexLocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -126,4 +130,34 @@ void TimeLine::sound(bool on)
 void TimeLine::exported(bool on)
 {
     setOnSelected([on](KStudio::BaseEditor* object) { object->setExported(on); }, false);
+}
+
+void TimeLine::timeStretch()
+{
+    KStudio::SceneEditor* scene = currentScene();
+    KStudio::MultiSelEditor* selection = scene ? scene->getSelection() : nullptr;
+    if (!selection)
+        return;
+    QList<KStudio::BaseEditor*> objects;
+    selection->getSelection(objects, true, false);
+    if (objects.isEmpty())
+        return;
+    TimeStretch dialog(this, objects.first());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const double factor = dialog.factor();
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    if (undo)
+        undo->beginCollection(tr("Time Stretch"));
+    {
+        // The engine's thread paints these tracks' keyframes.
+        KinetEngine* engine = KinetEngine::instance();
+        QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
+        for (KStudio::BaseEditor* object : objects)
+            if (!object->isKeyframeType())
+                object->stretchTrack(factor);
+    }
+    if (undo)
+        undo->endCollection(true, false);
+    m_tracks->update();
 }

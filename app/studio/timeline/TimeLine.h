@@ -67,7 +67,8 @@ public slots:
     void exported(bool on);
     void selectAll() {}
     void timeReverse() {}
-    void timeStretch() {}
+    // Stretches the selected objects' tracks by the factor the time stretch dialog is given.
+    void timeStretch();
     void autoKeyframe(bool) {}
     void gotoStartFrame() {}
     void previousFrame() {}
