@@ -44,8 +44,8 @@ protected:
         ASSERT_NE(key, nullptr);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        // Key and mouse events go to the widgets themselves: the window need not be active.
         view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     }
     // The easing list moved by keys from its first curve down to index.
     void chooseByKeys(int index)

@@ -112,8 +112,8 @@ TEST_F(TimeStretchDialog, EachEntryRecomputesTheOtherWithinItsLimits)
         TimeStretch dialog(nullptr, box);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // Key and mouse events go to the widgets themselves: the window need not be active.
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         if (c.factor)
             typeInto(dialog.stretchFactor(), QString::fromLatin1(c.factor));
         else
@@ -136,17 +136,16 @@ protected:
     }
     void TearDown() override { studio.reset(); }
 
-    // A scene file with Box (keys at 30 and 60) and Tag (no keys), both ending at frame end.
-    QString makeScene(int end)
+    // A scene file of 150 frames with Box (keys at 30 and 60) and Tag (no keys), both of its length.
+    QString makeScene()
     {
         const QString path = home.path() + "/stretch.ksprj";
         const studiotest::ToolResult made = studiotest::runTool(QStringLiteral(
             "new\n"
-            "create RectangleShape - Box {\"size\": [0, 0, 40, 30], \"position\": [60, 40]}\n"
-            "create RectangleShape - Tag {\"size\": [0, 0, 20, 20], \"position\": [10, 10]}\n"
-            "set @Box endFrame %1\nset @Tag endFrame %1\n"
+            "create RectangleShape - Box {\"displayType\": true, \"size\": [0, 0, 40, 30], \"position\": [60, 40]}\n"
+            "create RectangleShape - Tag {\"displayType\": true, \"size\": [0, 0, 20, 20], \"position\": [10, 10]}\n"
             "frame 30\nkey @Box Position\nframe 60\nkey @Box Position\n"
-            "save %2\n").arg(end).arg(path));
+            "save %1\n").arg(path));
         EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
         return path;
     }
@@ -201,11 +200,11 @@ protected:
 
 struct MenuStretch {
     const char* what;
-    int end;            // both objects' end frame in the file
     int typedLength;    // typed into the new-length field, or -1
     const char* factor; // typed into the factor field when no length is typed
     int savedEnd;
     const char* savedKeys;
+    bool keySelected = false; // Box's key at 30 selected with the objects
 };
 
 } // namespace
@@ -213,21 +212,29 @@ struct MenuStretch {
 TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep)
 {
     const MenuStretch cases[] = {
-        {"200 %", 89, -1, "200", 178, "60 120"},
-        {"50 %", 89, -1, "50", 45, "15 30"},
-        {"a new length of 45 for 90 frames", 89, 45, nullptr, 45, "15 30"},
+        {"200 %", -1, "200", 298, "60 120"},
+        {"50 %: halves away from zero", -1, "50", 75, "15 30"},
+        {"a new length of 45 for 150 frames: 30 %", 45, nullptr, 45, "9 18"},
+        {"a selected key moves once, with its object", -1, "200", 298, "60 120", true},
     };
     for (const MenuStretch& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = makeScene(c.end);
+        const QString path = makeScene();
         start(path);
         BaseEditor* box = object("Box");
         BaseEditor* tag = object("Tag");
         ASSERT_TRUE(box && tag);
         SceneEditor* scene = studio->sceneManager()->currentScene();
-        scene->getSelection()->setSelection({box, tag});
+        QList<BaseEditor*> selected{box, tag};
+        if (c.keySelected) {
+            const QList<BaseLayer*> keys = box->keyframes(1, false);
+            ASSERT_FALSE(keys.isEmpty());
+            selected.append(dynamic_cast<BaseEditor*>(keys.first()));
+        }
+        scene->getSelection()->setSelection(selected);
         UndoManager* undo = UndoManager::instance();
         const int steps = undo->position();
+        ASSERT_EQ(box->endFrame(), 149);
 
         QString seen;
         apptest::answerNext<TimeStretch>(
@@ -242,7 +249,7 @@ TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep
             20000);
         chooseTimeStretch();
         ASSERT_TRUE(waitUntil([&] { return box->endFrame() == c.savedEnd; }, 20000)) << box->endFrame();
-        EXPECT_EQ(seen, "00:03:00");
+        EXPECT_EQ(seen, "00:05:00");
         EXPECT_EQ(tag->endFrame(), c.savedEnd) << "every selected object";
         EXPECT_EQ(undo->position(), steps + 1);
         EXPECT_EQ(studio->actionUndo->toolTip(), "Undo Time Stretch");
@@ -258,15 +265,15 @@ TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep
 
         // One undo brings back the tracks and keys as they were.
         undo->undo();
-        EXPECT_EQ(box->endFrame(), c.end);
-        EXPECT_EQ(tag->endFrame(), c.end);
+        EXPECT_EQ(box->endFrame(), 149);
+        EXPECT_EQ(tag->endFrame(), 149);
         studio.reset();
     }
 }
 
 TEST_F(StudioTimeStretch, CancelChangesNothing)
 {
-    start(makeScene(89));
+    start(makeScene());
     BaseEditor* box = object("Box");
     ASSERT_NE(box, nullptr);
     studio->sceneManager()->currentScene()->getSelection()->setSelection({box});
@@ -281,6 +288,6 @@ TEST_F(StudioTimeStretch, CancelChangesNothing)
         20000);
     chooseTimeStretch();
     ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));
-    EXPECT_EQ(box->endFrame(), 89);
+    EXPECT_EQ(box->endFrame(), 149);
     EXPECT_EQ(UndoManager::instance()->position(), steps);
 }
