@@ -17,6 +17,7 @@
 #include "libwidgets/widgets/values/SpinBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,6 +206,7 @@ struct MenuStretch {
     int savedEnd;
     const char* savedKeys;
     bool keySelected = false; // Box's key at 30 selected with the objects
+    bool noLength = false;    // both objects' end frame set to -1 first: a track without length
 };
 
 } // namespace
@@ -216,6 +218,7 @@ TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep
         {"50 %: halves away from zero", -1, "50", 75, "15 30"},
         {"a new length of 45 for 150 frames: 30 %", 45, nullptr, 45, "9 18"},
         {"a selected key moves once, with its object", -1, "200", 298, "60 120", true},
+        {"tracks without length keep 100 % for any new length", 45, nullptr, -1, "30 60", false, true},
     };
     for (const MenuStretch& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,6 +228,9 @@ TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep
         BaseEditor* tag = object("Tag");
         ASSERT_TRUE(box && tag);
         SceneEditor* scene = studio->sceneManager()->currentScene();
+        const int end = c.noLength ? -1 : 149;
+        box->setEndFrame(end);
+        tag->setEndFrame(end);
         QList<BaseEditor*> selected{box, tag};
         if (c.keySelected) {
             const QList<BaseLayer*> keys = box->keyframes(1, false);
@@ -234,9 +240,10 @@ TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep
         scene->getSelection()->setSelection(selected);
         UndoManager* undo = UndoManager::instance();
         const int steps = undo->position();
-        ASSERT_EQ(box->endFrame(), 149);
+        ASSERT_EQ(box->endFrame(), end);
 
         QString seen;
+        double factor = 0;
         apptest::answerNext<TimeStretch>(
             [&](TimeStretch* dialog) {
                 seen = dialog->originalDuration()->text();
@@ -244,15 +251,22 @@ TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep
                     typeInto(dialog->newDuration(), typedLength(c.typedLength));
                 else
                     typeInto(dialog->stretchFactor(), QString::fromLatin1(c.factor));
+                factor = dialog->factor();
                 QTest::mouseClick(dialog->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
             },
             20000);
         chooseTimeStretch();
-        ASSERT_TRUE(waitUntil([&] { return box->endFrame() == c.savedEnd; }, 20000)) << box->endFrame();
-        EXPECT_EQ(seen, "00:05:00");
+        ASSERT_TRUE(waitUntil([&] { return factor > 0 && !QApplication::activeModalWidget(); }, 20000));
+        EXPECT_EQ(box->endFrame(), c.savedEnd);
+        EXPECT_EQ(seen, c.noLength ? "00:00:00" : "00:05:00");
         EXPECT_EQ(tag->endFrame(), c.savedEnd) << "every selected object";
-        EXPECT_EQ(undo->position(), steps + 1);
-        EXPECT_EQ(studio->actionUndo->toolTip(), "Undo Time Stretch");
+        if (c.noLength) {
+            EXPECT_DOUBLE_EQ(factor, 1.0);
+            EXPECT_EQ(undo->position(), steps) << "an unchanged stretch leaves no step";
+        } else {
+            EXPECT_EQ(undo->position(), steps + 1);
+            EXPECT_EQ(studio->actionUndo->toolTip(), "Undo Time Stretch");
+        }
 
         studio->saveScene();
         const studiotest::ToolResult read =
@@ -264,9 +278,10 @@ TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep
                                                             QString::fromLatin1(c.savedKeys)}));
 
         // One undo brings back the tracks and keys as they were.
-        undo->undo();
-        EXPECT_EQ(box->endFrame(), 149);
-        EXPECT_EQ(tag->endFrame(), 149);
+        if (!c.noLength)
+            undo->undo();
+        EXPECT_EQ(box->endFrame(), end);
+        EXPECT_EQ(tag->endFrame(), end);
         studio.reset();
     }
 }
