@@ -65,6 +65,22 @@ function(tq_program_resources target)
     string(APPEND entries "    <file>resources/${name}</file>\n")
   endforeach()
   list(APPEND icons ${provider_icons})
+  # Icons of the whole program at the top of the tree, and vector icons under icons/. The
+  # appicons and general PNGs of our own are drawn from the SVG files in icon-sources/
+  # (rsvg-convert -w 24 -h 24).
+  file(GLOB general_icons ${src}/general/*.png)
+  foreach(icon ${general_icons})
+    get_filename_component(name ${icon} NAME)
+    configure_file(${icon} ${bin}/resources/${name} COPYONLY)
+    string(APPEND entries "    <file>resources/${name}</file>\n")
+  endforeach()
+  file(GLOB vector_icons ${src}/icons/*.svg)
+  foreach(icon ${vector_icons})
+    get_filename_component(name ${icon} NAME)
+    configure_file(${icon} ${bin}/resources/icons/${name} COPYONLY)
+    string(APPEND entries "    <file>resources/icons/${name}</file>\n")
+  endforeach()
+  list(APPEND icons ${general_icons} ${vector_icons})
   # The remote-control web page.
   configure_file(${src}/webclient.html ${bin}/resources/webclient.html COPYONLY)
   string(APPEND entries "    <file>resources/webclient.html</file>\n")

@@ -1,52 +1,76 @@
 #pragma once
-// A studio project played in a slot as an engine source: the document read from the project
-// file (SceneFiles) and its current scene. Choosing a scene makes it current and saves the
-// project. Drawing the scene into the slot's picture comes with the scene renderer: until then
-// the slot's picture stays empty.
+// A studio project played in a slot as an engine source (kind 512), or, in transition mode, the
+// scene of a mix bus's transition: the studio's scene player with the program's rules. Scenes
+// count 30 frames a second and play stretched to the project's rate (rescale on load); a scene
+// is repainted only when something in it can have changed; play, pause and stop reach the media
+// of every scene of the project; shapes that show a slot mix that slot's sound, once however
+// many show it; the project file is read and written through SceneFiles.
 //
-// Thread: the user-interface thread.
+// Threads: as the scene player. Construction, loading, scene switching, saving and the play
+// controls on the user-interface thread; decodeVideo and render on the processing thread under
+// the canvas-change mutex; decodeAudio on the audio thread. A scene switch holds the
+// canvas-change mutex while the current scene changes.
 
 #include "libcommon/presets/MediaPreset.h"
-#include "libkinetengine/sources/Media.h"
+#include "libkinetstudio/media/BaseKinet.h"
 
+#include <atomic>
 #include <memory>
+
+class GLTexture;
 
 namespace KStudio {
 class SceneEditor;
 class SceneManager;
 } // namespace KStudio
 
-class Kinet : public Media {
+class Kinet : public BaseKinet {
 public:
-    // editing: the scene is opened for the studio rather than played in a slot.
-    Kinet(const MediaPreset& preset, bool editing);
+    // transition: the scene serves a mix bus and is never edited or saved by it.
+    Kinet(MediaPreset& preset, bool transition);
     ~Kinet() override;
 
-    // Reads the project file of the preset's path; false when it cannot be read.
-    bool loadMedia(bool load) override;
-    MediaPreset* mediaPreset() override { return &m_preset; }
-    int width() override { return 0; }
-    int height() override { return 0; }
-    double fps() override { return 0.0; }
+    // Loads the project file of the preset's path; with rescale the scene is stretched to the
+    // project's frame rate. A file that cannot be opened is told to the operator
+    // (SceneLoadFailures).
+    bool loadMedia(bool rescale) override;
+    void play(bool reverse) override;
+    void pause() override;
+    void stop() override;
+    // Moves the current scene to the frame at that time, within its frames.
+    void setSeekTime(double seconds) override;
+    // Seconds: the scene's stretched duration when it is animated, else the source's duration.
+    double duration() const override;
 
-    KStudio::SceneManager* sceneManager() const { return m_document.get(); }
-    // The current scene, or null.
-    KStudio::SceneEditor* scene() const;
-    // Makes the scene of that name current and saves the project; false when there is none.
+    bool isTransition() const { return m_transition; }
+    // Makes the scene of that name current: every scene's media are paused and rewound first;
+    // the scene left gets its own timing back, the new one is stretched from its own timing;
+    // the project is saved and the new scene's media play. False when no scene has that name.
     bool setCurrentScene(const QString& name);
-    // Saves the project to the file it was read from.
-    bool saveScene();
-    // Expires when the document goes (with this source or a new load): whoever keeps pointers
-    // into the document checks it first.
+    // Expires when the document goes (with this source): whoever keeps pointers into the
+    // document checks it first.
     std::weak_ptr<const void> documentLife() const { return m_life; }
 
-private:
-    struct DocumentDeleter {
-        void operator()(KStudio::SceneManager* document) const;
-    };
+    // The frame rate scenes play at: the open project's, else the engine's, else this source's.
+    double projectFrameRate() const;
 
-    MediaPreset m_preset;
-    bool m_editing;
-    std::unique_ptr<KStudio::SceneManager, DocumentDeleter> m_document;
+protected:
+    bool readDocument(const QString& path) override;
+    bool writeDocument() override;
+    bool redrawDue(KStudio::SceneEditor* scene) override;
+    int frameAfterStretch(int endFrame) const override;
+    void addSounds(KStudio::SceneEditor* scene, std::vector<Media*>& sources) override;
+
+    // The transition position 0 to 100 that a stretch keeps (the T-bar's).
+    std::atomic<int> m_positionPercent{0};
+
+private:
+    // Calls pause() (and for rewind also seeks to 0 and asks for one decoded frame) on the
+    // media of every scene's display objects.
+    void pauseAllMedia(bool rewind);
+    void playSceneMedia(KStudio::SceneEditor* scene);
+
+    const bool m_transition;
+    GLTexture* m_drawnTexture = nullptr; // processing thread
     std::shared_ptr<const void> m_life;
 };

@@ -1,95 +1,252 @@
 #include "app/inputs/KinetTransition.h"
 
-#include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/io/RccManager.h"
+#include "libkinetstudio/media/EngineSourceEditor.h"
+#include "libkinetstudio/media/MediaEditor.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QMutexLocker>
+#include <QXmlStreamReader>
+
+#include <atomic>
+
+using namespace KStudio;
 
 namespace {
-// Largest scene document read (the panels only look for an alias).
-constexpr qint64 kMaxSceneBytes = 16 * 1024 * 1024;
 
-bool readScene(const QString& path, QJsonObject* out)
+// Largest scene document read to look for an alias.
+constexpr qint64 MaxSceneBytes = 16 * 1024 * 1024;
+
+const QString StingerAlias = QStringLiteral("STINGER");
+
+std::atomic<double> sharedFrameRate{0.0};
+
+QMutex* canvasMutex()
 {
+    KinetEngine* engine = KinetEngine::instance();
+    return engine ? engine->canvasChangeMutex() : nullptr;
+}
+
+// The scene document of a package, or the file itself when it is no package.
+QByteArray sceneDocument(const QString& path)
+{
+    QByteArray bytes;
+    if (RccManager::readEntry(path, QStringLiteral("project/project.scene"), bytes, nullptr))
+        return bytes;
     QFile file(path);
-    if (file.size() > kMaxSceneBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *out = document.object();
-    return true;
+    if (file.size() > MaxSceneBytes || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(MaxSceneBytes);
 }
 
-// Depth first through the document: an object whose "ALIAS" (any case of the key) is alias.
-bool holdsAlias(const QJsonValue& value, const QString& alias, int depth)
+MediaPreset presetOf(BaseEditor* object)
 {
-    if (depth > 64)
-        return false;
-    if (value.isArray()) {
-        for (const QJsonValue& v : value.toArray())
-            if (holdsAlias(v, alias, depth + 1))
-                return true;
-        return false;
-    }
-    if (!value.isObject())
-        return false;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.key().compare(QLatin1String("alias"), Qt::CaseInsensitive) == 0 && it.value().toString() == alias)
-            return true;
-        if (holdsAlias(it.value(), alias, depth + 1))
-            return true;
-    }
-    return false;
+    if (auto* source = dynamic_cast<EngineSourceEditor*>(object))
+        return source->mediaPreset();
+    if (auto* media = dynamic_cast<MediaEditor*>(object))
+        return media->mediaPreset();
+    return MediaPreset();
 }
+
 } // namespace
 
-KinetTransition::KinetTransition(const MediaPreset& preset) : m_preset(preset) {}
+KinetTransition::KinetTransition(MediaPreset& preset) : Kinet(preset, true) {}
 
 KinetTransition::~KinetTransition() = default;
 
 QString KinetTransition::scenePath() const
 {
-    return m_preset.mediaInfo()->url;
+    return const_cast<KinetTransition*>(this)->mediaInfo()->url;
 }
 
-bool KinetTransition::loadMedia(bool)
+double KinetTransition::transitionFrameRate()
 {
-    const QString path = scenePath();
-    QJsonObject scene;
-    if (!QFileInfo(path).isFile() || !readScene(path, &scene) || !scene.contains(QLatin1String("SCENE")))
+    return sharedFrameRate.load();
+}
+
+bool KinetTransition::loadMedia(bool rescale)
+{
+    if (!Kinet::loadMedia(rescale))
         return false;
-    m_stinger = holdsAlias(scene, QStringLiteral("STINGER"), 0);
-    m_loaded = true;
+    // Without rescaling the scene keeps its own frames until the bus gives it a speed.
+    if (SceneEditor* current = scene())
+        setBaseDuration(current->duration());
     return true;
 }
 
 bool KinetTransition::isStingerScene(const QString& path)
 {
-    QJsonObject scene;
-    return readScene(path, &scene) && holdsAlias(scene, QStringLiteral("STINGER"), 0);
+    QXmlStreamReader xml(sceneDocument(path));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Property"))
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (a.value(QLatin1String("id")) == QLatin1String("aliasName") && a.value(QLatin1String("value")) == StingerAlias)
+            return true;
+    }
+    return false;
 }
 
-void KinetTransition::setTimeScale(double scale)
+BaseEditor* KinetTransition::firstAlias(const QString& alias) const
 {
-    const double rate = m_preset.videoOutput()->frameRate;
-    m_timeScale.store(rate > 0 ? scale * rate / 30.0 : scale);
+    SceneEditor* current = scene();
+    if (!current)
+        return nullptr;
+    QList<BaseLayer*> found;
+    current->findChildAlias(found, alias);
+    for (BaseLayer* layer : found)
+        if (auto* object = dynamic_cast<BaseEditor*>(layer))
+            return object;
+    return nullptr;
+}
+
+GLTexture* KinetTransition::texture()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    TextureManager* textures = engine ? engine->textureManager() : nullptr;
+    return textures ? textures->transitionTexture() : nullptr;
+}
+
+void KinetTransition::decodeVideo()
+{
+    if (!isLoaded())
+        return;
+    double rate = sharedFrameRate.load();
+    if (rate <= 0.0) {
+        // One rate for every scene transition of the run, from the first one drawn.
+        double expected = 0.0;
+        sharedFrameRate.compare_exchange_strong(expected, videoOutput()->frameRate);
+        rate = sharedFrameRate.load();
+    }
+    Kinet::render(rate, true);
+}
+
+void KinetTransition::render()
+{
+    // Draws the current frame without stepping.
+    Kinet::render(0.0, true);
+}
+
+void KinetTransition::setVirtualTexture(int index, Media* source)
+{
+    QString alias;
+    if (index == 0)
+        alias = QStringLiteral("A");
+    else if (index == 1)
+        alias = QStringLiteral("B");
+    else
+        return;
+    QMutexLocker lock(canvasMutex());
+    SceneEditor* current = scene();
+    if (!current)
+        return;
+    QList<BaseLayer*> found;
+    current->findChildAlias(found, alias);
+    for (BaseLayer* layer : found) {
+        auto* object = dynamic_cast<BaseEditor*>(layer);
+        if (!object)
+            continue;
+        if (auto* shape = dynamic_cast<ShapeEditor*>(object)) {
+            VirtualPreset preset = shape->virtualPreset();
+            preset.layoutType = source ? source->layoutType() : -1;
+            preset.layoutIndex = source ? source->layoutIndex() : -1;
+            shape->setVirtualPreset(preset);
+        }
+        object->setVisible(source != nullptr);
+    }
+}
+
+void KinetTransition::setTimeScale(double speed)
+{
+    Kinet::setTimeScale(speed * videoOutput()->frameRate / 30.0);
+}
+
+int KinetTransition::startFrame()
+{
+    SceneEditor* current = scene();
+    return current ? current->startSceneFrame() : 0;
+}
+
+int KinetTransition::endFrame()
+{
+    SceneEditor* current = scene();
+    return current ? current->endSceneFrame() : 0;
+}
+
+int KinetTransition::currentFrame()
+{
+    SceneEditor* current = scene();
+    return current ? current->currentSceneFrame() : 0;
+}
+
+void KinetTransition::start(bool reverse)
+{
+    m_direction = reverse;
+    SceneEditor* current = scene();
+    if (reverse && current && current->currentSceneFrame() == 0)
+        current->setCurrentSceneFrame(current->endSceneFrame());
+    Kinet::play(reverse);
+}
+
+void KinetTransition::stop()
+{
+    m_playState = 0;
+    SceneManager* document = sceneManager();
+    if (!document)
+        return;
+    // Every clip paused and rewound, ready for the next take. The rewind is a seek by time: a
+    // frame-accurate seek still running when the next take starts the clip would leave it
+    // paused on its first picture.
+    for (SceneEditor* each : document->sceneList())
+        for (BaseLayer* layer : each->displayChildren())
+            if (auto* object = dynamic_cast<BaseEditor*>(layer))
+                if (Media* media = object->media()) {
+                    media->pause();
+                    media->setSeekTime(0.0);
+                }
+}
+
+void KinetTransition::seeking(double seconds, int percent)
+{
+    QMutexLocker lock(canvasMutex());
+    Kinet::setSeekTime(seconds);
+    m_positionPercent = percent;
+}
+
+void KinetTransition::resetFrame()
+{
+    QMutexLocker lock(canvasMutex());
+    if (SceneEditor* current = scene())
+        current->setCurrentSceneFrame(current->startSceneFrame());
+}
+
+bool KinetTransition::isStinger()
+{
+    return firstAlias(StingerAlias) != nullptr;
 }
 
 void KinetTransition::setStingerPath(const QString& path)
 {
-    if (!m_stinger)
+    BaseEditor* object = firstAlias(StingerAlias);
+    if (!object)
         return;
     m_stingerPath = path;
-    m_stingerDuration = 0.0;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    MpegDecoder decoder;
-    if (decoder.open(path, EnumType::DecoderSoftware, true, false))
-        m_stingerDuration = qMax(0.0, decoder.getDuration());
+    MediaPreset preset = presetOf(object);
+    preset.mediaInfo()->url = path;
+    if (auto* source = dynamic_cast<EngineSourceEditor*>(object))
+        source->setMediaPreset(preset);
+    else if (auto* media = dynamic_cast<MediaEditor*>(object))
+        media->setMediaPreset(preset);
+}
+
+double KinetTransition::stingerDuration()
+{
+    BaseEditor* object = firstAlias(StingerAlias);
+    Media* media = object ? object->media() : nullptr;
+    return media ? media->duration() : 0.0;
 }

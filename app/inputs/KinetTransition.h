@@ -1,62 +1,70 @@
 #pragma once
-// A studio scene file used as the transition effect of a mix bus. Until scenes play as engine
-// sources it reads only what the panels need of the file: whether it is a scene at all, and
-// whether it is a stinger (an object with the alias "STINGER" that plays a clip, whose length is
-// the transition's length). It draws nothing and ends as soon as it starts, so a take through it
-// is a cut.
+// A studio scene used as the transition effect of a mix bus. Objects with the alias "A" show the
+// bus's outgoing source (virtual texture 0), those with the alias "B" the incoming one (virtual
+// texture 1); a scene with an object aliased "STINGER" is a stinger: that object plays a clip
+// set from outside, whose length is the transition's. The scene plays one frame per engine frame
+// from start() until its end, or follows the T-bar (seeking), and draws into the engine's one
+// transition texture, which the bus paints in place of its program.
 //
-// Thread: created, loaded and destroyed on the user-interface thread; the bus calls the effect
-// operations on the processing thread.
+// Threads: created, loaded, given its stinger clip and destroyed on the user-interface thread;
+// the bus drives it on the processing thread under the canvas-change mutex, and from the T-bar
+// and its source changes on the user-interface thread, where setVirtualTexture, seeking and
+// resetFrame take the canvas-change mutex so that they never change a scene being drawn.
 
-#include "libcommon/presets/MediaPreset.h"
+#include "app/inputs/Kinet.h"
 #include "libkinetengine/mix/ITransition.h"
 
 #include <QString>
 
-#include <atomic>
+namespace KStudio {
+class BaseEditor;
+}
 
-class KinetTransition : public ITransition {
+class KinetTransition : public Kinet, public ITransition {
 public:
-    // preset: the scene's media preset; its media info's url is the scene file.
-    explicit KinetTransition(const MediaPreset& preset);
+    // preset: the scene's media preset (kind 512); its media info's url is the scene file.
+    explicit KinetTransition(MediaPreset& preset);
     ~KinetTransition() override;
 
-    // Reads the scene file: false when it is missing or is no scene document.
-    bool loadMedia(bool rescale);
-    const MediaPreset& mediaPreset() const { return m_preset; }
+    // Loads the scene file (without stretching it) and takes its duration as the base.
+    bool loadMedia(bool rescale) override;
     QString scenePath() const;
 
     // True when the scene file at path holds an object with the alias "STINGER".
     static bool isStingerScene(const QString& path);
+    // The frame rate all scene transitions play at, fixed by the first one drawn; 0 before.
+    static double transitionFrameRate();
 
-    void decodeVideo() override {}
+    // The mix bus's interface.
+    void decodeVideo() override;
     int getVirtualID(int) override { return 0; }
-    void setVirtualTexture(int, Media*) override {}
-    double timeScale() override { return m_timeScale.load(); }
-    void setTimeScale(double scale) override;
-    int startFrame() override { return 0; }
-    int endFrame() override { return 0; }
-    int currentFrame() override { return 0; }
-    void start(bool reverse) override { m_reverse.store(reverse); }
-    void stop() override {}
-    int playState() const override { return Stopped; }
-    Media* media() override { return nullptr; }
-    bool reverse() override { return m_reverse.load(); }
-    void seeking(double, int) override {}
-    void render() override {}
-    double duration() override { return 0.0; }
-    void resetFrame() override {}
-    bool isStinger() override { return m_stinger; }
+    void setVirtualTexture(int index, Media* source) override;
+    double timeScale() override { return Kinet::timeScale(); }
+    void setTimeScale(double speed) override;
+    int startFrame() override;
+    int endFrame() override;
+    int currentFrame() override;
+    void start(bool reverse) override;
+    void stop() override;
+    int playState() const override { return Kinet::playState(); }
+    Media* media() override { return this; }
+    bool reverse() override { return m_direction.load(); }
+    void seeking(double seconds, int percent) override;
+    void render() override;
+    double duration() override { return Kinet::duration(); }
+    void resetFrame() override;
+    bool isStinger() override;
     void setStingerPath(const QString& path) override;
-    double stingerDuration() override { return m_stingerDuration; }
+    double stingerDuration() override;
     QString stingerPath() const { return m_stingerPath; }
 
+    // The engine's transition texture.
+    GLTexture* texture() override;
+
 private:
-    MediaPreset m_preset;
-    bool m_loaded = false;
-    bool m_stinger = false;
+    // The first object (depth first) with the alias, or null.
+    KStudio::BaseEditor* firstAlias(const QString& alias) const;
+
+    std::atomic<bool> m_direction{false};
     QString m_stingerPath;
-    double m_stingerDuration = 0.0;
-    std::atomic<double> m_timeScale{1.0};
-    std::atomic<bool> m_reverse{false};
 };

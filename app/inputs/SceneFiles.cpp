@@ -13,9 +13,7 @@ public:
     KStudio::SceneManager* load(const QString& path) override
     {
         KStudio::SceneManager* document = KStudio::SceneManager::createSceneManager(false);
-        const int result = document->loadScene(path);
-        if (result != 1) {
-            qWarning().noquote() << "The project cannot be read:" << path << document->lastError();
+        if (!read(document, path)) {
             KStudio::SceneManager::destorySceneManager(document);
             return nullptr;
         }
@@ -42,6 +40,14 @@ std::unique_ptr<SceneFiles>& installed()
 }
 
 } // namespace
+
+bool SceneFiles::read(KStudio::SceneManager* document, const QString& path)
+{
+    if (document->loadScene(path) == 1)
+        return true;
+    qWarning().noquote() << "The project cannot be read:" << path << document->lastError();
+    return false;
+}
 
 SceneFiles* SceneFiles::instance()
 {

@@ -20,6 +20,8 @@ public:
 
     // A new document (not in edit mode) holding the file's objects, or null.
     virtual KStudio::SceneManager* load(const QString& path) = 0;
+    // Reads the file into an empty document made by the caller; false when it cannot.
+    virtual bool read(KStudio::SceneManager* document, const QString& path);
     // Writes the document to path; an empty path writes the file it was loaded from.
     virtual bool save(KStudio::SceneManager* document, const QString& path) = 0;
     // The property of the first object of the type that has it, or an invalid value.

@@ -8,6 +8,7 @@
 #include "app/shell/Restart.h"
 #include "app/shell/Translation.h"
 #include "app/system/CrashHandler.h"
+#include "app/updater/UpdateFeed.h"
 #include "libupdater/check/Updater.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/style/DarkFusionStyle.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
     Translation::install(&application, settings);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
-    if (Updater::isUpdateMode(argc, argv))
+    if (Updater::isUpdateMode(argc, argv, UpdateFeed::configuredKey()))
         return 0;
 
     QPixmap splashImage(QStringLiteral(":/resources/appicons/splash.png"));

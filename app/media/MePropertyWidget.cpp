@@ -387,7 +387,14 @@ void MePropertyWidget::showContextMenu(const QPoint& pos)
         }
     }
     scene->setCameraPresets(presets);
-    SceneFiles::instance()->save(scene->sceneManager(), QString());
+    // Through the slot's player, which writes the scene with its own timing, not stretched.
+    MediaManager* media = MediaManager::instance();
+    MediaGroup* group = media ? media->itemOfType(m_layoutType, m_layoutIndex) : nullptr;
+    auto* player = group ? dynamic_cast<Kinet*>(group->media()) : nullptr;
+    if (player && player->sceneManager() == scene->sceneManager())
+        player->saveScene();
+    else
+        SceneFiles::instance()->save(scene->sceneManager(), QString());
 }
 
 void MePropertyWidget::editingFinish()

@@ -8,6 +8,7 @@
 #include "libcommon/convert/AudioResampler.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/osc/QOSCSender.h"
+#include "app/shell/OscListening.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetstudio/media/LiveLayers.h"
 
@@ -176,7 +177,7 @@ void RollTextItem::sendText(const QString& text)
     if (preset.oscPort <= 0 || preset.oscPort > 65535 || preset.oscAddress.isEmpty())
         return;
     // The scrolling text's source listens on this machine.
-    QOSCSender sender(QStringLiteral("127.0.0.1"), preset.oscPort);
+    QOSCSender sender(OscListening::sendAddress(), preset.oscPort);
     if (!sender.setup())
         return;
     QOSCMessage message(preset.oscAddress);

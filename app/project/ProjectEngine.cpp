@@ -84,8 +84,11 @@ bool ProjectManager::initializeEngine(const ProjectPreset& preset)
     new NetworkManager(nullptr);
     new PtzManager(nullptr);
 
-    if (LibKinetStudio* library = LibKinetStudio::instance())
+    // Scenes played here show the program's slots and buses in their shapes.
+    if (LibKinetStudio* library = LibKinetStudio::instance()) {
         library->setTornquil(this);
+        library->setInternalMode(true);
+    }
 
     window->initModelBinding();
 

@@ -5,6 +5,7 @@
 #include "app/control/ModelManager.h"
 #include "app/hotkeys/HotkeyManager.h"
 #include "app/inputs/MediaManager.h"
+#include "app/inputs/SceneLoadFailures.h"
 #include "app/macro/MacroManager.h"
 #include "app/midi/MidiManager.h"
 #include "app/outputs/OutputSetup.h"
@@ -20,6 +21,8 @@
 
 void ProjectManager::projectLoad(const QString& path, const ProjectPreset& preset, bool engineFresh)
 {
+    // Scenes that cannot be opened are told together once the project has loaded.
+    SceneLoadFailures::Batch sceneFailures;
     m_projectFile = path;
     m_projectPreset = preset;
     readProcessingSettings();

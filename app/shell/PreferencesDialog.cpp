@@ -1,5 +1,6 @@
 #include "app/shell/PreferencesDialog.h"
 
+#include "app/shell/OscListening.h"
 #include "app/shell/Translation.h"
 
 #include "app/contents/WatchFolderWidget.h"
@@ -197,6 +198,17 @@ QWidget* PreferencesDialog::buildGeneralTab()
     m_audioOutputDevice->setObjectName(QStringLiteral("audioOutputDevice"));
     column->addWidget(
         listRow(QStringLiteral("audioOutContainer"), tr("Audio Output Device:"), m_audioOutputDevice, tab));
+    // Where the tickers take OSC text: empty keeps it to this machine.
+    auto* osc = new QWidget(tab);
+    osc->setObjectName(QStringLiteral("oscContainer"));
+    auto* oscRow = new QHBoxLayout(osc);
+    oscRow->setContentsMargins(0, 0, 0, 0);
+    oscRow->addWidget(new QLabel(tr("OSC Listen Address:"), osc));
+    m_oscAddress = new QLineEdit(osc);
+    m_oscAddress->setObjectName(QStringLiteral("oscListenAddress"));
+    m_oscAddress->setPlaceholderText(tr("This machine only"));
+    oscRow->addWidget(m_oscAddress);
+    column->addWidget(osc);
 
     auto* checks = new QGridLayout;
     m_tallyLights = new CheckBox(tr("Tally Light"), tab);
@@ -453,6 +465,7 @@ void PreferencesDialog::open()
     m_effect->setChecked(settings.value(QStringLiteral("enableEffect"), false).toBool());
     m_antialias->setChecked(settings.value(QStringLiteral("multiSamples"), 0).toInt() > 0);
     m_vsync->setChecked(settings.value(QStringLiteral("enableVsync"), false).toBool());
+    m_oscAddress->setText(OscListening::configured());
     const int background = settings.value(QStringLiteral("backgroundColor"), 0).toInt();
     if (background >= 0 && background < m_backgroundColor->count())
         m_backgroundColor->setCurrentIndex(background);
@@ -559,6 +572,8 @@ void PreferencesDialog::apply()
     settings.setValue(QStringLiteral("enableHotkeys"), m_hotkeys->hotkeysEnabled());
     settings.setValue(QStringLiteral("enableMidi"), m_midiPage->hotkeysEnabled());
     settings.sync();
+    OscListening::store(m_oscAddress->text());
+    m_oscAddress->setText(OscListening::configured());
 }
 
 void PreferencesDialog::accept()

@@ -8,6 +8,9 @@
 // the loopback, the token clients need). The hotkey tab hosts the keyboard hotkey page and the
 // MIDI mapping page with the choice of the MIDI device, which opens at once when chosen.
 //
+// The General tab's "OSC Listen Address" row names where the tickers take OSC text (empty: this
+// machine only).
+//
 // Made once by the main window; open() reloads the rows and runs the dialog modally.
 // Thread: the user-interface thread.
 
@@ -73,6 +76,8 @@ public:
     QPushButton* restartButton() const { return m_restart; }
     QPushButton* runningServer() const { return m_runningServer; }
     QLineEdit* serverUrl() const { return m_serverUrl; }
+    // The OSC listen address of the tickers (empty: this machine only).
+    QLineEdit* oscAddress() const { return m_oscAddress; }
     ComboBox* audioOutputDevice() const { return m_audioOutputDevice; }
     ComboBox* backgroundColor() const { return m_backgroundColor; }
     ComboBox* languageList() const { return m_languageList; }
@@ -109,6 +114,7 @@ private:
 
     TabWidget* m_tabs;
     QLineEdit* m_serverUrl = nullptr;
+    QLineEdit* m_oscAddress = nullptr;
     QPushButton* m_runningServer = nullptr;
     ComboBox* m_languageList = nullptr;
     ComboBox* m_backgroundColor = nullptr;

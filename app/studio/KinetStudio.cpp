@@ -328,7 +328,7 @@ bool KinetStudio::initializeEngine(const ProjectPreset& preset, DeviceManager* d
     updateLoadTerminateActions(true);
 
     if (!m_embedded) {
-        m_projectSelect = new ProjectSelect(this, this);
+        m_projectSelect = new ProjectSelect(this, this, m_folders);
         connect(m_ui->graphicsView, &GraphicsView::thumbnail, m_ui->sceneListView, &SceneListView::thumbnail);
     }
     m_statusWidget = new StatusBarWidget(this);
@@ -344,6 +344,8 @@ bool KinetStudio::initializeProject(const QString& path)
     if (!m_ownEngine)
         return false;
     MediaPreset media;
+    // The scene is played (and its file read) at the studio's canvas size.
+    *media.videoOutput() = *m_preset.videoOutput();
     media.mediaInfo()->kind = EnumType::MediaScene;
     media.mediaInfo()->url = path;
     m_sceneMedia = new BaseKinet(media, false);

@@ -81,6 +81,9 @@ public:
     // The document the studio works on, or null.
     KStudio::SceneManager* sceneManager() const;
     GraphicsView* graphicsView() const;
+    // The hidden widget whose context shares the engine's: off-screen studio rendering on this
+    // thread (exports, preview movies) makes it current.
+    QGLWidget* contextWidget() const { return m_contextWidget; }
     QUrl sceneUrl() const { return m_sceneUrl; }
     bool isEmbedded() const { return m_embedded; }
     Ui_KinetStudio* form() const { return m_ui; }
@@ -178,6 +181,8 @@ public slots:
     void projectSelect();
     void showAbout();
     void showPreferences();
+    // The tracking progress window, run modally; its result.
+    int showTrackingDialog();
     void exitApp();
     void updateCheck();
     void clipboardChanged();

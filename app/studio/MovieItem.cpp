@@ -1,25 +1,36 @@
 #include "app/studio/MovieItem.h"
 
+#include "libkinetstudio/io/SceneSerializer.h"
+
 #include "app/common/SharedTables.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/media/VideoQueue.h"
 #include "libencoder/resample/AVResampler.h"
 #include "libkinetengine/gpu/PictureFit.h"
 #include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetstudio/io/SceneSerializer.h"
 #include "libwidgets/style/DarkUX.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryFile>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 MovieItem::MovieItem() = default;
 
-MovieItem::~MovieItem() = default; // ~QListWidgetItem takes the entry out of its list
+MovieItem::~MovieItem() // ~QListWidgetItem takes the entry out of its list
+{
+    stop();
+}
 
 MovieItem::Kind MovieItem::kindOf(const QString& path)
 {
@@ -97,7 +108,15 @@ bool MovieItem::readThumbnail(const QString& path, const QSize& size, Thumbnail*
         if (result.picture.isNull() && kind == Audio)
             result.picture = QImage(QStringLiteral(":/resources/appicons/music.png"));
     }
-    // A scene shows the thumbnail it stores; the scene reader stores none yet.
+    if (kind == Scene) {
+        // The thumbnail the scene stores with its scene object, read without loading the scene.
+        const QImage stored =
+            KStudio::SceneSerializer::extractParam(path, QStringLiteral("Scene"), QStringLiteral("thumbnail")).value<QImage>();
+        if (!stored.isNull()) {
+            result.mediaSize = stored.size();
+            result.picture = stored.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+    }
     *out = result;
     return true;
 }
@@ -116,12 +135,121 @@ bool MovieItem::loadThumbnail(const QString& path, QRectF* originRect, const QSi
 void MovieItem::setThumbnail(const QString& path, const Thumbnail& thumbnail, const QSize& size, const QFont& font)
 {
     m_path = path;
+    m_still = thumbnail.picture;
+    m_iconSize = size;
     m_kind = thumbnail.kind;
     m_mediaSize = thumbnail.mediaSize;
     setIcon(QIcon(makeIcon(thumbnail.picture, size.width(), size.height(), 4)));
     const QString name = QFileInfo(path).fileName();
     setText(QFontMetrics(font).elidedText(name, Qt::ElideRight, int(size.width() * 0.9)));
     setToolTip(name);
+}
+
+namespace {
+constexpr double PreviewRate = 1000.0 / MovieItem::PreviewFrameMs;
+}
+
+bool MovieItem::play()
+{
+    if (m_preview)
+        return true;
+    QString clip;
+    if (m_kind == Movie) {
+        clip = m_path;
+    } else if (m_kind == Scene) {
+        const QByteArray bytes = KStudio::SceneSerializer::extractParam(m_path, QStringLiteral("Scene"),
+                                                                         QStringLiteral("thumbnailClip"))
+                                     .toByteArray();
+        if (bytes.isEmpty())
+            return false;
+        m_clip = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/preview-XXXXXX.mp4"));
+        if (!m_clip->open() || m_clip->write(bytes) != bytes.size() || !m_clip->flush()) {
+            m_clip.reset();
+            return false;
+        }
+        clip = m_clip->fileName();
+    }
+    if (clip.isEmpty())
+        return false;
+    auto decoder = std::make_unique<MpegDecoder>();
+    if (!decoder->open(clip, EnumType::DecoderSoftware, true, false) || decoder->getWidth() <= 0) {
+        m_clip.reset();
+        return false;
+    }
+    decoder->play();
+    m_preview = std::move(decoder);
+    if (!m_previewTimer) {
+        m_previewTimer = new QTimer(this);
+        m_previewTimer->setInterval(PreviewFrameMs);
+        connect(m_previewTimer, &QTimer::timeout, this, &MovieItem::showPreviewFrame);
+    }
+    m_previewTimer->start();
+    showPreviewFrame();
+    return true;
+}
+
+void MovieItem::stop()
+{
+    if (m_previewTimer)
+        m_previewTimer->stop();
+    const bool wasPlaying = m_preview != nullptr;
+    m_preview.reset();
+    m_clip.reset();
+    m_previewFrame = 0;
+    if (wasPlaying)
+        setIcon(QIcon(makeIcon(m_still, m_iconSize.width(), m_iconSize.height(), 4)));
+}
+
+void MovieItem::seek(double seconds)
+{
+    m_previewFrame = std::max(0, int(seconds * PreviewRate));
+}
+
+void MovieItem::playOnly(QListWidget* list, QListWidgetItem* entered)
+{
+    if (!list)
+        return;
+    for (int row = 0; row < list->count(); ++row)
+        if (auto* item = dynamic_cast<MovieItem*>(list->item(row)); item && item != entered)
+            item->stop();
+    if (auto* item = dynamic_cast<MovieItem*>(entered))
+        item->play();
+}
+
+void MovieItem::stopAll(QListWidget* list)
+{
+    playOnly(list, nullptr);
+}
+
+bool MovieItem::isPlaying() const
+{
+    return m_preview != nullptr;
+}
+
+void MovieItem::showPreviewFrame()
+{
+    if (!m_preview)
+        return;
+    VideoQueue frame;
+    int ms = 0;
+    if (!m_preview->decodeVideo(m_previewFrame, PreviewRate, &frame, ms, false)) {
+        // Past the end: from the start again.
+        m_previewFrame = 0;
+        if (!m_preview->decodeVideo(0, PreviewRate, &frame, ms, false))
+            return;
+    }
+    ++m_previewFrame;
+    int fitWidth = 0;
+    int fitHeight = 0;
+    PictureFit::calculateDimensions(m_iconSize, frame.width(), frame.height(), fitWidth, fitHeight);
+    if (fitWidth <= 0 || fitHeight <= 0)
+        return;
+    QImage picture(fitWidth, fitHeight, QImage::Format_ARGB32);
+    AVResampler scaler(fitWidth, fitHeight, 0);
+    if (!scaler.resampleVideo2(&frame, frame.width(), frame.height(), frame.format(), picture.bits(), fitWidth,
+                               fitHeight, EnumType::RGB32, 2))
+        return;
+    setIcon(QIcon(makeIcon(picture, m_iconSize.width(), m_iconSize.height(), 4)));
 }
 
 QPixmap MovieItem::makeIcon(const QImage& image, int width, int height, int radius)
@@ -146,4 +274,19 @@ QPixmap MovieItem::makeIcon(const QImage& image, int width, int height, int radi
         painter.drawImage(target, image);
     }
     return pixmap;
+}
+
+QString MovieItem::boundingText(int width, const QString& text, const QString& ellipsis, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const int ellipsisWidth = metrics.horizontalAdvance(ellipsis);
+    int start = 0;
+    while (start < text.size() && 2 * metrics.horizontalAdvance(text.left(start + 1)) + ellipsisWidth <= width)
+        ++start;
+    int end = 0;
+    while (end < text.size() && 2 * metrics.horizontalAdvance(text.right(end + 1)) <= width)
+        ++end;
+    return text.left(start) + ellipsis + text.right(end);
 }

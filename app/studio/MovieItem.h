@@ -17,6 +17,13 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
+class MpegDecoder;
+class QListWidget;
+class QTemporaryFile;
+class QTimer;
+
 class MovieItem : public QObject, public QListWidgetItem {
     Q_OBJECT
 public:
@@ -47,6 +54,20 @@ public:
     QSize mediaSize() const { return m_mediaSize; }
     QRectF originRect() const { return m_originRect; }
 
+    // The preview movie the entry plays while the pointer rests on it: a movie file itself, a
+    // scene's stored preview clip. play() starts it (from its start, or where seek put it) and
+    // the icon shows its pictures in turn, from the start again at its end; false when there is
+    // nothing to play. stop() ends it and shows the thumbnail again.
+    bool play();
+    void stop();
+    void seek(double seconds);
+    bool isPlaying() const;
+    static constexpr int PreviewFrameMs = 40;
+    // The hover rule of the lists: the entered entry plays, every other entry of list stops;
+    // leaving the list stops them all.
+    static void playOnly(QListWidget* list, QListWidgetItem* entered);
+    static void stopAll(QListWidget* list);
+
     // The kind of a file by its lower-cased suffix; NoKind for none.
     static Kind kindOf(const QString& path);
     // Opens and decodes the file into a picture fitted in size; false as for loadThumbnail.
@@ -55,9 +76,20 @@ public:
     // A width x height pixmap: 8-pixel checkerboard squares (light first), and image (when not
     // null) scaled to fit, centred, clipped to a rounded rectangle of the given corner radius.
     static QPixmap makeIcon(const QImage& image, int width, int height, int radius);
+    // The text when it fits the width in the font; otherwise its longest start whose doubled
+    // width plus the ellipsis fits, the ellipsis, and its longest end whose doubled width fits.
+    static QString boundingText(int width, const QString& text, const QString& ellipsis, const QFont& font);
 
 private:
+    void showPreviewFrame();
+
     QString m_path;
+    QImage m_still;
+    QSize m_iconSize;
+    std::unique_ptr<MpegDecoder> m_preview;
+    std::unique_ptr<QTemporaryFile> m_clip;
+    QTimer* m_previewTimer = nullptr;
+    int m_previewFrame = 0;
     Kind m_kind = NoKind;
     QSize m_mediaSize;
     QRectF m_originRect;

@@ -8,6 +8,7 @@
 #include "app/studio/canvas/ViewManager.h"
 #include "app/studio/dialogs/Preferences.h"
 #include "app/studio/dialogs/ProjectSelect.h"
+#include "app/studio/dialogs/TrackingDialog.h"
 #include "app/studio/panels/EffectView.h"
 #include "app/studio/panels/PropertyView.h"
 #include "app/studio/strips/PlayWidget.h"
@@ -534,7 +535,9 @@ void KinetStudio::projectSelect()
         return;
     if (m_statusWidget)
         m_statusWidget->ui.projectName->setText(QString());
-    m_projectSelect->exec();
+    // Open and a double-click choose a file: it opens here.
+    if (m_projectSelect->exec() == QDialog::Accepted && !m_projectSelect->chosenPath().isEmpty())
+        openScene(QUrl::fromLocalFile(m_projectSelect->chosenPath()));
 }
 
 void KinetStudio::showAbout()
@@ -557,6 +560,12 @@ void KinetStudio::showPreferences()
 {
     if (m_preferences && m_preferences->exec() == QDialog::Accepted)
         m_preset = m_preferences->projectPreset();
+}
+
+int KinetStudio::showTrackingDialog()
+{
+    TrackingDialog dialog(this);
+    return dialog.exec();
 }
 
 void KinetStudio::exitApp()

@@ -160,7 +160,7 @@ void KinetStudio::editDelete()
     for (KStudio::BaseEditor* object : listed)
         if (object->isKeyframeType()) {
             QMutexLocker lock(canvasMutex());
-            m_ui->timeline->deleteKeyframes(m_ui->timeline->trackArea()->drawTracks());
+            m_ui->timeline->deleteKeyframes(m_ui->timeline->trackArea()->trackLayers());
             return;
         }
     QMutexLocker lock(canvasMutex());

@@ -124,11 +124,11 @@ TextureManager* KinetStudio::textureManager()
 }
 
 bool KinetStudio::saveTemplate(const QString& path, const std::vector<KStudio::ObjectTemplateData>* objects,
-                               const QString&)
+                               const QString& clipPath)
 {
     SaveDialog dialog(this);
-    dialog.saveTemplate(path, objects);
-    return dialog.exec() == QDialog::Accepted;
+    dialog.saveTemplate(path, objects, clipPath);
+    return dialog.exec() == QDialog::Accepted && dialog.madeMovie();
 }
 
 void KinetStudio::updateGroupCheck()

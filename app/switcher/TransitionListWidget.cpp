@@ -279,15 +279,18 @@ void TransitionListWidget::stingerChange(QListWidgetItem* current, QListWidgetIt
     ui->stingerEditor->setCurrentItem(current);
 }
 
-void TransitionListWidget::itemEnter(QListWidgetItem*)
+void TransitionListWidget::itemEnter(QListWidgetItem* item)
 {
-    // Thumbnails are still pictures: there is no preview playback to start.
+    for (QListWidget* list : {static_cast<QListWidget*>(ui->listWidget), static_cast<QListWidget*>(ui->stingerList)})
+        MovieItem::playOnly(list, item && item->listWidget() == list ? item : nullptr);
 }
 
 bool TransitionListWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == ui->listWidget || watched == ui->stingerList) && event->type() == QEvent::HoverLeave)
+    if ((watched == ui->listWidget || watched == ui->stingerList) && event->type() == QEvent::HoverLeave) {
+        MovieItem::stopAll(static_cast<QListWidget*>(watched));
         return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

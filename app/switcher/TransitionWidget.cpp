@@ -348,9 +348,9 @@ void TransitionWidget::replaceItem(QListWidgetItem* newItem, QListWidgetItem* ol
     TransitionItems::setContentsList(QStringLiteral("Transition_%1").arg(m_layer), files);
 }
 
-void TransitionWidget::itemEnter(QListWidgetItem*)
+void TransitionWidget::itemEnter(QListWidgetItem* item)
 {
-    // Thumbnails are still pictures: there is no preview playback to start.
+    MovieItem::playOnly(ui->listWidget, item);
 }
 
 void TransitionWidget::showTransitionList()
@@ -363,7 +363,9 @@ void TransitionWidget::showTransitionList()
 
 bool TransitionWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->listWidget && event->type() == QEvent::HoverLeave)
+    if (watched == ui->listWidget && event->type() == QEvent::HoverLeave) {
+        MovieItem::stopAll(ui->listWidget);
         return true;
+    }
     return QWidget::eventFilter(watched, event);
 }

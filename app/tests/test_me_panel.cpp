@@ -77,12 +77,20 @@ public:
 
     SceneManager* load(const QString& path) override
     {
-        if (!recipes.contains(path))
-            return nullptr;
         SceneManager* document = SceneManager::createSceneManager(false);
+        if (!read(document, path)) {
+            SceneManager::destorySceneManager(document);
+            return nullptr;
+        }
+        return document;
+    }
+    bool read(SceneManager* document, const QString& path) override
+    {
+        if (!recipes.contains(path))
+            return false;
         document->projectPath = path;
         recipes[path](document);
-        return document;
+        return true;
     }
     bool save(SceneManager* document, const QString& path) override
     {
@@ -414,11 +422,14 @@ TEST_F(MePanelTest, TwentyScenesAreTheMostAndTheLastSceneStays)
     EXPECT_EQ(texts(sceneList()), QStringList{"Only"}) << "a project keeps one scene";
     EXPECT_EQ(playing()->sceneManager()->sceneList().size(), 1);
 
-    // No scene saved as current: none is, until one is chosen (and the project saved with it).
+    // No scene saved as current: the first plays, though no entry is current until one is
+    // chosen (and the project saved with it).
     clickRow(me->listWidget(), 2);
     EXPECT_EQ(texts(sceneList()), (QStringList{"A", "B"}));
     EXPECT_EQ(sceneList()->currentRow(), -1);
-    EXPECT_EQ(playing()->scene(), nullptr);
+    ASSERT_NE(playing()->scene(), nullptr);
+    EXPECT_EQ(playing()->scene(), playing()->sceneManager()->rootEditor()->children(AnimationTypes(AnimationAll)).value(0))
+        << "the Root's first child";
     clickRow(sceneList(), 1);
     EXPECT_EQ(playingAlias(), "B");
     EXPECT_EQ(files->saved[loose].lastScene, "B");

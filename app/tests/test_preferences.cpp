@@ -14,6 +14,11 @@
 #include "app/macro/MacroData.h"
 #include "app/macro/MacroManager.h"
 #include "app/project/ProjectManager.h"
+#include "libkinetengine/osc/QOSCReceiver.h"
+#include "libkinetstudio/media/ScrollTextEditor.h"
+
+#include <QLineEdit>
+#include <QUdpSocket>
 #include "app/shell/HotkeyItem.h"
 #include "app/shell/HotkeyWidget.h"
 #include "app/shell/PreferencesDialog.h"
@@ -432,4 +437,50 @@ TEST_F(PreferencesTest, TheLanguageListShowsTheLanguageInUseAndAnUntouchedOkStor
     settings.sync();
     EXPECT_EQ(settings.value("locale").toString(), "English");
     EXPECT_EQ(Translation::install(QCoreApplication::instance(), settings), nullptr);
+}
+
+// The General tab's OSC listen address: empty keeps the tickers to this machine; an address
+// typed in is stored and handed to the scenes' scrolling-text objects, whose receivers then
+// listen there (127.0.0.2 stands for another address of this machine); text that is no address
+// falls back to this machine only.
+TEST_F(PreferencesTest, TheOscListenAddressReachesTheTickersAndDefaultsToThisMachine)
+{
+    EXPECT_TRUE(KStudio::ScrollTextEditor::oscNetwork().bindAddress.isEmpty()) << "this machine only at first";
+    struct Case {
+        const char* typed;
+        QString stored;
+    } cases[] = {{"127.0.0.2", "127.0.0.2"}, {"not an address", ""}, {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        inDialog([&](PreferencesDialog* d) {
+            QLineEdit* field = d->oscAddress();
+            ASSERT_TRUE(field && field->isVisible());
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            ok(d);
+        });
+        QSettings settings;
+        EXPECT_EQ(settings.value("oscListenAddress").toString(), c.stored);
+        const QString bind = KStudio::ScrollTextEditor::oscNetwork().bindAddress;
+        EXPECT_EQ(bind, c.stored);
+        // A ticker's receiver opened with it: a message to the other address arrives only when
+        // the setting names it.
+        QOSCReceiver receiver;
+        receiver.setBindAddress(bind);
+        quint16 port = 0;
+        for (int attempt = 0; attempt < 20 && !receiver.isOpen(); ++attempt) {
+            QUdpSocket probe;
+            probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+            port = probe.localPort();
+            probe.close();
+            receiver.open(port);
+        }
+        ASSERT_TRUE(receiver.isOpen());
+        QUdpSocket other;
+        EXPECT_EQ(other.bind(QHostAddress("127.0.0.2"), port), c.stored.isEmpty())
+            << "the other address is taken only when the setting names it";
+        other.close();
+        inDialog([&](PreferencesDialog* d) { EXPECT_EQ(d->oscAddress()->text(), c.stored); });
+    }
 }

@@ -248,8 +248,9 @@ TEST_F(StudioStandalone, TheStartDialogMakesATransitionThatSaveAsWritesAndReopen
     ASSERT_TRUE(QFileInfo(path).isFile());
     EXPECT_EQ(studio->sceneUrl().toLocalFile(), path);
     EXPECT_EQ(QSettings().value("recentFileList").toStringList(), QStringList{path});
-    EXPECT_EQ(studio->projectSelectDialog()->savedItems(), QStringList{"1:" + path})
-        << "a saved transition is listed in the start dialog";
+    QListWidget* transitions = studio->projectSelectDialog()->list(1);
+    ASSERT_NE(transitions->currentItem(), nullptr) << "a saved transition is listed in the start dialog";
+    EXPECT_EQ(transitions->currentItem()->data(Qt::UserRole).toString(), path);
 
     // Read back: B from frame 15 to 29, A up to 14, both full-frame rectangles centred on the frame.
     struct Expect {

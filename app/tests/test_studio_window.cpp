@@ -22,6 +22,7 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/window/WindowManager.h"
+#include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -394,4 +395,44 @@ TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
     studio->openScene(nullptr, QUrl::fromLocalFile("/nowhere.ksprj"));
     EXPECT_EQ(studio->sceneManager(), document);
     EXPECT_EQ(studio->sceneUrl().toLocalFile(), home.path() + "/edited.ksprj");
+}
+
+// Inside the program the timeline lists the layers without a header band, with the export
+// toggle on every row, and runs no pulse of its own (the program's engine plays the scene).
+TEST_F(StudioEmbedded, TheTimelineListsLayersWithTheExportToggleAndWithoutAPulseOfItsOwn)
+{
+    addProject("Layers");
+    SceneManager* document = openEditDocument();
+    SceneEditor* scene = document->currentScene();
+    BaseEditor* box = studiotest::addRectangle(document, scene, QRectF(0, 0, 40, 20), QPointF(50, 50));
+    ASSERT_NE(box, nullptr);
+    box->setAliasName("Box");
+    QTest::mouseClick(studio->playWidget()->ui.collapsible, Qt::LeftButton);
+    TimeLine* timeline = studio->form()->timeline;
+    auto* layers = timeline->findChild<TimeLineLayer*>("m_layerList");
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return layers->isVisible() && layers->height() > 20 && layers->width() > 100; }));
+    EXPECT_FALSE(timeline->hasPulse());
+    EXPECT_EQ(layers->headerHeight(), 0);
+    layers->repaint();
+    ASSERT_EQ(layers->drawLayers().size(), 1);
+    const TimeLineLayer::DrawLayer row = layers->drawLayers().at(0);
+    EXPECT_EQ(row.text, "Box");
+    EXPECT_EQ(row.rowRect.top(), -1) << "the first row starts at the top";
+    EXPECT_EQ(row.exportRect.left(), layers->width() - 21);
+    EXPECT_EQ(row.visibleRect.left(), layers->width() - 81);
+
+    UndoManager* undo = UndoManager::instance();
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, row.exportRect.center());
+    EXPECT_EQ(undo->getUndoString(), "exported");
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, row.visibleRect.center());
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(undo->getUndoString(), "visible");
+
+    // Play starts no frames by itself here.
+    const int frame = scene->currentSceneFrame();
+    timeline->play(true);
+    QTest::qWait(200);
+    timeline->play(false);
+    EXPECT_EQ(scene->currentSceneFrame(), frame);
 }

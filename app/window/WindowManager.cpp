@@ -1,5 +1,7 @@
 #include "app/window/WindowManager.h"
 
+#include "app/shell/OscListening.h"
+
 #include "app/control/Model.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
@@ -91,6 +93,8 @@ WindowManager::WindowManager(QWidget* parent) : QMainWindow(parent), ui(new Ui_W
     m_updater->icon = new QPixmap(QStringLiteral(":/resources/appicons/appicon.png"));
     m_updater->feedUrl = UpdateFeed::address(UpdateFeed::configuredHost(), Identity::product(), UpdateFeed::machineDescription());
     m_updater->setPublicKey(UpdateFeed::configuredKey());
+    // The tickers of the scenes listen where the preferences say.
+    OscListening::apply();
 
     ui->mainSplitter->setSizes(mainSizes.isEmpty() ? QList<int>{600, 320} : mainSizes);
     if (!mediaSizes.isEmpty())

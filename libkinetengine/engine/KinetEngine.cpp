@@ -573,16 +573,23 @@ GfxTransition* KinetEngine::transition(int bus) const
     return bus >= 0 && bus < list.size() ? list.at(bus) : nullptr;
 }
 
+// A bus with an effect hands it its new sources and T-bar positions under the canvas-change
+// mutex, taken before the bus's own: the frame loop holds the canvas-change mutex when it takes
+// the bus's, so this order is the only one.
 void KinetEngine::setPreview(int bus, Media* media, bool visible)
 {
-    if (GfxTransition* t = transition(bus))
+    if (GfxTransition* t = transition(bus)) {
+        QMutexLocker canvas(t->transition() ? &m_canvasChangeMutex : nullptr);
         t->setPreview(media, visible);
+    }
 }
 
 void KinetEngine::setProgram(int bus, Media* media)
 {
-    if (GfxTransition* t = transition(bus))
+    if (GfxTransition* t = transition(bus)) {
+        QMutexLocker canvas(t->transition() ? &m_canvasChangeMutex : nullptr);
         t->setProgram(media);
+    }
 }
 
 bool KinetEngine::containsPreview(int bus, Media* media) const
@@ -623,8 +630,10 @@ void KinetEngine::startProgram(int bus, bool cut)
 
 void KinetEngine::seekingTransition(bool finish, int bus, double seconds, int percent)
 {
-    if (GfxTransition* t = transition(bus))
+    if (GfxTransition* t = transition(bus)) {
+        QMutexLocker canvas(t->transition() ? &m_canvasChangeMutex : nullptr);
         t->seeking(finish, seconds, percent);
+    }
 }
 
 void KinetEngine::seekingTransitionClear(int bus)

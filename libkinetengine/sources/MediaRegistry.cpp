@@ -67,6 +67,14 @@ QString loggable(const QString& path)
     return path;
 }
 
+// The address a clip or stream source opens: its URL, or its id where a preset keeps the path
+// there only.
+QString openedAddress(const MediaPreset& preset)
+{
+    const QString url = preset.mediaInfo()->url;
+    return url.isEmpty() ? preset.mediaInfo()->id : url;
+}
+
 bool onMainThread()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -123,6 +131,8 @@ bool MediaRegistry::sameInput(Media* existing, const MediaPreset& preset)
     case EnumType::MediaAja:
         return sameText(have->videoDevice()->name, preset.videoDevice()->name);
     case EnumType::MediaStream:
+        return sameText(openedAddress(*have), openedAddress(preset)) &&
+               have->mediaInfo()->live == preset.mediaInfo()->live;
     case EnumType::MediaImage:
     case EnumType::MediaBrowser:
     case EnumType::MediaChat:

@@ -81,7 +81,8 @@ public:
     // table's entry). Used as source kinds arrive, and by tests.
     void setCreator(int kind, Creator creator);
     // True when an existing source is the same input as preset (the rule looks at the
-    // existing source's kind only).
+    // existing source's kind only). Clips and streams are the same input when they open the
+    // same address (the URL, else the id) and are both live or both not.
     static bool sameInput(Media* existing, const MediaPreset& preset);
     // Deletions that were asked for off the user-interface thread and wait for it.
     int pendingDeletions() const;

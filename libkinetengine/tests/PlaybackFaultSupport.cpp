@@ -36,17 +36,21 @@ ToneMeasure measureTone(const std::vector<short>& stereo, long skipFrames, int r
         return m;
     double left = 0.0;
     double right = 0.0;
-    std::vector<long> periods;
-    long previous = -1;
+    // Rising zero crossings, placed between their two samples: a tone whose crossings fall on
+    // samples of about 0 would otherwise give periods one sample long and one short in turn.
+    std::vector<double> periods;
+    double previous = -1.0;
     for (long i = skipFrames; i < frames; ++i) {
         const double l = stereo[size_t(2 * i)];
         const double r = stereo[size_t(2 * i + 1)];
         left += l * l;
         right += r * r;
-        if (i > skipFrames && stereo[size_t(2 * (i - 1))] < 0 && l >= 0) {
-            if (previous >= 0)
-                periods.push_back(i - previous);
-            previous = i;
+        const double before = i > skipFrames ? stereo[size_t(2 * (i - 1))] : 0.0;
+        if (before < 0 && l >= 0) {
+            const double crossing = double(i - 1) + (-before) / (l - before);
+            if (previous >= 0.0)
+                periods.push_back(crossing - previous);
+            previous = crossing;
         }
     }
     m.frames = frames - skipFrames;
@@ -55,12 +59,12 @@ ToneMeasure measureTone(const std::vector<short>& stereo, long skipFrames, int r
     // The median period: a block boundary in a recording may break one period, not the pitch.
     if (!periods.empty()) {
         std::nth_element(periods.begin(), periods.begin() + long(periods.size() / 2), periods.end());
-        // Periods are whole samples: average the ones around the median for a finer value.
-        const long median = periods[periods.size() / 2];
+        // Average the ones around the median for a finer value.
+        const double median = periods[periods.size() / 2];
         double sum = 0.0;
         long count = 0;
-        for (long p : periods) {
-            if (std::abs(p - median) <= 1) {
+        for (double p : periods) {
+            if (std::abs(p - median) <= 1.0) {
                 sum += double(p);
                 ++count;
             }

@@ -106,6 +106,19 @@ TEST(RegistryFactory, SharingRulePerKind)
         };
     };
     auto path = [](const char* t) { return [=](MediaPreset& p) { p.mediaInfo()->id = QString::fromLatin1(t); }; };
+    auto url = [](const char* t) { return [=](MediaPreset& p) { p.mediaInfo()->url = QString::fromLatin1(t); }; };
+    auto liveUrl = [](const char* t) {
+        return [=](MediaPreset& p) {
+            p.mediaInfo()->url = QString::fromLatin1(t);
+            p.mediaInfo()->live = true;
+        };
+    };
+    auto urlAndId = [](const char* u, const char* id) {
+        return [=](MediaPreset& p) {
+            p.mediaInfo()->url = QString::fromLatin1(u);
+            p.mediaInfo()->id = QString::fromLatin1(id);
+        };
+    };
     auto screen = [](const char* t) {
         return [=](MediaPreset& p) { p.screenCaptureInfo()->screenId = QString::fromLatin1(t); };
     };
@@ -135,6 +148,11 @@ TEST(RegistryFactory, SharingRulePerKind)
         {"page by address", 8192, path("http://x/"), path("http://x/"), true},
         {"chat by address", 16384, path("chat:1"), path("chat:1"), true},
         {"movie without path", 64, path(""), path(""), false},
+        {"stream by its URL only", 64, url("rtmp://cam/live"), url("rtmp://cam/live"), true},
+        {"stream, other URL", 64, url("rtmp://cam/live"), url("rtmp://cam/other"), false},
+        {"clip by URL against one by id", 64, url("/clips/a.mp4"), path("/clips/a.mp4"), true},
+        {"URL wins over a stale id", 64, urlAndId("/clips/a.mp4", "/old.mp4"), path("/clips/a.mp4"), true},
+        {"same URL, one live and one not", 64, url("/clips/a.mp4"), liveUrl("/clips/a.mp4"), false},
         {"display", 8, screen("1"), screen("1"), true},
         {"display, other", 8, screen("1"), screen("2"), false},
         {"window", 16, window("Editor"), window("Editor"), true},
@@ -204,6 +222,23 @@ TEST_F(Registry, ReuseFalseOpensEveryTime)
         EXPECT_EQ(counters.alive.load(), 0);
         EXPECT_TRUE(registry.mediaList().isEmpty());
     }
+}
+
+TEST_F(Registry, StreamWhosePresetHasOnlyAUrlIsSharedByItsAddress)
+{
+    Owner first(1, 0), second(1, 1);
+    MediaPreset stream = preset(EnumType::MediaStream);
+    stream.mediaInfo()->url = QStringLiteral("srt://127.0.0.1:9000");
+    stream.mediaInfo()->live = true;
+    Media* a = registry.createMedia(&first, stream, true);
+    Media* b = registry.createMedia(&second, stream, true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(counters.opened.load(), 1) << "one connection to the sender";
+    EXPECT_EQ(a->refCount(), 2);
+    registry.deleteMedia(&first, a);
+    registry.deleteMedia(&second, b);
+    EXPECT_EQ(counters.alive.load(), 0);
 }
 
 TEST_F(Registry, OutputDelayIsSharedNeverMade)

@@ -221,12 +221,114 @@ TEST_P(ShortSound, PlaysWholeAndAgainFromItsEnd)
         ASSERT_EQ(player.getStatus(), EnumType::Finished) << "play ends with the file";
         const Burst b = burstOf(heard);
         ASSERT_GE(b.first, 0) << "the sound comes each time";
-        // A play again from the end of an MP3 starts on its second frame (its search by bit
-        // rate), which the encoder's delay mostly covers.
-        const double slack = std::strcmp(f.codec, "libmp3lame") == 0 && round > 0 ? 0.06 : 0.01;
-        EXPECT_NEAR(double(b.last - b.first) / 48000.0, f.seconds, slack) << "the whole tone, once";
+        EXPECT_NEAR(double(b.last - b.first) / 48000.0, f.seconds, 0.01) << "the whole tone, once";
         EXPECT_LT(b.longestQuiet, 48) << "no gap in the tone";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, ShortSound, testing::ValuesIn(kShortFiles), caseName);
+
+// The stereo samples from the first one that is not silent on.
+std::vector<short> fromFirstSound(const std::vector<short>& stereo)
+{
+    size_t i = 0;
+    while (i + 1 < stereo.size() && stereo[i] == 0 && stereo[i + 1] == 0)
+        i += 2;
+    return std::vector<short>(stereo.begin() + long(i), stereo.end());
+}
+
+// Mean absolute difference of the left channels' first `count` samples.
+double meanLeftDifference(const std::vector<short>& a, const std::vector<short>& b, int count)
+{
+    if (a.size() < size_t(2 * count) || b.size() < size_t(2 * count))
+        return 1e9;
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += std::abs(int(a[size_t(2 * i)]) - int(b[size_t(2 * i)]));
+    return sum / count;
+}
+
+constexpr int kCompared = 4000;
+
+// The shift of b against a (in samples, within ±range) at which their left channels agree best,
+// and how well they agree there.
+std::pair<int, double> bestLag(const std::vector<short>& a, const std::vector<short>& b, int range, int count)
+{
+    std::pair<int, double> best{0, 1e9};
+    for (int lag = -range; lag <= range; ++lag) {
+        const long from = std::max(0, -lag);
+        if (long(a.size()) < 2 * (from + count) || long(b.size()) < 2 * (from + lag + count))
+            continue;
+        double sum = 0.0;
+        for (long i = from; i < from + count; ++i)
+            sum += std::abs(int(a[size_t(2 * i)]) - int(b[size_t(2 * (i + lag))]));
+        if (sum / count < best.second)
+            best = {lag, sum / count};
+    }
+    return best;
+}
+
+// An MP3's encoder delay and padding are left out as the container says, on the first play and
+// on every play again from its end: the player's sound starts and ends on the same samples as
+// the ffmpeg tool's decode (one frame is 1152 samples).
+TEST(Mp3Trim, PlayedAgainFromItsEndItStartsOnItsFirstSample)
+{
+    struct Case {
+        const char* name;
+        int rate;
+        const char* bitrate;
+    } cases[] = {{"tone48.mp3", 48000, "128k"}, {"tone48-vbr.mp3", 48000, ""},
+                 // The delay to skip is longer than the first frame: the sound starts inside
+                 // the second, and a play again must still read the first.
+                 {"tone24.mp3", 24000, "64k"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = tqtest::scratchDir();
+        const QString path = dir->filePath(c.name);
+        QStringList args{"-f", "lavfi", "-i", QString("sine=f=%1:r=%2:d=0.5").arg(kToneHz).arg(c.rate), "-ac", "2",
+                         "-c:a", "libmp3lame"};
+        if (*c.bitrate)
+            args << "-b:a" << c.bitrate;
+        else
+            args << "-q:a" << "4";
+        ASSERT_TRUE(tqtest::ffmpeg(args << path));
+        const std::vector<short> expected = fromFirstSound(faulttest::decodeAudioWithTool(path, dir->path()));
+        const Burst reference = burstOf(expected);
+        ASSERT_GE(reference.first, 0);
+        MpegDecoder player;
+        ASSERT_TRUE(player.open(path, EnumType::DecoderSoftware, true, true));
+        std::vector<unsigned char> block(3840);
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            player.play();
+            std::vector<short> heard;
+            QElapsedTimer clock;
+            clock.start();
+            while (player.getStatus() == EnumType::Playing && clock.elapsed() < 5000) {
+                player.decodeAudio(block.data(), int(block.size()), 2, 48000);
+                const auto* samples = reinterpret_cast<const short*>(block.data());
+                heard.insert(heard.end(), samples, samples + block.size() / 2);
+                QThread::msleep(2);
+            }
+            ASSERT_EQ(player.getStatus(), EnumType::Finished);
+            // Blocks pulled before the first packets were queued are silent: the sound starts
+            // at the first sample that is not.
+            const std::vector<short> sound = fromFirstSound(heard);
+            ASSERT_GE(sound.size(), size_t(2 * kCompared));
+            if (c.rate == 48000) {
+                EXPECT_LT(meanLeftDifference(sound, expected, kCompared), 100.0)
+                    << "the sound starts on the file's first sample, not a frame later or with the delay";
+                const Burst b = burstOf(sound);
+                EXPECT_NEAR(b.last - b.first, reference.last - reference.first, 2) << "and ends on its last";
+            } else {
+                // Through the resampler: the same sound within its filter's few samples, where
+                // a frame (576 samples here) is 1152 at 48 kHz.
+                const std::pair<int, double> lag = bestLag(expected, sound, 1500, kCompared);
+                EXPECT_LT(std::abs(lag.first), 64) << "the sound starts on the file's first frame";
+                EXPECT_LT(lag.second, 300.0);
+                const Burst b = burstOf(sound);
+                EXPECT_NEAR(b.last - b.first, reference.last - reference.first, 64) << "and ends on its last";
+            }
+        }
+    }
+}

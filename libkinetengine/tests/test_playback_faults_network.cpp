@@ -15,8 +15,13 @@
 #include "libkinetengine/tests/LocalHttpServer.h"
 #include "libkinetengine/tests/PlaybackTestSupport.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/MediaFixtures.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSemaphore>
+#include <QTcpServer>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUdpSocket>
@@ -158,6 +163,108 @@ TEST(PlaybackFaultsNetwork, StopAndDeleteReturnWithinASecondWhateverTheInputDoes
         delete movie;
         EXPECT_LT(clock.elapsed(), 1000) << "the delete waited for the input";
     }
+}
+
+namespace {
+
+// Holds the demuxer's thread inside its seek notice until the test lets it go: a thread that
+// does not end when asked.
+struct HeldCallback : IDemuxerCallback {
+    QSemaphore entered;
+    QSemaphore leave;
+    void seekingCallback() override
+    {
+        entered.release();
+        leave.acquire();
+    }
+    void endOfFileCallback() override {}
+};
+
+} // namespace
+
+TEST(PlaybackFaultsNetwork, ADemuxerThreadThatDoesNotEndIsLeftToEndByItselfNotWaitedFor)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("clip.ts");
+    ASSERT_TRUE(playtest::makeClip(path, 2.0, true, true));
+    tqtest::LogCapture log;
+    HeldCallback held;
+    auto* demuxer = new Demuxer;
+    demuxer->initializeDemuxerCallback(&held);
+    ASSERT_TRUE(demuxer->open(path, true, true));
+    demuxer->start();
+    demuxer->seek(1.0);
+    ASSERT_TRUE(held.entered.tryAcquire(1, 5000));
+    QPointer<QThread> alive(demuxer);
+    QElapsedTimer clock;
+    clock.start();
+    Demuxer::release(demuxer, 300);
+    EXPECT_LT(clock.elapsed(), 1000) << "the owner is not held by the stuck thread";
+    EXPECT_TRUE(log.has(QtCriticalMsg, "did not stop within 300 ms")) << log.all().toStdString();
+    EXPECT_FALSE(alive.isNull()) << "not deleted while its thread runs";
+    held.leave.release();
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return alive.isNull();
+    })) << "the object goes once its thread has ended";
+}
+
+TEST(PlaybackFaultsNetwork, AStopReturnsWithinASecondFromAServerThatAcceptsAndNeverAnswers)
+{
+    // A plain TCP server: it takes the connection and never sends or reads a byte.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QString urls[] = {QString("tcp://127.0.0.1:%1").arg(silent.serverPort()),
+                            QString("http://127.0.0.1:%1/live.ts").arg(silent.serverPort())};
+    for (const QString& url : urls) {
+        SCOPED_TRACE(url.toStdString());
+        MediaPreset preset = livePreset(url);
+        Movie movie(preset);
+        ASSERT_TRUE(movie.loadMedia(true));
+        movie.createThread();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return silent.hasPendingConnections() || movie.openAttempts() > 0;
+        }));
+        QThread::msleep(300); // inside the open
+        QElapsedTimer clock;
+        clock.start();
+        movie.stop();
+        EXPECT_LT(clock.elapsed(), 1000);
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            delete socket;
+    }
+}
+
+TEST(PlaybackFaultsNetwork, ASoundOnlyLiveStreamIsReadyAtItsFirstSoundAndPlaysIt)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("radio.ts");
+    ASSERT_TRUE(playtest::makeClip(path, 4.0, false, true));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stream = file.readAll();
+    tqtest::LocalHttpServer server([&](const tqtest::HttpRequest&) {
+        return tqtest::httpReply(200, stream, {{"Content-Type", "video/mp2t"}});
+    });
+    MediaPreset preset = livePreset(server.url("/radio.ts"));
+    Movie movie(preset);
+    ASSERT_TRUE(movie.loadMedia(true));
+    movie.createThread();
+    ASSERT_TRUE(waitUntil([&] { return movie.isReady(); })) << "ready at its first sound";
+    EXPECT_EQ(movie.openAttempts(), 1);
+    // The mixer's pulls: the stream's tone comes out.
+    int loudest = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (loudest < 1000 && clock.elapsed() < 5000) {
+        movie.decodeAudio(3840);
+        const auto* samples = reinterpret_cast<const short*>(movie.audioBuffer());
+        for (int i = 0; i < 3840 / 2; ++i)
+            loudest = std::max(loudest, std::abs(int(samples[i])));
+        QThread::msleep(20);
+    }
+    EXPECT_GE(loudest, 1000) << "its sound plays";
 }
 
 TEST(PlaybackFaultsNetwork, OpensOfSilentOrStalledInputsEndAfterTheTimeOut)

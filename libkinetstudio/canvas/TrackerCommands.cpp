@@ -5,6 +5,7 @@
 #include "libkinetstudio/canvas/DrawUtils.h"
 #include "libkinetstudio/canvas/TrackerItem.h"
 #include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/editors/ParametricShapeEditors.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -286,10 +287,20 @@ void TrackerItem::geometryChange()
 
 void TrackerItem::parameterChange()
 {
-    // The parametric kinds keep their parameters in their own presets; until a kind has one, a
-    // parameter drag records the ShapeParameter keyframe only.
-    if (BaseEditor* self = object())
+    BaseEditor* self = object();
+    if (!self)
+        return;
+    // The parametric kinds keep their parameters in their presets: a drag that changes the
+    // preset is one undo step with its keyframe; one that leaves it adds the keyframe only.
+    auto* parametric = dynamic_cast<ParametricShapeEditor*>(self);
+    if (parametric && parametric->parametricShape() && parametric->takePresetFromShape(false)) {
+        beginStep(QStringLiteral("Change Parameter"));
+        parametric->takePresetFromShape(true);
         self->addKeyframe(ShapeParameterChannel, false);
+        endStep();
+        return;
+    }
+    self->addKeyframe(ShapeParameterChannel, false);
 }
 
 // ---- gradients

@@ -337,6 +337,34 @@ bool Session::command(const QString& line)
         }
         return image.save(rest, "PNG") || fail(QStringLiteral("cannot write %1").arg(rest));
     }
+    if (word == QLatin1String("thumbnail")) {
+        // The current scene as it stands, fitted into W x H, kept as the scene's still.
+        SceneEditor* scene = m_doc->currentScene();
+        bool okW = false, okH = false;
+        const int w = args.value(0).toInt(&okW), h = args.value(1).toInt(&okH);
+        if (!scene || !okW || !okH || w <= 0 || h <= 0 || w > 1024 || h > 1024)
+            return fail(QStringLiteral("thumbnail W H needs a size up to 1024 x 1024 and a current scene"));
+        const QSize canvas = GraphicsScene::canvasSize();
+        QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            const QRectF area(QPointF(0, 0), QSizeF(canvas));
+            scene->graphicsScene()->render(&painter, area, area);
+        }
+        scene->setThumbnail(image.scaled(w, h, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32));
+        return true;
+    }
+    if (word == QLatin1String("preview")) {
+        // A movie file kept in the current scene as its preview movie.
+        SceneEditor* scene = m_doc->currentScene();
+        QFile movie(rest);
+        if (!scene || rest.isEmpty() || !movie.open(QIODevice::ReadOnly) || movie.size() > 8 * 1024 * 1024)
+            return fail(QStringLiteral("preview FILE needs a movie of at most 8 MB and a current scene"));
+        scene->setThumbnailClip(movie.readAll());
+        return true;
+    }
     if (word == QLatin1String("reset")) {
         BaseEditor* target = args.isEmpty() ? nullptr : object(args[0]);
         bool ok = false;

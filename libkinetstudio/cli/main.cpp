@@ -7,6 +7,7 @@
 //       new | create KIND PARENT ALIAS [JSON map] | set OBJ ID JSON | get OBJ ID | delete OBJ |
 //       duplicate OBJ | select OBJ... | undo | redo | echo TEXT | dump | load FILE | save [FILE] |
 //       export FILE | paint FILE.png (the current scene's canvas) | reset OBJ FLAGS (channel bits) |
+//       thumbnail W H (the current scene's canvas as its still) | preview MOVIE (its preview movie) |
 //       frame N | key OBJ CHANNEL | keys OBJ CHANNEL | key-get OBJ CHANNEL FRAME ID |
 //       select-key OBJ CHANNEL FRAME | move-keys OBJ D | copy-keys OBJ D |
 //       track OBJ move D | resize S E | reverse | stretch F |

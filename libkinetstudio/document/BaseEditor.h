@@ -141,25 +141,25 @@ public:
 
     // Keyframes and track. A channel is a keyframe type id (302 to 317) or 1 for every channel;
     // without a keyframe container these list nothing and change nothing.
-    QList<BaseLayer*> keyframes(int type, bool flag = false);
-    int firstKeyframe(int type);
-    int lastKeyframe(int type);
-    bool containsKeyframe(int frame, int type);
-    void selectedKeyframe(int frame, int type);
-    bool isSelectedKeyframe(int frame, int type);
-    void deSelectAllKeyframes();
-    void addKeyframe(int type, bool force);
-    void removeKeyframe(int type);
+    QList<BaseLayer*> keyframes(int type, bool flag = false) override;
+    int firstKeyframe(int type) override;
+    int lastKeyframe(int type) override;
+    bool containsKeyframe(int frame, int type) override;
+    void selectedKeyframe(int frame, int type) override;
+    bool isSelectedKeyframe(int frame, int type) override;
+    void deSelectAllKeyframes() override;
+    void addKeyframe(int type, bool force) override;
+    void removeKeyframe(int type) override;
     void removeKeyframe(BaseEditor* keyframe);
-    void delSelectedKeyframes();
-    void moveKeyframes(int delta);
-    void copyKeyframes(int delta);
-    void moveTrack(int delta, bool withKeyframes);
-    void resizeTrack(int startDelta, int endDelta);
-    void reverseTrack();
-    void stretchTrack(double factor);
+    void delSelectedKeyframes() override;
+    void moveKeyframes(int delta) override;
+    void copyKeyframes(int delta) override;
+    void moveTrack(int delta, bool withKeyframes) override;
+    void resizeTrack(int startDelta, int endDelta) override;
+    void reverseTrack() override;
+    void stretchTrack(double factor) override;
     // Applies the keyframes to the object's properties for the frame.
-    void render(int frame, int type, bool, bool);
+    void render(int frame, int type, bool, bool) override;
 
     virtual void getPropertyMapImpl(QMap<QString, PropertyValue>&) {}
     virtual void animationPropertyImpl(QMap<QString, PropertyValue>&) {}

@@ -91,6 +91,28 @@ public:
     virtual void sort() = 0;
     virtual void zIndexing() = 0;
     virtual Media* media() { return nullptr; }
+
+    // Keyframes, the track and rendering, for the timeline. A channel is a keyframe type id
+    // (302 to 317) or 1 for every channel; a layer without a keyframe container lists nothing
+    // and changes nothing.
+    virtual QList<BaseLayer*> keyframes(int type, bool flag = false) = 0;
+    virtual int firstKeyframe(int type) = 0;
+    virtual int lastKeyframe(int type) = 0;
+    virtual bool containsKeyframe(int frame, int type) = 0;
+    virtual void selectedKeyframe(int frame, int type) = 0;
+    virtual bool isSelectedKeyframe(int frame, int type) = 0;
+    virtual void deSelectAllKeyframes() = 0;
+    virtual void addKeyframe(int type, bool force) = 0;
+    virtual void removeKeyframe(int type) = 0;
+    virtual void delSelectedKeyframes() = 0;
+    virtual void moveKeyframes(int delta) = 0;
+    virtual void copyKeyframes(int delta) = 0;
+    virtual void moveTrack(int delta, bool withKeyframes) = 0;
+    virtual void resizeTrack(int startDelta, int endDelta) = 0;
+    virtual void reverseTrack() = 0;
+    virtual void stretchTrack(double factor) = 0;
+    // Applies the keyframes to the layer's properties for the frame.
+    virtual void render(int frame, int type, bool, bool) = 0;
 };
 
 } // namespace KStudio

@@ -1,5 +1,7 @@
 #include "libkinetstudio/document/SceneManager.h"
 
+#include "libkinetstudio/shapes/CanvasLock.h"
+
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/editors/EffectEditor.h"
@@ -200,6 +202,9 @@ BaseEditor* SceneManager::createEditorObject(BaseEditor* parent, QString typeNam
     BaseEditorFactory* factory = getEditorObjectFactory(typeName);
     if (!factory)
         return nullptr;
+    // The processing thread walks the object tree for every frame of a playing scene: the tree
+    // changes only between frames.
+    CanvasLocker canvas;
     BaseEditor* object = factory->createObject(&parent, properties);
     if (!object)
         return nullptr;
@@ -229,6 +234,7 @@ void SceneManager::destroyEditorObject(BaseEditor* object, bool recordUndo)
 {
     if (!object)
         return;
+    CanvasLocker canvas;
     if (m_editMode) {
         if (m_currentScene)
             if (MultiSelEditor* selection = m_currentScene->getSelection())
@@ -263,6 +269,7 @@ BaseEditor* SceneManager::cloneEditorObject(BaseEditor* object, bool loadObject)
     BaseEditor* parent = object ? object->parentEditor() : nullptr;
     if (!parent)
         return nullptr;
+    CanvasLocker canvas;
     BaseEditor* copy = object->factory()->cloneObject(&parent, object);
     if (!copy)
         return nullptr;
@@ -304,6 +311,8 @@ void SceneManager::copyRecursive(ObjectCopyData* data, BaseEditor* object)
 
 BaseEditor* SceneManager::paste(ObjectCopyData* data, BaseEditor* parent)
 {
+    // A pasted tree goes in whole between two frames.
+    CanvasLocker canvas;
     BaseEditor* top = pasteRecursive(data, parent);
     if (parent)
         for (BaseLayer* child : parent->childList())

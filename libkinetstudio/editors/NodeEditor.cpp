@@ -5,6 +5,8 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/keyframe/ChannelEditors.h"
+#include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
 
 #include "libcommon/gl/GLWrappers.h"
 
@@ -233,8 +235,17 @@ void NodeEditor::setParentImpl(BaseEditor*, BaseEditor* newParent)
 {
     if (!newParent)
         return;
+    const QPointF before = position();
     const QPointF q = newParent->mapFromItem(this, QPointF(0, 0));
     setPosition(q);
+    // The Position keyframes are in the parent's coordinates too: they, and with them the
+    // movement path's points and control points, move by the same offset.
+    const QPointF offset = q - before;
+    if (!offset.isNull())
+        if (auto* keyframes = dynamic_cast<KeyframeManagerEditor*>(keyframeManagerEditor()))
+            for (BaseKeyframeEditor* keyframe : keyframes->channelKeyframes(PositionEditor::KindType))
+                if (auto* position = dynamic_cast<PositionEditor*>(keyframe))
+                    position->setPosition(position->position() + offset);
     setParentItem(newParent);
     layerEffectItem()->setParentItem(newParent->layerEffectItem());
     if (BaseEditor* keyframes = keyframeManagerEditor())

@@ -59,6 +59,25 @@ T valueOf(const QMap<QString, PropertyValue>& values, const char* id, const T& f
     return v.canConvert<T>() ? v.value<T>() : fallback;
 }
 
+// A parametric shape is built around its centre, so its rectangle is centred on the object's
+// position: a rectangle given away from that (a corner at its position, say) moves the position
+// by its centre instead, so that the shape and its frame lie where the rectangle said.
+QRectF keepOrigin(QMap<QString, PropertyValue>& values)
+{
+    const QRectF rect = rectOf(values);
+    const QPointF centre = rect.center();
+    if (centre.isNull())
+        return rect;
+    const auto position = values.constFind(QStringLiteral("position"));
+    const QPointF at = position != values.constEnd() && position->value.canConvert<QPointF>()
+                           ? position->value.toPointF()
+                           : QPointF();
+    values.insert(QStringLiteral("position"), PropertyValue{PT_POINT, at + centre, QString()});
+    const QRectF centred = rect.translated(-centre);
+    values.insert(QStringLiteral("size"), PropertyValue{PT_RECT, centred, QString()});
+    return centred;
+}
+
 void applyGeometry(ShapeEditor* shape, QMap<QString, PropertyValue>& values)
 {
     const auto geometry = values.constFind(QStringLiteral("geometry"));
@@ -113,7 +132,7 @@ BaseEditor* finishParametric(Editor* object, BaseEditor** parent,
 {
     nameNew(object, values);
     const bool hasSize = values.contains(QStringLiteral("size"));
-    const QRectF rect = rectOf(values);
+    const QRectF rect = hasSize ? keepOrigin(values) : QRectF();
     if (hasSize) {
         object->createPathShape(rect);
         if (!sizeLast) {
@@ -254,6 +273,38 @@ bool RectangleShapeEditor::setPreset(PropertyBase*, const RectanglePreset& p)
     return true;
 }
 
+bool RectangleShapeEditor::takePresetFromShape(bool apply)
+{
+    auto* shape = dynamic_cast<RectangleShape*>(pathShape());
+    if (!shape)
+        return false;
+    // The inverse of setPreset: the shape's radius along the longer side is the preset's
+    // percentage of half that side scaled by the proportions.
+    const QRectF n = nativeRect();
+    const double w = n.width();
+    const double h = n.height();
+    const double ratio = (w > 0 && h > 0) ? (h > w ? w / h : h / w) : 0;
+    RectanglePreset next = preset();
+    next.cornerRadiusX = shape->cornerRadiusX();
+    next.cornerRadiusY = shape->cornerRadiusY();
+    if (ratio > 0) {
+        if (h > w)
+            next.cornerRadiusX *= ratio;
+        else
+            next.cornerRadiusY *= ratio;
+    }
+    const RectanglePreset now = preset();
+    if (qFuzzyCompare(1 + next.cornerRadiusX, 1 + now.cornerRadiusX)
+        && qFuzzyCompare(1 + next.cornerRadiusY, 1 + now.cornerRadiusY))
+        return false;
+    if (!apply)
+        return true;
+    geometryWriteGuard = true;
+    setPreset(next);
+    geometryWriteGuard = false;
+    return true;
+}
+
 void RectangleShapeEditor::updateParameticPreset()
 {
     setPreset(nullptr, preset());
@@ -296,6 +347,25 @@ bool EllipseShapeEditor::setPreset(PropertyBase*, const EllipsePreset& p)
     return true;
 }
 
+bool EllipseShapeEditor::takePresetFromShape(bool apply)
+{
+    auto* shape = dynamic_cast<EllipseShape*>(pathShape());
+    if (!shape)
+        return false;
+    EllipsePreset next = preset();
+    next.type = int(shape->type());
+    next.startAngle = qRound(shape->startAngle());
+    next.endAngle = qRound(shape->endAngle());
+    if (next == preset())
+        return false;
+    if (!apply)
+        return true;
+    geometryWriteGuard = true;
+    setPreset(next);
+    geometryWriteGuard = false;
+    return true;
+}
+
 void EllipseShapeEditor::reset(AnimationType channel)
 {
     if (channel & AnimationEllipseParameter)
@@ -319,6 +389,28 @@ void PolygonShapeEditor::createPathShape(const QRectF& rect)
 {
     setPathShape(makeStar(rect, !starShape()));
     ShapeEditor::setParametricShape(true);
+}
+
+bool PolygonShapeEditor::takePresetFromShape(bool apply)
+{
+    auto* shape = dynamic_cast<StarShape*>(pathShape());
+    if (!shape)
+        return false;
+    PolygonPreset next = preset();
+    next.cornerCount = int(shape->cornerCount());
+    next.rotation = shape->rotation();
+    next.baseRadius = shape->baseRadius();
+    next.tipRadius = shape->tipRadius();
+    next.baseRoundness = shape->baseRoundness();
+    next.tipRoundness = shape->tipRoundness();
+    if (next == preset())
+        return false;
+    if (!apply)
+        return true;
+    geometryWriteGuard = true;
+    setPreset(next);
+    geometryWriteGuard = false;
+    return true;
 }
 
 bool PolygonShapeEditor::setPreset(PropertyBase*, const PolygonPreset& p)

@@ -43,6 +43,10 @@ public:
     // Makes the kind's shape for the rectangle's size and makes it parametric.
     virtual void createPathShape(const QRectF& rect) = 0;
     using ShapeEditor::createPathShape;
+    // After the shape's handles were dragged: whether the preset the shape's parameters now
+    // give differs from the object's, and with apply, that preset becomes the object's (the
+    // shape itself is left as it is).
+    virtual bool takePresetFromShape(bool apply) = 0;
 
 protected:
     // The tracker's base rectangle from its native rectangle and the crop, unless the operator
@@ -57,6 +61,7 @@ class RectangleShapeEditor : public ParametricShapeEditor {
 public:
     explicit RectangleShapeEditor(BaseEditorFactory* factory);
 
+    bool takePresetFromShape(bool apply) override;
     void reset(AnimationType channel) override;
     void updateParameticPreset() override;
     void createPathShape(const QRectF& rect) override;
@@ -74,6 +79,7 @@ class EllipseShapeEditor : public ParametricShapeEditor {
 public:
     explicit EllipseShapeEditor(BaseEditorFactory* factory);
 
+    bool takePresetFromShape(bool apply) override;
     void reset(AnimationType channel) override;
     void createPathShape(const QRectF& rect) override;
     using ParametricShapeEditor::createPathShape;
@@ -90,6 +96,7 @@ class PolygonShapeEditor : public ParametricShapeEditor {
 public:
     explicit PolygonShapeEditor(BaseEditorFactory* factory);
 
+    bool takePresetFromShape(bool apply) override;
     void reset(AnimationType channel) override;
     void createPathShape(const QRectF& rect) override;
     using ParametricShapeEditor::createPathShape;

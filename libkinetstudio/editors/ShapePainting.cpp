@@ -186,7 +186,8 @@ void ShapeEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
                     break;
                 }
             }
-            source = QRectF(s.left(), s.top() + s.height(), s.width(), -s.height());
+            // A source's texture holds its picture top row first (unlike the buses' frame-buffers).
+            source = QRectF(s);
             target = QRectF(t);
         }
     }

@@ -177,24 +177,76 @@ private:
     QList<KStudio::Guide> m_containGuides;
 };
 
-// A layer that the studio timeline plays, seeks and resets with the scene.
+// A layer that the studio timeline plays, seeks and resets with the scene. It joins the timeline
+// with IBaseTimeLine::addTimeLine and leaves with removeTimeLine before it is destroyed.
 class ITimeLine {
 public:
+    virtual ~ITimeLine() = default;
     virtual void play(bool on) = 0;
     virtual void seek(int frame) = 0;
     virtual void reset() = 0;
-
-protected:
-    ~ITimeLine() = default;
 };
 
+// Where a drop over the timeline's rows goes, relative to the row's object.
+enum TimeLineDropPosition { DropNone = -1, DropAbove = 0, DropBelow = 1, DropInto = 2 };
+
+// The drop indicator of the timeline: whether a drag over the layer list or the track area has a
+// target, its placement (a TimeLineDropPosition) and the target row's object. The layer list sets
+// it while a drag moves over it; the track area copies its own target into it.
+struct TimeLineDropArea {
+    bool valid = false;
+    int placement = DropNone;
+    KStudio::BaseLayer* layer = nullptr;
+};
+
+// The timeline's layer list as the library reaches it.
+class ITimeLineLayer {
+public:
+    virtual TimeLineDropArea* layerArea() = 0;
+};
+
+// The timeline's track area as the library reaches it: clamps the frame to the scene, moves the
+// playhead there and makes it the timeline's current frame.
+class ITimeLineTrack {
+public:
+    virtual void scrubTo(int frame, bool flag) = 0;
+};
+
+namespace KStudio {
+class SceneEditor;
+}
+
+// The studio's timeline panel as the library, the studio's panels and the timeline's own panes
+// reach it.
 class IBaseTimeLine {
 public:
-    enum UpdateFlag { UpdateFirstView = 1, UpdateSecondView = 2 };
+    enum UpdateFlag { UpdateFirstView = 1, UpdateSecondView = 2, UpdateBothViews = 3 };
     virtual ~IBaseTimeLine() = default;
+    virtual void initialize() = 0;
+    // Shows the length in the duration field; a changed field value becomes the scene's length.
+    virtual void durationChange(int frames) = 0;
+    // The current scene of the open document; null without a document or scene.
+    virtual KStudio::SceneEditor* sceneRoot() = 0;
+    virtual void moveToLayer(const QList<KStudio::BaseLayer*>& layers, const QString& target, int dropPosition,
+                             bool undo) = 0;
+    virtual void copyKeyframes(const QList<KStudio::BaseLayer*>& layers, int offset) = 0;
+    virtual void moveKeyframes(const QList<KStudio::BaseLayer*>& layers, int offset) = 0;
+    virtual void deleteKeyframes(const QList<KStudio::BaseLayer*>& layers) = 0;
+    virtual void moveTracks(const QList<KStudio::BaseLayer*>& layers, int offset, bool firstStep) = 0;
+    virtual void resizeTracks(const QList<KStudio::BaseLayer*>& layers, int startOffset, int endOffset,
+                              bool firstStep) = 0;
+    // Makes the frame the scene's current frame and renders the scene at it.
+    virtual void scrubTo(int frame, bool flag) = 0;
     virtual void update(UpdateFlag flag) = 0;
+    virtual void scrollUp() = 0;
+    virtual void scrollDown() = 0;
+    virtual void scrollLeft() = 0;
+    virtual void scrollRight() = 0;
+    virtual void addTimeLine(ITimeLine* item) = 0;
     // Takes a timeline client off; one that was never added is ignored.
-    virtual void removeTimeLine(ITimeLine*) {}
+    virtual void removeTimeLine(ITimeLine* item) = 0;
+    virtual ITimeLineLayer* timeLineLayer() = 0;
+    virtual ITimeLineTrack* timeLineTrack() = 0;
 };
 
 // The studio window's menus and actions, which the canvas menu, the timeline, the scene list and

@@ -167,7 +167,7 @@ bool BaseKinet::loadMedia(bool manageTimeline)
     // leaves the other scenes of the library as they were.
     const QSize previousCanvas = GraphicsScene::canvasSize();
     GraphicsScene::setCanvasSize(QSize(mediaInfo()->width, mediaInfo()->height));
-    if (m_sceneManager->loadScene(path) != 1) {
+    if (!readDocument(path)) {
         GraphicsScene::setCanvasSize(previousCanvas);
         return false;
     }
@@ -199,6 +199,24 @@ bool BaseKinet::loadMedia(bool manageTimeline)
     return true;
 }
 
+bool BaseKinet::readDocument(const QString& path)
+{
+    return m_sceneManager->loadScene(path) == 1;
+}
+
+bool BaseKinet::writeDocument()
+{
+    return m_sceneManager->saveScene(QString());
+}
+
+void BaseKinet::forgetTimings()
+{
+    QMutexLocker lock(canvasMutex());
+    m_savedTimings.clear();
+    m_loadedFrames.clear();
+    m_timeScale = 0.0;
+}
+
 void BaseKinet::setTimeScale(double scale)
 {
     QMutexLocker lock(canvasMutex());
@@ -212,7 +230,7 @@ void BaseKinet::setTimeScale(double scale)
     const int f = scale > 0.5 ? 1 : 0;
     current->setDuration(qRound(D * scale));
     current->setEndSceneFrame(qRound(D * scale) - f);
-    current->setCurrentSceneFrame(0);
+    current->setCurrentSceneFrame(frameAfterStretch(qRound(D * scale) - f));
     RootEditor* root = m_sceneManager->rootEditor();
     if (!root || root->sceneType() != 1)
         m_savedTimings.clear();
@@ -296,7 +314,8 @@ void BaseKinet::render(double fps, bool)
     KinetEngine* engine = KinetEngine::instance();
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
     GLFramebufferObject* samples = textures ? textures->sceneSamplesFbo() : nullptr;
-    if (samples && m_texture && m_texture->textureFbo()) {
+    GLTexture* target = texture();
+    if (samples && target && target->textureFbo() && redrawDue(current)) {
         const int sw = samples->width();
         const int sh = samples->height();
         samples->bind();
@@ -315,8 +334,10 @@ void BaseKinet::render(double fps, bool)
                            Qt::KeepAspectRatio);
             painter.end();
         }
-        textures->blitFramebuffer(m_texture->textureFbo(), QRect(0, sh, sw, -sh), samples, QRect(0, 0, sw, sh),
+        textures->blitFramebuffer(target->textureFbo(), QRect(0, sh, sw, -sh), samples, QRect(0, 0, sw, sh),
                                   textures->tempFbos(0));
+        if (current->pendingRenders > 0)
+            --current->pendingRenders;
     }
     if (refresh[0] > 0)
         --refresh[0];
@@ -379,6 +400,7 @@ void BaseKinet::publishSounds(SceneEditor* current)
         if (object->isSound() && std::find(sources.begin(), sources.end(), source) == sources.end())
             sources.push_back(source);
     }
+    addSounds(current, sources);
     const bool gather = playState() == 2 || mediaInfo()->live || current->isLive() || anySource ||
                         current->isVirtualTexture();
     const std::shared_ptr<const SoundSet> published = std::atomic_load(&m_sounds);
@@ -491,7 +513,7 @@ bool BaseKinet::saveScene()
         return false;
     const double scale = m_timeScale;
     setTimeScale(1.0);
-    const bool saved = m_sceneManager->saveScene(QString());
+    const bool saved = writeDocument();
     setTimeScale(scale);
     return saved;
 }

@@ -90,6 +90,28 @@ public:
     // Sources the last audio block mixed.
     int mixedSources() const { return m_mixedSources.load(); }
 
+protected:
+    // Steps a host may change; by default the studio's own player.
+    // Reads the file into the scene manager; true when it loaded.
+    virtual bool readDocument(const QString& path);
+    // Writes the scene manager to the file it was read from.
+    virtual bool writeDocument();
+    // Whether this frame repaints the scene (processing thread); always, by default.
+    virtual bool redrawDue(KStudio::SceneEditor*) { return true; }
+    // The current frame after a stretch that gives the scene this end frame.
+    virtual int frameAfterStretch(int) const { return 0; }
+    // More sources whose sound the scene mixes, each once (processing thread, under the
+    // canvas-change mutex).
+    virtual void addSounds(KStudio::SceneEditor*, std::vector<Media*>&) {}
+
+    bool playReverse() const { return m_playReverse.load(); }
+    void setPlayReverse(bool reverse) { m_playReverse = reverse; }
+    bool managesTimeline() const { return m_manageTimeline; }
+    void setBaseDuration(int frames) { m_baseDuration = frames; }
+    // Forgets the recorded timings and the scale, so that the next setTimeScale records the
+    // current scene afresh and applies whatever scale it gets.
+    void forgetTimings();
+
 private:
     // Objects and keyframes by their identity in the document (their unique name).
     struct KeyframeTiming {

@@ -1,6 +1,7 @@
 #include "libkinetstudio/media/MediaEditor.h"
 
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/media/SourceLayer.h"
 
@@ -109,9 +110,7 @@ MediaEditor::~MediaEditor()
     qDebug() << "~MediaEditor" << aliasName();
     qDebug() << "~MediaEditor"
              << "Destory Thread";
-    LibKinetStudio* library = LibKinetStudio::instance();
-    if (library && library->timeLine())
-        library->timeLine()->removeTimeLine(this);
+    leaveTimeLine();
     if (KinetEngine* engine = KinetEngine::instance())
         engine->removeAudioRender(this);
     m_audioQueue.clear();
@@ -147,14 +146,34 @@ void MediaEditor::createProperties(QMap<QString, PropertyValue>& values)
 
 void MediaEditor::load(bool on)
 {
-    if (!isLoaded())
-        ShapeEditor::load(on);
+    if (isLoaded())
+        return;
+    ShapeEditor::load(on);
+    // Loaded for editing, the media follows the studio timeline's play and seek.
+    LibKinetStudio* library = LibKinetStudio::instance();
+    SceneManager* document = library ? library->sceneManager() : nullptr;
+    if (document && document->isEditMode() && library->timeLine() && !m_onTimeLine) {
+        library->timeLine()->addTimeLine(this);
+        m_onTimeLine = true;
+    }
 }
 
 void MediaEditor::unLoad()
 {
-    if (isLoaded())
-        ShapeEditor::unLoad();
+    if (!isLoaded())
+        return;
+    leaveTimeLine();
+    ShapeEditor::unLoad();
+}
+
+void MediaEditor::leaveTimeLine()
+{
+    if (!m_onTimeLine)
+        return;
+    m_onTimeLine = false;
+    LibKinetStudio* library = LibKinetStudio::instance();
+    if (library && library->timeLine())
+        library->timeLine()->removeTimeLine(this);
 }
 
 void MediaEditor::reset(AnimationType channel)

@@ -58,11 +58,15 @@ public:
     void displayThread() override {}
 
     int duration() const { return 0; }
+    bool isOnTimeLine() const { return m_onTimeLine; }
     bool isDecoding() const { return false; }
     void cancel() {}
     const QList<QByteArray>& audioQueue() const { return m_audioQueue; }
 
 private:
+    // Takes the media off the studio timeline it joined when loaded for editing.
+    void leaveTimeLine();
+    bool m_onTimeLine = false;
     Property<MediaPreset>* m_mediaPreset = nullptr;
     Property<int>* m_markIn = nullptr;
     Property<int>* m_markOut = nullptr;

@@ -546,3 +546,103 @@ TEST_F(Animation, MismatchedStructuresBlendWhatTheyShare)
     ASSERT_EQ(s->geometry()[0].size(), 3) << "the start keyframe's shape";
     EXPECT_EQ(s->geometry()[0][0].point, QPointF(5, 0));
 }
+
+// Moved into a group and out again, an animated object keeps its movement on the canvas: its
+// Position keyframes and their path's points and control points move by the offset its position
+// took, and the object shown at each keyframe stands where it stood before.
+TEST_F(Animation, RegroupingMovesThePositionKeyframesAndTheirPath)
+{
+    NodeEditor* group = a.layer("Group");
+    group->setPosition(QPointF(300, 200));
+    NodeEditor* moving = a.layer("Group");
+    moving->setPosition(QPointF(0, 0));
+    a.key(moving, 305, 0);
+    moving->setPosition(QPointF(100, 40));
+    a.key(moving, 305, 10);
+    moving->setPosition(QPointF(160, 120));
+    a.key(moving, 305, 20);
+    auto* manager = dynamic_cast<KeyframeManagerEditor*>(moving->keyframeManagerEditor());
+    ASSERT_TRUE(manager);
+    // A curved middle point: its control points move with it.
+    auto* middle = dynamic_cast<PositionEditor*>(manager->channelKeyframes(305).at(1));
+    GeometryData node = middle->geometryData();
+    node.controlPoint1 = node.point + QPointF(-20, 10);
+    node.controlPoint2 = node.point + QPointF(20, -10);
+    node.activeControlPoint1 = node.activeControlPoint2 = true;
+    middle->setGeometryData(node);
+    auto sceneStops = [&] {
+        QList<QPointF> stops;
+        for (int frame : {0, 5, 10, 15, 20}) {
+            AnimationDoc::show(moving, frame);
+            stops << moving->scenePos();
+        }
+        return stops;
+    };
+    const QList<QPointF> before = sceneStops();
+    const QList<GeometryData> nodesBefore = [&] {
+        QList<GeometryData> nodes;
+        for (BaseKeyframeEditor* k : manager->channelKeyframes(305))
+            nodes << static_cast<PositionEditor*>(k)->geometryData();
+        return nodes;
+    }();
+    struct Step {
+        const char* what;
+        BaseEditor* parent;
+        QPointF offset; // of the keyframes against where they started
+    } steps[] = {{"into the group", group, QPointF(-300, -200)}, {"back to the scene", a.d.scene, QPointF(0, 0)}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        moving->setParent(step.parent);
+        const QList<BaseKeyframeEditor*> keys = manager->channelKeyframes(305);
+        ASSERT_EQ(keys.size(), nodesBefore.size());
+        for (int i = 0; i < keys.size(); ++i) {
+            const GeometryData n = static_cast<PositionEditor*>(keys[i])->geometryData();
+            EXPECT_EQ(n.point, nodesBefore[i].point + step.offset) << i;
+            EXPECT_EQ(n.controlPoint1, nodesBefore[i].controlPoint1 + step.offset) << i;
+            EXPECT_EQ(n.controlPoint2, nodesBefore[i].controlPoint2 + step.offset) << i;
+            EXPECT_EQ(static_cast<PositionEditor*>(keys[i])->position(), nodesBefore[i].point + step.offset) << i;
+        }
+        // The path drawn for the keyframes is theirs.
+        ASSERT_EQ(manager->kinetPaths().size(), 2);
+        EXPECT_LT(QLineF(manager->kinetPaths().first().pointAtPercent(0), nodesBefore[0].point + step.offset).length(),
+                  1e-6);
+        const QList<QPointF> after = sceneStops();
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_LT(QLineF(after[i], before[i]).length(), 1e-6) << "stop " << i;
+    }
+}
+
+// The timeline works an object through the layer interface alone: keying, listing, selecting,
+// moving keyframes and the track, and showing a frame.
+TEST_F(Animation, TheLayerInterfaceCarriesTheKeyframeTrackAndRenderOperations)
+{
+    NodeEditor* node = a.layer("Group");
+    BaseLayer* layer = node;
+    node->setPosition(QPointF(0, 0));
+    a.d.scene->setCurrentSceneFrame(0);
+    layer->addKeyframe(305, true);
+    node->setPosition(QPointF(100, 0));
+    a.d.scene->setCurrentSceneFrame(10);
+    layer->addKeyframe(305, true);
+    ASSERT_EQ(layer->keyframes(305).size(), 2);
+    EXPECT_EQ(layer->firstKeyframe(305), 0);
+    EXPECT_EQ(layer->lastKeyframe(305), 10);
+    EXPECT_TRUE(layer->containsKeyframe(10, 305));
+    layer->render(5, 1, false, false);
+    EXPECT_NEAR(node->position().x(), 50, 1e-6);
+    layer->selectedKeyframe(10, 305);
+    EXPECT_TRUE(layer->isSelectedKeyframe(10, 305));
+    layer->moveKeyframes(4);
+    EXPECT_EQ(layer->lastKeyframe(305), 14);
+    layer->deSelectAllKeyframes();
+    EXPECT_FALSE(layer->isSelectedKeyframe(14, 305));
+    const int start = layer->startFrame();
+    const int end = layer->endFrame();
+    layer->moveTrack(5, true);
+    EXPECT_EQ(layer->startFrame(), start + 5);
+    EXPECT_EQ(layer->endFrame(), end + 5);
+    EXPECT_EQ(layer->firstKeyframe(305), 5) << "the keyframes went with the track";
+    a.d.scene->setCurrentSceneFrame(5);
+    layer->removeKeyframe(305);
+    EXPECT_EQ(layer->keyframes(305).size(), 1);
+}

@@ -5,11 +5,18 @@
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/tests/SceneFileSupport.h"
+#include "libkinetstudio/tests/StudioTestCanvas.h"
 
 #include <QPen>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace KStudio;
@@ -122,4 +129,50 @@ TEST_F(CanvasLockEngineTest, OutlinesWaitForTheFrameAndRenderAlongside)
     engine->canvasChangeMutex()->unlock();
     reader.join();
     EXPECT_TRUE(done.load());
+}
+
+// Objects made, pasted or deleted on the user-interface thread change the tree the processing
+// thread walks for every frame: each change waits for the frame that holds the canvas-change
+// mutex, and none happens inside it.
+TEST_F(CanvasLockEngineTest, ObjectCreationPasteAndDeletionWaitForTheFrame)
+{
+    LibKinetStudio library;
+    StudioTest::Canvas canvas{1920, 1080};
+    StudioTest::Doc d{library};
+    d.newScene();
+    BaseEditor* original = d.create("Group", d.scene, "original");
+    ASSERT_TRUE(original);
+    ObjectCopyData copied;
+    d.doc->copyRecursive(&copied, original);
+    BaseEditor* made = nullptr;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"creation", [&] { made = d.create("Group", d.scene, "made"); }},
+        {"paste", [&] { made = d.doc->paste(&copied, d.scene); }},
+        {"deletion", [&] { d.doc->destroyEditorObject(made, true); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> held{false};
+        std::atomic<qint64> releasedAt{0};
+        QElapsedTimer clock;
+        clock.start();
+        // A frame in progress on another thread.
+        std::thread frame([&] {
+            engine->canvasChangeMutex()->lock();
+            held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            releasedAt = clock.elapsed();
+            engine->canvasChangeMutex()->unlock();
+        });
+        while (!held.load())
+            std::this_thread::yield();
+        c.change();
+        const qint64 changedAt = clock.elapsed();
+        frame.join();
+        EXPECT_GE(changedAt, releasedAt.load()) << "the change waited for the frame";
+    }
+    EXPECT_TRUE(made == nullptr || !d.scene->childList().contains(made));
 }

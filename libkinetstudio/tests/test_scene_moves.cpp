@@ -219,3 +219,47 @@ TEST_F(SceneMoves, ParticleAndTransitionKindsAreMadeFromTheirMaps)
     EXPECT_EQ(wipe->nativeRect(), QRectF(0, 0, 320, 180));
     EXPECT_EQ(wipe->animationTypes(), AnimationTypes(0x101FFA)) << "every Shape channel but Geometry";
 }
+
+// A rectangle, an ellipse or a star made with a rectangle away from (0, 0) draws inside that
+// rectangle, where its selection frame is: the shape keeps the rectangle's origin.
+TEST_F(SceneMoves, ParametricShapesKeepTheOriginOfTheirRectangle)
+{
+    const QRectF rect(100, 50, 200, 120);
+    struct Kind {
+        const char* type;
+        bool star;
+        QPointF position; // given with the rectangle; none at (0, 0)
+    } kinds[] = {{"RectangleShape", false, {}},
+                 {"EllipseShape", false, {}},
+                 {"PolygonShape", true, {}},
+                 {"PolygonShape", false, {}},
+                 {"RectangleShape", false, {40, -30}}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(std::string(k.type) + (k.star ? " star" : ""));
+        QMap<QString, PropertyValue> values = named("Shape", rect);
+        if (k.star)
+            values.insert("starShape", PropertyValue{PT_BOOL, true, QString()});
+        if (!k.position.isNull())
+            values.insert("position", PropertyValue{PT_POINT, k.position, QString()});
+        auto* shape = a.layer<ShapeEditor>(k.type, values);
+        ASSERT_TRUE(shape);
+        const QRectF wanted = rect.translated(k.position);
+        // In the canvas: the frame is the rectangle, and the outline lies in it and fills it
+        // (a star's outline lies inside).
+        QPainterPath framePath;
+        framePath.addRect(shape->nativeRect());
+        const QRectF frame = shape->sceneTransform().map(framePath).boundingRect();
+        const QRectF drawn = shape->sceneTransform().map(shape->path()).boundingRect();
+        EXPECT_NEAR(frame.left(), wanted.left(), 1e-6);
+        EXPECT_NEAR(frame.top(), wanted.top(), 1e-6);
+        EXPECT_NEAR(frame.width(), wanted.width(), 1e-6);
+        EXPECT_NEAR(frame.height(), wanted.height(), 1e-6);
+        EXPECT_GE(drawn.left(), frame.left() - 0.5) << drawn.left();
+        EXPECT_GE(drawn.top(), frame.top() - 0.5) << drawn.top();
+        EXPECT_LE(drawn.right(), frame.right() + 0.5) << drawn.right();
+        EXPECT_LE(drawn.bottom(), frame.bottom() + 0.5) << drawn.bottom();
+        EXPECT_NEAR(drawn.center().x(), frame.center().x(), 1.0);
+        if (!k.star)
+            EXPECT_NEAR(drawn.width(), frame.width(), 1.0) << "the outline fills the frame";
+    }
+}

@@ -138,11 +138,11 @@ void Updater::reLaunch(const QString& packagePath)
     QCoreApplication::quit();
 }
 
-bool Updater::isUpdateMode(int argc, char** argv)
+bool Updater::isUpdateMode(int argc, char** argv, const QByteArray& key)
 {
     if (argc != 7 || !argv || !argv[1] || QString::fromUtf8(argv[1]) != QLatin1String("update"))
         return false;
     SecondStage::run(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
-                     QString::fromUtf8(argv[5]));
+                     QString::fromUtf8(argv[5]), key);
     return true;
 }

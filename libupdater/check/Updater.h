@@ -39,8 +39,9 @@ public:
     void reLaunch(const QString& packagePath);
 
     // True when this run is the second stage of an update (seven arguments, "update" second):
-    // the stage has then run and main ends.
-    static bool isUpdateMode(int argc, char** argv);
+    // the stage has then run, checking the package against key (the raw 32-byte key this
+    // program trusts), and main ends.
+    static bool isUpdateMode(int argc, char** argv, const QByteArray& key);
     static QString moduleVersion();
 
 public slots:

@@ -3,9 +3,11 @@
 #include "libupdater/download/DownloadFolder.h"
 #include "libupdater/download/PackageSignature.h"
 #include "libupdater/feed/Appcast.h"
+#include "libupdater/install/SecondStage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -113,7 +115,17 @@ void Downloader::checked()
     m_check->deleteLater();
     m_check = nullptr;
     lastError = result;
-    emit downloadFinished(result, result == Verified ? filePath : QString());
+    if (result == Verified && !storeSignature()) {
+        qWarning("Update: the signature of %s could not be stored for the install", qPrintable(filePath));
+        lastError = Unreadable;
+    }
+    emit downloadFinished(lastError, lastError == Verified ? filePath : QString());
+}
+
+bool Downloader::storeSignature() const
+{
+    QSaveFile file(SecondStage::signaturePath(filePath));
+    return file.open(QIODevice::WriteOnly) && file.write(m_signature.trimmed().toLatin1() + '\n') > 0 && file.commit();
 }
 
 void Downloader::cancelDownload()

@@ -51,6 +51,8 @@ private slots:
     void checked();
 
 private:
+    // Stores the verified package's signature beside it, where the second stage reads it.
+    bool storeSignature() const;
     QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_reply = nullptr;
     QFile* m_file = nullptr;

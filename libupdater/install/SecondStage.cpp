@@ -1,6 +1,7 @@
 #include "libupdater/install/SecondStage.h"
 
 #include "app/system/Zip.h"
+#include "libupdater/download/PackageSignature.h"
 #include "libupdater/install/InstallLayout.h"
 
 #include <QDir>
@@ -37,11 +38,28 @@ bool unpack(const QString& package, const QString& folder)
     return watcher.result();
 }
 
+// The package matches the signature in signaturePath under key.
+bool signedWith(const QString& package, const QString& signaturePath, const QByteArray& key)
+{
+    QFile signature(signaturePath);
+    if (signature.size() > 1024 || !signature.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromLatin1(signature.readAll());
+    QFile file(package);
+    return file.open(QIODevice::ReadOnly) && PackageSignature::verify(file, text, key);
+}
+
 } // namespace
 
 namespace SecondStage {
 
-bool run(const QString& package, const QString& destination, const QString& root, const QString& executable)
+QString signaturePath(const QString& package)
+{
+    return package + QStringLiteral(".sig");
+}
+
+bool run(const QString& package, const QString& destination, const QString& root, const QString& executable,
+         const QByteArray& key)
 {
     const QString name = InstallLayout::baseName(executable);
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
@@ -60,9 +78,16 @@ bool run(const QString& package, const QString& destination, const QString& root
         qWarning("Update: no staging folder can be made beside %s; nothing changed", qPrintable(canonicalRoot));
         return false;
     }
+    // The copy in the private staging folder is the one checked and unpacked: the update
+    // folder's file could change between the check and the unpacking.
+    const QString copy = staging.path() + QStringLiteral("/package");
+    if (!QFile::copy(package, copy) || !signedWith(copy, signaturePath(package), key)) {
+        qWarning("Update: the package %s is not signed with the program's key; nothing changed", qPrintable(package));
+        return false;
+    }
     const QString fresh = staging.path() + QLatin1Char('/') + name;
     const QString program = InstallLayout::programIn(canonicalRoot, name);
-    if (!InstallLayout::packageHoldsOnly(package, name) || !unpack(package, staging.path()) || !InstallLayout::isInstallRoot(fresh, name) ||
+    if (!InstallLayout::packageHoldsOnly(copy, name) || !unpack(copy, staging.path()) || !InstallLayout::isInstallRoot(fresh, name) ||
         !QFileInfo(InstallLayout::programIn(fresh, name)).isExecutable()) {
         qWarning("Update: the package %s could not be unpacked completely; nothing changed", qPrintable(package));
         return false;

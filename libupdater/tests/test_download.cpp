@@ -82,14 +82,14 @@ TEST(UpdaterTables, ByteSizesModuleVersionAndUpdateModeShapes)
     char* argv[8];
     for (int i = 0; i < 8; ++i)
         argv[i] = words[i].data();
-    EXPECT_FALSE(Updater::isUpdateMode(1, argv));
-    EXPECT_FALSE(Updater::isUpdateMode(6, argv));
-    EXPECT_FALSE(Updater::isUpdateMode(8, argv));
+    EXPECT_FALSE(Updater::isUpdateMode(1, argv, QByteArray()));
+    EXPECT_FALSE(Updater::isUpdateMode(6, argv, QByteArray()));
+    EXPECT_FALSE(Updater::isUpdateMode(8, argv, QByteArray()));
     QByteArray upper = "Update";
     char* shouted[7] = {argv[0], upper.data(), argv[2], argv[3], argv[4], argv[5], argv[6]};
-    EXPECT_FALSE(Updater::isUpdateMode(7, shouted));
+    EXPECT_FALSE(Updater::isUpdateMode(7, shouted, QByteArray()));
     // The right shape is the second stage; pointed at no install it changes nothing and ends.
-    EXPECT_TRUE(Updater::isUpdateMode(7, argv));
+    EXPECT_TRUE(Updater::isUpdateMode(7, argv, QByteArray()));
 }
 
 TEST_F(DownloadRun, StoresUnderTheFeedsNameInAPrivateFolderAndVerifiesTheSignature)

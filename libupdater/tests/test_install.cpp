@@ -133,8 +133,10 @@ TEST_F(Install, ASignedTruncatedPackageIsNotInstalled)
     EXPECT_EQ(read(root + "/version"), "1.0");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("cache/FakeApp/updates/fakeapp/bin/fakeapp")))
         << "no half-unpacked copy is kept to start";
-    // The second stage given the same package keeps the installed copy too.
-    EXPECT_FALSE(SecondStage::run(cut, parent, root, root + "/bin/fakeapp"));
+    // The second stage given the same package, signed as it is, keeps the installed copy too.
+    SigningKey key(dir.path());
+    write(SecondStage::signaturePath(cut), key.sign(cut).toLatin1());
+    EXPECT_FALSE(SecondStage::run(cut, parent, root, root + "/bin/fakeapp", key.publicKey));
     EXPECT_EQ(read(root + "/version"), "1.0");
     EXPECT_EQ(entries(parent).size(), 4);
 }
@@ -142,6 +144,7 @@ TEST_F(Install, ASignedTruncatedPackageIsNotInstalled)
 TEST_F(Install, CraftedPackagesAndWrongArgumentsChangeNothing)
 {
     const QString outside = dir.filePath("abs");
+    SigningKey key(dir.path());
     // Qt's writer cleans entry names, so the crafted names are put in over placeholders of
     // their length afterwards.
     struct Crafted {
@@ -174,7 +177,9 @@ TEST_F(Install, CraftedPackagesAndWrongArgumentsChangeNothing)
             ASSERT_EQ(bytes.count(c.placeholder), 2) << c.name;
             write(path, bytes.replace(c.placeholder, c.entry));
         }
-        EXPECT_FALSE(SecondStage::run(path, parent, root, root + "/bin/fakeapp")) << c.name;
+        // Signed: the unpacking's own checks refuse it.
+        write(SecondStage::signaturePath(path), key.sign(path).toLatin1());
+        EXPECT_FALSE(SecondStage::run(path, parent, root, root + "/bin/fakeapp", key.publicKey)) << c.name;
         EXPECT_EQ(read(root + "/version"), "1.0") << c.name;
         EXPECT_EQ(entries(parent).size(), 4) << c.name;
         EXPECT_FALSE(QFileInfo::exists(outside)) << c.name;
@@ -184,6 +189,7 @@ TEST_F(Install, CraftedPackagesAndWrongArgumentsChangeNothing)
 
     // The second stage acts only on an install root that holds the running program.
     const QString good = package("fakeapp.2.0.zip");
+    write(SecondStage::signaturePath(good), key.sign(good).toLatin1());
     write(dir.filePath("victim/keep"), "keep");
     struct Call {
         QString zip, destination, root, executable;
@@ -195,9 +201,51 @@ TEST_F(Install, CraftedPackagesAndWrongArgumentsChangeNothing)
         {dir.filePath("missing.zip"), parent, root, root + "/bin/fakeapp"},
     };
     for (const Call& call : calls) {
-        EXPECT_FALSE(SecondStage::run(call.zip, call.destination, call.root, call.executable)) << call.root.toStdString();
+        EXPECT_FALSE(SecondStage::run(call.zip, call.destination, call.root, call.executable, key.publicKey))
+            << call.root.toStdString();
         EXPECT_EQ(read(dir.filePath("victim/keep")), "keep");
         EXPECT_EQ(read(root + "/version"), "1.0");
+    }
+}
+
+TEST_F(Install, TheSecondStageChecksThePackageSignatureBeforeReplacingAnything)
+{
+    SigningKey key(dir.path());
+    QDir().mkpath(dir.filePath("other"));
+    SigningKey other(dir.filePath("other"));
+    const QString good = package("fakeapp.2.0.zip");
+    const QString signature = key.sign(good);
+    // Another package of the same name and version, as if the update folder's file had been
+    // swapped after the first stage checked it.
+    layOut(dir.filePath("swapped/fakeapp"), "2.0");
+    write(dir.filePath("swapped/fakeapp/extra"), "not from the maker");
+    const QString swapped = dir.filePath("swapped.zip");
+    Zip::compressDir(dir.filePath("swapped/fakeapp"), swapped, program);
+    struct Case {
+        const char* what;
+        QByteArray package;            // the package file's bytes at the second stage
+        QByteArray storedSignature;    // empty: no signature file
+        QByteArray trusted;            // the second stage's key
+        bool installs;
+    } cases[] = {
+        {"no signature stored", read(good), {}, key.publicKey, false},
+        {"the package swapped after the first check", read(swapped), signature.toLatin1(), key.publicKey, false},
+        {"signed with another key", read(good), other.sign(good).toLatin1(), key.publicKey, false},
+        {"the program trusts no key", read(good), signature.toLatin1(), {}, false},
+        {"a signature that is not Base64 of 64 bytes", read(good), "garbage", key.publicKey, false},
+        {"signed with the program's key", read(good), signature.toLatin1(), key.publicKey, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("updates/fakeapp.2.0.zip");
+        write(path, c.package);
+        QFile::remove(SecondStage::signaturePath(path));
+        if (!c.storedSignature.isEmpty())
+            write(SecondStage::signaturePath(path), c.storedSignature);
+        EXPECT_EQ(SecondStage::run(path, parent, root, root + "/bin/fakeapp", c.trusted), c.installs);
+        EXPECT_EQ(read(root + "/version"), c.installs ? "2.0" : "1.0");
+        EXPECT_EQ(entries(parent), (QStringList{"/fakeapp", "/fakeapp/bin", "/fakeapp/bin/fakeapp", "/fakeapp/version"}))
+            << "nothing replaced, no staging folder left";
     }
 }
 

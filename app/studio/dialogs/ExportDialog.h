@@ -1,31 +1,75 @@
 #pragma once
-// The clip export's dialog: the codec presets it records into (borrowed) and the still image of
-// the canvas.
+// The clip export: the studio's scene saved to a private temporary copy, rendered frame by frame
+// off screen and recorded through an encoder of its own into one file per codec preset, behind
+// a small modal window with the frame count, the elapsed time, a progress bar and Cancel. Also
+// the two still images: the engine's last frame of the studio scene (exportImage(path)) and
+// frame 0 of the copy saved as "scene.png" on the desktop (makeExportImage).
 //
-// Rendering the scene frame by frame into the presets' files comes with the clip export proper;
-// until then exportClip() reports that nothing was recorded and the dialog closes rejected.
-//
-// Thread: the user-interface thread.
+// Thread: the user-interface thread; the work runs inside the dialog's own exec().
+
+#include "libencoder/core/IEncoder.h"
 
 #include <QDialog>
 #include <QList>
 
 class CodecPreset;
+class ProgressBar;
+class QLabel;
+class QPushButton;
 
-class ExportDialog : public QDialog {
+struct Ui_ExportDialog {
+    QLabel* frameLabel = nullptr;
+    QLabel* frameCount = nullptr;
+    QLabel* timeLabel = nullptr;
+    QLabel* elapsedTime = nullptr;
+    ProgressBar* progressBar = nullptr;
+    QPushButton* cancelButton = nullptr;
+    void setupUi(QDialog* dialog);
+};
+
+class ExportDialog : public QDialog, public IEncodingCallback {
     Q_OBJECT
 public:
     explicit ExportDialog(QWidget* parent = nullptr);
+    ~ExportDialog() override;
 
-    void addCodecProfile(CodecPreset* preset) { m_presets << preset; }
-    const QList<CodecPreset*>& codecProfiles() const { return m_presets; }
-    // Saves the current scene's picture at the canvas size to path (the format by its suffix);
-    // false when there is no scene or the file cannot be written.
+    // Borrowed: the caller keeps the preset alive until the dialog is gone; the encoder gets a
+    // copy of each.
+    void addCodecProfile(CodecPreset* preset) { m_codecProfiles << preset; }
+    const QList<CodecPreset*>& codecProfiles() const { return m_codecProfiles; }
+    // Stops the studio's playback and starts the clip export (or the dialog image) once the
+    // dialog's loop runs.
+    void exportClip();
+    void exportImage();
+
+    // Saves the frame the engine last rendered of the studio scene to path (format by its
+    // suffix), read under the engine's canvas lock; false when there is no frame or the file
+    // cannot be written.
     static bool exportImage(const QString& path);
+    // "%1 : %2 : %3" of hours (not wrapped), minutes and seconds of ms, two digits at least.
+    static QString elapsedText(qint64 ms);
+    // The first of "scene.png", "scene-2.png", ... that does not exist in folder.
+    static QString freeImagePath(const QString& folder);
+    // The desktop folder, or the home folder without one.
+    static QString imageFolder();
+
+    Ui_ExportDialog* form() { return &m_form; }
+    bool isCancelled() const { return m_cancelled; }
+
+    void encodedVideo(const QString&, unsigned char*, int, int, int, unsigned int, unsigned char*, int) override {}
+    void encodedAudio(unsigned char*, int, unsigned char*, int) override {}
 
 public slots:
-    void exportClip();
+    void makeExportClip();
+    void makeExportImage();
+    void cancel();
+
+signals:
+    // After each frame was queued (tests and the benchmark follow the export by it).
+    void frameQueued(int frame);
 
 private:
-    QList<CodecPreset*> m_presets;
+    Ui_ExportDialog m_form;
+    QList<CodecPreset*> m_codecProfiles;
+    bool m_cancelled = false;
 };

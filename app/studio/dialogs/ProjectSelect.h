@@ -1,36 +1,82 @@
 #pragma once
-// The standalone studio's start dialog: the four scene kinds (title, transition,
-// picture-in-picture, virtual studio) and "+", which makes a new scene of the chosen kind
-// through the window's new-scene commands and closes the dialog.
+// The standalone studio's start dialog: the scene files of the four content folders (titles,
+// transitions, picture-in-picture layouts, virtual studios) as thumbnail lists, one per kind.
+// "+" makes a new scene of the chosen kind, "-" and the lists' menu delete a file, Open or a
+// double-click opens the chosen file in the studio, and the size box changes the canvas.
+// Transition entries play their preview while the pointer is over them.
 //
-// The lists of stored scenes with their previews, opening and deleting them come with the start
-// dialog proper; loadItem only remembers what was saved.
-//
-// Thread: the user-interface thread. Owned by the studio window.
+// Thread: the user-interface thread. Owned by the studio window; the lists live as long as it.
+
+#include "app/project/ContentsSettings.h"
 
 #include <QDialog>
-#include <QStringList>
+#include <QSize>
+#include <QString>
+#include <QUrl>
 
+class ComboBox;
 class ISystemManager;
+class ListWidget;
+class QDialogButtonBox;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
+class QStackedWidget;
+
+namespace Ui {
+struct ProjectSelect {
+    ListWidget* projectType = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    ListWidget* titleList = nullptr;
+    ListWidget* transitionList = nullptr;
+    ListWidget* pipList = nullptr;
+    ListWidget* virtualStudioList = nullptr;
+    QPushButton* newBtn = nullptr;
+    QPushButton* deleteBtn = nullptr;
+    ComboBox* canvasSizeCombo = nullptr;
+    QDialogButtonBox* buttonBox = nullptr;
+    void setupUi(QDialog* dialog);
+};
+} // namespace Ui
 
 class ProjectSelect : public QDialog {
     Q_OBJECT
 public:
-    ProjectSelect(QWidget* parent, ISystemManager* host);
+    ProjectSelect(QWidget* parent, ISystemManager* host, const ContentsSettings& folders);
+    ~ProjectSelect() override;
 
-    // A scene of that kind was saved at path.
-    void loadItem(int sceneType, const QString& path);
-    QStringList savedItems() const { return m_saved; }
-    QListWidget* kindList() const { return m_kinds; }
-    QPushButton* addButton() const { return m_add; }
+    // Makes missing content folders and loads every list.
+    void initilaize();
+    void loadItems(int kind, const QString& folder);
+    // Loads or refreshes one scene file's entry: at the end of its kind's list, current.
+    void loadItem(int kind, const QString& path);
+    bool isDrawPosition() const { return false; }
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+    // The list of a kind (0 title, 1 transition, 2 picture-in-picture, 3 virtual studio).
+    QListWidget* list(int kind) const;
+    QListWidget* kindList() const;
+    QPushButton* addButton() const;
+    QPushButton* removeButton() const;
+    Ui::ProjectSelect* form() const { return m_ui; }
+    // The file Open or a double-click chose in the last run; empty otherwise.
+    QString chosenPath() const { return m_chosen; }
+
+public slots:
+    void updateProject();
+    void canvasChange(QString size);
+    void slotItemEntered(QListWidgetItem* item);
+    void showContextMenu(const QPoint& point);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void addScene();
+    void deleteEntry(QListWidget* list, QListWidgetItem* item);
 
+    Ui::ProjectSelect* m_ui;
     ISystemManager* m_host;
-    QListWidget* m_kinds;
-    QPushButton* m_add;
-    QStringList m_saved;
+    ContentsSettings m_folders;
+    QSize m_iconSize{96, 54};
+    QString m_chosen;
 };

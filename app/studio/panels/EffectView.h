@@ -29,6 +29,15 @@ public:
     KStudio::BaseEditor* presented() const { return m_presented; }
     int presentations() const { return m_presentations; }
 
+    // The object's effect page and its effect widgets, and their keyframe buttons at the
+    // current frame; they come with the effect stack's pages.
+    void keyframeStatus(KStudio::BaseEditor*) {}
+    void addPageWidget(KStudio::BaseEditor*) {}
+    void removePageWidget(KStudio::BaseEditor*) {}
+    void addEffectWidget(KStudio::BaseEditor*) {}
+    void removeEffectWidget(KStudio::BaseEditor*) {}
+    void sortEffectWidget() {}
+
 private:
     KStudio::BaseEditor* m_presented = nullptr;
     int m_presentations = 0;

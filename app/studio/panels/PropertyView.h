@@ -58,6 +58,10 @@ public:
     }
     KStudio::BaseEditor* presented() const { return m_presented; }
     int presentations() const { return m_presentations; }
+    // The keyframe buttons of the presented object (or of one channel) at the current frame;
+    // they come with the property pages.
+    void keyframeStatus(KStudio::BaseEditor*) {}
+    void keyframeStatus(KStudio::BaseEditor*, int) {}
     bool isPlaying() const { return m_playing; }
 
     PropertyUi* textPage() { return &m_text; }

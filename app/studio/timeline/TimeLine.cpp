@@ -2,82 +2,279 @@
 
 #include "app/studio/TimecodeDisplay.h"
 #include "app/studio/timeline/TimeStretch.h"
+#include "app/studio/panels/EffectView.h"
+#include "app/studio/panels/PropertyView.h"
+#include "app/studio/timeline/ResizeScrollBar.h"
+#include "libcommon/timing/PulseTimer.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/events/EventManager.h"
+#include "libkinetstudio/events/Events.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
+#include "libkinetstudio/model/PropertyDef.h"
+#include "libkinetstudio/model/PropertySet.h"
 #include "libkinetstudio/undo/UndoManager.h"
-#include "libkinetengine/engine/KinetEngine.h"
+#include "libwidgets/widgets/containers/Frame.h"
+#include "libwidgets/widgets/containers/Splitter.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/values/Slider.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QCoreApplication>
 #include <QMutexLocker>
-#include <QSplitter>
-#include <QVBoxLayout>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
-// The largest scene length the field takes (an hour at 60 frames a second).
-constexpr int kMaxDuration = 216000;
+constexpr int kMinimumDuration = 30;
+constexpr int kMaximumDuration = 99999;
+constexpr int kInitialLength = 150;
+// Editor kinds the panel tells apart.
+constexpr int kRootEditor = 1;
+constexpr int kSceneEditor = 2;
+constexpr int kEffectEditor = 108;
+constexpr int kEffectKeyframe = 302;
+constexpr int kPositionKeyframe = 305;
 
-KStudio::SceneEditor* currentScene()
+LibKinetStudio* library()
 {
-    LibKinetStudio* library = LibKinetStudio::instance();
-    KStudio::SceneManager* document = library ? library->sceneManager() : nullptr;
-    return document ? document->currentScene() : nullptr;
+    return LibKinetStudio::instance();
+}
+
+QMutex* canvasMutex()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    return engine ? engine->canvasChangeMutex() : nullptr;
+}
+
+PropertyView* propertyView()
+{
+    ISystemManager* host = library() ? library()->systemManager() : nullptr;
+    return host ? host->propertyView() : nullptr;
+}
+
+EffectStackView* effectStack()
+{
+    ISystemManager* host = library() ? library()->systemManager() : nullptr;
+    return host ? host->effectStackView() : nullptr;
+}
+
+KStudio::BaseEditor* editorOf(KStudio::BaseLayer* layer)
+{
+    return dynamic_cast<KStudio::BaseEditor*>(layer);
 }
 } // namespace
 
-TimeLineLayer::TimeLineLayer(QWidget* parent) : QWidget(parent), DragDrop(KStudio::HandlerTimeLineLayer)
+TimeLine::TimeLine(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("timeLineLayer"));
+    setupUi(this);
+    setFocusPolicy(Qt::NoFocus);
 }
 
-TimeLineTrack::TimeLineTrack(QWidget* parent) : QWidget(parent), DragDrop(KStudio::HandlerTimeLineTrack)
+TimeLine::~TimeLine()
 {
-    setObjectName(QStringLiteral("timeLineTrack"));
+    m_pulse.reset();
+    m_timelines.clear();
+    // The library's events may outlive the panel: none may reach a panel that is gone.
+    if (KStudio::EventManager* events = KStudio::EventManager::instance()) {
+        events->disconnectEvent(KStudio::EventManager::OBJECT_STATE, this);
+        events->disconnectEvent(KStudio::EventManager::SELECTION_CHANGE, this);
+    }
 }
 
-TimeLine::TimeLine(QWidget* parent)
-    : QWidget(parent), m_splitter(new QSplitter(Qt::Horizontal, this)), m_layers(new TimeLineLayer(m_splitter)),
-      m_tracks(new TimeLineTrack(m_splitter)), m_layerProperty(new QGroupBox(this)), m_duration(new TimecodeDisplay(this))
+void TimeLine::listenTo(KStudio::BaseEditor* object)
 {
-    setObjectName(QStringLiteral("timeline"));
-    m_splitter->setObjectName(QStringLiteral("splitter"));
-    m_layerProperty->setObjectName(QStringLiteral("layerProperty"));
-    m_duration->setObjectName(QStringLiteral("duration"));
-    m_duration->setRange(0, kMaxDuration);
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    top->addWidget(m_duration);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(top);
-    layout->addWidget(m_splitter, 1);
-    layout->addWidget(m_layerProperty);
-    connect(m_duration, &TimecodeDisplay::timeCodeEditingFinished, this, &TimeLine::updateDuration);
+    if (object)
+        object->getProperties()->addListener(this);
+}
+
+void TimeLine::stopListening(KStudio::BaseEditor* object)
+{
+    if (object)
+        object->getProperties()->removeListener(this);
+}
+
+QSplitter* TimeLine::splitter() const
+{
+    return Ui::TimeLine::splitter;
+}
+
+QWidget* TimeLine::layerProperty() const
+{
+    return layerPropertyGroup;
+}
+
+KStudio::SceneEditor* TimeLine::sceneRoot()
+{
+    KStudio::SceneManager* document = library() ? library()->sceneManager() : nullptr;
+    return document ? document->currentScene() : nullptr;
 }
 
 void TimeLine::initialize()
 {
-    m_duration->setValue(30);
+    m_layerList->setTimeline(this);
+    m_trackList->setTimeline(this);
+    m_layerList->installEventFilter(this);
+    m_trackList->installEventFilter(this);
+
+    Ui::TimeLine::splitter->setSizes({350, 1000});
+    hScrollBar->setLength(kInitialLength);
+    hScrollBar->setSingleStep(2);
+
+    durationSpin->setRange(kMinimumDuration, kMaximumDuration);
+    const Timecode timecode(Timecode::MM_SS_FF, 30.0);
+    for (TimecodeDisplay* field : {durationSpin, currentFrameSpin}) {
+        field->updateTimeCode(timecode);
+        field->setTimeCodeFormat(true, false);
+    }
+    // Before the first durationChange the track area and the field agree on the shortest length.
+    durationSpin->setValue(kMinimumDuration);
+    m_trackList->durationChanged(durationSpin->getValue());
+
+    connect(hScrollBar, &QScrollBar::valueChanged, m_trackList, &TimeLineTrack::hScrollChange);
+    connect(vScrollBar, &QScrollBar::valueChanged, m_trackList, &TimeLineTrack::vScrollChange);
+    connect(vScrollBar, &QScrollBar::valueChanged, m_layerList, &TimeLineLayer::vScrollChange);
+    connect(hScrollBar, &ResizeScrollBar::scaleChanged, m_trackList, &TimeLineTrack::scaleChanged);
+    connect(m_layerList, &TimeLineLayer::updateScrollBar, this, &TimeLine::updateScrollBar);
+    connect(durationSpin, &TimecodeDisplay::timeCodeEditingFinished, m_trackList, &TimeLineTrack::durationChanged);
+    connect(durationSpin, &TimecodeDisplay::timeCodeEditingFinished, this, &TimeLine::updateDuration);
+    connect(currentFrameSpin, &TimecodeDisplay::timeCodeEditingFinished, m_trackList,
+            qOverload<int>(&TimeLineTrack::slotScrubTo));
+    connect(timecodeSelection, qOverload<int>(&QComboBox::currentIndexChanged), this, &TimeLine::timecodeChanged);
+    connect(showProperty, &QToolButton::toggled, m_layerList, &TimeLineLayer::showProperty);
+    connect(showProperty, &QToolButton::toggled, m_trackList, &TimeLineTrack::showProperty);
+    connect(layerScale, &QSlider::valueChanged, m_layerList, &TimeLineLayer::layerHeight);
+    connect(layerScale, &QSlider::valueChanged, m_trackList, &TimeLineTrack::layerHeight);
+
+    if (KStudio::EventManager* events = KStudio::EventManager::instance()) {
+        events->connectEvent(KStudio::EventManager::OBJECT_STATE, this, true, nullptr, true, nullptr,
+                             KStudio::event_callback::from<TimeLine, &TimeLine::onObjectState>(this));
+        events->connectEvent(KStudio::EventManager::SELECTION_CHANGE, this, true, nullptr, true, nullptr,
+                             KStudio::event_callback::from<TimeLine, &TimeLine::onSelectionChange>(this));
+    }
+
+    if (!(library() && library()->internalMode())) {
+        m_pulse = std::make_unique<PulseTimer>();
+        m_pulse->initialize2(this, PulsePeriod);
+        m_pulse->start(QThread::InheritPriority);
+    }
 }
 
 void TimeLine::durationChange(int frames)
 {
-    if (m_duration->getValue() == frames)
-        return;
-    m_duration->setValue(frames);
-    // The field reports a changed value, and the scene takes it.
-    updateDuration(m_duration->getValue());
+    // A document made before the panel (the program's slot opened in the studio) announced its
+    // root and scene before the panel listened: follow them from the first showing on.
+    if (KStudio::SceneEditor* scene = sceneRoot()) {
+        listenTo(scene);
+        KStudio::SceneManager* document = library()->sceneManager();
+        listenTo(document->rootEditor());
+        m_trackList->zoneChanged(scene->startSceneFrame(), scene->endSceneFrame());
+    }
+    durationSpin->setValue(frames);
 }
 
-void TimeLine::updateDuration(int frames)
+void TimeLine::updateDuration(int frameLength)
 {
-    m_tracks->durationChanged(frames);
-    if (KStudio::SceneEditor* scene = currentScene())
-        if (scene->duration() != frames)
-            scene->setDuration(frames);
+    hScrollBar->setLength(frameLength);
+    if (KStudio::SceneEditor* scene = sceneRoot()) {
+        if (scene->duration() != frameLength)
+            scene->setDuration(frameLength);
+        if (scene->endSceneFrame() != frameLength - 1)
+            scene->setEndSceneFrame(frameLength - 1);
+    }
+}
+
+void TimeLine::timerCallback()
+{
+    if (m_playing.load())
+        QMetaObject::invokeMethod(m_trackList, "playNextFrame", Qt::QueuedConnection);
+}
+
+void TimeLine::play(bool value)
+{
+    m_playing.store(value);
+    const QList<ITimeLine*> items = m_timelines;
+    for (ITimeLine* item : items)
+        item->play(value);
+}
+
+void TimeLine::gotoStartFrame()
+{
+    const QList<ITimeLine*> items = m_timelines;
+    for (ITimeLine* item : items)
+        item->seek(0);
+    m_trackList->scrubTo(0, true);
+}
+
+void TimeLine::previousFrame()
+{
+    const int c = m_trackList->status().currentFrame;
+    const QList<ITimeLine*> items = m_timelines;
+    for (ITimeLine* item : items)
+        item->seek(qMax(c - 1, 0));
+    m_trackList->scrubTo(c - 1, true);
+}
+
+void TimeLine::nextFrame()
+{
+    const int c = m_trackList->status().currentFrame;
+    const int d = m_trackList->status().duration;
+    const QList<ITimeLine*> items = m_timelines;
+    for (ITimeLine* item : items)
+        item->seek(c < d - 1 ? c + 1 : d - 1);
+    m_trackList->scrubTo(c + 1, true);
+}
+
+void TimeLine::gotoEndFrame()
+{
+    const int d = m_trackList->status().duration;
+    const QList<ITimeLine*> items = m_timelines;
+    for (ITimeLine* item : items)
+        item->seek(d - 1);
+    m_trackList->scrubTo(d - 1, true);
+}
+
+void TimeLine::scrubTo(int frame, bool flag)
+{
+    const int page = qMax(1, hScrollBar->pageStep());
+    hScrollBar->setPos(frame / page * page);
+    {
+        const QSignalBlocker quiet(currentFrameSpin);
+        currentFrameSpin->setValue(frame);
+    }
+    KStudio::SceneEditor* scene = sceneRoot();
+    if (!scene)
+        return;
+    // The engine's thread renders this scene as well (a text keyed per frame is rebuilt by the
+    // render): a render there waits for this frame, and this one for a render there.
+    QMutexLocker lock(canvasMutex());
+    scene->setCurrentSceneFrame(frame);
+    const QList<KStudio::BaseLayer*> objects = scene->displayChildren();
+    for (KStudio::BaseLayer* object : objects)
+        if (KStudio::BaseEditor* editor = editorOf(object))
+            editor->render(frame, KStudio::AnimationAll, false, flag);
+    if (QGraphicsScene* graphics = scene->graphicsScene())
+        graphics->update();
+}
+
+void TimeLine::resizeArea(int start, int end, bool undo)
+{
+    KStudio::SceneEditor* scene = sceneRoot();
+    if (!scene)
+        return;
+    KStudio::UndoManager* undoManager = KStudio::UndoManager::instance();
+    if (undo && undoManager)
+        undoManager->beginCollection(QStringLiteral("Area Changed"));
+    scene->setStartSceneFrame(start);
+    scene->setEndSceneFrame(end);
+    if (undo && undoManager)
+        undoManager->endCollection(true, false);
 }
 
 void TimeLine::update(UpdateFlag flags)
@@ -85,56 +282,250 @@ void TimeLine::update(UpdateFlag flags)
     if (!isVisible())
         return;
     if (flags & UpdateFirstView)
-        m_layers->update();
+        m_layerList->update();
     if (flags & UpdateSecondView)
-        m_tracks->update();
+        m_trackList->update();
+}
+
+void TimeLine::updateScrollBar()
+{
+    if (!isVisible())
+        return;
+    const int contents = m_layerList->contentsHeight();
+    vScrollBar->setMinimum(0);
+    vScrollBar->setMaximum(qMax(0, contents - m_layerList->height()));
+    vScrollBar->setPageStep(contents);
+    vScrollBar->setSingleStep(2);
+}
+
+void TimeLine::scrollUp()
+{
+    vScrollBar->setValue(vScrollBar->value() - vScrollBar->singleStep());
+}
+
+void TimeLine::scrollDown()
+{
+    vScrollBar->setValue(vScrollBar->value() + vScrollBar->singleStep());
+}
+
+void TimeLine::scrollLeft()
+{
+    hScrollBar->setValue(hScrollBar->value() - hScrollBar->singleStep());
+}
+
+void TimeLine::scrollRight()
+{
+    hScrollBar->setValue(hScrollBar->value() + hScrollBar->singleStep());
+}
+
+bool TimeLine::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_layerList && watched != m_trackList)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
+        updateScrollBar();
+        return false;
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const bool horizontal = qAbs(wheel->angleDelta().x()) > qAbs(wheel->angleDelta().y());
+        QWidget* target = horizontal ? (watched == m_trackList ? static_cast<QWidget*>(hScrollBar) : nullptr)
+                                     : static_cast<QWidget*>(vScrollBar);
+        if (target) {
+            QWheelEvent copy(QPointF(0, 0), target->mapToGlobal(QPoint(0, 0)), wheel->pixelDelta(), wheel->angleDelta(),
+                             wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+            QCoreApplication::sendEvent(target, &copy);
+        }
+        return true;
+    }
+    return false;
+}
+
+void TimeLine::timecodeChanged(int value)
+{
+    KStudio::SceneManager* document = library() ? library()->sceneManager() : nullptr;
+    if (KStudio::RootEditor* root = document ? document->rootEditor() : nullptr)
+        root->setTimecode(value);
+    m_trackList->timecodeChanged(value);
+    durationSpin->setTimeCodeFormat(value != 0, false);
+    currentFrameSpin->setTimeCodeFormat(value != 0, false);
+}
+
+void TimeLine::autoKeyframe(bool value)
+{
+    if (KStudio::SceneEditor* scene = sceneRoot())
+        scene->setAutoKeyframe(value);
+}
+
+void TimeLine::refreshKeyframeButtons(KStudio::BaseEditor* object)
+{
+    EffectStackView* stack = effectStack();
+    if (object->editorType() == kEffectKeyframe) {
+        KStudio::BaseLayer* owner = object->parent() && object->parent()->parent() ? object->parent()->parent()->parent() : nullptr;
+        if (stack && editorOf(owner))
+            stack->keyframeStatus(editorOf(owner));
+    } else if (object->editorType() == kEffectEditor) {
+        if (stack && editorOf(object->parent()))
+            stack->keyframeStatus(editorOf(object->parent()));
+    } else {
+        if (PropertyView* properties = propertyView())
+            properties->keyframeStatus(object);
+        if (stack)
+            stack->keyframeStatus(object);
+    }
+}
+
+void TimeLine::onPropertyChanged(KStudio::PropertySet* set, KStudio::PropertyBase* property)
+{
+    if (!set || !property || !set->owner || set->owner->editorType() != kSceneEditor)
+        return;
+    auto* scene = static_cast<KStudio::SceneEditor*>(set->owner);
+    const QString id = property->definition ? property->definition->id : QString();
+    if (id == QLatin1String("startSceneFrame") || id == QLatin1String("endSceneFrame")) {
+        m_trackList->zoneChanged(scene->startSceneFrame(), scene->endSceneFrame());
+    } else if (id == QLatin1String("currentSceneFrame")) {
+        KStudio::MultiSelEditor* selection = scene->getSelection();
+        if (!selection)
+            return;
+        QList<KStudio::BaseEditor*> objects;
+        selection->getSelection(objects, true, false);
+        QList<KStudio::BaseEditor*> shown;
+        for (KStudio::BaseEditor* object : objects)
+            if (object->isDisplayType())
+                shown.append(object);
+        if (shown.size() == 1)
+            refreshKeyframeButtons(shown.first());
+    }
+}
+
+void TimeLine::onObjectState(KStudio::IEvent* event)
+{
+    auto* state = static_cast<KStudio::ObjectStateEvent*>(event);
+    KStudio::BaseEditor* object = state ? state->object() : nullptr;
+    if (!object)
+        return;
+    const int kind = state->state();
+    EffectStackView* stack = effectStack();
+    if (object->isDisplayType()) {
+        if (KStudio::BaseLayer* parent = object->parent())
+            parent->sort();
+        if (stack && kind == KStudio::ObjectCreated)
+            stack->addPageWidget(object);
+        if (stack && kind == KStudio::ObjectDestroying)
+            stack->removePageWidget(object);
+        update(UpdateBothViews);
+    }
+    if (object->isEffectType() && !object->isPreviewType()) {
+        if (KStudio::BaseLayer* parent = object->parent())
+            parent->sort();
+        if (kind == KStudio::ObjectCreated) {
+            if (stack)
+                stack->addEffectWidget(object);
+            KStudio::SceneEditor* scene = object->sceneEditor();
+            if (object->isSelected() && scene && scene->getSelection()) {
+                QList<KStudio::BaseLayer*> selected;
+                scene->selectedChildren(selected);
+                QList<KStudio::BaseEditor*> editors;
+                for (KStudio::BaseLayer* layer : selected)
+                    if (KStudio::BaseEditor* editor = editorOf(layer))
+                        editors.append(editor);
+                scene->getSelection()->setSelection(editors);
+            }
+        }
+        if (stack && kind == KStudio::ObjectZIndexChanging)
+            stack->sortEffectWidget();
+        if (stack && kind == KStudio::ObjectDestroying)
+            stack->removeEffectWidget(object);
+        update(UpdateBothViews);
+    }
+    if (object->isKeyframeType()) {
+        if (object->editorType() == kPositionKeyframe && kind == KStudio::ObjectDestroying)
+            if (auto* manager = dynamic_cast<KStudio::KeyframeManagerEditor*>(object->parent()))
+                manager->updatePath();
+        update(UpdateSecondView);
+        if (kind == KStudio::KeyframeLoaded || kind == KStudio::KeyframeUnloaded) {
+            updateScrollBar();
+            update(UpdateBothViews);
+        }
+        if ((kind == KStudio::KeyframeLoaded || kind == KStudio::KeyframeUnloaded ||
+             kind == KStudio::KeyframeFrameChanging) &&
+            sceneRoot()) {
+            if (object->editorType() == kEffectKeyframe) {
+                refreshKeyframeButtons(object);
+            } else if (PropertyView* properties = propertyView()) {
+                if (KStudio::BaseEditor* parent = editorOf(object->parent()))
+                    properties->keyframeStatus(parent, object->editorType());
+            }
+        }
+    }
+    if (object->editorType() == kRootEditor || object->editorType() == kSceneEditor) {
+        if (kind == KStudio::ObjectCreated || kind == KStudio::ObjectCloned)
+            listenTo(object);
+        if (kind == KStudio::ObjectDestroying)
+            stopListening(object);
+    }
+}
+
+void TimeLine::onSelectionChange(KStudio::IEvent*)
+{
+    KStudio::SceneManager* document = library() ? library()->sceneManager() : nullptr;
+    if (document && document->loadState() == KStudio::LoadStateLoaded)
+        update(UpdateBothViews);
 }
 
 template <class Set>
-void TimeLine::setOnSelected(Set set, bool hides)
+void TimeLine::setOnSelected(const QString& step, Set set, bool hides)
 {
-    KStudio::SceneEditor* scene = currentScene();
+    KStudio::SceneEditor* scene = sceneRoot();
     KStudio::MultiSelEditor* selection = scene ? scene->getSelection() : nullptr;
     if (!selection)
         return;
     QList<KStudio::BaseEditor*> objects;
     selection->getSelection(objects, true, false);
-    if (!hides) {
+    QMutexLocker lock(canvasMutex());
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    if (undo)
+        undo->beginCollection(step);
+    if (hides) {
+        // Hiding a selected object deselects it, and each deselection rebuilds the selection:
+        // the selection is let go once, and what is hidden stays unselected.
+        selection->clearSelection();
         for (KStudio::BaseEditor* object : objects)
             set(object);
-        return;
+        selection->setSelection(QList<KStudio::BaseEditor*>());
+    } else {
+        for (KStudio::BaseEditor* object : objects)
+            set(object);
     }
-    // Hiding a selected object deselects it, and each deselection rebuilds the selection: the
-    // selection is let go once, and what is hidden stays unselected.
-    selection->clearSelection();
-    for (KStudio::BaseEditor* object : objects)
-        set(object);
-    selection->setSelection(QList<KStudio::BaseEditor*>());
+    if (undo)
+        undo->endCollection(true, false);
+    lock.unlock();
+    update(UpdateBothViews);
 }
 
-void TimeLine::lock(bool on)
+void TimeLine::lock(bool value)
 {
-    setOnSelected([on](KStudio::BaseEditor* object) { object->setLocked(on); }, false);
+    setOnSelected(QStringLiteral("lock"), [value](KStudio::BaseEditor* object) { object->setLocked(value); }, false);
 }
 
-void TimeLine::visible(bool on)
+void TimeLine::visible(bool value)
 {
-    setOnSelected([on](KStudio::BaseEditor* object) { object->setVisible(on); }, !on);
+    setOnSelected(QStringLiteral("visible"), [value](KStudio::BaseEditor* object) { object->setVisible(value); }, !value);
 }
 
-void TimeLine::sound(bool on)
+void TimeLine::sound(bool value)
 {
-    setOnSelected([on](KStudio::BaseEditor* object) { object->setSound(on); }, false);
+    setOnSelected(QStringLiteral("sound"), [value](KStudio::BaseEditor* object) { object->setSound(value); }, false);
 }
 
-void TimeLine::exported(bool on)
+void TimeLine::exported(bool value)
 {
-    setOnSelected([on](KStudio::BaseEditor* object) { object->setExported(on); }, false);
+    setOnSelected(QStringLiteral("exported"), [value](KStudio::BaseEditor* object) { object->setExported(value); }, false);
 }
 
 void TimeLine::timeStretch()
 {
-    KStudio::SceneEditor* scene = currentScene();
+    KStudio::SceneEditor* scene = sceneRoot();
     KStudio::MultiSelEditor* selection = scene ? scene->getSelection() : nullptr;
     if (!selection)
         return;
@@ -151,13 +542,12 @@ void TimeLine::timeStretch()
         undo->beginCollection(tr("Time Stretch"));
     {
         // The engine's thread paints these tracks' keyframes.
-        KinetEngine* engine = KinetEngine::instance();
-        QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
+        QMutexLocker lock(canvasMutex());
         for (KStudio::BaseEditor* object : objects)
             if (!object->isKeyframeType())
                 object->stretchTrack(factor);
     }
     if (undo)
         undo->endCollection(true, false);
-    m_tracks->update();
+    m_trackList->update();
 }

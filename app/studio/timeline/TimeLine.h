@@ -1,91 +1,122 @@
 #pragma once
-// The studio's timeline as the window uses it: the layer list and the track area (each a drop
-// target) in a splitter, the layer property group and the duration field, whose change sets
-// the current scene's length; and the timeline commands the studio's actions reach.
+// The studio's timeline panel: the layer list beside the track area, under the frame ruler and
+// above the zoom scroll bar, the duration and current-frame fields and the display choice. It
+// turns transport commands into a current frame that it renders on every shown object of the
+// current scene, follows the scene's duration and play zone, and outside the program's window
+// runs a 30-per-second pulse that advances the frame while playing.
 //
-// The layers, tracks, keyframes, playback and the layer commands come with the timeline
-// proper: their slots exist so that the actions reach them; the flags of the selected layers
-// are set here already.
-//
-// Thread: the user-interface thread. Owned by the studio window.
+// The library and the studio's views reach it as IBaseTimeLine. Thread: the user-interface
+// thread; the pulse thread only posts one playback tick at a time.
 
-#include "app/studio/canvas/DragDrop.h"
+#include "app/studio/timeline/TimeLineForm.h"
+#include "app/studio/timeline/TimeLineLayer.h"
+#include "app/studio/timeline/TimeLineTrack.h"
+#include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/model/PropertySetListener.h"
 
 #include <QList>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
+class PulseTimer;
 class QGroupBox;
 class QSplitter;
 class TimecodeDisplay;
 
-class TimeLineLayer : public QWidget, public DragDrop {
+namespace KStudio {
+class IEvent;
+}
+
+class TimeLine : public QWidget,
+                 public Ui::TimeLine,
+                 public IBaseTimeLine,
+                 public KStudio::PropertySetListener,
+                 public IPulseTimerCallBack {
     Q_OBJECT
 public:
-    explicit TimeLineLayer(QWidget* parent = nullptr);
-};
+    // The period of the playback pulse, in units of 100 ns (30 frames a second).
+    static constexpr unsigned PulsePeriod = 333333;
 
-class TimeLineTrack : public QWidget, public DragDrop {
-    Q_OBJECT
-public:
-    explicit TimeLineTrack(QWidget* parent = nullptr);
-
-    // Sets the track area's duration, zone and scale.
-    void durationChanged(int frames) { m_duration = frames; }
-    int duration() const { return m_duration; }
-    // The layers of the tracks being painted.
-    QList<KStudio::BaseLayer*> drawTracks() const { return {}; }
-
-private:
-    int m_duration = 0;
-};
-
-class TimeLine : public QWidget, public IBaseTimeLine {
-    Q_OBJECT
-public:
     explicit TimeLine(QWidget* parent = nullptr);
+    ~TimeLine() override;
 
-    void initialize();
-    // Shows frames in the duration field; a changed value becomes the current scene's length.
-    void durationChange(int frames);
+    // IBaseTimeLine
+    void initialize() override;
+    void durationChange(int frames) override;
+    KStudio::SceneEditor* sceneRoot() override;
+    void moveToLayer(const QList<KStudio::BaseLayer*>&, const QString&, int, bool) override {}
+    virtual void moveToParent(const QList<KStudio::BaseLayer*>&, const QString&, bool) {}
+    void copyKeyframes(const QList<KStudio::BaseLayer*>&, int) override {}
+    void moveKeyframes(const QList<KStudio::BaseLayer*>&, int) override {}
+    void deleteKeyframes(const QList<KStudio::BaseLayer*>&) override {}
+    void moveTracks(const QList<KStudio::BaseLayer*>&, int, bool) override {}
+    void resizeTracks(const QList<KStudio::BaseLayer*>&, int, int, bool) override {}
+    // The scene's play zone; undo opens the step "Area Changed" that the drag's later changes join.
+    virtual void resizeArea(int start, int end, bool undo);
+    void scrubTo(int frame, bool flag) override;
     void update(UpdateFlag flags) override;
-    void deleteKeyframes(const QList<KStudio::BaseLayer*>&) {}
+    void scrollUp() override;
+    void scrollDown() override;
+    void scrollLeft() override;
+    void scrollRight() override;
+    void addTimeLine(ITimeLine* item) override { m_timelines.append(item); }
+    void removeTimeLine(ITimeLine* item) override { m_timelines.removeOne(item); }
+    ITimeLineLayer* timeLineLayer() override { return m_layerList; }
+    ITimeLineTrack* timeLineTrack() override { return m_trackList; }
 
-    QSplitter* splitter() const { return m_splitter; }
-    TimeLineLayer* layerList() const { return m_layers; }
-    TimeLineTrack* trackArea() const { return m_tracks; }
-    QGroupBox* layerProperty() const { return m_layerProperty; }
-    TimecodeDisplay* durationField() const { return m_duration; }
-    bool isPlaying() const { return m_playing; }
+    QList<ITimeLine*> timelines() const { return m_timelines; }
+    bool isPlaying() const { return m_playing.load(); }
+    bool hasPulse() const { return m_pulse != nullptr; }
+
+    // The form's parts as the studio window reaches them.
+    QSplitter* splitter() const;
+    TimeLineLayer* layerList() const { return m_layerList; }
+    TimeLineTrack* trackArea() const { return m_trackList; }
+    QWidget* layerProperty() const;
+    TimecodeDisplay* durationField() const { return durationSpin; }
+
+    // KStudio::PropertySetListener
+    void onPropertyChanged(KStudio::PropertySet* set, KStudio::PropertyBase* property) override;
+    // IPulseTimerCallBack: on the pulse thread.
+    void timerCallback() override;
 
 public slots:
+    void autoKeyframe(bool value);
+    void gotoStartFrame();
+    void previousFrame();
+    void play(bool value);
+    void nextFrame();
+    void gotoEndFrame();
+    void updateScrollBar();
+    void updateDuration(int frameLength);
+    void lock(bool value);
+    void visible(bool value);
+    void sound(bool value);
+    void exported(bool value);
     void group() {}
     void unGroup() {}
-    void lock(bool on);
-    void visible(bool on);
-    void sound(bool on);
-    void exported(bool on);
-    void selectAll() {}
+    void timecodeChanged(int value);
     void timeReverse() {}
     // Stretches the selected objects' tracks by the factor the time stretch dialog is given.
     void timeStretch();
-    void autoKeyframe(bool) {}
-    void gotoStartFrame() {}
-    void previousFrame() {}
-    void play(bool on) { m_playing = on; }
-    void nextFrame() {}
-    void gotoEndFrame() {}
+    void selectAll() {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void updateDuration(int frames);
-    // Sets a flag on the selected objects; hides: the flag hides them.
+    void onObjectState(KStudio::IEvent* event);
+    void onSelectionChange(KStudio::IEvent* event);
+    void refreshKeyframeButtons(KStudio::BaseEditor* object);
+    void listenTo(KStudio::BaseEditor* object);
+    void stopListening(KStudio::BaseEditor* object);
+    // Sets a flag on the selected objects as one undo step; hides: the flag hides them.
     template <class Set>
-    void setOnSelected(Set set, bool hides);
+    void setOnSelected(const QString& step, Set set, bool hides);
 
-    QSplitter* m_splitter;
-    TimeLineLayer* m_layers;
-    TimeLineTrack* m_tracks;
-    QGroupBox* m_layerProperty;
-    TimecodeDisplay* m_duration;
-    bool m_playing = false;
+    QList<ITimeLine*> m_timelines;
+    std::unique_ptr<PulseTimer> m_pulse;
+    std::atomic<bool> m_playing{false};
 };

@@ -14,6 +14,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/intreadwrite.h>
 #include <libavformat/avformat.h>
 #include <libavutil/hwcontext.h>
 #include <libavutil/pixdesc.h>
@@ -179,6 +180,21 @@ int Decoder::decode(const QByteArray& bytes, double& pts, double duration, unsig
     }
     int result = 0;
     if (m_codecContext->codec_type == AVMEDIA_TYPE_AUDIO) {
+        if ((m_skipSamples > 0 || m_discardSamples > 0) && packet->size > 0) {
+            // The codec leaves these samples out itself (libavcodec's skip-samples side data).
+            if (uint8_t* trim = av_packet_new_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, 10)) {
+                AV_WL32(trim, uint32_t(m_skipSamples));
+                AV_WL32(trim + 4, uint32_t(m_discardSamples));
+                trim[8] = trim[9] = 0;
+            }
+        }
+        m_skipSamples = m_discardSamples = 0;
+        // With the packet's time the codec moves the time of a frame it trimmed to its first
+        // kept sample; a packet without a time (0) follows the clock.
+        if (packet->size > 0 && pts != 0.0) {
+            m_codecContext->pkt_timebase = m_stream->time_base;
+            packet->pts = std::llround(pts / av_q2d(m_stream->time_base));
+        }
         result = decodeAudio(packet, pts, outSize);
     } else if (m_codecContext->codec_type == AVMEDIA_TYPE_VIDEO) {
         if (fast) {
@@ -340,6 +356,8 @@ int Decoder::decodeAudio(AVPacket* packet, double& pts, int* outSize)
     }
     av_frame_free(&more);
 
+    if (m_audioFrame->pts != AV_NOPTS_VALUE && m_codecContext->pkt_timebase.num > 0)
+        pts = m_audioFrame->pts * av_q2d(m_codecContext->pkt_timebase);
     const int channels = m_audioFrame->ch_layout.nb_channels;
     const int bytes = av_samples_get_buffer_size(nullptr, channels, m_audioFrame->nb_samples,
                                                  static_cast<AVSampleFormat>(m_audioFrame->format), 1);

@@ -51,6 +51,13 @@ public:
     // non-reference pictures and the inverse transform (for decoding up to a seek target).
     int decode(const QByteArray& packet, double& pts, double duration, unsigned char* out,
                int* outSize, bool* flush, bool* interlaced, bool fast, bool last = false);
+    // Sound: the samples the codec leaves out at the start and at the end of the next packet's
+    // sound (the container's encoder delay and padding), handed to the codec with that packet.
+    void setNextSoundTrim(int skipSamples, int discardSamples)
+    {
+        m_skipSamples = skipSamples;
+        m_discardSamples = discardSamples;
+    }
 
     // Converts the last video picture into picture (allocated at the picture's size in the
     // target format). The converter and the picture follow a picture whose size or format
@@ -117,6 +124,8 @@ private:
     bool m_waitKeyFrame = true;
     bool m_sliceThreads = false;
     bool m_draining = false;
+    int m_skipSamples = 0;
+    int m_discardSamples = 0;
     int m_threadCount = 1;
     QString m_codecName;
     double m_clock = 0.0;

@@ -1,10 +1,12 @@
 #include "libkinetengine/playback/demux/Demuxer.h"
 
 #include "libcommon/presets/SecretMask.h"
+#include "libcommon/threads/ThreadRetire.h"
 #include "libkinetengine/playback/io/FileReader.h"
 #include "libkinetengine/playback/io/ReaderIOContext.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -17,6 +19,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace {
@@ -55,6 +58,37 @@ Demuxer::~Demuxer()
     wait();
     emptyLists();
     destroy();
+}
+
+void Demuxer::release(Demuxer* demuxer, int waitMs)
+{
+    if (!demuxer)
+        return;
+    demuxer->m_stopped = true;
+    demuxer->m_exiting = true;
+    demuxer->wakeAllEmptyBuffer();
+    demuxer->wakeAllFullBuffer();
+    if (!demuxer->isRunning()) {
+        delete demuxer;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (demuxer->wait(static_cast<unsigned long>(waitMs))) {
+        delete demuxer;
+        return;
+    }
+    // Still reading: whoever made it goes on without it, and it must not call back into them.
+    const int left = std::max(1, waitMs - int(clock.elapsed()));
+    if (demuxer->m_callbackMutex.tryLock(left)) {
+        demuxer->m_callback = nullptr;
+        demuxer->m_callbackMutex.unlock();
+    } else {
+        qCritical("Demuxer: the reading thread is stuck in its owner's callback");
+    }
+    qCritical().noquote() << "Demuxer: the input" << demuxer->name() << "did not stop within" << waitMs
+                          << "ms; its thread is left to end by itself";
+    retireThread(demuxer, 0, "Demuxer");
 }
 
 const char* const Demuxer::kNetworkProtocols =
@@ -195,6 +229,21 @@ void Demuxer::loadStreams()
 
 bool Demuxer::read(QByteArray& data, int& streamIndex, double& pts, double& duration)
 {
+    PacketData packet;
+    const bool ok = read(packet, streamIndex);
+    data = packet.data;
+    pts = packet.pts;
+    duration = packet.duration;
+    return ok;
+}
+
+bool Demuxer::read(PacketData& out, int& streamIndex)
+{
+    QByteArray& data = out.data;
+    double& pts = out.pts;
+    double& duration = out.duration;
+    out.skipSamples = 0;
+    out.discardSamples = 0;
     if (m_stopped || !m_formatContext)
         return false;
     AVPacket* packet = av_packet_alloc();
@@ -233,6 +282,12 @@ bool Demuxer::read(QByteArray& data, int& streamIndex, double& pts, double& dura
         pts -= m_startTime;
 
     duration = packet->duration > 0 ? seconds(packet->duration, stream->time_base) : 0.0;
+    size_t trimSize = 0;
+    if (const uint8_t* trim = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &trimSize);
+        trim && trimSize >= 8) {
+        out.skipSamples = int(std::min<uint32_t>(AV_RL32(trim), INT32_MAX));
+        out.discardSamples = int(std::min<uint32_t>(AV_RL32(trim + 4), INT32_MAX));
+    }
     av_packet_free(&packet);
     return true;
 }
@@ -318,6 +373,7 @@ void Demuxer::run()
             if (!m_sizeUnknown && m_formatContext) {
                 if (seekInput(request, 0)) {
                     emptyLists();
+                    QMutexLocker callback(&m_callbackMutex);
                     if (m_callback)
                         m_callback->seekingCallback();
                     m_position = request;
@@ -351,7 +407,7 @@ void Demuxer::run()
 
         PacketData packet;
         int streamIndex = -1;
-        const bool ok = read(packet.data, streamIndex, packet.pts, packet.duration);
+        const bool ok = read(packet, streamIndex);
         if (m_stopped)
             break;
         if (ok) {
@@ -365,6 +421,7 @@ void Demuxer::run()
                 {
                     QMutexLocker lock(&m_audioMutex);
                     m_audioPackets.append(packet);
+                    ++m_audioPacketsRead;
                 }
                 trimAudio();
             } else if (streamIndex == m_videoStream && videoInUse()) {
@@ -405,8 +462,11 @@ void Demuxer::run()
             ended = videoCount == 0;
         else if (m_withAudio)
             ended = audioCount == 0;
-        if (ended && m_callback)
-            m_callback->endOfFileCallback();
+        if (ended) {
+            QMutexLocker callback(&m_callbackMutex);
+            if (m_callback)
+                m_callback->endOfFileCallback();
+        }
         wakeAllEmptyBuffer();
         QThread::msleep(10);
     }
@@ -448,10 +508,15 @@ bool Demuxer::seekInput(double seconds, int attempt)
     const bool toStart = at <= 0.0 && (attempt > 0 || seconds <= 0.0);
     // A timestamp search (TS, program streams) for a time before the first packet lands on
     // the first packet; an index search (MP4) refuses it, and then the start time is asked.
-    if (toStart && attempt > 0)
+    if (toStart)
         at = -1.0;
     int result = av_seek_frame(m_formatContext, -1, static_cast<int64_t>((at + m_startTime) * 1000000.0),
                                AVSEEK_FLAG_BACKWARD);
+    // The start time is where the first sound to be heard lies, which for an input whose
+    // first packet holds an encoder delay to skip (MP3) is inside its second packet: the
+    // container's time zero is asked first.
+    if (result < 0 && toStart && m_startTime > 0.0)
+        result = av_seek_frame(m_formatContext, -1, 0, AVSEEK_FLAG_BACKWARD);
     if (result < 0 && toStart)
         result = av_seek_frame(m_formatContext, -1, static_cast<int64_t>(m_startTime * 1000000.0),
                                AVSEEK_FLAG_BACKWARD);

@@ -52,7 +52,18 @@ public:
     // "rtmp", "rtsp" or "http", or one of "tcp", "udp", "srt". Everything else is a file.
     static bool isNetworkUrl(const QString& url);
 
-    void initializeDemuxerCallback(IDemuxerCallback* callback) { m_callback = callback; }
+    void initializeDemuxerCallback(IDemuxerCallback* callback)
+    {
+        QMutexLocker lock(&m_callbackMutex);
+        m_callback = callback;
+    }
+    // How long release() waits for the reading thread.
+    static constexpr int kReleaseWaitMs = 500;
+    // Ends a demuxer without ever waiting for ever: stops and interrupts its input, waits up
+    // to waitMs for its thread and deletes it; a thread still stuck (an input that ignores the
+    // interruption) is logged and left to end by itself, its callback cut off, and the object
+    // goes once it has ended. Call on the thread that made the demuxer.
+    static void release(Demuxer* demuxer, int waitMs = kReleaseWaitMs);
     // A flag of the owner that, once true, interrupts a blocking open or read (FFmpeg's
     // interrupt callback), even before the owner can reach this demuxer. Set before open().
     void setInterruptFlag(const std::atomic<bool>* flag) { m_interrupt = flag; }
@@ -86,6 +97,8 @@ public:
     PacketData getSubtitlePacketHead(); // without removing it; empty when the list is empty
     int getVideoPacketSize() const;
     int getAudioPacketSize() const;
+    // Sound packets queued since the input was opened (a sound-only live input's sign of life).
+    qint64 audioPacketsRead() const { return m_audioPacketsRead.load(); }
     int getSubtitlePacketSize() const;
     void clearAudioBuffer();
     void clearVideoBuffer();
@@ -129,6 +142,8 @@ public:
     void loadStreams();
     // Reads one packet. True with streamIndex left alone when the input had nothing yet.
     bool read(QByteArray& data, int& streamIndex, double& pts, double& duration);
+    // The same, with the sound's samples to skip and to discard.
+    bool read(PacketData& packet, int& streamIndex);
     void destroy();
 
 protected:
@@ -165,6 +180,8 @@ private:
     bool m_sizeUnknown = false;
     std::atomic<bool> m_stopped{false};
     double m_startTime = 0.0;
+    // Taken around every call of the callback, so that release() can cut it off.
+    QMutex m_callbackMutex;
     IDemuxerCallback* m_callback = nullptr;
     const std::atomic<bool>* m_interrupt = nullptr;
     int m_networkTimeoutMs = kDefaultNetworkTimeoutMs;
@@ -193,6 +210,7 @@ private:
     std::atomic<bool> m_pauseSeeking{false};
     std::atomic<double> m_lastVideoPts{0.0};
     std::atomic<bool> m_readToEnd{false};
+    std::atomic<qint64> m_audioPacketsRead{0};
     bool m_lastReadKey = false;
     // After a seek: video packets up to the key frame at or before the target are left out,
     // and a seek that landed after that key frame is made again further back.

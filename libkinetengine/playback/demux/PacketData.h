@@ -9,6 +9,10 @@ struct PacketData {
     QByteArray data;       // a copy of the packet's bytes; null when no packet was available
     double pts = 0.0;      // seconds from the input's start; 0 when unknown
     double duration = 0.0; // seconds; 0 when unknown
+    // Sound: samples the decoder leaves out at the start of this packet's sound (an encoder's
+    // delay, MP3 and AAC) and at its end (the padding of the last packet).
+    int skipSamples = 0;
+    int discardSamples = 0;
 
     bool isEmpty() const { return data.isNull(); }
 };

@@ -55,9 +55,14 @@ MpegDecoder::~MpegDecoder()
         QMutexLocker callbacks(&m_callbackMutex);
         m_playStatusCallbacks.clear();
     }
-    // The demuxer's thread calls back into this player: end it before anything else goes.
-    delete m_demuxer;
+    // The demuxer's thread calls back into this player: end it (or cut it off, when its input
+    // does not let it go) before anything else goes. Its seek notice takes the audio lock, so
+    // the lock is let go meanwhile; audio calls find no demuxer from now on.
+    Demuxer* demuxer = m_demuxer;
     m_demuxer = nullptr;
+    lock.unlock();
+    Demuxer::release(demuxer);
+    lock.relock();
     delete m_videoDecoder;
     delete m_audioDecoder;
     delete m_subtitleDecoder;
@@ -191,8 +196,7 @@ void MpegDecoder::seekToMarkIn()
     m_videoExhausted = false;
     m_audioSeekTarget = m_markIn.load();
     m_videoSeekTarget = m_markIn.load();
-    // A file just opened reads from its first packet: a seek to its start is not made, as a
-    // search computed from the bit rate (MP3) lands on the second frame.
+    // A file just opened reads from its first packet: no seek to its start is needed.
     if (m_markIn > 0.0 || m_performedSeeks > 0)
         m_demuxer->seek(m_markIn, true);
     seekingCallback();
@@ -610,6 +614,7 @@ int MpegDecoder::decodeAudioChunk(int wantedRate)
     double pts = m_audioPacket.pts;
     int decodedBytes = 0;
     bool flush = m_audio.flushAudio.exchange(false);
+    m_audioDecoder->setNextSoundTrim(m_audioPacket.skipSamples, m_audioPacket.discardSamples);
     const int consumed = m_audioDecoder->decode(m_audioPacket.data, pts, m_audioPacket.duration,
                                                 nullptr, &decodedBytes, &flush, nullptr, false);
     m_audio.packetConsumed = consumed;
@@ -754,6 +759,11 @@ bool MpegDecoder::startsWithoutPicture() const
     // (or an empty sound track) is as good a start as its first packet.
     return m_demuxer->getAudioPacketSize() > 0 || m_demuxer->inputReadToEnd() || m_inputEnded
         || m_state == EnumType::Finished;
+}
+
+qint64 MpegDecoder::soundPacketsRead() const
+{
+    return m_demuxer ? m_demuxer->audioPacketsRead() : 0;
 }
 
 void MpegDecoder::finishPlay()

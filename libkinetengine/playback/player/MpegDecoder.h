@@ -194,6 +194,8 @@ public:
     // first sound or its input can give nothing more, or once a player with video has read its
     // input to the end and taken the codec's last pictures out without delivering one.
     bool startsWithoutPicture() const;
+    // Sound packets the input gave since it was opened; 0 without an input.
+    qint64 soundPacketsRead() const;
 
     // Replaces the pauses of the frame-accurate decode (tests).
     void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }

@@ -270,6 +270,7 @@ bool Movie::openUrl(const QString& url)
         return false;
     }
     m_failedOpens = 0;
+    m_soundPacketsSeen = 0;
     player->play();
     QMutexLocker lock(&stateMutex);
     setPlayer(player);
@@ -355,6 +356,8 @@ void Movie::threadCallback()
             if (!decoding(-1)) {
                 if (!live && startWithoutPicture())
                     break;
+                if (live && startLiveSound())
+                    break;
                 if (!live && now() - m_threadStart > kFirstFrameWaitMs) {
                     // No picture yet: owners go on without one rather than wait for ever.
                     becomeReady();
@@ -432,6 +435,8 @@ bool Movie::decoding(int frame)
                 firstFrame(queue);
             lastFrameTime = now();
             m_pictureSinceOpen = true;
+        } else if (live && !player->isEnableVideo()) {
+            noteLiveSound(*player);
         }
     }
     if (live)
@@ -533,6 +538,27 @@ bool Movie::startWithoutPicture()
         qWarning().noquote() << "Movie: no picture before the end of" << SecretMask::url(mediaInfo()->url);
     setDelays();
     player->pause();
+    becomeReady();
+    return true;
+}
+
+void Movie::noteLiveSound(const MpegDecoder& player)
+{
+    const qint64 read = player.soundPacketsRead();
+    if (read == m_soundPacketsSeen)
+        return;
+    m_soundPacketsSeen = read;
+    lastFrameTime = now();
+    m_pictureSinceOpen = true;
+}
+
+bool Movie::startLiveSound()
+{
+    const std::shared_ptr<MpegDecoder> player = this->player();
+    if (!player || player->isEnableVideo() || !player->isEnableAudio() || player->soundPacketsRead() == 0)
+        return false;
+    noteLiveSound(*player);
+    setDelays();
     becomeReady();
     return true;
 }

@@ -9,8 +9,8 @@
 //
 // Start-up never blocks its caller: createThread starts the decoding thread and returns; the
 // owners hear initializeCallback (on the decoding thread) once the first picture is there,
-// once a file without pictures holds its first sound (or has ended), or once 30 s have passed
-// without either. A live input that cannot be opened, or that stops
+// once a file without pictures holds its first sound (or has ended), once a live input without
+// pictures gives its first sound, or once 30 s have passed without either. A live input that cannot be opened, or that stops
 // delivering frames for longer than its stream time-out, is opened again on that schedule
 // for as long as the source lives. URLs reach the log with their credentials masked.
 //
@@ -121,6 +121,10 @@ private:
     // A file whose player shows no picture (sound only, or its pictures ran out before one
     // came) is ready with what it holds: paused on its first sound, or on its end.
     bool startWithoutPicture();
+    // A live input without pictures (a radio stream) is ready at its first sound.
+    bool startLiveSound();
+    // A sound-only live input's packets keep its reconnect time-out from running out.
+    void noteLiveSound(const MpegDecoder& player);
     void setDelays();
     void sizeChanged(VideoQueue& queue);
     void handOver(VideoQueue& queue, bool checkCanvas);
@@ -158,6 +162,8 @@ private:
     std::atomic<int> m_failedOpens{0};
     // Whether the input gave a picture since it was last opened.
     std::atomic<bool> m_pictureSinceOpen{false};
+    // Sound packets of the open player last seen by the decoding thread.
+    qint64 m_soundPacketsSeen = 0;
     // Set by stop(): interrupts the input's open and reads and the play-list downloads.
     std::atomic<bool> m_stopRequested{false};
     qint64 m_threadStart = 0;

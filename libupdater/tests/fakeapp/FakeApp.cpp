@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     const QString version = QString::fromUtf8(versionFile.readAll()).trimmed();
     QCoreApplication::setApplicationVersion(version);
 
-    if (Updater::isUpdateMode(argc, argv))
+    if (Updater::isUpdateMode(argc, argv, QByteArray::fromBase64(qgetenv("TQ_FAKEAPP_KEY"))))
         return 0;
 
     QFile marker(qEnvironmentVariable("TQ_FAKEAPP_MARKER"));

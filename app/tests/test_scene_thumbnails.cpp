@@ -1,0 +1,152 @@
+// A studio scene file shows, in the live program's browsers, the thumbnail it stores: the list
+// entry reads it from the file without loading the scene, the right way up; a scene that stores
+// none shows the empty checkerboard.
+
+#include "app/studio/MovieItem.h"
+
+#include "libkinetstudio/tests/SceneFileSupport.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QListWidget>
+#include <QThread>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture that shows its orientation: red top-left quarter, blue bottom-right, grey elsewhere.
+QImage orientedPicture()
+{
+    QImage image(320, 180, QImage::Format_ARGB32);
+    image.fill(QColor(128, 128, 128));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 160, 90, Qt::red);
+    painter.fillRect(160, 90, 160, 90, Qt::blue);
+    return image;
+}
+
+QString writeScene(const QString& path, const QImage& thumbnail, const QByteArray& clip = QByteArray())
+{
+    LibKinetStudio library;
+    StudioTest::Doc d(library);
+    d.newScene();
+    if (!thumbnail.isNull())
+        d.scene->setThumbnail(thumbnail);
+    if (!clip.isEmpty())
+        d.scene->setThumbnailClip(clip);
+    KStudio::SceneSerializer serializer("Scene Serializer");
+    return serializer.writeFile(d.doc, path, false) == KStudio::SFR_SUCCESS ? path : QString();
+}
+
+} // namespace
+
+TEST(SceneThumbnails, ASceneEntryShowsTheThumbnailTheSceneStores)
+{
+    auto dir = tqtest::scratchDir();
+    const QString withThumbnail = writeScene(dir->filePath("title.ksprj"), orientedPicture());
+    ASSERT_FALSE(withThumbnail.isEmpty());
+    MovieItem::Thumbnail read;
+    ASSERT_TRUE(MovieItem::readThumbnail(withThumbnail, QSize(140, 78), &read));
+    EXPECT_EQ(read.kind, MovieItem::Scene);
+    ASSERT_FALSE(read.picture.isNull()) << "the stored thumbnail";
+    EXPECT_EQ(read.mediaSize, QSize(320, 180));
+    const QImage p = read.picture.convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(p.width(), 140);
+    EXPECT_LE(p.height(), 78);
+    const QColor topLeft = p.pixelColor(p.width() / 8, p.height() / 8);
+    const QColor bottomRight = p.pixelColor(p.width() * 7 / 8, p.height() * 7 / 8);
+    const QColor topRight = p.pixelColor(p.width() * 7 / 8, p.height() / 8);
+    EXPECT_GT(topLeft.red(), 200) << "red at the top left";
+    EXPECT_LT(topLeft.blue(), 60);
+    EXPECT_GT(bottomRight.blue(), 200) << "blue at the bottom right";
+    EXPECT_NEAR(topRight.red(), 128, 30) << "grey at the top right";
+
+    // The entry the browsers show carries it as its icon.
+    MovieItem item;
+    ASSERT_TRUE(item.loadThumbnail(withThumbnail, nullptr, QSize(140, 78), QFont()));
+    const QImage icon = item.icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(icon.pixelColor(icon.width() / 4, icon.height() / 4).red(), 200);
+
+    // A scene without one loads, with no picture.
+    const QString without = writeScene(dir->filePath("plain.ksprj"), QImage());
+    ASSERT_FALSE(without.isEmpty());
+    MovieItem::Thumbnail none;
+    ASSERT_TRUE(MovieItem::readThumbnail(without, QSize(140, 78), &none));
+    EXPECT_EQ(none.kind, MovieItem::Scene);
+    EXPECT_TRUE(none.picture.isNull());
+}
+
+namespace {
+
+QImage iconOf(MovieItem* item)
+{
+    return item->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void waitMs(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+} // namespace
+
+// Entering an entry plays its preview movie on its icon and stops the others; leaving the list
+// stops them all and the thumbnails come back.
+TEST(ScenePreviews, TheEnteredEntryPlaysItsPreviewAndTheOthersStop)
+{
+    auto dir = tqtest::scratchDir();
+    const QString clip = dir->filePath("preview.mp4");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2", "-pix_fmt", "yuv420p",
+                                "-c:v", "libx264", clip}));
+    QFile clipFile(clip);
+    ASSERT_TRUE(clipFile.open(QIODevice::ReadOnly));
+    const QByteArray clipBytes = clipFile.readAll();
+    QListWidget list;
+    QList<MovieItem*> items;
+    for (const char* name : {"wipe.ksprj", "slide.ksprj"}) {
+        const QString path = writeScene(dir->filePath(name), orientedPicture(), clipBytes);
+        ASSERT_FALSE(path.isEmpty());
+        auto* item = new MovieItem;
+        ASSERT_TRUE(item->loadThumbnail(path, nullptr, QSize(140, 78), QFont()));
+        list.addItem(item);
+        items << item;
+    }
+    const QImage still = iconOf(items[0]);
+
+    MovieItem::playOnly(&list, items[0]);
+    EXPECT_TRUE(items[0]->isPlaying());
+    EXPECT_FALSE(items[1]->isPlaying());
+    waitMs(200);
+    const QImage first = iconOf(items[0]);
+    EXPECT_NE(first, still) << "the preview's picture in place of the thumbnail";
+    waitMs(400);
+    EXPECT_NE(iconOf(items[0]), first) << "and it moves";
+
+    MovieItem::playOnly(&list, items[1]);
+    EXPECT_FALSE(items[0]->isPlaying());
+    EXPECT_EQ(iconOf(items[0]), still) << "the one left shows its thumbnail again";
+    EXPECT_TRUE(items[1]->isPlaying());
+
+    // Seek: the preview goes on from there.
+    items[1]->seek(1.0);
+    waitMs(100);
+    MovieItem::stopAll(&list);
+    EXPECT_FALSE(items[1]->isPlaying());
+    EXPECT_EQ(iconOf(items[1]), still);
+
+    // A scene without a preview clip has nothing to play.
+    const QString plain = writeScene(dir->filePath("plain.ksprj"), orientedPicture());
+    MovieItem none;
+    ASSERT_TRUE(none.loadThumbnail(plain, nullptr, QSize(140, 78), QFont()));
+    EXPECT_FALSE(none.play());
+}

@@ -1,0 +1,646 @@
+// The studio timeline as the operator works it in the standalone studio window: a scene made by
+// kstudio-tool shows its layers beside their tracks and keyframes under the ruler; Play runs the
+// play zone at 30 frames a second, the header band scrubs, the transport steps one frame; the
+// layer list selects and toggles with undo, and the saved file keeps what was toggled; the
+// entry fields, the zoom bar and the keyframe button by real clicks and keys.
+#include "app/inputs/SceneFiles.h"
+#include "app/studio/KinetStudio.h"
+#include "app/studio/KinetStudioForm.h"
+#include "app/studio/TimecodeDisplay.h"
+#include "app/studio/canvas/DragDropManager.h"
+#include "app/studio/timeline/KeyframeButton.h"
+#include "app/studio/timeline/ResizeScrollBar.h"
+#include "app/studio/timeline/TimeLine.h"
+#include "app/studio/timeline/TimeLineLayer.h"
+#include "app/studio/timeline/TimeLineTrack.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/tests/StudioTestSupport.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/model/PropertyValue.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/values/Slider.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QThread>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using apptest::TempHome;
+using apptest::waitUntil;
+using namespace KStudio;
+
+namespace {
+
+QLineEdit* editOf(QAbstractSpinBox* field)
+{
+    return field->findChild<QLineEdit*>();
+}
+
+// A left-button drag: press, a move with the button held, release.
+void drag(QWidget* widget, const QPoint& from, const QPoint& to)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+const QString kCanvas = QStringLiteral("1920x1080");
+
+// "Box" keyed on Position at 0 and 60 and on Opacity at 10, a Group "Pair" of two rectangles, and
+// a Generator effect on Box, in a 150-frame scene; shown in the timeline as the canvas makes them.
+QString makeScene(const QString& path)
+{
+    const studiotest::ToolResult run = studiotest::runTool(
+        "new\n"
+        "create RectangleShape - Box {\"displayType\": true, \"size\": [0, 0, 200, 100], \"position\": [100, 100]}\n"
+        "frame 0\nkey @Box Position\n"
+        "frame 60\nset @Box position [700, 100]\nkey @Box Position\n"
+        "frame 10\nset @Box opacity 50\nkey @Box Opacity\n"
+        "create Effect @Box Noise {\"effect\": {\"categoryName\": \"Generator\", \"effectName\": \"Noise\", \"values\": []}}\n"
+        "create Group - Pair {\"displayType\": true}\n"
+        "create RectangleShape @Pair Left {\"displayType\": true, \"size\": [0, 0, 50, 50]}\n"
+        "create RectangleShape @Pair Right {\"displayType\": true, \"size\": [0, 0, 50, 50]}\n"
+        "frame 0\n"
+        "save " + path + "\n",
+        kCanvas);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return path;
+}
+
+// The engine's canvas-change mutex held by another thread for a while.
+class CanvasHolder : public QThread {
+public:
+    CanvasHolder(QMutex* mutex, int ms) : m_mutex(mutex), m_ms(ms) {}
+    std::atomic<bool> holding{false};
+
+protected:
+    void run() override
+    {
+        QMutexLocker lock(m_mutex);
+        holding = true;
+        msleep(m_ms);
+    }
+
+private:
+    QMutex* m_mutex;
+    int m_ms;
+};
+
+// The canvas's object menu as the layer list calls it.
+class MenuRecorder : public IGraphicsView {
+public:
+    void contextMenu(const QList<BaseLayer*>& objects) override
+    {
+        calls.append(objects);
+    }
+    QList<QList<BaseLayer*>> calls;
+};
+
+class StudioTimeline : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SceneFiles::setInstance(nullptr);
+    }
+    void TearDown() override { studio.reset(); }
+
+    void start(const QString& path)
+    {
+        studio = std::make_unique<KinetStudio>(nullptr);
+        ASSERT_TRUE(studio->initializeGui());
+        ASSERT_TRUE(studio->initializeEngine(ProjectPreset(), nullptr));
+        ASSERT_TRUE(studio->initializeProject(path));
+        studio->resize(1600, 1000);
+        studio->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+        timeline = studio->form()->timeline;
+        layers = timeline->findChild<TimeLineLayer*>("m_layerList");
+        tracks = timeline->findChild<TimeLineTrack*>("m_trackList");
+        ASSERT_TRUE(layers && tracks);
+        ASSERT_TRUE(waitUntil([&] { return layers->isVisible() && tracks->isVisible() && tracks->width() > 100; }));
+        repaint();
+    }
+    void startWithScene() { start(makeScene(home.path() + "/timeline.ksprj")); }
+    void repaint()
+    {
+        layers->repaint();
+        tracks->repaint();
+    }
+    SceneEditor* scene() const { return studio->sceneManager()->currentScene(); }
+    BaseEditor* object(const QString& alias) const
+    {
+        return dynamic_cast<BaseEditor*>(scene()->findChildAlias(alias));
+    }
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        for (const TimeLineLayer::DrawLayer& row : layers->drawLayers())
+            texts << row.text;
+        return texts;
+    }
+    int rowOf(const QString& alias) const
+    {
+        const QList<TimeLineLayer::DrawLayer>& rows = layers->drawLayers();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).kind == 0 && rows.at(i).layer->aliasName() == alias)
+                return i;
+        return -1;
+    }
+    QPoint nameOf(const QString& alias) const
+    {
+        const int row = rowOf(alias);
+        return row < 0 ? QPoint() : layers->drawLayers().at(row).textRect.center();
+    }
+    // A click in the track area's header band, above the ruler's zone bar.
+    void scrubClick(int frame) { QTest::mouseClick(tracks, Qt::LeftButton, Qt::NoModifier, QPoint(tracks->getFrameX(frame), 6)); }
+
+    TempHome home;
+    std::unique_ptr<KinetStudio> studio;
+    TimeLine* timeline = nullptr;
+    TimeLineLayer* layers = nullptr;
+    TimeLineTrack* tracks = nullptr;
+};
+
+} // namespace
+
+TEST(StudioTimecodeField, ShowsClampsReadsAndReportsAsTyped)
+{
+    // The field has a real keyboard focus, so that Return's focus loss is a finish of its own.
+    TimecodeDisplay field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    EXPECT_EQ(field.text(), "00:00:00");
+    EXPECT_EQ(field.maximum(), -1);
+    field.setValue(250000);
+    field.stepUp();
+    EXPECT_EQ(field.getValue(), 250001) << "no top without a maximum";
+    field.setValue(0);
+
+    field.setRange(30, 99999);
+    QSignalSpy reported(&field, &TimecodeDisplay::timeCodeEditingFinished);
+    struct Case {
+        int set;
+        int shown;
+    };
+    for (const Case& c : {Case{5, 30}, Case{200000, 99999}, Case{45, 45}}) {
+        reported.clear();
+        field.setValue(c.set);
+        EXPECT_EQ(field.getValue(), c.shown) << c.set;
+        ASSERT_EQ(reported.size(), 1) << c.set;
+        EXPECT_EQ(reported.at(0).at(0).toInt(), c.shown);
+    }
+    reported.clear();
+    field.setValue(45);
+    EXPECT_EQ(reported.size(), 0) << "an unchanged value already shown reports nothing";
+
+    // Typed timecode with a blank digit position: the blank reads as 0.
+    field.setRange(0, -1);
+    editOf(&field)->setFocus();
+    editOf(&field)->selectAll();
+    QTest::keyClicks(editOf(&field), "01 02");
+    QTest::keyClick(editOf(&field), Qt::Key_Return);
+    EXPECT_EQ(field.getValue(), 60 * 30 + 2 * 30 + 0) << field.text().toStdString();
+
+    // Return without a change reports the unchanged value exactly once.
+    const int before = field.getValue();
+    reported.clear();
+    field.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field.hasFocus(); }));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field.hasFocus()) << "Return ends the edit";
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.at(0).at(0).toInt(), before);
+
+    // Escape undoes the typing: the value before the edit is applied.
+    field.setTimeCodeFormat(true, false);
+    EXPECT_EQ(field.text(), QString::number(before));
+    editOf(&field)->setFocus();
+    editOf(&field)->selectAll();
+    QTest::keyClicks(editOf(&field), "777");
+    QTest::keyClick(editOf(&field), Qt::Key_Escape);
+    EXPECT_EQ(field.getValue(), before);
+    EXPECT_EQ(field.text(), QString::number(before));
+}
+
+TEST_F(StudioTimeline, RowsOfTheSceneLieBesideTheirTracksWithChannelsAndNoGeneratorRow)
+{
+    startWithScene();
+    // The scene's order: the newest object on top, a group's children under it.
+    EXPECT_EQ(rowTexts(), (QStringList{"Pair", "Right", "Left", "Box"})) << "the Generator effect has no row";
+    const QList<TimeLineLayer::DrawLayer>& rows = layers->drawLayers();
+    const QList<TimeLineTrack::DrawTrack>& bars = tracks->drawTracks();
+    ASSERT_EQ(rows.size(), bars.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows.at(i).layer, bars.at(i).layer) << i;
+        EXPECT_EQ(rows.at(i).rowRect.top(), bars.at(i).rowRect.top()) << i;
+    }
+    EXPECT_EQ(bars.at(3).barRect.left(), tracks->getFrameX(0));
+    EXPECT_EQ(bars.at(3).barRect.right(), tracks->getFrameX(object("Box")->endFrame() + 1) - 1);
+
+    // Property rows: Position before Opacity under Box, then the group's rows.
+    auto* property = timeline->findChild<QToolButton*>("showProperty");
+    ASSERT_NE(property, nullptr);
+    QTest::mouseClick(property, Qt::LeftButton);
+    repaint();
+    EXPECT_EQ(rowTexts(), (QStringList{"Pair", "Right", "Left", "Box", "Position", "Opacity"}));
+    ASSERT_EQ(tracks->drawTracks().size(), 6);
+
+    // The diamonds: yellow on Box's Position row at frames 0 and 60.
+    const QImage before = tracks->grab().toImage();
+    const QRect positionRow = tracks->drawTracks().at(4).rowRect;
+    const int y = positionRow.top() + 1 + tracks->rowHeight() / 2;
+    EXPECT_EQ(before.pixelColor(tracks->getFrameX(60), y), QColor(Qt::yellow));
+    EXPECT_NE(before.pixelColor(tracks->getFrameX(60), tracks->drawTracks().at(3).rowRect.top() + 11), QColor(Qt::yellow))
+        << "an expanded object row shows its bar without diamonds";
+
+    // Collapsing Box by its arrow moves its diamonds onto its own row.
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, layers->drawLayers().at(rowOf("Box")).expandRect.center());
+    repaint();
+    EXPECT_EQ(rowTexts(), (QStringList{"Pair", "Right", "Left", "Box"}));
+    const QImage collapsed = tracks->grab().toImage();
+    const int boxY = tracks->drawTracks().at(3).rowRect.top() + 1 + tracks->rowHeight() / 2;
+    EXPECT_EQ(collapsed.pixelColor(tracks->getFrameX(60), boxY), QColor(Qt::yellow));
+    EXPECT_EQ(collapsed.pixelColor(tracks->getFrameX(10), boxY), QColor(Qt::yellow)) << "Opacity's key too";
+
+    // A selected keyframe shows red.
+    object("Box")->keyframes(305, false).at(1)->setSelected(true);
+    repaint();
+    EXPECT_EQ(tracks->grab().toImage().pixelColor(tracks->getFrameX(60), boxY), QColor(Qt::red));
+
+    // The row height slider: 3 gives 26-pixel rows and 13-pixel diamonds.
+    auto* scale = timeline->findChild<Slider*>("layerScale");
+    ASSERT_NE(scale, nullptr);
+    scale->setValue(3);
+    repaint();
+    EXPECT_EQ(layers->rowHeight(), 26);
+    EXPECT_EQ(tracks->rowHeight(), 26);
+    EXPECT_EQ(tracks->keyframeSize(), 13);
+    EXPECT_EQ(layers->drawLayers().at(3).rowRect.top(), tracks->drawTracks().at(3).rowRect.top());
+    EXPECT_EQ(layers->drawLayers().at(3).rowRect.top(), 25 + 3 * 26 - 1);
+    EXPECT_EQ(layers->headerHeight(), 25) << "the standalone studio has the header band";
+}
+
+TEST_F(StudioTimeline, PlayRunsTheZoneAtThirtyFramesASecondAndTheCanvasFollows)
+{
+    startWithScene();
+    EXPECT_TRUE(timeline->hasPulse());
+    EXPECT_EQ(tracks->status().duration, 150);
+    scene()->setStartSceneFrame(10);
+    scene()->setEndSceneFrame(20);
+    ASSERT_EQ(tracks->status().zoneStart, 10);
+    ASSERT_EQ(tracks->status().zoneEnd, 20);
+
+    QList<int> seen;
+    QElapsedTimer clock;
+    studio->actionPlay->setChecked(true);
+    clock.start();
+    int last = -1;
+    // A zone pass and a bit: every frame shown once, in order, then the start again.
+    waitUntil(
+        [&] {
+            const int frame = scene()->currentSceneFrame();
+            if (frame != last) {
+                seen.append(frame);
+                last = frame;
+            }
+            return seen.size() >= 14;
+        },
+        10000);
+    const qint64 elapsed = clock.elapsed();
+    studio->actionPlay->setChecked(false);
+    ASSERT_GE(seen.size(), 14);
+    // From frame 0 (outside the zone) the first tick shows the zone start.
+    const int start = seen.indexOf(10);
+    ASSERT_GE(start, 0);
+    const QList<int> pass = seen.mid(start, 12);
+    EXPECT_EQ(pass, (QList<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 10}));
+    // 13 ticks at 33.3 ms: at least 0.4 s, whatever the machine's load.
+    EXPECT_GE(elapsed, 380);
+
+    // From frame 25, past the zone, the next tick shows 10.
+    scrubClick(25);
+    ASSERT_EQ(scene()->currentSceneFrame(), 25);
+    studio->actionPlay->setChecked(true);
+    ASSERT_TRUE(waitUntil([&] { return scene()->currentSceneFrame() != 25; }, 3000));
+    studio->actionPlay->setChecked(false);
+    EXPECT_EQ(scene()->currentSceneFrame() == 10 || scene()->currentSceneFrame() == 11, true)
+        << scene()->currentSceneFrame();
+
+    // The canvas object follows its path: half way from 100 to 700 at frame 30.
+    scrubClick(30);
+    EXPECT_EQ(scene()->currentSceneFrame(), 30);
+    auto* box = object("Box");
+    ASSERT_NE(box, nullptr);
+    const QPointF at30 = box->getProperties()->getProperty("position")->variantValue().toPointF();
+    EXPECT_NEAR(at30.x(), 400, 60) << at30.x();
+    scrubClick(60);
+    EXPECT_NEAR(box->getProperties()->getProperty("position")->variantValue().toPointF().x(), 700, 1);
+}
+
+TEST_F(StudioTimeline, TransportStepsOneFrameAndScrubsSnapTheZoomBar)
+{
+    startWithScene();
+    auto* current = timeline->findChild<TimecodeDisplay*>("currentFrameSpin");
+    auto* bar = timeline->findChild<ResizeScrollBar*>("hScrollBar");
+    ASSERT_TRUE(current && bar);
+
+    studio->actionPrevKeyframe->trigger();
+    EXPECT_EQ(tracks->status().currentFrame, 0) << "previous at 0 stays at 0";
+    studio->actionNextKeyframe->trigger();
+    EXPECT_EQ(tracks->status().currentFrame, 1) << "one frame, not the next keyframe";
+    EXPECT_EQ(scene()->currentSceneFrame(), 1);
+    EXPECT_EQ(current->getValue(), 1);
+    studio->actionGoToEnd->trigger();
+    EXPECT_EQ(tracks->status().currentFrame, 149);
+    studio->actionNextKeyframe->trigger();
+    EXPECT_EQ(tracks->status().currentFrame, 149) << "next at the last frame stays there";
+    studio->actionGoToStart->trigger();
+    EXPECT_EQ(tracks->status().currentFrame, 0);
+
+    // The current-frame field scrubs when typed.
+    editOf(current)->setFocus();
+    editOf(current)->selectAll();
+    QTest::keyClicks(editOf(current), "42");
+    QTest::keyClick(editOf(current), Qt::Key_Return);
+    EXPECT_EQ(scene()->currentSceneFrame(), 42);
+
+    // Zoomed to a page of the scene, a scrub snaps the bar to the page that holds the frame.
+    bar->setPageStep(50);
+    bar->setMaximum(100);
+    bar->setValue(7);
+    timeline->scrubTo(120, false);
+    EXPECT_EQ(bar->value(), 100) << "120 / 50 * 50";
+    timeline->scrubTo(60, false);
+    EXPECT_EQ(bar->value(), 50);
+    EXPECT_EQ(current->getValue(), 60);
+}
+
+TEST_F(StudioTimeline, TheRulerZoomsByItsGripAndLabelsFollowTheDisplayChoice)
+{
+    startWithScene();
+    auto* bar = timeline->findChild<ResizeScrollBar*>("hScrollBar");
+    auto* choice = timeline->findChild<ComboBox*>("timecodeSelection");
+    auto* duration = timeline->findChild<TimecodeDisplay*>("durationSpin");
+    ASSERT_TRUE(bar && choice && duration);
+    EXPECT_DOUBLE_EQ(bar->scale(), 1.0);
+    EXPECT_DOUBLE_EQ(tracks->zoom(), 1.0);
+    EXPECT_EQ(duration->text(), "150");
+
+    // The end grip dragged to the middle of the bar shows about half the scene.
+    const QPoint grip = bar->endGripRect().center();
+    drag(bar, grip, QPoint(bar->width() / 2, grip.y()));
+    EXPECT_NEAR(bar->scale(), 0.5, 0.06);
+    EXPECT_NEAR(tracks->zoom(), bar->scale(), 1e-9);
+    EXPECT_GE(bar->handleRect().width(), 30);
+
+    // A tiny page still gets a 30-pixel handle.
+    bar->setPageStep(1);
+    bar->setMaximum(149);
+    EXPECT_GE(bar->handleRect().width(), 30);
+
+    // "TimeCode" shows both fields as MM:SS:FF at 30 fps; the ruler's labels switch with it.
+    choice->setCurrentIndex(0);
+    EXPECT_EQ(duration->text(), "00:05:00");
+    EXPECT_NE(tracks->ruler().timecodeMode(), 1);
+    choice->setCurrentIndex(1);
+    EXPECT_EQ(tracks->ruler().timecodeMode(), 1);
+    EXPECT_EQ(duration->text(), "150");
+
+    // The playhead stands at the frame's x in the accent blue.
+    scrubClick(40);
+    tracks->repaint();
+    const QImage picture = tracks->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(tracks->getFrameX(40), 6), QColor(108, 161, 207));
+}
+
+TEST_F(StudioTimeline, SelectingAndTogglingLayersIsUndoableAndSaved)
+{
+    const QString path = makeScene(home.path() + "/toggles.ksprj");
+    start(path);
+    BaseEditor* box = object("Box");
+    BaseEditor* pair = object("Pair");
+    BaseEditor* right = object("Right");
+    ASSERT_TRUE(box && pair && right);
+
+    // A click selects, Shift extends over the children's rows, Control toggles.
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, nameOf("Box"));
+    EXPECT_TRUE(box->isSelected());
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::ShiftModifier, nameOf("Right"));
+    EXPECT_TRUE(box->isSelected() && right->isSelected() && object("Left")->isSelected());
+    EXPECT_FALSE(pair->isSelected()) << "rows from Right down to Box";
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::ControlModifier, nameOf("Left"));
+    EXPECT_FALSE(object("Left")->isSelected());
+    EXPECT_TRUE(box->isSelected());
+
+    // The lock icon of one object of a selection locks that object only, as one step "lock".
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    const int steps = undo->position();
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, layers->drawLayers().at(rowOf("Box")).lockRect.center());
+    EXPECT_TRUE(box->isLocked());
+    EXPECT_FALSE(object("Left")->isLocked());
+    EXPECT_EQ(undo->position(), steps + 1);
+    EXPECT_EQ(undo->getUndoString(), "lock");
+    EXPECT_TRUE(studio->actionLock->isChecked()) << "the Layer menu's action follows";
+    studio->actionUndo->trigger();
+    EXPECT_FALSE(box->isLocked());
+
+    // The eye of Box hides it; the step undoes and redoes; the save keeps it hidden.
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, layers->drawLayers().at(rowOf("Box")).visibleRect.center());
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(undo->getUndoString(), "visible");
+    studio->actionUndo->trigger();
+    EXPECT_TRUE(box->isVisible());
+    studio->actionRedo->trigger();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(layers->drawLayers().at(rowOf("Box")).exportRect, QRect()) << "no export icon standalone";
+    studio->saveScene();
+    const QString name = box->name();
+    studio.reset();
+    EXPECT_EQ(studiotest::savedValue(path, name, "visible", kCanvas), QJsonValue(false));
+}
+
+TEST_F(StudioTimeline, RightClickHandsEachSelectedObjectOnceInRowOrder)
+{
+    startWithScene();
+    MenuRecorder menu;
+    IGraphicsView* view = LibKinetStudio::instance()->graphicsView();
+    LibKinetStudio::instance()->setGraphicsView(&menu);
+    QTest::mouseClick(timeline->findChild<QToolButton*>("showProperty"), Qt::LeftButton);
+    repaint();
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, nameOf("Box"));
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::ControlModifier, nameOf("Right"));
+    repaint();
+    QTest::mouseClick(layers, Qt::RightButton, Qt::NoModifier, nameOf("Right"));
+    // Box has two property rows: still one entry for it.
+    ASSERT_EQ(menu.calls.size(), 1);
+    EXPECT_EQ(menu.calls.at(0), (QList<BaseLayer*>{object("Right"), object("Box")}));
+    // A property row clears the selection: an empty menu.
+    QTest::mouseClick(layers, Qt::RightButton, Qt::NoModifier, layers->drawLayers().at(rowOf("Box") + 1).textRect.center());
+    ASSERT_EQ(menu.calls.size(), 2);
+    EXPECT_TRUE(menu.calls.at(1).isEmpty());
+    LibKinetStudio::instance()->setGraphicsView(view);
+}
+
+TEST_F(StudioTimeline, AScrubWaitsForTheEngineThreadsCanvasWorkAndThenShowsTheFrame)
+{
+    startWithScene();
+    KinetEngine* engine = KinetEngine::instance();
+    ASSERT_NE(engine, nullptr);
+    CanvasHolder holder(engine->canvasChangeMutex(), 400);
+    holder.start();
+    ASSERT_TRUE(waitUntil([&] { return holder.holding.load(); }));
+    QElapsedTimer clock;
+    clock.start();
+    scrubClick(60);
+    const qint64 waited = clock.elapsed();
+    holder.wait();
+    EXPECT_EQ(scene()->currentSceneFrame(), 60);
+    EXPECT_GE(waited, 200) << "the render waited for the canvas";
+    EXPECT_NEAR(object("Box")->getProperties()->getProperty("position")->variantValue().toPointF().x(), 700, 1);
+
+    // The toggles wait the same way, and finish.
+    CanvasHolder again(engine->canvasChangeMutex(), 300);
+    again.start();
+    ASSERT_TRUE(waitUntil([&] { return again.holding.load(); }));
+    QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, layers->drawLayers().at(rowOf("Pair")).lockRect.center());
+    again.wait();
+    EXPECT_TRUE(object("Pair")->isLocked());
+    EXPECT_TRUE(object("Left")->isLocked()) << "locking a group locks its children";
+}
+
+TEST(StudioKeyframeButton, ArrowsAndDiamondByTheirRectangles)
+{
+    KeyframeButton button;
+    button.setKeyframeType(305);
+    button.resize(button.sizeHint());
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QSignalSpy previous(&button, &KeyframeButton::previousKeyframe);
+    QSignalSpy next(&button, &KeyframeButton::nextKeyframe);
+    QSignalSpy added(&button, &KeyframeButton::addKeyframe);
+    QSignalSpy removed(&button, &KeyframeButton::removeKeyframe);
+
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(15, 10));
+    EXPECT_EQ(previous.size(), 0) << "no previous keyframe: nothing";
+    button.keyframeStatus(true, false, true);
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(15, 10));
+    ASSERT_EQ(previous.size(), 1) << "the rectangle's edge hits the left arrow";
+    EXPECT_EQ(previous.at(0).at(0).toInt(), 305);
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(17, 10));
+    EXPECT_EQ(previous.size() + next.size() + added.size() + removed.size(), 1) << "(17, 10) is between the shapes";
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+    EXPECT_EQ(next.size(), 1);
+
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(25, 10));
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(25, 10));
+    ASSERT_EQ(added.size(), 1);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toInt(), 305);
+
+    // Hover outlines the part in red and leaving takes it off.
+    QTest::mouseMove(&button, QPoint(25, 10));
+    EXPECT_EQ(button.hoverPart(), KeyframeButton::KeyframePart);
+    QTest::mouseMove(&button, QPoint(17, 10));
+    EXPECT_EQ(button.hoverPart(), KeyframeButton::NoPart);
+}
+
+// A library panel's drag as the canvas drag manager hands it on: its handler takes the move and
+// the object it put on the canvas is the scene's first one.
+class TakingHandler : public KStudio::DragDropHandler {
+public:
+    bool onDragEnter(QEvent*, QPointF&) override { return true; }
+    void onDragLeave() override { ++leaves; }
+    bool onDragMove(KStudio::HandlerType, unsigned int, QPointF&) override { return true; }
+    void onDragDropped(KStudio::HandlerType, QPointF&) override {}
+    int leaves = 0;
+};
+
+// A drag from outside the list carries the scene's first object, Pair: its row takes drops by
+// thirds, a rectangle's row (which takes no group) by halves, and its own children's rows never.
+TEST_F(StudioTimeline, DragMarkersFollowTheRowThirdsAndNeverADescendant)
+{
+    startWithScene();
+    TakingHandler handler;
+    KStudio::DragDropHandler* manager = layers->dragDropHandler(DragDropManager::instance());
+    layers->registerDragDropHandler(DragDropManager::instance(), &handler);
+    QMimeData mime;
+    mime.setData("medialist", QByteArray("outside"));
+    const auto over = [&](const QString& alias, int dy) {
+        const QRect row = layers->drawLayers().at(rowOf(alias)).rowRect;
+        const QPoint point(row.center().x(), row.top() + dy);
+        QDragMoveEvent move(point, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(layers, &move);
+        const TimeLineDropArea* area = timeline->timeLineLayer()->layerArea();
+        return std::make_tuple(layers->dropTarget() ? layers->dropTarget()->aliasName() : QString(),
+                               layers->dropPosition(), area->valid, area->placement);
+    };
+    QDragEnterEvent enter(nameOf("Box"), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(layers, &enter);
+    using Drop = std::tuple<QString, int, bool, int>;
+    struct Case {
+        QString row;
+        int dy;
+        Drop expected;
+    };
+    const Case cases[] = {
+        {"Pair", 2, Drop{"Pair", DropAbove, true, DropAbove}},
+        {"Pair", 10, Drop{QString(), DropNone, false, DropNone}}, // into itself
+        {"Pair", 17, Drop{"Pair", DropBelow, true, DropBelow}},
+        {"Right", 10, Drop{QString(), DropNone, false, DropNone}}, // its own child
+        {"Left", 2, Drop{QString(), DropNone, false, DropNone}},
+        {"Box", 8, Drop{"Box", DropAbove, true, DropAbove}},
+        {"Box", 12, Drop{"Box", DropBelow, true, DropBelow}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(over(c.row, c.dy), c.expected) << c.row.toStdString() << " +" << c.dy;
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(layers, &leave);
+    EXPECT_EQ(handler.leaves, 1);
+    EXPECT_FALSE(object("Pair")->isPreviewType());
+    layers->registerDragDropHandler(DragDropManager::instance(), manager);
+}
+
+// Media loaded for editing follow the timeline's transport: they join when loaded and leave
+// when unloaded or destroyed, so the panel never calls one that is gone.
+TEST_F(StudioTimeline, MediaJoinTheTimelineWhileLoadedForEditing)
+{
+    startWithScene();
+    QMap<QString, PropertyValue> map;
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    map.insert("displayType", PropertyValue{PT_BOOL, true, QString()});
+    SceneManager* document = studio->sceneManager();
+    BaseEditor* media = document->createEditorObject(scene(), "Media", map, false, true, true);
+    ASSERT_NE(media, nullptr);
+    media->load(true);
+    ASSERT_TRUE(media->isLoaded());
+    EXPECT_EQ(timeline->timelines().size(), 1);
+    media->unLoad();
+    EXPECT_TRUE(timeline->timelines().isEmpty());
+    media->load(true);
+    EXPECT_EQ(timeline->timelines().size(), 1);
+    document->destroyEditorObject(media, false);
+    EXPECT_TRUE(timeline->timelines().isEmpty());
+    studio->actionNextKeyframe->trigger();
+    EXPECT_EQ(tracks->status().currentFrame, 1);
+}

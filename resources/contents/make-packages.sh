@@ -1,0 +1,148 @@
+#!/bin/sh
+# Makes the built-in scene packages with kstudio-tool's edit scripts, into the folders they are
+# kept in:
+#   contents/transitions/NAME.ksprj   transitions (scene type 1): "A" shows the outgoing source
+#                                     (virtual texture 0), "B" the incoming one (1), brought in
+#                                     over 30 frames, with a thumbnail and a preview movie
+#   contents/stinger/StingerN.ksprj   the same with a canvas-sized "STINGER" clip on top, whose
+#                                     file the transition panel sets
+#   firstrun/Contents/Contents/...    titles (internal mode 0), virtual studios and
+#                                     picture-in-picture layouts (internal mode 1)
+#
+# usage: resources/contents/make-packages.sh KSTUDIO_TOOL
+# Needs ffmpeg for the preview movies. Run again after changing a package; the packages are kept
+# in the tree.
+set -eu
+TOOL=${1:?usage: make-packages.sh KSTUDIO_TOOL}
+HERE=$(cd "$(dirname "$0")" && pwd)
+RESOURCES=$(dirname "$HERE")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export QT_QPA_PLATFORM=offscreen
+CANVAS=1920x1080
+FRAMES=30
+LAST=$((FRAMES - 1))
+
+full='"size": [-960, -540, 1920, 1080], "position": [960, 540]'
+flat() { printf '"fill": {"type": 1, "color": "%s"}, "stroke": {"type": 0}' "$1"; }
+
+# The scene of a transition: A under B, B brought in over the scene's frames by MOVE (fade,
+# left, right, up, down: the side B travels to), a stinger clip on top when asked.
+transition_body() {
+    move=$1
+    stinger=$2
+    cat <<EOF
+new
+set @Root sceneType 1
+set @Scene duration $FRAMES
+set @Scene endSceneFrame $LAST
+create RectangleShape - A {$full, $(flat '#ff1f4e79'), "endFrame": $LAST}
+create RectangleShape - B {$full, $(flat '#ffe07b00'), "endFrame": $LAST}
+EOF
+    case $move in
+    fade) from='opacity 0' to='opacity 100' channel=Opacity ;;
+    left) from='position [2880, 540]' to='position [960, 540]' channel=Position ;;
+    right) from='position [-960, 540]' to='position [960, 540]' channel=Position ;;
+    up) from='position [960, 1620]' to='position [960, 540]' channel=Position ;;
+    down) from='position [960, -540]' to='position [960, 540]' channel=Position ;;
+    esac
+    if [ "$stinger" = yes ]; then
+        # Under the clip the sources are cut half way.
+        half=$((FRAMES / 2))
+        printf 'frame %s\nset @B opacity 0\nkey @B Opacity\nframe %s\nset @B opacity 100\nkey @B Opacity\n' \
+            $((half - 1)) $half
+        printf 'create Clip - STINGER {%s, "endFrame": %s, "finishAction": 1, "mediaPreset": {"mediaInfo": {"kind": 64}}}\n' \
+            "$full" $LAST
+    else
+        printf 'frame 0\nset @B %s\nkey @B %s\nframe %s\nset @B %s\nkey @B %s\n' "$from" $channel $LAST "$to" $channel
+    fi
+}
+
+# Preview movie frames, then the package with its thumbnail and movie.
+make_transition() {
+    name=$1
+    move=$2
+    stinger=$3
+    target=$4
+    dir="$WORK/$name"
+    mkdir -p "$dir"
+    {
+        transition_body "$move" "$stinger"
+        n=0
+        while [ $n -lt $FRAMES ]; do
+            printf 'render %s\npaint %s/f%02d.png\n' $n "$dir" $n
+            n=$((n + 1))
+        done
+    } | "$TOOL" edit --canvas $CANVAS >/dev/null
+    ffmpeg -v error -y -framerate 30 -i "$dir/f%02d.png" -vf scale=140:78,format=yuv420p -c:v libx264 \
+        -preset veryslow -crf 30 -g 30 -an "$dir/preview.mov"
+    {
+        transition_body "$move" "$stinger"
+        printf 'render %s\nthumbnail 140 78\npreview %s\nrender 0\nframe 0\nsave %s\n' $((FRAMES / 2)) "$dir/preview.mov" "$target"
+    } | "$TOOL" edit --canvas $CANVAS >/dev/null
+}
+
+mkdir -p "$HERE/transitions" "$HERE/stinger"
+for file in "$HERE"/transitions/*.ksprj; do
+    name=$(basename "$file" .ksprj)
+    case $name in
+    Fade | GetAway | SnowBall) move=fade ;;
+    *Left) move=left ;;
+    *Right) move=right ;;
+    *Up) move=up ;;
+    *Down) move=down ;;
+    *) move=fade ;;
+    esac
+    make_transition "$name" $move no "$file"
+done
+for n in 1 2 3 4 5 6; do
+    make_transition "Stinger$n" fade yes "$HERE/stinger/Stinger$n.ksprj"
+done
+
+# First-run contents.
+CONTENTS="$RESOURCES/firstrun/Contents/Contents"
+text() {
+    printf '{"lines": [{"alignment": %s, "formats": [{"text": "%s", "font": {"family": "Liberation Sans", "pointSize": %s, "bold": true}, "fill": {"type": 1, "color": "#ffffffff"}, "stroke": {"type": 0}}]}]}' "$1" "$2" "$3"
+}
+content() {
+    mode=$1
+    target=$2
+    shift 2
+    {
+        printf 'new\nset @Root internalMode %s\n' "$mode"
+        for line in "$@"; do
+            printf '%s\n' "$line"
+        done
+        printf 'thumbnail 140 78\nsave %s\n' "$target"
+    } | "$TOOL" edit --canvas $CANVAS >/dev/null
+}
+bar="$(flat '#e01f4e79')"
+content 0 "$CONTENTS/Titles/Title-Name.ksprj" \
+    "create RectangleShape - Bar {\"size\": [-600, -80, 1200, 160], \"position\": [760, 860], $bar}" \
+    "create Text - Name {\"position\": [760, 860], \"text\": $(text 4 'Name' 64)}"
+content 0 "$CONTENTS/Titles/Title-LowerThird.ksprj" \
+    "create RectangleShape - Bar {\"size\": [-800, -110, 1600, 220], \"position\": [960, 880], $bar}" \
+    "create Text - Title {\"position\": [960, 840], \"text\": $(text 4 'Title' 64)}" \
+    "create Text - Subtitle {\"position\": [960, 930], \"text\": $(text 4 'Subtitle' 40)}"
+content 0 "$CONTENTS/Titles/Title-Ticker.ksprj" \
+    "create RectangleShape - Bar {\"size\": [-960, -50, 1920, 100], \"position\": [960, 1010], $bar}" \
+    "create ScrollText - Ticker {\"position\": [960, 1010]}"
+content 0 "$CONTENTS/Titles/Title-Clock.ksprj" \
+    "create RectangleShape - Bar {\"size\": [-200, -60, 400, 120], \"position\": [1700, 100], $bar}" \
+    "create Clock - Clock {\"position\": [1700, 100]}"
+content 0 "$CONTENTS/Titles/Title-Caption.ksprj" \
+    "create Text - Caption {\"position\": [960, 960], \"text\": $(text 4 'Caption' 48)}"
+screen() {
+    # A shape showing a slot: layout type, index, rectangle (x y w h around its centre).
+    printf 'create RectangleShape - %s {"size": [%s, %s, %s, %s], "position": [%s, %s], %s, "virtualPreset": {"layoutType": %s, "layoutIndex": %s, "placement": -1, "name": ""}}' \
+        "$1" $(( -$6 / 2 )) $(( -$7 / 2 )) "$6" "$7" "$4" "$5" "$(flat '#ff303030')" "$2" "$3"
+}
+wall="create RectangleShape - Wall {$full, \"fill\": {\"type\": 2, \"stops\": [[0, \"#ff10203a\"], [1, \"#ff02060c\"]]}, \"stroke\": {\"type\": 0}}"
+content 1 "$CONTENTS/VirtualStudios/Studio-Wall.ksprj" "$wall" "$(screen Screen 1 0 960 500 1440 810)"
+content 1 "$CONTENTS/VirtualStudios/Studio-Desk.ksprj" "$wall" "$(screen Screen 1 1 1300 420 960 540)" \
+    "create RectangleShape - Desk {\"size\": [-900, -140, 1800, 280], \"position\": [960, 940], $(flat '#ff3a2a1a')}"
+content 1 "$CONTENTS/Pips/PIP-Corner.ksprj" "$(screen Corner 1 1 1500 810 640 360)"
+content 1 "$CONTENTS/Pips/PIP-Side.ksprj" "$(screen Left 1 0 500 540 900 506)" "$(screen Right 1 1 1420 540 900 506)"
+content 1 "$CONTENTS/Pips/PIP-Split.ksprj" "$(screen Left 1 0 480 540 960 1080)" "$(screen Right 1 1 1440 540 960 1080)"
+content 1 "$CONTENTS/Pips/PIP-Quad.ksprj" "$(screen One 1 0 480 270 960 540)" "$(screen Two 1 1 1440 270 960 540)" \
+    "$(screen Three 1 2 480 810 960 540)" "$(screen Four 1 3 1440 810 960 540)"
