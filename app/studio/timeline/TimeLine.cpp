@@ -1,6 +1,7 @@
 #include "app/studio/timeline/TimeLine.h"
 
 #include "app/studio/TimecodeDisplay.h"
+#include "app/studio/timeline/TimeStretch.h"
 #include "app/studio/panels/EffectView.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/timeline/ResizeScrollBar.h"
@@ -520,4 +521,33 @@ void TimeLine::sound(bool value)
 void TimeLine::exported(bool value)
 {
     setOnSelected(QStringLiteral("exported"), [value](KStudio::BaseEditor* object) { object->setExported(value); }, false);
+}
+
+void TimeLine::timeStretch()
+{
+    KStudio::SceneEditor* scene = sceneRoot();
+    KStudio::MultiSelEditor* selection = scene ? scene->getSelection() : nullptr;
+    if (!selection)
+        return;
+    QList<KStudio::BaseEditor*> objects;
+    selection->getSelection(objects, true, false);
+    if (objects.isEmpty())
+        return;
+    TimeStretch dialog(this, objects.first());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const double factor = dialog.factor();
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    if (undo)
+        undo->beginCollection(tr("Time Stretch"));
+    {
+        // The engine's thread paints these tracks' keyframes.
+        QMutexLocker lock(canvasMutex());
+        for (KStudio::BaseEditor* object : objects)
+            if (!object->isKeyframeType())
+                object->stretchTrack(factor);
+    }
+    if (undo)
+        undo->endCollection(true, false);
+    m_trackList->update();
 }

@@ -99,7 +99,8 @@ public slots:
     void unGroup() {}
     void timecodeChanged(int value);
     void timeReverse() {}
-    void timeStretch() {}
+    // Stretches the selected objects' tracks by the factor the time stretch dialog is given.
+    void timeStretch();
     void selectAll() {}
 
 protected:
