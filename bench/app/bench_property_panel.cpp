@@ -5,6 +5,7 @@
 // The window runs standalone on its own engine (Xvfb and Mesa are enough).
 
 #include "app/studio/KinetStudio.h"
+#include "bench/app/StudioBench.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/properties/pages/FillUi.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -24,24 +25,8 @@
 
 namespace {
 
-std::unique_ptr<KinetStudio>& window()
-{
-    static std::unique_ptr<KinetStudio> made;
-    return made;
-}
-
-KinetStudio* studio()
-{
-    if (!window()) {
-        window() = std::make_unique<KinetStudio>(nullptr);
-        window()->initializeGui();
-        window()->initializeEngine(ProjectPreset(), nullptr);
-        window()->initializeProject(QString());
-    }
-    return window().get();
-}
-
-using Document = std::unique_ptr<KStudio::SceneManager, void (*)(KStudio::SceneManager*)>;
+using studiobench::Document;
+using studiobench::studio;
 
 // An edit-mode document of 1,000 rectangles, half of them at another opacity (so the opacity
 // field is in its mixed state), opened in the window and all selected.
@@ -60,19 +45,13 @@ Selection selectThousand(KinetStudio* window)
     made.document->afterLoadScene();
     QList<KStudio::BaseEditor*> all;
     for (int i = 0; i < 1000; ++i) {
-        QMap<QString, PropertyValue> map;
-        map.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
-        map.insert("displayType", PropertyValue{KStudio::PT_BOOL, true, QString()});
-        map.insert("size", PropertyValue{KStudio::PT_RECT, QRectF(-30, -20, 60, 40), QString()});
-        map.insert("position",
-                   PropertyValue{KStudio::PT_POINT, QPointF(40 + (i % 40) * 46, 30 + (i / 40) * 40), QString()});
         KStudio::FillStyle fill(KStudio::FillStyle::Solid, QColor(20, 120, 220));
         fill.alpha = i % 2 ? 100 : 200;
-        map.insert("fill", PropertyValue{KStudio::PT_FILL, QVariant::fromValue(fill), QString()});
+        studiobench::Properties map =
+            studiobench::rectangle(QRectF(-30, -20, 60, 40), QPointF(40 + (i % 40) * 46, 30 + (i / 40) * 40),
+                                   {{"fill", PropertyValue{KStudio::PT_FILL, QVariant::fromValue(fill), QString()}}});
         KStudio::BaseEditor* box = made.document->createEditorObject(scene, "RectangleShape", map, false, true, true);
-        QMap<QString, PropertyValue> keys;
-        keys.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
-        made.document->createEditorObject(box, "KeyframeManager", keys, false, true, true);
+        studiobench::addKeyframeManager(made.document.get(), box);
         all << box;
     }
     window->openScene(made.document.get(), QUrl());
@@ -127,7 +106,7 @@ int main(int argc, char** argv)
     new DarkUX;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    window().reset();
+    studiobench::release();
     delete DarkUX::instance();
     return 0;
 }

@@ -5,6 +5,7 @@
 // The window runs standalone on its own engine, whose hidden context the export draws in.
 
 #include "app/studio/KinetStudio.h"
+#include "bench/app/StudioBench.h"
 #include "app/studio/dialogs/MakeMovie.h"
 #include "app/studio/render/SceneFrameRender.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -24,41 +25,19 @@
 
 namespace {
 
-std::unique_ptr<KinetStudio>& window()
-{
-    static std::unique_ptr<KinetStudio> made;
-    return made;
-}
-
-KinetStudio* studio()
-{
-    if (!window()) {
-        window() = std::make_unique<KinetStudio>(nullptr);
-        window()->initializeGui();
-        ProjectPreset preset;
-        window()->initializeEngine(preset, nullptr);
-        window()->initializeProject(QString());
-    }
-    return window().get();
-}
-
-using Document = std::unique_ptr<KStudio::SceneManager, void (*)(KStudio::SceneManager*)>;
+using studiobench::Document;
+using studiobench::studio;
 
 // A play-only document of one 90-frame scene of count rectangles over the frame.
 Document sceneOf(int count)
 {
-    using KStudio::PropertyValue;
-    Document document(KStudio::SceneManager::createSceneManager(false), KStudio::SceneManager::destorySceneManager);
-    KStudio::SceneEditor* scene = document->createScene(false, false, QSizeF(1920, 1080));
-    document->setCurrentScene(scene);
+    Document document = studiobench::sceneDocument(false);
+    KStudio::SceneEditor* scene = document->currentScene();
     scene->setDuration(90);
+    const studiobench::Properties lasting{{"endFrame", KStudio::PropertyValue{KStudio::PT_INT, 89, QString()}}};
     for (int i = 0; i < count; ++i) {
-        QMap<QString, PropertyValue> map;
-        map.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
-        map.insert("displayType", PropertyValue{KStudio::PT_BOOL, true, QString()});
-        map.insert("size", PropertyValue{KStudio::PT_RECT, QRectF(-60, -40, 120, 80), QString()});
-        map.insert("position", PropertyValue{KStudio::PT_POINT, QPointF(80 + (i % 10) * 180, 60 + (i / 10) * 200), QString()});
-        map.insert("endFrame", PropertyValue{KStudio::PT_INT, 89, QString()});
+        studiobench::Properties map =
+            studiobench::rectangle(QRectF(-60, -40, 120, 80), QPointF(80 + (i % 10) * 180, 60 + (i / 10) * 200), lasting);
         document->createEditorObject(scene, "RectangleShape", map, false, true, true);
     }
     return document;
@@ -126,7 +105,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     // The window and its engine go before the application does.
-    window().reset();
+    studiobench::release();
     delete DarkUX::instance();
     return 0;
 }

@@ -5,6 +5,7 @@
 // The window runs standalone on its own engine (Xvfb and Mesa are enough).
 
 #include "app/studio/KinetStudio.h"
+#include "bench/app/StudioBench.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -26,44 +27,19 @@
 
 namespace {
 
-std::unique_ptr<KinetStudio>& window()
-{
-    static std::unique_ptr<KinetStudio> made;
-    return made;
-}
-
-KinetStudio* studio()
-{
-    if (!window()) {
-        window() = std::make_unique<KinetStudio>(nullptr);
-        window()->initializeGui();
-        ProjectPreset preset;
-        window()->initializeEngine(preset, nullptr);
-        window()->initializeProject(QString());
-    }
-    return window().get();
-}
-
-using Document = std::unique_ptr<KStudio::SceneManager, void (*)(KStudio::SceneManager*)>;
+using studiobench::Document;
+using studiobench::studio;
 
 // An edit-mode document of one scene holding count rectangles spread over the frame.
 Document sceneOf(int count)
 {
-    using KStudio::PropertyValue;
-    Document document(KStudio::SceneManager::createSceneManager(true), KStudio::SceneManager::destorySceneManager);
-    KStudio::SceneEditor* scene = document->createScene(false, true, QSizeF(1920, 1080));
-    document->setCurrentScene(scene);
-    document->afterLoadScene();
+    Document document = studiobench::sceneDocument(true);
+    KStudio::SceneEditor* scene = document->currentScene();
     for (int i = 0; i < count; ++i) {
-        QMap<QString, PropertyValue> map;
-        map.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
-        map.insert("displayType", PropertyValue{KStudio::PT_BOOL, true, QString()});
-        map.insert("size", PropertyValue{KStudio::PT_RECT, QRectF(-30, -20, 60, 40), QString()});
-        map.insert("position", PropertyValue{KStudio::PT_POINT, QPointF(40 + (i % 40) * 46, 30 + (i / 40) * 40), QString()});
+        studiobench::Properties map =
+            studiobench::rectangle(QRectF(-30, -20, 60, 40), QPointF(40 + (i % 40) * 46, 30 + (i / 40) * 40));
         KStudio::BaseEditor* box = document->createEditorObject(scene, "RectangleShape", map, false, true, true);
-        QMap<QString, PropertyValue> keys;
-        keys.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
-        document->createEditorObject(box, "KeyframeManager", keys, false, true, true);
+        studiobench::addKeyframeManager(document.get(), box);
     }
     return document;
 }
@@ -156,7 +132,7 @@ int main(int argc, char** argv)
     new DarkUX;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    window().reset();
+    studiobench::release();
     delete DarkUX::instance();
     return 0;
 }

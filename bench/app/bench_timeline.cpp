@@ -6,6 +6,7 @@
 // The window runs standalone on its own engine (Xvfb and Mesa are enough).
 
 #include "app/studio/KinetStudio.h"
+#include "bench/app/StudioBench.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -30,47 +31,24 @@
 
 namespace {
 
-std::unique_ptr<KinetStudio>& window()
-{
-    static std::unique_ptr<KinetStudio> made;
-    return made;
-}
+using studiobench::Document;
 
 KinetStudio* studio()
 {
-    if (!window()) {
-        window() = std::make_unique<KinetStudio>(nullptr);
-        window()->initializeGui();
-        window()->initializeEngine(ProjectPreset(), nullptr);
-        window()->initializeProject(QString());
-        window()->resize(1600, 1000);
-        window()->show();
-        QTest::qWaitForWindowExposed(window().get());
-    }
-    return window().get();
+    return studiobench::studio(true);
 }
-
-using Document = std::unique_ptr<KStudio::SceneManager, void (*)(KStudio::SceneManager*)>;
 
 // An edit-mode document of count rectangles, each keyed on Position at frames 0, 50 and 100.
 Document sceneOf(int count)
 {
-    using KStudio::PropertyValue;
-    Document document(KStudio::SceneManager::createSceneManager(true), KStudio::SceneManager::destorySceneManager);
-    KStudio::SceneEditor* scene = document->createScene(false, true, QSizeF(1920, 1080));
-    document->setCurrentScene(scene);
-    document->afterLoadScene();
+    Document document = studiobench::sceneDocument(true);
+    KStudio::SceneEditor* scene = document->currentScene();
     std::vector<KStudio::BaseEditor*> boxes;
     for (int i = 0; i < count; ++i) {
-        QMap<QString, PropertyValue> map;
-        map.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
-        map.insert("displayType", PropertyValue{KStudio::PT_BOOL, true, QString()});
-        map.insert("size", PropertyValue{KStudio::PT_RECT, QRectF(-30, -20, 60, 40), QString()});
-        map.insert("position", PropertyValue{KStudio::PT_POINT, QPointF(40 + (i % 40) * 46, 30 + (i / 40) * 40), QString()});
+        studiobench::Properties map =
+            studiobench::rectangle(QRectF(-30, -20, 60, 40), QPointF(40 + (i % 40) * 46, 30 + (i / 40) * 40));
         KStudio::BaseEditor* box = document->createEditorObject(scene, "RectangleShape", map, false, true, true);
-        QMap<QString, PropertyValue> keys;
-        keys.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
-        document->createEditorObject(box, "KeyframeManager", keys, false, true, true);
+        studiobench::addKeyframeManager(document.get(), box);
         boxes.push_back(box);
     }
     for (int frame : {0, 50, 100}) {
@@ -189,7 +167,7 @@ int main(int argc, char** argv)
     new DarkUX;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    window().reset();
+    studiobench::release();
     delete DarkUX::instance();
     return 0;
 }
