@@ -289,6 +289,14 @@ void atFullSize(GraphicsView* view)
     view->centerOn(QPointF(500, 300));
 }
 
+// A move of the pointer with the left button held, sent to the widget alone: QTest's move warps
+// the display's real pointer, which other windows on the display then see too.
+void dragMove(QWidget* widget, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
 QList<KStudio::Guide> sceneGuides(KinetStudio* studio)
 {
     return studio->sceneManager()->currentScene()->guides();
@@ -311,7 +319,7 @@ TEST_F(StudioCanvas, GuidesAreDraggedOutOfTheRulersMovedAndRemovedEachAsOneUndoS
     const int steps = undo->size();
     QTest::mousePress(port, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_TRUE(viewManager()->isActive());
-    QTest::mouseMove(port, target);
+    dragMove(port, target);
     EXPECT_EQ(viewManager()->guideReadout(), "x : 120 y : 48");
     QTest::mouseRelease(port, Qt::LeftButton, {}, target);
     QList<KStudio::Guide> guides = sceneGuides(studio.get());
@@ -331,7 +339,7 @@ TEST_F(StudioCanvas, GuidesAreDraggedOutOfTheRulersMovedAndRemovedEachAsOneUndoS
 
     // Let go over a ruler: no guide and no step.
     QTest::mousePress(port, Qt::LeftButton, {}, QPoint(300, 8));
-    QTest::mouseMove(port, QPoint(320, 9));
+    dragMove(port, QPoint(320, 9));
     QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(320, 9));
     EXPECT_EQ(sceneGuides(studio.get()).size(), 2);
     EXPECT_EQ(undo->size(), steps + 1);
@@ -342,7 +350,7 @@ TEST_F(StudioCanvas, GuidesAreDraggedOutOfTheRulersMovedAndRemovedEachAsOneUndoS
     ASSERT_TRUE(viewManager()->isActive());
     EXPECT_FALSE(view()->isInteractive()) << "the items ignore the pointer while a guide moves";
     const QPoint lower = view()->mapFromScene(QPointF(400, 160));
-    QTest::mouseMove(port, lower);
+    dragMove(port, lower);
     QTest::mouseRelease(port, Qt::LeftButton, {}, lower);
     EXPECT_TRUE(view()->isInteractive());
     EXPECT_EQ(undo->getUndoString(), "Move Guide");
@@ -351,7 +359,7 @@ TEST_F(StudioCanvas, GuidesAreDraggedOutOfTheRulersMovedAndRemovedEachAsOneUndoS
     EXPECT_EQ(guides[0].position, QPointF(400, 160)) << "a moved guide takes the whole drag position";
 
     QTest::mousePress(port, Qt::LeftButton, {}, lower);
-    QTest::mouseMove(port, QPoint(lower.x(), 8));
+    dragMove(port, QPoint(lower.x(), 8));
     QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(lower.x(), 8));
     EXPECT_EQ(undo->getUndoString(), "Remove Guide");
     guides = sceneGuides(studio.get());

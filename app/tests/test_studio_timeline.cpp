@@ -29,10 +29,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QThread>
@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using apptest::TempHome;
@@ -102,6 +103,27 @@ protected:
 private:
     QMutex* m_mutex;
     int m_ms;
+};
+
+// The frames a widget shows, read before each queued call it takes (its play steps).
+class FrameSteps : public QObject {
+public:
+    explicit FrameSteps(std::function<int()> frame) : m_frame(std::move(frame)) {}
+    QList<int> frames;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall) {
+            const int frame = m_frame();
+            if (frames.isEmpty() || frames.last() != frame)
+                frames.append(frame);
+        }
+        return false;
+    }
+
+private:
+    std::function<int()> m_frame;
 };
 
 // Waits until the holder has the canvas, without running the event loop: a canvas paint run
@@ -322,45 +344,37 @@ TEST_F(StudioTimeline, PlayRunsTheZoneAtThirtyFramesASecondAndTheCanvasFollows)
     ASSERT_EQ(tracks->status().zoneStart, 10);
     ASSERT_EQ(tracks->status().zoneEnd, 20);
 
-    QList<int> seen;
+    // Every frame the track area shows, read just before each of its queued steps: the window may
+    // run several steps in one pass of its event loop on a busy machine.
+    FrameSteps steps([&] { return scene()->currentSceneFrame(); });
+    tracks->installEventFilter(&steps);
     QElapsedTimer clock;
     studio->actionPlay->setChecked(true);
     clock.start();
-    int last = -1;
     // A zone pass and a bit: every frame shown once, in order, then the start again.
-    waitUntil(
-        [&] {
-            const int frame = scene()->currentSceneFrame();
-            if (frame != last) {
-                seen.append(frame);
-                last = frame;
-            }
-            return seen.size() >= 14;
-        },
-        10000);
+    waitUntil([&] { return steps.frames.size() >= 14; }, 10000);
     const qint64 elapsed = clock.elapsed();
     studio->actionPlay->setChecked(false);
+    const QList<int> seen = steps.frames;
     ASSERT_GE(seen.size(), 14);
     // From frame 0 (outside the zone) the first tick shows the zone start.
     const int start = seen.indexOf(10);
     ASSERT_GE(start, 0);
-    const QList<int> pass = seen.mid(start, 11);
-    EXPECT_EQ(pass, (QList<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
-    // Then round to the zone's start again. The property panel redraws its keyframe marks as the
-    // frame jumps back, and the window may show the start's first frames only together.
-    ASSERT_GT(seen.size(), start + 11);
-    EXPECT_GE(seen.at(start + 11), 10);
-    EXPECT_LT(seen.at(start + 11), 20);
+    const QList<int> pass = seen.mid(start, 12);
+    EXPECT_EQ(pass, (QList<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 10}));
     // 13 ticks at 33.3 ms: at least 0.4 s, whatever the machine's load.
     EXPECT_GE(elapsed, 380);
 
-    // From frame 25, past the zone, play goes round to the zone's start.
+    // From frame 25, past the zone, the next tick shows 10.
     scrubClick(25);
     ASSERT_EQ(scene()->currentSceneFrame(), 25);
+    steps.frames.clear();
     studio->actionPlay->setChecked(true);
-    ASSERT_TRUE(waitUntil([&] { return scene()->currentSceneFrame() != 25; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return steps.frames.size() >= 2; }, 3000));
     studio->actionPlay->setChecked(false);
-    EXPECT_TRUE(scene()->currentSceneFrame() >= 10 && scene()->currentSceneFrame() < 20) << scene()->currentSceneFrame();
+    EXPECT_EQ(steps.frames.at(0), 25);
+    EXPECT_EQ(steps.frames.at(1), 10);
+    tracks->removeEventFilter(&steps);
 
     // The canvas object follows its path: half way from 100 to 700 at frame 30.
     scrubClick(30);
@@ -574,9 +588,15 @@ TEST(StudioKeyframeButton, ArrowsAndDiamondByTheirRectangles)
     EXPECT_EQ(removed.at(0).at(0).toInt(), 305);
 
     // Hover outlines the part in red and leaving takes it off.
-    QTest::mouseMove(&button, QPoint(25, 10));
+    // (Moves sent to the button alone: QTest's move warps the display's real pointer, which other
+    // windows on the display then see too.)
+    const auto hover = [&](const QPoint& pos) {
+        QMouseEvent move(QEvent::MouseMove, pos, button.mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &move);
+    };
+    hover(QPoint(25, 10));
     EXPECT_EQ(button.hoverPart(), KeyframeButton::KeyframePart);
-    QTest::mouseMove(&button, QPoint(17, 10));
+    hover(QPoint(17, 10));
     EXPECT_EQ(button.hoverPart(), KeyframeButton::NoPart);
 }
 
