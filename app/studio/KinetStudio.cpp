@@ -108,6 +108,9 @@ KinetStudio::~KinetStudio()
         events->disconnectEvent(KStudio::EventManager::UNDOMANAGER_NOTIFICATION, this);
         events->disconnectEvent(KStudio::EventManager::CLIPBOARDMANAGER_NOTIFICATION, this);
     }
+    // The property panel lets go of the objects and scenes it listens to before they go.
+    if (PropertyView* properties = propertyView())
+        properties->release();
     if (m_library)
         m_library->setSceneManager(nullptr);
     m_ui->graphicsView->setGraphicsScene(nullptr);

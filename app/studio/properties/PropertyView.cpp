@@ -150,13 +150,21 @@ PropertyView::PropertyView(QWidget* parent) : QWidget(parent)
 
 PropertyView::~PropertyView()
 {
+    release();
+}
+
+void PropertyView::release()
+{
     if (m_subscribed)
         if (EventManager* events = EventManager::instance())
             events->disconnectEvent(EventManager::OBJECT_STATE, this);
+    m_subscribed = false;
     if (m_editor)
         m_editor->getProperties()->removeListener(this);
-    for (BaseEditor* scene : qAsConst(m_scenes))
-        scene->getProperties()->removeListener(this);
+    m_editor = nullptr;
+    // The scenes are not touched here: the document that held them may be gone already (a slot's
+    // scene player frees its document before the window), and they go with it.
+    m_scenes.clear();
 }
 
 ActionPanel* PropertyView::buildPage(const QString& suffix, const QString& scrollName,

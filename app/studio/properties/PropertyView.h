@@ -48,6 +48,9 @@ public:
     // Shows the groups for the object (a multi-selection stands for its members); null shows
     // the current scene's camera, safe area and background.
     void presentView(KStudio::BaseEditor* editor);
+    // Lets go of the presented object and the scenes it listens to, and of the library's events:
+    // the window calls it before the library and its documents go.
+    void release();
     KStudio::BaseEditor* lastObject() const { return m_editor; }
     // What an edit applies to: the members of a multi-selection, else the presented object.
     QList<KStudio::BaseEditor*> lastObjects() const;
