@@ -111,6 +111,25 @@ KinetStudio::~KinetStudio()
     // The property panel lets go of the objects and scenes it listens to before they go.
     if (PropertyView* properties = propertyView())
         properties->release();
+    // The window's own engine draws the scene, with the editors' overlays, on its own thread:
+    // it lets go of it before the tools and views those overlays reach go.
+    if (KStudio::SceneManager* manager = sceneManager()) {
+        if (KStudio::SceneEditor* scene = manager->currentScene()) {
+            QMutexLocker lock(canvasMutex());
+            scene->editorOpen = false;
+            if (KStudio::MultiSelEditor* selection = scene->getSelection())
+                selection->clearSelection();
+        }
+    }
+    if (!m_embedded && m_ownEngine) {
+        m_ownEngine->setInitialize(0);
+        m_ownEngine->clearTransition();
+        QMutexLocker lock(m_ownEngine->canvasChangeMutex());
+        releaseScene();
+        m_ownEngine->removeAllRender();
+        m_ownEngine->deleteMedia(nullptr, m_sceneMedia);
+        m_sceneMedia = nullptr;
+    }
     if (m_library)
         m_library->setSceneManager(nullptr);
     m_ui->graphicsView->setGraphicsScene(nullptr);
@@ -119,14 +138,6 @@ KinetStudio::~KinetStudio()
     m_dragDropManager.reset();
     if (!m_embedded) {
         if (m_ownEngine) {
-            m_ownEngine->setInitialize(0);
-            m_ownEngine->clearTransition();
-            {
-                QMutexLocker lock(m_ownEngine->canvasChangeMutex());
-                m_ownEngine->removeAllRender();
-            }
-            m_ownEngine->deleteMedia(nullptr, m_sceneMedia);
-            m_sceneMedia = nullptr;
             delete m_ownEngine;
             m_ownEngine = nullptr;
         }
