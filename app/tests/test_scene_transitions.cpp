@@ -243,11 +243,13 @@ TEST_F(SceneTransitionTest, AStingerShowsItsClipOverATakeOfTheClipsLengthAndPaus
     ASSERT_TRUE(engine->transition(0)->setTransition(stinger));
     engine->transition(0)->setTimeScale(int(stinger->stingerDuration() * 10) / 10.0);
     auto yellow = [](const QImage& p) { return near(average(p, p.rect().adjusted(8, 8, -8, -8)), 255, 255, 0); };
+    auto cyan = [](const QImage& p) { return near(average(p, p.rect().adjusted(8, 8, -8, -8)), 0, 255, 255); };
     for (const char* take : {"first", "second"}) {
         SCOPED_TRACE(take);
         pressAuto();
         EXPECT_TRUE(apptest::waitUntil([&] { return stinger->playState() == ITransition::Playing; }, 3000));
         EXPECT_TRUE(programShows(yellow, 3000)) << "the clip over the take: " << qPrintable(text(topLeft(program())));
+        EXPECT_TRUE(programShows(cyan, 3000)) << "the clip moves on during the take: " << qPrintable(text(topLeft(program())));
         EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && stinger->playState() == ITransition::Stopped; }, 6000));
         EXPECT_EQ(clip->media()->playState(), ITransition::Paused) << "paused after the take";
         EXPECT_EQ(stinger->currentFrame(), stinger->startFrame());
