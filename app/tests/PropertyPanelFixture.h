@@ -64,16 +64,7 @@ protected:
         scene->getSelection()->setSelection(objects);
     }
     // Types a value into a field and presses Return, as the user does.
-    static void type(SpinBox* box, int value)
-    {
-        ASSERT_TRUE(apptest::waitUntil([box] { return box->isVisible() && box->width() > 0; }));
-        QTest::qWait(20); // a group just shown gets its place
-        QTest::mouseClick(box, Qt::LeftButton);
-        auto* edit = box->findChild<QLineEdit*>();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::number(value));
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
+    static void type(SpinBox* box, int value) { studiotest::typeValue(box, value); }
     // Drags a field by pixels (right raises, left lowers) in the steps given, one gesture.
     static void drag(SpinBox* box, const QList<int>& steps)
     {

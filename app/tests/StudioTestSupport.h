@@ -8,6 +8,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/model/PropertyValue.h"
 #include "libkinetstudio/undo/UndoManager.h"
+#include "libwidgets/widgets/values/SpinBox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace studiotest {
 
@@ -94,6 +96,18 @@ inline void answerBox(QString* seen)
 
 // A rectangle with its keyframe container in the scene, as one undo step "Create Object" when
 // the document records undo.
+// Types a value into a field of the property panel and presses Return, as the user does.
+inline void typeValue(SpinBox* box, int value)
+{
+    ASSERT_TRUE(apptest::waitUntil([box] { return box->isVisible() && box->width() > 0; }));
+    QTest::qWait(20); // a group just shown gets its place
+    QTest::mouseClick(box, Qt::LeftButton);
+    auto* edit = box->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::number(value));
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
 inline KStudio::BaseEditor* addRectangle(KStudio::SceneManager* document, KStudio::SceneEditor* scene,
                                          const QRectF& size, const QPointF& position)
 {
