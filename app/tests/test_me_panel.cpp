@@ -168,8 +168,9 @@ void clickRow(QListWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
 }
 
-// The entries of the context menu that list shows for a click at row.
-QStringList contextMenu(QListWidget* list, int row)
+// The entries of the context menu that list shows for a click at row. A popup the display
+// refuses (another window of the machine holding the pointer) closes at once: asked again.
+QStringList contextMenuOnce(QListWidget* list, int row)
 {
     auto entries = std::make_shared<QStringList>();
     QTimer poll;
@@ -187,6 +188,17 @@ QStringList contextMenu(QListWidget* list, int row)
     emit list->customContextMenuRequested(list->visualItemRect(list->item(row)).center());
     poll.stop();
     return *entries;
+}
+
+QStringList contextMenu(QListWidget* list, int row)
+{
+    QStringList entries;
+    for (int attempt = 0; attempt < 5 && entries.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(200);
+        entries = contextMenuOnce(list, row);
+    }
+    return entries;
 }
 
 // Calls answer with the next modal widget of type T once it is active (polled every 20 ms for

@@ -122,11 +122,16 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(studio));
         return edited.get();
     }
+    // Other tests' windows on the display may take the focus back at any moment: asked again.
     bool activate()
     {
-        studio->activateWindow();
-        studio->raise();
-        return QTest::qWaitForWindowActive(studio, 5000);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            studio->activateWindow();
+            studio->raise();
+            if (QTest::qWaitForWindowActive(studio, 3000))
+                return true;
+        }
+        return false;
     }
     // A key pressed in the studio, made its active window first (other tests share the display).
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -363,8 +368,8 @@ TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
     EXPECT_EQ(groupable({one, two}), std::make_pair(false, false)) << "children of two parents";
     EXPECT_EQ(groupable({group}), std::make_pair(true, true));
 
-    // Alt alone, not with Shift; any release clears it.
-    ASSERT_TRUE(activate());
+    // Alt alone, not with Shift; any release clears it (the keys go to the window itself, active
+    // or not).
     QTest::keyPress(studio, Qt::Key_A, Qt::AltModifier);
     EXPECT_TRUE(host->isAltModifier());
     QTest::keyRelease(studio, Qt::Key_A, Qt::AltModifier);
