@@ -77,7 +77,26 @@ QString savedTiming(const QString& path, const QString& sceneAlias, const QStrin
 
 } // namespace
 
-class SceneSourceTest : public SceneProgramTest {};
+class SceneSourceTest : public SceneProgramTest {
+protected:
+    // "+" in the M/E 1 browser, shown in its tab, with the project named: the studio opens it.
+    void openNewProject(const QString& name, GfxListWidget*& browser, KinetStudio*& studio)
+    {
+        browser = window->gfxListWidget(0);
+        ASSERT_NE(browser, nullptr);
+        for (QWidget* w = browser; w; w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->isAncestorOf(browser))
+                        tabs->setCurrentIndex(i);
+        ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
+        studio = manager.studio();
+        ASSERT_NE(studio, nullptr);
+        studiotest::answerName(name);
+        QTest::mouseClick(browser->form()->addContents, Qt::LeftButton);
+        ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
+    }
+};
 
 TEST_F(SceneSourceTest, ARedRectangleInMe1IsOnProgramAndInTheRecordingInItsPlace)
 {
@@ -349,19 +368,9 @@ TEST_F(SceneSourceTest, ScenesThatCannotBeOpenedAreToldOnceAfterALoad)
 TEST_F(SceneSourceTest, ARectangleDrawnInTheStudioOpenedByPlusReachesProgram)
 {
     open(25.0, {});
-    GfxListWidget* browser = window->gfxListWidget(0);
-    ASSERT_NE(browser, nullptr);
-    for (QWidget* w = browser; w; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(browser))
-                    tabs->setCurrentIndex(i);
-    ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
-    KinetStudio* studio = manager.studio();
-    ASSERT_NE(studio, nullptr);
-    studiotest::answerName("Drawn");
-    QTest::mouseClick(browser->form()->addContents, Qt::LeftButton);
-    ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
+    GfxListWidget* browser = nullptr;
+    KinetStudio* studio = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openNewProject("Drawn", browser, studio));
     auto* played = dynamic_cast<Kinet*>(slot(LayoutType::Me, 0)->media());
     ASSERT_NE(played, nullptr);
     ASSERT_EQ(studio->sceneManager(), played->sceneManager()) << "the studio works on the slot's own document";
@@ -396,19 +405,9 @@ TEST_F(SceneSourceTest, ARectangleDrawnInTheStudioOpenedByPlusReachesProgram)
 TEST_F(SceneSourceTest, ARectangleColouredAndShadowedInThePanelIsInTheRecording)
 {
     open(25.0, {});
-    GfxListWidget* browser = window->gfxListWidget(0);
-    ASSERT_NE(browser, nullptr);
-    for (QWidget* w = browser; w; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(browser))
-                    tabs->setCurrentIndex(i);
-    ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
-    KinetStudio* studio = manager.studio();
-    ASSERT_NE(studio, nullptr);
-    studiotest::answerName("Styled");
-    QTest::mouseClick(browser->form()->addContents, Qt::LeftButton);
-    ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
+    GfxListWidget* browser = nullptr;
+    KinetStudio* studio = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openNewProject("Styled", browser, studio));
     SceneEditor* scene = studio->sceneManager()->currentScene();
     ASSERT_NE(scene, nullptr);
     // A white sheet under the box, so that the shadow shows.
