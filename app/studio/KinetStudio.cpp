@@ -113,15 +113,17 @@ KinetStudio::~KinetStudio()
         properties->release();
     // The window's own engine draws the scene, with the editors' overlays, on its own thread:
     // it lets go of it before the tools and views those overlays reach go.
-    if (KStudio::SceneManager* manager = sceneManager()) {
-        if (KStudio::SceneEditor* scene = manager->currentScene()) {
-            QMutexLocker lock(canvasMutex());
-            scene->editorOpen = false;
-            if (KStudio::MultiSelEditor* selection = scene->getSelection())
-                selection->clearSelection();
-        }
-    }
+    // (Inside the program the slots' players free their documents before the window goes, and
+    // hiding the window has let go of the selection already: only the window's own engine's
+    // document is still here.)
     if (!m_embedded && m_ownEngine) {
+        if (KStudio::SceneManager* manager = sceneManager())
+            if (KStudio::SceneEditor* scene = manager->currentScene()) {
+                QMutexLocker lock(m_ownEngine->canvasChangeMutex());
+                scene->editorOpen = false;
+                if (KStudio::MultiSelEditor* selection = scene->getSelection())
+                    selection->clearSelection();
+            }
         m_ownEngine->setInitialize(0);
         m_ownEngine->clearTransition();
         QMutexLocker lock(m_ownEngine->canvasChangeMutex());
