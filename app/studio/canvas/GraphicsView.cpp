@@ -1,5 +1,6 @@
 #include "app/studio/canvas/GraphicsView.h"
 
+#include "app/studio/canvas/CanvasOutputs.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/canvas/ViewManager.h"
 #include "app/studio/panels/ListViewInterfaces.h"
@@ -138,6 +139,7 @@ GraphicsView::~GraphicsView()
     if (m_viewportWidget)
         m_viewportWidget->makeCurrent();
     m_backgroundCache.reset();
+    m_outputs.reset();
     if (m_viewportWidget)
         m_viewportWidget->doneCurrent();
     qDebug() << "destroy GraphicsView";
@@ -389,6 +391,34 @@ void GraphicsView::updateSceneInteranl()
     m_scene->update(QRectF());
 }
 
+// Preview outputs.
+
+void GraphicsView::repaintForSwitch()
+{
+    ISystemManager* host = systemManager();
+    if ((host && host->isPlay()) || !m_scene)
+        return;
+    m_scene->update(QRectF());
+}
+
+void GraphicsView::enableDeckOutput(bool on)
+{
+    m_deckOutputEnabled = on;
+    repaintForSwitch();
+}
+
+void GraphicsView::enableNdiOutput(bool on)
+{
+    m_ndiOutputEnabled = on;
+    repaintForSwitch();
+}
+
+void GraphicsView::enableRemoteOutput(bool on)
+{
+    m_remoteOutputEnabled = on;
+    repaintForSwitch();
+}
+
 void GraphicsView::updateScene()
 {
     ISystemManager* host = systemManager();
@@ -476,6 +506,16 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
 
 void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem[])
 {
+    // The preview outputs read the scene back first; while they cannot open, the paint shows
+    // neither the scene nor the trackers.
+    if (m_deckOutputEnabled || m_ndiOutputEnabled) {
+        KinetEngine* engine = KinetEngine::instance();
+        TextureManager* textures = engine ? engine->textureManager() : nullptr;
+        if (!m_outputs)
+            m_outputs = std::make_unique<CanvasOutputs>();
+        if (textures && !m_outputs->paint(textures->sceneFbo(), m_ndiOutputEnabled, engine->projectPreset()))
+            return;
+    }
     KStudio::SceneManager* manager = document();
     if (QGLFramebufferObject* frame = manager ? manager->sceneFrameBuffer : nullptr) {
         const QSize size = frame->size();
