@@ -55,7 +55,7 @@ void CanvasOutputs::fitBuffer(const QSize& size)
     m_row.assign(size_t(size.width()) * 4, 0);
 }
 
-bool CanvasOutputs::paint(GLFramebufferObject* frame, bool ndi, ProjectPreset* project)
+bool CanvasOutputs::paint(QGLFramebufferObject* frame, bool bottomUp, bool ndi, ProjectPreset* project)
 {
     if (!frame || !frame->isValid() || !project)
         return true;
@@ -72,23 +72,23 @@ bool CanvasOutputs::paint(GLFramebufferObject* frame, bool ndi, ProjectPreset* p
         }
         m_manager = std::move(manager);
     }
-    readBack(frame);
+    readBack(frame, bottomUp);
     return true;
 }
 
-void CanvasOutputs::readBack(GLFramebufferObject* frame)
+void CanvasOutputs::readBack(QGLFramebufferObject* frame, bool bottomUp)
 {
     const QSize size = frame->size();
     fitBuffer(size);
-    frame->bind();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, m_buffer.data());
-    frame->release();
+    glBindTexture(GL_TEXTURE_2D, frame->texture());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_buffer.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
     glFinish();
     ++m_readBacks;
-    // GL gives the bottom row first; the outputs take pictures top row first.
+    // The outputs take pictures top row first.
     const size_t stride = size_t(size.width()) * 4;
-    for (int top = 0, bottom = size.height() - 1; top < bottom; ++top, --bottom) {
+    for (int top = 0, bottom = size.height() - 1; bottomUp && top < bottom; ++top, --bottom) {
         unsigned char* a = m_buffer.data() + stride * size_t(top);
         unsigned char* b = m_buffer.data() + stride * size_t(bottom);
         std::memcpy(m_row.data(), a, stride);

@@ -1,8 +1,10 @@
 #pragma once
 // The canvas's preview outputs: an NDI sender named after the application, or the DeckLink
 // board "DeckLink Quad (1)" in 1080i59.94 with its keyer, opened through a device output manager
-// at the first paint with a switch on, and then fed at every paint with the engine's scene
-// frame buffer read back as one BGRA picture, top row first, as the program picture.
+// at the first paint with a switch on, and then fed at every paint with the scene picture the
+// canvas shows (the frame buffer the scene manager publishes) read back as one BGRA picture, top
+// row first, as the program picture. The picture is read through the frame buffer's texture,
+// which the engine's context shares with the canvas's (frame-buffer objects are not shared).
 //
 // The read-back buffer follows the frame buffer's size (made when the outputs open and again
 // whenever the size differs) and is freed when opening fails, so a read never writes past it.
@@ -19,7 +21,7 @@
 #include <vector>
 
 class DeviceOutputManager;
-class GLFramebufferObject;
+class QGLFramebufferObject;
 class ProjectPreset;
 
 class CanvasOutputs {
@@ -35,9 +37,10 @@ public:
     static OutputInfo outputInfo(Kind kind);
 
     // One paint's share: opens the outputs when none are open (the NDI output when ndi is set,
-    // else the DeckLink one), reads frame back and hands it to them. False when the outputs
-    // could not be opened: the paint then leaves out the scene picture.
-    bool paint(GLFramebufferObject* frame, bool ndi, ProjectPreset* project);
+    // else the DeckLink one), reads frame back and hands it to them. frame holds its picture top
+    // row first, or bottom row first when bottomUp is set. False when the outputs could not be
+    // opened: the paint then leaves out the scene picture.
+    bool paint(QGLFramebufferObject* frame, bool bottomUp, bool ndi, ProjectPreset* project);
 
     bool isOpen() const { return m_manager != nullptr; }
     DeviceOutputManager* manager() const { return m_manager.get(); }
@@ -50,7 +53,7 @@ public:
 
 private:
     void fitBuffer(const QSize& size);
-    void readBack(GLFramebufferObject* frame);
+    void readBack(QGLFramebufferObject* frame, bool bottomUp);
 
     std::unique_ptr<DeviceOutputManager> m_manager;
     std::vector<unsigned char> m_buffer;

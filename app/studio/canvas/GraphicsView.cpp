@@ -506,17 +506,19 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
 
 void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem[])
 {
-    // The preview outputs read the scene back first; while they cannot open, the paint shows
-    // neither the scene nor the trackers.
+    KStudio::SceneManager* manager = document();
+    // The preview outputs read the scene picture back first (between two of the engine's
+    // frames, so never half drawn); while they cannot open, the paint shows neither the scene
+    // nor the trackers.
     if (m_deckOutputEnabled || m_ndiOutputEnabled) {
+        QMutexLocker frameLock(canvasChangeMutex());
         KinetEngine* engine = KinetEngine::instance();
-        TextureManager* textures = engine ? engine->textureManager() : nullptr;
         if (!m_outputs)
             m_outputs = std::make_unique<CanvasOutputs>();
-        if (textures && !m_outputs->paint(textures->sceneFbo(), m_ndiOutputEnabled, engine->projectPreset()))
+        QGLFramebufferObject* picture = manager ? manager->sceneFrameBuffer : nullptr;
+        if (engine && !m_outputs->paint(picture, false, m_ndiOutputEnabled, engine->projectPreset()))
             return;
     }
-    KStudio::SceneManager* manager = document();
     if (QGLFramebufferObject* frame = manager ? manager->sceneFrameBuffer : nullptr) {
         const QSize size = frame->size();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
