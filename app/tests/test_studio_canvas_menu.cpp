@@ -205,6 +205,11 @@ TEST_F(CanvasMenu, StandaloneMenusShowTheEntriesOfTheSelection)
     EXPECT_EQ(convertEnabled(box), dynamic_cast<KStudio::ShapeEditor*>(box)->parametricShape());
     EXPECT_FALSE(convertEnabled(group));
 
+    // A transition cannot be renamed.
+    KStudio::BaseEditor* wipe = make("Transition", {});
+    ASSERT_NE(wipe, nullptr);
+    EXPECT_EQ(canvasMenu({wipe}, QString(), false).mid(0, 3), (QStringList{"Add>", "-", "Cut"}));
+
     // Text being edited: the edit entries only.
     auto* text = dynamic_cast<KStudio::TextEditor*>(title);
     text->setTextInteractionFlags(Qt::TextEditorInteraction);
