@@ -6,6 +6,7 @@
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libcommon/presets/MediaPreset.h"
+#include "libingest/decklink/DecklinkApi.h"
 #include "libingest/output/DeviceOutputManager.h"
 #include "libingest/output/IOutputDevice.h"
 #include "libingest/tests/NdiTestSupport.h"
@@ -423,4 +424,39 @@ TEST_F(StudioCanvas, TheReadBackFollowsTheSceneFrameBuffersSize)
     EXPECT_EQ(view()->outputs()->bufferBytes(), size_t(640) * 360 * 4);
     view()->viewportWidget()->doneCurrent();
     view()->enableNdiOutput(false);
+}
+
+TEST_F(StudioCanvas, TheDeckLinkSwitchOpensTheNamedBoardOfTheRuntimeAndKeepsTheScene)
+{
+    // Our DeckLink runtime with one board of the name the canvas asks for.
+    QFile model(home.path() + "/decklink-model.json");
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(R"json({"boards": [{"displayName": "DeckLink Quad (1)", "modelName": "DeckLink Quad", "input": false,
+        "output": true, "attributes": {"keyi": true, "keye": true, "vicn": 1, "aicn": 1},
+        "inputModes": [], "outputModes": ["1080i59.94", "1080p59.94"]}]})json");
+    model.close();
+    qputenv("TQ_DECKLINK_MODEL", model.fileName().toLocal8Bit());
+    const QString exe = QFileInfo("/proc/self/exe").canonicalFilePath();
+    DecklinkApi::setLibraryFolder(QFileInfo(exe).dir().absoluteFilePath("../runtimes/decklink"));
+    open(writeScene(home.path() + "/red.ksprj", canvastest::redRectangle()));
+    view()->enableDeckOutput(true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shot();
+            return view()->outputs() && view()->outputs()->isOpen();
+        },
+        10000));
+    const OutputInfo* info = view()->outputs()->manager()->devices().first()->outputInfo();
+    EXPECT_EQ(info->deviceType, 3);
+    EXPECT_EQ(info->deviceName, "DeckLink Quad (1)");
+    EXPECT_EQ(info->text2, "1080i59.94");
+    EXPECT_EQ(info->keyer, 1);
+    EXPECT_EQ(info->format, 20);
+    const int reads = view()->outputs()->readBacks();
+    EXPECT_TRUE(canvastest::isRed(at(shot(), {300, 200}))) << "the scene shows while the output runs";
+    EXPECT_GT(view()->outputs()->readBacks(), reads);
+    view()->enableDeckOutput(false);
+    studio.reset();
+    DecklinkApi::setLibraryFolder(QString());
+    qunsetenv("TQ_DECKLINK_MODEL");
 }

@@ -192,8 +192,13 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
     const bool internal = studio->internalMode();
     const bool embedded = internal && studio->tornquil();
 
-    // The menu goes with the call; its groups and actions with it.
-    std::unique_ptr<Menu> menu = std::make_unique<Menu>(this);
+    // The menu goes with the call, its groups and actions with it (unless the view, its parent,
+    // went while it was open).
+    QPointer<Menu> menu = new Menu(this);
+    struct DeleteAtEnd {
+        QPointer<Menu>& menu;
+        ~DeleteAtEnd() { delete menu.data(); }
+    } deleteAtEnd{menu};
     menu->setObjectName(QStringLiteral("GraphicsView::contextMenu"));
     KStudio::BaseLayer* first = layers.value(0);
 
@@ -201,10 +206,10 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
         auto* text = dynamic_cast<KStudio::TextEditor*>(first);
         if (text && (int(text->textInteractionFlags()) & kTextEditingFlags)) {
             if (shared) {
-                addShared(menu.get(), shared->actionCut);
-                addShared(menu.get(), shared->actionCopy);
-                addShared(menu.get(), shared->actionPaste);
-                addShared(menu.get(), shared->actionDelete);
+                addShared(menu.data(), shared->actionCut);
+                addShared(menu.data(), shared->actionCopy);
+                addShared(menu.data(), shared->actionPaste);
+                addShared(menu.data(), shared->actionDelete);
             }
             menu->exec(QCursor::pos());
             return;
@@ -224,14 +229,14 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
     QMenu* audio = add->addMenu(tr("Audio Capture Device"));
     QMenu* screen = add->addMenu(tr("Screen Capture"));
     QMenu* display = screen->addMenu(tr("Display Capture"));
-    auto* videoGroup = new QActionGroup(menu.get());
-    auto* audioGroup = new QActionGroup(menu.get());
-    auto* displayGroup = new QActionGroup(menu.get());
-    auto* ndiGroup = new QActionGroup(menu.get());
-    auto* widgetGroup = new QActionGroup(menu.get());
-    auto* shapeGroup = new QActionGroup(menu.get());
-    auto* referenceGroup = new QActionGroup(menu.get());
-    auto* fillGroup = new QActionGroup(menu.get());
+    auto* videoGroup = new QActionGroup(menu.data());
+    auto* audioGroup = new QActionGroup(menu.data());
+    auto* displayGroup = new QActionGroup(menu.data());
+    auto* ndiGroup = new QActionGroup(menu.data());
+    auto* widgetGroup = new QActionGroup(menu.data());
+    auto* shapeGroup = new QActionGroup(menu.data());
+    auto* referenceGroup = new QActionGroup(menu.data());
+    auto* fillGroup = new QActionGroup(menu.data());
     if (DeviceManager* devices = host ? host->deviceManager() : nullptr) {
         // Each entry keeps a copy of its device's preset: a device list rebuilt while the menu
         // is open cannot pull it away.
@@ -320,18 +325,18 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
         menu->setTitle(tr("Object Menu: ") + first->name());
         if (shared) {
             if (kind != KindTransition) {
-                addShared(menu.get(), shared->actionRename);
+                addShared(menu.data(), shared->actionRename);
                 menu->addSeparator();
             }
-            addShared(menu.get(), shared->actionCut);
-            addShared(menu.get(), shared->actionCopy);
-            addShared(menu.get(), shared->actionPaste);
-            addShared(menu.get(), shared->actionDelete);
+            addShared(menu.data(), shared->actionCut);
+            addShared(menu.data(), shared->actionCopy);
+            addShared(menu.data(), shared->actionPaste);
+            addShared(menu.data(), shared->actionDelete);
             menu->addSeparator();
             if (host)
                 host->updateGroupCheck();
-            addShared(menu.get(), shared->actionGroup);
-            addShared(menu.get(), shared->actionUnGroup);
+            addShared(menu.data(), shared->actionGroup);
+            addShared(menu.data(), shared->actionUnGroup);
             menu->addSeparator();
             auto* node = dynamic_cast<KStudio::NodeEditor*>(first);
             if (kind != KindGroup) {
@@ -363,7 +368,7 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
                 }
             }
             menu->addSeparator();
-            addShared(menu.get(), shared->actionConvertToPath);
+            addShared(menu.data(), shared->actionConvertToPath);
             if (shared->actionConvertToPath) {
                 bool convertible = kind == KindText;
                 if (kind == KindRectangle || kind == KindEllipse || kind == KindPolygon)
@@ -409,8 +414,8 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
             }
             menu->addSeparator();
             if (!internal)
-                addShared(menu.get(), shared->actionAddToTemplate);
-            addShared(menu.get(), shared->actionAddToStyles);
+                addShared(menu.data(), shared->actionAddToTemplate);
+            addShared(menu.data(), shared->actionAddToStyles);
         }
     } else {
         if (embedded) {
@@ -431,11 +436,11 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
             menu->addSeparator();
         }
         if (shared) {
-            addShared(menu.get(), shared->actionNewGroup);
+            addShared(menu.data(), shared->actionNewGroup);
             menu->addSeparator();
-            addShared(menu.get(), shared->actionPaste);
+            addShared(menu.data(), shared->actionPaste);
             menu->addSeparator();
-            addShared(menu.get(), shared->actionSelectAll);
+            addShared(menu.data(), shared->actionSelectAll);
         }
     }
 
@@ -445,7 +450,8 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
     QAction* picked = menu->exec(QCursor::pos());
     if (!alive || !picked)
         return;
-    document = studio == LibKinetStudio::instance() ? studio->sceneManager() : nullptr;
+    studio = LibKinetStudio::instance();
+    document = studio ? studio->sceneManager() : nullptr;
     if (!document)
         return;
 
@@ -473,14 +479,15 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
         return;
     CanvasObjects::Request request = adds.value(picked);
     if (picked == mediaSource) {
-        menu.reset();
+        delete menu.data();
         QSettings settings;
         request.file = QFileDialog::getOpenFileName(this, QString(), settings.value("lastMediaPath").toString(),
                                                     CanvasObjects::mediaFileFilter());
         if (!alive || request.file.isEmpty())
             return;
         settings.setValue("lastMediaPath", QFileInfo(request.file).absolutePath());
-        document = LibKinetStudio::instance() ? LibKinetStudio::instance()->sceneManager() : nullptr;
+        studio = LibKinetStudio::instance();
+        document = studio ? studio->sceneManager() : nullptr;
     }
     CanvasObjects::create(document, CanvasObjects::describe(request, KStudio::GraphicsScene::canvasSize()));
 }
