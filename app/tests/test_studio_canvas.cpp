@@ -669,7 +669,7 @@ TEST_F(StudioCanvas, DragsFromOutsideTheProgramReachTheDragManagersHandler)
         QApplication::sendEvent(port, &event);
         return event.isAccepted();
     };
-    EXPECT_FALSE(enter()) << "the drag manager takes no files yet";
+    EXPECT_FALSE(enter()) << "the drag manager refuses a path that names no file";
 
     RecordingHandler outside;
     view()->registerDragDropHandler(DragDropManager::instance(), &outside);

@@ -1,5 +1,108 @@
 #include "app/studio/canvas/DragDropManager.h"
 
+#include "app/studio/MovieItem.h"
+#include "app/studio/canvas/CanvasObjects.h"
+#include "app/studio/canvas/ViewManager.h"
+#include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/canvas/DrawUtils.h"
+#include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/undo/UndoManager.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QMimeData>
+#include <QMutexLocker>
+#include <QPainterPath>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+
+using KStudio::PropertyValue;
+using PropertyMap = QMap<QString, PropertyValue>;
+
+// Placeholders are preview objects of this object type.
+constexpr KStudio::ObjectType kPlaceholderType = KStudio::ObjectMedia;
+// The thumbnail the list item makes of a dragged file (not shown).
+const QSize kThumbnailSize(64, 36);
+
+QMutex* canvasChangeMutex()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    return engine ? engine->canvasChangeMutex() : nullptr;
+}
+
+KStudio::SceneManager* document()
+{
+    LibKinetStudio* studio = LibKinetStudio::instance();
+    return studio ? studio->sceneManager() : nullptr;
+}
+
+bool internalMode()
+{
+    LibKinetStudio* studio = LibKinetStudio::instance();
+    return studio && studio->internalMode();
+}
+
+PropertyValue value(KStudio::PropertyType type, const QVariant& v)
+{
+    return PropertyValue{type, v, QString()};
+}
+
+// The list item's load with a kind mask, and the media preset of what it found. (The list items
+// of the library panels load this way themselves; until then the item's thumbnail load decides.)
+bool loadItem(MovieItem* item, const QString& path, int mask, MediaPreset* preset)
+{
+    if (!(MovieItem::kindOf(path) & mask))
+        return false;
+    QFont font;
+    if (!item->loadThumbnail(path, nullptr, kThumbnailSize, font) || !(item->kind() & mask))
+        return false;
+    preset->mediaInfo()->url = item->mediaPath();
+    preset->mediaInfo()->kind = item->kind();
+    preset->mediaInfo()->width = item->mediaSize().width();
+    preset->mediaInfo()->height = item->mediaSize().height();
+    return true;
+}
+
+MediaPreset presetOf(MovieItem* item)
+{
+    MediaPreset preset;
+    preset.mediaInfo()->url = item->mediaPath();
+    preset.mediaInfo()->kind = item->kind();
+    preset.mediaInfo()->width = item->mediaSize().width();
+    preset.mediaInfo()->height = item->mediaSize().height();
+    return preset;
+}
+
+int sceneDuration(KStudio::BaseEditor* parent)
+{
+    KStudio::SceneEditor* scene = parent ? parent->sceneEditor() : nullptr;
+    if (!scene)
+        if (KStudio::SceneManager* manager = document())
+            scene = manager->currentScene();
+    return scene ? scene->duration() : 150;
+}
+
+void showSnapped(const QList<KStudio::Guide>& guides)
+{
+    if (ViewManager* view = ViewManager::instance())
+        view->setContainGuides(guides);
+}
+
+} // namespace
+
 DragDropManager::DragDropManager(ISystemManager* host)
 {
     if (!host)
@@ -7,4 +110,238 @@ DragDropManager::DragDropManager(ISystemManager* host)
     for (auto target : {ISystemManager::DragDropCanvas, ISystemManager::DragDropTimeLineLayer,
                         ISystemManager::DragDropTimeLineTrack})
         host->registerDragDropHandler(target, this, this);
+}
+
+DragDropManager::~DragDropManager()
+{
+    qDeleteAll(m_items);
+}
+
+int DragDropManager::kindMask(bool internal)
+{
+    const int media = MovieItem::Movie | MovieItem::Image | MovieItem::Audio;
+    return internal ? media : media | MovieItem::Scene;
+}
+
+QStringList DragDropManager::payloadPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data)
+        return paths;
+    if (data->hasUrls()) {
+        for (const QUrl& url : data->urls())
+            paths.append(url.toLocalFile());
+        return paths;
+    }
+    // A payload that names the URL format but lists none is not read as text.
+    if (data->hasFormat(QStringLiteral("text/uri-list")) || !data->hasText())
+        return paths;
+    for (const QString& line : data->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line != QLatin1String("\r"))
+            paths.append(line);
+    return paths;
+}
+
+void DragDropManager::clear()
+{
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_objects.clear();
+}
+
+bool DragDropManager::onDragEnter(QEvent* event, QPointF& scenePos)
+{
+    clear();
+    auto* drop = dynamic_cast<QDropEvent*>(event);
+    const QMimeData* data = drop ? drop->mimeData() : nullptr;
+    KStudio::SceneManager* manager = document();
+    if (!data || !manager || !manager->currentScene())
+        return false;
+    const int mask = kindMask(internalMode());
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    QMutexLocker lock(canvasChangeMutex());
+    for (const QString& path : payloadPaths(data)) {
+        const QFileInfo file(path);
+        if (path.isEmpty() || !file.isFile())
+            continue;
+        auto* item = new MovieItem;
+        MediaPreset preset;
+        if (!loadItem(item, path, mask, &preset)) {
+            delete item;
+            continue;
+        }
+        if (undo)
+            undo->beginCollection(QStringLiteral("Create Media"));
+        KStudio::BaseEditor* placeholder = createObject(item, scenePos, true, manager->currentScene());
+        if (undo)
+            undo->endCollection(false, false);
+        if (!placeholder) {
+            delete item;
+            continue;
+        }
+        if (KStudio::SceneEditor* scene = placeholder->sceneEditor())
+            scene->zIndexing();
+        m_items.append(item);
+        m_objects.append(placeholder);
+    }
+    return !m_objects.isEmpty();
+}
+
+bool DragDropManager::onDragMove(KStudio::HandlerType, unsigned int, QPointF& scenePos)
+{
+    QCoreApplication::processEvents();
+    KStudio::SceneManager* manager = document();
+    ViewManager* view = ViewManager::instance();
+    QMutexLocker lock(canvasChangeMutex());
+    KStudio::RootEditor* root = manager ? manager->rootEditor() : nullptr;
+    KStudio::SceneEditor* scene = manager ? manager->currentScene() : nullptr;
+    const QSize canvas = KStudio::GraphicsScene::canvasSize();
+    for (KStudio::BaseEditor* placeholder : m_objects) {
+        const QRectF r = placeholder->baseRect();
+        QPointF p = scenePos - (r.topLeft() + QPointF(r.width() / 2, r.height() / 2));
+        if (view && view->isSnap()) {
+            QList<KStudio::Guide> guides;
+            if (root && view->isGrid())
+                guides += root->defaultGrid();
+            if (scene && view->isShowGuides())
+                guides += scene->guides();
+            if (root && view->isDynamicGuides())
+                guides += root->defaultGuides();
+            QList<KStudio::Guide> matched;
+            p = KStudio::DrawUtils::guidesCheck(guides, p, r, view->gridSize(), &matched);
+            if (root)
+                for (KStudio::Guide& guide : matched)
+                    if (root->defaultGuides().contains(guide))
+                        guide.rect = QRectF(0, 0, canvas.width(), canvas.height());
+            view->setContainGuides(matched);
+        }
+        if (auto* node = dynamic_cast<KStudio::NodeEditor*>(placeholder))
+            node->setPosition(p);
+    }
+    if (IGraphicsView* canvasView = LibKinetStudio::instance() ? LibKinetStudio::instance()->graphicsView() : nullptr)
+        canvasView->update();
+    return true;
+}
+
+void DragDropManager::onDragLeave()
+{
+    KStudio::SceneManager* manager = document();
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    ViewManager* view = ViewManager::instance();
+    {
+        QMutexLocker lock(canvasChangeMutex());
+        for (KStudio::BaseEditor* placeholder : m_objects) {
+            if (!manager)
+                break;
+            if (undo)
+                undo->beginCollection(QStringLiteral("Delete Media"));
+            manager->destroyEditorObject(placeholder, true);
+            if (undo)
+                undo->endCollection(false, false);
+            if (view && view->isDynamicGuides())
+                showSnapped({});
+        }
+    }
+    clear();
+}
+
+void DragDropManager::onDragDropped(KStudio::HandlerType, QPointF&)
+{
+    KStudio::SceneManager* manager = document();
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    if (!manager) {
+        clear();
+        return;
+    }
+    {
+        QMutexLocker lock(canvasChangeMutex());
+        if (undo)
+            undo->beginCollection(QStringLiteral("Create Media"));
+        for (int i = 0; i < m_objects.size(); ++i) {
+            KStudio::BaseEditor* placeholder = m_objects[i];
+            MovieItem* item = m_items[i];
+            const QPointF at = placeholder->pos();
+            const int start = placeholder->startFrame();
+            const int end = placeholder->endFrame();
+            const int z = placeholder->zIndex();
+            KStudio::BaseEditor* parent = placeholder->parentEditor();
+            if (undo)
+                undo->beginCollection(QStringLiteral("Delete Media"));
+            manager->destroyEditorObject(placeholder, true);
+            if (undo)
+                undo->endCollection(false, false);
+            KStudio::BaseEditor* object = createObject(item, at, false, parent);
+            if (!object)
+                continue;
+            showSnapped({});
+            object->setStartFrame(start);
+            object->setEndFrame(end);
+            object->setZIndex(z);
+            if (KStudio::SceneEditor* scene = object->sceneEditor())
+                scene->zIndexing();
+        }
+        if (undo)
+            undo->endCollection(true, false);
+        m_objects.clear();
+    }
+    clear();
+}
+
+KStudio::BaseEditor* DragDropManager::createObject(MovieItem* item, const QPointF& point, bool placeholder,
+                                                   KStudio::BaseEditor* parent)
+{
+    KStudio::SceneManager* manager = document();
+    if (!item || !manager || !parent)
+        return nullptr;
+    const MediaPreset itemPreset = presetOf(item);
+    const QSize media = item->mediaSize();
+    PropertyMap map;
+    map.insert("init", value(KStudio::PT_STRING, QString()));
+    map.insert("endFrame", value(KStudio::PT_INT, sceneDuration(parent) - 1));
+    if (placeholder) {
+        QPainterPath outline;
+        outline.addRect(QRectF(0, 0, media.width(), media.height()));
+        map.insert("name", value(KStudio::PT_STRING, QStringLiteral("Media")));
+        map.insert("position", value(KStudio::PT_POINT, point));
+        map.insert("previewType", value(KStudio::PT_BOOL, true));
+        map.insert("painterPath", value(KStudio::PT_PAINTER_PATH, QVariant::fromValue(outline)));
+        map.insert("mediaPreset", value(KStudio::PT_MEDIA_PRESET, QVariant::fromValue(itemPreset)));
+        QMutexLocker lock(canvasChangeMutex());
+        KStudio::BaseEditor* object = manager->createEditorObject(parent, QStringLiteral("Shape"), map, true, true, true);
+        if (auto* shape = dynamic_cast<KStudio::ShapeEditor*>(object)) {
+            shape->setBrush(QBrush(Qt::NoBrush));
+            shape->setPen(QPen(Qt::NoPen));
+        }
+        if (object)
+            object->setObjectType(kPlaceholderType);
+        return object;
+    }
+    int kind = 0;
+    // "svg" exactly makes an SVG object; any other case of it is a picture.
+    const QString suffix = QFileInfo(item->mediaPath()).suffix();
+    QString type = CanvasObjects::mediaKind(item->mediaPath(), &kind);
+    if (type == QLatin1String("Svg") && suffix != QLatin1String("svg"))
+        type = QStringLiteral("Image");
+    if (type.isEmpty())
+        return nullptr;
+    MediaPreset preset = itemPreset;
+    if (internalMode())
+        preset.mediaInfo()->id = QUuid::createUuid().toString();
+    map.insert("position", value(KStudio::PT_POINT, point + QPointF(media.width() / 2, media.height() / 2)));
+    map.insert("displayType", value(KStudio::PT_BOOL, true));
+    map.insert("mediaPreset", value(KStudio::PT_MEDIA_PRESET, QVariant::fromValue(preset)));
+    QMutexLocker lock(canvasChangeMutex());
+    const bool registered = manager->registerResource();
+    KStudio::BaseEditor* object = manager->createEditorObject(parent, type, map, true, true, true);
+    if (object) {
+        PropertyMap keys;
+        keys.insert("init", value(KStudio::PT_STRING, QString()));
+        manager->createEditorObject(object, QStringLiteral("KeyframeManager"), keys, false, true, true);
+    }
+    if (registered)
+        manager->unregisterResource();
+    if (object)
+        if (KStudio::MultiSelEditor* selection = manager->getSelection())
+            selection->setSelection(object);
+    return object;
 }

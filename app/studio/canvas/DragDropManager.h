@@ -1,19 +1,59 @@
 #pragma once
-// Files dragged onto the studio from outside the program. Until the drop handling comes it only
-// registers itself, as the drag source of outside drags, with the three drop targets.
+// Files dragged onto the studio from outside the program become scene objects. While the drag
+// is over the canvas every file that loads as a list item shows as a placeholder rectangle of its
+// media's size, centred under the pointer and snapped to the guides; leaving removes them; the
+// drop replaces each with an SVG, image or clip object at the placeholder's place, frame range,
+// stacking order and parent, the whole drop as one undo step "Create Media". Placeholders never
+// reach the undo history.
 //
-// One instance (Singleton), created and deleted by the studio window. Thread: the user-interface
-// thread.
+// Payloads: a URL list (X11 file managers send text/uri-list), or without URLs a text of one
+// path per line. Accepted kinds: movies, pictures and sound in the live program, studio scenes
+// as well in the standalone studio (they get a placeholder but make no object).
+//
+// One instance (Singleton), created and deleted by the studio window; registered with the three
+// drop targets under its own address, the key of drags from outside the program. Thread: the
+// user-interface thread; scene changes hold the engine's canvas-change mutex.
 
 #include "app/studio/canvas/DragDrop.h"
 #include "libcommon/core/Singleton.h"
 
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+class MovieItem;
+class QMimeData;
+namespace KStudio {
+class BaseEditor;
+}
+
 class DragDropManager : public Singleton<DragDropManager>, public KStudio::DragDropHandler {
 public:
     explicit DragDropManager(ISystemManager* host);
+    ~DragDropManager() override;
 
-    bool onDragEnter(QEvent*, QPointF&) override { return false; }
-    void onDragLeave() override {}
-    bool onDragMove(KStudio::HandlerType, unsigned int, QPointF&) override { return false; }
-    void onDragDropped(KStudio::HandlerType, QPointF&) override {}
+    bool onDragEnter(QEvent* event, QPointF& scenePos) override;
+    void onDragLeave() override;
+    bool onDragMove(KStudio::HandlerType type, unsigned int modifiers, QPointF& scenePos) override;
+    void onDragDropped(KStudio::HandlerType type, QPointF& scenePos) override;
+
+    // A placeholder (a "Shape" preview object of the item's media size at point) or the final
+    // object the item's file makes (null for a file of no object kind), under parent.
+    KStudio::BaseEditor* createObject(MovieItem* item, const QPointF& point, bool placeholder,
+                                      KStudio::BaseEditor* parent);
+    // The placeholders of the drag in progress.
+    const QList<KStudio::BaseEditor*>& dragObjects() const { return m_objects; }
+    // Forgets the drag: deletes the items, leaves the placeholders to their scene.
+    void clear();
+
+    // The paths of a payload in order: its URLs' local files, or without URLs its text's lines
+    // (empty lines and lone carriage returns left out).
+    static QStringList payloadPaths(const QMimeData* data);
+    // The kinds a dragged file may be: movie, picture, sound, and scenes when standalone.
+    static int kindMask(bool internal);
+
+private:
+    QList<MovieItem*> m_items;
+    QList<KStudio::BaseEditor*> m_objects;
 };

@@ -1,5 +1,6 @@
 #include "app/studio/canvas/GraphicsView.h"
 
+#include "app/studio/canvas/CanvasOutputs.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/canvas/ViewManager.h"
 #include "app/studio/panels/ListViewInterfaces.h"
@@ -138,6 +139,7 @@ GraphicsView::~GraphicsView()
     if (m_viewportWidget)
         m_viewportWidget->makeCurrent();
     m_backgroundCache.reset();
+    m_outputs.reset();
     if (m_viewportWidget)
         m_viewportWidget->doneCurrent();
     qDebug() << "destroy GraphicsView";
@@ -389,6 +391,34 @@ void GraphicsView::updateSceneInteranl()
     m_scene->update(QRectF());
 }
 
+// Preview outputs.
+
+void GraphicsView::repaintForSwitch()
+{
+    ISystemManager* host = systemManager();
+    if ((host && host->isPlay()) || !m_scene)
+        return;
+    m_scene->update(QRectF());
+}
+
+void GraphicsView::enableDeckOutput(bool on)
+{
+    m_deckOutputEnabled = on;
+    repaintForSwitch();
+}
+
+void GraphicsView::enableNdiOutput(bool on)
+{
+    m_ndiOutputEnabled = on;
+    repaintForSwitch();
+}
+
+void GraphicsView::enableRemoteOutput(bool on)
+{
+    m_remoteOutputEnabled = on;
+    repaintForSwitch();
+}
+
 void GraphicsView::updateScene()
 {
     ISystemManager* host = systemManager();
@@ -477,6 +507,18 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
 void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem[])
 {
     KStudio::SceneManager* manager = document();
+    // The preview outputs read the scene picture back first (between two of the engine's
+    // frames, so never half drawn); while they cannot open, the paint shows neither the scene
+    // nor the trackers.
+    if (m_deckOutputEnabled || m_ndiOutputEnabled) {
+        QMutexLocker frameLock(canvasChangeMutex());
+        KinetEngine* engine = KinetEngine::instance();
+        if (!m_outputs)
+            m_outputs = std::make_unique<CanvasOutputs>();
+        QGLFramebufferObject* picture = manager ? manager->sceneFrameBuffer : nullptr;
+        if (engine && !m_outputs->paint(picture, false, m_ndiOutputEnabled, engine->projectPreset()))
+            return;
+    }
     if (QGLFramebufferObject* frame = manager ? manager->sceneFrameBuffer : nullptr) {
         const QSize size = frame->size();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <memory>
 
+class CanvasOutputs;
 class QAction;
 class QGLFormat;
 class QGLWidget;
@@ -89,6 +90,20 @@ public:
     int frameRepaints() const { return m_frameRepaints; }
     int paints() const { return m_paints; }
 
+    // The right-click menu, the objects made from it and the names of the live program's input
+    // slots (GraphicsViewMenu.cpp); the preview outputs (CanvasOutputs).
+    void contextMenu(const QList<KStudio::BaseLayer*>& layers) override;
+    // The layout type's name (translated when translate is set), then the slot number where the
+    // type has numbered slots and number is set: "CAM 1", "PROGRAM", or the bare "5".
+    static QString DisplayLayoutNameTranslation(int layoutType, int index, bool translate, bool number);
+    // The layout type of "NONE" to "SYSTEM" (exact text); -1 for any other.
+    static int LayoutTypeFromName(const QString& name);
+    static const char* const (&LayoutTypeName)[18];
+    bool isDeckOutputEnabled() const { return m_deckOutputEnabled; }
+    bool isNdiOutputEnabled() const { return m_ndiOutputEnabled; }
+    bool isRemoteOutputEnabled() const { return m_remoteOutputEnabled; }
+    CanvasOutputs* outputs() const { return m_outputs.get(); }
+
 signals:
     void zoomLabelUpdate(qreal factor);
     void zoomChange(int index);
@@ -114,9 +129,9 @@ public slots:
     void convertToRasterize(bool) {}
     void updateSceneInteranl();
     void updateScene();
-    void enableDeckOutput(bool) {}
-    void enableNdiOutput(bool) {}
-    void enableRemoteOutput(bool) {}
+    void enableDeckOutput(bool on);
+    void enableNdiOutput(bool on);
+    void enableRemoteOutput(bool on);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -157,4 +172,11 @@ private:
     int m_backgroundBuilds = 0;
     int m_frameRepaints = 0;
     int m_paints = 0;
+
+    // The menu's and the outputs' state.
+    void repaintForSwitch();
+    bool m_deckOutputEnabled = false;
+    bool m_ndiOutputEnabled = false;
+    bool m_remoteOutputEnabled = false;
+    std::unique_ptr<CanvasOutputs> m_outputs;
 };

@@ -1,0 +1,473 @@
+// The canvas's right-click menu as the operator uses it: its entries for the selection, the
+// objects its Add entries make (one undo step each), the fill textures it sets in the live
+// program; the names of the live program's slots.
+#include "app/studio/canvas/CanvasObjects.h"
+#include "app/tests/StudioCanvasSupport.h"
+#include "app/tests/StudioEmbeddedSupport.h"
+#include "libingest/devices/DeviceManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
+#include "libkinetstudio/editors/NodeEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libkinetstudio/values/ScenePresets.h"
+#include "libcommon/presets/MediaPreset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using apptest::waitUntil;
+using canvastest::StudioCanvas;
+using canvastest::writeScene;
+using embeddedtest::StudioEmbedded;
+
+namespace {
+
+QString label(QAction* action)
+{
+    return action->text().remove(QLatin1Char('&'));
+}
+
+// A menu as the operator reads it: "-" a separator, "Title>" a submenu; with marks, a leading "~"
+// a disabled entry and a trailing "*" a checked one.
+QStringList layout(QMenu* menu, bool marks = true)
+{
+    QStringList entries;
+    if (!menu)
+        return entries;
+    for (QAction* action : menu->actions()) {
+        QString text = action->isSeparator() ? QStringLiteral("-") : label(action);
+        if (action->menu())
+            text += QLatin1Char('>');
+        if (marks && !action->isEnabled())
+            text.prepend(QLatin1Char('~'));
+        if (marks && action->isChecked())
+            text += QLatin1Char('*');
+        entries << text;
+    }
+    return entries;
+}
+
+QMenu* submenu(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+QMenu* shownCanvasMenu()
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    while (menu && menu->objectName() != QLatin1String("GraphicsView::contextMenu"))
+        menu = qobject_cast<QMenu*>(menu->parentWidget());
+    return menu;
+}
+
+// Runs look on the canvas menu once it shows, then follows path on it with the keyboard
+// (submenus opened, the last entry chosen with Return); an empty path dismisses the menu with
+// Escape. Returns once the menu call has ended.
+void onMenu(const std::function<void()>& open, const QStringList& path, const std::function<void(QMenu*)>& look = {})
+{
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QMenu* menu = shownCanvasMenu();
+        if (!menu || !menu->isVisible())
+            return;
+        driver.stop();
+        if (look)
+            look(menu);
+        QMenu* at = menu;
+        for (int i = 0; i < path.size(); ++i) {
+            QAction* found = nullptr;
+            for (QAction* action : at->actions())
+                if (label(action) == path[i])
+                    found = action;
+            if (!found) {
+                ADD_FAILURE() << "no entry " << path[i].toStdString() << " in " << layout(at).join("|").toStdString();
+                menu->close();
+                return;
+            }
+            at->setActiveAction(found);
+            if (found->menu()) {
+                QMenu* next = found->menu();
+                if (!waitUntil([next] { return next->isVisible(); }, 3000)) {
+                    ADD_FAILURE() << "submenu " << path[i].toStdString() << " did not open";
+                    menu->close();
+                    return;
+                }
+                at = next;
+                continue;
+            }
+            QTest::keyClick(at, Qt::Key_Return);
+            return;
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    driver.start();
+    open();
+}
+
+// The object the menu made: the one selected in the current scene.
+KStudio::BaseEditor* selectedObject(KStudio::SceneManager* document)
+{
+    QList<KStudio::BaseLayer*> selected;
+    document->currentScene()->selectedChildren(selected);
+    return selected.size() == 1 ? dynamic_cast<KStudio::BaseEditor*>(selected.first()) : nullptr;
+}
+
+QVariant property(KStudio::BaseEditor* object, const QString& id)
+{
+    return object->getProperties()->getValueMap().value(id).value;
+}
+
+int undoSteps()
+{
+    return KStudio::UndoManager::instance()->position();
+}
+
+class CanvasMenu : public StudioCanvas {
+protected:
+    KStudio::SceneManager* document() const { return studio->sceneManager(); }
+    KStudio::SceneEditor* scene() const { return document()->currentScene(); }
+    void menuOn(const QList<KStudio::BaseLayer*>& layers, const QStringList& path,
+                const std::function<void(QMenu*)>& look = {})
+    {
+        onMenu([&] { view()->contextMenu(layers); }, path, look);
+    }
+    QStringList canvasMenu(const QList<KStudio::BaseLayer*>& layers, const QString& sub = QString(), bool marks = true)
+    {
+        QStringList seen;
+        menuOn(layers, {}, [&](QMenu* menu) { seen = layout(sub.isEmpty() ? menu : submenu(menu, sub), marks); });
+        return seen;
+    }
+    KStudio::BaseEditor* make(const QString& type, QMap<QString, KStudio::PropertyValue> map)
+    {
+        map.insert("init", KStudio::PropertyValue{KStudio::PT_STRING, QString(), QString()});
+        map.insert("displayType", KStudio::PropertyValue{KStudio::PT_BOOL, true, QString()});
+        return document()->createEditorObject(scene(), type, map, false, true, true);
+    }
+};
+
+} // namespace
+
+TEST_F(CanvasMenu, StandaloneMenusShowTheEntriesOfTheSelection)
+{
+    open(writeScene(home.path() + "/scene.ksprj", canvastest::redRectangle()));
+    EXPECT_EQ(canvasMenu({}, QString(), false), (QStringList{"Add>", "-", "New Group", "-", "Paste", "-", "Select All"}))
+        << "no Add Reference and no Fill Texture outside the live program";
+    EXPECT_EQ(canvasMenu({}, "Add"), (QStringList{"Video Capture Device>", "Audio Capture Device>", "Screen Capture>",
+                                                  "Media Source", "Network Stream>", "Webpage", "Widget>", "Shape>"}));
+
+    KStudio::BaseEditor* box = nullptr;
+    for (KStudio::BaseLayer* layer : scene()->displayChildren())
+        if (layer->editorType() == 104)
+            box = dynamic_cast<KStudio::BaseEditor*>(layer);
+    KStudio::BaseEditor* group = make("Group", {});
+    KStudio::BaseEditor* title =
+        make("Text", {{"planeText", KStudio::PropertyValue{KStudio::PT_STRING, QStringLiteral("Hello"), QString()}}});
+    ASSERT_TRUE(box && group && title);
+
+    // One object: every group, the four Arrange entries on.
+    const QStringList one = canvasMenu({box});
+    EXPECT_EQ(one.mid(0, 4), (QStringList{"Add>", "-", "Rename", "-"}));
+    for (const char* entry : {"Layer Effect>", "Effect>", "Arrange>", "Blend Mode>", "Time>", "Add to Template",
+                              "Add to Styles"})
+        EXPECT_TRUE(one.contains(entry)) << entry << " in " << one.join("|").toStdString();
+    EXPECT_FALSE(one.contains("Fill Texture>"));
+    EXPECT_FALSE(one.contains("Exported")) << "no live program";
+    EXPECT_EQ(canvasMenu({box}, "Arrange"),
+              (QStringList{"Bring To Front", "Bring Forward", "Send Backward", "Send To Back"}));
+    // Several: the first describes the menu, Arrange is off.
+    EXPECT_EQ(canvasMenu({box, title}, "Arrange"),
+              (QStringList{"~Bring To Front", "~Bring Forward", "~Send Backward", "~Send To Back"}));
+    // A group first: Blend Mode standalone, no Layer Effect.
+    const QStringList grouped = canvasMenu({group, box});
+    EXPECT_FALSE(grouped.contains("Layer Effect>"));
+    EXPECT_TRUE(grouped.contains("Blend Mode>"));
+
+    // Convert To Bezier Path: a text always, a parametric rectangle, not a group.
+    const auto convertEnabled = [&](KStudio::BaseEditor* object) {
+        const QStringList seen = canvasMenu({object});
+        return seen.contains("Convert To Bezier Path") && !seen.contains("~Convert To Bezier Path");
+    };
+    EXPECT_TRUE(convertEnabled(title));
+    EXPECT_EQ(convertEnabled(box), dynamic_cast<KStudio::ShapeEditor*>(box)->parametricShape());
+    EXPECT_FALSE(convertEnabled(group));
+
+    // A transition cannot be renamed.
+    KStudio::BaseEditor* wipe = make("Transition", {});
+    ASSERT_NE(wipe, nullptr);
+    EXPECT_EQ(canvasMenu({wipe}, QString(), false).mid(0, 3), (QStringList{"Add>", "-", "Cut"}));
+
+    // Text being edited: the edit entries only.
+    auto* text = dynamic_cast<KStudio::TextEditor*>(title);
+    text->setTextInteractionFlags(Qt::TextEditorInteraction);
+    EXPECT_EQ(canvasMenu({title}, QString(), false), (QStringList{"Cut", "Copy", "Paste", "Delete"}));
+    text->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+TEST_F(CanvasMenu, ShapesAreCentredOverTheWholeSceneInOneUndoStepAtEitherCanvasParity)
+{
+    struct Case {
+        QSize canvas;
+        const char* entry;
+        QRectF size;
+    } cases[] = {
+        {{1920, 1080}, "Rectangle", {-480, -270, 960, 540}}, {{1920, 1080}, "Ellipse", {-270, -270, 540, 540}},
+        {{1920, 1080}, "Polygon", {-270, -270, 540, 540}},   {{1920, 1080}, "Star", {-270, -270, 540, 540}},
+        {{1920, 1080}, "Text", {}},                          {{1921, 1081}, "Rectangle", {-480, -270, 960, 540}},
+    };
+    QSize opened;
+    for (const Case& c : cases) {
+        if (c.canvas != opened) {
+            studio.reset();
+            open(writeScene(home.path() + QStringLiteral("/s%1.ksprj").arg(c.canvas.width()), canvastest::redRectangle(),
+                            c.canvas),
+                 c.canvas);
+            scene()->setDuration(300);
+            opened = c.canvas;
+        }
+        const int steps = undoSteps();
+        menuOn({}, {"Add", "Shape", c.entry});
+        KStudio::BaseEditor* made = selectedObject(document());
+        ASSERT_NE(made, nullptr) << c.entry;
+        // A text takes the size of what it reads.
+        if (!c.size.isNull())
+            EXPECT_EQ(property(made, "size").toRectF(), c.size) << c.entry << " " << c.canvas.width();
+        EXPECT_EQ(property(made, "position").toPointF(), QPointF(960, 540)) << c.entry;
+        EXPECT_EQ(made->startFrame(), 0);
+        EXPECT_EQ(made->endFrame(), 299) << "the whole 300-frame scene";
+        QList<KStudio::BaseLayer*> keys;
+        made->children(keys, {KStudio::EditorKeyframeManager}, false);
+        EXPECT_EQ(keys.size(), 1) << "its keyframe container";
+        EXPECT_EQ(undoSteps(), steps + 1) << c.entry;
+        EXPECT_EQ(KStudio::UndoManager::instance()->getUndoString(), "Create Object");
+        if (QString(c.entry) == "Star")
+            EXPECT_TRUE(property(made, "starShape").toBool());
+        if (QString(c.entry) == "Text")
+            EXPECT_EQ(dynamic_cast<KStudio::TextEditor*>(made)->toPlainText(), "Sample Text");
+    }
+    // One undo takes the last one away again.
+    const int objects = scene()->displayChildren().size();
+    KStudio::UndoManager::instance()->undo();
+    EXPECT_EQ(scene()->displayChildren().size(), objects - 1);
+}
+
+TEST_F(CanvasMenu, MediaSourceFilesMakeTheirKindAndCancelOrUnknownFilesMakeNothing)
+{
+    open(writeScene(home.path() + "/scene.ksprj", canvastest::redRectangle()));
+    const QString movie = home.path() + "/movie.MP4";
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25",
+                                           "-t", "1", "-pix_fmt", "yuv420p", "-f", "mp4", movie}),
+              0);
+    const QString logo = home.path() + "/logo.SVG";
+    QFile svg(logo);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'><rect width='40' height='20' "
+              "fill='red'/></svg>");
+    svg.close();
+    const QString notes = home.path() + "/notes.txt";
+    QFile txt(notes);
+    ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+    txt.write("notes");
+    txt.close();
+
+    struct Case {
+        QString file; // empty: the dialog is cancelled
+        QString kind; // empty: nothing made
+        int mediaKind;
+    } cases[] = {{movie, "Clip", 64}, {logo, "Svg", -1}, {notes, "", 0}, {"", "", 0}};
+    for (const Case& c : cases) {
+        const int steps = undoSteps();
+        const int objects = scene()->displayChildren().size();
+        apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
+            if (c.file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(c.file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        menuOn({}, {"Add", "Media Source"});
+        if (c.kind.isEmpty()) {
+            EXPECT_EQ(undoSteps(), steps) << c.file.toStdString();
+            EXPECT_EQ(scene()->displayChildren().size(), objects) << c.file.toStdString();
+            continue;
+        }
+        KStudio::BaseEditor* made = selectedObject(document());
+        ASSERT_NE(made, nullptr) << c.file.toStdString();
+        EXPECT_EQ(made->typeName(), c.kind);
+        if (c.kind == "Svg") {
+            EXPECT_EQ(property(made, "mediaPath").toString(), c.file);
+        } else {
+            const MediaPreset preset = property(made, "mediaPreset").value<MediaPreset>();
+            EXPECT_EQ(preset.mediaInfo()->kind, c.mediaKind) << c.file.toStdString();
+            EXPECT_EQ(preset.mediaInfo()->url, c.file);
+            EXPECT_FALSE(QUuid(preset.mediaInfo()->id).isNull());
+        }
+        EXPECT_EQ(undoSteps(), steps + 1);
+        EXPECT_EQ(QSettings().value("lastMediaPath").toString(), home.path());
+    }
+}
+
+TEST_F(CanvasMenu, AVideoEntryKeepsItsDevicePresetThroughADeviceListRebuild)
+{
+    DeviceManager::setCameraLister([] {
+        return QList<DeviceManager::CameraEntry>{{"/dev/video-test0", "Desk Camera"}};
+    });
+    auto devices = std::make_unique<DeviceManager>();
+    ProjectPreset project;
+    devices->initialize(project, false, false);
+    ProjectPreset preset;
+    studio = std::make_unique<KinetStudio>(nullptr);
+    ASSERT_TRUE(studio->initializeGui());
+    ASSERT_TRUE(studio->initializeEngine(preset, devices.get()));
+    ASSERT_TRUE(studio->initializeProject(writeScene(home.path() + "/scene.ksprj", QString())));
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+    ASSERT_GE(devices->count(), 1);
+    const QString name = "Desk Camera";
+    ASSERT_EQ(devices->itemOfIndex(devices->count() - 1)->mediaInfo()->id, name);
+
+    // The device list goes while the menu is open: the entry chosen still makes its camera.
+    onMenu([&] { view()->contextMenu({}); }, {"Add", "Video Capture Device", name},
+           [&](QMenu*) { devices.reset(); });
+    KStudio::BaseEditor* made = selectedObject(document());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->typeName(), "VideoCapture");
+    const MediaPreset kept = property(made, "mediaPreset").value<MediaPreset>();
+    EXPECT_EQ(kept.mediaInfo()->id, name);
+    EXPECT_EQ(kept.videoDevice()->name, "/dev/video-test0");
+    EXPECT_TRUE(property(made, "reference").toBool());
+    studio.reset();
+    DeviceManager::setCameraLister(nullptr);
+}
+
+TEST(CanvasObjectKinds, FilesChooseTheirKindByTheLowerCasedSuffix)
+{
+    struct Case {
+        const char* file;
+        const char* type;
+        int kind;
+        bool reference;
+    } cases[] = {{"/m/movie.MP4", "Clip", 64, false}, {"/m/logo.SVG", "Svg", -1, true},
+                 {"/m/photo.JPG", "Image", 128, true}, {"/m/song.flac", "Clip", 256, false},
+                 {"/m/notes.txt", "", 0, false}};
+    for (const Case& c : cases) {
+        CanvasObjects::Request request;
+        request.entry = CanvasObjects::Entry::MediaSource;
+        request.file = c.file;
+        const CanvasObjects::Description made = CanvasObjects::describe(request, QSize(1920, 1080));
+        EXPECT_EQ(made.typeName, c.type) << c.file;
+        if (made.typeName.isEmpty()) {
+            EXPECT_TRUE(made.properties.isEmpty());
+            continue;
+        }
+        const MediaPreset preset = made.properties.value("mediaPreset").value.value<MediaPreset>();
+        EXPECT_EQ(preset.mediaInfo()->kind, c.kind) << c.file;
+        EXPECT_EQ(made.properties.value("reference").value.toBool(), c.reference) << c.file;
+    }
+}
+
+TEST(CanvasSlotNames, NumberedTypesTakeTheirSlotNumberAndNamesReadBackUpToSystem)
+{
+    struct Name {
+        int type, index;
+        bool translate;
+        QString text;
+    } names[] = {{1, 0, true, "CAM 1"},          {4, 2, true, "M/E 3"},     {2, 4, false, "5"},
+                 {9, 0, true, "PROGRAM(DELAY) 1"}, {11, 3, true, "MULTIVIEW"}, {7, 0, true, "PROGRAM"},
+                 {16, 1, true, "AUDIO MIXER 2"}};
+    for (const Name& n : names)
+        EXPECT_EQ(GraphicsView::DisplayLayoutNameTranslation(n.type, n.index, n.translate, true), n.text)
+            << n.type << "," << n.index;
+    EXPECT_EQ(GraphicsView::DisplayLayoutNameTranslation(1, 0, true, false), "CAM");
+    struct Type {
+        const char* name;
+        int type;
+    } types[] = {{"VIDEO HUB", -1}, {"SYSTEM", 14}, {"cam", -1}, {"PTZ", -1}, {"NONE", 0}, {"PROGRAM(CLEAN)", 8}};
+    for (const Type& t : types)
+        EXPECT_EQ(GraphicsView::LayoutTypeFromName(t.name), t.type) << t.name;
+}
+
+// In the live program.
+
+TEST_F(StudioEmbedded, TheCanvasMenuAddsReferencesAndSetsFillTexturesWithoutUndo)
+{
+    KStudio::SceneManager* document = openEditDocument();
+    KStudio::SceneEditor* scene = document->currentScene();
+    GraphicsView* canvas = studio->graphicsView();
+    const auto shown = [&](const QList<KStudio::BaseLayer*>& layers, const QString& sub) {
+        QStringList seen;
+        onMenu([&] { canvas->contextMenu(layers); }, {},
+               [&](QMenu* menu) { seen = layout(sub.isEmpty() ? menu : submenu(menu, sub), !sub.isEmpty()); });
+        return seen;
+    };
+
+    KStudio::VirtualPreset clean = scene->virtualPreset();
+    clean.layoutType = 8;
+    clean.layoutIndex = 5;
+    scene->setVirtualPreset(clean);
+    const QStringList top = shown({}, QString());
+    EXPECT_EQ(top, (QStringList{"Add>", "-", "Add Reference>", "-", "Fill Texture>", "-", "New Group", "-", "Paste",
+                                "-", "Select All"}));
+    EXPECT_EQ(shown({}, "Fill Texture"), (QStringList{"DEFAULT", "PROGRAM", "PROGRAM(CLEAN)*", "PREVIEW"}))
+        << "the type alone decides";
+    const QStringList references = shown({}, "Add Reference");
+    EXPECT_EQ(references.value(0), "CAM 1");
+    EXPECT_EQ(references.mid(references.size() - 3), (QStringList{"PROGRAM", "PROGRAM(CLEAN)", "PREVIEW"}));
+    EXPECT_EQ(references.size(), 24 + 2 + 2 + 8 + 3);
+
+    // A reference to PREVIEW: the whole canvas at half scale.
+    int steps = undoSteps();
+    onMenu([&] { canvas->contextMenu({}); }, {"Add Reference", "PREVIEW"});
+    KStudio::BaseEditor* preview = selectedObject(document);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->typeName(), "RectangleShape");
+    EXPECT_EQ(property(preview, "size").toRectF(), QRectF(-160, -90, 320, 180));
+    EXPECT_EQ(property(preview, "scale").value<QVector2D>(), QVector2D(0.5f, 0.5f));
+    const KStudio::VirtualPreset made = dynamic_cast<KStudio::ShapeEditor*>(preview)->virtualPreset();
+    EXPECT_EQ(made.layoutType, 10);
+    EXPECT_EQ(made.layoutIndex, 2);
+    EXPECT_EQ(made.placement, -1);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // Two eligible objects and a group: none checked, both set, the group kept, no undo step.
+    KStudio::BaseEditor* other = studiotest::addRectangle(document, scene, QRectF(-10, -10, 20, 20), QPointF(40, 40));
+    QMap<QString, KStudio::PropertyValue> map;
+    map.insert("init", KStudio::PropertyValue{KStudio::PT_STRING, QString(), QString()});
+    KStudio::BaseEditor* group = document->createEditorObject(scene, "Group", map, false, true, true);
+    ASSERT_TRUE(other && group);
+    const QStringList fill = shown({preview, other, group}, "Fill Texture");
+    EXPECT_EQ(fill.value(0), "NONE");
+    EXPECT_EQ(fill.filter("*").size(), 0) << fill.join("|").toStdString();
+    const QStringList groupFirst = shown({group, preview}, QString());
+    EXPECT_FALSE(groupFirst.contains("Layer Effect>"));
+    EXPECT_FALSE(groupFirst.contains("Blend Mode>"));
+    EXPECT_TRUE(groupFirst.contains("Exported"));
+    EXPECT_FALSE(groupFirst.contains("Effect>"));
+    EXPECT_FALSE(groupFirst.contains("Time>"));
+    EXPECT_FALSE(groupFirst.contains("Add to Template"));
+
+    steps = undoSteps();
+    onMenu([&] { canvas->contextMenu({preview, other, group}); }, {"Fill Texture", "CAM 3"});
+    for (KStudio::BaseEditor* object : {preview, other}) {
+        const KStudio::VirtualPreset set = dynamic_cast<KStudio::ShapeEditor*>(object)->virtualPreset();
+        EXPECT_EQ(set.layoutType, 1);
+        EXPECT_EQ(set.layoutIndex, 2);
+    }
+    EXPECT_EQ(undoSteps(), steps) << "fill textures are no undo step";
+    // One eligible object shows its own choice.
+    EXPECT_TRUE(shown({other}, "Fill Texture").contains("CAM 3*"));
+}
