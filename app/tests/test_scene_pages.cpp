@@ -81,6 +81,8 @@ TEST_F(ScenePages, TheHiddenCameraAxesAreWrittenBackWithTheShownOne)
     type(camera("cameraPosX"), 40);
     EXPECT_EQ(scene->cameraPosition().x(), 40);
     EXPECT_EQ(scene->cameraPresets().at(0).position, QPointF()) << "only the current kinet follows";
+    // The camera list makes no thumbnail here: the kinet's record is not written back without one.
+    EXPECT_EQ(scene->cameraPresets().at(1).position, QPointF(7, 8));
 }
 
 TEST_F(ScenePages, ASceneWhoseKinetIsMissingTakesNoCameraEdit)
