@@ -11,6 +11,7 @@
 #include "app/studio/panels/EffectView.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/properties/pages/FillUi.h"
+#include "app/studio/propertypages/StrokeUi.h"
 #include "app/studio/panels/SceneListView.h"
 #include "app/studio/panels/StylesView.h"
 #include "app/studio/panels/TemplateView.h"

@@ -10,6 +10,7 @@
 #include "app/studio/properties/pages/CropUi.h"
 #include "app/studio/properties/pages/FillUi.h"
 #include "app/studio/properties/pages/OtherPages.h"
+#include "app/studio/propertypages/TransformUi.h"
 #include "app/studio/properties/taskpanel/ActionGroup.h"
 #include "app/studio/properties/taskpanel/ActionLabel.h"
 #include "app/studio/properties/taskpanel/ActionPanel.h"
@@ -95,7 +96,7 @@ protected:
         const bool objects = panel->stackedWidget()->currentIndex() == 0;
         const QStringList titles = objects ? QStringList{"Transform", "Property", "Fill", "Stroke", "Blending", "Mask",
                                                          "Crop", "Layer Effect"}
-                                           : QStringList{"Kinet", "Safe Area", "Background"};
+                                           : QStringList{"Kinet", "Transition", "Safe Area", "Background"};
         for (const QString& title : titles)
             if (ActionGroup* group = panel->group(title); group && !group->isHidden())
                 shown << title;
@@ -159,7 +160,7 @@ TEST_F(PropertyPanel, TheGroupsShownFollowTheKindOfTheSelection)
     select({object("Box")});
     EXPECT_TRUE(width->isEnabled());
 
-    // Nothing selected: the scene's camera, safe area and background, the background loaded
+    // Nothing selected: the scene's camera, transition, safe area and background, the background loaded
     // before the camera.
     QStringList order;
     BaseEditor* background = nullptr;
@@ -172,7 +173,7 @@ TEST_F(PropertyPanel, TheGroupsShownFollowTheKindOfTheSelection)
     studio->presentPropertiesView(nullptr);
     EXPECT_EQ(panel->lastObject(), nullptr);
     EXPECT_EQ(panel->stackedWidget()->currentIndex(), 1);
-    EXPECT_EQ(shownGroups().join(",").toStdString(), "Kinet,Safe Area,Background");
+    EXPECT_EQ(shownGroups().join(",").toStdString(), "Kinet,Transition,Safe Area,Background");
     EXPECT_EQ(order.mid(0, 2).join(",").toStdString(), "background,camera");
     EXPECT_EQ(background, scene);
 }

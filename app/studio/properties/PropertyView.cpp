@@ -7,6 +7,12 @@
 #include "app/studio/properties/pages/FillUi.h"
 #include "app/studio/properties/pages/LayerEffectUi.h"
 #include "app/studio/properties/pages/OtherPages.h"
+#include "app/studio/propertypages/KinetUi.h"
+#include "app/studio/propertypages/MaskUi.h"
+#include "app/studio/propertypages/SafeAreaUi.h"
+#include "app/studio/propertypages/StrokeUi.h"
+#include "app/studio/propertypages/TransformUi.h"
+#include "app/studio/propertypages/TransitionUi.h"
 #include "app/studio/properties/taskpanel/ActionGroup.h"
 #include "app/studio/properties/taskpanel/ActionPanel.h"
 #include "app/studio/timeline/KeyframeButton.h"
@@ -130,6 +136,7 @@ PropertyView::PropertyView(QWidget* parent) : QWidget(parent)
     m_layerEffect = new LayerEffectUi(this);
     m_background = new BackgroundUi(this);
     m_camera = new KinetUi(this);
+    m_transition = new TransitionUi(this);
     m_safeArea = new SafeAreaUi(this);
 
     m_transformGroup = addGroup(m_mainPanel, tr("Transform"), m_transform);
@@ -141,6 +148,7 @@ PropertyView::PropertyView(QWidget* parent) : QWidget(parent)
     m_cropGroup = addGroup(m_mainPanel, tr("Crop"), m_crop);
     m_layerEffectGroup = addGroup(m_mainPanel, tr("Layer Effect"), m_layerEffect);
     m_cameraGroup = addGroup(m_backgroundPanel, tr("Kinet"), m_camera);
+    m_transitionGroup = addGroup(m_backgroundPanel, tr("Transition"), m_transition);
     m_safeAreaGroup = addGroup(m_backgroundPanel, tr("Safe Area"), m_safeArea);
     m_backgroundGroup = addGroup(m_backgroundPanel, tr("Background"), m_background);
     m_mainPanel->addStretch();
@@ -211,7 +219,7 @@ ActionGroup* PropertyView::addGroup(ActionPanel* panel, const QString& title, QW
 ActionGroup* PropertyView::group(const QString& title) const
 {
     for (ActionGroup* group : {m_transformGroup, m_propertyGroup, m_fillGroup, m_strokeGroup, m_blendingGroup,
-                               m_maskGroup, m_cropGroup, m_layerEffectGroup, m_cameraGroup, m_safeAreaGroup,
+                               m_maskGroup, m_cropGroup, m_layerEffectGroup, m_cameraGroup, m_transitionGroup, m_safeAreaGroup,
                                m_backgroundGroup})
         if (group->headerText() == title)
             return group;
@@ -222,7 +230,7 @@ void PropertyView::initialize()
 {
     for (PropertyPage* page : std::initializer_list<PropertyPage*>{m_transform, m_property, m_fill, m_stroke, m_crop,
                                                                    m_blending, m_mask, m_layerEffect, m_camera,
-                                                                   m_background, m_safeArea})
+                                                                   m_transition, m_background, m_safeArea})
         page->initialize(this);
 
     connect(this, &PropertyView::updateTransform, m_transform, &TransformUi::updateTransform);
@@ -249,6 +257,8 @@ void PropertyView::initialize()
     connect(this, &PropertyView::updateStroke, m_stroke, &StrokeUi::updateStroke);
     connect(this, &PropertyView::updateLayerEffect, m_layerEffect, &LayerEffectUi::updateLayerEffect);
     connect(this, &PropertyView::updateCamera, m_camera, &KinetUi::updateCamera);
+    // The transition settings are the current scene's too: they load with its camera.
+    connect(this, &PropertyView::updateCamera, m_transition, &TransitionUi::updateTransition);
     connect(this, &PropertyView::updateBackground, m_background, &BackgroundUi::updateBackground);
 
     for (PropertyPage* page : std::initializer_list<PropertyPage*>{m_transform, m_property, m_fill, m_stroke, m_crop,

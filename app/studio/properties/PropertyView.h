@@ -36,6 +36,7 @@ class QStackedWidget;
 class SafeAreaUi;
 class StrokeUi;
 class TransformUi;
+class TransitionUi;
 
 class PropertyView : public QWidget, public KStudio::PropertySetListener {
     Q_OBJECT
@@ -46,7 +47,7 @@ public:
     // Hands the panel to every page and connects the reload signals and keyframe buttons.
     void initialize();
     // Shows the groups for the object (a multi-selection stands for its members); null shows
-    // the current scene's camera, safe area and background.
+    // the current scene's camera, transition, safe area and background.
     void presentView(KStudio::BaseEditor* editor);
     // Lets go of the presented object and the scenes it listens to, and of the library's events:
     // the window calls it before the library and its documents go.
@@ -76,6 +77,7 @@ public:
     StrokeUi* strokePage() const { return m_stroke; }
     LayerEffectUi* layerEffectPage() const { return m_layerEffect; }
     KinetUi* cameraPage() const { return m_camera; }
+    TransitionUi* transitionPage() const { return m_transition; }
     BackgroundUi* backgroundPage() const { return m_background; }
     SafeAreaUi* safeAreaPage() const { return m_safeArea; }
     // The group titled so ("Transform", "Fill", "Background", ...); null for another title.
@@ -143,6 +145,7 @@ private:
     StrokeUi* m_stroke = nullptr;
     LayerEffectUi* m_layerEffect = nullptr;
     KinetUi* m_camera = nullptr;
+    TransitionUi* m_transition = nullptr;
     BackgroundUi* m_background = nullptr;
     SafeAreaUi* m_safeArea = nullptr;
     ActionGroup* m_transformGroup = nullptr;
@@ -154,6 +157,7 @@ private:
     ActionGroup* m_strokeGroup = nullptr;
     ActionGroup* m_layerEffectGroup = nullptr;
     ActionGroup* m_cameraGroup = nullptr;
+    ActionGroup* m_transitionGroup = nullptr;
     ActionGroup* m_backgroundGroup = nullptr;
     ActionGroup* m_safeAreaGroup = nullptr;
     KStudio::BaseEditor* m_editor = nullptr;

@@ -27,40 +27,6 @@ void column(QWidget* page)
 }
 } // namespace
 
-TransformUi::TransformUi(QWidget* parent) : PlainPage(parent)
-{
-    column(this);
-    struct Channel {
-        const char* name;
-        const char* title;
-        int kind;
-        const char* reset;
-    };
-    const Channel channels[] = {
-        {"sizeKey", "Size", KeyframeSize, "sizeReset"},       {"positionKey", "Position", KeyframePosition, nullptr},
-        {"rotateKey", "Rotate", KeyframeRotate, "rotateReset"}, {"scaleKey", "Scale", KeyframeScale, "scaleReset"},
-        {"shearKey", "Shear", KeyframeShear, "shearReset"},     {"anchorKey", "Anchor", KeyframeAnchor, "anchorReset"},
-    };
-    for (const Channel& channel : channels) {
-        QHBoxLayout* line = row(this, tr(channel.title));
-        line->addWidget(addKeyButton(this, channel.name, channel.kind));
-        if (channel.reset)
-            line->addWidget(addResetButton(this, channel.reset));
-    }
-    for (const char* name : {"transformWidth", "transformHeight", "sizeAspect"}) {
-        auto* field = new QWidget(this);
-        field->setObjectName(name);
-        layout()->addWidget(field);
-    }
-}
-
-void TransformUi::setSizeEnabled(bool on)
-{
-    for (const char* name : {"transformWidth", "transformHeight", "sizeAspect"})
-        if (QWidget* field = findChild<QWidget*>(name))
-            field->setEnabled(on);
-}
-
 PropertyUi::PropertyUi(QWidget* parent) : PlainPage(parent)
 {
     column(this);
@@ -113,30 +79,4 @@ void PropertyUi::visibleCheck(PropertyGroup group)
         m_items[group]->show();
         m_current = group;
     }
-}
-
-StrokeUi::StrokeUi(QWidget* parent) : PlainPage(parent)
-{
-    column(this);
-    QHBoxLayout* line = row(this, tr("Stroke"));
-    line->addWidget(addKeyButton(this, "strokeKey", KeyframeStroke));
-    line->addWidget(addResetButton(this, "strokeReset"));
-}
-
-MaskUi::MaskUi(QWidget* parent) : PlainPage(parent)
-{
-    column(this);
-    QHBoxLayout* line = row(this, tr("Mask"));
-    line->addWidget(addKeyButton(this, "maskKey", KeyframeMask));
-    line->addWidget(addResetButton(this, "maskReset"));
-}
-
-KinetUi::KinetUi(QWidget* parent) : PlainPage(parent)
-{
-    column(this);
-}
-
-SafeAreaUi::SafeAreaUi(QWidget* parent) : PlainPage(parent)
-{
-    column(this);
 }

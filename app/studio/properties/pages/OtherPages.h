@@ -1,15 +1,14 @@
 #pragma once
-// The transform, item-property, stroke, mask, camera and safe-area pages of the property panel,
-// as far as the panel and the studio window use them: their load slots, keyframe and reset
-// buttons, the property page's item pages and the text and stroke styles new objects take.
+// The item-property page of the property panel, as far as the panel and the studio window use
+// it: its load slots, keyframe and reset buttons, its item pages and the text style new text
+// takes.
 //
-// Their controls come with those pages proper; until then each load slot only remembers the
+// Its controls come with the item pages proper; until then each load slot only remembers the
 // object it was given.
 //
 // Thread: the user-interface thread. Owned by the panel.
 
 #include "app/studio/properties/PropertyPage.h"
-#include "libkinetstudio/values/StrokeStyle.h"
 
 #include <QFont>
 #include <QVector>
@@ -31,17 +30,6 @@ protected:
 
 private:
     KStudio::BaseEditor* m_loaded = nullptr;
-};
-
-class TransformUi : public PlainPage {
-    Q_OBJECT
-public:
-    explicit TransformUi(QWidget* parent = nullptr);
-    // The size fields and the size lock, disabled for groups and texts.
-    void setSizeEnabled(bool on);
-
-public slots:
-    void updateTransform(KStudio::BaseEditor* editor) { load(editor); }
 };
 
 // Which item page the property page shows.
@@ -106,42 +94,4 @@ private:
     QVector<QWidget*> m_items;
     int m_current = -1;
     QFont m_font;
-};
-
-class StrokeUi : public PlainPage {
-    Q_OBJECT
-public:
-    explicit StrokeUi(QWidget* parent = nullptr);
-    KStudio::StrokeStyle stroke() const { return m_stroke; }
-    void setStroke(const KStudio::StrokeStyle& stroke) { m_stroke = stroke; }
-
-public slots:
-    void updateStroke(KStudio::BaseEditor* editor) { load(editor); }
-
-private:
-    KStudio::StrokeStyle m_stroke{0};
-};
-
-class MaskUi : public PlainPage {
-    Q_OBJECT
-public:
-    explicit MaskUi(QWidget* parent = nullptr);
-
-public slots:
-    void updateMask(KStudio::BaseEditor* editor) { load(editor); }
-};
-
-class KinetUi : public PlainPage {
-    Q_OBJECT
-public:
-    explicit KinetUi(QWidget* parent = nullptr);
-
-public slots:
-    void updateCamera(KStudio::BaseEditor* editor) { load(editor); }
-};
-
-class SafeAreaUi : public PlainPage {
-    Q_OBJECT
-public:
-    explicit SafeAreaUi(QWidget* parent = nullptr);
 };

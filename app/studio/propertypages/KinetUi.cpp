@@ -1,0 +1,225 @@
+#include "app/studio/propertypages/KinetUi.h"
+
+#include "app/studio/canvas/GraphicsView.h"
+#include "app/studio/canvas/ViewManager.h"
+#include "app/studio/panels/ListViewInterfaces.h"
+#include "app/studio/properties/PropertyView.h"
+#include "app/studio/propertypages/EasingList.h"
+#include "libcommon/gl/GLWrappers.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetstudio/canvas/DrawUtils.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/gl/TexturePainter.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/values/SpinBox.h"
+
+#include <QGLFramebufferObject>
+#include <QGLWidget>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QToolButton>
+
+using namespace KStudio;
+
+namespace {
+
+SceneEditor* currentScene()
+{
+    LibKinetStudio* library = LibKinetStudio::instance();
+    SceneManager* manager = library ? library->sceneManager() : nullptr;
+    return manager ? manager->currentScene() : nullptr;
+}
+
+// The engine's thread draws the scene's camera: it changes between frames only.
+QMutex* canvasMutex()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    return engine ? engine->canvasChangeMutex() : nullptr;
+}
+
+int currentKinet(const QList<CameraPreset>& kinets, const QString& id)
+{
+    for (int i = 0; i < kinets.size(); ++i)
+        if (kinets.at(i).uuid == id)
+            return i;
+    return -1;
+}
+
+void renderAgain(SceneEditor* scene)
+{
+    for (BaseLayer* child : scene->displayChildren())
+        if (auto* object = dynamic_cast<BaseEditor*>(child))
+            object->setNeedUpdateCache(true);
+}
+
+// The canvas's GL context, made current for the thumbnail's drawing; false when there is none.
+bool canvasContextCurrent()
+{
+    ViewManager* views = ViewManager::instance();
+    GraphicsView* view = views ? views->view() : nullptr;
+    auto* gl = view ? qobject_cast<QGLWidget*>(view->viewport()) : nullptr;
+    if (!gl || !gl->isValid())
+        return false;
+    gl->makeCurrent();
+    return QOpenGLContext::currentContext() != nullptr;
+}
+
+} // namespace
+
+KinetUi::KinetUi(QWidget* parent) : PropertyPage(parent)
+{
+    setupUi(this);
+}
+
+void KinetUi::initialize(PropertyView* view)
+{
+    PropertyPage::initialize(view);
+    createCurveIcons();
+    for (QToolButton* button : {positionReset, rotateReset, zoomReset, durationReset, easingReset})
+        connect(button, &QToolButton::clicked, this, &KinetUi::reset);
+    for (SpinBox* box : {cameraPosX, cameraPosY, cameraRotateX, cameraRotateY, cameraRotateZ, cameraScale, duration})
+        connect(box, QOverload<double, bool>::of(&SpinBox::valueChanged), this,
+                QOverload<double, bool>::of(&KinetUi::cameraChanged));
+    connect(easing, QOverload<int>::of(&QComboBox::currentIndexChanged), this, QOverload<>::of(&KinetUi::cameraChanged));
+    cameraRotateX->setVisible(false);
+    cameraRotateY->setVisible(false);
+}
+
+void KinetUi::createCurveIcons()
+{
+    EasingList::fill(easing);
+}
+
+void KinetUi::blockSignal(bool on)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{cameraPosX, cameraPosY, cameraRotateX, cameraRotateY,
+                                                            cameraRotateZ, cameraScale, duration, easing})
+        control->blockSignals(on);
+}
+
+bool KinetUi::refreshThumbnail(CameraPreset& kinet)
+{
+    LibKinetStudio* library = LibKinetStudio::instance();
+    SceneManager* manager = library ? library->sceneManager() : nullptr;
+    QGLFramebufferObject* frame = manager ? manager->sceneFrameBuffer : nullptr;
+    KinetEngine* engine = KinetEngine::instance();
+    TextureManager* textures = engine ? engine->textureManager() : nullptr;
+    ISystemManager* system = library ? library->systemManager() : nullptr;
+    IKinetListView* kinets = system ? system->kinetListView() : nullptr;
+    if (!frame || !textures || !kinets || !canvasContextCurrent())
+        return false;
+    GLFramebufferObject* spare = textures->sceneFbo();
+    if (!spare)
+        return false;
+    const QSize size = frame->size();
+    spare->bind();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    spare->release();
+    QPainter painter(spare);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), frame->texture(), size,
+                         QRectF(0, 0, size.width(), size.height()));
+    painter.end();
+    const QPixmap thumbnail = kinets->createThumbnail(spare);
+    if (thumbnail.isNull())
+        return false;
+    kinet.thumbnail = thumbnail;
+    return true;
+}
+
+void KinetUi::cameraChanged(double, bool)
+{
+    QObject* source = sender();
+    QMutexLocker lock(canvasMutex());
+    if (m_view)
+        m_view->setBlocakSignal(true);
+    SceneEditor* scene = currentScene();
+    if (scene) {
+        QList<CameraPreset> kinets = scene->cameraPresets();
+        const QPointF position(cameraPosX->value(), cameraPosY->value());
+        const QVector3D turn(float(DrawUtils::degreeToRadian(cameraRotateX->value())),
+                             float(DrawUtils::degreeToRadian(cameraRotateY->value())),
+                             float(DrawUtils::degreeToRadian(cameraRotateZ->value())));
+        const double zoom = cameraScale->value() / 100.0;
+        const int index = currentKinet(kinets, scene->cameraUUID());
+        if (index >= 0) {
+            CameraPreset& kinet = kinets[index];
+            const bool placement = source == cameraRotateX || source == cameraRotateY || source == cameraRotateZ ||
+                                   source == cameraPosX || source == cameraPosY || source == cameraScale;
+            if (source == cameraRotateX || source == cameraRotateY || source == cameraRotateZ) {
+                kinet.rotate = turn;
+                scene->setCameraRotate(turn);
+            } else if (source == cameraPosX || source == cameraPosY) {
+                kinet.position = position;
+                scene->setCameraPosition(position);
+            } else if (source == cameraScale) {
+                kinet.scale = zoom;
+                scene->setCameraScale(zoom);
+            } else if (source == duration) {
+                scene->setCameraDuration(duration->value());
+            } else if (source == easing) {
+                scene->setCameraEasing(easing->currentData(Qt::UserRole).toInt());
+            }
+            if (placement && refreshThumbnail(kinet))
+                scene->setCameraPresets(kinets);
+            renderAgain(scene);
+        }
+    }
+    if (m_view)
+        m_view->setBlocakSignal(false);
+}
+
+void KinetUi::updateCamera(BaseEditor* object)
+{
+    auto* scene = dynamic_cast<SceneEditor*>(object);
+    if (!scene)
+        return;
+    blockSignal(true);
+    const QPointF position = scene->cameraPosition();
+    const QVector3D turn = scene->cameraRotate();
+    cameraPosX->setValue(position.x());
+    cameraPosY->setValue(position.y());
+    cameraRotateX->setValue(DrawUtils::radianToDegree(turn.x()));
+    cameraRotateY->setValue(DrawUtils::radianToDegree(turn.y()));
+    cameraRotateZ->setValue(DrawUtils::radianToDegree(turn.z()));
+    cameraScale->setValue(scene->cameraScale() * 100);
+    duration->setValue(scene->cameraDuration());
+    const int index = EasingList::indexOf(easing, scene->cameraEasing());
+    if (index >= 0)
+        easing->setCurrentIndex(index);
+    blockSignal(false);
+}
+
+void KinetUi::reset()
+{
+    QObject* source = sender();
+    if (source == positionReset) {
+        cameraPosX->setValue(0);
+        cameraPosY->setValue(0);
+    } else if (source == rotateReset) {
+        cameraRotateX->setValue(0);
+        cameraRotateY->setValue(0);
+        cameraRotateZ->setValue(0);
+    } else if (source == zoomReset) {
+        cameraScale->setValue(100);
+    } else if (source == durationReset) {
+        duration->setValue(60);
+    } else if (source == easingReset) {
+        easing->setCurrentIndex(0);
+    }
+    QMutexLocker lock(canvasMutex());
+    SceneEditor* scene = currentScene();
+    if (!scene)
+        return;
+    QList<CameraPreset> kinets = scene->cameraPresets();
+    const int index = currentKinet(kinets, scene->cameraUUID());
+    if (index >= 0 && refreshThumbnail(kinets[index]))
+        scene->setCameraPresets(kinets);
+    renderAgain(scene);
+}

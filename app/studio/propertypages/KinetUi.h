@@ -1,0 +1,39 @@
+#pragma once
+// The camera page of the property panel: position, rotation, zoom, and the duration and easing
+// of the moves of the current scene's camera. An edit goes to the scene's camera and to its
+// current camera kinet (the one "cameraUUID" names), whose thumbnail is then drawn again from
+// the scene's last rendered frame; a scene whose "cameraUUID" names no kinet takes no edit.
+// Edits are no undo steps and write no keys.
+//
+// Thread: the user-interface thread. Owned by the panel.
+
+#include "app/studio/properties/PropertyPage.h"
+#include "app/studio/propertypages/KinetUiForm.h"
+#include "libkinetstudio/values/ScenePresets.h"
+
+namespace KStudio {
+class BaseEditor;
+class SceneEditor;
+} // namespace KStudio
+
+class KinetUi : public PropertyPage, public Ui::KinetUi {
+    Q_OBJECT
+public:
+    explicit KinetUi(QWidget* parent = nullptr);
+
+    void initialize(PropertyView* view) override;
+    void blockSignal(bool on);
+    void createCurveIcons();
+
+    // Draws the scene's last rendered frame into the engine's spare scene buffer, in the canvas's
+    // GL context, and asks the camera list for its thumbnail; false without a frame, a context
+    // or a thumbnail.
+    static bool refreshThumbnail(KStudio::CameraPreset& kinet);
+
+public slots:
+    void cameraChanged(double value, bool firstValue);
+    void cameraChanged(double value) { cameraChanged(value, true); }
+    void cameraChanged() { cameraChanged(0, true); }
+    void updateCamera(KStudio::BaseEditor* object);
+    void reset();
+};
