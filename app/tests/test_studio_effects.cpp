@@ -6,6 +6,9 @@
 #include "app/studio/library/EffectView.h"
 #include "app/studio/properties/CollapsibleWidget.h"
 #include "app/studio/properties/EffectStackView.h"
+#include "app/studio/KinetStudioForm.h"
+#include "app/studio/timeline/TimeLine.h"
+#include "app/studio/timeline/TimeLineLayer.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/model/BaseEffect.h"
@@ -23,6 +26,7 @@
 #include "libwidgets/widgets/values/SpinBox.h"
 
 #include <QAction>
+#include <QMutexLocker>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -32,6 +36,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidgetItem>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace canvastest;
 using KStudio::BaseEditor;
@@ -570,4 +578,72 @@ TEST_F(StudioEffects, DeleteEffectRemovesItsOwnEditorAsOneStep)
     undo()->undo();
     EXPECT_EQ(effectsOf(low).size(), 2);
     EXPECT_EQ(panel->effectStackView()->collapsibleWidgets().size(), 2);
+}
+
+TEST_F(StudioEffects, OverTheTimelineTheRowOrItsParentIsLitAndTheDropLandsInTheRowsLayer)
+{
+    openWith(kTwoBoxes);
+    BaseEditor* low = object("Low");
+    BaseEditor* high = object("High");
+    QTreeWidgetItem* invert = entry("ColorCorrection", "Invert");
+    TimeLineDropArea* area = studio->form()->timeline->layerList()->layerArea();
+    ASSERT_NE(area, nullptr);
+    panel->treeWidget->setCurrentItem(invert);
+    QPointF centre(960, 540);
+    ASSERT_TRUE(panel->onDragEnter(nullptr, centre));
+    BaseEditor* dragged = panel->dragObjectInScene();
+    ASSERT_NE(dragged, nullptr);
+    struct Case {
+        int placement;
+        BaseEditor* lit;
+    };
+    for (const Case& c : {Case{DropInto, low}, Case{DropAbove, nullptr}, Case{DropNone, nullptr}}) {
+        *area = TimeLineDropArea{true, c.placement, low};
+        panel->onDragMove(KStudio::HandlerTimeLineTrack, 0, centre);
+        EXPECT_EQ(low->isPreviewType(), c.lit == low) << c.placement;
+        EXPECT_FALSE(high->isPreviewType()) << c.placement;
+        EXPECT_FALSE(scene->isPreviewType()) << c.placement;
+    }
+    // Above or below a top-level row the scene would take it: nothing is lit, nothing placed.
+    *area = TimeLineDropArea();
+    panel->onDragDropped(KStudio::HandlerTimeLineLayer, centre);
+    EXPECT_TRUE(effectsOf(low).isEmpty());
+    EXPECT_EQ(undo()->size(), 0) << "an effect never lands in a scene";
+
+    // The timeline moved the drag object into the row: the effect lands there, at its index.
+    ASSERT_TRUE(panel->onDragEnter(nullptr, centre));
+    dragged = panel->dragObjectInScene();
+    dragged->setParent(low);
+    dragged->setStartFrame(10);
+    panel->onDragDropped(KStudio::HandlerTimeLineLayer, centre);
+    ASSERT_EQ(effectsOf(low).size(), 1);
+    EXPECT_EQ(effectsOf(low).first()->startFrame(), 10);
+    EXPECT_EQ(effectsOf(low).first()->endFrame(), low->endFrame());
+    EXPECT_EQ(undo()->size(), 1);
+    EXPECT_EQ(undo()->getUndoString(), "Invert effect add");
+    EXPECT_EQ(panel->effectStackView()->presented(), low);
+}
+
+TEST_F(StudioEffects, TheDragObjectIsMadeOnlyBetweenTheEnginesFrames)
+{
+    openWith(kTwoBoxes);
+    QTreeWidgetItem* invert = entry("ColorCorrection", "Invert");
+    panel->treeWidget->setCurrentItem(invert);
+    QMutex* mutex = KinetEngine::instance()->canvasChangeMutex();
+    std::atomic<bool> locked{false};
+    std::atomic<bool> released{false};
+    std::thread frame([&] {
+        QMutexLocker lock(mutex);
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+    });
+    while (!locked)
+        std::this_thread::yield();
+    QPointF pos(400, 250);
+    const bool accepted = panel->onDragEnter(nullptr, pos);
+    EXPECT_TRUE(released) << "the drag object waited for the frame holding the canvas";
+    frame.join();
+    EXPECT_TRUE(accepted);
+    panel->onDragLeave();
 }

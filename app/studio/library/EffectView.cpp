@@ -552,6 +552,9 @@ bool EffectView::onDragMove(KStudio::HandlerType type, unsigned int, QPointF& po
                 lit = row;
             else if ((area->placement == DropAbove || area->placement == DropBelow) && row)
                 lit = row->parentEditor();
+            // A scene takes no effect: a row at the top level lights nothing.
+            if (lit && lit->editorType() == KStudio::EditorScene)
+                lit = nullptr;
             if (lit) {
                 lit->setPreviewType(true);
                 changed = true;
