@@ -539,6 +539,23 @@ TEST_F(StudioEffects, TheEditorShowsWholeNumbersAndRecordsEachEditAsAStep)
     EXPECT_EQ(effect->effect().values().at(numberAt).value, double(number->slider->value()));
     EXPECT_EQ(effect->effect().values().at(numberAt).value, std::floor(effect->effect().values().at(numberAt).value));
 
+    // A mouse drag along the slider writes each step it passes, as one undo step.
+    showPanel();
+    QApplication::processEvents();
+    Slider* slider = number->slider;
+    const int before = effect->effect().values().at(numberAt).value;
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
+        const QPoint at(x, slider->height() / 2);
+        QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+    send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+    for (int x = slider->width() / 4; x < slider->width(); x += slider->width() / 4)
+        send(QEvent::MouseMove, x, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, slider->width() - 2, Qt::NoButton);
+    EXPECT_NE(effect->effect().values().at(numberAt).value, before) << "the drag moved the value";
+    EXPECT_EQ(undo()->size(), 4) << "the whole drag is one step";
+
     // A stored model whose parameter count differs from the library's shows the defaults.
     EffectModel shorter = chosen->effectModel().value<EffectModel>();
     QList<EffectValue> cut = shorter.values();
