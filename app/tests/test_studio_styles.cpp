@@ -196,6 +196,12 @@ TEST_F(StudioStyles, HoverPreviewsWithoutAStepAndAClickAfterItIsOneStyleChange)
     ASSERT_TRUE(styles->addStyle(source, "Yellow"));
     const StrokeStyle stored = styles->list()->item(0)->data(Qt::UserRole + 2).value<StrokeStyle>();
     EXPECT_DOUBLE_EQ(stored.width, 2) << "the item keeps the stroke; only the thumbnail draws it at 10";
+    // The thumbnail's rounded rectangle spans (16, 9)-(80, 45): a stroke of 10 reaches 4 pixels
+    // beyond its left edge, one of 2 would not.
+    const QImage thumbnail = item("Yellow")->icon().pixmap(QSize(96, 54)).toImage();
+    const QColor beyond = thumbnail.pixelColor(12, 27);
+    EXPECT_TRUE(beyond.red() > 180 && beyond.blue() > 180 && beyond.green() < 90)
+        << "stroke drawn at 10: " << beyond.name().toStdString();
     const FillStyle oneFill = one->fill(), twoFill = two->fill();
     const StrokeStyle oneStroke = one->stroke(), twoStroke = two->stroke();
     select({one, two});
