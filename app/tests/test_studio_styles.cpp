@@ -169,8 +169,9 @@ TEST_F(StudioStyles, NamesNoFileCanCarryAreMadeSafeAndEveryAcceptedNameLoadsAgai
     StylesView again;
     again.initialize();
     for (const Case& c : cases)
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(again.list()->findItems(c.name, Qt::MatchExactly).size(), 1) << c.name.toStdString();
+        }
     EXPECT_EQ(again.list()->count(), 6);
 
     // The filter: capitals match, blanks show every style.
