@@ -203,12 +203,15 @@ TEST_F(StudioEffects, TheTreeListsEveryCategoryAndFiltersEffectsByNameOnly)
                           Case{"", int(all.size()), false}}) {
         panel->lineEdit->setText(c.typed);
         EXPECT_EQ(visibleEffects().size(), c.shown) << '"' << c.typed.toStdString() << '"';
-        if (c.typed == "  ")
+        if (c.typed == "  ") {
             EXPECT_EQ(visibleCategories(), withEffects) << "blank: every category that has effects";
-        if (c.typed == "Stylize")
+        }
+        if (c.typed == "Stylize") {
             EXPECT_TRUE(visibleCategories().isEmpty()) << "a category name alone keeps nothing";
-        if (c.typed.isEmpty())
+        }
+        if (c.typed.isEmpty()) {
             EXPECT_EQ(visibleCategories(), sorted);
+        }
         EXPECT_EQ(panel->findTopLevelItem("Blur")->isExpanded(), c.expanded) << '"' << c.typed.toStdString() << '"';
     }
 }
@@ -527,10 +530,12 @@ TEST_F(StudioEffects, TheEditorShowsWholeNumbersAndRecordsEachEditAsAStep)
     EXPECT_EQ(undo()->size(), 2);
     const EffectModel written = effect->effect();
     for (const EffectValue& v : written.values()) {
-        if (v.name == switchName)
+        if (v.name == switchName) {
             EXPECT_NE(v.checked, wasChecked);
-        if (v.name == listName)
+        }
+        if (v.name == listName) {
             EXPECT_EQ(v.text, list->list->currentData().toString());
+        }
     }
     // A slider drag is one step; the first edit writes the whole number.
     number->slider->setFocus();
