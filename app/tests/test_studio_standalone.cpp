@@ -15,6 +15,7 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
@@ -151,9 +152,12 @@ TEST_F(StudioStandalone, TheEditorHasItsTitleMenusToolBarsAndDefaultLayout)
     EXPECT_EQ(effects, studio->effectGroup->actions().size());
     if (!studio->effectGroup->actions().isEmpty()) {
         QAction* chosen = studio->effectGroup->actions().first();
-        chosen->trigger();
-        EXPECT_EQ(studio->effectView()->requestedEffect(), chosen->text());
-        EXPECT_EQ(studio->effectView()->requestedCategory(), chosen->data().toString());
+        // With nothing selected an effect goes nowhere and nothing is recorded.
+        if (chosen->data().toString() != "Generator") {
+            const int steps = KStudio::UndoManager::instance()->size();
+            chosen->trigger();
+            EXPECT_EQ(KStudio::UndoManager::instance()->size(), steps);
+        }
     }
 
     ComboBox* zoom = studio->playWidget()->ui.zoomComboBox;

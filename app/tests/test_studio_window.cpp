@@ -33,6 +33,7 @@
 #include "libkinetstudio/values/Text.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
+#include "libwidgets/widgets/small/TreeWidget.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -292,14 +293,16 @@ TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
     EXPECT_FALSE(host->isAltModifier());
     QTest::keyRelease(studio, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
 
-    // The canvas and both timeline areas take drops; a second handler under a key replaces the first.
-    EXPECT_EQ(studio->graphicsView()->dragDropHandler(studio->effectView()), studio->effectView());
-    EXPECT_EQ(studio->form()->timeline->trackArea()->dragDropHandler(studio->effectView()), studio->effectView());
+    // The canvas and both timeline areas take drops from the effect tree; a second handler under
+    // a key replaces the first.
+    void* tree = studio->effectView()->treeWidget;
+    EXPECT_EQ(studio->graphicsView()->dragDropHandler(tree), studio->effectView());
+    EXPECT_EQ(studio->form()->timeline->trackArea()->dragDropHandler(tree), studio->effectView());
     DragDropManager* outside = DragDropManager::instance();
     ASSERT_NE(outside, nullptr);
-    host->registerDragDropHandler(ISystemManager::DragDropTimeLineTrack, studio->effectView(), outside);
-    EXPECT_EQ(studio->form()->timeline->trackArea()->dragDropHandler(studio->effectView()), outside);
-    EXPECT_EQ(studio->form()->timeline->layerList()->dragDropHandler(studio->effectView()), studio->effectView());
+    host->registerDragDropHandler(ISystemManager::DragDropTimeLineTrack, tree, outside);
+    EXPECT_EQ(studio->form()->timeline->trackArea()->dragDropHandler(tree), outside);
+    EXPECT_EQ(studio->form()->timeline->layerList()->dragDropHandler(tree), studio->effectView());
     host->registerDragDropHandler(ISystemManager::DragDropRegisterType(3), outside, studio->effectView());
     EXPECT_EQ(studio->graphicsView()->dragDropHandler(outside), outside) << "an unknown target registers nothing";
 
