@@ -16,6 +16,8 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
+#include "app/media/GfxListWidget.h"
+#include "app/studio/KinetStudio.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/ProgramPicture.h"
 #include "app/window/WindowManager.h"
@@ -23,6 +25,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "app/tests/StudioTestSupport.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QCoreApplication>
@@ -32,6 +35,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -138,6 +142,23 @@ protected:
         }
     }
 
+    // "+" in the M/E 1 browser, shown in its tab, with the project named: the studio opens it.
+    void openNewProject(const QString& name, GfxListWidget*& browser, KinetStudio*& studio)
+    {
+        browser = window->gfxListWidget(0);
+        ASSERT_NE(browser, nullptr);
+        for (QWidget* w = browser; w; w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->isAncestorOf(browser))
+                        tabs->setCurrentIndex(i);
+        ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
+        studio = manager.studio();
+        ASSERT_NE(studio, nullptr);
+        studiotest::answerName(name);
+        QTest::mouseClick(browser->form()->addContents, Qt::LeftButton);
+        ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
+    }
     // Opens a blank project at the frame rate with the window shown; meContents lists the
     // packages of the M/E 1 browser.
     void open(double rate = 25.0, const QStringList& meContents = {})

@@ -7,15 +7,6 @@
 #include "app/tests/QuadrantClip.h"
 #include "app/inputs/SceneLoadFailures.h"
 #include "app/studio/KinetStudio.h"
-#include "app/studio/KinetStudioForm.h"
-#include "app/studio/properties/PropertyView.h"
-#include "app/studio/properties/pages/BlendingUi.h"
-#include "app/studio/properties/pages/FillUi.h"
-#include "app/studio/properties/pages/LayerEffectUi.h"
-#include "libwidgets/widgets/colour/ColorButton.h"
-#include "libwidgets/widgets/containers/TabWidget.h"
-#include "libkinetstudio/editors/MultiSelEditor.h"
-#include "libkinetstudio/values/LayerEffect.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/media/GfxListWidget.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
@@ -30,8 +21,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTabWidget>
-#include <QColorDialog>
-#include <QComboBox>
 #include <QJsonDocument>
 
 using namespace scenetest;
@@ -77,26 +66,7 @@ QString savedTiming(const QString& path, const QString& sceneAlias, const QStrin
 
 } // namespace
 
-class SceneSourceTest : public SceneProgramTest {
-protected:
-    // "+" in the M/E 1 browser, shown in its tab, with the project named: the studio opens it.
-    void openNewProject(const QString& name, GfxListWidget*& browser, KinetStudio*& studio)
-    {
-        browser = window->gfxListWidget(0);
-        ASSERT_NE(browser, nullptr);
-        for (QWidget* w = browser; w; w = w->parentWidget())
-            if (auto* tabs = qobject_cast<QTabWidget*>(w))
-                for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->widget(i)->isAncestorOf(browser))
-                        tabs->setCurrentIndex(i);
-        ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
-        studio = manager.studio();
-        ASSERT_NE(studio, nullptr);
-        studiotest::answerName(name);
-        QTest::mouseClick(browser->form()->addContents, Qt::LeftButton);
-        ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
-    }
-};
+class SceneSourceTest : public SceneProgramTest {};
 
 TEST_F(SceneSourceTest, ARedRectangleInMe1IsOnProgramAndInTheRecordingInItsPlace)
 {
@@ -397,96 +367,4 @@ TEST_F(SceneSourceTest, ARectangleDrawnInTheStudioOpenedByPlusReachesProgram)
     EXPECT_TRUE(programShows(drawn)) << "still on program once the studio closed";
     QTest::qWait(500);
     EXPECT_TRUE(drawn(program()));
-}
-
-// The operator's road through the property panel: "+" in the M/E 1 browser opens the studio, the
-// rectangle there turns red from the colour dialog (undone and redone), half transparent and
-// with a drop shadow; the window closed and M/E 1 on program, the recording shows it so.
-TEST_F(SceneSourceTest, ARectangleColouredAndShadowedInThePanelIsInTheRecording)
-{
-    open(25.0, {});
-    GfxListWidget* browser = nullptr;
-    KinetStudio* studio = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openNewProject("Styled", browser, studio));
-    SceneEditor* scene = studio->sceneManager()->currentScene();
-    ASSERT_NE(scene, nullptr);
-    // A white sheet under the box, so that the shadow shows.
-    BaseEditor* box = nullptr;
-    {
-        QMutexLocker lock(engine->canvasChangeMutex());
-        auto* sheet = dynamic_cast<ShapeEditor*>(
-            studiotest::addRectangle(studio->sceneManager(), scene, QRectF(-160, -90, 320, 180), QPointF(160, 90)));
-        ASSERT_NE(sheet, nullptr);
-        FillStyle white = sheet->fill();
-        white.color = Qt::white;
-        sheet->setFill(white);
-        box = studiotest::addRectangle(studio->sceneManager(), scene, QRectF(-40, -25, 80, 50), QPointF(160, 90));
-        ASSERT_NE(box, nullptr);
-    }
-    auto* shape = dynamic_cast<ShapeEditor*>(box);
-    ASSERT_NE(shape, nullptr);
-    const QColor before = shape->fill().color;
-    scene->getSelection()->clearSelection();
-    scene->getSelection()->setSelection({box});
-    PropertyView* panel = studio->propertyView();
-    studio->form()->propertyTab->setCurrentWidget(panel);
-
-    auto* colour = panel->fillPage()->findChild<ColorButton*>("solidColor");
-    ASSERT_NE(colour, nullptr);
-    ASSERT_TRUE(apptest::waitUntil([&] { return colour->isVisible(); }));
-    apptest::answerNext<QColorDialog>([](QColorDialog* dialog) {
-        dialog->setCurrentColor(QColor(255, 0, 0));
-        dialog->accept();
-    });
-    QTest::mouseClick(colour, Qt::LeftButton);
-    ASSERT_TRUE(apptest::waitUntil([&] { return shape->fill().color == QColor(255, 0, 0); }));
-    UndoManager::instance()->undo();
-    EXPECT_EQ(shape->fill().color, before);
-    UndoManager::instance()->redo();
-    EXPECT_EQ(shape->fill().color, QColor(255, 0, 0));
-
-    SpinBox* opacity = panel->blendingPage()->findChild<SpinBox*>("opacity");
-    ASSERT_NE(opacity, nullptr);
-    studiotest::typeValue(opacity, 50);
-    EXPECT_NEAR(shape->opacity(), 50, 1);
-
-    LayerEffectUi* effects = panel->layerEffectPage();
-    auto* kind = effects->findChild<QComboBox*>("effectType");
-    ASSERT_NE(kind, nullptr);
-    ASSERT_TRUE(apptest::waitUntil([&] { return kind->isVisible(); }));
-    kind->setFocus();
-    QTest::keyClick(kind, Qt::Key_Down); // None -> Drop Shadow
-    ASSERT_EQ(kind->currentIndex(), LayerEffect::DropShadow);
-    studiotest::typeValue(effects->findChild<SpinBox*>("dropShadowDistance"), 20);
-    studiotest::typeValue(effects->findChild<SpinBox*>("dropShadowBlur"), 1);
-    EXPECT_EQ(shape->layerEffect().type, LayerEffect::DropShadow);
-
-    studio->hide();
-    ASSERT_TRUE(apptest::waitUntil([&] { return browser->listWidget()->isEnabled(); }));
-    toProgram("M/E 1");
-    // Half red over white in the box's top left corner (the shadow falls down and to the right,
-    // under the box's other end); the grey shadow below the box; white far from it.
-    // (Regions in the canvas's units, scaled to the picture looked at.)
-    auto in = [](const QImage& p, const QRect& r) {
-        const double s = double(p.width()) / kW;
-        return QRect(qRound(r.x() * s), qRound(r.y() * s), qRound(r.width() * s), qRound(r.height() * s));
-    };
-    const QRect inside(kW / 2 - 38, kH / 2 - 23, 12, 10);
-    const QRect shadow(kW / 2 - 10, kH / 2 + 28, 40, 6);
-    auto styled = [&](const QImage& p) {
-        const QColor grey = average(p, in(p, shadow));
-        const QColor corner = average(p, in(p, QRect(40, 60, 40, 30)));
-        return near(average(p, in(p, inside)), 255, 128, 128, 30) && grey.red() < 200 &&
-               std::abs(grey.red() - grey.blue()) < 20 && near(corner, 255, 255, 255, 30);
-    };
-    EXPECT_TRUE(programShows(styled)) << qPrintable(text(average(program(), in(program(), inside))) + " " +
-                                                    text(average(program(), in(program(), shadow))) + " " +
-                                                    text(average(program(), in(program(), QRect(40, 60, 40, 30)))) +
-                                                    QString(" %1x%2").arg(program().width()).arg(program().height()));
-    const QString recorded = record([] { QTest::qWait(1500); });
-    ASSERT_FALSE(recorded.isEmpty());
-    const QImage frame = recordedFrame(recorded, 0.5);
-    ASSERT_FALSE(frame.isNull());
-    EXPECT_TRUE(styled(frame)) << "recorded " << qPrintable(text(average(frame, inside)) + " " +
-                                                            text(average(frame, shadow)));
 }

@@ -2,6 +2,7 @@
 // objects its Add entries make (one undo step each), the fill textures it sets in the live
 // program; the names of the live program's slots.
 #include "app/studio/canvas/CanvasObjects.h"
+#include "app/tests/CanvasMenuDriver.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "app/tests/StudioEmbeddedSupport.h"
 #include "libingest/devices/DeviceManager.h"
@@ -29,94 +30,10 @@ using apptest::waitUntil;
 using canvastest::StudioCanvas;
 using canvastest::writeScene;
 using embeddedtest::StudioEmbedded;
+using namespace menutest;
 
 namespace {
 
-QString label(QAction* action)
-{
-    return action->text().remove(QLatin1Char('&'));
-}
-
-// A menu as the operator reads it: "-" a separator, "Title>" a submenu; with marks, a leading "~"
-// a disabled entry and a trailing "*" a checked one.
-QStringList layout(QMenu* menu, bool marks = true)
-{
-    QStringList entries;
-    if (!menu)
-        return entries;
-    for (QAction* action : menu->actions()) {
-        QString text = action->isSeparator() ? QStringLiteral("-") : label(action);
-        if (action->menu())
-            text += QLatin1Char('>');
-        if (marks && !action->isEnabled())
-            text.prepend(QLatin1Char('~'));
-        if (marks && action->isChecked())
-            text += QLatin1Char('*');
-        entries << text;
-    }
-    return entries;
-}
-
-QMenu* submenu(QMenu* menu, const QString& title)
-{
-    for (QAction* action : menu->actions())
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    return nullptr;
-}
-
-QMenu* shownCanvasMenu()
-{
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    while (menu && menu->objectName() != QLatin1String("GraphicsView::contextMenu"))
-        menu = qobject_cast<QMenu*>(menu->parentWidget());
-    return menu;
-}
-
-// Runs look on the canvas menu once it shows, then follows path on it with the keyboard
-// (submenus opened, the last entry chosen with Return); an empty path dismisses the menu with
-// Escape. Returns once the menu call has ended.
-void onMenu(const std::function<void()>& open, const QStringList& path, const std::function<void(QMenu*)>& look = {})
-{
-    QTimer driver;
-    driver.setInterval(20);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QMenu* menu = shownCanvasMenu();
-        if (!menu || !menu->isVisible())
-            return;
-        driver.stop();
-        if (look)
-            look(menu);
-        QMenu* at = menu;
-        for (int i = 0; i < path.size(); ++i) {
-            QAction* found = nullptr;
-            for (QAction* action : at->actions())
-                if (label(action) == path[i])
-                    found = action;
-            if (!found) {
-                ADD_FAILURE() << "no entry " << path[i].toStdString() << " in " << layout(at).join("|").toStdString();
-                menu->close();
-                return;
-            }
-            at->setActiveAction(found);
-            if (found->menu()) {
-                QMenu* next = found->menu();
-                if (!waitUntil([next] { return next->isVisible(); }, 3000)) {
-                    ADD_FAILURE() << "submenu " << path[i].toStdString() << " did not open";
-                    menu->close();
-                    return;
-                }
-                at = next;
-                continue;
-            }
-            QTest::keyClick(at, Qt::Key_Return);
-            return;
-        }
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    driver.start();
-    open();
-}
 
 // The object the menu made: the one selected in the current scene.
 KStudio::BaseEditor* selectedObject(KStudio::SceneManager* document)
