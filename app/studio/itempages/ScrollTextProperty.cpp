@@ -109,6 +109,8 @@ void ScrollTextProperty::open()
     editor->setAttribute(Qt::WA_DeleteOnClose, false);
     editor->setHtmlText(m_text);
     editor->setInit(m_textStyle, m_font, m_color, m_address, m_port);
+    // The document as the window shows it: unchanged, the stored text is kept as it is.
+    const QString shown = editor->htmlText();
     const int accepted = editor->exec();
     if (accepted) {
         m_textStyle = editor->textStyle->currentIndex();
@@ -117,7 +119,8 @@ void ScrollTextProperty::open()
         m_font = QFont(editor->fontFamily->currentFont().family());
         m_font.setPointSize(editor->fontSize->value());
         m_color = editor->textColor->color();
-        m_text = editor->htmlText();
+        if (editor->htmlText() != shown)
+            m_text = editor->htmlText();
     }
     delete editor;
     if (accepted)

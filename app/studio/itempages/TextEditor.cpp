@@ -96,9 +96,15 @@ void TextEditor::setInit(int style, const QFont& font, const QColor& color, cons
     const int index = style < OscText ? NormalText : OscText;
     textStyle->setCurrentIndex(index);
     stackedWidget->setCurrentIndex(index);
-    fontFamily->setCurrentFont(font);
-    fontSize->setValue(font.pointSizeF(), false);
-    textColor->setColor(color);
+    {
+        // Loading the OSC font and colour is no edit of the document's first word.
+        const QSignalBlocker quietFamily(fontFamily);
+        const QSignalBlocker quietSize(fontSize);
+        const QSignalBlocker quietColour(textColor);
+        fontFamily->setCurrentFont(font);
+        fontSize->setValue(font.pointSizeF(), false);
+        textColor->setColor(color);
+    }
     address->setText(oscAddress);
     port->setText(QString::number(udpPort));
     textEdit->setEnabled(style == NormalText);

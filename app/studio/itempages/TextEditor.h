@@ -24,7 +24,8 @@ public:
 
     QString htmlText() const;
     void setHtmlText(const QString& html);
-    // Text style (0 normal, 1 OSC; others clamped), font, colour, OSC address and UDP port.
+    // Text style (0 normal, 1 OSC; others clamped), font, colour, OSC address and UDP port. The
+    // document is left as it is.
     void setInit(int textStyle, const QFont& font, const QColor& color, const QString& oscAddress, int udpPort);
     // The IPv4 address the window shows for an address list: the last that is not the loopback
     // address, else "127.0.0.1".
