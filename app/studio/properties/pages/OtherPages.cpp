@@ -61,60 +61,6 @@ void TransformUi::setSizeEnabled(bool on)
             field->setEnabled(on);
 }
 
-PropertyUi::PropertyUi(QWidget* parent) : PlainPage(parent)
-{
-    column(this);
-    const char* names[GroupCount] = {"mediaPage",  "geometryPage",      "rectanglePage",    "ellipsePage",
-                                     "polygonPage", "starPage",         "textPage",         "browserPage",
-                                     "chatPage",   "screenCapturePage", "videoCapturePage", "audioCapturePage",
-                                     "imagePage",  "clipPage",          "ndiPage",          "netStreamPage",
-                                     "hlsStreamPage", "scrollTextPage", "clockPage"};
-    for (int group = 0; group < GroupCount; ++group) {
-        auto* page = new QWidget(this);
-        page->setObjectName(names[group]);
-        column(page);
-        layout()->addWidget(page);
-        page->hide();
-        m_items << page;
-    }
-    struct Key {
-        PropertyGroup group;
-        const char* name;
-        int kind;
-        const char* reset;
-    };
-    const Key keys[] = {
-        {GroupGeometry, "geometryKey", KeyframeGeometry, nullptr},
-        {GroupRectangle, "rectangleKey", KeyframeShapeParameter, "rectangleReset"},
-        {GroupEllipse, "ellipseKey", KeyframeShapeParameter, "ellipseReset"},
-        {GroupPolygon, "polygonKey", KeyframeShapeParameter, "polygonReset"},
-        {GroupStar, "starKey", KeyframeShapeParameter, "starReset"},
-        {GroupText, "textKey", KeyframeTextPreset, "textReset"},
-    };
-    for (const Key& key : keys) {
-        QWidget* page = m_items[key.group];
-        QHBoxLayout* line = row(page, QString());
-        line->addWidget(addKeyButton(page, key.name, key.kind));
-        if (key.reset)
-            line->addWidget(addResetButton(page, key.reset));
-    }
-}
-
-void PropertyUi::initialize(PropertyView* view)
-{
-    PlainPage::initialize(view);
-}
-
-void PropertyUi::visibleCheck(PropertyGroup group)
-{
-    for (QWidget* page : qAsConst(m_items))
-        page->hide();
-    if (group >= 0 && group < GroupCount) {
-        m_items[group]->show();
-        m_current = group;
-    }
-}
-
 StrokeUi::StrokeUi(QWidget* parent) : PlainPage(parent)
 {
     column(this);

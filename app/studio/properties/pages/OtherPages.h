@@ -1,7 +1,7 @@
 #pragma once
-// The transform, item-property, stroke, mask, camera and safe-area pages of the property panel,
-// as far as the panel and the studio window use them: their load slots, keyframe and reset
-// buttons, the property page's item pages and the text and stroke styles new objects take.
+// The transform, stroke, mask, camera and safe-area pages of the property panel, as far as the
+// panel and the studio window use them: their load slots, keyframe and reset buttons and the
+// stroke style new objects take.
 //
 // Their controls come with those pages proper; until then each load slot only remembers the
 // object it was given.
@@ -9,6 +9,7 @@
 // Thread: the user-interface thread. Owned by the panel.
 
 #include "app/studio/properties/PropertyPage.h"
+#include "app/studio/propertypages/PropertyUi.h"
 #include "libkinetstudio/values/StrokeStyle.h"
 
 #include <QFont>
@@ -42,70 +43,6 @@ public:
 
 public slots:
     void updateTransform(KStudio::BaseEditor* editor) { load(editor); }
-};
-
-// Which item page the property page shows.
-enum PropertyGroup : int {
-    GroupMedia = 0,
-    GroupGeometry = 1,
-    GroupRectangle = 2,
-    GroupEllipse = 3,
-    GroupPolygon = 4,
-    GroupStar = 5,
-    GroupText = 6,
-    GroupWebBrowser = 7,
-    GroupChat = 8,
-    GroupScreenCapture = 9,
-    GroupVideoCapture = 10,
-    GroupAudioCapture = 11,
-    GroupImage = 12,
-    GroupClip = 13,
-    GroupNdi = 14,
-    GroupNetStream = 15,
-    GroupHlsStream = 16,
-    GroupScrollText = 17,
-    GroupClock = 18,
-    GroupCount = 19,
-};
-
-class PropertyUi : public PlainPage {
-    Q_OBJECT
-public:
-    explicit PropertyUi(QWidget* parent = nullptr);
-
-    void initialize(PropertyView* view) override;
-    // Hides every item page and shows the group's.
-    void visibleCheck(PropertyGroup group);
-    // The item page shown; -1 before the first choice.
-    int currentGroup() const { return m_current; }
-    QWidget* itemPage(PropertyGroup group) const { return m_items.value(group); }
-
-    // The text page's font, which new text takes.
-    QFont font() const { return m_font; }
-    void setFont(const QFont& font) { m_font = font; }
-
-public slots:
-    void updateMedia(KStudio::BaseEditor* editor) { load(editor); }
-    void updateBrowser(KStudio::BaseEditor* editor) { load(editor); }
-    void updateChat(KStudio::BaseEditor* editor) { load(editor); }
-    void updateScreenCapture(KStudio::BaseEditor* editor) { load(editor); }
-    void updateVideoCapture(KStudio::BaseEditor* editor) { load(editor); }
-    void updateAudioCapture(KStudio::BaseEditor* editor) { load(editor); }
-    void updateImage(KStudio::BaseEditor* editor) { load(editor); }
-    void updateClip(KStudio::BaseEditor* editor) { load(editor); }
-    void updateNdi(KStudio::BaseEditor* editor) { load(editor); }
-    void updateNetStream(KStudio::BaseEditor* editor) { load(editor); }
-    void updateHlsStream(KStudio::BaseEditor* editor) { load(editor); }
-    void updateScrollText(KStudio::BaseEditor* editor) { load(editor); }
-    void updateClock(KStudio::BaseEditor* editor) { load(editor); }
-    void updateText(KStudio::BaseEditor* editor) { load(editor); }
-    void updateGeometry(KStudio::BaseEditor* editor) { load(editor); }
-    void updateShape(KStudio::BaseEditor* editor) { load(editor); }
-
-private:
-    QVector<QWidget*> m_items;
-    int m_current = -1;
-    QFont m_font;
 };
 
 class StrokeUi : public PlainPage {
