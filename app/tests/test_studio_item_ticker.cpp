@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -243,4 +245,30 @@ TEST_F(EditorWindow, TheShownAddressIsTheLastOtherThanLoopback)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextEditor::shownAddress(c.addresses), c.shown);
+}
+
+// Inside a network of its own the machine has only the loopback address: the window shows it.
+TEST_F(EditorWindow, AMachineWithOnlyTheLoopbackAddressShowsIt)
+{
+    if (qEnvironmentVariableIsSet("TQ_LOOPBACK_ONLY")) {
+        EXPECT_EQ(window->url->text(), "127.0.0.1");
+        return;
+    }
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "no unshare";
+    QProcess probe;
+    probe.start(unshare, {"--net", "true"});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "no private network for this user";
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TQ_LOOPBACK_ONLY", "1");
+    run.setProcessEnvironment(environment);
+    run.start(unshare, {"--net", QCoreApplication::applicationFilePath(),
+                        "--gtest_filter=EditorWindow.AMachineWithOnlyTheLoopbackAddressShowsIt"});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QByteArray output = run.readAllStandardOutput();
+    EXPECT_EQ(run.exitCode(), 0) << output.right(2000).toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.right(2000).toStdString();
 }
