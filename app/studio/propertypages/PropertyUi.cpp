@@ -2,6 +2,7 @@
 
 #include "app/studio/itempages/ClockProperty.h"
 #include "app/studio/itempages/FontProperty.h"
+#include "app/studio/itempages/MediaPages.h"
 #include "app/studio/itempages/ScrollTextProperty.h"
 #include "app/studio/itempages/ShapePages.h"
 #include "app/studio/itempages/WebPages.h"
@@ -64,7 +65,7 @@ void Ui_PropertyUi::setupUi(QWidget* page)
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 6, 0, 0);
-    mediaGroup = placeholder(page, "mediaGroup");
+    mediaGroup = named(new MediaProperty(page), "mediaGroup");
     geometryGroup = named(new GeometryProperty(page), "geometryGroup");
     rectangleGroup = named(new RectangleProperty(page), "rectangleGroup");
     ellipseGroup = named(new EllipseProperty(page), "ellipseGroup");
@@ -76,7 +77,7 @@ void Ui_PropertyUi::setupUi(QWidget* page)
     screenCaptureGroup = placeholder(page, "screenCaptureGroup");
     videoCaptureGroup = placeholder(page, "videoCaptureGroup");
     audioCaptureGroup = placeholder(page, "audioCaptureGroup");
-    imageGroup = placeholder(page, "imageGroup");
+    imageGroup = named(new ImageProperty(page), "imageGroup");
     clipGroup = placeholder(page, "clipGroup");
     ndiGroup = placeholder(page, "ndiGroup");
     netStreamGroup = placeholder(page, "netStreamGroup");
@@ -134,6 +135,8 @@ void PropertyUi::initialize(PropertyView* view)
     ellipseGroup->initialize(view);
     fontGroup->initialize(view);
     geometryGroup->initialize(view);
+    imageGroup->initialize(view);
+    mediaGroup->initialize(view);
     polygonGroup->initialize(view);
     rectangleGroup->initialize(view);
     scrollTextGroup->initialize(view);
@@ -198,6 +201,16 @@ void PropertyUi::updateShape(KStudio::BaseEditor* editor)
     default:
         break;
     }
+}
+
+void PropertyUi::updateMedia(KStudio::BaseEditor* editor)
+{
+    mediaGroup->updateObject(editor);
+}
+
+void PropertyUi::updateImage(KStudio::BaseEditor* editor)
+{
+    imageGroup->updateObject(editor);
 }
 
 void PropertyUi::updateBrowser(KStudio::BaseEditor* editor)

@@ -20,6 +20,8 @@ class ClockProperty;
 class EllipseProperty;
 class FontProperty;
 class GeometryProperty;
+class ImageProperty;
+class MediaProperty;
 class PolygonProperty;
 class QVBoxLayout;
 class RectangleProperty;
@@ -53,7 +55,7 @@ enum PropertyGroup : int {
 struct Ui_PropertyUi {
     QVBoxLayout* verticalLayout = nullptr;
     // The source pages still to come hold only their place (and name) in the column.
-    QWidget* mediaGroup = nullptr;
+    MediaProperty* mediaGroup = nullptr;
     GeometryProperty* geometryGroup = nullptr;
     RectangleProperty* rectangleGroup = nullptr;
     EllipseProperty* ellipseGroup = nullptr;
@@ -65,7 +67,7 @@ struct Ui_PropertyUi {
     QWidget* screenCaptureGroup = nullptr;
     QWidget* videoCaptureGroup = nullptr;
     QWidget* audioCaptureGroup = nullptr;
-    QWidget* imageGroup = nullptr;
+    ImageProperty* imageGroup = nullptr;
     QWidget* clipGroup = nullptr;
     QWidget* ndiGroup = nullptr;
     QWidget* netStreamGroup = nullptr;
@@ -101,13 +103,13 @@ public slots:
     void updateGeometry(KStudio::BaseEditor* editor);
     // The rectangle, ellipse, star or polygon page by the object's kind; other kinds: nothing.
     void updateShape(KStudio::BaseEditor* editor);
-    void updateMedia(KStudio::BaseEditor*) {}
+    void updateMedia(KStudio::BaseEditor* editor);
     void updateBrowser(KStudio::BaseEditor* editor);
     void updateChat(KStudio::BaseEditor* editor);
     void updateScreenCapture(KStudio::BaseEditor*) {}
     void updateVideoCapture(KStudio::BaseEditor*) {}
     void updateAudioCapture(KStudio::BaseEditor*) {}
-    void updateImage(KStudio::BaseEditor*) {}
+    void updateImage(KStudio::BaseEditor* editor);
     void updateClip(KStudio::BaseEditor*) {}
     void updateNdi(KStudio::BaseEditor*) {}
     void updateNetStream(KStudio::BaseEditor*) {}
