@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 enum Direction : int { ScrollLeft = 0, ScrollRight = 1, ScrollUp = 2, ScrollDown = 3 };
@@ -105,26 +107,23 @@ void ScrollTextProperty::updateObject(KStudio::BaseEditor* object)
 
 void ScrollTextProperty::open()
 {
-    auto* editor = new ::TextEditor(nullptr);
-    editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A window of its own for this one opening.
+    const auto editor = std::make_unique<::TextEditor>(nullptr);
     editor->setHtmlText(m_text);
     editor->setInit(m_textStyle, m_font, m_color, m_address, m_port);
     // The document as the window shows it: unchanged, the stored text is kept as it is.
     const QString shown = editor->htmlText();
-    const int accepted = editor->exec();
-    if (accepted) {
-        m_textStyle = editor->textStyle->currentIndex();
-        m_address = editor->address->text();
-        m_port = editor->port->text().toInt();
-        m_font = QFont(editor->fontFamily->currentFont().family());
-        m_font.setPointSize(editor->fontSize->value());
-        m_color = editor->textColor->color();
-        if (editor->htmlText() != shown)
-            m_text = editor->htmlText();
-    }
-    delete editor;
-    if (accepted)
-        emit textChanged(m_text);
+    if (!editor->exec())
+        return;
+    m_textStyle = editor->textStyle->currentIndex();
+    m_address = editor->address->text();
+    m_port = editor->port->text().toInt();
+    m_font = QFont(editor->fontFamily->currentFont().family());
+    m_font.setPointSize(editor->fontSize->value());
+    m_color = editor->textColor->color();
+    if (editor->htmlText() != shown)
+        m_text = editor->htmlText();
+    emit textChanged(m_text);
 }
 
 void ScrollTextProperty::valueChange()
