@@ -102,8 +102,8 @@ void Ui_ClockProperty::setupUi(QWidget* page)
     auto* sizeRow = new QHBoxLayout();
     sizeRow->setObjectName(QStringLiteral("horizontalLayout_2"));
     fontSize = spinBox(page, "fontSize", 8, 500, 100);
-    bold = styleButton(page, "bold", "textbold.png");
-    italic = styleButton(page, "italic", "textitalic.png");
+    bold = styleButton(page, "bold", "textbold.png", "B");
+    italic = styleButton(page, "italic", "textitalic.png", "I");
     sizeRow->addWidget(fontSize);
     sizeRow->addWidget(bold);
     sizeRow->addWidget(italic);

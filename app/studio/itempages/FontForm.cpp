@@ -39,16 +39,16 @@ void Ui_FontProperty::setupUi(QWidget* page)
     horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(6);
-    buttonBold = styleButton(fontGroup, "buttonBold", "textbold.png");
-    buttonItalic = styleButton(fontGroup, "buttonItalic", "textitalic.png");
-    buttonUnder = styleButton(fontGroup, "buttonUnder", "textunderline.png");
+    buttonBold = styleButton(fontGroup, "buttonBold", "textbold.png", "B");
+    buttonItalic = styleButton(fontGroup, "buttonItalic", "textitalic.png", "I");
+    buttonUnder = styleButton(fontGroup, "buttonUnder", "textunderline.png", "U");
     line_2 = new QFrame(fontGroup);
     line_2->setObjectName(QStringLiteral("line_2"));
     line_2->setFrameShape(QFrame::VLine);
     line_2->setFrameShadow(QFrame::Sunken);
-    buttonAlignLeft = styleButton(fontGroup, "buttonAlignLeft", "textleft.png");
-    buttonAlignCenter = styleButton(fontGroup, "buttonAlignCenter", "textcenter.png");
-    buttonAlignRight = styleButton(fontGroup, "buttonAlignRight", "textright.png");
+    buttonAlignLeft = styleButton(fontGroup, "buttonAlignLeft", "textleft.png", "L");
+    buttonAlignCenter = styleButton(fontGroup, "buttonAlignCenter", "textcenter.png", "C");
+    buttonAlignRight = styleButton(fontGroup, "buttonAlignRight", "textright.png", "R");
     for (QToolButton* align : {buttonAlignLeft, buttonAlignCenter, buttonAlignRight})
         align->setAutoExclusive(true);
     buttonAlignLeft->setChecked(true);

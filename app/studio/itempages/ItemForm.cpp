@@ -3,6 +3,7 @@
 #include "app/studio/timeline/KeyframeButton.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,9 +72,11 @@ QToolButton* iconButton(QWidget* parent, const char* name, const char* icon, boo
     return button;
 }
 
-QToolButton* styleButton(QWidget* parent, const char* name, const char* icon)
+QToolButton* styleButton(QWidget* parent, const char* name, const char* icon, const char* letter)
 {
     QToolButton* button = iconButton(parent, name, icon, true);
+    if (!QFile::exists(QStringLiteral(":/resources/appicons/") + QString::fromLatin1(icon)))
+        button->setText(QString::fromLatin1(letter));
     button->setAutoRaise(false);
     button->setMinimumSize(26, 26);
     button->setIconSize(QSize(14, 14));

@@ -29,7 +29,8 @@ KeyframeButton* keyButton(QWidget* parent, const char* name);
 QToolButton* resetButton(QWidget* parent, const char* name);
 // A tool button with an icon of the application's icons (":/resources/appicons/<icon>").
 QToolButton* iconButton(QWidget* parent, const char* name, const char* icon, bool checkable);
-// A text style button (bold, italic, alignment ...): checkable, 26 x 26 with a 14 x 14 icon.
-QToolButton* styleButton(QWidget* parent, const char* name, const char* icon);
+// A text style button (bold, italic, alignment ...): checkable, 26 x 26 with a 14 x 14 icon; the
+// letter shows in its place where the icon set lacks the picture.
+QToolButton* styleButton(QWidget* parent, const char* name, const char* icon, const char* letter);
 
 } // namespace itemform

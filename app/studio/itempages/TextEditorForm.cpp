@@ -71,16 +71,16 @@ void Ui_TextEditor::setupUi(QDialog* dialog)
     horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(6);
-    buttonBold = styleButton(widget, "buttonBold", "textbold.png");
-    buttonItalic = styleButton(widget, "buttonItalic", "textitalic.png");
-    buttonUnder = styleButton(widget, "buttonUnder", "textunderline.png");
+    buttonBold = styleButton(widget, "buttonBold", "textbold.png", "B");
+    buttonItalic = styleButton(widget, "buttonItalic", "textitalic.png", "I");
+    buttonUnder = styleButton(widget, "buttonUnder", "textunderline.png", "U");
     line_2 = new QFrame(widget);
     line_2->setObjectName(QStringLiteral("line_2"));
     line_2->setFrameShape(QFrame::VLine);
     line_2->setFrameShadow(QFrame::Sunken);
-    buttonAlignLeft = styleButton(widget, "buttonAlignLeft", "textleft.png");
-    buttonAlignCenter = styleButton(widget, "buttonAlignCenter", "textcenter.png");
-    buttonAlignRight = styleButton(widget, "buttonAlignRight", "textright.png");
+    buttonAlignLeft = styleButton(widget, "buttonAlignLeft", "textleft.png", "L");
+    buttonAlignCenter = styleButton(widget, "buttonAlignCenter", "textcenter.png", "C");
+    buttonAlignRight = styleButton(widget, "buttonAlignRight", "textright.png", "R");
     for (QToolButton* align : {buttonAlignLeft, buttonAlignCenter, buttonAlignRight})
         align->setAutoExclusive(true);
     buttonAlignLeft->setChecked(true);
