@@ -144,3 +144,17 @@ TEST_F(TextPage, ATypedSizeIsSavedForEveryCharacter)
     for (const QJsonValue& format : formats)
         EXPECT_EQ(format.toObject().value("font").toObject().value("pointSize").toDouble(), 200);
 }
+
+TEST_F(TextPage, TheTextFontComesBackFromTheSettingsAtTheNextStart)
+{
+    choose(text("Mixed"));
+    page->fontFamily->setCurrentFont(QFont("Liberation Serif"));
+    type(page->fontSize, 44);
+    QTest::mouseClick(page->buttonItalic, Qt::LeftButton);
+    FontProperty next(nullptr);
+    next.initialize(panel);
+    EXPECT_EQ(next.fontFamily->currentFont().family(), "Liberation Serif");
+    EXPECT_EQ(next.fontSize->value(), 44);
+    EXPECT_TRUE(next.buttonItalic->isChecked());
+    EXPECT_FALSE(next.buttonBold->isChecked());
+}
