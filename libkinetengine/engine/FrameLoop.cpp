@@ -89,7 +89,10 @@ void KinetEngine::renderFrame()
     m_frameStamp.phase = !m_frameStamp.highRate ? 1 : ((m_frameStamp.frame & 1) ? 1 : 2);
     m_frameStamp.deckLinkUpdates = 0;
 
+    m_frameNeeds = frameNeeds();
+    m_directMedia = chooseDirect();
     bool inputsChanged = updateInputs();
+    m_directFrame = m_directMedia && m_directMedia->texture() && m_directMedia->texture()->directCurrent();
 
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
@@ -99,7 +102,6 @@ void KinetEngine::renderFrame()
         }
     }
 
-    m_frameNeeds = frameNeeds();
     if (stillFrame(inputsChanged)) {
         // Nothing to mix: the mix frame-buffers hold this frame's picture already. A fade
         // goes on, for the sound and the frames that follow.
@@ -128,6 +130,8 @@ void KinetEngine::renderFrame()
         render->mixing();
 
     requestReadbacks();
+    m_directMedia = nullptr;
+    m_directFrame = false;
     glFlush();
     m_framesRendered.fetch_add(1);
     if (m_downloadThread) {
@@ -206,7 +210,10 @@ bool KinetEngine::updateInputs()
             texture->setPictureInTexture(false);
         }
         bool decoded = false;
-        if (media->playState() == EnumType::Playing || always) {
+        // A texture the direct road left behind takes its picture again once the mix draws it.
+        GLTexture* own = media->texture();
+        const bool stale = own && own->textureStale() && own->directTake() != GLTexture::DirectTake::Only;
+        if (media->playState() == EnumType::Playing || always || stale) {
             decoded = media->decodeVideo(&m_frameStamp);
         } else if (m_frameStamp.phase == 1 && (preset->updateRequest()[0] > 0 || preset->updateRequest()[1] > 0)) {
             decoded = media->decodeVideo(&m_frameStamp);
@@ -218,7 +225,9 @@ bool KinetEngine::updateInputs()
         if (!decoded)
             continue;
         GLTexture* texture = media->texture();
-        if (texture && texture->takePictureInTexture()) {
+        if (texture && texture->textureStale()) {
+            texture->takePictureInTexture(); // the direct road took the picture; nothing was uploaded
+        } else if (texture && texture->takePictureInTexture()) {
             // uploaded straight into the texture
         } else if (texture && texture->textureFbo() && kind != EnumType::MediaTicker) {
             GLFramebufferObject* temp = texture->tempTextureFbo(0);
@@ -274,10 +283,13 @@ void KinetEngine::renderMixBuses()
     const double opacity = stepFade(&black);
     if (n > 0)
         buses.at(0)->processing();
-    GLFramebufferObject* whole = n > 0 ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
+    // On the direct road without a view of the program the encoders take the decoded picture:
+    // the program is not drawn.
+    const bool drawn = !(m_directFrame && m_directOnly);
+    GLFramebufferObject* whole = n > 0 && drawn ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
     if (whole) {
         blitColour(f[1], whole, r);
-    } else {
+    } else if (drawn) {
         clearColour(f[1]);
         QPainter painter(f[1]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -286,7 +298,7 @@ void KinetEngine::renderMixBuses()
         if (n > 0)
             buses.at(0)->program(&painter);
     }
-    if (black)
+    if (black && drawn)
         coverWithBlack(f[1], opacity);
 
     bool keyed = false;

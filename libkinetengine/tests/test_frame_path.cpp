@@ -580,6 +580,7 @@ TEST_P(UploadPaths, CpuAndGpuConversionsGiveTheSameProgram)
 {
     const RawCase c = GetParam();
     looking.mask = 0;
+    engine->setDirectRoad(false); // the conversions themselves are compared
     engine->setConversionPath(ConversionPath::Gpu);
     ASSERT_NE(onProgram(c.reference, c.width, c.height), nullptr);
     const Frame gpu = program();
