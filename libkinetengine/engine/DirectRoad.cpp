@@ -65,14 +65,14 @@ Media* KinetEngine::chooseDirect()
         if (directCandidate(program, textureWanted))
             chosen = program;
     }
+    // A slot's source may stand for the source that owns the texture: textures are compared.
+    GLTexture* chosenTexture = chosen ? chosen->texture() : nullptr;
+    if (chosenTexture)
+        chosenTexture->setDirectTake(textureWanted ? GLTexture::DirectTake::WithTexture : GLTexture::DirectTake::Only);
     for (Media* media : mediaList()) {
         GLTexture* texture = media->texture();
-        if (!texture)
-            continue;
-        if (media != chosen)
+        if (texture && texture != chosenTexture)
             texture->setDirectTake(GLTexture::DirectTake::Off);
-        else
-            texture->setDirectTake(textureWanted ? GLTexture::DirectTake::WithTexture : GLTexture::DirectTake::Only);
     }
     m_directOnly = chosen && !textureWanted;
     return chosen;
