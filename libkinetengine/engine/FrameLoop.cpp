@@ -71,6 +71,7 @@ void KinetEngine::processingThread()
         if (m_canvasChanging.load() != 0) {
             canvasChange();
             m_stillMixed = false;
+            m_previewBlank = false;
         }
         m_canvasChangeMutex.unlock();
         thread->waitThread(ULONG_MAX);
@@ -263,7 +264,16 @@ void KinetEngine::renderMixBuses()
 
     // The preview mix only while something reads it. A background picture that fills the
     // canvas 1:1 is copied instead of cleared and drawn.
-    if (needs.preview) {
+    // A preview with nothing on it is cleared once, not again every frame.
+    bool previewDraws = false;
+    for (int i = 0; i < n && !previewDraws; ++i) {
+        GfxTransition* bus = buses.at(i);
+        Media* media = bus->isKeyer() && !bus->isPreviewVisible() ? nullptr : bus->previewMedia();
+        GLTexture* texture = media ? media->texture() : nullptr;
+        previewDraws = texture && texture->enableTexture();
+    }
+    if (needs.preview && (previewDraws || !m_previewBlank)) {
+        m_previewBlank = !previewDraws;
         GLFramebufferObject* whole = n > 0 ? buses.at(0)->previewBlitSource(canvas) : nullptr;
         if (whole)
             blitColour(f[4], whole, r);

@@ -342,6 +342,8 @@ private:
     // Processing thread: the last mix was one of nothing (black), with these needs; cleared by
     // a canvas change and setInitialize.
     bool m_stillMixed = false;
+    // Processing thread: the preview mix frame-buffers hold the blank preview already.
+    bool m_previewBlank = false;
     unsigned m_stillNeeds = 0;
     std::atomic<int> m_programFramebuffer{0};
     FrameNeeds m_frameNeeds; // processing thread
