@@ -208,7 +208,9 @@ int main(int argc, char** argv)
             return 1;
         }
         window->resize(1650, 876); // the window's default size
-        if (!hidden) {
+        if (hidden) {
+            window->hide();
+        } else {
             window->show();
             QTest::qWaitForWindowExposed(window);
         }
