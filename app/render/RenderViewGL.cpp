@@ -2,6 +2,7 @@
 
 #include "app/render/NormalRenderer.h"
 #include "app/render/SingleRenderer.h"
+#include "app/render/ViewPace.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/engine/WorkerThread.h"
@@ -126,21 +127,33 @@ void RenderViewGL::renderModeChange(int mode)
 
 void RenderViewGL::displayThread()
 {
-    // A frame whose mix did not run shows nothing new: the view is drawn again for it only
-    // when its own drawing (meters, titles, hover) may have moved on, every 100 ms.
+    // Moving pictures are composed at the view's pace, a change on the buses at once, and a
+    // frame whose mix did not run only when the view's own drawing (meters, titles, hover) may
+    // have moved on (ViewPace).
     qint64 shownMix = -1;
+    quint64 shownBuses = 0;
     QElapsedTimer sinceShown;
+    int wait = ViewPace::kStillMs;
     while (true) {
-        m_thread->waitThread(100);
+        m_thread->waitThread(static_cast<unsigned long>(wait));
         if (m_thread->isExitThread())
             break;
+        wait = ViewPace::kStillMs;
         if (!testAttribute(Qt::WA_WState_Visible))
             continue;
         KinetEngine* engine = KinetEngine::instance();
         const qint64 mixed = engine ? engine->framesMixed() : -1;
-        if (mixed == shownMix && sinceShown.isValid() && sinceShown.elapsed() < 100)
+        const quint64 buses = ViewPace::busSignature(engine);
+        const int left = ViewPace::wait(sinceShown.isValid() ? sinceShown.elapsed() : -1, mixed != shownMix,
+                                        buses != shownBuses);
+        if (left > 0) {
+            wait = left;
             continue;
+        }
+        if (buses != shownBuses && sinceShown.isValid() && ViewPace::wait(sinceShown.elapsed(), true, false) > 0)
+            m_busChangePictures.fetch_add(1);
         shownMix = mixed;
+        shownBuses = buses;
         sinceShown.restart();
         render();
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's switcher view. It never paints on the user-interface thread: its display
 // thread, woken by the engine after every finished frame (or every 100 ms), lets the current
-// renderer compose the picture into the renderer's frame buffer and copies that onto the
-// widget. Two renderers: the tiled switcher (mode 0) and the program alone (mode 1). While the
+// renderer compose the picture into the renderer's frame buffer at the pace ViewPace sets
+// (moving pictures a few times a second fewer than the program's rate, a change on the buses at
+// once) and copies that onto the widget. Two renderers: the tiled switcher (mode 0) and the program alone (mode 1). While the
 // canvas changes or the engine is stopped the view shows black.
 //
 // Thread: made and fed events on the user-interface thread; its GL context lives on the
@@ -53,6 +54,9 @@ public:
     // Pictures shown since the display loop started (composed ones and black ones).
     qint64 picturesShown() const { return m_pictures.load(); }
     qint64 composedPictures() const { return m_composed.load(); }
+    // Pictures composed at once for a change on the buses (a cut, a take, a key), before the pace
+    // would have let them.
+    qint64 busChangePictures() const { return m_busChangePictures.load(); }
     const ProjectPreset& projectPreset() const { return m_preset; }
     // The next composed picture as the view shows it (device pixels), read back on the display
     // thread; a null image when none is composed within timeoutMs. For checks and diagnostics.
@@ -94,6 +98,7 @@ private:
     std::atomic<bool> m_visible{false};
     std::atomic<qint64> m_pictures{0};
     std::atomic<qint64> m_composed{0};
+    std::atomic<qint64> m_busChangePictures{0};
     QMutex m_captureMutex;
     QWaitCondition m_captured;
     bool m_captureRequested = false;

@@ -932,9 +932,11 @@ void Encoder::audioThread()
         // an output that failed takes no more sound either: its file ends with the picture, and
         // what is queued is let go
         const bool failed = m_writeFailed.load() || (m_codecFailed.load() && !m_packetQueued);
+        // The lead holds back the sound of the frames the video codec still holds; at the end
+        // those frames are out (the video thread drained the codec first), and so goes their sound.
         const bool due = queued > 0
                          && (failed
-                             || (queued >= m_audioPacket.leadBlocks
+                             || ((queued >= m_audioPacket.leadBlocks || exiting)
                                  && (m_sync.audioFramesOut < m_sync.videoFramesOut || !m_hasOutput)));
         if (due) {
             QMutexLocker lock(&m_muxerLock);

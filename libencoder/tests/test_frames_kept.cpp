@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, CodecKeepsFrames,
                          });
 
 // Every tune of the x264 helper keeps every frame, the frames its look-ahead still holds when
-// the recording ends included.
+// the recording ends included, and the sound of those frames.
 TEST(X264KeepsFrames, EveryTuneKeepsEveryFrame)
 {
     constexpr int Width = 640, Height = 360, Frames = 90;
@@ -110,6 +110,8 @@ TEST(X264KeepsFrames, EveryTuneKeepsEveryFrame)
         const auto p = enctest::probe(run.files[0]);
         EXPECT_EQ(p.value("stream.0.nb_read_frames").toInt(), Frames);
         EXPECT_NEAR(p.value("stream.0.duration").toDouble(), Frames / 30.0, 0.05);
+        // the sound of the frames the codec held at the end is kept with them
+        EXPECT_NEAR(p.value("stream.1.duration").toDouble(), Frames / 30.0, 0.1) << "the sound ends with the picture";
         // the frames keep their order: each decoded picture is the one given at its place
         int w = 0, h = 0;
         const auto luma = enctest::decodeFileLuma(run.files[0], Frames, w, h);

@@ -8,8 +8,11 @@
 #include "libingest/output/DeviceOutputManager.h"
 #include "libkinetengine/engine/FrameDispatch.h"
 #include "libkinetengine/engine/IVideoRender.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/sources/Media.h"
 #include "libkinetengine/readback/DownloadManager.h"
+#include "libkinetengine/readback/ReadbackLayout.h"
 #include "libkinetengine/sources/OutputDelay.h"
 #include "librtcpeer/peer/WebrtcManager.h"
 
@@ -19,13 +22,21 @@ namespace {
 
 constexpr int kSlots = 4;
 
-// Slot 0 reads the frame-buffer that holds this frame's program.
+// The NV12 reader delivers these requests as NV12 (4:2:0 formats are read back so).
+bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == ReadbackLayout::NV12; }
+
+// Slot 0 reads the frame-buffer that holds this frame's program. On the direct road the
+// encoders' program and clean program at the canvas size are the decoded picture itself.
 class ManagerReaders : public dispatch::FrameReaders {
 public:
-    ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0)
-        : m_managers(managers), m_textures(textures), m_program(program) {}
+    ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0,
+                   const unsigned char* direct = nullptr, const QSize& canvas = QSize())
+        : m_managers(managers), m_textures(textures), m_program(program), m_direct(direct), m_canvas(canvas) {}
     void enqueue(int reader, int slot, const QSize& size, int format) override
     {
+        if (m_direct && reader == 0 && (slot == 0 || slot == 1) && size == m_canvas && readAsNv12(format)
+            && !m_managers.isEmpty() && m_managers[0]->enqueuePicture(m_direct, slot, size, dispatch::kNV12))
+            return;
         if (m_textures && reader >= 0 && reader < m_managers.size())
             m_managers[reader]->enqueue(m_textures->fbos(slot == 0 ? m_program : slot), slot, size, format);
     }
@@ -38,6 +49,29 @@ private:
     const QList<DownloadManager*>& m_managers;
     TextureManager* m_textures;
     int m_program;
+    const unsigned char* m_direct;
+    QSize m_canvas;
+};
+
+// Notes whether the program is read back, and only as the encoders' NV12 at the canvas size.
+class DirectProbe : public dispatch::FrameReaders {
+public:
+    explicit DirectProbe(const QSize& canvas) : m_canvas(canvas) {}
+    void enqueue(int reader, int slot, const QSize& size, int format) override
+    {
+        // Requests the managers drop, and the preview, which has its own mix.
+        if (size.width() <= 0 || size.height() <= 0 || format == 0 || slot == 2)
+            return;
+        wanted = true;
+        if (reader != 0 || (slot != 0 && slot != 1) || size != m_canvas || !readAsNv12(format))
+            served = false;
+    }
+    unsigned char* download(int, int, QSize&, int&) override { return nullptr; }
+    bool wanted = false;
+    bool served = true;
+
+private:
+    QSize m_canvas;
 };
 
 // Notes which slots the consumers would ask for, reading nothing.
@@ -137,15 +171,35 @@ KinetEngine::FrameNeeds KinetEngine::frameNeeds()
     return needs;
 }
 
+bool KinetEngine::programReadbacksDirect()
+{
+    if (m_downloadManagers.size() != 2)
+        return false;
+    const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
+    DirectProbe probe(project);
+    EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
+                              m_webrtcManager, m_renderAnalysis);
+    dispatch::requestReadbacks(consumers, probe, project);
+    return probe.wanted && probe.served;
+}
+
 void KinetEngine::requestReadbacks()
 {
     if (m_downloadManagers.size() != 2)
         return;
-    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load());
+    const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
+    const unsigned char* direct = nullptr;
+    if (m_directFrame && m_directMedia && m_directMedia->texture()) {
+        const std::vector<unsigned char>& picture = m_directMedia->texture()->directPicture();
+        if (picture.size() == size_t(project.width()) * size_t(project.height()) * 3 / 2)
+            direct = picture.data();
+    }
+    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, project);
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                               m_webrtcManager, m_renderAnalysis);
-    const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
     dispatch::requestReadbacks(consumers, readers, project);
+    if (direct)
+        m_framesDirect.fetch_add(1);
 }
 
 void KinetEngine::dispatchFrames()

@@ -71,6 +71,7 @@ void KinetEngine::processingThread()
         if (m_canvasChanging.load() != 0) {
             canvasChange();
             m_stillMixed = false;
+            m_previewBlank = false;
         }
         m_canvasChangeMutex.unlock();
         thread->waitThread(ULONG_MAX);
@@ -89,7 +90,10 @@ void KinetEngine::renderFrame()
     m_frameStamp.phase = !m_frameStamp.highRate ? 1 : ((m_frameStamp.frame & 1) ? 1 : 2);
     m_frameStamp.deckLinkUpdates = 0;
 
+    m_frameNeeds = frameNeeds();
+    m_directMedia = chooseDirect();
     bool inputsChanged = updateInputs();
+    m_directFrame = m_directMedia && m_directMedia->texture() && m_directMedia->texture()->directCurrent();
 
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
@@ -99,7 +103,6 @@ void KinetEngine::renderFrame()
         }
     }
 
-    m_frameNeeds = frameNeeds();
     if (stillFrame(inputsChanged)) {
         // Nothing to mix: the mix frame-buffers hold this frame's picture already. A fade
         // goes on, for the sound and the frames that follow.
@@ -128,6 +131,8 @@ void KinetEngine::renderFrame()
         render->mixing();
 
     requestReadbacks();
+    m_directMedia = nullptr;
+    m_directFrame = false;
     glFlush();
     m_framesRendered.fetch_add(1);
     if (m_downloadThread) {
@@ -206,7 +211,10 @@ bool KinetEngine::updateInputs()
             texture->setPictureInTexture(false);
         }
         bool decoded = false;
-        if (media->playState() == EnumType::Playing || always) {
+        // A texture the direct road left behind takes its picture again once the mix draws it.
+        GLTexture* own = media->texture();
+        const bool stale = own && own->textureStale() && own->directTake() != GLTexture::DirectTake::Only;
+        if (media->playState() == EnumType::Playing || always || stale) {
             decoded = media->decodeVideo(&m_frameStamp);
         } else if (m_frameStamp.phase == 1 && (preset->updateRequest()[0] > 0 || preset->updateRequest()[1] > 0)) {
             decoded = media->decodeVideo(&m_frameStamp);
@@ -218,7 +226,9 @@ bool KinetEngine::updateInputs()
         if (!decoded)
             continue;
         GLTexture* texture = media->texture();
-        if (texture && texture->takePictureInTexture()) {
+        if (texture && texture->textureStale()) {
+            texture->takePictureInTexture(); // the direct road took the picture; nothing was uploaded
+        } else if (texture && texture->takePictureInTexture()) {
             // uploaded straight into the texture
         } else if (texture && texture->textureFbo() && kind != EnumType::MediaTicker) {
             GLFramebufferObject* temp = texture->tempTextureFbo(0);
@@ -254,7 +264,16 @@ void KinetEngine::renderMixBuses()
 
     // The preview mix only while something reads it. A background picture that fills the
     // canvas 1:1 is copied instead of cleared and drawn.
-    if (needs.preview) {
+    // A preview with nothing on it is cleared once, not again every frame.
+    bool previewDraws = false;
+    for (int i = 0; i < n && !previewDraws; ++i) {
+        GfxTransition* bus = buses.at(i);
+        Media* media = bus->isKeyer() && !bus->isPreviewVisible() ? nullptr : bus->previewMedia();
+        GLTexture* texture = media ? media->texture() : nullptr;
+        previewDraws = texture && texture->enableTexture();
+    }
+    if (needs.preview && (previewDraws || !m_previewBlank)) {
+        m_previewBlank = !previewDraws;
         GLFramebufferObject* whole = n > 0 ? buses.at(0)->previewBlitSource(canvas) : nullptr;
         if (whole)
             blitColour(f[4], whole, r);
@@ -274,10 +293,13 @@ void KinetEngine::renderMixBuses()
     const double opacity = stepFade(&black);
     if (n > 0)
         buses.at(0)->processing();
-    GLFramebufferObject* whole = n > 0 ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
+    // On the direct road without a view of the program the encoders take the decoded picture:
+    // the program is not drawn.
+    const bool drawn = !(m_directFrame && m_directOnly);
+    GLFramebufferObject* whole = n > 0 && drawn ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
     if (whole) {
         blitColour(f[1], whole, r);
-    } else {
+    } else if (drawn) {
         clearColour(f[1]);
         QPainter painter(f[1]);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -286,7 +308,7 @@ void KinetEngine::renderMixBuses()
         if (n > 0)
             buses.at(0)->program(&painter);
     }
-    if (black)
+    if (black && drawn)
         coverWithBlack(f[1], opacity);
 
     bool keyed = false;

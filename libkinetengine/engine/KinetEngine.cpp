@@ -387,6 +387,7 @@ void KinetEngine::setInitialize(int state)
     m_frameMixed.store(0);
     m_canvasChangeMutex.lock();
     m_stillMixed = false;
+    m_previewBlank = false;
     m_canvasChangeMutex.unlock();
     m_initialized.store(state);
     if (m_audioMixer) {

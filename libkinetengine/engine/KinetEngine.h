@@ -188,6 +188,14 @@ public:
     qint64 framesMixed() const { return m_framesMixed.load(); }
     // Frames whose read-backs and outputs the download thread has handed out.
     qint64 framesDispatched() const { return m_framesDispatched.load(); }
+    // Frames whose encoder pictures were the program source's decoded picture itself (the
+    // direct road: one source filling the canvas 1:1 with nothing drawn over it, on the
+    // software renderer), read back from no frame-buffer.
+    qint64 framesDirect() const { return m_framesDirect.load(); }
+    // The direct road is on unless switched off (to compare the two roads); any thread, from
+    // the next frame.
+    void setDirectRoad(bool enabled) { m_directRoad.store(enabled); }
+    bool directRoad() const { return m_directRoad.load(); }
     // The mix frame-buffer that holds the last mixed program (what read-back slot 0 reads): 0,
     // or 1 (the clean program) while no keyer is on air and no view reads frame-buffer 0.
     int programFramebuffer() const { return m_programFramebuffer.load(); }
@@ -242,6 +250,15 @@ private:
         bool delaySource = true; // the output delay's own picture while the delay is off
     };
     FrameNeeds frameNeeds();
+    // The direct road, chosen before the sources decode: the program source whose decoded
+    // picture goes to the encoders as it is this frame, or null; its texture is still drawn
+    // (WithTexture) while a view or the preview shows it. Every other source's texture is told
+    // to take nothing.
+    Media* chooseDirect();
+    bool directCandidate(Media* media, bool& textureWanted);
+    // Whether some consumer reads the program back this frame, every such read being the
+    // encoders' NV12 at the canvas size (what a decoded picture can stand for).
+    bool programReadbacksDirect();
     // The frame's hand-over to the read-back side, through the two read-back managers (nothing
     // without both). requestReadbacks, at the end of a frame on the processing thread: the mix
     // pictures the output delay, the device outputs, the encoders and the guest calls want are
@@ -325,9 +342,18 @@ private:
     // Processing thread: the last mix was one of nothing (black), with these needs; cleared by
     // a canvas change and setInitialize.
     bool m_stillMixed = false;
+    // Processing thread: the preview mix frame-buffers hold the blank preview already.
+    bool m_previewBlank = false;
     unsigned m_stillNeeds = 0;
     std::atomic<int> m_programFramebuffer{0};
     FrameNeeds m_frameNeeds; // processing thread
+    // Processing thread: the source of this frame's direct road, and whether its picture was
+    // taken (the encoders get it in place of the read-back) and its texture left out.
+    Media* m_directMedia = nullptr;
+    bool m_directFrame = false;
+    bool m_directOnly = false;
+    std::atomic<qint64> m_framesDirect{0};
+    std::atomic<bool> m_directRoad{true};
     QList<Snapshot> m_snapshotRequests;
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;

@@ -11,6 +11,10 @@ public:
     virtual bool initialize(int width, int height, int format) = 0;
     // `framebuffer` is the engine's GLFramebufferObject holding the finished frame.
     virtual bool enqueue(void* framebuffer, const QSize& size, int format) = 0;
+    // A frame already packed in memory (the direct road: a decoded picture in the delivery
+    // format), handed out by data() as a read-back one would be. False where the read-back
+    // cannot take it.
+    virtual bool enqueuePicture(const unsigned char*, const QSize&, int) { return false; }
     // The bytes of one packed frame, or null when none is ready.
     virtual unsigned char* data() = 0;
     virtual int width() const { return m_width; }

@@ -1,6 +1,7 @@
 #include "libkinetengine/gpu/CpuConvert.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 
 // Each row loop is built twice, for AVX2 and for any x86-64, and chosen when the library loads.
@@ -181,6 +182,37 @@ void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, 
     const ToYuv k(matrix);
     for (int row = 0; row < height; ++row)
         rowToUyvy(words(bgra, std::ptrdiff_t(row) * width * 4), width / 2, k, uyvy + std::ptrdiff_t(row) * width * 2);
+}
+
+namespace {
+
+TQ_VECTOR_CLONES
+void lumaRow(const std::uint8_t* from, int width, std::uint8_t* to)
+{
+    for (int x = 0; x < width; ++x)
+        to[x] = std::uint8_t(std::min(std::max(int(from[x]), 16), 235));
+}
+
+TQ_VECTOR_CLONES
+void chromaRow(const std::uint8_t* u, const std::uint8_t* v, int step, int pairs, std::uint8_t* to)
+{
+    for (int x = 0; x < pairs; ++x) {
+        to[2 * x] = std::uint8_t(std::min(std::max(int(u[x * step]), 16), 240));
+        to[2 * x + 1] = std::uint8_t(std::min(std::max(int(v[x * step]), 16), 240));
+    }
+}
+
+} // namespace
+
+void yuv420ToNv12(const Yuv420& from, int width, int height, std::uint8_t* nv12)
+{
+    for (int y = 0; y < height; ++y)
+        lumaRow(from.y + std::ptrdiff_t(y) * from.yStride, width, nv12 + std::ptrdiff_t(y) * width);
+    std::uint8_t* chroma = nv12 + std::ptrdiff_t(width) * height;
+    for (int y = 0; y < height / 2; ++y) {
+        const std::ptrdiff_t row = std::ptrdiff_t(y) * from.chromaStride;
+        chromaRow(from.u + row, from.v + row, from.chromaStep, width / 2, chroma + std::ptrdiff_t(y) * width);
+    }
 }
 
 } // namespace CpuConvert

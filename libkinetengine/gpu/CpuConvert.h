@@ -31,4 +31,9 @@ void bgraToNv12(const std::uint8_t* bgra, int width, int height, Matrix matrix, 
 // Even width; chroma is the mean of each pixel pair. U Y V Y, 2 * width bytes a row.
 void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* uyvy);
 
+// A 4:2:0 picture re-laid as NV12 (width x height luma, then the interleaved chroma plane),
+// its samples held to the video range (luma 16 to 235, chroma 16 to 240) as the road through
+// full-range RGB holds them. Even width and height.
+void yuv420ToNv12(const Yuv420& from, int width, int height, std::uint8_t* nv12);
+
 } // namespace CpuConvert

@@ -28,6 +28,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <vector>
+
 class QOpenGLContext;
 class QPainter;
 
@@ -76,6 +78,20 @@ public:
         m_pictureInTexture = false;
         return was;
     }
+    // The direct road of a lone program picture on the software renderer: before a source
+    // decodes, the frame loop says whether its decoded picture is wanted as NV12 for the
+    // encoders as well (WithTexture) or instead of the texture upload (Only). An uploader that
+    // can give it fills directPicture() and marks it current; an upload into the texture
+    // without it makes it old. A texture skipped by Only is stale until the next upload.
+    enum class DirectTake { Off, WithTexture, Only };
+    void setDirectTake(DirectTake take) { m_directTake = take; }
+    DirectTake directTake() const { return m_directTake; }
+    std::vector<unsigned char>& directPicture() { return m_directPicture; }
+    bool directCurrent() const { return m_directCurrent; }
+    void setDirectCurrent(bool current) { m_directCurrent = current; }
+    bool textureStale() const { return m_textureStale; }
+    void setTextureStale(bool stale) { m_textureStale = stale; }
+
     bool secondFieldPending() const { return m_secondField; }
     void setSecondFieldPending(bool pending) { m_secondField = pending; }
 
@@ -112,4 +128,8 @@ private:
     bool m_secondField = false;
     bool m_straightUpload = false;
     bool m_pictureInTexture = false;
+    DirectTake m_directTake = DirectTake::Off;
+    std::vector<unsigned char> m_directPicture;
+    bool m_directCurrent = false;
+    bool m_textureStale = false;
 };

@@ -147,14 +147,9 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         return;
     }
     const bool scaled = sourceWidth != width || sourceHeight != height;
-    // On the CPU path the picture is converted straight into the ring below.
-    const unsigned char* yuv = data;
-    const int yuvFormat = format;
+    // On the CPU path the ring keeps the decoded 4:2:0 picture; it becomes BGRA when drawn (or
+    // goes to the encoders as it is, on the direct road).
     m_cpuConverted = !scaled && size >= tight && convertsOnCpu(format, width, height);
-    if (m_cpuConverted) {
-        format = BGRA;
-        size = frameBytes(BGRA, width, height);
-    }
     const int sourceTight = scaled ? frameBytes(format, sourceWidth, sourceHeight) : tight;
     if (sourceTight == 0 || size < sourceTight) {
         qWarning("UploadTextureGL::enqueue: %d bytes cannot hold a %dx%d frame of format %d", size, sourceWidth,
@@ -170,6 +165,7 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         m_hasFrame = false;
         m_lastFrame = -1;
         m_sizeWarned = false;
+        m_convertedCurrent = false;
         int depth = 2;
         if (ProjectPreset* preset = EngineServices::projectPreset())
             depth = preset->processing()->uploadQueueSize;
@@ -187,19 +183,7 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         return;
     }
 
-    if (m_cpuConverted) {
-        // Converted in place where the frame fits in one piece; through a buffer where it would
-        // wrap; not at all when the ring is full (refused whole, as any frame).
-        QMutexLocker ringLock(m_ring->mutex());
-        if (unsigned char* slot = m_ring->writeSpace(size)) {
-            convertOnCpu(yuv, yuvFormat, width, height, slot);
-            m_ring->append(nullptr, size);
-        } else if (m_ring->capacity() - m_ring->count() >= size) {
-            m_converted.resize(size_t(size));
-            convertOnCpu(yuv, yuvFormat, width, height, m_converted.data());
-            m_ring->append(m_converted.data(), size);
-        }
-    } else if (!scaled) {
+    if (!scaled) {
         m_ring->append(data, size); // refused whole when the ring is full
     } else {
         if (!m_scaler)
@@ -227,23 +211,38 @@ bool UploadTextureGL::convertsOnCpu(int format, int width, int height) const
     return format == YUV420P || format == YV12 || format == NV12;
 }
 
-void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* bgra)
+bool UploadTextureGL::hdMatrix(int format, int width, int height) const
 {
-    // Video range to full-range RGB after the source's standard; each chroma sample serves its
-    // 2x2 block, as the GPU's conversion passes sample it (nearest). The matrix the GPU pass
-    // takes: NV12 by the standard, planar frames by their size (the effect library's planar
-    // rule: HD above 1279 wide or 576 high).
-    const bool hd = format == NV12 ? m_colorStandard == 1 : (width > 1279 || height > 576);
+    // The matrix the GPU pass takes: NV12 by the standard, planar frames by their size (the
+    // effect library's planar rule: HD above 1279 wide or 576 high).
+    return format == NV12 ? m_colorStandard == 1 : (width > 1279 || height > 576);
+}
+
+CpuConvert::Yuv420 UploadTextureGL::planes(const unsigned char* data, int format, int width, int height)
+{
     const int wh = width * height;
     const unsigned char* y = data;
     const unsigned char* u = data + wh;
     const unsigned char* v = data + wh + wh / 4;
     if (format == YV12)
         std::swap(u, v);
-    const CpuConvert::Yuv420 picture = format == NV12 ? CpuConvert::Yuv420{y, width, u, u + 1, width, 2}
-                                                      : CpuConvert::Yuv420{y, width, u, v, width / 2, 1};
-    CpuConvert::yuv420ToBgra(picture, width, height, hd ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601, bgra,
-                             width * 4);
+    return format == NV12 ? CpuConvert::Yuv420{y, width, u, u + 1, width, 2}
+                          : CpuConvert::Yuv420{y, width, u, v, width / 2, 1};
+}
+
+void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* bgra)
+{
+    // Video range to full-range RGB after the source's standard; each chroma sample serves its
+    // 2x2 block, as the GPU's conversion passes sample it (nearest).
+    CpuConvert::yuv420ToBgra(planes(data, format, width, height), width, height,
+                             hdMatrix(format, width, height) ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
+                             bgra, width * 4);
+}
+
+void UploadTextureGL::takeDirect(const unsigned char* data, std::vector<unsigned char>& nv12) const
+{
+    nv12.resize(size_t(m_width) * size_t(m_height) * 3 / 2);
+    CpuConvert::yuv420ToNv12(planes(data, m_format, m_width, m_height), m_width, m_height, nv12.data());
 }
 
 void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra)
@@ -447,17 +446,51 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
         source = m_ring->readPointer();
     }
 
-    if (m_cpuConverted && m_format == BGRA && !flipVertical && rect.width() == m_width && rect.height() == m_height) {
-        if (!redrawOnly) {
-            unsigned char* frame = source;
-            if (!fullFrame)
-                frame = m_lastFrame >= 0 ? m_ring->readPointer() - m_ring->readPosition() + m_lastFrame : nullptr;
-            if (frame)
-                uploadConverted(target, rect, frame);
-            dropFrame();
+    if (m_cpuConverted && convertsOnCpu(m_format, m_width, m_height) && !flipVertical && rect.width() == m_width
+        && rect.height() == m_height) {
+        if (redrawOnly)
+            return fullFrame;
+        unsigned char* frame = source;
+        if (!fullFrame) // repeat: the frame drawn last, when one was
+            frame = m_lastFrame >= 0 ? m_ring->readPointer() - m_ring->readPosition() + m_lastFrame : nullptr;
+        bool drawn = fullFrame;
+        if (frame) {
+            // The direct road takes the decoded picture as it is, where the matrix is the one the
+            // encoders' pictures are packed in (BT.709).
+            const GLTexture::DirectTake take =
+                usage == InterlaceFbo ? GLTexture::DirectTake::Off : texture->directTake();
+            const bool direct = take != GLTexture::DirectTake::Off && hdMatrix(m_format, m_width, m_height);
+            if (direct && (fullFrame || !texture->directCurrent())) {
+                takeDirect(frame, texture->directPicture());
+                texture->setDirectCurrent(true);
+            }
+            if (!direct || take == GLTexture::DirectTake::WithTexture) {
+                // The last converted picture is kept: a repeat uploads it again unconverted.
+                if (fullFrame || !m_convertedCurrent) {
+                    m_converted.resize(size_t(frameBytes(BGRA, m_width, m_height)));
+                    convertOnCpu(frame, m_format, m_width, m_height, m_converted.data());
+                    m_convertedCurrent = true;
+                }
+                uploadConverted(target, rect, m_converted.data());
+                if (!direct && fullFrame)
+                    texture->setDirectCurrent(false);
+                if (texture->textureStale()) {
+                    // The picture skipped while the direct road ran reaches the texture now.
+                    texture->setTextureStale(false);
+                    drawn = true;
+                }
+            } else if (fullFrame) {
+                m_convertedCurrent = false;
+                texture->setTextureStale(true);
+            }
         }
-        return fullFrame;
+        dropFrame();
+        return drawn;
     }
+
+    // A picture drawn by the passes below is newer than any taken for the direct road.
+    if (fullFrame && !redrawOnly)
+        texture->setDirectCurrent(false);
 
     if (directPath(m_format)) {
         if (!redrawOnly) {

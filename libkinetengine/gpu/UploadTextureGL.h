@@ -7,14 +7,16 @@
 // pixel-unpack buffers: the memory passes cannot draw them as the buffer passes do.
 //
 // On the CPU conversion path (a software renderer, ConversionPath.h) 4:2:0 frames (planar,
-// YV12, NV12) of even sizes are converted to BGRA with swscale when they are queued, on the
-// caller's thread, and drawn by a plain texture upload instead of a conversion pass.
+// YV12, NV12) of even sizes are queued as they are and converted to BGRA on the CPU when drawn,
+// then drawn by a plain texture upload instead of a conversion pass; the texture's direct take
+// (GLTexture::DirectTake) hands the picture on as NV12 beside or instead of that upload.
 //
 // Frames are taken as tightly packed. Once the ring is built for a size and format, frames of
 // that size and format must keep the ring's frame size: others are refused (logged once), so
 // the ring never loses frame alignment. A frame shorter than its pixels need is refused.
 
 #include "libkinetengine/gpu/BaseUploader.h"
+#include "libkinetengine/gpu/CpuConvert.h"
 
 #include <QMutex>
 #include <QSize>
@@ -70,6 +72,11 @@ private:
     // the conversion of a tight frame into width x height x 4 bytes at bgra.
     bool convertsOnCpu(int format, int width, int height) const;
     void convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* bgra);
+    // Whether the upload converts this picture with the BT.709 matrix.
+    bool hdMatrix(int format, int width, int height) const;
+    static CpuConvert::Yuv420 planes(const unsigned char* data, int format, int width, int height);
+    // The direct road: the ring's picture at data as NV12 into nv12.
+    void takeDirect(const unsigned char* data, std::vector<unsigned char>& nv12) const;
     void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;
@@ -88,8 +95,9 @@ private:
     bool m_sizeWarned = false;
     std::unique_ptr<AVResampler> m_scaler;
     std::vector<unsigned char> m_packed; // a padded packed-RGB frame with its rows made tight
-    // The CPU path: the ring holds BGRA frames converted from YUV (through m_converted only
-    // where a frame would wrap round the ring's end).
+    // The CPU path: the ring holds 4:2:0 frames, converted to BGRA into m_converted when drawn;
+    // m_convertedCurrent while m_converted holds the frame drawn last.
     bool m_cpuConverted = false;
+    bool m_convertedCurrent = false;
     std::vector<unsigned char> m_converted;
 };

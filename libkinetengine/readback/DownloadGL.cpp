@@ -1,5 +1,7 @@
 #include "libkinetengine/readback/DownloadGL.h"
 
+#include <cstring>
+
 #include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/GpuPasses.h"
@@ -147,6 +149,8 @@ bool DownloadGL::createResource()
         retired.emplace_back(ring);
     ring = nullptr;
     transferStarted = false;
+    directQueued = false;
+    directSlot = nullptr;
 
     sws_freeContext(m_sws);
     m_sws = nullptr;
@@ -199,6 +203,7 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
     QMutexLocker lock(&resourceMutex);
     // Until this frame is read, data() has nothing new to hand out.
     transferStarted = false;
+    dropDirect();
     auto* source = static_cast<GLFramebufferObject*>(framebuffer);
     if (!initialised || !source || !QGLContext::currentContext()) {
         qWarning("DownloadGL::enqueue: %s", !initialised ? "not initialised" : !source ? "no frame buffer" : "no current GL context");
@@ -237,6 +242,52 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
     glFlush();
     transferStarted = ok;
     return ok;
+}
+
+void DownloadGL::dropDirect()
+{
+    // A picture enqueued whole and never handed out leaves the ring, so the read-back frame
+    // that follows is the one handed out.
+    if (directQueued && ring)
+        ring->drop(m_frameSize);
+    directQueued = false;
+    directSlot = nullptr;
+}
+
+bool DownloadGL::enqueuePicture(const unsigned char* picture, const QSize& size, int requested)
+{
+    QMutexLocker lock(&resourceMutex);
+    if (!initialised || !picture || ReadbackLayout::packedFormat(requested) != ReadbackLayout::NV12
+        || !ReadbackLayout::sizeSupported(size.width(), size.height(), requested))
+        return false;
+    const bool cpu = ConversionPaths::current() == ConversionPath::Cpu;
+    if (size != QSize(m_width, m_height) || m_format != ReadbackLayout::NV12 || cpu != m_cpuPacked || !target || !ring) {
+        transferStarted = false;
+        directQueued = false;
+        directSlot = nullptr;
+        m_cpuPacked = cpu;
+        m_format = ReadbackLayout::NV12;
+        m_width = size.width();
+        m_height = size.height();
+        updateColorMatrix();
+        if (!createResource())
+            return false;
+    }
+    if (directQueued && transferStarted && directSlot) {
+        std::memcpy(directSlot, picture, size_t(m_frameSize));
+        return true;
+    }
+    transferStarted = false;
+    QMutexLocker ringLock(ring->mutex());
+    unsigned char* slot = ring->writeSpace(m_frameSize);
+    if (!slot)
+        return false;
+    std::memcpy(slot, picture, size_t(m_frameSize));
+    ring->append(nullptr, m_frameSize);
+    directQueued = true;
+    directSlot = slot;
+    transferStarted = true;
+    return true;
 }
 
 bool DownloadGL::blitFrame(GLFramebufferObject* source)
@@ -415,6 +466,17 @@ unsigned char* DownloadGL::data()
     retired.clear();
     if (!ring || !pack || !transferStarted)
         return nullptr;
+    if (directQueued) {
+        directQueued = false;
+        directSlot = nullptr;
+        transferStarted = false;
+        QMutexLocker ringLock(ring->mutex());
+        if (ring->contiguous() < m_frameSize)
+            return nullptr;
+        unsigned char* frame = ring->readPointer();
+        ring->drop(m_frameSize);
+        return frame;
+    }
 
     const char* bytes = pack->map();
     if (!bytes) {

@@ -43,6 +43,9 @@ public:
     // The packed bytes of the frame whose read the last enqueue() started, or null. They stay
     // valid for the ring's queue size - 1 further frames.
     unsigned char* data() override;
+    // An NV12 picture of size (the direct road), copied into the ring on the caller's thread;
+    // one not yet handed out is replaced by the next.
+    bool enqueuePicture(const unsigned char* picture, const QSize& size, int format) override;
 
     // Frames the ring holds: the project's output video queue size, kept within 3..30.
     static int queueFrames();
@@ -61,6 +64,7 @@ private:
     bool readFrame(GLFramebufferObject* framebuffer);
     // Packs into `into` (a frame of m_frameSize bytes), or into m_packed when null.
     bool packOnCpu(const unsigned char* bgra, unsigned char* into);
+    void dropDirect();
 
     CircuitQueue<unsigned char>* ring = nullptr;
     GLShaderProgram nv12LumaProgram;
@@ -86,6 +90,9 @@ private:
     QMutex resourceMutex;
     // A read into the pack buffer was started and not yet handed out.
     bool transferStarted = false;
+    // The frame to hand out is a picture enqueued whole into the ring (at directSlot), not a read.
+    bool directQueued = false;
+    unsigned char* directSlot = nullptr;
     // Rings replaced by a size or format change; kept until the next data() call, so that a
     // frame handed out before the change stays readable while its receivers use it.
     std::vector<std::unique_ptr<CircuitQueue<unsigned char>>> retired;

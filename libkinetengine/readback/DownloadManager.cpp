@@ -126,6 +126,16 @@ void DownloadManager::enqueue(GLFramebufferObject* framebuffer, int slot, const 
     pending[slot] = true;
 }
 
+bool DownloadManager::enqueuePicture(const unsigned char* picture, int slot, const QSize& size, int format)
+{
+    if (!picture || slot < 0 || slot >= m_slotCount || slot >= downloaders.size() || size.isEmpty())
+        return false;
+    if (!downloaders[slot]->enqueuePicture(picture, size, format))
+        return false;
+    pending[slot] = true;
+    return true;
+}
+
 unsigned char* DownloadManager::download(int slot, QSize& size, int& format)
 {
     if (slot < 0 || slot >= m_slotCount || !pending[slot] || slot >= downloaders.size())

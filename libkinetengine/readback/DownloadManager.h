@@ -34,6 +34,10 @@ public:
     // empty size, format 0 or a slot out of range are dropped. A size larger than the manager's
     // in both directions is fitted into the frame buffer with its aspect ratio kept.
     void enqueue(GLFramebufferObject* framebuffer, int slot, const QSize& size, int format);
+    // The direct road: a picture already in `format` at `size` stands for the read-back of
+    // `slot` (processing thread). False (nothing requested) where the slot's read-back cannot
+    // take it.
+    bool enqueuePicture(const unsigned char* picture, int slot, const QSize& size, int format);
     // The requested frame of `slot` (download thread), or null when none was requested or it is
     // not ready; size and format are set from the read-back object when the slot was requested.
     unsigned char* download(int slot, QSize& size, int& format);

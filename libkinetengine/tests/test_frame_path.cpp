@@ -310,6 +310,48 @@ TEST_F(FramePath, PreviewSnapshotAndSwitchedOffDelayOnABusWithoutAView)
     EXPECT_TRUE(enginetest::quadrantsUpright(grabs[0], &reason)) << reason.toStdString();
 }
 
+TEST_F(FramePath, BlankPreviewIsClearedOnceAndASourceOnItShowsAtOnce)
+{
+    looking.mask = IVideoRender::PreviewPicture;
+    onProgram(kKind, Qt::red, true);
+    QMutex mutex;
+    QList<QImage> grabs;
+    QObject::connect(
+        engine.get(), &KinetEngine::grabChanged, engine.get(),
+        [&](Snapshot, QImage image) {
+            QMutexLocker lock(&mutex);
+            grabs.append(image);
+        },
+        Qt::DirectConnection);
+    auto previewCentre = [&]() -> QColor {
+        {
+            QMutexLocker lock(&mutex);
+            grabs.clear();
+        }
+        Snapshot preview;
+        preview.type = Snapshot::Preview;
+        engine->snapshots({preview});
+        EXPECT_TRUE(step());
+        EXPECT_TRUE(step());
+        QMutexLocker lock(&mutex);
+        return grabs.isEmpty() ? QColor() : grabs.first().pixelColor(kW / 2, kH / 2);
+    };
+    program();
+    const GpuPasses::Totals blank = passesOver(3);
+    EXPECT_EQ(previewCentre().green(), 0) << "a blank preview";
+
+    SolidSource* green = make(kKind, Qt::green, false);
+    engine->setPreview(0, green, true);
+    EXPECT_GT(previewCentre().green(), 200) << "the source on preview shows";
+    const GpuPasses::Totals shown = passesOver(3);
+    // Blank: no clear and no copy of the preview mix; with a source its copy and hand-over.
+    EXPECT_EQ(blank.clears, 0u) << "the blank preview is not cleared again every frame";
+    EXPECT_LE(blank.blits + 2, shown.blits);
+
+    engine->setPreview(0, nullptr, true);
+    EXPECT_EQ(previewCentre().green(), 0) << "blank again once the source went";
+}
+
 // The recording decoded from its file, with the program packed to NV12 on either path (a
 // shader pack, or a BGRA read packed with swscale).
 class RecordingPaths : public FramePath, public ::testing::WithParamInterface<ConversionPath> {};
@@ -580,6 +622,7 @@ TEST_P(UploadPaths, CpuAndGpuConversionsGiveTheSameProgram)
 {
     const RawCase c = GetParam();
     looking.mask = 0;
+    engine->setDirectRoad(false); // the conversions themselves are compared
     engine->setConversionPath(ConversionPath::Gpu);
     ASSERT_NE(onProgram(c.reference, c.width, c.height), nullptr);
     const Frame gpu = program();

@@ -1,0 +1,234 @@
+// The switcher view composes moving pictures at its own pace, well below the program's rate,
+// and a change on the buses at once; meanwhile the program records every frame: the recording
+// decoded with the ffmpeg tool is upright, holds one frame per project frame and the tone whole.
+
+#include "app/render/RenderViewGL.h"
+#include "app/render/ViewPace.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/tests/PulsedProgramFixture.h"
+#include "app/window/WindowManager.h"
+#include "libcommon/presets/CodecPreset.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/tests/EngineTestSupport.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ViewPaceRule, MovingPicturesWaitTheirTurnAndBusChangesGoAtOnce)
+{
+    struct Case {
+        qint64 since;
+        bool newPicture;
+        bool busChange;
+        int wait;
+    };
+    const Case cases[] = {
+        {-1, false, false, 0},                                    // the first picture
+        {0, true, false, ViewPace::kMovingMs},                    // a new frame right after one was shown
+        {ViewPace::kMovingMs / 2, true, false, ViewPace::kMovingMs - ViewPace::kMovingMs / 2},
+        {ViewPace::kMovingMs, true, false, 0},                    // its turn
+        {5, true, true, 0},                                       // a cut goes at once
+        {5, false, true, 0},
+        {10, false, false, ViewPace::kStillMs - 10},              // nothing new: the view's own drawing
+        {ViewPace::kStillMs + 40, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.since << " ms, new " << c.newPicture << ", bus " << c.busChange);
+        EXPECT_EQ(ViewPace::wait(c.since, c.newPicture, c.busChange), c.wait);
+    }
+    EXPECT_LT(ViewPace::kMovingFps, 25) << "below every project rate";
+}
+
+class ViewPaceLive : public apptest::PulsedProgramTest {
+protected:
+    static constexpr int kRate = 30;
+
+    void TearDown() override
+    {
+        if (engine && movie) {
+            engine->setProgram(0, nullptr);
+            cameraSlot()->setMedia(nullptr);
+            engine->deleteMedia(&owner, movie);
+            movie = nullptr;
+        }
+        apptest::PulsedProgramTest::TearDown();
+    }
+
+    bool clipOnProgram(const QString& clip)
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaStream;
+        p.mediaInfo()->url = clip;
+        movie = engine->createMedia(&owner, p, false);
+        auto* player = dynamic_cast<Movie*>(movie);
+        if (!player)
+            return false;
+        player->createThread();
+        if (!apptest::waitUntil([&] { return player->isReady(); }, 20000))
+            return false;
+        cameraSlot()->setMedia(movie);
+        engine->setProgram(0, cameraSlot());
+        player->play(false);
+        return true;
+    }
+
+    CodecPreset* profile(const QString& folder)
+    {
+        auto* p = new CodecPreset;
+        *p->container() = "mp4";
+        p->videoCodec()->codec = "H264";
+        p->videoCodec()->width = 320;
+        p->videoCodec()->height = 180;
+        p->videoCodec()->frameRate = kRate;
+        p->videoCodec()->bitRate = 1000;
+        p->audioCodec()->enabled = true;
+        p->audioCodec()->codec = "AAC";
+        p->audioCodec()->bitRate = 128;
+        p->audioCodec()->sampleRate = 48000;
+        *p->processing() = *engine->projectPreset()->processing();
+        *p->videoOutput() = *engine->projectPreset()->videoOutput();
+        *p->audioOutput() = *engine->projectPreset()->audioOutput();
+        p->local()->enabled = true;
+        p->local()->path = folder;
+        p->local()->fileTag = "pace %C";
+        p->presetName = "Pace";
+        return p;
+    }
+
+    Media* movie = nullptr;
+};
+
+// Quadrants (red, green / blue, white) with a 1 kHz tone.
+bool makeClip(const QString& path, int seconds)
+{
+    QStringList args;
+    for (const char* colour : {"0xFF0000", "0x00FF00", "0x0000FF", "0xFFFFFF"})
+        args << "-f" << "lavfi" << "-i" << QString("color=c=%1:s=160x90:r=30:d=%2").arg(colour).arg(seconds);
+    args << "-f" << "lavfi" << "-i" << QString("sine=frequency=1000:sample_rate=48000:duration=%1").arg(seconds)
+         << "-filter_complex" << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p[v]" << "-map" << "[v]"
+         << "-map" << "4:a" << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "30" << "-c:a" << "aac" << path;
+    return tqtest::ffmpeg(args);
+}
+
+// The silences of at least 40 ms in the file's sound, as (start, end) seconds.
+QVector<QPair<double, double>> silences(const QString& file)
+{
+    QString out;
+    tqtest::runTool("ffmpeg", {"-hide_banner", "-nostats", "-i", file, "-vn", "-af",
+                               "silencedetect=noise=-40dB:d=0.04", "-f", "null", "-"},
+                    120000, &out);
+    QVector<QPair<double, double>> found;
+    const QRegularExpression start("silence_start: (-?[0-9.]+)");
+    const QRegularExpression end("silence_end: (-?[0-9.]+)");
+    double open = -1.0;
+    for (const QString& line : out.split('\n')) {
+        const QRegularExpressionMatch s = start.match(line);
+        if (s.hasMatch())
+            open = s.captured(1).toDouble();
+        const QRegularExpressionMatch e = end.match(line);
+        if (e.hasMatch() && open >= 0.0) {
+            found.append({open, e.captured(1).toDouble()});
+            open = -1.0;
+        }
+    }
+    if (open >= 0.0)
+        found.append({open, 1e9});
+    return found;
+}
+
+double streamLength(const QJsonObject& probe, const QString& kind)
+{
+    for (const QJsonValue& s : probe.value("streams").toArray())
+        if (s.toObject().value("codec_type").toString() == kind)
+            return s.toObject().value("duration").toString().toDouble();
+    return -1.0;
+}
+
+TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACutAtOnce)
+{
+    constexpr int kSeconds = 6;
+    ASSERT_NO_FATAL_FAILURE(startProgram("pace.tqprj", kRate));
+    WindowManager* window = WindowManager::instance();
+    ASSERT_TRUE(window->isVisible());
+    RenderViewGL* view = window->renderer();
+    ASSERT_NE(view, nullptr);
+    auto dir = tqtest::scratchDir();
+    const QString clip = dir->filePath("quadrants.mp4");
+    ASSERT_TRUE(makeClip(clip, kSeconds + 10));
+    ASSERT_TRUE(clipOnProgram(clip));
+    apptest::waitUntil([] { return false; }, 1500); // it plays, the fade-in is over
+
+    engine->addRecordingProfile(profile(dir->path()));
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+    const qint64 rendered = engine->framesRendered();
+    const qint64 mixed = engine->framesMixed();
+    const qint64 composed = view->composedPictures();
+    QElapsedTimer clock;
+    clock.start();
+    apptest::waitUntil([&] { return clock.elapsed() >= kSeconds * 1000; }, kSeconds * 1000 + 2000);
+    const double ran = double(clock.elapsed()) / 1000.0;
+    const qint64 frames = engine->framesRendered() - rendered;
+    const qint64 pictures = view->composedPictures() - composed;
+    EXPECT_GE(engine->framesMixed() - mixed, frames - 1) << "every program frame is mixed";
+    EXPECT_GT(pictures, 5) << "the view follows the program";
+    EXPECT_LE(pictures, qint64(ran * ViewPace::kMovingFps) + 3) << "at its own pace, not the program's";
+
+    // A cut shows at once: while moving pictures wait their turn, a change on the buses is
+    // composed before it. Only a view that keeps its pace at all can show that.
+    const qint64 atOnce = view->busChangePictures();
+    for (int i = 0; i < 6 && view->busChangePictures() == atOnce; ++i) {
+        engine->setProgram(0, i % 2 == 0 ? nullptr : cameraSlot());
+        apptest::waitUntil([] { return false; }, 250);
+    }
+    engine->setProgram(0, cameraSlot());
+    if (double(pictures) >= 0.8 * ran * ViewPace::kMovingFps)
+        EXPECT_GT(view->busChangePictures(), atOnce) << "a cut is composed before the pace would allow";
+    apptest::waitUntil([] { return false; }, 500);
+    engine->stopRecording();
+
+    const QStringList files = QDir(dir->path()).entryList({"pace*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = dir->filePath(files.first());
+    const QJsonObject probe = QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object();
+    const double videoLength = streamLength(probe, "video");
+    const double audioLength = streamLength(probe, "audio");
+    EXPECT_GE(videoLength, ran) << "the picture lasts as long as the recording ran";
+    EXPECT_NEAR(audioLength, videoLength, 0.2) << "the sound as long as the picture";
+    QString counted;
+    ASSERT_TRUE(tqtest::runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                            "stream=nb_read_frames", "-of", "csv=p=0", file},
+                                120000, &counted));
+    EXPECT_NEAR(counted.trimmed().toDouble() / kRate, videoLength, 2.0 / kRate) << "one frame per frame time";
+    for (int n : {45, 90, 150}) {
+        SCOPED_TRACE(n);
+        const QString raw = dir->filePath(QString("frame%1.rgb").arg(n));
+        ASSERT_TRUE(tqtest::ffmpeg({"-i", file, "-vf", QString("select=eq(n\\,%1),scale=in_color_matrix=bt709:in_range=tv").arg(n),
+                                    "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+        QFile f(raw);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString reason;
+        EXPECT_TRUE(enginetest::quadrantsUpright(f.readAll(), 320, 180, &reason)) << reason.toStdString();
+    }
+    // The tone from the start to the end without a hole, but where the cuts took the clip off.
+    for (const auto& s : silences(file)) {
+        const bool atStart = s.first <= 0.05 && s.second <= 0.3;
+        const bool atEnd = s.second >= audioLength - 0.05 && s.first >= audioLength - 0.3;
+        const bool inCuts = s.first >= ran - 0.3;
+        if (!atStart && !atEnd && !inCuts)
+            ADD_FAILURE() << "a silence from " << s.first << " s to " << s.second << " s";
+    }
+}
+
+} // namespace

@@ -1,0 +1,371 @@
+// A clip filling the canvas alone on program is recorded straight from its decoded pictures
+// on the software renderer (no mix, read-back or packing), and through the mix the moment
+// anything is drawn over it. The recordings are decoded with the ffmpeg tool: every picture
+// upright, in its order, none lost or shown twice but for one at each change of road, and the
+// x264 helper keeps every frame with either tune.
+
+#include "libcommon/constants/SharedConstants.h"
+#include "libcommon/presets/CodecPreset.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/gpu/ConversionPath.h"
+#include "libkinetengine/playback/player/MediaState.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/MovieEngineFixture.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using enginetest::waitFor;
+
+constexpr int kW = 1280;
+constexpr int kH = 720;
+constexpr int kKeyKind = 150;
+
+// The clip: red top left, green top right, blue bottom left; the bottom right carries the
+// picture's number n as two greys, 8 (n mod 32) on its left half and 8 (n / 32) on its right.
+QString clipFilter(int seconds)
+{
+    return QString("color=black:s=%1x%2:r=25:d=%3,format=gbrp,"
+                   "geq=r='if(lt(Y,H/2),if(lt(X,W/2),255,0),if(lt(X,W/2),0,if(lt(X,3*W/4),8*mod(N,32),8*floor(N/32))))':"
+                   "g='if(lt(Y,H/2),if(lt(X,W/2),0,255),if(lt(X,W/2),0,if(lt(X,3*W/4),8*mod(N,32),8*floor(N/32))))':"
+                   "b='if(lt(Y,H/2),0,if(lt(X,W/2),255,if(lt(X,3*W/4),8*mod(N,32),8*floor(N/32))))',scale=out_color_matrix=bt709:out_range=tv,format=yuv420p")
+        .arg(kW)
+        .arg(kH)
+        .arg(seconds);
+}
+
+QColor at(const QByteArray& rgb, int x, int y)
+{
+    const int i = (y * kW + x) * 3;
+    return QColor(quint8(rgb[i]), quint8(rgb[i + 1]), quint8(rgb[i + 2]));
+}
+
+bool close(const QColor& c, int r, int g, int b)
+{
+    return std::abs(c.red() - r) <= 40 && std::abs(c.green() - g) <= 40 && std::abs(c.blue() - b) <= 40;
+}
+
+// The picture's number, or -1 when the three fixed quadrants are not where they belong.
+int pictureNumber(const QByteArray& rgb)
+{
+    if (!close(at(rgb, kW / 4, kH / 4), 255, 0, 0) || !close(at(rgb, kW * 3 / 4, kH / 4), 0, 255, 0)
+        || !close(at(rgb, kW / 4, kH * 3 / 4), 0, 0, 255))
+        return -1;
+    auto grey = [&](int x) {
+        const QColor c = at(rgb, x, kH * 7 / 8);
+        return int(std::lround((c.red() + c.green() + c.blue()) / 24.0));
+    };
+    return grey(kW * 5 / 8) + 32 * grey(kW * 7 / 8);
+}
+
+std::string describe(const QByteArray& rgb)
+{
+    QString text;
+    for (const QPoint& p : {QPoint(kW / 4, kH / 4), QPoint(kW * 3 / 4, kH / 4), QPoint(kW / 4, kH * 3 / 4),
+                            QPoint(kW * 5 / 8, kH * 7 / 8), QPoint(kW * 7 / 8, kH * 7 / 8)}) {
+        const QColor c = at(rgb, p.x(), p.y());
+        text += QString(" (%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+    }
+    return text.toStdString();
+}
+
+// The blue key across the middle of the canvas, over the red and the green quadrant.
+bool keyed(const QByteArray& rgb)
+{
+    return close(at(rgb, kW / 8, kH / 2 - 12), 0, 0, 255) && close(at(rgb, kW * 5 / 8, kH / 2 - 12), 0, 0, 255);
+}
+
+std::vector<QByteArray> decodeAll(const QString& file, const QString& raw)
+{
+    std::vector<QByteArray> frames;
+    if (!tqtest::ffmpeg({"-v", "error", "-i", file, "-vf", "scale=in_color_matrix=bt709:in_range=tv", "-f", "rawvideo",
+                         "-pix_fmt", "rgb24", raw},
+                        120000))
+        return frames;
+    QFile f(raw);
+    if (!f.open(QIODevice::ReadOnly))
+        return frames;
+    const QByteArray all = f.readAll();
+    const int size = kW * kH * 3;
+    for (int from = 0; from + size <= all.size(); from += size)
+        frames.push_back(all.mid(from, size));
+    return frames;
+}
+
+class DirectRoad : public tqtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        preset = enginetest::runProject(kW, kH, 25.0);
+        enginetest::startEngine(
+            engine, preset, kKeyKind,
+            [this](MediaPreset& p) -> Media* { return new enginetest::SolidSource(p, QColor(0, 0, 255), kW, kH / 10); },
+            view);
+        if (HasFatalFailure())
+            return;
+        engine->setConversionPath(ConversionPath::Cpu);
+        dir = tqtest::scratchDir();
+        clip = dir->filePath("numbered.mp4");
+        ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i", clipFilter(4), "-f", "lavfi", "-i",
+                                    "sine=frequency=1000:sample_rate=48000:duration=4", "-c:v", "libx264", "-bf", "2",
+                                    "-crf", "8", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", clip},
+                                   120000));
+    }
+
+    void TearDown() override
+    {
+        if (engine && movie) {
+            engine->setProgram(0, nullptr);
+            tick();
+            engine->deleteMedia(&owner, movie);
+            movie = nullptr;
+        }
+        enginetest::shutDownEngine(engine, view, owner, sources);
+        tqtest::GLTest::TearDown();
+    }
+
+    bool tick() { return enginetest::tickEngine(*engine, view); }
+
+    bool openClip()
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaStream;
+        p.mediaInfo()->url = clip;
+        movie = dynamic_cast<Movie*>(engine->createMedia(&owner, p, false));
+        if (!movie)
+            return false;
+        movie->createThread();
+        if (!waitFor([&] { return movie->isReady(); }))
+            return false;
+        engine->setProgram(0, movie);
+        engine->fadeToBlack(false, 0.04);
+        return tick() && tick();
+    }
+
+    Media* makeKey()
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kKeyKind;
+        p.mediaInfo()->url = "key";
+        auto* key = static_cast<enginetest::SolidSource*>(engine->createMedia(&owner, p, false));
+        if (key) {
+            key->setAlways(true);
+            sources.push_back(key);
+        }
+        return key;
+    }
+
+    // Records `frames` hand-driven frames of the playing clip; before frame i, at(i) runs. Each
+    // frame is followed by the 40 ms of sound a device would take, and the decoder catches up
+    // with it, as in real time.
+    QString record(CodecPreset* profile, int frames, const std::function<void(int)>& before = {})
+    {
+        QDir().mkpath(dir->path() + "/rec");
+        engine->addRecordingProfile(profile);
+        if (!engine->startRecording() || !waitFor([&] { return engine->isRecording(); }))
+            return QString();
+        movie->play(false);
+        std::vector<unsigned char> block(3840);
+        for (int i = 0; i < frames; ++i) {
+            if (before)
+                before(i);
+            if (!tick())
+                return QString();
+            KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+            KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+            waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
+            MpegDecoder* player = movie->movieDecoder();
+            waitFor([&] {
+                return !player || player->getStatus() != EnumType::Playing || !player->isEnableVideo()
+                    || player->getVideoData()->videoClock >= player->getAudioData()->audioClock - 0.045;
+            },
+                    2000);
+        }
+        movie->pause();
+        engine->stopRecording();
+        const QStringList files = QDir(dir->path() + "/rec").entryList(QDir::Files);
+        return files.size() == 1 ? dir->path() + "/rec/" + files[0] : QString();
+    }
+
+    CodecPreset* profile(const QString& codec = "H264", const QString& tune = QString())
+    {
+        CodecPreset* p = enginetest::soundRecordingPreset(dir->path() + "/rec", kW, kH);
+        p->videoCodec()->codec = codec;
+        if (codec == "X264") {
+            p->videoCodec()->preset = "veryfast";
+            p->videoCodec()->tune = tune;
+        }
+        return p;
+    }
+
+    // The numbers of the decoded pictures; every picture must be upright.
+    std::vector<int> numbers(const std::vector<QByteArray>& frames)
+    {
+        std::vector<int> out;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const int n = pictureNumber(frames[i]);
+            EXPECT_GE(n, 0) << "picture " << i << " is not upright: " << describe(frames[i]);
+            out.push_back(n);
+        }
+        return out;
+    }
+
+    ProjectPreset preset;
+    std::unique_ptr<KinetEngine> engine;
+    enginetest::ReadBackView view;
+    enginetest::NullOwner owner;
+    std::vector<Media*> sources;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString clip;
+    Movie* movie = nullptr;
+};
+
+// Steps between the numbers of successive pictures that are not +1 (a lost or repeated picture).
+int irregularSteps(const std::vector<int>& n, size_t from, size_t to)
+{
+    int irregular = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < std::min(to, n.size()); ++i)
+        irregular += n[i] - n[i - 1] != 1 ? 1 : 0;
+    return irregular;
+}
+
+class DirectRoadBothWays : public DirectRoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DirectRoadBothWays, LoneClipRecordingIsUprightAndWhole)
+{
+    engine->setDirectRoad(GetParam());
+    ASSERT_TRUE(openClip());
+    const qint64 directBefore = engine->framesDirect();
+    constexpr int kFrames = 40;
+    const QString file = record(profile(), kFrames);
+    ASSERT_FALSE(file.isEmpty());
+    if (GetParam())
+        EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2) << "the decoded pictures went straight on";
+    else
+        EXPECT_EQ(engine->framesDirect(), directBefore);
+    const std::vector<int> n = numbers(decodeAll(file, dir->filePath("all.rgb")));
+    ASSERT_GE(n.size(), size_t(kFrames - 3));
+    EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DirectRoadBothWays, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "direct" : "mixed");
+                         });
+
+TEST_F(DirectRoad, KeyTakenAndRemovedMidRecordingLosesNoPicture)
+{
+    ASSERT_TRUE(openClip());
+    Media* key = makeKey();
+    ASSERT_NE(key, nullptr);
+    engine->setPreview(1, key, true);
+    constexpr int kOn = 20, kOff = 40, kFrames = 60;
+    qint64 directAt[3] = {0, 0, 0};
+    const QString file = record(profile(), kFrames, [&](int i) {
+        if (i == kOn || i == kOff) {
+            directAt[i == kOn ? 0 : 1] = engine->framesDirect();
+            engine->startProgram(1, true); // the key on air, then off
+        }
+    });
+    directAt[2] = engine->framesDirect();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_LE(directAt[1] - directAt[0], 1) << "the mix draws the key";
+    EXPECT_GE(directAt[2] - directAt[1], kFrames - kOff - 2) << "straight on again once the key is off";
+
+    const std::vector<QByteArray> frames = decodeAll(file, dir->filePath("all.rgb"));
+    const std::vector<int> n = numbers(frames);
+    ASSERT_GE(n.size(), size_t(kFrames - 3));
+    // The key is on air in one run of pictures in the middle.
+    size_t first = frames.size(), last = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (keyed(frames[i])) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    ASSERT_LT(first, frames.size()) << "the key never reached the recording";
+    EXPECT_NEAR(double(last - first + 1), double(kOff - kOn), 2.0);
+    for (size_t i = first; i <= last; ++i)
+        EXPECT_TRUE(keyed(frames[i])) << "picture " << i << " lost the key";
+    // At most one picture lost or repeated at each change of road.
+    EXPECT_EQ(irregularSteps(n, 0, first - 1), 0);
+    EXPECT_LE(irregularSteps(n, first - 1, first + 2), 1);
+    EXPECT_EQ(irregularSteps(n, first + 2, last), 0);
+    EXPECT_LE(irregularSteps(n, last, last + 3), 1);
+    EXPECT_EQ(irregularSteps(n, last + 3, n.size()), 0);
+}
+
+// The length of one stream of a file in seconds, from its packets.
+double streamSeconds(const QString& file, const QString& stream)
+{
+    QString out;
+    if (!tqtest::runTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "packet=pts_time,duration_time",
+                                     "-of", "csv=p=0", file},
+                         60000, &out))
+        return -1;
+    double end = 0;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList v = line.split(',');
+        if (v.size() >= 2)
+            end = std::max(end, v[0].toDouble() + v[1].toDouble());
+    }
+    return end;
+}
+
+class DirectRoadTunes : public DirectRoad, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DirectRoadTunes, X264KeepsEveryFrame)
+{
+    ASSERT_TRUE(openClip());
+    constexpr int kFrames = 50;
+    const qint64 directBefore = engine->framesDirect();
+    const QString file = record(profile("X264", GetParam()), kFrames);
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2);
+    QString counted;
+    ASSERT_TRUE(tqtest::runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                            "stream=nb_read_frames", "-of", "csv=p=0", file},
+                                60000, &counted));
+    constexpr int kSkippedAtStart = 2;
+    EXPECT_EQ(counted.trimmed().toInt(), kFrames - kSkippedAtStart) << counted.toStdString();
+    const std::vector<int> n = numbers(decodeAll(file, dir->filePath("all.rgb")));
+    EXPECT_EQ(irregularSteps(n, 0, n.size()), 0);
+    // The sound lasts as long as the picture, and the tone runs to its end.
+    const double video = streamSeconds(file, "v:0");
+    const double sound = streamSeconds(file, "a:0");
+    EXPECT_NEAR(sound, video, 0.1);
+    const QString raw = dir->filePath("sound.raw");
+    ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-i", file, "-map", "a:0", "-ac", "1", "-ar", "48000", "-f", "s16le", raw}));
+    QFile f(raw);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pcm = f.readAll();
+    const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
+    const int count = int(pcm.size() / 2);
+    constexpr int kWindow = 960; // 20 ms
+    int quiet = 0;
+    for (int from = 9600; from + kWindow <= count - 2400; from += kWindow) {
+        double energy = 0;
+        for (int i = from; i < from + kWindow; ++i)
+            energy += double(samples[i]) * double(samples[i]);
+        quiet += std::sqrt(energy / kWindow) < 1000.0 ? 1 : 0;
+    }
+    EXPECT_EQ(quiet, 0) << "20 ms windows without the tone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunes, DirectRoadTunes, ::testing::Values("zerolatency", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "none");
+                         });
+
+} // namespace
