@@ -263,20 +263,6 @@ void TimeLine::scrubTo(int frame, bool flag)
         graphics->update();
 }
 
-void TimeLine::resizeArea(int start, int end, bool undo)
-{
-    KStudio::SceneEditor* scene = sceneRoot();
-    if (!scene)
-        return;
-    KStudio::UndoManager* undoManager = KStudio::UndoManager::instance();
-    if (undo && undoManager)
-        undoManager->beginCollection(QStringLiteral("Area Changed"));
-    scene->setStartSceneFrame(start);
-    scene->setEndSceneFrame(end);
-    if (undo && undoManager)
-        undoManager->endCollection(true, false);
-}
-
 void TimeLine::update(UpdateFlag flags)
 {
     if (!isVisible())
@@ -405,6 +391,8 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
     if (!object)
         return;
     const int kind = state->state();
+    if (kind == KStudio::ObjectZIndexChanging)
+        sortSoon();
     EffectStackView* stack = effectStack();
     if (object->isDisplayType()) {
         if (KStudio::BaseLayer* parent = object->parent())
@@ -466,6 +454,27 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
     }
 }
 
+void TimeLine::sortSoon()
+{
+    if (m_sortQueued)
+        return;
+    m_sortQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_sortQueued = false;
+            KStudio::SceneEditor* scene = sceneRoot();
+            if (!scene)
+                return;
+            {
+                QMutexLocker lock(canvasMutex());
+                scene->sort();
+            }
+            update(UpdateBothViews);
+        },
+        Qt::QueuedConnection);
+}
+
 void TimeLine::onSelectionChange(KStudio::IEvent*)
 {
     KStudio::SceneManager* document = library() ? library()->sceneManager() : nullptr;
@@ -521,33 +530,4 @@ void TimeLine::sound(bool value)
 void TimeLine::exported(bool value)
 {
     setOnSelected(QStringLiteral("exported"), [value](KStudio::BaseEditor* object) { object->setExported(value); }, false);
-}
-
-void TimeLine::timeStretch()
-{
-    KStudio::SceneEditor* scene = sceneRoot();
-    KStudio::MultiSelEditor* selection = scene ? scene->getSelection() : nullptr;
-    if (!selection)
-        return;
-    QList<KStudio::BaseEditor*> objects;
-    selection->getSelection(objects, true, false);
-    if (objects.isEmpty())
-        return;
-    TimeStretch dialog(this, objects.first());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const double factor = dialog.factor();
-    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
-    if (undo)
-        undo->beginCollection(tr("Time Stretch"));
-    {
-        // The engine's thread paints these tracks' keyframes.
-        QMutexLocker lock(canvasMutex());
-        for (KStudio::BaseEditor* object : objects)
-            if (!object->isKeyframeType())
-                object->stretchTrack(factor);
-    }
-    if (undo)
-        undo->endCollection(true, false);
-    m_trackList->update();
 }
