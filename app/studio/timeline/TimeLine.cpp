@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <utility>
 
 namespace {
 constexpr int kMinimumDuration = 30;
@@ -391,8 +392,10 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
     if (!object)
         return;
     const int kind = state->state();
-    if (kind == KStudio::ObjectZIndexChanging)
-        sortSoon();
+    if (kind == KStudio::ObjectZIndexChanging) {
+        m_sortDue = true;
+        refreshSoon();
+    }
     EffectStackView* stack = effectStack();
     if (object->isDisplayType()) {
         if (KStudio::BaseLayer* parent = object->parent())
@@ -427,14 +430,17 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
         update(UpdateBothViews);
     }
     if (object->isKeyframeType()) {
+        // Many keys come and go in one edit: the path and the scroll bar follow once after it.
         if (object->editorType() == kPositionKeyframe && kind == KStudio::ObjectDestroying)
-            if (auto* manager = dynamic_cast<KStudio::KeyframeManagerEditor*>(object->parent()))
-                manager->updatePath();
+            if (KStudio::BaseLayer* manager = object->parent())
+                m_stalePaths.insert(manager->name());
         update(UpdateSecondView);
         if (kind == KStudio::KeyframeLoaded || kind == KStudio::KeyframeUnloaded) {
-            updateScrollBar();
+            m_scrollBarDue = true;
             update(UpdateBothViews);
         }
+        if (!m_stalePaths.isEmpty() || m_scrollBarDue)
+            refreshSoon();
         if ((kind == KStudio::KeyframeLoaded || kind == KStudio::KeyframeUnloaded ||
              kind == KStudio::KeyframeFrameChanging) &&
             sceneRoot()) {
@@ -454,25 +460,34 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
     }
 }
 
-void TimeLine::sortSoon()
+void TimeLine::refreshSoon()
 {
-    if (m_sortQueued)
+    if (m_refreshQueued)
         return;
-    m_sortQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_sortQueued = false;
-            KStudio::SceneEditor* scene = sceneRoot();
-            if (!scene)
-                return;
-            {
-                QMutexLocker lock(canvasMutex());
-                scene->sort();
-            }
-            update(UpdateBothViews);
-        },
-        Qt::QueuedConnection);
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void TimeLine::refresh()
+{
+    m_refreshQueued = false;
+    const QSet<QString> paths = std::exchange(m_stalePaths, {});
+    const bool sortDue = std::exchange(m_sortDue, false);
+    const bool scrollBarDue = std::exchange(m_scrollBarDue, false);
+    KStudio::SceneEditor* scene = sceneRoot();
+    if (!scene)
+        return;
+    {
+        QMutexLocker lock(canvasMutex());
+        for (const QString& name : paths)
+            if (auto* manager = dynamic_cast<KStudio::KeyframeManagerEditor*>(scene->findChild(name)))
+                manager->updatePath();
+        if (sortDue)
+            scene->sort();
+    }
+    if (scrollBarDue)
+        updateScrollBar();
+    update(UpdateBothViews);
 }
 
 void TimeLine::onSelectionChange(KStudio::IEvent*)

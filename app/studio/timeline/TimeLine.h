@@ -16,6 +16,7 @@
 #include "libkinetstudio/model/PropertySetListener.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -122,9 +123,11 @@ private:
     void onObjectState(KStudio::IEvent* event);
     void onSelectionChange(KStudio::IEvent* event);
     void refreshKeyframeButtons(KStudio::BaseEditor* object);
-    // Orders the scene's children by their z-indexes once the changes under way are done (an
-    // undo restores the indexes, not the order).
-    void sortSoon();
+    // Once the edit under way is done: the movement paths of keys that went rebuilt, the scene's
+    // children ordered by their z-indexes (an undo restores the indexes, not the order), the
+    // scroll bar fitted to the rows.
+    void refreshSoon();
+    void refresh();
     void listenTo(KStudio::BaseEditor* object);
     void stopListening(KStudio::BaseEditor* object);
     // Sets a flag on the selected objects as one undo step; hides: the flag hides them.
@@ -138,5 +141,8 @@ private:
     QList<ITimeLine*> m_timelines;
     std::unique_ptr<PulseTimer> m_pulse;
     std::atomic<bool> m_playing{false};
-    bool m_sortQueued = false;
+    bool m_refreshQueued = false;
+    bool m_sortDue = false;
+    bool m_scrollBarDue = false;
+    QSet<QString> m_stalePaths;
 };

@@ -9,6 +9,7 @@
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -18,6 +19,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace {
 
@@ -376,6 +378,31 @@ void TimeLine::deleteKeyframes(const QList<KStudio::BaseLayer*>& layers)
 {
     QMutexLocker lock(canvasMutex());
     const UndoStep step(QStringLiteral("Keyframes delete"));
+    // The keys leave the selection together: one by one, each would have the selection shown
+    // again on the property panel.
+    QSet<KStudio::BaseLayer*> doomed;
+    for (KStudio::BaseLayer* layer : layers)
+        for (KStudio::BaseLayer* key : layer->keyframes(KStudio::AnimationAll, false))
+            if (key->isSelected())
+                doomed.insert(key);
+    KStudio::SceneEditor* scene = sceneRoot();
+    KStudio::MultiSelEditor* selection = scene ? scene->getSelection() : nullptr;
+    if (selection && doomed.size() > 1) {
+        QList<KStudio::BaseEditor*> kept;
+        selection->getSelection(kept, true, true);
+        QList<KStudio::BaseEditor*> remaining;
+        for (KStudio::BaseEditor* object : kept)
+            if (!doomed.contains(object))
+                remaining.append(object);
+        selection->setSelection(remaining);
+        // Unselected now: each object deletes the keys it had selected.
+        KStudio::SceneManager* objects = document();
+        for (KStudio::BaseLayer* layer : layers)
+            for (KStudio::BaseLayer* key : layer->keyframes(KStudio::AnimationAll, false))
+                if (doomed.remove(key) && objects)
+                    objects->destroyEditorObject(editorOf(key), true);
+        return;
+    }
     for (KStudio::BaseLayer* layer : layers)
         layer->delSelectedKeyframes();
 }

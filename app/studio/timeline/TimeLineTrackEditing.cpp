@@ -22,6 +22,7 @@
 #include <QCursor>
 #include <QEasingCurve>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMetaEnum>
 #include <QMouseEvent>
@@ -410,19 +411,17 @@ void TimeLineTrack::rubberBandMove(const QPoint& point, bool shift)
                 touched.insert(key);
         }
     }
-    const auto saved = [this](KStudio::BaseLayer* key) {
-        for (const auto& entry : m_savedSelection)
-            if (entry.first == key)
-                return entry.second;
-        return false;
-    };
+    QHash<KStudio::BaseLayer*, bool> saved;
+    for (const auto& entry : m_savedSelection)
+        saved.insert(entry.first, entry.second);
     for (KStudio::BaseLayer* layer : objectRowLayers()) {
         const QList<KStudio::BaseLayer*> keys = layer->keyframes(TimeLineRows::AllChannels, false);
         for (KStudio::BaseLayer* key : keys) {
-            if (touched.contains(key))
-                key->setSelected(shift ? !saved(key) : true);
-            else
-                key->setSelected(shift ? saved(key) : false);
+            const bool was = saved.value(key, false);
+            const bool selected = touched.contains(key) ? (shift ? !was : true) : (shift && was);
+            // Only what changes: each change is a change of the scene's selection.
+            if (key->isSelected() != selected)
+                key->setSelected(selected);
         }
     }
 }
