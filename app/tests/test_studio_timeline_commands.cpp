@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QGraphicsItem>
+#include <functional>
 #include <iostream>
 
 using namespace timelinetest;
@@ -272,4 +273,62 @@ TEST_F(StudioTimelineCommands, GroupingAndUndoRoundsWhileTheEngineDraws)
     EXPECT_GT(engine->framesRendered(), framesBefore + 10) << "the engine drew meanwhile";
     EXPECT_EQ(childrenOf(scene()), "Pair,Box");
     EXPECT_EQ(childrenOf(object("Pair")), "Inner,Right,Left");
+}
+
+// Every command changes the scene only while it holds the engine's canvas-change mutex: held by
+// another thread for a while, each one waits for it, then does its work.
+TEST_F(StudioTimelineCommands, EveryCommandWaitsForTheEnginesCanvas)
+{
+    startNestedSmall();
+    QMutex* canvas = KinetEngine::instance()->canvasChangeMutex();
+    ASSERT_NE(canvas, nullptr);
+    const auto named = [this](const char* alias) { return object(alias)->name(); };
+    // Box's last Position key alone selected.
+    const auto lastKey = [this] {
+        int last = -1;
+        for (BaseLayer* key : object("Box")->keyframes(305, false))
+            last = qMax(last, static_cast<BaseKeyframeEditor*>(key)->keyframe());
+        for (BaseLayer* key : object("Box")->keyframes(305, false))
+            key->setSelected(static_cast<BaseKeyframeEditor*>(key)->keyframe() == last);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> run;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"group", [&] { click("Box"); }, [&] { timeline->group(); }, [&] { return parentOf("Box") != "scene"; }},
+        {"ungroup", [&] { click("Inner"); }, [&] { timeline->unGroup(); }, [&] { return !object("Inner"); }},
+        {"select all", [] {}, [&] { timeline->selectAll(); }, [&] { return object("Pair")->isSelected(); }},
+        {"layer move", [] {}, [&] { timeline->moveToLayer({object("Left")}, named("Right"), DropAbove, true); },
+         [&] { return true; }},
+        {"drop into", [] {}, [&] { timeline->moveToParent({object("Left")}, named("Pair"), true); },
+         [&] { return parentOf("Left") == "Pair"; }},
+        {"key move", lastKey, [&] { timeline->moveKeyframes({object("Box")}, 5); },
+         [&] { return object("Box")->containsKeyframe(65, 305); }},
+        {"key copy", lastKey, [&] { timeline->copyKeyframes({object("Box")}, 5); },
+         [&] { return object("Box")->containsKeyframe(70, 305); }},
+        {"key delete", lastKey, [&] { timeline->deleteKeyframes({object("Box")}); },
+         [&] { return !object("Box")->containsKeyframe(70, 305); }},
+        {"track move", [] {}, [&] { timeline->moveTracks({object("Right")}, 5, true); },
+         [&] { return object("Right")->startFrame() == 5; }},
+        {"track resize", [] {}, [&] { timeline->resizeTracks({object("Right")}, 0, -5, true); }, [&] { return true; }},
+        {"play zone", [] {}, [&] { timeline->resizeArea(10, 20, true); },
+         [&] { return scene()->startSceneFrame() == 10; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        CanvasHolder holder(canvas, 300);
+        holder.start();
+        ASSERT_TRUE(untilHolding(holder));
+        QElapsedTimer clock;
+        clock.start();
+        c.run();
+        const qint64 waited = clock.elapsed();
+        holder.wait();
+        EXPECT_GE(waited, 200) << "done without the canvas";
+        EXPECT_TRUE(c.done());
+    }
 }
