@@ -688,3 +688,9 @@ void GraphicsView::dropEvent(QDropEvent* event)
     dragDropped(dragKey(event), dragScenePos(event));
     releaseKeyboard();
 }
+
+void GraphicsView::paintEvent(QPaintEvent* event)
+{
+    QMutexLocker lock(canvasChangeMutex());
+    QGraphicsView::paintEvent(event);
+}

@@ -145,6 +145,9 @@ protected:
     void drawBackground(QPainter* painter, const QRectF& exposed) override;
     void drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem options[]) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    // The engine's thread renders the same graphics scene: the view finds, sorts and paints its
+    // items only while it holds the canvas.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void updateCacheBackground();

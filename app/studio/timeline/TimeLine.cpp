@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <utility>
 
 namespace {
 constexpr int kMinimumDuration = 30;
@@ -263,20 +264,6 @@ void TimeLine::scrubTo(int frame, bool flag)
         graphics->update();
 }
 
-void TimeLine::resizeArea(int start, int end, bool undo)
-{
-    KStudio::SceneEditor* scene = sceneRoot();
-    if (!scene)
-        return;
-    KStudio::UndoManager* undoManager = KStudio::UndoManager::instance();
-    if (undo && undoManager)
-        undoManager->beginCollection(QStringLiteral("Area Changed"));
-    scene->setStartSceneFrame(start);
-    scene->setEndSceneFrame(end);
-    if (undo && undoManager)
-        undoManager->endCollection(true, false);
-}
-
 void TimeLine::update(UpdateFlag flags)
 {
     if (!isVisible())
@@ -405,6 +392,10 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
     if (!object)
         return;
     const int kind = state->state();
+    if (kind == KStudio::ObjectZIndexChanging) {
+        m_sortDue = true;
+        refreshSoon();
+    }
     EffectStackView* stack = effectStack();
     if (object->isDisplayType()) {
         if (KStudio::BaseLayer* parent = object->parent())
@@ -439,14 +430,17 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
         update(UpdateBothViews);
     }
     if (object->isKeyframeType()) {
+        // Many keys come and go in one edit: the path and the scroll bar follow once after it.
         if (object->editorType() == kPositionKeyframe && kind == KStudio::ObjectDestroying)
-            if (auto* manager = dynamic_cast<KStudio::KeyframeManagerEditor*>(object->parent()))
-                manager->updatePath();
+            if (KStudio::BaseLayer* manager = object->parent())
+                m_stalePaths.insert(manager->name());
         update(UpdateSecondView);
         if (kind == KStudio::KeyframeLoaded || kind == KStudio::KeyframeUnloaded) {
-            updateScrollBar();
+            m_scrollBarDue = true;
             update(UpdateBothViews);
         }
+        if (!m_stalePaths.isEmpty() || m_scrollBarDue)
+            refreshSoon();
         if ((kind == KStudio::KeyframeLoaded || kind == KStudio::KeyframeUnloaded ||
              kind == KStudio::KeyframeFrameChanging) &&
             sceneRoot()) {
@@ -464,6 +458,36 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
         if (kind == KStudio::ObjectDestroying)
             stopListening(object);
     }
+}
+
+void TimeLine::refreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void TimeLine::refresh()
+{
+    m_refreshQueued = false;
+    const QSet<QString> paths = std::exchange(m_stalePaths, {});
+    const bool sortDue = std::exchange(m_sortDue, false);
+    const bool scrollBarDue = std::exchange(m_scrollBarDue, false);
+    KStudio::SceneEditor* scene = sceneRoot();
+    if (!scene)
+        return;
+    {
+        QMutexLocker lock(canvasMutex());
+        for (const QString& name : paths)
+            if (auto* manager = dynamic_cast<KStudio::KeyframeManagerEditor*>(scene->findChild(name)))
+                manager->updatePath();
+        if (sortDue)
+            scene->sort();
+    }
+    if (scrollBarDue)
+        updateScrollBar();
+    update(UpdateBothViews);
 }
 
 void TimeLine::onSelectionChange(KStudio::IEvent*)
@@ -521,33 +545,4 @@ void TimeLine::sound(bool value)
 void TimeLine::exported(bool value)
 {
     setOnSelected(QStringLiteral("exported"), [value](KStudio::BaseEditor* object) { object->setExported(value); }, false);
-}
-
-void TimeLine::timeStretch()
-{
-    KStudio::SceneEditor* scene = sceneRoot();
-    KStudio::MultiSelEditor* selection = scene ? scene->getSelection() : nullptr;
-    if (!selection)
-        return;
-    QList<KStudio::BaseEditor*> objects;
-    selection->getSelection(objects, true, false);
-    if (objects.isEmpty())
-        return;
-    TimeStretch dialog(this, objects.first());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const double factor = dialog.factor();
-    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
-    if (undo)
-        undo->beginCollection(tr("Time Stretch"));
-    {
-        // The engine's thread paints these tracks' keyframes.
-        QMutexLocker lock(canvasMutex());
-        for (KStudio::BaseEditor* object : objects)
-            if (!object->isKeyframeType())
-                object->stretchTrack(factor);
-    }
-    if (undo)
-        undo->endCollection(true, false);
-    m_trackList->update();
 }

@@ -16,6 +16,7 @@
 #include "libkinetstudio/model/PropertySetListener.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -46,13 +47,21 @@ public:
     void initialize() override;
     void durationChange(int frames) override;
     KStudio::SceneEditor* sceneRoot() override;
-    void moveToLayer(const QList<KStudio::BaseLayer*>&, const QString&, int, bool) override {}
-    virtual void moveToParent(const QList<KStudio::BaseLayer*>&, const QString&, bool) {}
-    void copyKeyframes(const QList<KStudio::BaseLayer*>&, int) override {}
-    void moveKeyframes(const QList<KStudio::BaseLayer*>&, int) override {}
-    void deleteKeyframes(const QList<KStudio::BaseLayer*>&) override {}
-    void moveTracks(const QList<KStudio::BaseLayer*>&, int, bool) override {}
-    void resizeTracks(const QList<KStudio::BaseLayer*>&, int, int, bool) override {}
+    // Puts the layers before (DropAbove) or after (DropBelow) the target among its parent's
+    // children, or into it (DropInto); undo makes it one step.
+    void moveToLayer(const QList<KStudio::BaseLayer*>& layers, const QString& target, int dropPosition,
+                     bool undo) override;
+    // Makes the layers children of the target; undo makes it one step.
+    virtual void moveToParent(const QList<KStudio::BaseLayer*>& layers, const QString& target, bool undo);
+    // Each object copies, moves or deletes its own selected keyframes, as one step.
+    void copyKeyframes(const QList<KStudio::BaseLayer*>& layers, int offset) override;
+    void moveKeyframes(const QList<KStudio::BaseLayer*>& layers, int offset) override;
+    void deleteKeyframes(const QList<KStudio::BaseLayer*>& layers) override;
+    // One step of a track drag: the first step opens the undo step, so that one undo restores
+    // the tracks as they were before the drag. The scene is drawn again at its frame.
+    void moveTracks(const QList<KStudio::BaseLayer*>& layers, int offset, bool firstStep) override;
+    void resizeTracks(const QList<KStudio::BaseLayer*>& layers, int startOffset, int endOffset,
+                      bool firstStep) override;
     // The scene's play zone; undo opens the step "Area Changed" that the drag's later changes join.
     virtual void resizeArea(int start, int end, bool undo);
     void scrubTo(int frame, bool flag) override;
@@ -95,13 +104,17 @@ public slots:
     void visible(bool value);
     void sound(bool value);
     void exported(bool value);
-    void group() {}
-    void unGroup() {}
+    // Puts the selected objects into a new group (an empty root group at the canvas centre when
+    // nothing is selected).
+    void group();
+    // Moves the children of the selected group to its parent and removes the group.
+    void unGroup();
     void timecodeChanged(int value);
-    void timeReverse() {}
+    // Reverses the tracks of the selected objects.
+    void timeReverse();
     // Stretches the selected objects' tracks by the factor the time stretch dialog is given.
     void timeStretch();
-    void selectAll() {}
+    void selectAll();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,13 +123,26 @@ private:
     void onObjectState(KStudio::IEvent* event);
     void onSelectionChange(KStudio::IEvent* event);
     void refreshKeyframeButtons(KStudio::BaseEditor* object);
+    // Once the edit under way is done: the movement paths of keys that went rebuilt, the scene's
+    // children ordered by their z-indexes (an undo restores the indexes, not the order), the
+    // scroll bar fitted to the rows.
+    void refreshSoon();
+    void refresh();
     void listenTo(KStudio::BaseEditor* object);
     void stopListening(KStudio::BaseEditor* object);
     // Sets a flag on the selected objects as one undo step; hides: the flag hides them.
     template <class Set>
     void setOnSelected(const QString& step, Set set, bool hides);
+    // The selected objects of the current scene that are no keyframes, depth first.
+    QList<KStudio::BaseEditor*> selectedObjects();
+    // Sets the scene's frame again and renders its shown objects at it.
+    void renderCurrentFrame();
 
     QList<ITimeLine*> m_timelines;
     std::unique_ptr<PulseTimer> m_pulse;
     std::atomic<bool> m_playing{false};
+    bool m_refreshQueued = false;
+    bool m_sortDue = false;
+    bool m_scrollBarDue = false;
+    QSet<QString> m_stalePaths;
 };

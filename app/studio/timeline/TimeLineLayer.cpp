@@ -677,3 +677,23 @@ void TimeLineLayer::dropEvent(QDropEvent* event)
     clearPreviews();
     repaintCanvas();
 }
+
+void TimeLineLayer::showDrop(KStudio::BaseLayer* target, int position, bool over)
+{
+    m_dropTarget = target;
+    m_dropPosition = target ? position : DropNone;
+    m_dragOver = over;
+    m_dropArea = TimeLineDropArea{target != nullptr, m_dropPosition, target};
+    update();
+}
+
+void TimeLineLayer::endDrop()
+{
+    m_pressedOnLayer = false;
+    m_dragOver = false;
+    m_dropTarget = nullptr;
+    m_dropPosition = DropNone;
+    m_dropArea = TimeLineDropArea();
+    m_draggedLayers.clear();
+    update();
+}

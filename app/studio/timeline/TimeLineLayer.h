@@ -44,6 +44,11 @@ public:
     int rowHeight() const { return m_rowHeight; }
     int dropPosition() const { return m_dropPosition; }
     KStudio::BaseLayer* dropTarget() const { return m_dropTarget; }
+    bool isDragOver() const { return m_dragOver; }
+    // A drag over the track area marks the same row here.
+    void showDrop(KStudio::BaseLayer* target, int position, bool over);
+    // A drop on the track area ended the drag.
+    void endDrop();
 
 signals:
     void updateScrollBar();

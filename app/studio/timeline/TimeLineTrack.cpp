@@ -104,7 +104,7 @@ void TimeLineTrack::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setBrush(QColor(108, 161, 207, 64));
         painter.setPen(QColor(108, 161, 207, 200));
-        painter.drawRect(m_rubberRect);
+        painter.drawRect(m_rubberRect.normalized());
     }
 }
 
@@ -329,47 +329,9 @@ void TimeLineTrack::setPlayChecked(bool on)
         play->setChecked(on);
 }
 
-// Scrubbing by the playhead: a press in the header band that the ruler does not take moves the
-// current frame, and a drag keeps moving it; playback pauses until the release.
-void TimeLineTrack::mousePressEvent(QMouseEvent* event)
+void TimeLineTrack::pausePlay()
 {
-    QWidget::mousePressEvent(event);
-    m_pressPos = event->pos();
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_ruler.mousePressEvent(event))
-        return;
-    if (event->pos().y() < m_headerHeight) {
-        QAction* play = playAction();
-        m_playWasOn = play && play->isChecked();
-        setPlayChecked(false);
-        m_status.scrubbing = true;
-        scrubTo(getFrameNumber(event->pos().x()), true);
-    }
-}
-
-void TimeLineTrack::mouseMoveEvent(QMouseEvent* event)
-{
-    QWidget::mouseMoveEvent(event);
-    if (m_status.scrubbing && (event->buttons() & Qt::LeftButton)) {
-        scrubTo(getFrameNumber(event->pos().x()), true);
-        return;
-    }
-    m_ruler.mouseMoveEvent(event);
-}
-
-void TimeLineTrack::mouseReleaseEvent(QMouseEvent* event)
-{
-    QWidget::mouseReleaseEvent(event);
-    m_ruler.mouseReleaseEvent(event);
-    if (m_status.scrubbing) {
-        m_status.scrubbing = false;
-        if (m_playWasOn)
-            setPlayChecked(true);
-    }
-}
-
-void TimeLineTrack::keyPressEvent(QKeyEvent* event)
-{
-    QWidget::keyPressEvent(event);
+    QAction* play = playAction();
+    m_playWasOn = play && play->isChecked();
+    setPlayChecked(false);
 }

@@ -5,6 +5,11 @@
 // frame, zone), advances the frame during playback and hands every current-frame change to the
 // timeline panel.
 //
+// Editing: the header band scrubs; keyframes are selected by click, Shift-click and rubber band,
+// dragged (Alt copies) and deleted with Delete, eased through their menu; tracks are moved and
+// their ends dragged; objects dragged in from the studio's panels are dropped above, below or
+// into rows. Every change goes through the timeline panel's commands.
+//
 // Thread: the user-interface thread. Created by the timeline panel.
 
 #include "app/studio/canvas/DragDrop.h"
@@ -13,8 +18,11 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 
 #include <QList>
+#include <QPair>
 #include <QRect>
 #include <QWidget>
+
+class TimeLineLayer;
 
 class TimeLineTrack : public QWidget, public ITimeLineTrack, public DragDrop {
     Q_OBJECT
@@ -26,6 +34,8 @@ public:
         int zoneEnd = 0;
         bool scrubbing = false;
     };
+    // What a left press started.
+    enum DragMode { DragNone = 0, DragTrackStart = 1, DragTrackEnd = 2, DragTracks = 3 };
     struct DrawTrack {
         int kind = 0;
         int channel = 1;
@@ -55,6 +65,18 @@ public:
     int firstFrame() const { return m_firstFrame; }
     double zoom() const { return m_zoom; }
     const TimeLineRuler& ruler() const { return m_ruler; }
+    int dragMode() const { return m_dragMode; }
+    int keyDelta() const { return m_keyDelta; }
+    bool isRubberBand() const { return m_rubberBand; }
+    QRect rubberRect() const { return m_rubberRect.normalized(); }
+    bool isDragOver() const { return m_dragOver; }
+    int dropPosition() const { return m_dropPosition; }
+    KStudio::BaseLayer* dropTarget() const { return m_dropTarget; }
+    const QList<KStudio::BaseLayer*>& draggedLayers() const { return m_draggedLayers; }
+
+    // The keyframe menu at the pointer: easing curves, the window's Cut, Copy, Paste and
+    // Delete, and Select All.
+    void contextMenuKeyframe();
 
     // Clamps the frame to the scene, moves the playhead and hands the frame to the timeline.
     void scrubTo(int frame, bool flag) override;
@@ -75,10 +97,15 @@ public slots:
     void showProperty(bool on);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -90,6 +117,40 @@ private:
     void updatePixelsPerFrame(int width);
     QRect playheadStrip(int frame) const;
     void setPlayChecked(bool on);
+    void pausePlay();
+
+    // Editing helpers.
+    void leftPress(QMouseEvent* event);
+    void rightPress(QMouseEvent* event);
+    void pointerDrag(QMouseEvent* event);
+    void hover(const QPoint& point);
+    void rubberBandMove(const QPoint& point, bool shift);
+    void trackStep(int frame);
+    int rowAt(const QPoint& point) const;
+    bool diamondsShown(const DrawTrack& row) const;
+    // The frame of the first keyframe of the row's channel whose box holds the point; NoFrame
+    // when there is none.
+    // Where diamonds are painted only, unless anywhere.
+    int keyframeHit(const DrawTrack& row, const QPoint& point, bool anywhere) const;
+    KStudio::BaseLayer* keyframeAt(const DrawTrack& row, int frame) const;
+    QList<KStudio::BaseLayer*> objectRowLayers() const;
+    QList<KStudio::BaseLayer*> rowLayers() const;
+    // The selected objects of the object rows, in row order, without their selected descendants.
+    QList<KStudio::BaseLayer*> selectedTrackLayers() const;
+    void deselectAllKeyframes();
+    void saveKeyframeSelection();
+    // Objects of the rows without a selected keyframe are deselected (or, select true, objects
+    // with one are selected), quietly for the canvas.
+    void syncObjectSelection(bool select);
+    void setEasing(int type);
+    void selectAllKeyframes();
+    // Drag and drop.
+    bool fromLayerList(QDropEvent* event) const;
+    void* dragKey(QDropEvent* event) const;
+    QList<KStudio::BaseLayer*> dragObjects() const;
+    void placeDragged(const QList<KStudio::BaseLayer*>& objects, const QPoint& point, void* key);
+    void findDropTarget(const QPoint& point);
+    TimeLineLayer* layerList() const;
 
     IBaseTimeLine* m_timeline = nullptr;
     bool m_showProperties = false;
@@ -107,10 +168,19 @@ private:
     double m_pixelsPerFrame = 12.0;
     int m_keyDelta = 0;
     bool m_copyKeys = false;
+    int m_lastFrame = -1;
     TrackStatus m_status;
     QPoint m_pressPos;
     KStudio::ViewConverter m_converter;
     TimeLineRuler m_ruler;
+    bool m_firstStep = false;
     QList<DrawTrack> m_tracks;
+    int m_dragMode = DragNone;
+    KStudio::BaseLayer* m_resizeLayer = nullptr;
     bool m_playWasOn = false;
+    // The press hit a keyframe: moves drag the selected keyframes.
+    bool m_keyframeDrag = false;
+    QList<QPair<KStudio::BaseLayer*, bool>> m_savedSelection;
+    int m_dragLength = 0;
+    QList<KStudio::BaseLayer*> m_draggedLayers;
 };
