@@ -1,6 +1,10 @@
 #pragma once
 // What the studio library and the canvas ask of the studio's scene list and camera list.
 
+#include <QPixmap>
+
+class GLFramebufferObject;
+
 namespace KStudio {
 class BaseEditor;
 }
@@ -12,6 +16,8 @@ public:
     virtual void presentView(KStudio::BaseEditor* object) = 0;
     // After every engine frame: steps a playing preview of the current scene.
     virtual void updateSceneInteranl() {}
+    // Plays the current scene's transition once on the canvas (the transition page asks).
+    virtual void startCamera() {}
 
 protected:
     ~ISceneListView() = default;
@@ -21,7 +27,10 @@ class IKinetListView {
 public:
     // Rebuilds the list from the current scene of the newly opened document.
     virtual void initialize() = 0;
+    // After every engine frame: steps a running camera move.
     virtual void updateSceneInteranl() {}
+    // A thumbnail of the rendered canvas in fbo; also the current kinet's icon.
+    virtual QPixmap createThumbnail(GLFramebufferObject*) { return QPixmap(); }
 
 protected:
     ~IKinetListView() = default;
