@@ -144,6 +144,7 @@ void MovieItem::setKind(Kind kind, const QString& path)
 
 void MovieItem::releasePreview()
 {
+    m_requestedFrame.store(-1);
     if (m_decoder && m_decoder->isDecoding())
         m_decoder->cancel();
     delete m_worker;
@@ -182,9 +183,18 @@ bool MovieItem::display(int frame)
 
 void MovieItem::displayThread()
 {
-    const QImage image = decodeFrame(int(m_currentFrame));
-    if (!image.isNull())
-        QMetaObject::invokeMethod(this, "updateIcon", Qt::QueuedConnection, Q_ARG(QImage, image));
+    // One worker per open preview: each pass decodes the frame last asked for, so a run of
+    // pointer moves costs the user-interface thread no wait for the decode before.
+    while (!m_worker->isExitThread()) {
+        const int frame = m_requestedFrame.exchange(-1);
+        if (frame < 0) {
+            m_worker->waitThread(SeekPollMs);
+            continue;
+        }
+        const QImage image = decodeFrame(frame);
+        if (!image.isNull() && m_requestedFrame.load() < 0)
+            QMetaObject::invokeMethod(this, "updateIcon", Qt::QueuedConnection, Q_ARG(QImage, image));
+    }
 }
 
 void MovieItem::updateIcon(const QImage& image)
@@ -397,13 +407,16 @@ bool MovieItem::seek(int percent)
     }
     if (!m_decoder)
         return false;
-    // The running decode returns with the next frame that comes; its worker ends before the
-    // next one reads the frame counter.
+    m_currentFrame = percent * (m_decoder->getDuration() * PreviewRate / 100.0);
+    m_requestedFrame.store(int(m_currentFrame));
+    // The running decode returns with the next frame that comes, and the worker goes on with
+    // this one.
     if (m_decoder->isDecoding())
         m_decoder->cancel();
-    delete m_worker;
-    m_worker = nullptr;
-    m_currentFrame = percent * (m_decoder->getDuration() * PreviewRate / 100.0);
+    if (m_worker) {
+        m_worker->wakeThread();
+        return true;
+    }
     m_worker = new WorkerThread(static_cast<IDisplayThread*>(this));
     m_worker->moveToThread(thread());
     m_worker->start(QThread::InheritPriority);
@@ -431,8 +444,13 @@ void MovieItem::render()
         return;
     if (m_currentFrame < m_decoder->getDuration() * PreviewRate) {
         // Played on this thread: no seek worker runs while the item plays.
-        delete m_worker;
-        m_worker = nullptr;
+        if (m_worker) {
+            m_requestedFrame.store(-1);
+            if (m_decoder->isDecoding())
+                m_decoder->cancel();
+            delete m_worker;
+            m_worker = nullptr;
+        }
         const QImage image = decodeFrame(int(m_currentFrame));
         if (!image.isNull())
             updateIcon(image);
@@ -450,6 +468,7 @@ void MovieItem::stop()
         delete m_timer;
         m_timer = nullptr;
         if (m_decoder) {
+            m_requestedFrame.store(-1);
             if (m_decoder->isDecoding())
                 m_decoder->cancel();
             delete m_worker;

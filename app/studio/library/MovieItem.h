@@ -24,6 +24,8 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+
 class AVResampler;
 class MpegDecoder;
 class QListWidget;
@@ -41,6 +43,8 @@ public:
     static constexpr double PreviewRate = 30.0;
     // A playing preview steps one frame per tick of this many milliseconds.
     static constexpr int PreviewTickMs = 16;
+    // The scrub worker looks for a newer frame at least this often while it idles.
+    static constexpr int SeekPollMs = 10;
 
     // What readThumbnail finds: the kind, the picture fitted for the icon (null for a scene
     // without a stored one) and the media's picture size ((-1, -1) when unknown).
@@ -116,7 +120,7 @@ public:
     QSize mediaSize() const override { return m_mediaSize; }
     void setMediaSize(const QSize& size) override { m_mediaSize = size; }
 
-    // IDisplayThread: one seek's decode.
+    // IDisplayThread: the scrub worker's body, decoding the frame last asked for.
     void displayThread() override;
 
 private slots:
@@ -137,6 +141,8 @@ private:
     int m_cornerRadius = 4;
     WorkerThread* m_worker = nullptr;
     double m_currentFrame = 0.0;
+    // The frame the scrub worker is to show next; -1 for none (shared with the worker).
+    std::atomic<int> m_requestedFrame{-1};
     QRectF m_originRect;
     QString m_id;
     MediaPreset m_mediaPreset;
