@@ -185,6 +185,7 @@ void MovieItem::displayThread()
 {
     // One worker per open preview: each pass decodes the frame last asked for, so a run of
     // pointer moves costs the user-interface thread no wait for the decode before.
+    int attempts = 0;
     while (!m_worker->isExitThread()) {
         const int frame = m_requestedFrame.exchange(-1);
         if (frame < 0) {
@@ -192,8 +193,17 @@ void MovieItem::displayThread()
             continue;
         }
         const QImage image = decodeFrame(frame);
-        if (!image.isNull() && m_requestedFrame.load() < 0)
-            QMetaObject::invokeMethod(this, "updateIcon", Qt::QueuedConnection, Q_ARG(QImage, image));
+        int unanswered = -1;
+        if (!image.isNull()) {
+            attempts = 0;
+            if (m_requestedFrame.load() < 0)
+                QMetaObject::invokeMethod(this, "updateIcon", Qt::QueuedConnection, Q_ARG(QImage, image));
+        } else if (++attempts < SeekAttempts && m_requestedFrame.compare_exchange_strong(unanswered, frame)) {
+            // The demuxer was too slow for this one (a busy machine): asked again unless a newer
+            // frame is wanted meanwhile.
+        } else {
+            attempts = 0;
+        }
     }
 }
 

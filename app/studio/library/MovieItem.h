@@ -45,6 +45,8 @@ public:
     static constexpr int PreviewTickMs = 16;
     // The scrub worker looks for a newer frame at least this often while it idles.
     static constexpr int SeekPollMs = 10;
+    // A scrub frame the decoder gave up on is asked for this many times in all.
+    static constexpr int SeekAttempts = 3;
 
     // What readThumbnail finds: the kind, the picture fitted for the icon (null for a scene
     // without a stored one) and the media's picture size ((-1, -1) when unknown).
