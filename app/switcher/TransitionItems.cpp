@@ -1,7 +1,7 @@
 #include "app/switcher/TransitionItems.h"
 
 #include "app/inputs/KinetTransition.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
@@ -14,10 +14,11 @@ namespace TransitionItems {
 MovieItem* loadItem(const QString& path, const QSize& size, const QFont& font)
 {
     auto* item = new MovieItem;
-    if (!(MovieItem::kindOf(path) & kMediaKinds) || !item->loadThumbnail(path, nullptr, size, font)) {
+    if (!item->load(path, nullptr, size, font, false, kMediaKinds)) {
         delete item;
         return nullptr;
     }
+    // The rows show the whole name; their delegate shortens it to the row.
     const QString name = QFileInfo(path).completeBaseName();
     item->setText(name);
     item->setToolTip(name);

@@ -23,6 +23,8 @@
 #include "app/project/ProjectManager.h"
 #include "app/studio/InputDialog.h"
 #include "app/studio/KinetStudio.h"
+#include "app/studio/library/KinetListView.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "app/studio/MovieItem.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
@@ -638,6 +640,64 @@ TEST_F(MePanelTest, CameraViewsMoveTheCameraOneStepPerFrame)
     panel->stopCamera();
     panel->kinetChange(panel->scene()->name(), 0, true);
     EXPECT_FALSE(panel->isMoving()) << "a rebuild starts no move";
+}
+
+// The program's road for camera kinets: the studio editing a virtual-studio project of the M/E
+// browser adds "Kinet 1" with "+", the M/E panel lists it, and picking it there moves the
+// program's camera to it.
+TEST_F(MePanelTest, AKinetAddedInTheStudioIsListedHereAndPickingItMovesTheCamera)
+{
+    const QString show = project(
+        "studio.ksprj",
+        [](SceneManager* d) {
+            SceneEditor* scene = d->createScene(false, false, QSizeF(320, 180));
+            d->rootEditor()->setLastScene(scene->name());
+            d->rootEditor()->setSceneType(3);
+            scene->setCameraDuration(10);
+        },
+        1);
+    start({show});
+    clickRow(me->listWidget(), 0);
+    ASSERT_NE(playing(), nullptr);
+    MePropertyWidget* panel = me->form()->propertyWidget;
+    ASSERT_NE(panel->scene(), nullptr);
+    QListWidget* views = panel->form()->cameraList;
+    EXPECT_EQ(views->count(), 0);
+
+    me->edit(nullptr, true);
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return studio->isVisible(); }));
+    ASSERT_EQ(studio->sceneManager(), playing()->sceneManager()) << "the studio edits the slot's document";
+    ASSERT_TRUE(waitUntil([&] { return studio->sceneManager()->sceneFrameBuffer != nullptr; }, 10000))
+        << "the program renders the scene";
+    SceneEditor* scene = studio->sceneManager()->currentScene();
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        scene->setCameraPosition(QPointF(120, 60));
+        scene->setCameraScale(2.0);
+    }
+    KinetListView* kinets = studio->kinetListView();
+    QTest::mouseClick(kinets->addButton(), Qt::LeftButton);
+    ASSERT_EQ(kinets->list()->count(), 1);
+    EXPECT_EQ(kinets->list()->item(0)->text(), "Kinet 1");
+    EXPECT_EQ(texts(views), QStringList{"Kinet 1"}) << "the M/E panel lists it";
+
+    // Back at rest, then picked in the M/E panel: the camera moves there over the program's frames.
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        scene->setCameraPosition(QPointF(0, 0));
+        scene->setCameraScale(1.0);
+    }
+    views->setCurrentRow(-1);
+    clickRow(views, 0);
+    EXPECT_TRUE(panel->isMoving());
+    ASSERT_TRUE(waitUntil([&] { return !panel->isMoving(); }, 10000)) << "the engine's frames drive the move";
+    EXPECT_EQ(playing()->scene()->cameraPosition(), QPointF(120, 60));
+    EXPECT_DOUBLE_EQ(playing()->scene()->cameraScale(), 2.0);
+    EXPECT_EQ(kinets->list()->currentRow(), 0) << "the studio's list follows";
+    EXPECT_FALSE(kinets->isCameraAction()) << "inside the program the studio moves nothing itself";
+    studio->hide();
 }
 
 TEST_F(MePanelTest, ImportAndAddBringProjectsIntoTheContentsList)

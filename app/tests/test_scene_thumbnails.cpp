@@ -2,7 +2,9 @@
 // entry reads it from the file without loading the scene, the right way up; a scene that stores
 // none shows the empty checkerboard.
 
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
+#include "app/tests/AppTestSupport.h"
+#include "testsupport/EventWait.h"
 
 #include "libkinetstudio/tests/SceneFileSupport.h"
 #include "testsupport/MediaFixtures.h"
@@ -30,11 +32,13 @@ QImage orientedPicture()
     return image;
 }
 
-QString writeScene(const QString& path, const QImage& thumbnail, const QByteArray& clip = QByteArray())
+QString writeScene(const QString& path, const QImage& thumbnail, const QByteArray& clip = QByteArray(),
+                   int sceneType = 0)
 {
     LibKinetStudio library;
     StudioTest::Doc d(library);
     d.newScene();
+    d.doc->rootEditor()->setSceneType(sceneType);
     if (!thumbnail.isNull())
         d.scene->setThumbnail(thumbnail);
     if (!clip.isEmpty())
@@ -100,10 +104,11 @@ void waitMs(int ms)
 
 } // namespace
 
-// Entering an entry plays its preview movie on its icon and stops the others; leaving the list
-// stops them all and the thumbnails come back.
+// Entering a transition entry plays its preview movie once on its icon and stops the others;
+// leaving the list stops them all and the first picture comes back.
 TEST(ScenePreviews, TheEnteredEntryPlaysItsPreviewAndTheOthersStop)
 {
+    apptest::TempHome home;
     auto dir = tqtest::scratchDir();
     const QString clip = dir->filePath("preview.mp4");
     ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2", "-pix_fmt", "yuv420p",
@@ -114,39 +119,37 @@ TEST(ScenePreviews, TheEnteredEntryPlaysItsPreviewAndTheOthersStop)
     QListWidget list;
     QList<MovieItem*> items;
     for (const char* name : {"wipe.ksprj", "slide.ksprj"}) {
-        const QString path = writeScene(dir->filePath(name), orientedPicture(), clipBytes);
+        const QString path = writeScene(dir->filePath(name), orientedPicture(), clipBytes, 1);
         ASSERT_FALSE(path.isEmpty());
         auto* item = new MovieItem;
-        ASSERT_TRUE(item->loadThumbnail(path, nullptr, QSize(140, 78), QFont()));
+        ASSERT_TRUE(item->load(path, nullptr, QSize(140, 78), QFont(), false, 960));
         list.addItem(item);
         items << item;
     }
     const QImage still = iconOf(items[0]);
+    ASSERT_FALSE(items[0]->icon().isNull()) << "the preview's first picture";
 
     MovieItem::playOnly(&list, items[0]);
     EXPECT_TRUE(items[0]->isPlaying());
     EXPECT_FALSE(items[1]->isPlaying());
     waitMs(200);
     const QImage first = iconOf(items[0]);
-    EXPECT_NE(first, still) << "the preview's picture in place of the thumbnail";
-    waitMs(400);
-    EXPECT_NE(iconOf(items[0]), first) << "and it moves";
+    EXPECT_NE(first, still) << "the preview moves on from its first picture";
+    waitMs(300);
+    EXPECT_NE(iconOf(items[0]), first) << "and goes on moving";
 
     MovieItem::playOnly(&list, items[1]);
     EXPECT_FALSE(items[0]->isPlaying());
-    EXPECT_EQ(iconOf(items[0]), still) << "the one left shows its thumbnail again";
+    EXPECT_EQ(iconOf(items[0]), still) << "the one left shows its first picture again";
     EXPECT_TRUE(items[1]->isPlaying());
-
-    // Seek: the preview goes on from there.
-    items[1]->seek(1.0);
-    waitMs(100);
     MovieItem::stopAll(&list);
     EXPECT_FALSE(items[1]->isPlaying());
     EXPECT_EQ(iconOf(items[1]), still);
 
-    // A scene without a preview clip has nothing to play.
-    const QString plain = writeScene(dir->filePath("plain.ksprj"), orientedPicture());
-    MovieItem none;
-    ASSERT_TRUE(none.loadThumbnail(plain, nullptr, QSize(140, 78), QFont()));
-    EXPECT_FALSE(none.play());
+    // Played once through, the preview stops by itself.
+    items[0]->play();
+    EXPECT_TRUE(tqtest::pumpUntil([&] { return !items[0]->isPlaying(); }, 10000));
+    EXPECT_EQ(items[0]->currentFrame(), 0.0);
+    QTest::qWait(50);
+    EXPECT_EQ(iconOf(items[0]), still) << "ending on its first picture";
 }

@@ -232,7 +232,7 @@ TEST_F(StudioStandalone, TheStartDialogMakesATransitionThatSaveAsWritesAndReopen
         QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
     });
     studio->actionNew->trigger();
-    EXPECT_EQ(title, "Add Scene|Scene1");
+    EXPECT_EQ(title, "Add Scene|Scene 1");
     SceneManager* document = studio->sceneManager();
     ASSERT_NE(document, nullptr);
     SceneEditor* scene = document->currentScene();

@@ -7,7 +7,7 @@
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/dialogs/LoadingDialog.h"
 #include "app/studio/dialogs/Preferences.h"
-#include "app/studio/dialogs/PreviewListItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/studio/dialogs/ProjectSelect.h"
 #include "app/studio/dialogs/TrackingDialog.h"
 #include "app/tests/AppTestSupport.h"
@@ -41,7 +41,7 @@ namespace {
 QString sceneAt(const QString& path, int duration = 30)
 {
     const studiotest::ToolResult run =
-        studiotest::runTool(QStringLiteral("new\nset @Scene duration %1\nsave %2\n").arg(duration).arg(path));
+        studiotest::runTool(QStringLiteral("new\nset @Scene duration %1\nthumbnail 140 78\nsave %2\n").arg(duration).arg(path));
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     return path;
 }
@@ -54,9 +54,9 @@ QStringList paths(QListWidget* list)
     return out;
 }
 
-PreviewListItem* entry(QListWidget* list, int row)
+MovieItem* entry(QListWidget* list, int row)
 {
-    return static_cast<PreviewListItem*>(list->item(row));
+    return static_cast<MovieItem*>(list->item(row));
 }
 
 // A right-click as the window system delivers it: the press, then the context menu request.

@@ -147,6 +147,9 @@ public:
     // Makes the group updates held while the manager's document was read, each once, deepest
     // group first (the ones they ask for above them join in turn).
     static void updateHeldGroups(SceneManager* manager);
+    // Where the studio's transition preview starts this object from (its pose when the preview
+    // was last stopped).
+    TransitionPreset transitionBase;
 
 private:
     // The nearest Group ancestor below the scene; null without one.

@@ -1,7 +1,7 @@
 #include "app/studio/dialogs/ProjectSelect.h"
 
 #include "app/studio/MessageDialog.h"
-#include "app/studio/dialogs/PreviewListItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
@@ -214,7 +214,7 @@ void ProjectSelect::loadItem(int kind, const QString& path)
             break;
         }
     }
-    auto* item = new PreviewListItem;
+    auto* item = new MovieItem;
     if (!item->load(path, nullptr, m_iconSize, l->font(), false, kSceneMask)) {
         delete item;
         return;
@@ -238,9 +238,9 @@ void ProjectSelect::slotItemEntered(QListWidgetItem* item)
     QListWidget* l = m_ui->transitionList;
     for (int row = 0; row < l->count(); ++row)
         if (l->item(row) != item)
-            static_cast<PreviewListItem*>(l->item(row))->stop();
+            static_cast<MovieItem*>(l->item(row))->stop();
     if (item)
-        static_cast<PreviewListItem*>(item)->play();
+        static_cast<MovieItem*>(item)->play();
 }
 
 bool ProjectSelect::eventFilter(QObject* object, QEvent* event)
@@ -248,7 +248,7 @@ bool ProjectSelect::eventFilter(QObject* object, QEvent* event)
     QListWidget* transitions = m_ui->transitionList;
     if ((object == transitions || object == transitions->viewport()) && event->type() == QEvent::HoverLeave) {
         for (int row = 0; row < transitions->count(); ++row)
-            static_cast<PreviewListItem*>(transitions->item(row))->stop();
+            static_cast<MovieItem*>(transitions->item(row))->stop();
         return true;
     }
     return false;

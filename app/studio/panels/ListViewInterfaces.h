@@ -3,10 +3,11 @@
 
 #include <QPixmap>
 
+class GLFramebufferObject;
+
 namespace KStudio {
 class BaseEditor;
 }
-class GLFramebufferObject;
 
 class ISceneListView {
 public:
@@ -15,7 +16,7 @@ public:
     virtual void presentView(KStudio::BaseEditor* object) = 0;
     // After every engine frame: steps a playing preview of the current scene.
     virtual void updateSceneInteranl() {}
-    // Plays the preview of the current scene again from its start.
+    // Plays the current scene's transition once on the canvas (the transition page asks).
     virtual void startCamera() {}
 
 protected:
@@ -26,8 +27,9 @@ class IKinetListView {
 public:
     // Rebuilds the list from the current scene of the newly opened document.
     virtual void initialize() = 0;
+    // After every engine frame: steps a running camera move.
     virtual void updateSceneInteranl() {}
-    // A thumbnail of a camera kinet from the frame in the framebuffer; null when there is none.
+    // A thumbnail of the rendered canvas in fbo; also the current kinet's icon.
     virtual QPixmap createThumbnail(GLFramebufferObject*) { return QPixmap(); }
 
 protected:

@@ -1,0 +1,402 @@
+#include "app/studio/library/KinetListView.h"
+
+#include "app/studio/InputDialog.h"
+#include "app/studio/KinetStudio.h"
+#include "app/studio/canvas/GraphicsView.h"
+#include "app/studio/library/MovieItem.h"
+#include "app/studio/library/PlaceholderDrag.h"
+#include "libcommon/gl/GLWrappers.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetstudio/animation/AnimationCamera.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/gl/TexturePainter.h"
+#include "libwidgets/widgets/containers/Frame.h"
+#include "libwidgets/widgets/lists/ItemDelegate.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/small/Menu.h"
+
+#include <QAction>
+#include <QGLWidget>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPushButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace {
+
+KStudio::SceneManager* document()
+{
+    LibKinetStudio* studio = LibKinetStudio::instance();
+    return studio ? studio->sceneManager() : nullptr;
+}
+
+KStudio::SceneEditor* currentScene()
+{
+    KStudio::SceneManager* doc = document();
+    return doc ? doc->currentScene() : nullptr;
+}
+
+bool insideProgram()
+{
+    LibKinetStudio* studio = LibKinetStudio::instance();
+    return studio && studio->internalMode();
+}
+
+// The frame-buffer copies need a context: the studio canvas's own, made current.
+void useCanvasContext()
+{
+    LibKinetStudio* studio = LibKinetStudio::instance();
+    auto* window = studio ? dynamic_cast<KinetStudio*>(studio->systemManager()) : nullptr;
+    if (window && window->graphicsView() && window->graphicsView()->viewportWidget())
+        window->graphicsView()->viewportWidget()->makeCurrent();
+}
+
+void redrawChildren(KStudio::SceneEditor* scene)
+{
+    for (KStudio::BaseLayer* child : scene->displayChildren())
+        if (auto* object = dynamic_cast<KStudio::BaseEditor*>(child))
+            object->setNeedUpdateCache(true);
+}
+
+KStudio::CameraPreset presentCamera(KStudio::SceneEditor* scene)
+{
+    KStudio::CameraPreset pose;
+    pose.position = scene->cameraPosition();
+    pose.rotate = scene->cameraRotate();
+    pose.scale = scene->cameraScale();
+    return pose;
+}
+
+} // namespace
+
+KinetListView::KinetListView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("KinetListView"));
+    resize(400, 300);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 4, 0, 1);
+    m_listWidget = new ListWidget(this);
+    m_listWidget->setObjectName(QStringLiteral("listWidget"));
+    m_listWidget->setFocusPolicy(Qt::NoFocus);
+    m_listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_listWidget->setFrameShape(QFrame::NoFrame);
+    m_listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_listWidget);
+    m_frame = new Frame(this);
+    m_frame->setObjectName(QStringLiteral("frame"));
+    m_frame->setFrameShape(QFrame::StyledPanel);
+    m_frame->setFrameShadow(QFrame::Raised);
+    auto* buttons = new QHBoxLayout(m_frame);
+    buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    buttons->setSpacing(0);
+    buttons->setContentsMargins(6, 2, 6, 2);
+    m_addBtn = new QPushButton(QStringLiteral("+"), m_frame);
+    m_addBtn->setObjectName(QStringLiteral("addBtn"));
+    m_addBtn->setSizePolicy(m_addBtn->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    buttons->addWidget(m_addBtn);
+    m_removeBtn = new QPushButton(QStringLiteral("-"), m_frame);
+    m_removeBtn->setObjectName(QStringLiteral("removeBtn"));
+    m_removeBtn->setSizePolicy(m_removeBtn->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    buttons->addWidget(m_removeBtn);
+    layout->addWidget(m_frame);
+
+    m_listWidget->setViewMode(QListView::IconMode);
+    m_listWidget->setFlow(QListView::LeftToRight);
+    m_listWidget->setWrapping(true);
+    m_listWidget->setResizeMode(QListView::Adjust);
+    m_listWidget->setDragDropMode(QAbstractItemView::InternalMove);
+    m_listWidget->setIconSize(m_iconSize);
+    m_listWidget->setItemDelegate(new ItemDelegate(m_listWidget));
+
+    connect(m_addBtn, &QPushButton::clicked, this, &KinetListView::addCamera);
+    connect(m_removeBtn, &QPushButton::clicked, this, &KinetListView::removeCamera);
+    connect(m_listWidget, &QListWidget::currentItemChanged, this, &KinetListView::currentItemChanged);
+    connect(m_listWidget, &ListWidget::itemMoved, this, &KinetListView::cameraItemMove);
+    connect(m_listWidget, &QWidget::customContextMenuRequested, this, &KinetListView::showContextMenu);
+}
+
+KinetListView::~KinetListView()
+{
+    // The buffer belongs to the studio's shared contexts.
+    if (m_thumbnailFbo)
+        useCanvasContext();
+}
+
+QListWidget* KinetListView::list() const
+{
+    return m_listWidget;
+}
+
+QListWidgetItem* KinetListView::appendItem(const KStudio::CameraPreset& preset)
+{
+    auto* item = new QListWidgetItem(preset.name);
+    item->setData(Qt::UserRole, preset.uuid);
+    item->setIcon(QIcon(MovieItem::makeIcon(preset.thumbnail.toImage(), m_iconSize.width(), m_iconSize.height(), 4)));
+    m_listWidget->addItem(item);
+    return item;
+}
+
+void KinetListView::storePresets(const QList<KStudio::CameraPreset>& presets)
+{
+    if (KStudio::SceneEditor* scene = currentScene()) {
+        QMutexLocker lock(PlaceholderDrag::canvasMutex());
+        scene->setCameraPresets(presets);
+    }
+}
+
+void KinetListView::initialize()
+{
+    m_populated = false;
+    m_listWidget->clear();
+    if (KStudio::SceneEditor* scene = currentScene()) {
+        for (const KStudio::CameraPreset& preset : scene->cameraPresets()) {
+            if (preset.name.isEmpty() || preset.uuid.isEmpty())
+                continue;
+            QListWidgetItem* item = appendItem(preset);
+            if (preset.uuid == scene->cameraUUID())
+                m_listWidget->setCurrentItem(item);
+        }
+        if (!m_listWidget->currentItem() && m_listWidget->count() > 0)
+            m_listWidget->setCurrentRow(0);
+    }
+    m_populated = true;
+}
+
+const KStudio::CameraPreset* KinetListView::findPreset(const QString& id)
+{
+    KStudio::SceneEditor* scene = currentScene();
+    if (!scene)
+        return nullptr;
+    for (const KStudio::CameraPreset& preset : scene->cameraPresets())
+        if (preset.uuid == id) {
+            m_found = preset;
+            return &m_found;
+        }
+    return nullptr;
+}
+
+void KinetListView::currentItemChanged(QListWidgetItem* current, QListWidgetItem*)
+{
+    if (!m_populated)
+        return;
+    KStudio::SceneEditor* scene = currentScene();
+    if (insideProgram()) {
+        if (current && scene)
+            emit kinetChanged(scene->name(), m_listWidget->currentRow(), false);
+        return;
+    }
+    if (!current || !scene)
+        return;
+    const KStudio::CameraPreset* preset = findPreset(current->data(Qt::UserRole).toString());
+    if (!preset)
+        return;
+    {
+        QMutexLocker lock(PlaceholderDrag::canvasMutex());
+        scene->setCameraUUID(preset->uuid);
+    }
+    m_targetPreset = *preset;
+    m_startPreset = presentCamera(scene);
+    m_frameCounter = 0;
+    m_cameraMoving = true;
+}
+
+void KinetListView::updateSceneInteranl()
+{
+    if (m_cameraMoving)
+        render();
+}
+
+void KinetListView::render()
+{
+    KStudio::SceneEditor* scene = currentScene();
+    if (!scene)
+        return;
+    if (m_frameCounter < scene->cameraDuration()) {
+        m_frameCounter += 1;
+        QMutexLocker lock(PlaceholderDrag::canvasMutex());
+        KStudio::AnimationCamera().render(scene, m_targetPreset, m_startPreset, int(m_frameCounter));
+        redrawChildren(scene);
+    } else {
+        m_startPreset = presentCamera(scene);
+        m_frameCounter = 0;
+        m_cameraMoving = false;
+    }
+}
+
+void KinetListView::startCamera()
+{
+    if (KStudio::SceneEditor* scene = currentScene()) {
+        m_startPreset = presentCamera(scene);
+        m_frameCounter = 0;
+    }
+    m_cameraMoving = true;
+}
+
+void KinetListView::stopCamera()
+{
+    if (KStudio::SceneEditor* scene = currentScene()) {
+        m_startPreset = presentCamera(scene);
+        m_frameCounter = 0;
+        m_cameraMoving = false;
+    }
+}
+
+void KinetListView::addCamera()
+{
+    KStudio::SceneManager* doc = document();
+    KStudio::SceneEditor* scene = currentScene();
+    QGLFramebufferObject* canvas = doc ? doc->sceneFrameBuffer : nullptr;
+    if (!canvas || !scene || scene->cameraPresets().size() > MaxKinets - 1) {
+        QMessageBox box(QMessageBox::Information, tr("Kinet"), tr("The maximum number of kinet is %1.").arg(MaxKinets),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    KinetEngine* engine = KinetEngine::instance();
+    TextureManager* textures = engine ? engine->textureManager() : nullptr;
+    GLFramebufferObject* copy = textures ? textures->sceneFbo() : nullptr;
+    const bool blocked = m_listWidget->blockSignals(true);
+    KStudio::CameraPreset preset;
+    preset.name = tr("Kinet ") + QString::number(m_listWidget->count() + 1);
+    preset.uuid = QUuid::createUuid().toString();
+    m_listWidget->setCurrentItem(appendItem(preset));
+    preset.position = scene->cameraPosition();
+    preset.rotate = QVector3D(0, 0, 0);
+    preset.scale = scene->cameraScale();
+    if (copy) {
+        useCanvasContext();
+        copy->bind();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        copy->release();
+        // The canvas's frame buffer belongs to the engine's context; its texture is shared.
+        const QSize size = canvas->size();
+        QPainter painter(copy);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        KStudio::drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), canvas->texture(), size,
+                                      QRectF(0, size.height(), size.width(), -size.height()));
+        painter.end();
+        preset.thumbnail = createThumbnail(copy);
+    }
+    QList<KStudio::CameraPreset> presets = scene->cameraPresets();
+    presets << preset;
+    {
+        QMutexLocker lock(PlaceholderDrag::canvasMutex());
+        scene->setCameraUUID(preset.uuid);
+        scene->setCameraPresets(presets);
+    }
+    m_listWidget->blockSignals(blocked);
+    emit kinetChanged(scene->name(), 0, true);
+}
+
+void KinetListView::removeCamera()
+{
+    KStudio::SceneEditor* scene = currentScene();
+    if (!scene)
+        return;
+    const int row = m_listWidget->currentRow();
+    std::unique_ptr<QListWidgetItem> taken(row >= 0 ? m_listWidget->takeItem(row) : nullptr);
+    QList<KStudio::CameraPreset> presets = scene->cameraPresets();
+    if (taken)
+        for (int i = 0; i < presets.size(); ++i)
+            if (presets[i].uuid == taken->data(Qt::UserRole).toString()) {
+                presets.removeAt(i);
+                break;
+            }
+    storePresets(presets);
+    taken.reset();
+    if (m_listWidget->count() == 0) {
+        {
+            QMutexLocker lock(PlaceholderDrag::canvasMutex());
+            scene->cameraReset();
+            redrawChildren(scene);
+        }
+        if (LibKinetStudio* studio = LibKinetStudio::instance())
+            if (ISystemManager* host = studio->systemManager())
+                host->presentPropertiesView(nullptr);
+    }
+    emit kinetChanged(scene->name(), 0, true);
+}
+
+void KinetListView::cameraItemMove(QListWidgetItem* src, QListWidgetItem* dst)
+{
+    KStudio::SceneEditor* scene = currentScene();
+    if (!src || src == dst || !scene)
+        return;
+    const bool blocked = m_listWidget->blockSignals(true);
+    const int target = dst ? m_listWidget->row(dst) : m_listWidget->count() - 1;
+    QListWidgetItem* taken = m_listWidget->takeItem(m_listWidget->row(src));
+    m_listWidget->insertItem(target, taken);
+    m_listWidget->setCurrentItem(taken);
+    m_listWidget->blockSignals(blocked);
+    const QList<KStudio::CameraPreset> old = scene->cameraPresets();
+    QList<KStudio::CameraPreset> ordered;
+    for (int row = 0; row < m_listWidget->count(); ++row) {
+        const QString id = m_listWidget->item(row)->data(Qt::UserRole).toString();
+        for (const KStudio::CameraPreset& preset : old)
+            if (preset.uuid == id) {
+                ordered << preset;
+                break;
+            }
+    }
+    storePresets(ordered);
+    emit kinetChanged(scene->name(), 0, true);
+}
+
+void KinetListView::showContextMenu(const QPoint& pos)
+{
+    QListWidgetItem* item = m_listWidget->itemAt(pos);
+    KStudio::SceneEditor* scene = currentScene();
+    if (!item || !scene)
+        return;
+    Menu menu(QStringLiteral("Context menu"), this);
+    QAction* rename = menu.addAction(tr("Rename"));
+    if (menu.exec(m_listWidget->mapToGlobal(pos)) != rename)
+        return;
+    InputDialog dialog(this);
+    dialog.setWindowTitle(tr("Rename Kinet"));
+    dialog.setName(item->text());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QList<KStudio::CameraPreset> presets = scene->cameraPresets();
+    for (KStudio::CameraPreset& preset : presets)
+        if (preset.uuid == item->data(Qt::UserRole).toString()) {
+            preset.name = dialog.name();
+            item->setText(preset.name);
+        }
+    storePresets(presets);
+    emit kinetChanged(scene->name(), 0, true);
+}
+
+QPixmap KinetListView::createThumbnail(GLFramebufferObject* fbo)
+{
+    if (!fbo)
+        return QPixmap();
+    if (!m_thumbnailFbo)
+        m_thumbnailFbo = std::make_unique<GLFramebufferObject>(m_iconSize, GLenum(GL_TEXTURE_2D));
+    QGLFramebufferObject::blitFramebuffer(m_thumbnailFbo.get(), QRect(QPoint(0, 0), m_iconSize), fbo,
+                                          QRect(0, 0, fbo->width(), fbo->height()), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    const QImage image = m_thumbnailFbo->toImage().mirrored(false, true);
+    if (QListWidgetItem* current = m_listWidget->currentItem())
+        current->setIcon(QIcon(MovieItem::makeIcon(image, m_iconSize.width(), m_iconSize.height(), 4)));
+    return QPixmap::fromImage(image);
+}
+
+void KinetListView::kinetChange(const QString& sceneName, int row)
+{
+    KStudio::SceneEditor* scene = currentScene();
+    if (!scene || scene->name() != sceneName)
+        return;
+    const bool blocked = m_listWidget->blockSignals(true);
+    m_listWidget->setCurrentRow(row);
+    m_listWidget->blockSignals(blocked);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// A studio panel of the open project's media files: each file a thumbnail entry, added from the
+// import dialog or by dropping files onto the list (a file name already listed is skipped;
+// inside the program pictures only), removed from the context menu, kept in the document's
+// Root as its media list, emptied when the project closes and filled from the package when one
+// opens.
+//
+// Dragging an entry onto the canvas or the timeline waits for the studio's drag manager to make
+// media objects: until then the drop targets are refused.
+//
+// Thread: the user-interface thread.
+
+#include "libkinetstudio/facade/DragDropHandler.h"
+
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+
+class Frame;
+class ListWidget;
+class QListWidget;
+class QToolButton;
+
+namespace KStudio {
+class BaseEditor;
+class IEvent;
+} // namespace KStudio
+
+class MediaListView : public QWidget, public KStudio::DragDropHandler {
+    Q_OBJECT
+public:
+    explicit MediaListView(QWidget* parent = nullptr);
+    ~MediaListView() override;
+
+    void initialize();
+    bool isDrawPosition() const { return m_drawPosition; }
+    void onObjectState(KStudio::IEvent* event);
+    QListWidget* list() const;
+    QToolButton* importButton() const { return m_importBtn; }
+    // The file filter the import dialog offers.
+    static QString fileFilter(bool picturesOnly);
+
+    bool onDragEnter(QEvent* event, QPointF& point) override;
+    void onDragLeave() override;
+    bool onDragMove(KStudio::HandlerType target, unsigned int value, QPointF& point) override;
+    void onDragDropped(KStudio::HandlerType target, QPointF& point) override;
+
+public slots:
+    void load(QStringList files);
+    void loadMedia();
+    void showContextMenu(const QPoint& pos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void storeMediaPaths();
+
+    ListWidget* m_listWidget = nullptr;
+    Frame* m_frame = nullptr;
+    QToolButton* m_importBtn = nullptr;
+    QSize m_iconSize{140, 78};
+    QString m_lastMediaFolder;
+    int m_nextItemId = 0;
+    KStudio::BaseEditor* m_dragPreview = nullptr;
+    bool m_drawPosition = false;
+    bool m_subscribed = false;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// The studio's scene panel: the scenes of the open document as a grid of thumbnails with their
+// names, in the document's order. "+" adds a scene (named by the operator, at most 20), "++"
+// duplicates the current one, "-" removes it after a question (never the last one), a drag
+// reorders them (the order is stored in the document), "Rename" renames one. Clicking a scene
+// makes it the current one: canvas, timeline, camera list and property panel follow, and undo
+// starts afresh. After every canvas draw the current scene's icon and stored thumbnail follow
+// the canvas; on request it plays the current transition scene's transition once on the canvas.
+//
+// Thread: the user-interface thread. Owned by the studio window.
+
+#include "app/studio/panels/ListViewInterfaces.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+
+class Frame;
+class GLFramebufferObject;
+class ListWidget;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace KStudio {
+class SceneEditor;
+}
+
+class SceneListView : public QWidget, public ISceneListView {
+    Q_OBJECT
+public:
+    static constexpr int MaxScenes = 20;
+
+    explicit SceneListView(QWidget* parent = nullptr);
+    ~SceneListView() override;
+
+    void initialize() override;
+    void presentView(KStudio::BaseEditor*) override {}
+    void updateSceneInteranl() override;
+    void startCamera() override;
+
+    QListWidget* list() const;
+    QPushButton* addButton() const { return m_addSceneBtn; }
+    QPushButton* duplicateButton() const { return m_duplicateSceneBtn; }
+    QPushButton* removeButton() const { return m_removeSceneBtn; }
+    bool isPreviewActive() const { return m_previewActive; }
+
+public slots:
+    // The new current scene; null when the dialog was cancelled or the list is full.
+    KStudio::SceneEditor* addScene();
+    KStudio::SceneEditor* duplicateScene();
+    void removeScene();
+    void currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+    void sceneItemMove(QListWidgetItem* src, QListWidgetItem* dst);
+    void showContextMenu(const QPoint& pos);
+    // After each canvas draw: the canvas, reduced to the icon size on the graphics card.
+    void thumbnail(GLFramebufferObject* fbo);
+    // The current scene's icon and stored thumbnail from the last reduced canvas.
+    void createIcon();
+    void render();
+    void stopCamera();
+
+private:
+    QListWidgetItem* appendItem(KStudio::SceneEditor* scene, int radius);
+    QString askName(const QString& title);
+    // Makes scene the document's current scene, under the canvas-change mutex.
+    void makeCurrent(KStudio::SceneEditor* scene);
+
+    ListWidget* m_listWidget = nullptr;
+    Frame* m_frame = nullptr;
+    QPushButton* m_duplicateSceneBtn = nullptr;
+    QPushButton* m_addSceneBtn = nullptr;
+    QPushButton* m_removeSceneBtn = nullptr;
+    std::unique_ptr<GLFramebufferObject> m_thumbnailFbo;
+    QSize m_iconSize{140, 78};
+    double m_frameCounter = 0;
+    bool m_previewActive = false;
+    bool m_iconPending = false;
+};

@@ -1,0 +1,250 @@
+// The studio's scene panel as the operator works it in the standalone studio: "+" and "++" with
+// the name dialog, "-" with its question, a reorder stored in the document and read back from
+// the saved file, the icon following the canvas, and the switch that canvas, timeline and undo
+// follow.
+
+#include "app/studio/library/SceneListView.h"
+
+#include "app/studio/KinetStudioForm.h"
+#include "app/studio/timeline/TimeLine.h"
+#include "app/studio/TimecodeDisplay.h"
+#include "app/tests/StudioCanvasSupport.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/model/PropertyBase.h"
+#include "libkinetstudio/values/FillStyle.h"
+#include "libkinetstudio/undo/UndoManager.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+using canvastest::StudioCanvas;
+
+// The next file dialog takes path.
+void answerFile(const QString& path)
+{
+    apptest::answerNext<QFileDialog>(
+        [path](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        30000);
+}
+
+// The next question box is answered with button.
+void answerQuestion(QMessageBox::StandardButton button, QString* seen = nullptr)
+{
+    apptest::answerNext<QMessageBox>(
+        [button, seen](QMessageBox* box) {
+            if (seen)
+                *seen = box->windowTitle() + "|" + box->text();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        },
+        30000);
+}
+
+class StudioSceneList : public StudioCanvas {
+protected:
+    // The studio on a file of the scenes named, the first current unless last names another.
+    void openScenes(const QStringList& names, const QString& last = QString())
+    {
+        QString lines = QStringLiteral("set @Scene aliasName \"%1\"\n").arg(names.value(0));
+        const QString path = canvastest::writeScene(home.path() + "/scenes.ksprj", lines, QSize(320, 180));
+        open(path, QSize(320, 180));
+        for (int i = 1; i < names.size(); ++i) {
+            studiotest::answerName(names[i]);
+            QTest::mouseClick(panel()->addButton(), Qt::LeftButton);
+        }
+        if (!last.isEmpty())
+            studio->sceneManager()->rootEditor()->setLastScene(last);
+    }
+    SceneListView* panel() const { return studio->form()->sceneListView; }
+    QListWidget* list() const { return panel()->list(); }
+    QStringList shown() const
+    {
+        QStringList names;
+        for (int row = 0; row < list()->count(); ++row)
+            names << list()->item(row)->text();
+        return names;
+    }
+    QStringList stored() const
+    {
+        QStringList names;
+        for (KStudio::SceneEditor* scene : studio->sceneManager()->sceneList())
+            names << scene->aliasName();
+        return names;
+    }
+    KStudio::SceneEditor* current() const { return studio->sceneManager()->currentScene(); }
+    // The drop of one list entry on another, as the list reports it.
+    void dropOn(int from, int to)
+    {
+        QMetaObject::invokeMethod(list(), "itemMoved", Q_ARG(QListWidgetItem*, list()->item(from)),
+                                  Q_ARG(QListWidgetItem*, list()->item(to)));
+    }
+    QImage iconOf(int row) const { return list()->item(row)->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+} // namespace
+
+// The operator's road: "+" adds "Scene 2", drawing on it refreshes its icon, dragging it before
+// "Scene 1" and saving stores that order in the file.
+TEST_F(StudioSceneList, PlusAddsTheNextSceneWhoseIconFollowsTheCanvasAndAReorderIsSaved)
+{
+    openScenes({"Scene 1"});
+    EXPECT_EQ(shown(), QStringList{"Scene 1"});
+    QString asked;
+    studiotest::answerName("", &asked);
+    QTest::mouseClick(panel()->addButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, "Add Scene|Scene 2");
+    ASSERT_EQ(shown(), (QStringList{"Scene 1", "Scene 2"}));
+    EXPECT_EQ(list()->currentRow(), 1);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->aliasName(), "Scene 2");
+    EXPECT_EQ(view()->graphicsScene(), current()->graphicsScene()) << "the canvas shows the new scene";
+
+    // A red box in the top-left quarter of the new scene: its icon shows it there.
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        KStudio::BaseEditor* box =
+            studiotest::addRectangle(studio->sceneManager(), current(), QRectF(0, 0, 160, 90), QPointF(80, 45));
+        ASSERT_NE(box, nullptr);
+        box->getProperty("fill")->setVariantValue(QVariant::fromValue(KStudio::FillStyle(1, QColor(Qt::red))));
+        box->getProperty("position")->setVariantValue(QPointF(80, 45));
+    }
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            const QImage icon = iconOf(1);
+            return canvastest::isRed(icon.pixelColor(20, 15)) && !canvastest::isRed(icon.pixelColor(120, 65));
+        },
+        20000))
+        << "the icon follows the canvas, the right way up";
+    const QImage kept = current()->thumbnail().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(kept.size(), QSize(140, 78));
+    EXPECT_TRUE(canvastest::isRed(kept.pixelColor(20, 15))) << "and the scene keeps it";
+    EXPECT_TRUE(canvastest::isRed(iconOf(0).pixelColor(20, 15)) == false) << "the other scene's icon stays";
+
+    // Dropped on "Scene 1": first in the list and in the document.
+    dropOn(1, 0);
+    EXPECT_EQ(shown(), (QStringList{"Scene 2", "Scene 1"}));
+    EXPECT_EQ(stored(), (QStringList{"Scene 2", "Scene 1"}));
+    const QString path = home.path() + "/ordered.ksprj";
+    answerFile(path);
+    studio->actionSaveAs->trigger();
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    QProcess cat;
+    cat.start(QStringLiteral(TQ_STUDIO_TOOL_PATH), {"cat", path, "project/project.scene"});
+    ASSERT_TRUE(cat.waitForFinished(20000));
+    const QString xml = QString::fromUtf8(cat.readAllStandardOutput());
+    const QRegularExpressionMatch order =
+        QRegularExpression("id=\"sceneList\" type=\"[0-9]+\" value=\"([^\"]*)\"").match(xml);
+    ASSERT_TRUE(order.hasMatch()) << qPrintable(xml.left(400));
+    const QStringList names = order.captured(1).split(',');
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[0], list()->item(0)->data(Qt::UserRole).toString()) << "Scene 2 first";
+
+    // Opened again: the same order.
+    studio->openScene(QUrl::fromLocalFile(path));
+    panel()->initialize();
+    EXPECT_EQ(shown(), (QStringList{"Scene 2", "Scene 1"}));
+}
+
+TEST_F(StudioSceneList, TwentyScenesRefusePlusButDuplicateAndTheLastSceneStays)
+{
+    openScenes({"Scene 1"});
+    KStudio::SceneManager* document = studio->sceneManager();
+    // "-" on the only scene does nothing, and asks nothing.
+    QTest::mouseClick(panel()->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringList{"Scene 1"});
+
+    for (int n = 2; n <= 20; ++n) {
+        studiotest::answerName(QStringLiteral("S%1").arg(n));
+        QTest::mouseClick(panel()->addButton(), Qt::LeftButton);
+    }
+    ASSERT_EQ(document->sceneList().size(), 20);
+    QString message;
+    studiotest::answerName("One too many");
+    studiotest::answerBox(&message);
+    QTest::mouseClick(panel()->addButton(), Qt::LeftButton);
+    EXPECT_EQ(message, "Scene|The maximum number of scenes is 20.");
+    EXPECT_EQ(document->sceneList().size(), 20);
+    EXPECT_FALSE(shown().contains("One too many"));
+
+    QString asked;
+    studiotest::answerName("Copy", &asked);
+    QTest::mouseClick(panel()->duplicateButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, "Duplicate Scene|Scene 21");
+    EXPECT_EQ(document->sceneList().size(), 21) << "duplicating has no limit";
+    EXPECT_EQ(current()->aliasName(), "Copy");
+    EXPECT_EQ(list()->currentItem()->text(), "Copy");
+
+    // A cancelled name changes nothing.
+    studiotest::cancelName();
+    QTest::mouseClick(panel()->duplicateButton(), Qt::LeftButton);
+    EXPECT_EQ(document->sceneList().size(), 21);
+}
+
+TEST_F(StudioSceneList, RemovingTheCurrentSceneMovesTheStudioToTheOtherAndASwitchStartsUndoAfresh)
+{
+    openScenes({"Scene 1", "Long"});
+    KStudio::SceneManager* document = studio->sceneManager();
+    KStudio::SceneEditor* first = document->sceneList().at(0);
+    KStudio::SceneEditor* second = document->sceneList().at(1);
+    second->setDuration(240);
+    first->setDuration(90);
+    EXPECT_EQ(current(), second);
+
+    // Switching: undo starts afresh, the timeline shows the scene from frame 0 at its length.
+    studiotest::addRectangle(document, second, QRectF(0, 0, 20, 20), QPointF(10, 10));
+    ASSERT_TRUE(KStudio::UndoManager::instance()->canUndo());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(0)).center());
+    EXPECT_EQ(current(), first);
+    EXPECT_FALSE(KStudio::UndoManager::instance()->canUndo());
+    EXPECT_EQ(studio->form()->timeline->durationField()->getValue(), 90);
+    EXPECT_EQ(view()->graphicsScene(), first->graphicsScene());
+
+    // "No" keeps it; "Yes" removes the current scene and the other one becomes current.
+    QString question;
+    answerQuestion(QMessageBox::No, &question);
+    QTest::mouseClick(panel()->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(question, "Warning|Are you sure you want to remove this item?");
+    EXPECT_EQ(document->sceneList().size(), 2);
+    answerQuestion(QMessageBox::Yes);
+    QTest::mouseClick(panel()->removeButton(), Qt::LeftButton);
+    ASSERT_EQ(document->sceneList().size(), 1);
+    EXPECT_EQ(shown(), QStringList{"Long"});
+    EXPECT_EQ(current(), second);
+    EXPECT_EQ(view()->graphicsScene(), second->graphicsScene());
+    EXPECT_EQ(studio->form()->timeline->durationField()->getValue(), 240);
+    // The engine keeps drawing the scene left.
+    const int before = view()->frameRepaints();
+    EXPECT_TRUE(apptest::waitUntil([&] { return view()->frameRepaints() > before + 2; }, 10000));
+}
+
+TEST_F(StudioSceneList, OpeningSelectsTheLastSceneOrTheFirstWhenItIsGone)
+{
+    openScenes({"Scene 1", "Two", "Three"});
+    KStudio::SceneManager* document = studio->sceneManager();
+    const QString two = document->sceneList().at(1)->name();
+    struct Case {
+        QString last;
+        QString expected;
+    };
+    const Case cases[] = {{two, "Two"}, {"{no-such-scene}", "Scene 1"}, {QString(), "Scene 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.last));
+        document->rootEditor()->setLastScene(c.last);
+        panel()->initialize();
+        ASSERT_NE(list()->currentItem(), nullptr);
+        EXPECT_EQ(list()->currentItem()->text(), c.expected);
+        EXPECT_EQ(current()->aliasName(), c.expected);
+    }
+}
