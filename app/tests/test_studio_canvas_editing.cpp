@@ -3,6 +3,7 @@
 // commands and the window's Edit commands. Pointer events go to the canvas's viewport alone;
 // results are read in the object model, on the undo history and, saved, by kstudio-tool.
 #include "app/studio/InputDialog.h"
+#include "app/studio/canvas/CanvasEditing.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/tests/StudioCanvasSupport.h"
@@ -20,6 +21,7 @@
 #include "libkinetstudio/media/WebBrowserEditor.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/tools/path/PathToolSelection.h"
+#include "libkinetstudio/tools/snapping/SnapGuide.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/LayerEffect.h"
 #include "libkinetstudio/values/Text.h"
@@ -207,4 +209,117 @@ TEST_F(CanvasEditing, ARectangleDragMakesOneObjectInOneStepThatTheKeysMoveAndThe
     ASSERT_EQ(saved.size(), 2);
     EXPECT_NEAR(saved[0].toDouble(), 470, 0.01);
     EXPECT_NEAR(saved[1].toDouble(), 339, 0.01);
+}
+
+// What each shape tool makes of a drag (or a click), and how the press is snapped.
+TEST_F(CanvasEditing, ShapeToolsMakeTheirKindFromTheDraggedRectangle)
+{
+    openScene();
+    scene()->setDuration(250);
+    struct Case {
+        const char* what;
+        TOOL_TYPE tool;
+        QPointF from, to;
+        Qt::KeyboardModifiers modifiers;
+        const char* kind; // null: nothing is made
+        QRectF size;
+        QPointF position;
+        bool star;
+    };
+    const Case cases[] = {
+        {"rectangle", ToolRectangle, {400, 300}, {520, 380}, Qt::NoModifier, "RectangleShape", {-60, -40, 120, 80},
+         {460, 340}, false},
+        {"reversed drag, same object", ToolRectangle, {520, 380}, {400, 300}, Qt::NoModifier, "RectangleShape",
+         {-60, -40, 120, 80}, {460, 340}, false},
+        {"ellipse", ToolEllipse, {300, 200}, {340, 260}, Qt::NoModifier, "EllipseShape", {-20, -30, 40, 60},
+         {320, 230}, false},
+        {"polygon", ToolPolygon, {300, 200}, {340, 260}, Qt::NoModifier, "PolygonShape", {-20, -30, 40, 60},
+         {320, 230}, false},
+        {"star", ToolStar, {300, 200}, {340, 260}, Qt::NoModifier, "PolygonShape", {-20, -30, 40, 60}, {320, 230},
+         true},
+        {"Shift up and left: a square of the extent nearer zero", ToolRectangle, {700, 500}, {650, 470},
+         Qt::ShiftModifier, "RectangleShape", {-15, -15, 30, 30}, {685, 485}, false},
+        {"a click makes nothing", ToolEllipse, {500, 500}, {500, 500}, Qt::NoModifier, nullptr, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool(c.tool);
+        const QList<BaseEditor*> before = objects();
+        const int steps = undo()->size();
+        drag(c.from, c.to, c.modifiers);
+        QList<BaseEditor*> made;
+        for (BaseEditor* object : objects())
+            if (!before.contains(object) && object->typeName() != "KeyframeManager")
+                made << object;
+        if (!c.kind) {
+            EXPECT_TRUE(made.isEmpty());
+            EXPECT_EQ(undo()->size(), steps);
+            continue;
+        }
+        ASSERT_EQ(made.size(), 1);
+        BaseEditor* object = made.first();
+        EXPECT_EQ(object->typeName(), c.kind);
+        EXPECT_EQ(dynamic_cast<NodeEditor*>(object)->nativeRect(), c.size);
+        EXPECT_EQ(positionOf(object), c.position);
+        EXPECT_EQ(propertyValue(object, "starShape").toBool(), c.star);
+        EXPECT_EQ(object->startFrame(), 0);
+        EXPECT_EQ(object->endFrame(), 249) << "the last frame of 250";
+        EXPECT_EQ(undo()->size(), steps + 1);
+        EXPECT_EQ(undo()->getUndoString(), "Create Object");
+    }
+
+    // Each size component is rounded on its own: -3.75 to -4, 7.5 to 8.
+    tool(ToolRectangle);
+    view()->setCreationRect(QRectF(100, 100, 10.4, 7.5));
+    BaseEditor* rounded = view()->createShape();
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_EQ(dynamic_cast<NodeEditor*>(rounded)->nativeRect(), QRectF(-5, -4, 10, 8));
+
+    // A scene scaled by 2 halves the local rectangle.
+    static_cast<QGraphicsItem*>(scene())->setScale(2);
+    view()->setCreationRect(QRectF(100, 100, 100, 50));
+    BaseEditor* halved = view()->createShape();
+    static_cast<QGraphicsItem*>(scene())->setScale(1);
+    ASSERT_NE(halved, nullptr);
+    EXPECT_EQ(dynamic_cast<NodeEditor*>(halved)->nativeRect(), QRectF(-25, -12.5, 50, 25));
+
+    // The press snaps to a guide; the end point does not.
+    tool(ToolRectangle);
+    Guide guide;
+    guide.orientation = 2;
+    guide.position = QPointF(800, 0);
+    scene()->setGuides({guide});
+    ASSERT_EQ(viewManager()->snapGuide()->snap(nullptr, QPointF(803, 300), Qt::NoModifier,
+                                              SnapGuide::Strategies(SnapGuide::SnapGrid | SnapGuide::SnapGuideLine)),
+              QPointF(800, 300));
+    press(QPointF(803, 300));
+    moveTo(QPointF(904, 400));
+    release(QPointF(904, 400));
+    BaseEditor* snapped = selection()->getFirstObject();
+    ASSERT_NE(snapped, nullptr);
+    EXPECT_EQ(dynamic_cast<NodeEditor*>(snapped)->nativeRect(), QRectF(-52, -50, 104, 100));
+    EXPECT_EQ(positionOf(snapped), QPointF(852, 350)) << "from the guide at 800";
+}
+
+// A kind that makes no object leaves nothing behind: no object, no keyframe container (which
+// would otherwise land in the scene on its own), no step.
+TEST(CanvasShapes, AKindThatMakesNoObjectLeavesNothingAndNoUndoStep)
+{
+    UndoManager undo;
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> document(studiotest::editDocument(),
+                                                                     SceneManager::destorySceneManager);
+    SceneEditor* scene = document->currentScene();
+    const int children = scene->children(AnimationAll).size();
+    QMap<QString, PropertyValue> map;
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    EXPECT_EQ(canvasedit::createInStep(document.get(), scene, "NoSuchKind", map, "Create Object"), nullptr);
+    EXPECT_EQ(scene->children(AnimationAll).size(), children);
+    EXPECT_EQ(undo.size(), 0);
+    EXPECT_FALSE(undo.isCollecting()) << "no collection left open";
+
+    // The kinds the tools make do make an object, with its container, in one step.
+    BaseEditor* made = canvasedit::createInStep(document.get(), scene, "RectangleShape", map, "Create Object");
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->keyframeManagerEditor(), nullptr);
+    EXPECT_EQ(undo.size(), 1);
 }

@@ -8,8 +8,10 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/model/PropertyValue.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
+#include <QMap>
 #include <QString>
 
 class QGraphicsItem;
@@ -76,6 +78,11 @@ inline bool isEditedText(KStudio::BaseEditor* object)
 {
     return object && object->editorType() == KindText && (int(object->textInteractionFlags()) & TextEditingFlags);
 }
+
+// A new object of the kind under parent with its keyframe container, as one undo step of that
+// caption; null, with no step and nothing made, when the kind makes no object.
+KStudio::BaseEditor* createInStep(KStudio::SceneManager* manager, KStudio::BaseEditor* parent, const QString& kind,
+                                  QMap<QString, KStudio::PropertyValue>& map, const QString& caption);
 
 // One named undo step around a command: opened on construction, added to the history on
 // destruction (dropped when nothing was recorded).

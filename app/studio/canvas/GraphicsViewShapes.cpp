@@ -103,6 +103,26 @@ const ToolShape kToolShapes[] = {
 
 } // namespace
 
+KStudio::BaseEditor* canvasedit::createInStep(KStudio::SceneManager* manager, KStudio::BaseEditor* parent,
+                                              const QString& kind, QMap<QString, KStudio::PropertyValue>& map,
+                                              const QString& caption)
+{
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    if (undo)
+        undo->beginCollection(caption);
+    KStudio::BaseEditor* object = manager->createEditorObject(parent, kind, map, true, true, true);
+    if (!object) {
+        // Nothing made: no keyframe container (it would land in the scene) and no step.
+        if (undo)
+            undo->endCollection(false, true);
+        return nullptr;
+    }
+    addKeyframeContainer(manager, object);
+    if (undo)
+        undo->endCollection(true, false);
+    return object;
+}
+
 KStudio::BaseEditor* GraphicsView::createShape()
 {
     KStudio::SceneManager* manager = openDocument();
@@ -145,20 +165,10 @@ KStudio::BaseEditor* GraphicsView::createShape()
     put(map, "endFrame", KStudio::PT_INT, lastFrame(scene));
     put(map, "selected", KStudio::PT_BOOL, true);
 
-    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
-    if (undo)
-        undo->beginCollection(QStringLiteral("Create Object"));
     KStudio::BaseEditor* object =
-        manager->createEditorObject(scene, QString::fromLatin1(made->kind), map, true, true, true);
-    if (!object) {
-        // A kind that makes no object leaves no step behind.
-        if (undo)
-            undo->endCollection(false, true);
+        createInStep(manager, scene, QString::fromLatin1(made->kind), map, QStringLiteral("Create Object"));
+    if (!object)
         return nullptr;
-    }
-    addKeyframeContainer(manager, object);
-    if (undo)
-        undo->endCollection(true, false);
     if (KStudio::SceneEditor* owner = object->sceneEditor())
         owner->zIndexing();
     selectNew(object);
@@ -298,13 +308,8 @@ void GraphicsView::addShape(KStudio::PathShape* shape)
         put(map, "masked", KStudio::PT_BOOL, true);
 
     removeBezierUndo();
-    KStudio::BaseEditor* object = nullptr;
-    {
-        UndoStep step(QStringLiteral("Create Object"));
-        object = manager->createEditorObject(scene, QStringLiteral("Shape"), map, true, true, true);
-        if (object)
-            addKeyframeContainer(manager, object);
-    }
+    KStudio::BaseEditor* object =
+        createInStep(manager, scene, QStringLiteral("Shape"), map, QStringLiteral("Create Object"));
     if (object) {
         if (KStudio::SceneEditor* owner = object->sceneEditor())
             owner->zIndexing();
