@@ -20,6 +20,8 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/media/WebBrowserEditor.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/tools/path/PathTool.h"
+#include "libkinetstudio/tools/text/TextTool.h"
 #include "libkinetstudio/tools/path/PathToolSelection.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
 #include "libkinetstudio/undo/UndoManager.h"
@@ -152,11 +154,48 @@ protected:
             object->setAliasName(alias);
         return object;
     }
+    // Two rectangles A and B 100 wide, a group G of C and D 60 wide, and a text T "Hello", each
+    // centred on its position.
+    void makeObjects()
+    {
+        a = rectangle("A", QRectF(-50, -50, 100, 100), QPointF(400, 300));
+        b = rectangle("B", QRectF(-50, -50, 100, 100), QPointF(600, 300));
+        QMap<QString, PropertyValue> map;
+        map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+        map.insert("displayType", PropertyValue{PT_BOOL, true, QString()});
+        g = document()->createEditorObject(scene(), "Group", map, false, true, true);
+        ASSERT_NE(g, nullptr);
+        g->setAliasName("G");
+        c = rectangle("C", QRectF(-30, -30, 60, 60), QPointF(400, 600));
+        d = rectangle("D", QRectF(-30, -30, 60, 60), QPointF(520, 600));
+        c->setParent(g);
+        d->setParent(g);
+        auto* group = dynamic_cast<NodeEditor*>(g);
+        group->setNativeRect(group->calculateRect());
+        map.insert("editable", PropertyValue{PT_BOOL, false, QString()});
+        map.insert("position", PropertyValue{PT_POINT, QPointF(900, 300), QString()});
+        t = dynamic_cast<TextEditor*>(document()->createEditorObject(scene(), "Text", map, false, true, true));
+        ASSERT_NE(t, nullptr);
+        t->setAliasName("T");
+        t->setPlainText("Hello");
+        selection()->clearSelection();
+    }
+    QString selectedNames() const
+    {
+        QStringList names;
+        for (BaseEditor* o : selected())
+            names << o->aliasName();
+        names.sort();
+        return names.join(",");
+    }
     QPointF positionOf(BaseEditor* object) const
     {
         auto* node = dynamic_cast<NodeEditor*>(object);
         return node ? node->position() : QPointF(-99999, -99999);
     }
+
+    BaseEditor *a = nullptr, *b = nullptr, *g = nullptr, *c = nullptr, *d = nullptr;
+    TextEditor* t = nullptr;
 };
 
 } // namespace
@@ -322,4 +361,151 @@ TEST(CanvasShapes, AKindThatMakesNoObjectLeavesNothingAndNoUndoStep)
     ASSERT_NE(made, nullptr);
     EXPECT_NE(made->keyframeManagerEditor(), nullptr);
     EXPECT_EQ(undo.size(), 1);
+}
+
+
+// Clicks, Shift bands, group bands, right clicks and double clicks with the Select tool.
+TEST_F(CanvasEditing, ClicksAndBandsPickObjectsAsTheOperatorExpects)
+{
+    openScene();
+    makeObjects();
+    const auto selectedSet = [&] { return selectedNames(); };
+
+    click(QPointF(400, 300));
+    EXPECT_EQ(selectedSet(), "A") << "a click picks the object";
+    click(QPointF(700, 800));
+    EXPECT_EQ(selectedSet(), "") << "a click on empty canvas clears";
+
+    // A Shift band over a selected and an unselected object inverts both while it covers them
+    // and gives them back when it shrinks away.
+    selection()->setSelection(a);
+    press(QPointF(300, 200), Qt::ShiftModifier);
+    moveTo(QPointF(700, 400), Qt::ShiftModifier);
+    EXPECT_EQ(selectedSet(), "B");
+    moveTo(QPointF(310, 210), Qt::ShiftModifier);
+    EXPECT_EQ(selectedSet(), "A");
+    release(QPointF(310, 210), Qt::ShiftModifier);
+    EXPECT_EQ(selectedSet(), "A");
+
+    // A band over a child of a group whose shape it also meets takes the group whole.
+    press(QPointF(480, 660));
+    moveTo(QPointF(560, 560));
+    release(QPointF(560, 560));
+    EXPECT_EQ(selectedSet(), "G");
+
+    // Right clicks: on empty canvas the selection goes; an unselected object becomes the
+    // selection; a click on one of several selected objects keeps them all.
+    mouse(QEvent::MouseButtonPress, QPointF(700, 800), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(700, 800), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(selectedSet(), "");
+    selection()->setSelection(a);
+    mouse(QEvent::MouseButtonPress, QPointF(600, 300), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(600, 300), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(selectedSet(), "B");
+    selection()->setSelection(QList<BaseEditor*>{a, b});
+    mouse(QEvent::MouseButtonPress, QPointF(400, 300), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(400, 300), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(selectedSet(), "A,B");
+
+    // A double click in a selected group picks the child under the pointer.
+    selection()->setSelection(g);
+    doubleClick(QPointF(400, 600));
+    EXPECT_EQ(selectedSet(), "C");
+    // On a text it starts the Text tool and its editing.
+    selection()->setSelection(t);
+    doubleClick(QPointF(t->sceneBoundingRect().center()));
+    EXPECT_EQ(view()->toolType(), ToolText);
+    EXPECT_EQ(int(t->textInteractionFlags()), int(Qt::TextEditorInteraction));
+
+    // The wheel neither scrolls nor zooms.
+    const QTransform zoom = view()->transform();
+    const QPointF centre = view()->mapToScene(view()->viewport()->rect().center());
+    QWheelEvent wheel(QPointF(200, 200), view()->viewport()->mapToGlobal(QPoint(200, 200)), QPoint(0, 120),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view()->viewport(), &wheel);
+    EXPECT_EQ(view()->transform(), zoom);
+    EXPECT_EQ(view()->mapToScene(view()->viewport()->rect().center()), centre);
+}
+
+// Arrow keys move the selection (or its points), Escape returns to Select, and keys reach the
+// text being edited.
+TEST_F(CanvasEditing, KeysMoveTheSelectionOrItsPointsOrReachTheEditedText)
+{
+    openScene();
+    makeObjects();
+
+    // Nothing selected: the keys move nothing and leave no step.
+    selection()->clearSelection();
+    const int steps = undo()->size();
+    key(Qt::Key_Right);
+    EXPECT_EQ(positionOf(a), QPointF(400, 300));
+    EXPECT_EQ(undo()->size(), steps);
+
+    // Ctrl+Right moves both by 10 in one step; undo gives both back.
+    selection()->setSelection(QList<BaseEditor*>{a, b});
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(positionOf(a), QPointF(410, 300));
+    EXPECT_EQ(positionOf(b), QPointF(610, 300));
+    EXPECT_EQ(undo()->getUndoString(), "Move Object");
+    EXPECT_EQ(undo()->size(), steps + 1);
+    undo()->undo();
+    EXPECT_EQ(positionOf(a), QPointF(400, 300));
+    EXPECT_EQ(positionOf(b), QPointF(600, 300));
+
+    // Keys go to the text being edited: the caret moves, the object does not.
+    selection()->clearSelection();
+    tool(ToolText);
+    click(t->sceneBoundingRect().center());
+    ASSERT_EQ(int(t->textInteractionFlags()), int(Qt::TextEditorInteraction)) << "a Text click edits it";
+    ASSERT_EQ(selected(), QList<BaseEditor*>{t});
+    key(Qt::Key_Left);
+    const int caret = t->textTool()->textCursor();
+    const QPointF at = positionOf(t);
+    key(Qt::Key_Right);
+    EXPECT_EQ(t->textTool()->textCursor(), caret + 1);
+    EXPECT_EQ(positionOf(t), at);
+    tool(ToolSelect);
+    EXPECT_EQ(int(t->textInteractionFlags()), 0) << "another tool ends the editing";
+
+    // Escape while drawing with the pen: the Select tool, which ends the path as a shape.
+    selection()->clearSelection();
+    tool(ToolCurve);
+    const int shapes = objectsOf("Shape").size();
+    click(QPointF(300, 700));
+    click(QPointF(420, 760));
+    moveTo(QPointF(500, 800));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(view()->toolType(), ToolSelect);
+    ASSERT_EQ(objectsOf("Shape").size(), shapes + 1) << "the pen's two points became a shape";
+    auto* path = dynamic_cast<ShapeEditor*>(objectsOf("Shape").last());
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(path->pathShape(), nullptr);
+    EXPECT_EQ(path->pathShape()->pointCount(), 2) << "without the point following the pointer";
+
+    // The point tool with both points picked: Down moves only them, in "Move Points". (The path
+    // tool and its picks are made as the library's own tests make them.)
+    PathTool points(viewManager());
+    path->pathTool = &points;
+    selection()->setSelection(path);
+    tool(ToolEditPoint);
+    auto* picked = static_cast<PathToolSelection*>(points.selection());
+    picked->setSelectedShapes({path->pathShape()});
+    for (PathSubpath* subpath : path->pathShape()->subpaths())
+        for (PathPoint* point : *subpath)
+            picked->add(point, false);
+    ASSERT_NE(path->pathToolSelection(), nullptr);
+    ASSERT_EQ(path->pathToolSelection()->size(), 2);
+    const QPointF shapeAt = positionOf(path);
+    const QRectF before = path->sceneBoundingRect();
+    key(Qt::Key_Down);
+    EXPECT_EQ(undo()->getUndoString(), "Move Points");
+    EXPECT_EQ(positionOf(path), shapeAt) << "the object stays";
+    EXPECT_NEAR(path->sceneBoundingRect().top(), before.top() + 1, 0.01) << "its points moved";
+
+    // Delete with every point selected removes the object.
+    const QString name = path->name();
+    view()->deleteSelectedObject(false, true);
+    static_cast<PathToolSelection*>(points.selection())->setSelectedShapes({});
+    EXPECT_EQ(document()->findObjectName(name, 0), nullptr);
+    EXPECT_EQ(undo()->getUndoString(), "Delete Points");
 }

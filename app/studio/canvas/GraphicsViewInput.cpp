@@ -645,9 +645,14 @@ void GraphicsView::mouseDoubleClickEvent(QMouseEvent* event)
                 timeline->update(IBaseTimeLine::UpdateBothViews);
     };
     if (only->editorType() == KindText) {
+        // The tracker's own double click would take a text (not point-editable) back to the
+        // Select tool: the text's editing starts here instead.
         setSelectTool(ToolText);
-        if (auto* text = dynamic_cast<KStudio::TextEditor*>(only))
+        if (auto* text = dynamic_cast<KStudio::TextEditor*>(only)) {
             text->setTextInteractionFlags(Qt::TextEditorInteraction);
+            static_cast<QGraphicsItem*>(text)->setFocus(Qt::MouseFocusReason);
+        }
+        return;
     } else if (!only->children(KStudio::AnimationAll).isEmpty()) {
         for (QGraphicsItem* item : under) {
             KStudio::BaseEditor* object = objectOf(item);
