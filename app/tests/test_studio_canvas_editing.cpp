@@ -25,6 +25,8 @@
 #include "libkinetstudio/tools/path/PathToolSelection.h"
 #include "libkinetstudio/tools/snapping/SnapGuide.h"
 #include "libkinetstudio/undo/UndoManager.h"
+#include "libkinetstudio/undo/UndoRecords.h"
+#include "libkinetstudio/shapes/TextShape.h"
 #include "libkinetstudio/values/LayerEffect.h"
 #include "libkinetstudio/values/Text.h"
 
@@ -508,4 +510,134 @@ TEST_F(CanvasEditing, KeysMoveTheSelectionOrItsPointsOrReachTheEditedText)
     static_cast<PathToolSelection*>(points.selection())->setSelectedShapes({});
     EXPECT_EQ(document()->findObjectName(name, 0), nullptr);
     EXPECT_EQ(undo()->getUndoString(), "Delete Points");
+}
+
+// Texts become shapes, one per visible character, grouped when more than one, in the place of
+// the text; pen paths become shapes in one step.
+TEST_F(CanvasEditing, TextsBecomeShapesOfTheirLettersAndPenPathsOneShapeInOneStep)
+{
+    openScene();
+    makeObjects();
+    struct Case {
+        const char* text;
+        bool inGroup;
+        QStringList letters; // the shapes' aliases in order; empty: nothing replaces the text
+    };
+    const Case cases[] = {
+        {"ab cd", false, {"a", "b", "c", "d"}},
+        {"x", false, {"x"}},
+        {"   ", false, {}},
+        {"ab", true, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QMap<QString, PropertyValue> map;
+        map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+        map.insert("displayType", PropertyValue{PT_BOOL, true, QString()});
+        map.insert("position", PropertyValue{PT_POINT, QPointF(900, 500), QString()});
+        auto* text = dynamic_cast<TextEditor*>(
+            document()->createEditorObject(c.inGroup ? g : scene(), "Text", map, true, true, true));
+        ASSERT_NE(text, nullptr);
+        text->setPlainText(c.text);
+        text->setAliasName("Words");
+        const QString textName = text->name();
+        const QList<CharOutline> glyphs = text->textShape()->outlines();
+        // Where the characters are painted, in the scene.
+        QRectF painted;
+        const double left = text->textShape()->boundingRect().left();
+        for (const CharOutline& glyph : glyphs)
+            painted |= text->sceneTransform().map(glyph.outline.translated(-left, 0)).boundingRect();
+        const QList<BaseEditor*> before = objects();
+        selection()->setSelection(text);
+        const int steps = undo()->size();
+
+        view()->convertToPath();
+
+        EXPECT_EQ(document()->findObjectName(textName, 0), nullptr) << "the text is gone";
+        EXPECT_EQ(undo()->size(), steps + 1);
+        EXPECT_EQ(undo()->getUndoString(), "Convert To Path");
+        QList<BaseEditor*> shapes, groups;
+        for (BaseEditor* object : objects()) {
+            if (before.contains(object))
+                continue;
+            if (object->typeName() == "Shape")
+                shapes << object;
+            else if (object->typeName() == "Group")
+                groups << object;
+        }
+        QStringList letters;
+        QRectF made;
+        for (BaseEditor* shape : shapes) {
+            letters << shape->aliasName();
+            made |= shape->sceneBoundingRect();
+            EXPECT_NE(shape->keyframeManagerEditor(), nullptr);
+            EXPECT_TRUE(propertyValue(shape, "closedCurve").toBool());
+        }
+        letters.sort(); // (listed top of the stack first: the last character made)
+        EXPECT_EQ(letters, c.letters);
+        if (c.letters.size() > 1) {
+            ASSERT_EQ(groups.size(), 1);
+            BaseEditor* group = groups.first();
+            EXPECT_EQ(group->aliasName(), "Words");
+            EXPECT_EQ(selected(), QList<BaseEditor*>{group});
+            for (BaseEditor* shape : shapes)
+                EXPECT_EQ(shape->parentEditor(), group);
+            EXPECT_EQ(group->parentEditor(), c.inGroup ? g : static_cast<BaseEditor*>(scene()));
+        } else {
+            EXPECT_TRUE(groups.isEmpty());
+            EXPECT_EQ(selected(), shapes);
+        }
+        if (!shapes.isEmpty()) {
+            // The letters stay where they were painted (the stroke widens the shapes a little).
+            EXPECT_NEAR(made.center().x(), painted.center().x(), 2.0);
+            EXPECT_NEAR(made.center().y(), painted.center().y(), 2.0);
+        }
+
+        // One undo gives the text back and takes the shapes away.
+        undo()->undo();
+        ASSERT_NE(document()->findObjectName(textName, 0), nullptr);
+        for (BaseEditor* object : objects())
+            EXPECT_TRUE(before.contains(object) || object->name() == textName ||
+                        object->typeName() == "KeyframeManager")
+                << object->typeName().toStdString();
+        document()->destroyEditorObject(document()->findObjectName(textName, 0), false);
+    }
+
+    // A closed pen path; five points, one step, none of the pen's own steps left.
+    tool(ToolCurve);
+    const QList<BaseEditor*> before = objects();
+    const int steps = undo()->position();
+    for (const QPointF& p : {QPointF(300, 700), QPointF(400, 650), QPointF(500, 700), QPointF(450, 800),
+                             QPointF(350, 800)})
+        click(p);
+    click(QPointF(300, 700));
+    QList<BaseEditor*> drawn;
+    for (BaseEditor* object : objects())
+        if (!before.contains(object) && object->typeName() == "Shape")
+            drawn << object;
+    ASSERT_EQ(drawn.size(), 1);
+    BaseEditor* path = drawn.first();
+    EXPECT_TRUE(propertyValue(path, "closedCurve").toBool());
+    EXPECT_EQ(dynamic_cast<ShapeEditor*>(path)->pathShape()->pointCount(), 5);
+    EXPECT_EQ(undo()->position(), steps + 1);
+    EXPECT_EQ(undo()->size(), steps + 1) << "nothing left to redo";
+    EXPECT_EQ(undo()->getUndoString(), "Create Object");
+    for (UndoBase* step : undo()->steps())
+        EXPECT_TRUE(step->caption != "Add Point" && step->caption != "Move Point") << step->caption.toStdString();
+    EXPECT_EQ(selected(), QList<BaseEditor*>{path});
+    const QString name = path->name();
+    undo()->undo();
+    EXPECT_EQ(document()->findObjectName(name, 0), nullptr) << "one undo takes the whole path";
+    EXPECT_EQ(undo()->size(), steps + 1) << "(its step now to redo)";
+    EXPECT_EQ(undo()->position(), steps);
+
+    // An open one.
+    click(QPointF(700, 700));
+    click(QPointF(800, 760));
+    mouse(QEvent::MouseButtonDblClick, QPointF(800, 760), Qt::LeftButton, Qt::LeftButton);
+    release(QPointF(800, 760));
+    BaseEditor* open = selection()->getFirstObject();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->typeName(), "Shape");
+    EXPECT_FALSE(propertyValue(open, "closedCurve").toBool());
 }

@@ -202,7 +202,9 @@ void GraphicsView::createTextToShape(KStudio::BaseLayer* layer)
         QPainterPath path = toText.map(glyph.outline);
         const QPointF centre = path.boundingRect().center();
         path.translate(-centre);
-        const QPointF position(textPos.x() + left + centre.x(), textPos.y() + centre.y());
+        // The text paints its characters moved left by the left edge of its bounds: each shape
+        // goes where its character was painted.
+        const QPointF position(textPos.x() - left + centre.x(), textPos.y() + centre.y());
 
         // Inside the group the selection belongs to; for later characters the selection is the
         // previous character's shape, so all of them go where the first went.
@@ -239,6 +241,8 @@ void GraphicsView::createTextToShape(KStudio::BaseLayer* layer)
         KStudio::BaseEditor* shape = manager->createEditorObject(parent, QStringLiteral("Shape"), map, true, true, true);
         if (!shape)
             continue;
+        // The creation marker gives a new object the kind's alias: the character's comes after.
+        shape->setAliasName(glyph.format.text);
         addKeyframeContainer(manager, shape);
         if (KStudio::SceneEditor* owner = shape->sceneEditor())
             owner->zIndexing();
@@ -256,6 +260,7 @@ void GraphicsView::createTextToShape(KStudio::BaseLayer* layer)
         put(map, "displayType", KStudio::PT_BOOL, true);
         KStudio::BaseEditor* group = manager->createEditorObject(parent, QStringLiteral("Group"), map, true, true, true);
         if (auto* node = dynamic_cast<KStudio::NodeEditor*>(group)) {
+            group->setAliasName(textAlias);
             addKeyframeContainer(manager, group);
             QRectF united;
             for (KStudio::BaseEditor* shape : created)
