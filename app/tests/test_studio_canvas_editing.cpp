@@ -641,3 +641,137 @@ TEST_F(CanvasEditing, TextsBecomeShapesOfTheirLettersAndPenPathsOneShapeInOneSte
     EXPECT_EQ(open->typeName(), "Shape");
     EXPECT_FALSE(propertyValue(open, "closedCurve").toBool());
 }
+
+namespace {
+
+QAction* actionWithData(int value)
+{
+    auto* action = new QAction();
+    action->setData(value);
+    return action;
+}
+
+} // namespace
+
+// Align to the frame, restack, layer effect, blend, rasterize, convert and delete: each one
+// undo step of its caption.
+TEST_F(CanvasEditing, CommandsAlignRestackAndSetLayersEachAsOneStep)
+{
+    openScene();
+    ASSERT_EQ(view()->graphicsScene()->frameSize(), QSize(1920, 1080));
+    struct AlignCase {
+        const char* what;
+        void (GraphicsView::*command)();
+        const char* caption;
+        QList<QPair<QRectF, QPointF>> objects; // size and position
+        QList<QPointF> moved;                  // the positions afterwards
+    };
+    const AlignCase cases[] = {
+        {"HCenter, 200 wide at 100", &GraphicsView::itemHCenter, "HCenter", {{{-100, -50, 200, 100}, {200, 300}}},
+         {{960, 300}}},
+        {"HCenter of two spanning 100 to 500", &GraphicsView::itemHCenter, "HCenter",
+         {{{-100, -50, 200, 100}, {200, 300}}, {{-50, -50, 100, 100}, {450, 500}}}, {{860, 300}, {1110, 500}}},
+        {"HCenter truncates -0.5 to 0", &GraphicsView::itemHCenter, nullptr, {{{-100.5, -50, 201, 100}, {960.5, 300}}},
+         {{960.5, 300}}},
+        {"VCenter", &GraphicsView::itemVCenter, "VCenter", {{{-50, -50, 100, 100}, {400, 100}}}, {{400, 540}}},
+        {"Top at -40", &GraphicsView::itemTop, "Top", {{{-50, -50, 100, 100}, {400, 10}}, {{-50, -50, 100, 100}, {600, 200}}},
+         {{400, 50}, {600, 240}}},
+        {"Bottom", &GraphicsView::itemBottom, "Bottom", {{{-50, -50, 100, 100}, {400, 100}}}, {{400, 1030}}},
+        {"Left", &GraphicsView::itemLeft, "Left", {{{-50, -50, 100, 100}, {400, 100}}}, {{50, 100}}},
+        {"Right: the rightmost flush, the others keep their distance", &GraphicsView::itemRight, "Right",
+         {{{-50, -50, 100, 100}, {450, 100}}, {{-50, -50, 100, 100}, {650, 300}}}, {{1670, 100}, {1870, 300}}},
+        {"Right of a selection wholly left of the frame", &GraphicsView::itemRight, "Right",
+         {{{-100, -50, 200, 100}, {-200, 300}}}, {{1820, 300}}},
+        {"Bottom of a selection wholly above the frame", &GraphicsView::itemBottom, "Bottom",
+         {{{-50, -50, 100, 100}, {400, -200}}}, {{400, 1030}}},
+    };
+    for (const AlignCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<BaseEditor*> made;
+        for (const auto& o : c.objects)
+            made << rectangle("box", o.first, o.second);
+        selection()->setSelection(made);
+        const int at = undo()->position();
+        (view()->*c.command)();
+        for (int i = 0; i < made.size(); ++i)
+            EXPECT_EQ(positionOf(made[i]), c.moved[i]) << i;
+        if (c.caption) {
+            EXPECT_EQ(undo()->position(), at + 1);
+            EXPECT_EQ(undo()->getUndoString(), c.caption);
+            undo()->undo();
+            for (int i = 0; i < made.size(); ++i)
+                EXPECT_EQ(positionOf(made[i]), c.objects[i].second) << "undone " << i;
+        } else {
+            EXPECT_EQ(undo()->position(), at) << "nothing moved, no step";
+        }
+        for (BaseEditor* o : made)
+            document()->destroyEditorObject(o, false);
+    }
+
+    // Restacking moves the first selected object within its parent.
+    BaseEditor* bottom = rectangle("bottom", {-50, -50, 100, 100}, {300, 300});
+    BaseEditor* middle = rectangle("middle", {-50, -50, 100, 100}, {320, 320});
+    BaseEditor* top = rectangle("top", {-50, -50, 100, 100}, {340, 340});
+    const auto order = [&] {
+        QStringList names;
+        for (BaseLayer* child : scene()->children(AnimationAll))
+            if (auto* o = dynamic_cast<BaseEditor*>(child))
+                if (o == bottom || o == middle || o == top)
+                    names << o->aliasName();
+        return names.join(",");
+    };
+    ASSERT_EQ(order(), "top,middle,bottom");
+    selection()->setSelection(top);
+    view()->bringFoward();
+    EXPECT_EQ(order(), "top,middle,bottom") << "already on top";
+    view()->sendBackward();
+    EXPECT_EQ(order(), "middle,top,bottom");
+    EXPECT_EQ(undo()->getUndoString(), "SendBackward");
+    EXPECT_GT(top->zIndex(), bottom->zIndex());
+    EXPECT_LT(top->zIndex(), middle->zIndex()) << "the stacking values follow";
+    view()->sendToBack();
+    EXPECT_EQ(order(), "middle,bottom,top");
+    view()->bringToFront();
+    EXPECT_EQ(order(), "top,middle,bottom");
+    EXPECT_EQ(undo()->getUndoString(), "BringToFront");
+    undo()->undo();
+    EXPECT_EQ(order(), "middle,bottom,top");
+
+    // Layer effect: the same kind keeps the effect's keyframes, another kind drops them.
+    auto* node = dynamic_cast<NodeEditor*>(middle);
+    LayerEffect shadow = node->layerEffect();
+    shadow.type = LayerEffect::DropShadow;
+    node->setLayerEffect(shadow);
+    node->addKeyframe(317, true);
+    ASSERT_EQ(node->keyframes(317, false).size(), 1);
+    selection()->setSelection(middle);
+    std::unique_ptr<QAction> dropShadow(actionWithData(1)), innerShadow(actionWithData(2)), blend(actionWithData(5));
+    view()->setLayerEffect(dropShadow.get());
+    EXPECT_EQ(node->keyframes(317, false).size(), 1);
+    view()->setLayerEffect(innerShadow.get());
+    EXPECT_EQ(node->layerEffect().type, 2);
+    EXPECT_TRUE(node->keyframes(317, false).isEmpty());
+    EXPECT_EQ(undo()->getUndoString(), "Layer Effect");
+
+    selection()->setSelection(QList<BaseEditor*>{middle, top});
+    view()->setBlendMode(blend.get());
+    EXPECT_EQ(dynamic_cast<NodeEditor*>(middle)->blendingMode(), 5);
+    EXPECT_EQ(dynamic_cast<NodeEditor*>(top)->blendingMode(), 5);
+    EXPECT_EQ(undo()->getUndoString(), "blend");
+    view()->convertToRasterize(true);
+    EXPECT_TRUE(dynamic_cast<NodeEditor*>(top)->rasterize());
+    EXPECT_EQ(undo()->getUndoString(), "Rasterize");
+
+    selection()->setSelection(top);
+    ASSERT_TRUE(dynamic_cast<ShapeEditor*>(top)->parametricShape());
+    view()->convertToPath();
+    EXPECT_FALSE(dynamic_cast<ShapeEditor*>(top)->parametricShape());
+    EXPECT_EQ(undo()->getUndoString(), "Convert To Path");
+
+    const QString name = top->name();
+    view()->deleteSelectedObject(false, true);
+    EXPECT_EQ(document()->findObjectName(name, 0), nullptr);
+    EXPECT_EQ(undo()->getUndoString(), "Multi Object delete");
+    undo()->undo();
+    EXPECT_NE(document()->findObjectName(name, 0), nullptr);
+}
