@@ -5,6 +5,7 @@
 #include "app/studio/InputDialog.h"
 #include "app/studio/canvas/CanvasEditing.h"
 #include "app/studio/canvas/GraphicsView.h"
+#include "app/studio/panels/TemplateView.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
@@ -35,6 +36,7 @@
 #include <QClipboard>
 #include <QJsonArray>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QWheelEvent>
 
 using namespace canvastest;
@@ -774,4 +776,124 @@ TEST_F(CanvasEditing, CommandsAlignRestackAndSetLayersEachAsOneStep)
     EXPECT_EQ(undo()->getUndoString(), "Multi Object delete");
     undo()->undo();
     EXPECT_NE(document()->findObjectName(name, 0), nullptr);
+}
+
+namespace {
+
+QString plain(const Text& text)
+{
+    QStringList lines;
+    for (const Text::Line& line : text.lines) {
+        QString chars;
+        for (const Text::CharFormat& format : line.formats)
+            chars += format.text;
+        lines << chars;
+    }
+    return lines.join('\n');
+}
+
+} // namespace
+
+// The window's Edit commands on the canvas's objects and on text being edited.
+TEST_F(CanvasEditing, EditCommandsCopyPasteDeleteRenameAndUndoAsTheWindowsSlots)
+{
+    openScene();
+    makeObjects();
+    ClipboardManager* objectsClipboard = ClipboardManager::instance();
+    ASSERT_NE(objectsClipboard, nullptr);
+
+    // Copy with nothing selected hands the selection object itself over: the clipboard then
+    // holds nothing of the object copied before.
+    selection()->setSelection(a);
+    studio->editCopy();
+    ASSERT_EQ(objectsClipboard->buffer().size(), 1);
+    selection()->clearSelection();
+    studio->editCopy();
+    EXPECT_TRUE(objectsClipboard->buffer().isEmpty());
+
+    // Rename of three objects: one step.
+    studiotest::answerName("Logo");
+    selection()->setSelection(QList<BaseEditor*>{a, b, c});
+    const int at = undo()->position();
+    studio->editRename();
+    EXPECT_EQ(a->aliasName(), "Logo");
+    EXPECT_EQ(b->aliasName(), "Logo");
+    EXPECT_EQ(c->aliasName(), "Logo");
+    EXPECT_EQ(undo()->position(), at + 1);
+    EXPECT_EQ(undo()->getUndoString(), "Rename");
+
+    // Undo while playing stops the playback for the step and starts it again.
+    QAction* play = studio->actionPlay;
+    ASSERT_NE(play, nullptr);
+    play->setChecked(true);
+    QSignalSpy toggles(play, &QAction::toggled);
+    studio->cmdUndo();
+    EXPECT_EQ(a->aliasName(), "A");
+    EXPECT_EQ(c->aliasName(), "C");
+    ASSERT_EQ(toggles.size(), 2);
+    EXPECT_FALSE(toggles[0][0].toBool());
+    EXPECT_TRUE(toggles[1][0].toBool()) << "playing again";
+    play->setChecked(false);
+
+    // Text being edited: another program's "a CR LF b CR c LF" pastes as four lines, each
+    // character in the window's default font, fill and stroke.
+    selection()->clearSelection();
+    tool(ToolText);
+    click(t->sceneBoundingRect().center());
+    ASSERT_EQ(int(t->textInteractionFlags()), int(Qt::TextEditorInteraction));
+    ASSERT_EQ(selected(), QList<BaseEditor*>{t});
+    key(Qt::Key_End);
+    QApplication::clipboard()->setText("a\r\nb\rc\n");
+    ASSERT_TRUE(apptest::waitUntil([&] { return studio->clipBoard() == nullptr; }));
+    studio->editPaste();
+    const Text pasted = t->text();
+    ASSERT_EQ(pasted.lines.size(), 4) << plain(pasted).toStdString();
+    EXPECT_TRUE(plain(pasted).endsWith("a\nb\nc\n")) << plain(pasted).toStdString();
+    const Text::CharFormat& b0 = pasted.lines[1].formats.value(0);
+    EXPECT_EQ(b0.text, "b");
+    EXPECT_EQ(b0.font, studio->defaultFont());
+    EXPECT_EQ(b0.fill, studio->defaultFill());
+    EXPECT_EQ(b0.stroke, studio->defaultStroke());
+
+    // A copy of text in the studio goes on the system clipboard too; a copy in another program
+    // then replaces it, and the next paste takes the other program's text.
+    studio->editCopy();
+    QTest::qWait(300);
+    ASSERT_NE(studio->clipBoard(), nullptr) << "the studio's own copy keeps its formatted text";
+    EXPECT_EQ(QApplication::clipboard()->text(), plain(*studio->clipBoard()));
+    QApplication::clipboard()->setText("zz");
+    ASSERT_TRUE(apptest::waitUntil([&] { return studio->clipBoard() == nullptr; }))
+        << "another program's copy clears the studio's text clipboard";
+    studio->editPaste();
+    EXPECT_TRUE(plain(t->text()).contains("zz"));
+
+    tool(ToolSelect);
+    const QString aName = a->name();
+    selection()->setSelection(a);
+    studio->editDelete();
+    EXPECT_EQ(document()->findObjectName(aName, 0), nullptr);
+    EXPECT_EQ(undo()->getUndoString(), "Multi Object delete");
+
+    // A web page taking keyboard and pointer is not deleted.
+    QMap<QString, PropertyValue> map;
+    map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+    map.insert("displayType", PropertyValue{PT_BOOL, true, QString()});
+    map.insert("size", PropertyValue{PT_RECT, QRectF(-160, -90, 320, 180), QString()});
+    auto* page = dynamic_cast<WebBrowserEditor*>(document()->createEditorObject(scene(), "WebBrowser", map, true, true, true));
+    ASSERT_NE(page, nullptr);
+    page->interact = true;
+    selection()->setSelection(page);
+    const QString pageName = page->name();
+    studio->editDelete();
+    EXPECT_NE(document()->findObjectName(pageName, 0), nullptr);
+    page->interact = false;
+
+    // A template stored under a used name replaces the one of that name.
+    selection()->setSelection(b);
+    studiotest::answerName("Lower");
+    studio->copyToTemplate();
+    studiotest::answerName("Lower");
+    studio->copyToTemplate();
+    EXPECT_EQ(studio->templateView()->names(), QStringList{"Lower"});
+    EXPECT_EQ(objectsClipboard->templates().count("Lower"), 1u);
 }
