@@ -494,6 +494,16 @@ void GraphicsView::bandSelect(Qt::KeyboardModifiers modifiers)
                 return &entry;
         return nullptr;
     };
+    // The selection the band makes, set on the scene in one go at the end: item by item, every
+    // change would hand the whole selection to the document and the property panel again.
+    const QList<QGraphicsItem*> before = m_scene ? m_scene->selectedItems() : QList<QGraphicsItem*>();
+    QSet<QGraphicsItem*> chosen(before.begin(), before.end());
+    const auto select = [&chosen](QGraphicsItem* item, bool on) {
+        if (on)
+            chosen.insert(item);
+        else
+            chosen.remove(item);
+    };
     for (QGraphicsItem* item : inBand) {
         if (!(item->flags() & QGraphicsItem::ItemIsSelectable))
             continue;
@@ -502,16 +512,13 @@ void GraphicsView::bandSelect(Qt::KeyboardModifiers modifiers)
         if (!shift) {
             if (m_toolType == ToolEditPoint) {
                 if (selectableForPoints(object))
-                    item->setSelected(true);
-                if (item->isSelected())
-                    if (KStudio::PathToolSelection* points = object ? object->pathToolSelection() : nullptr)
-                        points->selectPoints(item->mapFromScene(m_creationRect), true);
+                    select(item, true);
             } else {
                 QGraphicsItem* reached = item;
                 while (objectOf(reached) && objectOf(reached)->editorType() != KindScene && reached->parentItem() &&
                        inBand.contains(reached->parentItem()))
                     reached = reached->parentItem();
-                reached->setSelected(true);
+                select(reached, true);
             }
             continue;
         }
@@ -519,10 +526,10 @@ void GraphicsView::bandSelect(Qt::KeyboardModifiers modifiers)
         if (!entry)
             continue;
         if (m_toolType == ToolSelect) {
-            item->setSelected(!entry->wasSelected);
-        } else if (m_toolType == ToolEditPoint && !entry->wasSelected && !item->isSelected()) {
+            select(item, !entry->wasSelected);
+        } else if (m_toolType == ToolEditPoint && !entry->wasSelected && !chosen.contains(item)) {
             if (selectableForPoints(object))
-                item->setSelected(true);
+                select(item, true);
             entry->wasSelected = true;
             entry->points = isParametric(object) ? QSet<KStudio::PathPoint*>() : selectedPathPoints(object);
         }
@@ -531,12 +538,44 @@ void GraphicsView::bandSelect(Qt::KeyboardModifiers modifiers)
         if (!(item->flags() & QGraphicsItem::ItemIsSelectable))
             continue;
         if (!shift)
-            item->setSelected(false);
+            select(item, false);
         else if (SelectionSnapshot* entry = record(item))
-            item->setSelected(entry->wasSelected);
+            select(item, entry->wasSelected);
     }
-    if (!(shift && m_toolType == ToolEditPoint))
+    if (chosen != QSet<QGraphicsItem*>(before.begin(), before.end())) {
+        KStudio::SceneManager* manager = openDocument();
+        KStudio::MultiSelEditor* selection = manager ? manager->getSelection() : nullptr;
+        QList<KStudio::BaseEditor*> objects;
+        bool allObjects = true;
+        for (QGraphicsItem* item : chosen) {
+            KStudio::BaseEditor* object = objectOf(item);
+            allObjects = allObjects && object;
+            if (object)
+                objects.append(object);
+        }
+        if (selection && allObjects) {
+            selection->setSelection(objects);
+            selectionChanged();
+        } else {
+            for (QGraphicsItem* item : before)
+                if (!chosen.contains(item))
+                    item->setSelected(false);
+            for (QGraphicsItem* item : chosen)
+                item->setSelected(true);
+        }
+    }
+    if (m_toolType != ToolEditPoint)
         return;
+    if (!shift) {
+        for (QGraphicsItem* item : inBand) {
+            KStudio::BaseEditor* object = objectOf(item);
+            if (!object || !(item->flags() & QGraphicsItem::ItemIsSelectable) || !item->isSelected())
+                continue;
+            if (KStudio::PathToolSelection* points = object->pathToolSelection())
+                points->selectPoints(item->mapFromScene(m_creationRect), true);
+        }
+        return;
+    }
     for (const SelectionSnapshot& entry : m_selectionSnapshot) {
         KStudio::BaseEditor* object = objectOf(entry.item);
         auto* shape = dynamic_cast<KStudio::ShapeEditor*>(object);
