@@ -36,6 +36,7 @@
 #include <QClipboard>
 #include <QJsonArray>
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -80,6 +81,14 @@ protected:
         view()->centerOn(QPointF(600, 400));
         shot();
         ASSERT_EQ(view()->mapToScene(view()->mapFromScene(QPointF(500, 300))), QPointF(500, 300));
+        // The engine's thread walks the scene for every frame: the test changes it, as the
+        // studio does, only under the canvas-change mutex (held from here to the end).
+        canvasLock = std::make_unique<QMutexLocker>(canvasedit::canvasMutex());
+    }
+    void TearDown() override
+    {
+        canvasLock.reset();
+        StudioCanvas::TearDown();
     }
     SceneManager* document() const { return studio->sceneManager(); }
     SceneEditor* scene() const { return document()->currentScene(); }
@@ -198,6 +207,7 @@ protected:
         return node ? node->position() : QPointF(-99999, -99999);
     }
 
+    std::unique_ptr<QMutexLocker> canvasLock;
     BaseEditor *a = nullptr, *b = nullptr, *g = nullptr, *c = nullptr, *d = nullptr;
     TextEditor* t = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
@@ -92,7 +93,10 @@ TEST_F(SceneProgramTest, ARectangleDrawnInTheStudioIsMovedSavedAndRecordedOnProg
 
     // Ctrl+Right moves it 10.
     view->setSelectTool(ToolSelect);
-    scene->getSelection()->setSelection(box);
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        scene->getSelection()->setSelection(box);
+    }
     QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(box->position(), QPointF(170, 90));
     const QString name = box->name();

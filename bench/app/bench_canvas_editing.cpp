@@ -12,12 +12,14 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ KinetStudio* busyStudio()
     KinetStudio* studio = studiobench::studio(true);
     if (!filled) {
         filled = true;
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
         KStudio::SceneManager* document = studio->sceneManager();
         KStudio::SceneEditor* scene = document->currentScene();
         for (int i = 0; i < 1000; ++i) {
@@ -40,6 +43,7 @@ KinetStudio* busyStudio()
             if (KStudio::BaseEditor* object = document->createEditorObject(scene, "RectangleShape", map, false, true, true))
                 studiobench::addKeyframeManager(document, object);
         }
+        lock.unlock();
         GraphicsView* view = studio->graphicsView();
         view->setFitZoom(false);
         view->setZoom(100);
@@ -76,7 +80,10 @@ void BM_BandOverAThousandObjects(benchmark::State& state)
     const QPoint to = view->viewport()->rect().bottomRight() - QPoint(10, 10);
     std::vector<double> moves;
     for (auto _ : state) {
-        studio->sceneManager()->getSelection()->clearSelection();
+        {
+            QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+            studio->sceneManager()->getSelection()->clearSelection();
+        }
         QElapsedTimer clock;
         clock.start();
         send(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -101,7 +108,10 @@ void BM_ArrowKeyMovesAThousandObjects(benchmark::State& state)
     KinetStudio* studio = busyStudio();
     GraphicsView* view = studio->graphicsView();
     view->setSelectTool(ToolSelect);
-    studio->sceneManager()->getSelection()->setSelection(allObjects(studio));
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        studio->sceneManager()->getSelection()->setSelection(allObjects(studio));
+    }
     bool right = true;
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, right ? Qt::Key_Right : Qt::Key_Left, Qt::ControlModifier);
@@ -119,7 +129,10 @@ void BM_AlignAThousandObjects(benchmark::State& state)
 {
     KinetStudio* studio = busyStudio();
     GraphicsView* view = studio->graphicsView();
-    studio->sceneManager()->getSelection()->setSelection(allObjects(studio));
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        studio->sceneManager()->getSelection()->setSelection(allObjects(studio));
+    }
     bool top = true;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -150,6 +163,8 @@ void BM_TextOfTwoHundredCharactersToShapes(benchmark::State& state)
     map.insert("displayType", KStudio::PropertyValue{KStudio::PT_BOOL, true, QString()});
     map.insert("position", KStudio::PropertyValue{KStudio::PT_POINT, QPointF(200, 900), QString()});
     for (auto _ : state) {
+        // The engine's thread walks the scene every frame: changes only under its mutex.
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
         studiobench::Properties values = map;
         auto* text = dynamic_cast<KStudio::TextEditor*>(document->createEditorObject(scene, "Text", values, true, true, true));
         if (!text) {
