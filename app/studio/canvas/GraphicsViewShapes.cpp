@@ -244,8 +244,6 @@ void GraphicsView::createTextToShape(KStudio::BaseLayer* layer)
         // The creation marker gives a new object the kind's alias: the character's comes after.
         shape->setAliasName(glyph.format.text);
         addKeyframeContainer(manager, shape);
-        if (KStudio::SceneEditor* owner = shape->sceneEditor())
-            owner->zIndexing();
         selectNew(shape);
         created.append(shape);
     }
@@ -274,6 +272,11 @@ void GraphicsView::createTextToShape(KStudio::BaseLayer* layer)
             selectNew(group);
         }
     }
+    // The stacking values are renumbered once for all the characters (each renumbering walks
+    // the whole scene): the numbers are those a renumbering after every character would leave.
+    if (!created.isEmpty())
+        if (KStudio::SceneEditor* owner = created.last()->sceneEditor())
+            owner->zIndexing();
     manager->destroyEditorObject(text, true);
 }
 
