@@ -907,3 +907,34 @@ TEST_F(CanvasEditing, EditCommandsCopyPasteDeleteRenameAndUndoAsTheWindowsSlots)
     EXPECT_EQ(studio->templateView()->names(), QStringList{"Lower"});
     EXPECT_EQ(objectsClipboard->templates().count("Lower"), 1u);
 }
+
+// A Text click on empty canvas makes a text there, ready for typing; a second click elsewhere
+// while it is still empty moves it there instead of making another.
+TEST_F(CanvasEditing, TextClicksPlaceOneEmptyTextWhereClicked)
+{
+    openScene();
+    tool(ToolText);
+    const int at = undo()->position();
+    click(QPointF(500, 400));
+    QList<BaseEditor*> texts = objectsOf("Text");
+    ASSERT_EQ(texts.size(), 1);
+    auto* text = dynamic_cast<TextEditor*>(texts.first());
+    EXPECT_EQ(int(text->textInteractionFlags()), int(Qt::TextEditorInteraction));
+    EXPECT_EQ(undo()->position(), at + 1);
+    EXPECT_EQ(undo()->getUndoString(), "Create Object");
+    EXPECT_EQ(propertyValue(text, "editable").toBool(), false);
+    const QPointF first = positionOf(text);
+    EXPECT_NEAR(first.x() + text->baseRect().center().x(), 500, 0.5);
+    EXPECT_NEAR(first.y() + text->baseRect().center().y(), 400, 0.5);
+
+    click(QPointF(700, 600));
+    texts = objectsOf("Text");
+    ASSERT_EQ(texts.size(), 1) << "the empty text moved";
+    EXPECT_EQ(texts.first(), text);
+    EXPECT_NEAR(positionOf(text).x() - first.x(), 200, 0.5);
+    EXPECT_NEAR(positionOf(text).y() - first.y(), 200, 0.5);
+
+    // Another tool drops it, being empty.
+    tool(ToolSelect);
+    EXPECT_TRUE(objectsOf("Text").isEmpty());
+}
