@@ -129,12 +129,16 @@ void MultiSelEditor::setSelection(const QList<BaseEditor*>& objects)
     if (!editMode() || m_busy)
         return;
     clearSelection();
+    // Each object's own selection setter would rebuild the modification list (and the property
+    // panel) once per object: the list is built once, at the end.
+    m_busy = true;
     for (BaseEditor* object : objects) {
         if (!object || object == this)
             continue;
         object->setSelected(true);
         m_selection.insert(object->name(), object);
     }
+    m_busy = false;
     createModifyList();
     sendSelectionChange();
 }

@@ -502,7 +502,9 @@ TEST_F(Document, SelectionContracts)
     EXPECT_EQ(log.selectionChanges, 1);
     host.presented.clear();
     sel->setSelection(QList<BaseEditor*>{a, b, c});
-    EXPECT_EQ(host.presented, (QList<BaseEditor*>{a, sel, sel, sel}));
+    EXPECT_EQ(host.presented, (QList<BaseEditor*>{sel})) << "the panel shows the three once";
+    EXPECT_TRUE(a->isSelected() && b->isSelected() && c->isSelected());
+    EXPECT_EQ(sel->getSelection().size(), 3);
     EXPECT_EQ(log.selectionChanges, 2);
     sel->setSelection(QList<BaseEditor*>{});
     EXPECT_EQ(host.presented.last(), nullptr);

@@ -259,16 +259,6 @@ void GraphicsView::selectionChanged()
         static_cast<IGraphicsView*>(this)->setSelectTool(ToolSelect);
 }
 
-void GraphicsView::deleteSelectedObject(bool, bool objects)
-{
-    KStudio::SceneManager* manager = document();
-    KStudio::MultiSelEditor* selection = manager ? manager->getSelection() : nullptr;
-    if (!objects || !selection || selection->isEmpty())
-        return;
-    QMutexLocker lock(canvasChangeMutex());
-    selection->deleteObjects();
-}
-
 KStudio::CreatePathEditor* GraphicsView::createPathEditor(bool make)
 {
     KStudio::SceneManager* manager = document();
@@ -280,8 +270,6 @@ KStudio::CreatePathEditor* GraphicsView::createPathEditor(bool make)
         manager->findObjectName(QStringLiteral("CreatePath"), KStudio::EditorCreatePath));
     return pen && pen->editorType() == KStudio::EditorCreatePath ? pen : nullptr;
 }
-
-void GraphicsView::addShape(KStudio::PathShape*) {}
 
 void GraphicsView::setCursor(const QCursor& cursor)
 {
@@ -556,9 +544,15 @@ void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[
     }
 }
 
+QString GraphicsView::creationLabel() const
+{
+    return QString::number(int(std::abs(m_creationRect.width()))) + QStringLiteral(" x ") +
+           QString::number(int(std::abs(m_creationRect.height())));
+}
+
 void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
 {
-    if (m_toolType <= ToolEditGradient && m_mousePressed) {
+    if (m_toolType <= ToolEditGradient && m_bandActive) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
@@ -578,7 +572,7 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
             painter->restore();
         }
     }
-    if (m_toolType >= ToolHand && m_toolType <= ToolStar && m_mousePressed) {
+    if (m_toolType >= ToolRectangle && m_toolType <= ToolStar && m_bandActive) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
@@ -587,8 +581,7 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
         painter->drawRect(m_creationRect);
         const QTransform saved = painter->transform();
         painter->resetTransform();
-        const QString text = QString::number(int(std::abs(m_creationRect.width()))) + QStringLiteral(" x ") +
-                             QString::number(int(std::abs(m_creationRect.height())));
+        const QString text = creationLabel();
         const QRectF label(saved.map(m_currentScenePos) + QPointF(2, 2), QSizeF(60, 14));
         painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::HighQualityAntialiasing);
         painter->setPen(Qt::NoPen);
@@ -604,41 +597,6 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
     if (ViewManager* view = ViewManager::instance())
         view->draw(painter, rect);
     ++m_paints;
-}
-
-// Pointer: guides first.
-
-void GraphicsView::mousePressEvent(QMouseEvent* event)
-{
-    QMutexLocker lock(canvasChangeMutex());
-    ViewManager* view = ViewManager::instance();
-    if (view && m_scene && view->mousePress(event))
-        return;
-    m_mousePressed = true;
-    QGraphicsView::mousePressEvent(event);
-}
-
-void GraphicsView::mouseMoveEvent(QMouseEvent* event)
-{
-    QMutexLocker lock(canvasChangeMutex());
-    m_currentScenePos = mapToScene(event->localPos().toPoint());
-    ViewManager* view = ViewManager::instance();
-    if (view && m_scene && (!m_mousePressed || view->isActive()))
-        view->mouseMove(event);
-    if (!view || !view->isActive())
-        QGraphicsView::mouseMoveEvent(event);
-}
-
-void GraphicsView::mouseReleaseEvent(QMouseEvent* event)
-{
-    QMutexLocker lock(canvasChangeMutex());
-    ViewManager* view = ViewManager::instance();
-    const bool guide = view && view->isActive();
-    if (!guide)
-        QGraphicsView::mouseReleaseEvent(event);
-    m_mousePressed = false;
-    if (view && m_scene)
-        view->mouseRelease(event);
 }
 
 // Drags.

@@ -7,8 +7,10 @@
 // guides, rulers, snap indicator). It keeps the current canvas tool and the zoom (fitted or a
 // percentage), and it is the drop registry of the canvas.
 //
-// The arrange, align, layer-effect, blend-mode, conversion and preview-output slots exist so
-// that the studio's actions reach them; their commands come with the canvas commands.
+// Drawing and editing: the key, input-method, pointer and wheel handlers pick, band-select and
+// move objects and path points, place text, drag out shapes and feed the pen tool; the align,
+// arrange, layer-effect, blend, rasterize, conversion and delete commands act on the canvas
+// scene's selection, each as one undo step. The preview-output slots are stubs.
 //
 // Thread: the user-interface thread; mixing() and mixingFinished() are called on the engine's
 // threads and only queue a repaint.
@@ -20,6 +22,7 @@
 
 #include <QGraphicsView>
 #include <QPointer>
+#include <QSet>
 
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include <atomic>
@@ -31,7 +34,9 @@ class QGLFormat;
 class QGLWidget;
 
 namespace KStudio {
+class BaseEditor;
 class CreatePathEditor;
+class PathPoint;
 class GraphicsScene;
 class PathShape;
 } // namespace KStudio
@@ -70,7 +75,22 @@ public:
     void deleteSelectedObject(bool points, bool objects) override;
     // The document's pen tool; made only when make is true.
     KStudio::CreatePathEditor* createPathEditor(bool make);
+
+    // Drawing: new objects from the tools and conversions, each one undo step.
+    // The object of the current shape or text tool from the creation rectangle; null (and no
+    // undo step) when the kind makes none.
+    KStudio::BaseEditor* createShape();
+    // The pen tool, made on first use.
+    KStudio::BaseEditor* createPathEditor();
+    void createTextToShape(KStudio::BaseLayer* text) override;
     virtual void addShape(KStudio::PathShape* shape);
+    // Undoes the pen tool's point-by-point steps on top of the history.
+    void removeBezierUndo();
+    // The creation rectangle as the shape tools drag it (scene coordinates).
+    const QRectF& creationRect() const { return m_creationRect; }
+    void setCreationRect(const QRectF& rect) { m_creationRect = rect; }
+    // The size read-out of a shape drag ("120 x 80").
+    QString creationLabel() const;
 
     void mixing() override {}
     void mixingFinished() override;
@@ -113,20 +133,21 @@ public slots:
     void setSelectTool(QAction* action);
     void fitInWindow(bool isFitZoom);
     void fitInWindow() { fitInWindow(true); }
-    void itemHCenter() {}
-    void itemVCenter() {}
-    void itemTop() {}
-    void itemBottom() {}
-    void itemLeft() {}
-    void itemRight() {}
-    void setLayerEffect(QAction*) {}
-    void bringToFront() {}
-    void bringFoward() {}
-    void sendBackward() {}
-    void sendToBack() {}
-    void setBlendMode(QAction*) {}
-    void convertToPath() {}
-    void convertToRasterize(bool) {}
+    // Canvas commands on the selection.
+    void itemHCenter();
+    void itemVCenter();
+    void itemTop();
+    void itemBottom();
+    void itemLeft();
+    void itemRight();
+    void setLayerEffect(QAction* action);
+    void bringToFront();
+    void bringFoward();
+    void sendBackward();
+    void sendToBack();
+    void setBlendMode(QAction* action);
+    void convertToPath();
+    void convertToRasterize(bool value);
     void updateSceneInteranl();
     void updateScene();
     void enableDeckOutput(bool on);
@@ -135,9 +156,15 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Drawing and editing input.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -156,14 +183,39 @@ private:
     void* dragKey(const QDropEvent* event) const;
     QPointF dragScenePos(const QDropEvent* event) const;
 
+    // Drawing and editing input.
+    // The state of a selectable item at a Shift press on empty canvas.
+    struct SelectionSnapshot {
+        QGraphicsItem* item = nullptr;
+        bool wasSelected = false;
+        QSet<KStudio::PathPoint*> points;
+    };
+    enum Align { AlignHCenter, AlignVCenter, AlignTop, AlignBottom, AlignLeft, AlignRight };
+    enum Arrange { ArrangeToFront, ArrangeForward, ArrangeBackward, ArrangeToBack };
+    // The items in the 4 x 4 hit square at a view position, topmost first.
+    QList<QGraphicsItem*> hitItems(const QPoint& pos) const;
+    void pressRight(QMouseEvent* event, const QPoint& pos);
+    void pressText(QMouseEvent* event, const QPoint& pos);
+    // Places an empty text object under the pointer for editing.
+    void placeText(KStudio::BaseEditor* text, const QPointF& scenePos);
+    void bandSelect(Qt::KeyboardModifiers modifiers);
+    void handleCursor();
+    void align(Align where);
+    void arrange(Arrange how);
+    void repaintUnlessPlaying();
+
     // Guarded: a queued repaint can arrive after the document and its scene are gone.
     QPointer<KStudio::GraphicsScene> m_scene;
     bool m_bandActive = false;
     QRectF m_creationRect;
+    QList<SelectionSnapshot> m_selectionSnapshot;
     int m_toolType = ToolSelect;
     int m_lastToolType = ToolSelect;
+    QPointF m_pressScenePos;
     QPointF m_currentScenePos;
+    QPoint m_pressViewPos;
     bool m_mousePressed = false;
+    bool m_pressedOnItem = false;
     std::unique_ptr<GLFramebufferObject> m_backgroundCache;
     double m_cacheScale = 1.0;
     QRect m_cacheRect;
