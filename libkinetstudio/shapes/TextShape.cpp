@@ -1,5 +1,6 @@
 #include "libkinetstudio/shapes/TextShape.h"
 
+#include "libkinetstudio/shapes/GlyphCache.h"
 #include "libkinetstudio/shapes/ITextShapeNotify.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/shapes/TextDefaults.h"
@@ -318,21 +319,23 @@ void TextShape::clear()
 void TextShape::cacheGlyphOutlines()
 {
     m_charOutlines.clear();
-    for (const TextRange& range : m_ranges) {
-        for (const Text::CharFormat& format : range.formats()) {
-            QPainterPath glyph;
-            glyph.addText(QPointF(0, 0), QFont(format.font, &m_paintDevice), format.text);
-            m_charOutlines.append(glyph);
-        }
-    }
+    for (const TextRange& range : m_ranges)
+        for (const Text::CharFormat& format : range.formats())
+            m_charOutlines.append(GlyphCache::glyph(format.font, format.text).outline);
 }
 
 QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
 {
     QVector<QPointF> positions;
+    positions.reserve(characterCount(m_ranges) + m_ranges.size());
+    // Each line's width once: the widest sets the alignment of the others.
+    QVector<qreal> widths;
+    widths.reserve(m_ranges.size());
     qreal maxWidth = 0;
-    for (const TextRange& range : m_ranges)
-        maxWidth = qMax(maxWidth, range.totalTextWidh());
+    for (const TextRange& range : m_ranges) {
+        widths.append(range.totalTextWidh());
+        maxWidth = qMax(maxWidth, widths.last());
+    }
     qreal y = 0;
     for (int k = 0; k < m_ranges.size(); ++k) {
         const TextRange& range = m_ranges.at(k);
@@ -340,9 +343,9 @@ QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
         const qreal prevLeading = m_ranges.at(k > 0 ? k - 1 : 0).leading();
         qreal alignOffset = 0;
         if (range.alignment() == 132.0)
-            alignOffset = (maxWidth - range.totalTextWidh()) * 0.5;
+            alignOffset = (maxWidth - widths.at(k)) * 0.5;
         else if (range.alignment() == 2.0)
-            alignOffset = maxWidth - range.totalTextWidh();
+            alignOffset = maxWidth - widths.at(k);
         qreal x = 0;
         qreal advance = 0;
         for (int i = 0; i < qMax(n, 1); ++i) {
@@ -351,7 +354,7 @@ QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
             qreal shift = 0;
             if (n > 0) {
                 const Text::CharFormat& format = range.format(i);
-                w = std::trunc(QFontMetricsF(QFont(format.font, &m_paintDevice)).horizontalAdvance(format.text));
+                w = std::trunc(GlyphCache::glyph(format.font, format.text).advance);
                 kerning = format.letterSpacing;
                 shift = format.baselineShift;
             }
@@ -391,6 +394,10 @@ void TextShape::createOutline()
     m_charPositions = calculateAbstractCharacterPositions();
     if (isOnPath())
         return;
+    int elements = 0;
+    for (const QPainterPath& glyph : qAsConst(m_charOutlines))
+        elements += glyph.elementCount();
+    m_outline.reserve(elements);
     int k = 0;
     int g = 0;
     for (const TextRange& range : m_ranges) {
