@@ -318,25 +318,46 @@ void TextShape::clear()
 
 void TextShape::cacheGlyphOutlines()
 {
+    const int n = characterCount(m_ranges);
     m_charOutlines.clear();
-    for (const TextRange& range : m_ranges)
-        for (const Text::CharFormat& format : range.formats())
-            m_charOutlines.append(GlyphCache::glyph(format.font, format.text).outline);
+    m_charOutlines.reserve(n);
+    m_charAdvances.clear();
+    m_charAdvances.reserve(n);
+    for (const TextRange& range : m_ranges) {
+        for (const Text::CharFormat& format : range.formats()) {
+            const Glyph glyph = GlyphCache::glyph(format.font, format.text);
+            m_charOutlines.append(glyph.outline);
+            m_charAdvances.append(glyph.advance);
+        }
+    }
 }
 
 QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
 {
-    QVector<QPointF> positions;
-    positions.reserve(characterCount(m_ranges) + m_ranges.size());
-    // Each line's width once: the widest sets the alignment of the others.
+    // The advances found with the outlines, while they are the current text's.
+    const bool cached = m_charAdvances.size() == characterCount(m_ranges);
+    auto advanceOf = [&](int index, const Text::CharFormat& format) {
+        return cached ? m_charAdvances.at(index) : GlyphCache::glyph(format.font, format.text).advance;
+    };
     QVector<qreal> widths;
     widths.reserve(m_ranges.size());
     qreal maxWidth = 0;
+    int before = 0;
     for (const TextRange& range : m_ranges) {
-        widths.append(range.totalTextWidh());
-        maxWidth = qMax(maxWidth, widths.last());
+        // The line's whole width, summed as TextRange::totalTextWidh sums it.
+        qreal width = 0;
+        for (int i = 0; i < range.count(); ++i) {
+            const Text::CharFormat& format = range.formats().at(i);
+            width += advanceOf(before + i, format) + format.letterSpacing;
+        }
+        before += range.count();
+        widths.append(width);
+        maxWidth = qMax(maxWidth, width);
     }
+    QVector<QPointF> positions;
+    positions.reserve(before + m_ranges.size());
     qreal y = 0;
+    before = 0;
     for (int k = 0; k < m_ranges.size(); ++k) {
         const TextRange& range = m_ranges.at(k);
         const int n = range.count();
@@ -354,7 +375,7 @@ QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
             qreal shift = 0;
             if (n > 0) {
                 const Text::CharFormat& format = range.format(i);
-                w = std::trunc(GlyphCache::glyph(format.font, format.text).advance);
+                w = std::trunc(advanceOf(before + i, format));
                 kerning = format.letterSpacing;
                 shift = format.baselineShift;
             }
@@ -374,6 +395,7 @@ QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
         }
         if (n > 0)
             positions.append(QPointF(x + advance, y));
+        before += n;
     }
     return positions;
 }
