@@ -410,25 +410,54 @@ QTransform TextShape::glyphTransform(const QPointF& position, const Text::CharFo
     return t;
 }
 
+void TextShape::addGlyph(QPainterPath& outline, const QTransform& place, const QPainterPath& glyph)
+{
+    if (glyph.isEmpty())
+        return;
+    if (place.type() > QTransform::TxTranslate) {
+        outline.addPath(place.map(glyph));
+        return;
+    }
+    // Moved where it lands, as QPainterPath::translate moves it, without a moved copy.
+    const int n = glyph.elementCount();
+    outline.addPath(glyph);
+    const qreal dx = place.dx();
+    const qreal dy = place.dy();
+    for (int i = outline.elementCount() - n; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element& e = outline.elementAt(i);
+        outline.setElementPositionAt(i, e.x + dx, e.y + dy);
+    }
+}
+
 void TextShape::createOutline()
 {
-    m_outline = QPainterPath();
     m_charPositions = calculateAbstractCharacterPositions();
-    if (isOnPath())
+    if (isOnPath()) {
+        m_outline = QPainterPath();
         return;
+    }
     int elements = 0;
     for (const QPainterPath& glyph : qAsConst(m_charOutlines))
         elements += glyph.elementCount();
+    // A text of about the same length reuses the memory of its last outline; a much shorter one
+    // lets it go.
+    if (elements >= m_outlineElements / 4)
+        m_outline.clear();
+    else
+        m_outline = QPainterPath();
+    m_outlineElements = elements;
     m_outline.reserve(elements);
     int k = 0;
     int g = 0;
     for (const TextRange& range : m_ranges) {
         const int n = range.count();
         for (int i = 0; i < n && g + i < m_charOutlines.size() && k + i < m_charPositions.size(); ++i)
-            m_outline.addPath(glyphTransform(m_charPositions.at(k + i), range.format(i)).map(m_charOutlines.at(g + i)));
+            addGlyph(m_outline, glyphTransform(m_charPositions.at(k + i), range.format(i)), m_charOutlines.at(g + i));
         k += n + 1;
         g += n;
     }
+    if (m_outline.isEmpty())
+        m_outline = QPainterPath();
 }
 
 void TextShape::updateSizeAndPosition(bool global)

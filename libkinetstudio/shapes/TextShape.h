@@ -96,6 +96,7 @@ private:
     // The line and character a position inserts at; the line is -1 when there is none.
     QPair<int, int> insertionPoint(int position) const;
     QTransform glyphTransform(const QPointF& position, const Text::CharFormat& format) const;
+    static void addGlyph(QPainterPath& outline, const QTransform& place, const QPainterPath& glyph);
     QList<TextRange> walkPieces(QList<TextRange>& lines, int position, int count, QList<int>* touched) const;
 
     QList<TextRange> m_ranges;
@@ -106,6 +107,7 @@ private:
     qreal m_startOffset = 0.0;
     QPointF m_outlineOrigin;
     QPainterPath m_outline;
+    int m_outlineElements = 0; // of the glyphs in the last outline built
     QPainterPath m_baseline;
     TextAnchor m_textAnchor = AnchorStart;
     QVector<QPointF> m_charPositions;
