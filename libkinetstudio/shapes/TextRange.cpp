@@ -1,5 +1,6 @@
 #include "libkinetstudio/shapes/TextRange.h"
 
+#include "libkinetstudio/shapes/GlyphCache.h"
 #include "libkinetstudio/shapes/PostscriptPaintDevice.h"
 
 #include <QFontMetrics>
@@ -72,7 +73,7 @@ qreal TextRange::totalTextWidh() const
 {
     qreal width = 0;
     for (const Text::CharFormat& format : m_formats)
-        width += QFontMetricsF(format.font, measuringDevice()).horizontalAdvance(format.text) + format.letterSpacing;
+        width += GlyphCache::glyph(format.font, format.text).advance + format.letterSpacing;
     return width;
 }
 

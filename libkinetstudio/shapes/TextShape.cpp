@@ -1,5 +1,6 @@
 #include "libkinetstudio/shapes/TextShape.h"
 
+#include "libkinetstudio/shapes/GlyphCache.h"
 #include "libkinetstudio/shapes/ITextShapeNotify.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/shapes/TextDefaults.h"
@@ -317,32 +318,55 @@ void TextShape::clear()
 
 void TextShape::cacheGlyphOutlines()
 {
+    const int n = characterCount(m_ranges);
     m_charOutlines.clear();
+    m_charOutlines.reserve(n);
+    m_charAdvances.clear();
+    m_charAdvances.reserve(n);
     for (const TextRange& range : m_ranges) {
         for (const Text::CharFormat& format : range.formats()) {
-            QPainterPath glyph;
-            glyph.addText(QPointF(0, 0), QFont(format.font, &m_paintDevice), format.text);
-            m_charOutlines.append(glyph);
+            const Glyph glyph = GlyphCache::glyph(format.font, format.text);
+            m_charOutlines.append(glyph.outline);
+            m_charAdvances.append(glyph.advance);
         }
     }
 }
 
 QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
 {
-    QVector<QPointF> positions;
+    // The advances found with the outlines, while they are the current text's.
+    const bool cached = m_charAdvances.size() == characterCount(m_ranges);
+    auto advanceOf = [&](int index, const Text::CharFormat& format) {
+        return cached ? m_charAdvances.at(index) : GlyphCache::glyph(format.font, format.text).advance;
+    };
+    QVector<qreal> widths;
+    widths.reserve(m_ranges.size());
     qreal maxWidth = 0;
-    for (const TextRange& range : m_ranges)
-        maxWidth = qMax(maxWidth, range.totalTextWidh());
+    int before = 0;
+    for (const TextRange& range : m_ranges) {
+        // The line's whole width, summed as TextRange::totalTextWidh sums it.
+        qreal width = 0;
+        for (int i = 0; i < range.count(); ++i) {
+            const Text::CharFormat& format = range.formats().at(i);
+            width += advanceOf(before + i, format) + format.letterSpacing;
+        }
+        before += range.count();
+        widths.append(width);
+        maxWidth = qMax(maxWidth, width);
+    }
+    QVector<QPointF> positions;
+    positions.reserve(before + m_ranges.size());
     qreal y = 0;
+    before = 0;
     for (int k = 0; k < m_ranges.size(); ++k) {
         const TextRange& range = m_ranges.at(k);
         const int n = range.count();
         const qreal prevLeading = m_ranges.at(k > 0 ? k - 1 : 0).leading();
         qreal alignOffset = 0;
         if (range.alignment() == 132.0)
-            alignOffset = (maxWidth - range.totalTextWidh()) * 0.5;
+            alignOffset = (maxWidth - widths.at(k)) * 0.5;
         else if (range.alignment() == 2.0)
-            alignOffset = maxWidth - range.totalTextWidh();
+            alignOffset = maxWidth - widths.at(k);
         qreal x = 0;
         qreal advance = 0;
         for (int i = 0; i < qMax(n, 1); ++i) {
@@ -351,7 +375,7 @@ QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
             qreal shift = 0;
             if (n > 0) {
                 const Text::CharFormat& format = range.format(i);
-                w = std::trunc(QFontMetricsF(QFont(format.font, &m_paintDevice)).horizontalAdvance(format.text));
+                w = std::trunc(advanceOf(before + i, format));
                 kerning = format.letterSpacing;
                 shift = format.baselineShift;
             }
@@ -371,6 +395,7 @@ QVector<QPointF> TextShape::calculateAbstractCharacterPositions()
         }
         if (n > 0)
             positions.append(QPointF(x + advance, y));
+        before += n;
     }
     return positions;
 }
@@ -385,21 +410,54 @@ QTransform TextShape::glyphTransform(const QPointF& position, const Text::CharFo
     return t;
 }
 
+void TextShape::addGlyph(QPainterPath& outline, const QTransform& place, const QPainterPath& glyph)
+{
+    if (glyph.isEmpty())
+        return;
+    if (place.type() > QTransform::TxTranslate) {
+        outline.addPath(place.map(glyph));
+        return;
+    }
+    // Moved where it lands, as QPainterPath::translate moves it, without a moved copy.
+    const int n = glyph.elementCount();
+    outline.addPath(glyph);
+    const qreal dx = place.dx();
+    const qreal dy = place.dy();
+    for (int i = outline.elementCount() - n; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element& e = outline.elementAt(i);
+        outline.setElementPositionAt(i, e.x + dx, e.y + dy);
+    }
+}
+
 void TextShape::createOutline()
 {
-    m_outline = QPainterPath();
     m_charPositions = calculateAbstractCharacterPositions();
-    if (isOnPath())
+    if (isOnPath()) {
+        m_outline = QPainterPath();
         return;
+    }
+    int elements = 0;
+    for (const QPainterPath& glyph : qAsConst(m_charOutlines))
+        elements += glyph.elementCount();
+    // A text of about the same length reuses the memory of its last outline; a much shorter one
+    // lets it go.
+    if (elements >= m_outlineElements / 4)
+        m_outline.clear();
+    else
+        m_outline = QPainterPath();
+    m_outlineElements = elements;
+    m_outline.reserve(elements);
     int k = 0;
     int g = 0;
     for (const TextRange& range : m_ranges) {
         const int n = range.count();
         for (int i = 0; i < n && g + i < m_charOutlines.size() && k + i < m_charPositions.size(); ++i)
-            m_outline.addPath(glyphTransform(m_charPositions.at(k + i), range.format(i)).map(m_charOutlines.at(g + i)));
+            addGlyph(m_outline, glyphTransform(m_charPositions.at(k + i), range.format(i)), m_charOutlines.at(g + i));
         k += n + 1;
         g += n;
     }
+    if (m_outline.isEmpty())
+        m_outline = QPainterPath();
 }
 
 void TextShape::updateSizeAndPosition(bool global)

@@ -2,10 +2,10 @@
 // The shape of a Text object: lines of characters, each character with its own font, fill,
 // stroke, rotation, kerning and baseline shift. Its content side numbers cursor positions (a line
 // of n characters has n + 1, numbered on through all lines) and edits the lines, closing every
-// change with a refreshed layout and a notice to its listener; its layout side caches one glyph
-// outline per character at 72 dpi, places every cursor position, and builds the outline, size and
-// bounding box. Every content metric is taken at 72 dpi, as the glyphs are. User-interface thread
-// only.
+// change with a refreshed layout and a notice to its listener; its layout side holds one glyph
+// outline and advance per character at 72 dpi (taken from the shared glyph cache), places every
+// cursor position, and builds the outline, size and bounding box. Every content metric is taken
+// at 72 dpi, as the glyphs are. User-interface thread only.
 
 #include "libkinetstudio/shapes/BaseShape.h"
 #include "libkinetstudio/shapes/PostscriptPaintDevice.h"
@@ -96,15 +96,18 @@ private:
     // The line and character a position inserts at; the line is -1 when there is none.
     QPair<int, int> insertionPoint(int position) const;
     QTransform glyphTransform(const QPointF& position, const Text::CharFormat& format) const;
+    static void addGlyph(QPainterPath& outline, const QTransform& place, const QPainterPath& glyph);
     QList<TextRange> walkPieces(QList<TextRange>& lines, int position, int count, QList<int>* touched) const;
 
     QList<TextRange> m_ranges;
     PostscriptPaintDevice m_paintDevice;
     PathShape* m_baselineShape = nullptr;
     QList<QPainterPath> m_charOutlines;
+    QVector<qreal> m_charAdvances; // untruncated, one per character, beside the outlines
     qreal m_startOffset = 0.0;
     QPointF m_outlineOrigin;
     QPainterPath m_outline;
+    int m_outlineElements = 0; // of the glyphs in the last outline built
     QPainterPath m_baseline;
     TextAnchor m_textAnchor = AnchorStart;
     QVector<QPointF> m_charPositions;

@@ -204,6 +204,30 @@ void FontProperty::apply(KStudio::TextEditor* editor, QObject* source, const QFo
         start = end = 0;
     }
 
+    // A family is one font for every character; a size or style is worked out once per distinct
+    // font, and the characters that had one font share the changed one.
+    const QFont family = source == fontFamily ? pageFont(preview ? *preview : fontFamily->currentFont()) : QFont();
+    QFont changedFrom;
+    QFont changedTo;
+    bool changedOnce = false;
+    auto changeFont = [&](QFont& font) {
+        if (changedOnce && font == changedFrom) {
+            font = changedTo;
+            return;
+        }
+        changedFrom = font;
+        if (source == fontSize)
+            font.setPointSize(fontSize->value());
+        else if (source == buttonBold)
+            font.setWeight(buttonBold->isChecked() ? kWeightBold : kWeightNormal);
+        else if (source == buttonItalic)
+            font.setStyle(buttonItalic->isChecked() ? QFont::StyleItalic : QFont::StyleNormal);
+        else if (source == buttonUnder)
+            font.setUnderline(buttonUnder->isChecked());
+        changedTo = font;
+        changedOnce = true;
+    };
+
     QSet<int> touched;
     int position = 0;
     for (int l = 0; l < text.lines.size(); ++l) {
@@ -212,15 +236,10 @@ void FontProperty::apply(KStudio::TextEditor* editor, QObject* source, const QFo
             if (position >= start && position < end) {
                 touched.insert(l);
                 if (source == fontFamily) {
-                    format.font = pageFont(preview ? *preview : fontFamily->currentFont());
-                } else if (source == fontSize) {
-                    format.font.setPointSize(fontSize->value());
-                } else if (source == buttonBold) {
-                    format.font.setWeight(buttonBold->isChecked() ? kWeightBold : kWeightNormal);
-                } else if (source == buttonItalic) {
-                    format.font.setStyle(buttonItalic->isChecked() ? QFont::StyleItalic : QFont::StyleNormal);
-                } else if (source == buttonUnder) {
-                    format.font.setUnderline(buttonUnder->isChecked());
+                    format.font = family;
+                } else if (source == fontSize || source == buttonBold || source == buttonItalic ||
+                           source == buttonUnder) {
+                    changeFont(format.font);
                 } else if (source == fontKernning) {
                     format.letterSpacing = fontKernning->value();
                 } else if (source == fontBaseline) {
