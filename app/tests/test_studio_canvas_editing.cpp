@@ -2,6 +2,7 @@
 // the shape tools, clicks and rubber bands, keys, text and the pen, the align, arrange and layer
 // commands and the window's Edit commands. Pointer events go to the canvas's viewport alone;
 // results are read in the object model, on the undo history and, saved, by kstudio-tool.
+#include "app/tests/CanvasMenuDriver.h"
 #include "app/studio/InputDialog.h"
 #include "app/studio/canvas/CanvasEditing.h"
 #include "app/studio/canvas/GraphicsView.h"
@@ -408,17 +409,19 @@ TEST_F(CanvasEditing, ClicksAndBandsPickObjectsAsTheOperatorExpects)
     EXPECT_EQ(selectedSet(), "G");
 
     // Right clicks: on empty canvas the selection goes; an unselected object becomes the
-    // selection; a click on one of several selected objects keeps them all.
-    mouse(QEvent::MouseButtonPress, QPointF(700, 800), Qt::RightButton, Qt::RightButton);
-    mouse(QEvent::MouseButtonRelease, QPointF(700, 800), Qt::RightButton, Qt::NoButton);
+    // selection; a click on one of several selected objects keeps them all. Each opens the canvas
+    // menu, dismissed here.
+    const auto rightClick = [&](const QPointF& at) {
+        menutest::onMenu([&] { mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton); }, {});
+        mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    };
+    rightClick(QPointF(700, 800));
     EXPECT_EQ(selectedSet(), "");
     selection()->setSelection(a);
-    mouse(QEvent::MouseButtonPress, QPointF(600, 300), Qt::RightButton, Qt::RightButton);
-    mouse(QEvent::MouseButtonRelease, QPointF(600, 300), Qt::RightButton, Qt::NoButton);
+    rightClick(QPointF(600, 300));
     EXPECT_EQ(selectedSet(), "B");
     selection()->setSelection(QList<BaseEditor*>{a, b});
-    mouse(QEvent::MouseButtonPress, QPointF(400, 300), Qt::RightButton, Qt::RightButton);
-    mouse(QEvent::MouseButtonRelease, QPointF(400, 300), Qt::RightButton, Qt::NoButton);
+    rightClick(QPointF(400, 300));
     EXPECT_EQ(selectedSet(), "A,B");
 
     // A double click in a selected group picks the child under the pointer.
