@@ -1,8 +1,10 @@
 #include "app/studio/propertypages/PropertyUi.h"
 
+#include "app/studio/itempages/ClipProperty.h"
 #include "app/studio/itempages/ClockProperty.h"
 #include "app/studio/itempages/FontProperty.h"
 #include "app/studio/itempages/MediaPages.h"
+#include "app/studio/itempages/NetStreamProperty.h"
 #include "app/studio/itempages/ScrollTextProperty.h"
 #include "app/studio/itempages/ShapePages.h"
 #include "app/studio/itempages/WebPages.h"
@@ -78,9 +80,9 @@ void Ui_PropertyUi::setupUi(QWidget* page)
     videoCaptureGroup = placeholder(page, "videoCaptureGroup");
     audioCaptureGroup = placeholder(page, "audioCaptureGroup");
     imageGroup = named(new ImageProperty(page), "imageGroup");
-    clipGroup = placeholder(page, "clipGroup");
+    clipGroup = named(new ClipProperty(page), "clipGroup");
     ndiGroup = placeholder(page, "ndiGroup");
-    netStreamGroup = placeholder(page, "netStreamGroup");
+    netStreamGroup = named(new NetStreamProperty(page), "netStreamGroup");
     hlsStreamGroup = placeholder(page, "hlsStreamGroup");
     scrollTextGroup = named(new ScrollTextProperty(page), "scrollTextGroup");
     clockGroup = named(new ClockProperty(page), "clockGroup");
@@ -131,12 +133,14 @@ void PropertyUi::initialize(PropertyView* view)
         connect(reset, &QToolButton::clicked, this, &PropertyUi::reset);
     browserGroup->initialize(view);
     chatGroup->initialize(view);
+    clipGroup->initialize(view);
     clockGroup->initialize(view);
     ellipseGroup->initialize(view);
     fontGroup->initialize(view);
     geometryGroup->initialize(view);
     imageGroup->initialize(view);
     mediaGroup->initialize(view);
+    netStreamGroup->initialize(view);
     polygonGroup->initialize(view);
     rectangleGroup->initialize(view);
     scrollTextGroup->initialize(view);
@@ -211,6 +215,16 @@ void PropertyUi::updateMedia(KStudio::BaseEditor* editor)
 void PropertyUi::updateImage(KStudio::BaseEditor* editor)
 {
     imageGroup->updateObject(editor);
+}
+
+void PropertyUi::updateClip(KStudio::BaseEditor* editor)
+{
+    clipGroup->updateObject(editor);
+}
+
+void PropertyUi::updateNetStream(KStudio::BaseEditor* editor)
+{
+    netStreamGroup->updateObject(editor);
 }
 
 void PropertyUi::updateBrowser(KStudio::BaseEditor* editor)

@@ -16,12 +16,14 @@ class BaseEditor;
 }
 class BrowserProperty;
 class ChatProperty;
+class ClipProperty;
 class ClockProperty;
 class EllipseProperty;
 class FontProperty;
 class GeometryProperty;
 class ImageProperty;
 class MediaProperty;
+class NetStreamProperty;
 class PolygonProperty;
 class QVBoxLayout;
 class RectangleProperty;
@@ -68,9 +70,9 @@ struct Ui_PropertyUi {
     QWidget* videoCaptureGroup = nullptr;
     QWidget* audioCaptureGroup = nullptr;
     ImageProperty* imageGroup = nullptr;
-    QWidget* clipGroup = nullptr;
+    ClipProperty* clipGroup = nullptr;
     QWidget* ndiGroup = nullptr;
-    QWidget* netStreamGroup = nullptr;
+    NetStreamProperty* netStreamGroup = nullptr;
     QWidget* hlsStreamGroup = nullptr;
     ScrollTextProperty* scrollTextGroup = nullptr;
     ClockProperty* clockGroup = nullptr;
@@ -110,9 +112,9 @@ public slots:
     void updateVideoCapture(KStudio::BaseEditor*) {}
     void updateAudioCapture(KStudio::BaseEditor*) {}
     void updateImage(KStudio::BaseEditor* editor);
-    void updateClip(KStudio::BaseEditor*) {}
+    void updateClip(KStudio::BaseEditor* editor);
     void updateNdi(KStudio::BaseEditor*) {}
-    void updateNetStream(KStudio::BaseEditor*) {}
+    void updateNetStream(KStudio::BaseEditor* editor);
     void updateHlsStream(KStudio::BaseEditor*) {}
     void updateScrollText(KStudio::BaseEditor* editor);
     void updateClock(KStudio::BaseEditor* editor);
