@@ -1,5 +1,6 @@
 #include "app/studio/propertypages/PropertyUi.h"
 
+#include "app/studio/itempages/CapturePages.h"
 #include "app/studio/itempages/ClipProperty.h"
 #include "app/studio/itempages/ClockProperty.h"
 #include "app/studio/itempages/FontProperty.h"
@@ -7,6 +8,7 @@
 #include "app/studio/itempages/NetStreamProperty.h"
 #include "app/studio/itempages/ScrollTextProperty.h"
 #include "app/studio/itempages/ShapePages.h"
+#include "app/studio/itempages/VideoCaptureProperty.h"
 #include "app/studio/itempages/WebPages.h"
 #include "app/studio/properties/KeyframeKinds.h"
 #include "app/studio/properties/PropertyView.h"
@@ -76,9 +78,9 @@ void Ui_PropertyUi::setupUi(QWidget* page)
     fontGroup = named(new FontProperty(page), "fontGroup");
     browserGroup = named(new BrowserProperty(page), "browserGroup");
     chatGroup = named(new ChatProperty(page), "chatGroup");
-    screenCaptureGroup = placeholder(page, "screenCaptureGroup");
-    videoCaptureGroup = placeholder(page, "videoCaptureGroup");
-    audioCaptureGroup = placeholder(page, "audioCaptureGroup");
+    screenCaptureGroup = named(new ScreenCaptureProperty(page), "screenCaptureGroup");
+    videoCaptureGroup = named(new VideoCaptureProperty(page), "videoCaptureGroup");
+    audioCaptureGroup = named(new AudioCaptureProperty(page), "audioCaptureGroup");
     imageGroup = named(new ImageProperty(page), "imageGroup");
     clipGroup = named(new ClipProperty(page), "clipGroup");
     ndiGroup = placeholder(page, "ndiGroup");
@@ -116,7 +118,9 @@ PropertyUi::PropertyUi(QWidget* parent) : PropertyPage(parent)
                                starGroup->starReset, fontGroup->textReset, browserGroup->browserReset,
                                chatGroup->chatReset})
         reset->setToolTip(tr("Reset"));
-    for (QWidget* hidden : std::initializer_list<QWidget*>{chatGroup->chatKey, browserGroup->browserKey})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{chatGroup->chatKey, browserGroup->browserKey,
+                                                               screenCaptureGroup->screenCaptureKey,
+                                                               videoCaptureGroup->videoCaptureKey})
         hidden->hide();
     for (QWidget* item : pages())
         item->hide();
@@ -131,6 +135,7 @@ void PropertyUi::initialize(PropertyView* view)
                                starGroup->starReset, fontGroup->textReset, browserGroup->browserReset,
                                chatGroup->chatReset})
         connect(reset, &QToolButton::clicked, this, &PropertyUi::reset);
+    audioCaptureGroup->initialize(view);
     browserGroup->initialize(view);
     chatGroup->initialize(view);
     clipGroup->initialize(view);
@@ -143,9 +148,12 @@ void PropertyUi::initialize(PropertyView* view)
     netStreamGroup->initialize(view);
     polygonGroup->initialize(view);
     rectangleGroup->initialize(view);
+    screenCaptureGroup->initialize(view);
     scrollTextGroup->initialize(view);
     starGroup->initialize(view);
+    videoCaptureGroup->initialize(view);
     browserGroup->webLowLatency->hide();
+    screenCaptureGroup->lowLatency->hide();
 }
 
 void PropertyUi::visibleCheck(PropertyGroup group)
@@ -215,6 +223,21 @@ void PropertyUi::updateMedia(KStudio::BaseEditor* editor)
 void PropertyUi::updateImage(KStudio::BaseEditor* editor)
 {
     imageGroup->updateObject(editor);
+}
+
+void PropertyUi::updateScreenCapture(KStudio::BaseEditor* editor)
+{
+    screenCaptureGroup->updateObject(editor);
+}
+
+void PropertyUi::updateVideoCapture(KStudio::BaseEditor* editor)
+{
+    videoCaptureGroup->updateObject(editor);
+}
+
+void PropertyUi::updateAudioCapture(KStudio::BaseEditor* editor)
+{
+    audioCaptureGroup->updateObject(editor);
 }
 
 void PropertyUi::updateClip(KStudio::BaseEditor* editor)

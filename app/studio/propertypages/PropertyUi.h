@@ -14,6 +14,7 @@
 namespace KStudio {
 class BaseEditor;
 }
+class AudioCaptureProperty;
 class BrowserProperty;
 class ChatProperty;
 class ClipProperty;
@@ -27,8 +28,10 @@ class NetStreamProperty;
 class PolygonProperty;
 class QVBoxLayout;
 class RectangleProperty;
+class ScreenCaptureProperty;
 class ScrollTextProperty;
 class StarProperty;
+class VideoCaptureProperty;
 
 // Which item page the property page shows: its place in the page's column.
 enum PropertyGroup : int {
@@ -66,9 +69,9 @@ struct Ui_PropertyUi {
     FontProperty* fontGroup = nullptr;
     BrowserProperty* browserGroup = nullptr;
     ChatProperty* chatGroup = nullptr;
-    QWidget* screenCaptureGroup = nullptr;
-    QWidget* videoCaptureGroup = nullptr;
-    QWidget* audioCaptureGroup = nullptr;
+    ScreenCaptureProperty* screenCaptureGroup = nullptr;
+    VideoCaptureProperty* videoCaptureGroup = nullptr;
+    AudioCaptureProperty* audioCaptureGroup = nullptr;
     ImageProperty* imageGroup = nullptr;
     ClipProperty* clipGroup = nullptr;
     QWidget* ndiGroup = nullptr;
@@ -108,9 +111,9 @@ public slots:
     void updateMedia(KStudio::BaseEditor* editor);
     void updateBrowser(KStudio::BaseEditor* editor);
     void updateChat(KStudio::BaseEditor* editor);
-    void updateScreenCapture(KStudio::BaseEditor*) {}
-    void updateVideoCapture(KStudio::BaseEditor*) {}
-    void updateAudioCapture(KStudio::BaseEditor*) {}
+    void updateScreenCapture(KStudio::BaseEditor* editor);
+    void updateVideoCapture(KStudio::BaseEditor* editor);
+    void updateAudioCapture(KStudio::BaseEditor* editor);
     void updateImage(KStudio::BaseEditor* editor);
     void updateClip(KStudio::BaseEditor* editor);
     void updateNdi(KStudio::BaseEditor*) {}
