@@ -368,6 +368,18 @@ void NetworkConfig::setCurrentNetworkType(int type)
     ui->networkList->setCurrentIndex(type);
 }
 
+QString NetworkConfig::sizeText(qint64 bytes)
+{
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    QString unit = QStringLiteral("bytes");
+    for (int i = 0; i < 4 && value >= 1024.0; ++i) {
+        value /= 1024.0;
+        unit = QLatin1String(units[i]);
+    }
+    return QString::number(value, 'f', 1) + unit;
+}
+
 QString NetworkConfig::bitRateText(qint64 bitsPerSecond)
 {
     // An HLS variant's BANDWIDTH is in bits per second: shown in decimal bit-rate units.

@@ -4,7 +4,9 @@
 #include "app/studio/itempages/ClipProperty.h"
 #include "app/studio/itempages/ClockProperty.h"
 #include "app/studio/itempages/FontProperty.h"
+#include "app/studio/itempages/HlsStreamProperty.h"
 #include "app/studio/itempages/MediaPages.h"
+#include "app/studio/itempages/NdiProperty.h"
 #include "app/studio/itempages/NetStreamProperty.h"
 #include "app/studio/itempages/ScrollTextProperty.h"
 #include "app/studio/itempages/ShapePages.h"
@@ -37,13 +39,6 @@ constexpr int kWeightBold = 75;
 constexpr int kWeightNormal = 50;
 // The web page's own reset channel.
 constexpr int kBrowserChannel = 0x20000;
-
-QWidget* placeholder(QWidget* page, const char* name)
-{
-    auto* holder = new QWidget(page);
-    holder->setObjectName(QString::fromLatin1(name));
-    return holder;
-}
 
 template <class Page>
 Page* named(Page* page, const char* name)
@@ -83,9 +78,9 @@ void Ui_PropertyUi::setupUi(QWidget* page)
     audioCaptureGroup = named(new AudioCaptureProperty(page), "audioCaptureGroup");
     imageGroup = named(new ImageProperty(page), "imageGroup");
     clipGroup = named(new ClipProperty(page), "clipGroup");
-    ndiGroup = placeholder(page, "ndiGroup");
+    ndiGroup = named(new NdiProperty(page), "ndiGroup");
     netStreamGroup = named(new NetStreamProperty(page), "netStreamGroup");
-    hlsStreamGroup = placeholder(page, "hlsStreamGroup");
+    hlsStreamGroup = named(new HlsStreamProperty(page), "hlsStreamGroup");
     scrollTextGroup = named(new ScrollTextProperty(page), "scrollTextGroup");
     clockGroup = named(new ClockProperty(page), "clockGroup");
     for (QWidget* item : pages())
@@ -143,8 +138,10 @@ void PropertyUi::initialize(PropertyView* view)
     ellipseGroup->initialize(view);
     fontGroup->initialize(view);
     geometryGroup->initialize(view);
+    hlsStreamGroup->initialize(view);
     imageGroup->initialize(view);
     mediaGroup->initialize(view);
+    ndiGroup->initialize(view);
     netStreamGroup->initialize(view);
     polygonGroup->initialize(view);
     rectangleGroup->initialize(view);
@@ -248,6 +245,16 @@ void PropertyUi::updateClip(KStudio::BaseEditor* editor)
 void PropertyUi::updateNetStream(KStudio::BaseEditor* editor)
 {
     netStreamGroup->updateObject(editor);
+}
+
+void PropertyUi::updateNdi(KStudio::BaseEditor* editor)
+{
+    ndiGroup->updateObject(editor);
+}
+
+void PropertyUi::updateHlsStream(KStudio::BaseEditor* editor)
+{
+    hlsStreamGroup->updateObject(editor);
 }
 
 void PropertyUi::updateBrowser(KStudio::BaseEditor* editor)

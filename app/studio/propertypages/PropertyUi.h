@@ -22,8 +22,10 @@ class ClockProperty;
 class EllipseProperty;
 class FontProperty;
 class GeometryProperty;
+class HlsStreamProperty;
 class ImageProperty;
 class MediaProperty;
+class NdiProperty;
 class NetStreamProperty;
 class PolygonProperty;
 class QVBoxLayout;
@@ -59,7 +61,6 @@ enum PropertyGroup : int {
 
 struct Ui_PropertyUi {
     QVBoxLayout* verticalLayout = nullptr;
-    // The source pages still to come hold only their place (and name) in the column.
     MediaProperty* mediaGroup = nullptr;
     GeometryProperty* geometryGroup = nullptr;
     RectangleProperty* rectangleGroup = nullptr;
@@ -74,9 +75,9 @@ struct Ui_PropertyUi {
     AudioCaptureProperty* audioCaptureGroup = nullptr;
     ImageProperty* imageGroup = nullptr;
     ClipProperty* clipGroup = nullptr;
-    QWidget* ndiGroup = nullptr;
+    NdiProperty* ndiGroup = nullptr;
     NetStreamProperty* netStreamGroup = nullptr;
-    QWidget* hlsStreamGroup = nullptr;
+    HlsStreamProperty* hlsStreamGroup = nullptr;
     ScrollTextProperty* scrollTextGroup = nullptr;
     ClockProperty* clockGroup = nullptr;
 
@@ -116,9 +117,9 @@ public slots:
     void updateAudioCapture(KStudio::BaseEditor* editor);
     void updateImage(KStudio::BaseEditor* editor);
     void updateClip(KStudio::BaseEditor* editor);
-    void updateNdi(KStudio::BaseEditor*) {}
+    void updateNdi(KStudio::BaseEditor* editor);
     void updateNetStream(KStudio::BaseEditor* editor);
-    void updateHlsStream(KStudio::BaseEditor*) {}
+    void updateHlsStream(KStudio::BaseEditor* editor);
     void updateScrollText(KStudio::BaseEditor* editor);
     void updateClock(KStudio::BaseEditor* editor);
     // A reset button of an item page: one "Reset Object" step over the selected objects.
