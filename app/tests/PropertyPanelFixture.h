@@ -38,11 +38,14 @@ protected:
         start();
     }
     void TearDown() override { studio.reset(); }
+    // The project the studio's engine runs and the devices the studio offers (none by default).
+    virtual ProjectPreset project() const { return ProjectPreset(); }
+    virtual DeviceManager* devices() { return nullptr; }
     void start()
     {
         studio = std::make_unique<KinetStudio>(nullptr);
         ASSERT_TRUE(studio->initializeGui());
-        ASSERT_TRUE(studio->initializeEngine(ProjectPreset(), nullptr));
+        ASSERT_TRUE(studio->initializeEngine(project(), devices()));
         ASSERT_TRUE(studio->initializeProject(path));
         studio->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));

@@ -1,12 +1,11 @@
 #include "app/config/pages/NetworkConfig.h"
 
 #include "app/config/pages/PageRows.h"
+#include "app/config/pages/RecentAddresses.h"
 #include "app/config/NotifycationManager.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
-#include "app/shell/Identity.h"
-#include "app/system/CredentialStore.h"
 #include "app/config/pages/AudioCaptureConfig.h"
 #include "app/project/ProjectManager.h"
 #include "libcommon/audio/AudioMonitor.h"
@@ -110,24 +109,6 @@ QString srtItemAddress(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char(' '));
     return parts.size() == 2 ? parts.at(1) : QString();
-}
-
-// The credential store account of a recent entry.
-QString account(const QString& key, const QString& listed)
-{
-    return QStringLiteral("%1/%2").arg(key, listed);
-}
-
-QStringList storedList(const QString& key)
-{
-    return QSettings().value(key, QStringList()).toStringList();
-}
-
-void writeList(const QString& key, const QStringList& list)
-{
-    QSettings settings;
-    settings.setValue(key, list);
-    settings.sync();
 }
 
 } // namespace
@@ -387,6 +368,18 @@ void NetworkConfig::setCurrentNetworkType(int type)
     ui->networkList->setCurrentIndex(type);
 }
 
+QString NetworkConfig::sizeText(qint64 bytes)
+{
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    QString unit = QStringLiteral("bytes");
+    for (int i = 0; i < 4 && value >= 1024.0; ++i) {
+        value /= 1024.0;
+        unit = QLatin1String(units[i]);
+    }
+    return QString::number(value, 'f', 1) + unit;
+}
+
 QString NetworkConfig::bitRateText(qint64 bitsPerSecond)
 {
     // An HLS variant's BANDWIDTH is in bits per second: shown in decimal bit-rate units.
@@ -513,7 +506,7 @@ void NetworkConfig::rebuildRecent(int kind, bool selectSrt)
     const QString key = QLatin1String(kind == Stream ? kStreamKey : kind == Srt ? kSrtKey : kHlsKey);
     const QSignalBlocker block(list);
     list->clear();
-    QStringList entries = storedList(key);
+    QStringList entries = recentaddresses::entries(key);
     entries.removeAll(QString());
     const QString shown = kind == Stream ? ui->hostAddress->text() : ui->hlsAddress->text();
     QListWidgetItem* selected = nullptr;
@@ -558,32 +551,17 @@ bool NetworkConfig::open(MediaPreset& preset)
 
 QString NetworkConfig::remember(const QString& key, const QString& address)
 {
-    const QString listed = SourcePath::withoutSecrets(address);
-    if (listed != address)
-        CredentialStore::write(Identity::product(), account(key, listed), address);
-    else
-        CredentialStore::remove(Identity::product(), account(key, listed));
-    QStringList list = storedList(key);
-    if (!list.contains(listed))
-        list.append(listed);
-    writeList(key, list);
-    return listed;
+    return recentaddresses::remember(key, address);
 }
 
 void NetworkConfig::forget(const QString& key, const QString& listed)
 {
-    QStringList list = storedList(key);
-    list.removeAll(listed);
-    writeList(key, list);
-    CredentialStore::remove(Identity::product(), account(key, listed));
+    recentaddresses::forget(key, listed);
 }
 
 QString NetworkConfig::recall(const QString& key, const QString& listed)
 {
-    if (SourcePath::hasSecrets(listed))
-        return listed;
-    const QString full = CredentialStore::read(Identity::product(), account(key, listed));
-    return !full.isEmpty() && SourcePath::withoutSecrets(full) == listed ? full : listed;
+    return recentaddresses::recall(key, listed);
 }
 
 void NetworkConfig::connectHost(bool value)

@@ -93,6 +93,9 @@ public:
 
     // A bit rate in decimal units with one decimal ("800 bit/s", "2.3 Mbit/s").
     static QString bitRateText(qint64 bitsPerSecond);
+    // A size in binary units with one decimal: "800.0bytes", "2.0KB", "1.4MB" (the unit is
+    // chosen before rounding, so 1048575 reads "1024.0KB").
+    static QString sizeText(qint64 bytes);
     // The item text of a stored SRT entry ("[listener] srt://host:port"), empty when the entry
     // does not split into address and query; mode gets the entry's mode word (empty: none).
     static QString srtItemText(const QString& entry, QString* mode);

@@ -1,10 +1,16 @@
 #include "app/studio/propertypages/PropertyUi.h"
 
+#include "app/studio/itempages/CapturePages.h"
+#include "app/studio/itempages/ClipProperty.h"
 #include "app/studio/itempages/ClockProperty.h"
 #include "app/studio/itempages/FontProperty.h"
+#include "app/studio/itempages/HlsStreamProperty.h"
 #include "app/studio/itempages/MediaPages.h"
+#include "app/studio/itempages/NdiProperty.h"
+#include "app/studio/itempages/NetStreamProperty.h"
 #include "app/studio/itempages/ScrollTextProperty.h"
 #include "app/studio/itempages/ShapePages.h"
+#include "app/studio/itempages/VideoCaptureProperty.h"
 #include "app/studio/itempages/WebPages.h"
 #include "app/studio/properties/KeyframeKinds.h"
 #include "app/studio/properties/PropertyView.h"
@@ -33,13 +39,6 @@ constexpr int kWeightBold = 75;
 constexpr int kWeightNormal = 50;
 // The web page's own reset channel.
 constexpr int kBrowserChannel = 0x20000;
-
-QWidget* placeholder(QWidget* page, const char* name)
-{
-    auto* holder = new QWidget(page);
-    holder->setObjectName(QString::fromLatin1(name));
-    return holder;
-}
 
 template <class Page>
 Page* named(Page* page, const char* name)
@@ -74,14 +73,14 @@ void Ui_PropertyUi::setupUi(QWidget* page)
     fontGroup = named(new FontProperty(page), "fontGroup");
     browserGroup = named(new BrowserProperty(page), "browserGroup");
     chatGroup = named(new ChatProperty(page), "chatGroup");
-    screenCaptureGroup = placeholder(page, "screenCaptureGroup");
-    videoCaptureGroup = placeholder(page, "videoCaptureGroup");
-    audioCaptureGroup = placeholder(page, "audioCaptureGroup");
+    screenCaptureGroup = named(new ScreenCaptureProperty(page), "screenCaptureGroup");
+    videoCaptureGroup = named(new VideoCaptureProperty(page), "videoCaptureGroup");
+    audioCaptureGroup = named(new AudioCaptureProperty(page), "audioCaptureGroup");
     imageGroup = named(new ImageProperty(page), "imageGroup");
-    clipGroup = placeholder(page, "clipGroup");
-    ndiGroup = placeholder(page, "ndiGroup");
-    netStreamGroup = placeholder(page, "netStreamGroup");
-    hlsStreamGroup = placeholder(page, "hlsStreamGroup");
+    clipGroup = named(new ClipProperty(page), "clipGroup");
+    ndiGroup = named(new NdiProperty(page), "ndiGroup");
+    netStreamGroup = named(new NetStreamProperty(page), "netStreamGroup");
+    hlsStreamGroup = named(new HlsStreamProperty(page), "hlsStreamGroup");
     scrollTextGroup = named(new ScrollTextProperty(page), "scrollTextGroup");
     clockGroup = named(new ClockProperty(page), "clockGroup");
     for (QWidget* item : pages())
@@ -114,7 +113,9 @@ PropertyUi::PropertyUi(QWidget* parent) : PropertyPage(parent)
                                starGroup->starReset, fontGroup->textReset, browserGroup->browserReset,
                                chatGroup->chatReset})
         reset->setToolTip(tr("Reset"));
-    for (QWidget* hidden : std::initializer_list<QWidget*>{chatGroup->chatKey, browserGroup->browserKey})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{chatGroup->chatKey, browserGroup->browserKey,
+                                                               screenCaptureGroup->screenCaptureKey,
+                                                               videoCaptureGroup->videoCaptureKey})
         hidden->hide();
     for (QWidget* item : pages())
         item->hide();
@@ -129,19 +130,27 @@ void PropertyUi::initialize(PropertyView* view)
                                starGroup->starReset, fontGroup->textReset, browserGroup->browserReset,
                                chatGroup->chatReset})
         connect(reset, &QToolButton::clicked, this, &PropertyUi::reset);
+    audioCaptureGroup->initialize(view);
     browserGroup->initialize(view);
     chatGroup->initialize(view);
+    clipGroup->initialize(view);
     clockGroup->initialize(view);
     ellipseGroup->initialize(view);
     fontGroup->initialize(view);
     geometryGroup->initialize(view);
+    hlsStreamGroup->initialize(view);
     imageGroup->initialize(view);
     mediaGroup->initialize(view);
+    ndiGroup->initialize(view);
+    netStreamGroup->initialize(view);
     polygonGroup->initialize(view);
     rectangleGroup->initialize(view);
+    screenCaptureGroup->initialize(view);
     scrollTextGroup->initialize(view);
     starGroup->initialize(view);
+    videoCaptureGroup->initialize(view);
     browserGroup->webLowLatency->hide();
+    screenCaptureGroup->lowLatency->hide();
 }
 
 void PropertyUi::visibleCheck(PropertyGroup group)
@@ -211,6 +220,41 @@ void PropertyUi::updateMedia(KStudio::BaseEditor* editor)
 void PropertyUi::updateImage(KStudio::BaseEditor* editor)
 {
     imageGroup->updateObject(editor);
+}
+
+void PropertyUi::updateScreenCapture(KStudio::BaseEditor* editor)
+{
+    screenCaptureGroup->updateObject(editor);
+}
+
+void PropertyUi::updateVideoCapture(KStudio::BaseEditor* editor)
+{
+    videoCaptureGroup->updateObject(editor);
+}
+
+void PropertyUi::updateAudioCapture(KStudio::BaseEditor* editor)
+{
+    audioCaptureGroup->updateObject(editor);
+}
+
+void PropertyUi::updateClip(KStudio::BaseEditor* editor)
+{
+    clipGroup->updateObject(editor);
+}
+
+void PropertyUi::updateNetStream(KStudio::BaseEditor* editor)
+{
+    netStreamGroup->updateObject(editor);
+}
+
+void PropertyUi::updateNdi(KStudio::BaseEditor* editor)
+{
+    ndiGroup->updateObject(editor);
+}
+
+void PropertyUi::updateHlsStream(KStudio::BaseEditor* editor)
+{
+    hlsStreamGroup->updateObject(editor);
 }
 
 void PropertyUi::updateBrowser(KStudio::BaseEditor* editor)

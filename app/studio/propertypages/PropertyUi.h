@@ -14,19 +14,26 @@
 namespace KStudio {
 class BaseEditor;
 }
+class AudioCaptureProperty;
 class BrowserProperty;
 class ChatProperty;
+class ClipProperty;
 class ClockProperty;
 class EllipseProperty;
 class FontProperty;
 class GeometryProperty;
+class HlsStreamProperty;
 class ImageProperty;
 class MediaProperty;
+class NdiProperty;
+class NetStreamProperty;
 class PolygonProperty;
 class QVBoxLayout;
 class RectangleProperty;
+class ScreenCaptureProperty;
 class ScrollTextProperty;
 class StarProperty;
+class VideoCaptureProperty;
 
 // Which item page the property page shows: its place in the page's column.
 enum PropertyGroup : int {
@@ -54,7 +61,6 @@ enum PropertyGroup : int {
 
 struct Ui_PropertyUi {
     QVBoxLayout* verticalLayout = nullptr;
-    // The source pages still to come hold only their place (and name) in the column.
     MediaProperty* mediaGroup = nullptr;
     GeometryProperty* geometryGroup = nullptr;
     RectangleProperty* rectangleGroup = nullptr;
@@ -64,14 +70,14 @@ struct Ui_PropertyUi {
     FontProperty* fontGroup = nullptr;
     BrowserProperty* browserGroup = nullptr;
     ChatProperty* chatGroup = nullptr;
-    QWidget* screenCaptureGroup = nullptr;
-    QWidget* videoCaptureGroup = nullptr;
-    QWidget* audioCaptureGroup = nullptr;
+    ScreenCaptureProperty* screenCaptureGroup = nullptr;
+    VideoCaptureProperty* videoCaptureGroup = nullptr;
+    AudioCaptureProperty* audioCaptureGroup = nullptr;
     ImageProperty* imageGroup = nullptr;
-    QWidget* clipGroup = nullptr;
-    QWidget* ndiGroup = nullptr;
-    QWidget* netStreamGroup = nullptr;
-    QWidget* hlsStreamGroup = nullptr;
+    ClipProperty* clipGroup = nullptr;
+    NdiProperty* ndiGroup = nullptr;
+    NetStreamProperty* netStreamGroup = nullptr;
+    HlsStreamProperty* hlsStreamGroup = nullptr;
     ScrollTextProperty* scrollTextGroup = nullptr;
     ClockProperty* clockGroup = nullptr;
 
@@ -106,14 +112,14 @@ public slots:
     void updateMedia(KStudio::BaseEditor* editor);
     void updateBrowser(KStudio::BaseEditor* editor);
     void updateChat(KStudio::BaseEditor* editor);
-    void updateScreenCapture(KStudio::BaseEditor*) {}
-    void updateVideoCapture(KStudio::BaseEditor*) {}
-    void updateAudioCapture(KStudio::BaseEditor*) {}
+    void updateScreenCapture(KStudio::BaseEditor* editor);
+    void updateVideoCapture(KStudio::BaseEditor* editor);
+    void updateAudioCapture(KStudio::BaseEditor* editor);
     void updateImage(KStudio::BaseEditor* editor);
-    void updateClip(KStudio::BaseEditor*) {}
-    void updateNdi(KStudio::BaseEditor*) {}
-    void updateNetStream(KStudio::BaseEditor*) {}
-    void updateHlsStream(KStudio::BaseEditor*) {}
+    void updateClip(KStudio::BaseEditor* editor);
+    void updateNdi(KStudio::BaseEditor* editor);
+    void updateNetStream(KStudio::BaseEditor* editor);
+    void updateHlsStream(KStudio::BaseEditor* editor);
     void updateScrollText(KStudio::BaseEditor* editor);
     void updateClock(KStudio::BaseEditor* editor);
     // A reset button of an item page: one "Reset Object" step over the selected objects.

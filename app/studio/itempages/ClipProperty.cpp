@@ -1,0 +1,174 @@
+#include "app/studio/itempages/ClipProperty.h"
+
+#include "app/studio/itempages/ItemForm.h"
+#include "app/studio/itempages/ItemPageSupport.h"
+#include "app/studio/itempages/SourceRows.h"
+#include "app/studio/properties/PropertyView.h"
+#include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/sources/Media.h"
+#include "libkinetstudio/document/ObjectTypes.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/media/ClipEditor.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libwidgets/widgets/containers/Frame.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/lists/ComboFileChooser.h"
+#include "libwidgets/widgets/values/Slider.h"
+#include "libwidgets/widgets/values/SpinBox.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace KStudio;
+
+namespace {
+
+constexpr int kKindClip = 206;
+// The chooser's file kinds: video files.
+constexpr int kVideoKinds = 2;
+
+// Every clip of the open scenes that plays a source of the media id.
+QList<ClipEditor*> clipsOfMedia(const QString& mediaId)
+{
+    QList<ClipEditor*> clips;
+    LibKinetStudio* library = LibKinetStudio::instance();
+    SceneManager* document = library ? library->sceneManager() : nullptr;
+    if (!document)
+        return clips;
+    for (SceneEditor* scene : document->sceneList()) {
+        if (!scene)
+            continue;
+        for (BaseLayer* layer : scene->displayChildren()) {
+            auto* clip = dynamic_cast<ClipEditor*>(layer);
+            if (!clip || clip->editorType() != kKindClip)
+                continue;
+            Media* source = clip->media();
+            if (source && source->mediaPreset()->mediaInfo()->id == mediaId)
+                clips << clip;
+        }
+    }
+    return clips;
+}
+
+} // namespace
+
+void Ui_ClipProperty::setupUi(QWidget* page)
+{
+    if (page->objectName().isEmpty())
+        page->setObjectName(QStringLiteral("ClipProperty"));
+    clipGroup = itemform::groupWithGrid(page, "clipGroup", "gridLayout", &gridLayout);
+    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    const char* context = "ClipProperty";
+    label_urls = itemform::label(clipGroup, "label_urls");
+    label_urls->setText(QCoreApplication::translate(context, "Url:"));
+    gridLayout->addWidget(label_urls, 0, 0, 1, 2);
+    clipUrl = new ComboFileChooser(clipGroup);
+    clipUrl->setObjectName(QStringLiteral("clipUrl"));
+    clipUrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    gridLayout->addWidget(clipUrl, 0, 2, 1, 5);
+    label_finish = itemform::label(clipGroup, "label_finish");
+    label_finish->setText(QCoreApplication::translate(context, "Action on Finish:"));
+    gridLayout->addWidget(label_finish, 1, 0, 1, 2);
+    finishAction = new ComboBox(clipGroup);
+    finishAction->setObjectName(QStringLiteral("finishAction"));
+    gridLayout->addWidget(finishAction, 1, 2, 1, 5);
+    frame_2 = new Frame(clipGroup);
+    frame_2->setObjectName(QStringLiteral("frame_2"));
+    frame_2->setFrameShape(QFrame::HLine);
+    frame_2->setFrameShadow(QFrame::Sunken);
+    gridLayout->addWidget(frame_2, 2, 0, 1, 7);
+    label_18 = itemform::label(clipGroup, "label_18");
+    label_18->setMinimumWidth(100);
+    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
+    gridLayout->addWidget(label_18, 3, 0, 1, 2);
+    deinterlace = new ComboBox(clipGroup);
+    deinterlace->setObjectName(QStringLiteral("deinterlace"));
+    gridLayout->addWidget(deinterlace, 3, 2, 1, 4);
+    const sourcerows::DelayRow delay = sourcerows::delayRow(clipGroup, gridLayout, 4, 0, 2, 2, context,
+                                                            "audioDelaySlider", "audioDelaySpin", "label_29",
+                                                            "label_23", "audioDelayReset");
+    label_29 = delay.label;
+    audioDelaySlider = delay.slider;
+    audioDelaySpin = delay.spin;
+    label_23 = delay.unit;
+    audioDelayReset = delay.reset;
+}
+
+ClipProperty::ClipProperty(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+}
+
+void ClipProperty::initialize(PropertyView* view)
+{
+    m_view = view;
+    finishAction->addItems({tr("Loop"), tr("Stop"), tr("Remove")});
+    clipUrl->setKinds(kVideoKinds);
+    connect(clipUrl, &ComboFileChooser::fileNameChanged, this, &ClipProperty::valueChange);
+    connect(finishAction, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ClipProperty::valueChange);
+    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ClipProperty::valueChange);
+    connect(audioDelaySlider, &QSlider::valueChanged, this, &ClipProperty::valueChange);
+    connect(audioDelayReset, &QToolButton::clicked, this, &ClipProperty::valueChange);
+}
+
+void ClipProperty::blockSignal(bool block)
+{
+    for (QObject* control : std::initializer_list<QObject*>{clipUrl, finishAction, deinterlace, audioDelaySlider,
+                                                            audioDelaySpin})
+        control->blockSignals(block);
+}
+
+void ClipProperty::updateObject(BaseEditor* object)
+{
+    blockSignal(true);
+    auto* clip = object && object->editorType() == kKindClip ? dynamic_cast<ClipEditor*>(object) : nullptr;
+    if (clip) {
+        const MediaPreset preset = clip->mediaPreset();
+        const QString path = preset.mediaInfo()->url;
+        clipUrl->clear();
+        clipUrl->addItems({path});
+        clipUrl->setFileName(path);
+        finishAction->setCurrentIndex(clip->finishAction());
+        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
+        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
+        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+    }
+    blockSignal(false);
+}
+
+void ClipProperty::valueChange()
+{
+    BaseEditor* shown = m_view ? m_view->lastObject() : nullptr;
+    if (!itempage::hasObjectType(shown, ObjectClip))
+        return;
+    auto* clip = dynamic_cast<ClipEditor*>(shown);
+    if (!clip)
+        return;
+    const MediaPreset stored = clip->mediaPreset();
+    MediaPreset edited = stored;
+    QObject* from = sender();
+    if (from == clipUrl)
+        edited.mediaInfo()->url = clipUrl->fileName();
+    else if (from == deinterlace)
+        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
+    else if (from == audioDelaySlider)
+        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
+    else if (from == audioDelayReset)
+        edited.mediaInfo()->audioDelay = 0;
+    const int action = finishAction->currentIndex();
+    if (itempage::sameSourceRecords(stored, edited) && clip->finishAction() == action)
+        return;
+    UndoManager* undo = UndoManager::instance();
+    if (undo)
+        undo->beginCollection(clip->name() + QStringLiteral("'s clip change"));
+    clip->setMediaPreset(edited);
+    // All clips of one media end alike; a clip without a source has nothing to end.
+    for (ClipEditor* same : clipsOfMedia(edited.mediaInfo()->id))
+        same->setFinishAction(action);
+    if (undo)
+        undo->endCollection(true, false);
+}

@@ -1,0 +1,282 @@
+#include "app/studio/itempages/NetStreamProperty.h"
+
+#include "app/config/pages/RecentAddresses.h"
+#include "app/inputs/SourcePath.h"
+#include "app/studio/itempages/ItemForm.h"
+#include "app/studio/itempages/ItemPageSupport.h"
+#include "app/studio/itempages/SourceRows.h"
+#include "app/studio/properties/PropertyView.h"
+#include "libcommon/presets/MediaPreset.h"
+#include "libkinetstudio/document/ObjectTypes.h"
+#include "libkinetstudio/media/StreamEditor.h"
+#include "libwidgets/widgets/containers/Frame.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/small/Menu.h"
+#include "libwidgets/widgets/values/Slider.h"
+#include "libwidgets/widgets/values/SpinBox.h"
+
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace KStudio;
+
+namespace {
+
+constexpr int kKindNetStream = 208;
+const char* const kHistoryKey = "connectionUrls";
+const char* const kRtspScheme = "rtsp://";
+
+} // namespace
+
+void Ui_NetStreamProperty::setupUi(QWidget* page)
+{
+    if (page->objectName().isEmpty())
+        page->setObjectName(QStringLiteral("NetStreamProperty"));
+    const char* context = "NetStreamProperty";
+    netStreamGroup = itemform::groupWithGrid(page, "netStreamGroup", "gridLayout", &gridLayout);
+    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    label_35 = new QLabel(netStreamGroup);
+    label_35->setObjectName(QStringLiteral("label_35"));
+    label_35->setText(QCoreApplication::translate(context, "type : rtmp, rtsp, mms, tcp, udp"));
+    gridLayout->addWidget(label_35, 0, 0, 1, 2);
+    auto* addressRow = new QHBoxLayout();
+    addressRow->setObjectName(QStringLiteral("horizontalLayout"));
+    hostAddress = new QLineEdit(netStreamGroup);
+    hostAddress->setObjectName(QStringLiteral("hostAddress"));
+    hostAddress->setClearButtonEnabled(true);
+    addressRow->addWidget(hostAddress, 1);
+    transport = new QComboBox(netStreamGroup);
+    transport->setObjectName(QStringLiteral("transport"));
+    addressRow->addWidget(transport);
+    gridLayout->addLayout(addressRow, 1, 0, 1, 4);
+    urlList = new QListWidget(netStreamGroup);
+    urlList->setObjectName(QStringLiteral("urlList"));
+    urlList->setFocusPolicy(Qt::NoFocus);
+    urlList->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridLayout->addWidget(urlList, 2, 0, 1, 4);
+    netConnect = new QPushButton(netStreamGroup);
+    netConnect->setObjectName(QStringLiteral("netConnect"));
+    netConnect->setCheckable(true);
+    netConnect->setMinimumWidth(90);
+    netConnect->setText(QCoreApplication::translate(context, "Connect"));
+    gridLayout->addWidget(netConnect, 3, 0, 1, 4);
+    frame_2 = new Frame(netStreamGroup);
+    frame_2->setObjectName(QStringLiteral("frame_2"));
+    frame_2->setFrameShape(QFrame::HLine);
+    frame_2->setFrameShadow(QFrame::Sunken);
+    gridLayout->addWidget(frame_2, 4, 0, 1, 5);
+    label_18 = itemform::label(netStreamGroup, "label_18");
+    label_18->setMinimumWidth(100);
+    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
+    gridLayout->addWidget(label_18, 5, 0);
+    deinterlace = new ComboBox(netStreamGroup);
+    deinterlace->setObjectName(QStringLiteral("deinterlace"));
+    gridLayout->addWidget(deinterlace, 5, 1, 1, 3);
+    const sourcerows::DelayRow delay = sourcerows::delayRow(netStreamGroup, gridLayout, 6, 0, 1, 1, context,
+                                                            "audioDelaySlider", "audioDelaySpin", "label_29",
+                                                            "label_23", "audioDelayReset");
+    label_29 = delay.label;
+    audioDelaySlider = delay.slider;
+    audioDelaySpin = delay.spin;
+    label_23 = delay.unit;
+    audioDelayReset = delay.reset;
+}
+
+NetStreamProperty::NetStreamProperty(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+}
+
+void NetStreamProperty::initialize(PropertyView* view)
+{
+    m_view = view;
+    transport->addItems({QStringLiteral("tcp"), QStringLiteral("udp"), QStringLiteral("http")});
+    transport->hide();
+    hostAddress->setPlaceholderText(QStringLiteral("rtmp://host/application/stream"));
+    auto* schemes = new QCompleter({QStringLiteral("rtmp://"), QStringLiteral("rtsp://"), QStringLiteral("mms://"),
+                                    QStringLiteral("tcp://"), QStringLiteral("udp://")},
+                                   this);
+    schemes->setCaseSensitivity(Qt::CaseInsensitive);
+    hostAddress->setCompleter(schemes);
+    connect(netConnect, &QPushButton::toggled, this, &NetStreamProperty::valueChange);
+    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NetStreamProperty::valueChange);
+    connect(audioDelaySlider, &QSlider::valueChanged, this, &NetStreamProperty::valueChange);
+    connect(audioDelayReset, &QToolButton::clicked, this, &NetStreamProperty::valueChange);
+    connect(urlList, &QListWidget::doubleClicked, this, &NetStreamProperty::valueChange);
+    connect(urlList, &QWidget::customContextMenuRequested, this, &NetStreamProperty::contextMenu);
+    connect(transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NetStreamProperty::valueChange);
+    connect(hostAddress, &QLineEdit::textChanged, this, &NetStreamProperty::valueChange);
+}
+
+void NetStreamProperty::blockSignal(bool block)
+{
+    for (QObject* control : std::initializer_list<QObject*>{hostAddress, urlList, netConnect, deinterlace,
+                                                            audioDelaySlider, audioDelaySpin})
+        control->blockSignals(block);
+}
+
+void NetStreamProperty::updateObject(BaseEditor* object)
+{
+    blockSignal(true);
+    auto* stream = object && object->editorType() == kKindNetStream ? dynamic_cast<StreamEditor*>(object) : nullptr;
+    if (stream) {
+        const MediaPreset preset = stream->mediaPreset();
+        const QString& transportText = preset.mediaInfo()->transport;
+        // The box shows what the history lists: the secrets stay in the object.
+        const QString listed = SourcePath::withoutSecrets(preset.mediaInfo()->url);
+        hostAddress->setText(listed);
+        netConnect->setChecked(stream->isConnected());
+        qDebug() << "transport" << transportText;
+        showTransport();
+        if (!transportText.isEmpty()) {
+            const int at = transport->findText(transportText);
+            if (at >= 0) {
+                const QSignalBlocker quiet(transport);
+                transport->setCurrentIndex(at);
+            }
+        }
+        urlList->clear();
+        QListWidgetItem* current = nullptr;
+        for (const QString& entry : recentaddresses::entries(QLatin1String(kHistoryKey))) {
+            if (entry.isEmpty())
+                continue;
+            auto* item = new QListWidgetItem(entry, urlList);
+            if (!current && entry == listed)
+                current = item;
+        }
+        urlList->setCurrentItem(current);
+        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
+        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
+        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+    }
+    blockSignal(false);
+}
+
+StreamEditor* NetStreamProperty::target() const
+{
+    BaseEditor* shown = m_view ? m_view->lastObject() : nullptr;
+    if (!itempage::hasObjectType(shown, ObjectNetStream))
+        return nullptr;
+    return dynamic_cast<StreamEditor*>(shown);
+}
+
+void NetStreamProperty::showTransport()
+{
+    transport->setVisible(hostAddress->text().contains(QLatin1String(kRtspScheme)));
+}
+
+void NetStreamProperty::showConnected(StreamEditor* stream)
+{
+    const QSignalBlocker quiet(netConnect);
+    netConnect->setChecked(stream->isConnected());
+}
+
+void NetStreamProperty::connectTo(StreamEditor* stream, const QString& address)
+{
+    MediaPreset edited = stream->mediaPreset();
+    edited.mediaInfo()->url = recentaddresses::recall(QLatin1String(kHistoryKey), address);
+    if (!transport->isHidden())
+        edited.mediaInfo()->transport = transport->currentText();
+    stream->setMediaPreset(edited);
+    updateObject(stream);
+}
+
+void NetStreamProperty::disconnectFrom(StreamEditor* stream)
+{
+    transport->hide();
+    MediaPreset edited = stream->mediaPreset();
+    edited.mediaInfo()->url.clear();
+    stream->setMediaPreset(edited);
+    updateObject(stream);
+}
+
+void NetStreamProperty::valueChange()
+{
+    StreamEditor* stream = target();
+    if (!stream)
+        return;
+    const MediaPreset stored = stream->mediaPreset();
+    MediaPreset edited = stored;
+    QObject* from = sender();
+    if (from == urlList) {
+        QListWidgetItem* item = urlList->currentItem();
+        if (!item)
+            return;
+        hostAddress->setText(item->text());
+        showTransport();
+        connectTo(stream, hostAddress->text().trimmed());
+        // The button tells what the object holds: up when the stream could not be opened.
+        showConnected(stream);
+        return;
+    }
+    if (from == netConnect) {
+        if (!netConnect->isChecked()) {
+            disconnectFrom(stream);
+            return;
+        }
+        if (hostAddress->text().isEmpty() && urlList->currentItem()) {
+            hostAddress->setText(urlList->currentItem()->text());
+            hostAddress->setText(hostAddress->text().trimmed());
+        }
+        if (hostAddress->text().isEmpty()) {
+            const QSignalBlocker quiet(netConnect);
+            netConnect->setChecked(false);
+            return;
+        }
+        const QString typed = hostAddress->text().trimmed();
+        const QString full = recentaddresses::recall(QLatin1String(kHistoryKey), typed);
+        connectTo(stream, typed);
+        const QString listed = recentaddresses::remember(QLatin1String(kHistoryKey), full);
+        if (urlList->findItems(listed, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+            new QListWidgetItem(listed, urlList);
+        return;
+    }
+    if (from == hostAddress) {
+        showTransport();
+        return;
+    }
+    if (from == transport) {
+        if (!netConnect->isChecked())
+            return;
+        const QString typed = hostAddress->text().trimmed();
+        MediaPreset none = stream->mediaPreset();
+        none.mediaInfo()->url.clear();
+        stream->setMediaPreset(none);
+        connectTo(stream, typed);
+        showConnected(stream);
+        return;
+    }
+    if (from == deinterlace)
+        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
+    else if (from == audioDelaySlider)
+        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
+    else if (from == audioDelayReset)
+        edited.mediaInfo()->audioDelay = 0;
+    if (sourcerows::writeStep(stream, stored, edited, "netStream"))
+        updateObject(stream);
+}
+
+void NetStreamProperty::contextMenu(const QPoint& pos)
+{
+    auto* list = qobject_cast<QListWidget*>(sender());
+    if (!list || list->count() == 0)
+        return;
+    QListWidgetItem* item = list->itemAt(pos);
+    if (!item)
+        return;
+    Menu menu;
+    QAction* remove = menu.addAction(tr("Remove"));
+    if (menu.exec(QCursor::pos()) != remove)
+        return;
+    recentaddresses::forget(QLatin1String(kHistoryKey), item->text());
+    delete item;
+}

@@ -1,0 +1,123 @@
+#include "app/studio/itempages/SourceRows.h"
+
+#include "app/config/ConfigDialog.h"
+#include "app/config/pages/PageRows.h"
+#include "app/studio/itempages/ItemForm.h"
+#include "app/studio/itempages/ItemPageSupport.h"
+#include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libingest/devices/DeviceManager.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/values/Slider.h"
+#include "libwidgets/widgets/values/SpinBox.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// The frame rate of a project when no engine runs.
+constexpr double kDefaultRate = 30.0;
+
+} // namespace
+
+namespace sourcerows {
+
+DelayRow delayRow(QWidget* group, QGridLayout* grid, int row, int labelColumn, int labelSpan, int sliderSpan,
+                  const char* context, const char* sliderName, const char* spinName, const char* labelName,
+                  const char* unitName, const char* resetName)
+{
+    DelayRow made;
+    made.label = itemform::label(group, labelName);
+    made.label->setMinimumWidth(100);
+    made.label->setText(QCoreApplication::translate(context, "Audio Delay:"));
+    grid->addWidget(made.label, row, labelColumn, 1, labelSpan);
+    made.slider = new Slider(Qt::Horizontal, group);
+    made.slider->setObjectName(QString::fromLatin1(sliderName));
+    made.slider->setRange(0, kDelayMaximum);
+    made.slider->setMinimumWidth(80);
+    int column = labelColumn + labelSpan;
+    grid->addWidget(made.slider, row, column, 1, sliderSpan);
+    column += sliderSpan;
+    made.spin = itemform::spinBox(group, spinName, 0, kDelayMaximum, 0);
+    made.spin->setMaximumWidth(40);
+    made.spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(made.spin, row, column++);
+    made.unit = new QLabel(group);
+    made.unit->setObjectName(QString::fromLatin1(unitName));
+    made.unit->setMaximumWidth(20);
+    made.unit->setText(QCoreApplication::translate(context, "ms"));
+    grid->addWidget(made.unit, row, column++);
+    made.reset = itemform::resetButton(group, resetName);
+    grid->addWidget(made.reset, row, column);
+    QObject::connect(made.slider, &QSlider::valueChanged, made.spin, &QSpinBox::setValue);
+    QObject::connect(made.spin, QOverload<int>::of(&QSpinBox::valueChanged), made.slider, &QSlider::setValue);
+    return made;
+}
+
+void fillDeinterlace(ComboBox* list, int stored)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    const double rate = engine ? engine->projectPreset()->videoOutput()->frameRate : kDefaultRate;
+    list->clear();
+    const QStringList choices = ConfigDialog::deinterlaceChoices(rate);
+    for (int mode = 0; mode < choices.size(); ++mode)
+        list->addItem(choices.at(mode), mode);
+    list->setCurrentIndex(std::max(0, list->findData(stored)));
+}
+
+int delayOf(const Slider* slider)
+{
+    return std::clamp(slider->value(), 0, slider->maximum());
+}
+
+bool differs(const MediaPreset& stored, const MediaPreset& edited)
+{
+    return !itempage::sameSourceRecords(stored, edited);
+}
+
+void beginStep(const QString& name, const char* word)
+{
+    if (KStudio::UndoManager* undo = KStudio::UndoManager::instance())
+        undo->beginCollection(name + QStringLiteral("'s ") + QLatin1String(word) + QStringLiteral(" change"));
+}
+
+void endStep()
+{
+    if (KStudio::UndoManager* undo = KStudio::UndoManager::instance())
+        undo->endCollection(true, false);
+}
+
+DeviceManager* deviceManager()
+{
+    LibKinetStudio* library = LibKinetStudio::instance();
+    ISystemManager* host = library ? library->systemManager() : nullptr;
+    return host ? host->deviceManager() : nullptr;
+}
+
+void addAudioInputs(ComboBox* list, const DeviceManager* devices)
+{
+    if (!devices)
+        return;
+    for (const MediaModel::AudioDevice& input : devices->audioInputDevices())
+        list->addItem(QStringLiteral("%1").arg(input.name), QVariant::fromValue(input));
+}
+
+int audioItemOf(const ComboBox* list, const MediaModel::AudioDevice& device, int from)
+{
+    for (int i = std::max(0, from); i < list->count(); ++i) {
+        const MediaModel::AudioDevice item = pagerows::audioDeviceOf(list->itemData(i));
+        if (item.name == device.name && item.api == device.api)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace sourcerows

@@ -1,0 +1,75 @@
+#pragma once
+// Rows the source pages (clip, captures, NDI and streams) share: the deinterlace list by the
+// project's frame rate and the audio delay row (slider and box that follow each other, "ms",
+// reset button), and the write of an edited media preset as one undo step.
+//
+// Thread: the user-interface thread.
+
+#include "libcommon/presets/MediaPreset.h"
+
+#include <QString>
+
+class ComboBox;
+class DeviceManager;
+class QGridLayout;
+class QLabel;
+class QToolButton;
+class QWidget;
+class Slider;
+class SpinBox;
+
+
+namespace sourcerows {
+
+constexpr int kDelayMaximum = 2000;
+
+struct DelayRow {
+    QLabel* label = nullptr;
+    Slider* slider = nullptr;
+    SpinBox* spin = nullptr;
+    QLabel* unit = nullptr;
+    QToolButton* reset = nullptr;
+};
+
+// The row "Audio Delay:" at the grid's row: label in column labelColumn over labelSpan columns,
+// then the slider over sliderSpan columns, the box, "ms" and the reset button. The slider and the
+// box drive each other. Names are the form's own.
+DelayRow delayRow(QWidget* group, QGridLayout* grid, int row, int labelColumn, int labelSpan, int sliderSpan,
+                  const char* context, const char* sliderName, const char* spinName, const char* labelName,
+                  const char* unitName, const char* resetName);
+
+// Clears the list and fills it with the three deinterlace modes (data 0, 1, 2) named by the
+// project's frame rate; the item of the stored mode is current, else the first.
+void fillDeinterlace(ComboBox* list, int stored);
+
+// The slider's value kept in its range, as an audio delay.
+int delayOf(const Slider* slider);
+
+// The source records of the two presets differ.
+bool differs(const MediaPreset& stored, const MediaPreset& edited);
+// The undo collection "<name>'s <word> change" around one write.
+void beginStep(const QString& name, const char* word);
+void endStep();
+
+// Writes the edited preset as one undo step when it differs from the stored one (or always,
+// when forced); whether it wrote.
+template <class Object>
+bool writeStep(Object* object, const MediaPreset& stored, const MediaPreset& edited, const char* word)
+{
+    if (!differs(stored, edited))
+        return false;
+    beginStep(object->name(), word);
+    object->setMediaPreset(edited);
+    endStep();
+    return true;
+}
+
+// The devices of the studio's host; null when it has none.
+DeviceManager* deviceManager();
+// Adds one item per audio input (text its name, data its whole record).
+void addAudioInputs(ComboBox* list, const DeviceManager* devices);
+// The first item from `from` on whose input has the device's name and driver; an item without a
+// record counts as an empty one. -1 when none has.
+int audioItemOf(const ComboBox* list, const MediaModel::AudioDevice& device, int from = 0);
+
+} // namespace sourcerows
