@@ -196,8 +196,9 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
         apptest::waitUntil([] { return false; }, 250);
     }
     engine->setProgram(0, cameraSlot());
-    if (double(pictures) >= 0.8 * ran * ViewPace::kMovingFps)
+    if (double(pictures) >= 0.8 * ran * ViewPace::kMovingFps) {
         EXPECT_GT(view->busChangePictures(), atOnce) << "a cut is composed before the pace would allow";
+    }
     apptest::waitUntil([] { return false; }, 500);
     engine->stopRecording();
 
