@@ -218,6 +218,32 @@ void NormalItem::drawText(QPainter* painter, bool showGear, double scale, TextPo
     }
 }
 
+quint64 NormalItem::lookKey()
+{
+    quint64 key = 1469598103934665603ull;
+    auto mix = [&](quint64 value) { key = (key ^ value) * 1099511628211ull; };
+    const MeterState& m = m_meterState;
+    mix(m.shown);
+    mix(m.mixed);
+    mix(quint64(qRound64(double(m.scale) * 1000.0)));
+    mix(quint64(m.channels));
+    for (int i = 0; i < m.channels && i < 8; ++i) {
+        mix(quint64(quint32(m.value[i])));
+        mix(quint64(quint32(m.peak[i])));
+    }
+    for (const QColor& c : m.colors)
+        mix(c.rgba());
+    mix(qHash(m_displayName));
+    mix(quint64(colorType()));
+    mix(m_gearHover);
+    mix(m_delayReady);
+    mix(m_delayOn);
+    mix(m_delayHover);
+    for (int v : {m_previewRect.x(), m_previewRect.y(), m_previewRect.width(), m_previewRect.height()})
+        mix(quint64(quint32(v)));
+    return key;
+}
+
 void NormalItem::updateMeter()
 {
     WindowManager* window = WindowManager::instance();

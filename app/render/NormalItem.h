@@ -62,6 +62,10 @@ public:
     void updateMeter();
 
     bool isSource() const;
+    // A value that changes whenever what drawVolumeMeter and drawText show changes (levels,
+    // name, tally colour, hover and the delay button): with the tile's picture unchanged, a
+    // tile whose look stays the same need not be drawn again.
+    quint64 lookKey();
     const QRect& gearRect() const { return m_gearRect; }
     // The tile's full name when pos lies on its label (outside the gear), else empty.
     QString toolTipAt(const QPoint& pos) const;

@@ -185,6 +185,36 @@ QRect NormalRenderer::layoutSection(int index, const QRect& area)
     return bounding;
 }
 
+namespace {
+quint64 mixKey(quint64 key, quint64 value) { return (key ^ value) * 1099511628211ull; }
+quint64 rectKey(quint64 key, const QRect& r)
+{
+    for (int v : {r.x(), r.y(), r.width(), r.height()})
+        key = mixKey(key, quint64(quint32(v)));
+    return key;
+}
+} // namespace
+
+quint64 NormalRenderer::sourceKey(NormalItem* item) const
+{
+    // Read under the canvas-change mutex, as the draw reads it: a slot's source and texture are
+    // swapped there. A source's texture takes its pictures only in the engine's frames.
+    MediaManager* media = MediaManager::instance();
+    KinetEngine* engine = KinetEngine::instance();
+    MediaGroup* group = media ? media->itemOfType(item->layoutType(), item->layoutIndex()) : nullptr;
+    if (!group || !engine)
+        return 0;
+    GLTexture* texture = group->media() ? group->texture() : nullptr;
+    if (!texture || !texture->textureFbo())
+        return 1;
+    quint64 key = mixKey(mixKey(1469598103934665603ull, quintptr(group->media())), quintptr(texture));
+    key = mixKey(key, quint64(engine->framesRendered()));
+    key = rectKey(key, group->renderCropRect());
+    key = rectKey(key, texture->rect());
+    key = mixKey(mixKey(key, group->flip() ? 1u : 0u), quint64(quint32(group->rotate())));
+    return key;
+}
+
 void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
 {
     MediaManager* media = MediaManager::instance();
@@ -192,8 +222,6 @@ void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
     MediaGroup* group = media ? media->itemOfType(item->layoutType(), item->layoutIndex()) : nullptr;
     if (!group || !engine)
         return;
-    // The slot's source and its texture are swapped and deleted under this mutex.
-    QMutexLocker lock(engine->canvasChangeMutex());
     GLTexture* texture = group->media() ? group->texture() : nullptr;
     if (!texture || !texture->textureFbo())
         return;
@@ -206,6 +234,23 @@ void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
     texture->drawItemTexture(&painter, tile, fitted, crop, group->flip(), group->rotate());
 }
 
+quint64 NormalRenderer::wholeKey(const QSize& size, double ratio, bool flip, int background) const
+{
+    KinetEngine* engine = KinetEngine::instance();
+    quint64 key = 1469598103934665603ull;
+    key = rectKey(key, QRect(QPoint(0, 0), size));
+    key = mixKey(key, quint64(qRound64(ratio * 1000.0)));
+    key = mixKey(key, flip ? 1u : 0u);
+    key = mixKey(key, quint64(background));
+    key = mixKey(mixKey(key, m_background.rgba()), m_handleColor.rgba());
+    key = rectKey(rectKey(rectKey(key, m_handle), m_programArea), m_sourceArea);
+    key = rectKey(key, QRect(QPoint(0, 0), m_canvas));
+    key = mixKey(key, engine && engine->isInitialize() ? 1u : 0u);
+    for (const NormalItem* item : m_items)
+        key = rectKey(key, item->previewRect());
+    return key;
+}
+
 void NormalRenderer::render(double ratio, bool flip)
 {
     m_view->beginScene();
@@ -215,10 +260,12 @@ void NormalRenderer::render(double ratio, bool flip)
         return;
     }
     QMutexLocker lock(&m_mutex);
+    bool whole = false;
     if (!m_frameBuffer || m_frameBuffer->size() != size) {
         delete m_frameBuffer;
         m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
         qDebug() << "NormalRenderer cache resized";
+        whole = true;
     }
     QPainter painter(m_frameBuffer);
     if (flip) {
@@ -238,24 +285,62 @@ void NormalRenderer::render(double ratio, bool flip)
     static const QBrush darkBrush(QColor(10, 10, 10));
     static const QBrush blackBrush(Qt::black);
     static const QPen framePen(darkBrush, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    painter.fillRect(QRect(0, 0, W, H), m_backgroundBrush);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_handleBrush);
-    painter.drawRect(m_handle);
 
     const int background = Checkerboard::preference();
     const QRect bounds[2] = {layoutSection(ProgramSection, m_programArea), layoutSection(SourceSection, m_sourceArea)};
-    if (background == Checkerboard::CheckerboardBackground) {
-        painter.setBrush(darkBrush);
-        for (const QRect& rect : bounds)
-            painter.drawRect(rect);
-    }
+    // The picture is kept between compositions: only the tiles whose picture or look changed
+    // are drawn again over it, the whole picture when the layout, the colours or the overlay
+    // changed, and at least every kWholeMs.
+    const quint64 layout = wholeKey(size, ratio, flip, background);
+    if (layout != m_wholeKey || m_view->isInfoShown() || !m_sinceWhole.isValid()
+        || m_sinceWhole.elapsed() >= kWholeMs)
+        whole = true;
     KinetEngine* engine = KinetEngine::instance();
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
     const int safeArea = m_safeArea;
-    for (NormalItem* item : qAsConst(m_items)) {
+    // What each tile would show: its picture's stamp and its look.
+    QVector<quint64> keys(m_items.size());
+    {
+        QMutexLocker canvas(engine ? engine->canvasChangeMutex() : nullptr);
+        for (int i = 0; i < m_items.size(); ++i) {
+            NormalItem* item = m_items.at(i);
+            quint64 picture = 0;
+            if (item->layoutType() == LayoutType::Program)
+                picture = quint64(engine ? engine->framesMixed() : 0);
+            else if (item->layoutType() == LayoutType::Preview)
+                picture = mixKey(quint64(engine ? engine->previewMixes() : 0), quint64(safeArea));
+            else
+                picture = sourceKey(item);
+            keys[i] = picture;
+        }
+    }
+    for (int i = 0; i < m_items.size(); ++i)
+        keys[i] = mixKey(keys[i], m_items.at(i)->lookKey());
+    if (whole) {
+        painter.fillRect(QRect(0, 0, W, H), m_backgroundBrush);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_handleBrush);
+        painter.drawRect(m_handle);
+        if (background == Checkerboard::CheckerboardBackground) {
+            painter.setBrush(darkBrush);
+            for (const QRect& rect : bounds)
+                painter.drawRect(rect);
+        }
+        m_wholeKey = layout;
+        m_sinceWhole.restart();
+        m_wholePictures += 1;
+    }
+    m_drawnKeys.resize(m_items.size());
+    int drawn = 0;
+    for (int i = 0; i < m_items.size(); ++i) {
+        NormalItem* item = m_items.at(i);
+        if (!whole && keys[i] == m_drawnKeys[i])
+            continue;
+        m_drawnKeys[i] = keys[i];
+        ++drawn;
         const QRect& rect = item->previewRect();
         const bool big = item->layoutType() == LayoutType::Preview || item->layoutType() == LayoutType::Program;
+        painter.setPen(Qt::NoPen);
         if (background == Checkerboard::BlackBackground)
             painter.fillRect(rect, blackBrush);
         else
@@ -265,13 +350,16 @@ void NormalRenderer::render(double ratio, bool flip)
             item->drawSafeArea(&painter, safeArea);
         } else if (item->layoutType() == LayoutType::Program) {
             item->drawItem(&painter, textures ? textures->fbos(0) : nullptr, rect);
-        } else {
+        } else if (engine) {
+            // The slot's source and its texture are swapped and deleted under this mutex.
+            QMutexLocker canvas(engine->canvasChangeMutex());
             drawSource(painter, item);
         }
         item->drawVolumeMeter(&painter);
         item->drawText(&painter, item->layoutType() != LayoutType::Preview, 1.0, BaseItem::TopLeft);
     }
-    if (engine && engine->isInitialize()) {
+    m_tilesDrawn += drawn;
+    if (engine && engine->isInitialize() && (whole || drawn > 0)) {
         painter.setPen(framePen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(m_programArea);

@@ -7,17 +7,24 @@
 //
 // render() runs on the view's display thread with its context current; everything else on the
 // user-interface thread. A mutex of the renderer keeps a picture from seeing half a layout
-// change; the engine's canvas-change mutex is held around one source's draw at a time.
+// change; the engine's canvas-change mutex is held around one source's draw at a time. The
+// picture is kept from one composition to the next: a tile is drawn again when its picture
+// (the engine's mix, the preview mix, the slot's texture) or its look (meters, label, tally,
+// hover) changed, the whole picture when the layout or colours changed and once a second.
 
 #include "app/render/BaseRenderer.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QPoint>
 #include <QRect>
+#include <QVector>
+
+#include <atomic>
 
 class GLFramebufferObject;
 class NormalItem;
@@ -58,6 +65,11 @@ public:
     QRect handleRect() const;
     double splitterPosition() const;
     bool isPortrait() const { return m_portrait; }
+    // A whole picture is drawn at least this often, the tiles that changed in between.
+    static constexpr int kWholeMs = 1000;
+    // Pictures drawn whole, and tiles drawn (in whole pictures and on their own), since made.
+    qint64 wholePictures() const { return m_wholePictures.load(); }
+    qint64 tilesDrawn() const { return m_tilesDrawn.load(); }
     // The splitter position used when none is stored: 0.63522 portrait, else 0.68 with two
     // source rows and 0.73 with any other number.
     static double defaultPosition(bool portrait, int sourceRows);
@@ -81,6 +93,11 @@ private:
     int minExtent(int index) const;
     QRect grabZone() const;
     void drawSource(QPainter& painter, NormalItem* item);
+    // What a source tile's picture depends on (its slot's source, texture, crop, flip and turn,
+    // the engine's frame while it has a texture); taken under the canvas-change mutex.
+    quint64 sourceKey(NormalItem* item) const;
+    // What the whole picture's layout and colours depend on.
+    quint64 wholeKey(const QSize& size, double ratio, bool flip, int background) const;
     QString settingsKey() const;
 
     mutable QMutex m_mutex;
@@ -102,4 +119,11 @@ private:
     bool m_portrait = false;
     int m_sourceRows = 1;
     int m_safeArea = 0;
+    // The kept picture: the layout it was drawn whole for, each tile's key as last drawn, and
+    // counts for checks and diagnostics.
+    quint64 m_wholeKey = 0;
+    QVector<quint64> m_drawnKeys;
+    QElapsedTimer m_sinceWhole;
+    std::atomic<qint64> m_wholePictures{0};
+    std::atomic<qint64> m_tilesDrawn{0};
 };

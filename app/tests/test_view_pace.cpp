@@ -2,6 +2,8 @@
 // and a change on the buses at once; meanwhile the program records every frame: the recording
 // decoded with the ffmpeg tool is upright, holds one frame per project frame and the tone whole.
 
+#include "app/render/NormalItem.h"
+#include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
 #include "app/render/ViewPace.h"
 #include "app/tests/AppTestSupport.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -193,8 +196,9 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
         apptest::waitUntil([] { return false; }, 250);
     }
     engine->setProgram(0, cameraSlot());
-    if (double(pictures) >= 0.8 * ran * ViewPace::kMovingFps)
+    if (double(pictures) >= 0.8 * ran * ViewPace::kMovingFps) {
         EXPECT_GT(view->busChangePictures(), atOnce) << "a cut is composed before the pace would allow";
+    }
     apptest::waitUntil([] { return false; }, 500);
     engine->stopRecording();
 
@@ -229,6 +233,67 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
         if (!atStart && !atEnd && !inCuts)
             ADD_FAILURE() << "a silence from " << s.first << " s to " << s.second << " s";
     }
+}
+
+// Between whole pictures the view draws again only the tiles whose picture or look changed: the
+// program follows the clip, an empty slot's tile is kept, and a tile that changes (a new name
+// on an empty slot) shows in the next picture; taking the clip off program shows at once.
+TEST_F(ViewPaceLive, UnchangedTilesAreKeptAndAChangedTileShowsInTheNextPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("kept.tqprj", kRate));
+    WindowManager* window = WindowManager::instance();
+    RenderViewGL* view = window->renderer();
+    ASSERT_NE(view, nullptr);
+    auto* tiles = dynamic_cast<NormalRenderer*>(view->renderers().first());
+    ASSERT_NE(tiles, nullptr);
+    auto dir = tqtest::scratchDir();
+    const QString clip = dir->filePath("quadrants.mp4");
+    ASSERT_TRUE(makeClip(clip, 12));
+    ASSERT_TRUE(clipOnProgram(clip));
+    apptest::waitUntil([] { return false; }, 1500); // it plays, the fade-in is over
+
+    const qint64 composed = view->composedPictures();
+    const qint64 drawn = tiles->tilesDrawn();
+    const qint64 wholes = tiles->wholePictures();
+    QElapsedTimer clock;
+    clock.start();
+    apptest::waitUntil([&] { return clock.elapsed() >= 3000; }, 5000);
+    const double ran = double(clock.elapsed()) / 1000.0;
+    const qint64 pictures = view->composedPictures() - composed;
+    const int perPicture = tiles->items().size();
+    ASSERT_GT(pictures, 5) << "the view follows the program";
+    EXPECT_LE(tiles->wholePictures() - wholes, qint64(ran * 1000.0 / NormalRenderer::kWholeMs) + 2)
+        << "a whole picture about once a second";
+    EXPECT_LT(tiles->tilesDrawn() - drawn, pictures * perPicture / 2) << "the empty slots' tiles are kept";
+
+    // The program tile shows the clip upright.
+    const QRect program = tiles->programRect();
+    QImage picture = view->grabPicture(5000);
+    ASSERT_FALSE(picture.isNull());
+    QString reason;
+    EXPECT_TRUE(enginetest::quadrantsUpright(picture.copy(program).convertToFormat(QImage::Format_RGB32), &reason))
+        << reason.toStdString();
+
+    // An empty slot's tile, kept so far, takes its new name in the next picture and keeps it.
+    NormalItem* empty = tiles->item(LayoutType::Cam, 1);
+    ASSERT_NE(empty, nullptr);
+    const QRect label = empty->textRect(1.0);
+    ASSERT_FALSE(label.isEmpty());
+    const QImage before = picture.copy(label);
+    view->setTitle(LayoutType::Cam, 1, QStringLiteral("WWWWWWWWWWWW"));
+    const QImage after = view->grabPicture(5000).copy(label);
+    ASSERT_FALSE(after.isNull());
+    EXPECT_NE(after, before) << "the new name is in the next picture";
+    EXPECT_EQ(view->grabPicture(5000).copy(label), after) << "and stays while nothing changes";
+
+    // Taken off program, the clip leaves the program tile within a few pictures.
+    engine->setProgram(0, nullptr);
+    bool gone = false;
+    for (int i = 0; i < 6 && !gone; ++i) {
+        const QImage next = view->grabPicture(5000);
+        gone = !next.isNull() && !enginetest::quadrantsUpright(next.copy(program).convertToFormat(QImage::Format_RGB32), nullptr);
+    }
+    EXPECT_TRUE(gone) << "the cut shows on the program tile";
 }
 
 } // namespace

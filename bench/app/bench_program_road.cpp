@@ -22,6 +22,7 @@
 #include "app/inputs/SourcePath.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/project/ProjectManager.h"
+#include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
@@ -253,6 +254,10 @@ int main(int argc, char** argv)
         const qint64 rendered = engine->framesRendered();
         const qint64 direct = engine->framesDirect();
         const qint64 shown = view ? view->picturesShown() : 0;
+        auto* tiles = view && !view->renderers().isEmpty() ? dynamic_cast<NormalRenderer*>(view->renderers().first())
+                                                           : nullptr;
+        const qint64 wholeBefore = tiles ? tiles->wholePictures() : 0;
+        const qint64 tilesBefore = tiles ? tiles->tilesDrawn() : 0;
         const double load = loadAverage();
         QElapsedTimer clock;
         clock.start();
@@ -263,6 +268,8 @@ int main(int argc, char** argv)
         const qint64 frames = engine->framesRendered() - rendered;
         const qint64 directFrames = engine->framesDirect() - direct;
         const qint64 pictures = view ? view->picturesShown() - shown : 0;
+        const qint64 wholes = tiles ? tiles->wholePictures() - wholeBefore : 0;
+        const qint64 tilesDrawn = tiles ? tiles->tilesDrawn() - tilesBefore : 0;
 
         clickRecording();
         waitUntil([&] { return !engine->isRecording(); }, 30000);
@@ -285,9 +292,12 @@ int main(int argc, char** argv)
                     hidden ? " (window hidden)" : "", window->width(), window->height(), kKbps, load);
         std::printf("  program : %.2f CPU s per recorded s (%.1f CPU s over %.1f s, whole process tree)\n", ours, cpu,
                     wall);
-        std::printf("  engine  : %lld frames of %.0f (%.1f %%), %lld on the direct road; monitors %lld pictures\n",
+        std::printf("  engine  : %lld frames of %.0f (%.1f %%), %lld on the direct road; monitors %lld pictures "
+                    "(%lld drawn whole, %lld tiles drawn of %d per picture)\n",
                     static_cast<long long>(frames), wall * kRate, 100.0 * double(frames) / (wall * kRate),
-                    static_cast<long long>(directFrames), static_cast<long long>(pictures));
+                    static_cast<long long>(directFrames), static_cast<long long>(pictures),
+                    static_cast<long long>(wholes), static_cast<long long>(tilesDrawn),
+                    tiles ? int(tiles->items().size()) : 0);
         std::printf("  file    : frames,video s = %s; sound s = %s\n", qPrintable(kept), qPrintable(sound));
         std::printf("  ffmpeg  : %.2f CPU s per recorded s (%.1f CPU s for %d s)\n", theirs, tool, seconds);
         std::printf("  ratio   : %.2f (target at most 1.50)\n", theirs > 0 ? ours / theirs : -1.0);

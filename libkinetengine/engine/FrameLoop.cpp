@@ -287,6 +287,7 @@ void KinetEngine::renderMixBuses()
             buses.at(i)->preview(&painter);
         painter.end();
         blitColour(f[2], f[4], r);
+        m_previewMixes.fetch_add(1);
     }
 
     bool black = false;

@@ -186,6 +186,9 @@ public:
     // stands still (views need not show the picture again); frames go on being counted by
     // framesRendered and dispatched.
     qint64 framesMixed() const { return m_framesMixed.load(); }
+    // Times the preview mix frame-buffer was drawn again: a blank preview is drawn once, so a
+    // view of the preview need not show it again while this stands still.
+    qint64 previewMixes() const { return m_previewMixes.load(); }
     // Frames whose read-backs and outputs the download thread has handed out.
     qint64 framesDispatched() const { return m_framesDispatched.load(); }
     // Frames whose encoder pictures were the program source's decoded picture itself (the
@@ -339,6 +342,7 @@ private:
     std::atomic<qint64> m_framesRendered{0};
     std::atomic<qint64> m_framesDispatched{0};
     std::atomic<qint64> m_framesMixed{0};
+    std::atomic<qint64> m_previewMixes{0};
     // Processing thread: the last mix was one of nothing (black), with these needs; cleared by
     // a canvas change and setInitialize.
     bool m_stillMixed = false;
