@@ -13,6 +13,8 @@
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/media/EngineSourceEditor.h"
+#include "libkinetengine/sources/Media.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
 #include <QFile>
@@ -187,6 +189,10 @@ TEST_F(StudioDeviceList, ADroppedDeviceIsOneCaptureObjectWhereThePlaceholderLayA
     const MediaPreset preset = made->getProperty("mediaPreset")->variantValue().value<MediaPreset>();
     EXPECT_EQ(DeviceListView::deviceName(preset), "DeckLink Duo (1)");
     EXPECT_EQ(preset.videoDevice()->format, 2) << "the chosen format goes with the object";
+    auto* capture = dynamic_cast<KStudio::EngineSourceEditor*>(made);
+    ASSERT_NE(capture, nullptr);
+    ASSERT_NE(capture->media(), nullptr) << "the engine runs the board's input for the object";
+    EXPECT_EQ(capture->media()->mediaPreset()->videoDevice()->name, "DeckLink Duo (1)");
     const QRectF covered = made->mapRectToScene(made->baseRect());
     EXPECT_NEAR(covered.left(), area.left(), 1.5);
     EXPECT_NEAR(covered.top(), area.top(), 1.5);
