@@ -47,6 +47,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMutexLocker>
+
+#include <algorithm>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
@@ -458,7 +460,11 @@ void KinetStudio::closeScene()
         undo->clear();
     attachEngineRender(false);
     if (scene) {
+        // A still scene is drawn again only when asked: the slot draws the edits of the last
+        // frames once more now that the editor no longer keeps it drawing.
+        QMutexLocker lock(canvasMutex());
         scene->editorOpen = false;
+        scene->pendingRenders = std::max(scene->pendingRenders, 2);
         if (KStudio::MultiSelEditor* selection = scene->getSelection())
             selection->clearSelection();
     }
