@@ -1,11 +1,12 @@
-// The canvas's right-click menu as the operator uses it: its entries for the selection, the
-// objects its Add entries make (one undo step each), the fill textures it sets in the live
-// program; the names of the live program's slots.
+// The canvas's right-click menu as the operator uses it: opened by a right press, its entries
+// for the selection, the objects its Add entries make (one undo step each), the fill textures it
+// sets in the live program; the names of the live program's slots.
 #include "app/studio/canvas/CanvasObjects.h"
 #include "app/tests/CanvasMenuDriver.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "app/tests/StudioEmbeddedSupport.h"
 #include "libingest/devices/DeviceManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -132,6 +134,40 @@ TEST_F(CanvasMenu, StandaloneMenusShowTheEntriesOfTheSelection)
     text->setTextInteractionFlags(Qt::TextEditorInteraction);
     EXPECT_EQ(canvasMenu({title}, QString(), false), (QStringList{"Cut", "Copy", "Paste", "Delete"}));
     text->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+// A right press of the mouse on the canvas opens the menu: on empty canvas the one that adds
+// objects, on a selected object the object's own.
+TEST_F(CanvasMenu, ARightPressOpensTheMenuOfWhatLiesUnderThePointer)
+{
+    open(writeScene(home.path() + "/scene.ksprj", canvastest::redRectangle()));
+    QWidget* port = view()->viewport();
+    const auto rightPress = [&](const QPointF& scenePoint) {
+        const QPoint at = view()->mapFromScene(scenePoint);
+        QStringList seen;
+        onMenu([&] { QTest::mousePress(port, Qt::RightButton, Qt::NoModifier, at); }, {},
+               [&](QMenu* menu) { seen = layout(menu, false); });
+        QTest::mouseRelease(port, Qt::RightButton, Qt::NoModifier, at);
+        return seen;
+    };
+    const QStringList empty = rightPress(QPointF(1400, 800));
+    EXPECT_EQ(empty.value(0), "Add>") << empty.join("|").toStdString();
+    EXPECT_TRUE(empty.contains("Select All"));
+    EXPECT_FALSE(empty.contains("Rename"));
+
+    KStudio::BaseEditor* box = nullptr;
+    for (KStudio::BaseLayer* layer : scene()->displayChildren())
+        if (layer->editorType() == 104)
+            box = dynamic_cast<KStudio::BaseEditor*>(layer);
+    ASSERT_NE(box, nullptr);
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        document()->getSelection()->setSelection(box);
+    }
+    const QStringList object = rightPress(QPointF(300, 200));
+    EXPECT_EQ(object.mid(0, 3), (QStringList{"Add>", "-", "Rename"})) << object.join("|").toStdString();
+    EXPECT_TRUE(object.contains("Arrange>"));
+    EXPECT_TRUE(box->isSelected()) << "the object keeps its selection";
 }
 
 TEST_F(CanvasMenu, ShapesAreCentredOverTheWholeSceneInOneUndoStepAtEitherCanvasParity)
