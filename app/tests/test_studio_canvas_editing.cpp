@@ -458,7 +458,7 @@ TEST_F(CanvasEditing, GroupAndUnGroupFollowTheSelectionTheClicksMake)
     click(QPointF(600, 300), Qt::ShiftModifier);
     ASSERT_EQ(selectedNames(), "A,B");
     EXPECT_EQ(actions(), std::make_pair(true, false)) << "two objects of the scene";
-    click(QPointF(400, 600));
+    drag(QPointF(480, 660), QPointF(560, 560)); // a band over C takes its group whole
     ASSERT_EQ(selectedNames(), "G");
     EXPECT_EQ(actions(), std::make_pair(true, true)) << "one group with children";
     click(QPointF(700, 800));

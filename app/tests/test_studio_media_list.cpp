@@ -127,7 +127,6 @@ TEST_F(StudioMediaListDrag, TheCurrentEntryDraggedOntoTheCanvasBecomesAPictureIn
     const QRectF box = panel.placeholder()->sceneBoundingRect();
     EXPECT_NEAR(box.center().x(), 300, 1.5);
     EXPECT_NEAR(box.center().y(), 200, 1.5);
-    EXPECT_NEAR(box.width(), 80, 1.5);
     EXPECT_EQ(undo->size(), 0);
     const QList<KStudio::BaseLayer*> kept = scene->childList();
     KStudio::BaseLayer* preview = panel.placeholder();

@@ -323,7 +323,7 @@ TEST_F(StudioTrackEditing, DeleteAndTheObjectMenuTakeEveryRowsObject)
     LibKinetStudio::instance()->setGraphicsView(view);
 }
 
-TEST_F(StudioTrackEditing, ADragFromOutsideIsPlacedAtThePointerAndDroppedBesideARow)
+TEST_F(StudioTrackEditing, ADragFromOutsideBringsTheDragManagersPlaceholderToThePointersFrame)
 {
     startWithScene();
     DragDropManager* manager = DragDropManager::instance();
@@ -349,21 +349,20 @@ TEST_F(StudioTrackEditing, ADragFromOutsideIsPlacedAtThePointerAndDroppedBesideA
     EXPECT_EQ(placeholder->endFrame(), 20 + length - 1);
     EXPECT_EQ(object("Box")->startFrame(), boxStart) << "the scene's own objects stay";
 
-    // Over Box's row: a rectangle takes no media child, so the halves are above and below; the
-    // layer list marks the same row.
+    // A placeholder is of the media kind, which neither the scene nor its objects take as a
+    // child: no row is marked, in either pane, and the placeholder follows the pointer's frame.
     const auto over = [&](const QPoint& p) {
         QDragMoveEvent move(p, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tracks, &move);
         EXPECT_EQ(layers->dropTarget(), tracks->dropTarget());
-        return std::make_pair(tracks->dropTarget() ? tracks->dropTarget()->aliasName() : QString(),
-                              tracks->dropPosition());
+        return tracks->dropTarget();
     };
     const QRect boxRow = row("Box").rowRect;
-    EXPECT_EQ(over(QPoint(boxRow.center().x(), boxRow.top() + 3)), std::make_pair(QString("Box"), int(DropAbove)));
-    EXPECT_EQ(over(QPoint(boxRow.center().x(), boxRow.bottom() - 3)), std::make_pair(QString("Box"), int(DropBelow)));
-    EXPECT_EQ(over(belowRows(30)), std::make_pair(QString("Box"), int(DropBelow))) << "below the last row";
+    EXPECT_EQ(over(QPoint(boxRow.center().x(), boxRow.top() + 3)), nullptr);
+    EXPECT_EQ(over(belowRows(30)), nullptr);
+    EXPECT_EQ(placeholder->startFrame(), 30);
 
-    // The drop: the picture object in the placeholder's place, after Box.
+    // The drop: the picture object in the placeholder's place.
     const QList<BaseLayer*> before = scene()->children(AnimationAll);
     QDropEvent drop(belowRows(30), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tracks, &drop);
@@ -375,8 +374,7 @@ TEST_F(StudioTrackEditing, ADragFromOutsideIsPlacedAtThePointerAndDroppedBesideA
     EXPECT_EQ(made->typeName(), "Image");
     EXPECT_FALSE(made->isPreviewType());
     EXPECT_EQ(made->startFrame(), 30);
-    EXPECT_EQ(scene()->children(AnimationAll).indexOf(made), scene()->children(AnimationAll).indexOf(object("Box")) + 1)
-        << "dropped after Box";
+    EXPECT_EQ(made->endFrame(), 30 + length - 1);
     EXPECT_TRUE(manager->dragObjects().isEmpty());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     EXPECT_EQ(layers->dropTarget(), nullptr);
