@@ -409,8 +409,18 @@ TEST_F(CanvasEditing, ClicksAndBandsPickObjectsAsTheOperatorExpects)
 
     // Right clicks: on empty canvas the selection goes; an unselected object becomes the
     // selection; a click on one of several selected objects keeps them all.
-    mouse(QEvent::MouseButtonPress, QPointF(700, 800), Qt::RightButton, Qt::RightButton);
-    mouse(QEvent::MouseButtonRelease, QPointF(700, 800), Qt::RightButton, Qt::NoButton);
+    {
+        // The press on empty canvas opens the canvas menu, closed here as soon as it shows.
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        closer.start();
+        mouse(QEvent::MouseButtonPress, QPointF(700, 800), Qt::RightButton, Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, QPointF(700, 800), Qt::RightButton, Qt::NoButton);
+    }
     EXPECT_EQ(selectedSet(), "");
     selection()->setSelection(a);
     mouse(QEvent::MouseButtonPress, QPointF(600, 300), Qt::RightButton, Qt::RightButton);
