@@ -109,6 +109,7 @@ KinetStudio::~KinetStudio()
     if (KStudio::EventManager* events = KStudio::EventManager::instance()) {
         events->disconnectEvent(KStudio::EventManager::UNDOMANAGER_NOTIFICATION, this);
         events->disconnectEvent(KStudio::EventManager::CLIPBOARDMANAGER_NOTIFICATION, this);
+        events->disconnectEvent(KStudio::EventManager::SELECTION_CHANGE, this);
     }
     // The property panel lets go of the objects and scenes it listens to before they go.
     if (PropertyView* properties = propertyView())
@@ -342,6 +343,9 @@ bool KinetStudio::initializeEngine(const ProjectPreset& preset, DeviceManager* d
                          KStudio::event_callback::from<KinetStudio, &KinetStudio::onUndoManagerNotification>(this));
     events->connectEvent(KStudio::EventManager::CLIPBOARDMANAGER_NOTIFICATION, this, true, nullptr, true, nullptr,
                          KStudio::event_callback::from<KinetStudio, &KinetStudio::onClipboardManagerNotification>(this));
+    // Group and UnGroup follow the selection.
+    events->connectEvent(KStudio::EventManager::SELECTION_CHANGE, this, true, nullptr, true, nullptr,
+                         KStudio::event_callback::from<KinetStudio, &KinetStudio::onSelectionChange>(this));
 
     m_ui->propertyView->initialize();
     updateLoadTerminateActions(true);

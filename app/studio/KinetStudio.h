@@ -141,6 +141,7 @@ public:
 
     void onUndoManagerNotification(KStudio::IEvent* event);
     void onClipboardManagerNotification(KStudio::IEvent* event);
+    void onSelectionChange(KStudio::IEvent* event);
 
     // Actions and menus.
     void addActions();

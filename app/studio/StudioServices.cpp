@@ -255,6 +255,11 @@ void KinetStudio::onClipboardManagerNotification(KStudio::IEvent* event)
             actionPaste->setEnabled(notice->getEnabled());
 }
 
+void KinetStudio::onSelectionChange(KStudio::IEvent*)
+{
+    updateGroupCheck();
+}
+
 void KinetStudio::keyPressEvent(QKeyEvent* event)
 {
     m_keyModifiers = int(event->modifiers());

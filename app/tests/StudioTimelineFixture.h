@@ -44,6 +44,19 @@ inline QLineEdit* editOf(QAbstractSpinBox* field)
     return field->findChild<QLineEdit*>();
 }
 
+// The keyframe channel of the position rows.
+inline constexpr int kPosition = 305;
+
+// A pointer event sent to the widget alone (a real move would warp the display's pointer): the
+// left button for presses and releases, buttons held.
+inline void send(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
 // A left-button drag: press, a move with the button held, release.
 inline void drag(QWidget* widget, const QPoint& from, const QPoint& to)
 {

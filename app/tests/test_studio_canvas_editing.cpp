@@ -446,6 +446,28 @@ TEST_F(CanvasEditing, ClicksAndBandsPickObjectsAsTheOperatorExpects)
 
 // Arrow keys move the selection (or its points), Escape returns to Select, and keys reach the
 // text being edited.
+// The window's Group and UnGroup follow the selection the canvas clicks make: Group for objects
+// of one parent, UnGroup for one group with children, neither with nothing selected.
+TEST_F(CanvasEditing, GroupAndUnGroupFollowTheSelectionTheClicksMake)
+{
+    openScene();
+    makeObjects();
+    const auto actions = [&] {
+        return std::make_pair(studio->actionGroup->isEnabled(), studio->actionUnGroup->isEnabled());
+    };
+    click(QPointF(700, 800));
+    EXPECT_EQ(actions(), std::make_pair(false, false)) << "nothing selected";
+    click(QPointF(400, 300));
+    click(QPointF(600, 300), Qt::ShiftModifier);
+    ASSERT_EQ(selectedNames(), "A,B");
+    EXPECT_EQ(actions(), std::make_pair(true, false)) << "two objects of the scene";
+    drag(QPointF(480, 660), QPointF(560, 560)); // a band over C takes its group whole
+    ASSERT_EQ(selectedNames(), "G");
+    EXPECT_EQ(actions(), std::make_pair(true, true)) << "one group with children";
+    click(QPointF(700, 800));
+    EXPECT_EQ(actions(), std::make_pair(false, false)) << "the selection cleared";
+}
+
 TEST_F(CanvasEditing, KeysMoveTheSelectionOrItsPointsOrReachTheEditedText)
 {
     openScene();

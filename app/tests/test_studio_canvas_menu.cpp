@@ -1,11 +1,12 @@
-// The canvas's right-click menu as the operator uses it: its entries for the selection, the
-// objects its Add entries make (one undo step each), the fill textures it sets in the live
-// program; the names of the live program's slots.
+// The canvas's right-click menu as the operator uses it: opened by a right press, its entries
+// for the selection, the objects its Add entries make (one undo step each), the fill textures it
+// sets in the live program; the names of the live program's slots.
 #include "app/studio/canvas/CanvasObjects.h"
 #include "app/tests/CanvasMenuDriver.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "app/tests/StudioEmbeddedSupport.h"
 #include "libingest/devices/DeviceManager.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -132,6 +134,53 @@ TEST_F(CanvasMenu, StandaloneMenusShowTheEntriesOfTheSelection)
     text->setTextInteractionFlags(Qt::TextEditorInteraction);
     EXPECT_EQ(canvasMenu({title}, QString(), false), (QStringList{"Cut", "Copy", "Paste", "Delete"}));
     text->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+// A right click of the display's pointer on the canvas opens the menu: on empty canvas the one
+// that adds objects, on a selected object the object's own.
+TEST_F(CanvasMenu, ARightClickOpensTheMenuOfWhatLiesUnderThePointer)
+{
+    if (QProcess::execute("sh", {"-c", "command -v xdotool >/dev/null"}) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    open(writeScene(home.path() + "/scene.ksprj", canvastest::redRectangle()));
+    QWidget* port = view()->viewport();
+    const auto rightClick = [&](const QPointF& scenePoint) {
+        QStringList seen;
+        QTimer reader;
+        reader.setInterval(20);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            QMenu* menu = shownCanvasMenu();
+            if (!menu || !menu->isVisible())
+                return;
+            reader.stop();
+            seen = layout(menu, false);
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        reader.start();
+        const QPoint at = port->mapToGlobal(view()->mapFromScene(scenePoint));
+        EXPECT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                                                QString::number(at.y()), "click", "3"}),
+                  0);
+        EXPECT_TRUE(waitUntil([&] { return !seen.isEmpty(); }, 5000)) << "no menu";
+        return seen;
+    };
+    const QStringList empty = rightClick(QPointF(1400, 800));
+    EXPECT_EQ(empty.value(0), "Add>") << empty.join("|").toStdString();
+    EXPECT_TRUE(empty.contains("Select All"));
+    EXPECT_FALSE(empty.contains("Rename"));
+
+    KStudio::BaseEditor* box = nullptr;
+    for (KStudio::BaseLayer* layer : scene()->displayChildren())
+        if (layer->editorType() == 104)
+            box = dynamic_cast<KStudio::BaseEditor*>(layer);
+    ASSERT_NE(box, nullptr);
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        document()->getSelection()->setSelection(box);
+    }
+    const QStringList object = rightClick(QPointF(300, 200));
+    EXPECT_EQ(object.mid(0, 3), (QStringList{"Add>", "-", "Rename"})) << object.join("|").toStdString();
+    EXPECT_TRUE(object.contains("Arrange>"));
 }
 
 TEST_F(CanvasMenu, ShapesAreCentredOverTheWholeSceneInOneUndoStepAtEitherCanvasParity)

@@ -1,10 +1,16 @@
 // The studio's media list: files taken once by name, pictures only inside the program, the
 // document's media list following every change, and the list emptied when the project closes.
+// An entry dragged onto the studio's canvas becomes a picture object in one undo step.
 
 #include "app/studio/library/MediaListView.h"
 
 #include "app/studio/library/MovieItem.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/StudioCanvasSupport.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/events/Events.h"
 #include "libkinetstudio/tests/SceneFileSupport.h"
@@ -13,6 +19,8 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QMutexLocker>
+#include <QPainter>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -33,6 +41,8 @@ QStringList listed(QListWidget* list)
         out << QFileInfo(static_cast<MovieItem*>(list->item(row))->mediaPath()).fileName();
     return out;
 }
+
+using StudioMediaListDrag = canvastest::StudioCanvas;
 
 } // namespace
 
@@ -77,4 +87,62 @@ TEST(StudioMediaList, FilesAreTakenOnceByNameAndTheDocumentFollows)
     panel.onObjectState(&closed);
     EXPECT_EQ(panel.list()->count(), 0);
     EXPECT_TRUE(QFileInfo::exists(a));
+}
+
+// The current entry dragged over the canvas shows a placeholder of the picture's size centred
+// under the pointer, no undo step; away again nothing is left; dropped, a picture object of
+// that file takes the placeholder's place as the one step "Create Media", which undo removes.
+TEST_F(StudioMediaListDrag, TheCurrentEntryDraggedOntoTheCanvasBecomesAPictureInOneStep)
+{
+    open(canvastest::writeScene(home.path() + "/m.ksprj", QString(), QSize(640, 360)), QSize(640, 360));
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, 40, 20, Qt::red);
+    const QString file = home.path() + "/quarters.png";
+    ASSERT_TRUE(image.save(file));
+    MediaListView panel;
+    panel.initialize();
+    panel.load({file});
+    ASSERT_EQ(panel.list()->count(), 1);
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    KStudio::SceneEditor* scene = studio->sceneManager()->currentScene();
+    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+    undo->clear();
+    const int before = scene->childList().size();
+
+    QPointF point(100, 100);
+    EXPECT_FALSE(panel.onDragEnter(nullptr, point)) << "no current entry, no drag";
+    panel.list()->setCurrentRow(0);
+    ASSERT_TRUE(panel.onDragEnter(nullptr, point));
+    ASSERT_NE(panel.placeholder(), nullptr);
+    EXPECT_TRUE(panel.placeholder()->isPreviewType());
+    panel.onDragLeave();
+    EXPECT_EQ(panel.placeholder(), nullptr);
+    EXPECT_EQ(scene->childList().size(), before);
+    EXPECT_EQ(undo->size(), 0) << "a cancelled drag leaves no step";
+
+    ASSERT_TRUE(panel.onDragEnter(nullptr, point));
+    QPointF to(300, 200);
+    EXPECT_TRUE(panel.onDragMove(KStudio::HandlerCanvas, 0, to));
+    const QRectF box = panel.placeholder()->sceneBoundingRect();
+    EXPECT_NEAR(box.center().x(), 300, 1.5);
+    EXPECT_NEAR(box.center().y(), 200, 1.5);
+    EXPECT_EQ(undo->size(), 0);
+    const QList<KStudio::BaseLayer*> kept = scene->childList();
+    KStudio::BaseLayer* preview = panel.placeholder();
+    panel.onDragDropped(KStudio::HandlerCanvas, to);
+    EXPECT_EQ(panel.placeholder(), nullptr);
+    ASSERT_EQ(scene->childList().size(), before + 1);
+    KStudio::BaseEditor* made = nullptr;
+    for (KStudio::BaseLayer* child : scene->childList())
+        if (!kept.contains(child) || child == preview)
+            made = dynamic_cast<KStudio::BaseEditor*>(child);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->typeName(), "Image");
+    EXPECT_FALSE(made->isPreviewType());
+    EXPECT_EQ(made->sceneBoundingRect().center().toPoint(), QPoint(300, 200));
+    ASSERT_EQ(undo->size(), 1);
+    EXPECT_EQ(undo->getUndoString(), "Create Media");
+    undo->undo();
+    EXPECT_EQ(scene->childList().size(), before) << "undo takes the picture away";
 }

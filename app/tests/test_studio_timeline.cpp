@@ -31,9 +31,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QThread>
@@ -435,60 +437,40 @@ TEST(StudioKeyframeButton, ArrowsAndDiamondByTheirRectangles)
     EXPECT_EQ(button.hoverPart(), KeyframeButton::NoPart);
 }
 
-// A library panel's drag as the canvas drag manager hands it on: its handler takes the move and
-// the object it put on the canvas is the scene's first one.
-class TakingHandler : public KStudio::DragDropHandler {
-public:
-    bool onDragEnter(QEvent*, QPointF&) override { return true; }
-    void onDragLeave() override { ++leaves; }
-    bool onDragMove(KStudio::HandlerType, unsigned int, QPointF&) override { return true; }
-    void onDragDropped(KStudio::HandlerType, QPointF&) override {}
-    int leaves = 0;
-};
-
-// A drag from outside the list carries the scene's first object, Pair: its row takes drops by
-// thirds, a rectangle's row (which takes no group) by halves, and its own children's rows never.
-TEST_F(StudioTimeline, DragMarkersFollowTheRowThirdsAndNeverADescendant)
+// A file dragged in from outside the program over the layer list: the drag manager's placeholder
+// is what the list carries. It is of the media kind, which neither the scene nor its objects take
+// as a child, so no row is marked; leaving takes the placeholder away and tells no other handler.
+TEST_F(StudioTimeline, AFileFromOutsideCarriesTheDragManagersPlaceholderAndMarksNoRow)
 {
     startWithScene();
-    TakingHandler handler;
-    KStudio::DragDropHandler* manager = layers->dragDropHandler(DragDropManager::instance());
-    layers->registerDragDropHandler(DragDropManager::instance(), &handler);
+    DragDropManager* manager = DragDropManager::instance();
+    ASSERT_EQ(layers->dragDropHandler(manager), manager);
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString file = home.path() + "/outside.png";
+    ASSERT_TRUE(picture.save(file));
     QMimeData mime;
-    mime.setData("medialist", QByteArray("outside"));
-    const auto over = [&](const QString& alias, int dy) {
-        const QRect row = layers->drawLayers().at(rowOf(alias)).rowRect;
-        const QPoint point(row.center().x(), row.top() + dy);
-        QDragMoveEvent move(point, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(layers, &move);
-        const TimeLineDropArea* area = timeline->timeLineLayer()->layerArea();
-        return std::make_tuple(layers->dropTarget() ? layers->dropTarget()->aliasName() : QString(),
-                               layers->dropPosition(), area->valid, area->placement);
-    };
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    const int before = scene()->children(KStudio::AnimationAll).size();
     QDragEnterEvent enter(nameOf("Box"), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(layers, &enter);
-    using Drop = std::tuple<QString, int, bool, int>;
-    struct Case {
-        QString row;
-        int dy;
-        Drop expected;
-    };
-    const Case cases[] = {
-        {"Pair", 2, Drop{"Pair", DropAbove, true, DropAbove}},
-        {"Pair", 10, Drop{QString(), DropNone, false, DropNone}}, // into itself
-        {"Pair", 17, Drop{"Pair", DropBelow, true, DropBelow}},
-        {"Right", 10, Drop{QString(), DropNone, false, DropNone}}, // its own child
-        {"Left", 2, Drop{QString(), DropNone, false, DropNone}},
-        {"Box", 8, Drop{"Box", DropAbove, true, DropAbove}},
-        {"Box", 12, Drop{"Box", DropBelow, true, DropBelow}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(over(c.row, c.dy), c.expected) << c.row.toStdString() << " +" << c.dy;
+    ASSERT_EQ(manager->dragObjects().size(), 1);
+    EXPECT_EQ(scene()->children(KStudio::AnimationAll).size(), before + 1);
+    for (const QString& alias : {QString("Pair"), QString("Box"), QString("Right")}) {
+        const QRect row = layers->drawLayers().at(rowOf(alias)).rowRect;
+        for (int dy : {2, 10, 17}) {
+            QDragMoveEvent move(QPoint(row.center().x(), row.top() + dy), Qt::MoveAction, &mime, Qt::LeftButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(layers, &move);
+            EXPECT_EQ(layers->dropTarget(), nullptr) << alias.toStdString() << " +" << dy;
+            EXPECT_FALSE(timeline->timeLineLayer()->layerArea()->valid);
+        }
+    }
     QDragLeaveEvent leave;
     QApplication::sendEvent(layers, &leave);
-    EXPECT_EQ(handler.leaves, 1);
+    EXPECT_TRUE(manager->dragObjects().isEmpty());
+    EXPECT_EQ(scene()->children(KStudio::AnimationAll).size(), before) << "the placeholder is gone";
     EXPECT_FALSE(object("Pair")->isPreviewType());
-    layers->registerDragDropHandler(DragDropManager::instance(), manager);
 }
 
 // Media loaded for editing follow the timeline's transport: they join when loaded and leave

@@ -13,25 +13,17 @@
 
 #include <QAction>
 #include <QDragEnterEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace timelinetest;
 using namespace KStudio;
 
 namespace {
 
-constexpr int kPosition = 305;
 constexpr int kOpacity = 314;
-
-// Pointer events sent to the track area alone (a real move would warp the display's pointer).
-void send(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons,
-          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
-    QApplication::sendEvent(widget, &event);
-}
 
 class StudioTrackEditing : public StudioTimeline {
 protected:
@@ -331,70 +323,71 @@ TEST_F(StudioTrackEditing, DeleteAndTheObjectMenuTakeEveryRowsObject)
     LibKinetStudio::instance()->setGraphicsView(view);
 }
 
-namespace {
-// A library panel's drag as the canvas drag manager hands it on: the handler takes it and the
-// object it put into the scene is the scene's first one (Pair here).
-class PlacingHandler : public KStudio::DragDropHandler {
-public:
-    bool onDragEnter(QEvent*, QPointF&) override { return true; }
-    void onDragLeave() override { ++leaves; }
-    bool onDragMove(KStudio::HandlerType, unsigned int, QPointF&) override { return true; }
-    void onDragDropped(KStudio::HandlerType, QPointF&) override { ++drops; }
-    int leaves = 0;
-    int drops = 0;
-};
-} // namespace
-
-TEST_F(StudioTrackEditing, ADragFromOutsideIsPlacedAtThePointerAndDroppedBesideARow)
+TEST_F(StudioTrackEditing, ADragFromOutsideBringsTheDragManagersPlaceholderToThePointersFrame)
 {
     startWithScene();
-    PlacingHandler handler;
-    void* key = DragDropManager::instance();
-    KStudio::DragDropHandler* manager = tracks->dragDropHandler(key);
-    tracks->registerDragDropHandler(key, &handler);
+    DragDropManager* manager = DragDropManager::instance();
+    ASSERT_EQ(tracks->dragDropHandler(manager), manager) << "the drag manager takes drags from outside";
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString file = home.path() + "/outside.png";
+    ASSERT_TRUE(picture.save(file));
     QMimeData mime;
-    mime.setData("medialist", QByteArray("outside"));
-    BaseEditor* pair = object("Pair");
-    const int length = pair->endFrame() - pair->startFrame() + 1;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    const int length = scene()->duration();
 
+    // The drag manager's placeholder is what the track area places, not any object of the scene.
+    const int boxStart = object("Box")->startFrame();
     QDragEnterEvent enter(at("Box", 20), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tracks, &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_TRUE(tracks->isDragOver());
     EXPECT_EQ(QWidget::keyboardGrabber(), tracks) << "the modifiers reach the handler";
-    EXPECT_EQ(pair->startFrame(), 20) << "placed at the pointer";
-    EXPECT_EQ(pair->endFrame(), 20 + length - 1);
+    ASSERT_EQ(manager->dragObjects().size(), 1);
+    BaseEditor* placeholder = manager->dragObjects().first();
+    EXPECT_EQ(placeholder->startFrame(), 20) << "placed at the pointer";
+    EXPECT_EQ(placeholder->endFrame(), 20 + length - 1);
+    EXPECT_EQ(object("Box")->startFrame(), boxStart) << "the scene's own objects stay";
 
-    // Over Box's row: a rectangle takes no group, so the halves are above and below; the layer
-    // list marks the same row. Pair's own rows take nothing.
+    // A placeholder is of the media kind, which neither the scene nor its objects take as a
+    // child: no row is marked, in either pane, and the placeholder follows the pointer's frame.
     const auto over = [&](const QPoint& p) {
         QDragMoveEvent move(p, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tracks, &move);
         EXPECT_EQ(layers->dropTarget(), tracks->dropTarget());
-        return std::make_pair(tracks->dropTarget() ? tracks->dropTarget()->aliasName() : QString(),
-                              tracks->dropPosition());
+        return tracks->dropTarget();
     };
     const QRect boxRow = row("Box").rowRect;
-    EXPECT_EQ(over(QPoint(boxRow.center().x(), boxRow.top() + 3)), std::make_pair(QString("Box"), int(DropAbove)));
-    EXPECT_EQ(over(QPoint(boxRow.center().x(), boxRow.bottom() - 3)), std::make_pair(QString("Box"), int(DropBelow)));
-    EXPECT_EQ(over(at("Right", 30)), std::make_pair(QString(), int(DropNone)));
-    EXPECT_EQ(over(belowRows(30)), std::make_pair(QString("Box"), int(DropBelow))) << "below the last row";
+    EXPECT_EQ(over(QPoint(boxRow.center().x(), boxRow.top() + 3)), nullptr);
+    EXPECT_EQ(over(belowRows(30)), nullptr);
+    EXPECT_EQ(placeholder->startFrame(), 30);
 
+    // The drop: the picture object in the placeholder's place.
+    const QList<BaseLayer*> before = scene()->children(AnimationAll);
     QDropEvent drop(belowRows(30), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tracks, &drop);
-    EXPECT_EQ(handler.drops, 1);
-    EXPECT_EQ(scene()->children(AnimationAll).indexOf(pair), scene()->children(AnimationAll).indexOf(object("Box")) + 1)
-        << "Pair now after Box";
+    BaseEditor* made = nullptr;
+    for (BaseLayer* child : scene()->children(AnimationAll))
+        if (!before.contains(child) || child == placeholder)
+            made = dynamic_cast<BaseEditor*>(child);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->typeName(), "Image");
+    EXPECT_FALSE(made->isPreviewType());
+    EXPECT_EQ(made->startFrame(), 30);
+    EXPECT_EQ(made->endFrame(), 30 + length - 1);
+    EXPECT_TRUE(manager->dragObjects().isEmpty());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     EXPECT_EQ(layers->dropTarget(), nullptr);
 
-    // A drag that leaves lets the keyboard go and tells its handler.
+    // A drag that leaves lets the keyboard go and takes its placeholder away.
+    const int count = scene()->children(AnimationAll).size();
     QDragEnterEvent again(at("Box", 20), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tracks, &again);
+    EXPECT_EQ(scene()->children(AnimationAll).size(), count + 1);
     QDragLeaveEvent leave;
     QApplication::sendEvent(tracks, &leave);
-    EXPECT_EQ(handler.leaves, 1);
+    EXPECT_EQ(scene()->children(AnimationAll).size(), count);
+    EXPECT_TRUE(manager->dragObjects().isEmpty());
     EXPECT_FALSE(tracks->isDragOver());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
-    tracks->registerDragDropHandler(key, manager);
 }

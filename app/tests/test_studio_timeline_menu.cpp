@@ -21,16 +21,7 @@ using namespace KStudio;
 
 namespace {
 
-constexpr int kPosition = 305;
 constexpr int kOutBounce = 38;
-
-void send(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons,
-          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
-    QApplication::sendEvent(widget, &event);
-}
 
 // What the keyframe menu showed, and the entry chosen in it.
 struct MenuSeen {

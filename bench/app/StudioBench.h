@@ -7,7 +7,9 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/model/PropertyValue.h"
+#include "libwidgets/style/DarkUX.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMap>
@@ -15,6 +17,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QWindow>
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -51,6 +55,21 @@ inline KinetStudio* studio(bool shown = false)
 inline void release()
 {
     window().reset();
+}
+
+// The studio benchmarks' program: the application in the dark look runs the benchmarks asked
+// for, and the window and its engine go before the application does.
+inline int runBenchmarks(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("BrellinBench");
+    QApplication::setApplicationName("TornquilBench");
+    new DarkUX;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    release();
+    delete DarkUX::instance();
+    return 0;
 }
 
 using Document = std::unique_ptr<KStudio::SceneManager, void (*)(KStudio::SceneManager*)>;

@@ -13,7 +13,6 @@
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -190,13 +189,5 @@ BENCHMARK(BM_TextOfTwoHundredCharactersToShapes)->UseManualTime()->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    studiobench::release();
-    delete DarkUX::instance();
-    return 0;
+    return studiobench::runBenchmarks(argc, argv);
 }

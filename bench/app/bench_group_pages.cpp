@@ -16,7 +16,6 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
-#include "libwidgets/style/DarkUX.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 
 #include <QApplication>
@@ -142,13 +141,5 @@ BENCHMARK(BM_StrokeWidthStepOn1000SelectedShapes)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    studiobench::release();
-    delete DarkUX::instance();
-    return 0;
+    return studiobench::runBenchmarks(argc, argv);
 }

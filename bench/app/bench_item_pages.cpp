@@ -15,7 +15,6 @@
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/Text.h"
-#include "libwidgets/style/DarkUX.h"
 #include "libwidgets/widgets/small/FontComboBox.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 
@@ -110,13 +109,5 @@ BENCHMARK(BM_FontHighlightOver10000Characters)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    studiobench::release();
-    delete DarkUX::instance();
-    return 0;
+    return studiobench::runBenchmarks(argc, argv);
 }

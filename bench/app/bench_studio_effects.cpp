@@ -12,7 +12,6 @@
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
-#include "libwidgets/style/DarkUX.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
 #include "libwidgets/widgets/small/TreeWidget.h"
@@ -141,13 +140,5 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     QDir(home.path()).mkpath("Documents");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    studiobench::release();
-    delete DarkUX::instance();
-    return 0;
+    return studiobench::runBenchmarks(argc, argv);
 }

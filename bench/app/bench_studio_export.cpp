@@ -12,7 +12,6 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/model/PropertyValue.h"
-#include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
 
@@ -98,14 +97,5 @@ BENCHMARK(BM_PreviewMovie90Frames)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    // The window and its engine go before the application does.
-    studiobench::release();
-    delete DarkUX::instance();
-    return 0;
+    return studiobench::runBenchmarks(argc, argv);
 }

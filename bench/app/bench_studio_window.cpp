@@ -14,7 +14,6 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/model/PropertyValue.h"
 #include "libkinetstudio/undo/UndoManager.h"
-#include "libwidgets/style/DarkUX.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -126,13 +125,5 @@ BENCHMARK(BM_MenuActionsOn1000SelectedObjects)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    studiobench::release();
-    delete DarkUX::instance();
-    return 0;
+    return studiobench::runBenchmarks(argc, argv);
 }

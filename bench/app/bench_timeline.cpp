@@ -14,7 +14,6 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/model/PropertyValue.h"
-#include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -161,13 +160,5 @@ BENCHMARK(BM_PulseIntervals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    studiobench::release();
-    delete DarkUX::instance();
-    return 0;
+    return studiobench::runBenchmarks(argc, argv);
 }

@@ -12,7 +12,6 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
-#include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -184,13 +183,5 @@ BENCHMARK(BM_DeleteOf500SelectedKeys)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    studiobench::release();
-    delete DarkUX::instance();
-    return 0;
+    return studiobench::runBenchmarks(argc, argv);
 }

@@ -1,17 +1,13 @@
 #include "app/studio/canvas/DragDropManager.h"
 
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
+#include "app/studio/library/PlaceholderDrag.h"
 #include "app/studio/canvas/CanvasObjects.h"
-#include "app/studio/canvas/ViewManager.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetstudio/canvas/DrawUtils.h"
-#include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
-#include "libkinetstudio/editors/NodeEditor.h"
-#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -34,8 +30,8 @@ using PropertyMap = QMap<QString, PropertyValue>;
 
 // Placeholders are preview objects of this object type.
 constexpr KStudio::ObjectType kPlaceholderType = KStudio::ObjectMedia;
-// The thumbnail the list item makes of a dragged file (not shown).
-const QSize kThumbnailSize(64, 36);
+// A dragged file's list item is never shown: no icon size, no origin rectangle.
+const QSize kNoIconSize(-1, -1);
 
 QMutex* canvasChangeMutex()
 {
@@ -60,27 +56,10 @@ PropertyValue value(KStudio::PropertyType type, const QVariant& v)
     return PropertyValue{type, v, QString()};
 }
 
-// The list item's load with a kind mask, and the media preset of what it found. (The list items
-// of the library panels load this way themselves; until then the item's thumbnail load decides.)
-bool loadItem(MovieItem* item, const QString& path, int mask, MediaPreset* preset)
-{
-    if (!(MovieItem::kindOf(path) & mask))
-        return false;
-    QFont font;
-    if (!item->loadThumbnail(path, nullptr, kThumbnailSize, font) || !(item->kind() & mask))
-        return false;
-    preset->mediaInfo()->url = item->mediaPath();
-    preset->mediaInfo()->kind = item->kind();
-    preset->mediaInfo()->width = item->mediaSize().width();
-    preset->mediaInfo()->height = item->mediaSize().height();
-    return true;
-}
-
+// The item's preset (the project's settings, its file and kind) with the media's picture size.
 MediaPreset presetOf(MovieItem* item)
 {
-    MediaPreset preset;
-    preset.mediaInfo()->url = item->mediaPath();
-    preset.mediaInfo()->kind = item->kind();
+    MediaPreset preset = item->mediaPreset();
     preset.mediaInfo()->width = item->mediaSize().width();
     preset.mediaInfo()->height = item->mediaSize().height();
     return preset;
@@ -93,12 +72,6 @@ int sceneDuration(KStudio::BaseEditor* parent)
         if (KStudio::SceneManager* manager = document())
             scene = manager->currentScene();
     return scene ? scene->duration() : 150;
-}
-
-void showSnapped(const QList<KStudio::Guide>& guides)
-{
-    if (ViewManager* view = ViewManager::instance())
-        view->setContainGuides(guides);
 }
 
 } // namespace
@@ -158,23 +131,18 @@ bool DragDropManager::onDragEnter(QEvent* event, QPointF& scenePos)
     if (!data || !manager || !manager->currentScene())
         return false;
     const int mask = kindMask(internalMode());
-    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     QMutexLocker lock(canvasChangeMutex());
     for (const QString& path : payloadPaths(data)) {
         const QFileInfo file(path);
         if (path.isEmpty() || !file.isFile())
             continue;
         auto* item = new MovieItem;
-        MediaPreset preset;
-        if (!loadItem(item, path, mask, &preset)) {
+        if (!item->load(path, nullptr, kNoIconSize, QFont(), true, mask)) {
             delete item;
             continue;
         }
-        if (undo)
-            undo->beginCollection(QStringLiteral("Create Media"));
-        KStudio::BaseEditor* placeholder = createObject(item, scenePos, true, manager->currentScene());
-        if (undo)
-            undo->endCollection(false, false);
+        KStudio::BaseEditor* placeholder = PlaceholderDrag::createUnrecorded(
+            QStringLiteral("Create Media"), [&]() { return createObject(item, scenePos, true, manager->currentScene()); });
         if (!placeholder) {
             delete item;
             continue;
@@ -190,33 +158,10 @@ bool DragDropManager::onDragEnter(QEvent* event, QPointF& scenePos)
 bool DragDropManager::onDragMove(KStudio::HandlerType, unsigned int, QPointF& scenePos)
 {
     QCoreApplication::processEvents();
-    KStudio::SceneManager* manager = document();
-    ViewManager* view = ViewManager::instance();
-    QMutexLocker lock(canvasChangeMutex());
-    KStudio::RootEditor* root = manager ? manager->rootEditor() : nullptr;
-    KStudio::SceneEditor* scene = manager ? manager->currentScene() : nullptr;
-    const QSize canvas = KStudio::GraphicsScene::canvasSize();
     for (KStudio::BaseEditor* placeholder : m_objects) {
-        const QRectF r = placeholder->baseRect();
-        QPointF p = scenePos - (r.topLeft() + QPointF(r.width() / 2, r.height() / 2));
-        if (view && view->isSnap()) {
-            QList<KStudio::Guide> guides;
-            if (root && view->isGrid())
-                guides += root->defaultGrid();
-            if (scene && view->isShowGuides())
-                guides += scene->guides();
-            if (root && view->isDynamicGuides())
-                guides += root->defaultGuides();
-            QList<KStudio::Guide> matched;
-            p = KStudio::DrawUtils::guidesCheck(guides, p, r, view->gridSize(), &matched);
-            if (root)
-                for (KStudio::Guide& guide : matched)
-                    if (root->defaultGuides().contains(guide))
-                        guide.rect = QRectF(0, 0, canvas.width(), canvas.height());
-            view->setContainGuides(matched);
-        }
-        if (auto* node = dynamic_cast<KStudio::NodeEditor*>(placeholder))
-            node->setPosition(p);
+        PlaceholderDrag::Rule rule;
+        rule.rect = placeholder->baseRect();
+        PlaceholderDrag::move(placeholder, scenePos, rule);
     }
     if (IGraphicsView* canvasView = LibKinetStudio::instance() ? LibKinetStudio::instance()->graphicsView() : nullptr)
         canvasView->update();
@@ -225,21 +170,11 @@ bool DragDropManager::onDragMove(KStudio::HandlerType, unsigned int, QPointF& sc
 
 void DragDropManager::onDragLeave()
 {
-    KStudio::SceneManager* manager = document();
-    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
-    ViewManager* view = ViewManager::instance();
     {
         QMutexLocker lock(canvasChangeMutex());
         for (KStudio::BaseEditor* placeholder : m_objects) {
-            if (!manager)
-                break;
-            if (undo)
-                undo->beginCollection(QStringLiteral("Delete Media"));
-            manager->destroyEditorObject(placeholder, true);
-            if (undo)
-                undo->endCollection(false, false);
-            if (view && view->isDynamicGuides())
-                showSnapped({});
+            PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Media"), placeholder);
+            PlaceholderDrag::clearGuides();
         }
     }
     clear();
@@ -265,15 +200,11 @@ void DragDropManager::onDragDropped(KStudio::HandlerType, QPointF&)
             const int end = placeholder->endFrame();
             const int z = placeholder->zIndex();
             KStudio::BaseEditor* parent = placeholder->parentEditor();
-            if (undo)
-                undo->beginCollection(QStringLiteral("Delete Media"));
-            manager->destroyEditorObject(placeholder, true);
-            if (undo)
-                undo->endCollection(false, false);
+            PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Media"), placeholder);
             KStudio::BaseEditor* object = createObject(item, at, false, parent);
             if (!object)
                 continue;
-            showSnapped({});
+            PlaceholderDrag::clearGuides(true);
             object->setStartFrame(start);
             object->setEndFrame(end);
             object->setZIndex(z);

@@ -2,18 +2,15 @@
 
 #include "app/studio/itempages/ItemForm.h"
 #include "app/studio/itempages/ItemPageSupport.h"
+#include "app/studio/properties/PackageResources.h"
 #include "app/studio/properties/PropertyView.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetstudio/document/ObjectTypes.h"
-#include "libkinetstudio/document/SceneManager.h"
-#include "libkinetstudio/facade/LibKinetStudio.h"
-#include "libkinetstudio/io/RccManager.h"
 #include "libkinetstudio/media/ImageEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/lists/ComboFileChooser.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,28 +23,6 @@ namespace {
 constexpr int kKindImage = 205;
 // The chooser's file kinds: pictures.
 constexpr int kPictureKinds = 1;
-
-// The open project file, registered as resources while it is in scope.
-class ProjectResources {
-public:
-    ProjectResources()
-    {
-        LibKinetStudio* library = LibKinetStudio::instance();
-        SceneManager* document = library ? library->sceneManager() : nullptr;
-        if (document && !document->projectPath.isEmpty() && RccManager::registerResource(document->projectPath))
-            m_path = document->projectPath;
-    }
-    ~ProjectResources()
-    {
-        if (!m_path.isEmpty())
-            RccManager::unregisterResource(m_path);
-    }
-    ProjectResources(const ProjectResources&) = delete;
-    ProjectResources& operator=(const ProjectResources&) = delete;
-
-private:
-    QString m_path;
-};
 
 } // namespace
 
@@ -129,11 +104,8 @@ void ImageProperty::imageChange(const QString& picked)
     auto* image = dynamic_cast<ImageEditor*>(shown);
     if (!image)
         return;
-    ProjectResources package;
-    QString path = picked;
-    const QString packed = QStringLiteral(":/project/%1").arg(QFileInfo(picked).fileName());
-    if (!QFileInfo(picked).fileName().isEmpty() && QFileInfo::exists(packed))
-        path = packed;
+    const PackageResources package;
+    const QString path = package.resolve(picked, false);
     MediaPreset preset = image->mediaPreset();
     if (preset.mediaInfo()->url == path)
         return;

@@ -1,13 +1,13 @@
 #include "app/studio/library/EffectView.h"
 
+#include "app/studio/library/PlaceholderDrag.h"
+
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/model/BaseEffect.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetstudio/canvas/DrawUtils.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
-#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
@@ -63,12 +63,6 @@ QGraphicsView* canvasView()
     return library() ? dynamic_cast<QGraphicsView*>(library()->graphicsView()) : nullptr;
 }
 
-QMutex* canvasMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
-}
-
 LibEffect* engineEffects()
 {
     KinetEngine* engine = KinetEngine::instance();
@@ -97,13 +91,6 @@ void commitStep()
 {
     if (undo())
         undo()->endCollection(true, false);
-}
-
-// Closes a collection whose records are neither kept nor added to the history.
-void dropStep()
-{
-    if (undo())
-        delete undo()->endCollection(false, false);
 }
 
 PropertyValue value(KStudio::PropertyType type, const QVariant& v)
@@ -183,42 +170,6 @@ void repaintCanvas()
 {
     if (QGraphicsView* view = canvasView())
         view->viewport()->update();
-}
-
-void moveDragPlaceholderSnapped(BaseEditor* object, const QPointF& pos)
-{
-    if (!object || !object->getProperty(QStringLiteral("position")))
-        return;
-    const QRectF base = object->baseRect();
-    QPointF position = pos - (base.topLeft() + QPointF(base.width() / 2, base.height() / 2));
-    IViewManager* view = library() ? library()->viewManager() : nullptr;
-    if (view && view->isSnap()) {
-        QList<KStudio::Guide> guides;
-        KStudio::RootEditor* root = document() ? document()->rootEditor() : nullptr;
-        KStudio::SceneEditor* scene = currentScene();
-        if (view->isGrid() && root)
-            guides << root->defaultGrid();
-        if (view->isShowGuides() && scene)
-            guides << scene->guides();
-        if (view->isDynamicGuides() && root)
-            guides << root->defaultGuides();
-        QList<KStudio::Guide> hits;
-        position = KStudio::DrawUtils::guidesCheck(guides, position, base, view->gridSize(), &hits);
-        const QSize canvas = KStudio::GraphicsScene::canvasSize();
-        if (root)
-            for (KStudio::Guide& hit : hits)
-                if (root->defaultGuides().contains(hit))
-                    hit.indicatorRect = QRectF(0, 0, canvas.width(), canvas.height());
-        view->setContainGuides(hits);
-    }
-    setPosition(object, position);
-}
-
-void clearContainGuides(bool onlyDynamic)
-{
-    IViewManager* view = library() ? library()->viewManager() : nullptr;
-    if (view && (!onlyDynamic || view->isDynamicGuides()))
-        view->setContainGuides({});
 }
 
 bool isGeneratorEntry(const QTreeWidgetItem* item)
@@ -424,7 +375,7 @@ void EffectView::setEffect(QAction* action)
     BaseEffect* found = effects ? effects->findEffect(name) : nullptr;
     const QVariant model = found ? found->effectModel() : QVariant();
     const QSize canvas = KStudio::GraphicsScene::canvasSize();
-    QMutexLocker lock(canvasMutex());
+    QMutexLocker lock(PlaceholderDrag::canvasMutex());
     if (action->data().toString() == kGenerator) {
         beginStep(QStringLiteral("Create Generator"));
         QMap<QString, PropertyValue> map;
@@ -458,7 +409,7 @@ void EffectView::removeEffect()
 {
     if (!document())
         return;
-    QMutexLocker lock(canvasMutex());
+    QMutexLocker lock(PlaceholderDrag::canvasMutex());
     beginStep(QStringLiteral("remove effect"));
     for (BaseEditor* object : selectedCanvasObjects())
         for (KStudio::BaseLayer* layer : object->effectEditors())
@@ -473,38 +424,25 @@ bool EffectView::onDragEnter(QEvent*, QPointF&)
     KStudio::SceneEditor* scene = currentScene();
     if (!item || !item->parent() || !scene || !document())
         return false;
-    QMutexLocker lock(canvasMutex());
-    if (isGeneratorEntry(item)) {
-        beginStep(QStringLiteral("Create Generator"));
-        dragObject = createObject(item, true, scene);
-    } else {
-        if (scene->children(KStudio::AnimationAll).isEmpty())
-            return false;
-        beginStep(QStringLiteral("Create Effect"));
-        dragObject = createEffect(item, true, scene);
-    }
-    if (dragObject)
-        dragObject->sort();
-    dropStep();
+    const bool generator = isGeneratorEntry(item);
+    if (!generator && scene->children(KStudio::AnimationAll).isEmpty())
+        return false;
+    dragObject = PlaceholderDrag::createUnrecorded(
+        generator ? QStringLiteral("Create Generator") : QStringLiteral("Create Effect"), [&]() -> BaseEditor* {
+            BaseEditor* made = generator ? createObject(item, true, scene) : createEffect(item, true, scene);
+            if (made)
+                made->sort();
+            return made;
+        });
     return true;
-}
-
-void EffectView::destroyDragObject(const QString& caption)
-{
-    if (!dragObject || !document())
-        return;
-    beginStep(caption);
-    document()->destroyEditorObject(dragObject, true);
-    dropStep();
-    dragObject = nullptr;
 }
 
 void EffectView::onDragLeave()
 {
     if (dragObject) {
-        QMutexLocker lock(canvasMutex());
-        destroyDragObject(QStringLiteral("Delete Generator"));
-        clearContainGuides(true);
+        QMutexLocker lock(PlaceholderDrag::canvasMutex());
+        PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Generator"), dragObject);
+        PlaceholderDrag::clearGuides();
         clearPreviews(dragObject);
         repaintCanvas();
     }
@@ -538,7 +476,7 @@ bool EffectView::onDragMove(KStudio::HandlerType type, unsigned int, QPointF& po
     QTreeWidgetItem* item = treeWidget->currentItem();
     if (!dragObject)
         return true;
-    QMutexLocker lock(canvasMutex());
+    QMutexLocker lock(PlaceholderDrag::canvasMutex());
     if (type == KStudio::HandlerTimeLineTrack && !isGeneratorEntry(item)) {
         bool changed = clearPreviews(dragObject);
         ISystemManager* h = host();
@@ -574,7 +512,9 @@ bool EffectView::onDragMove(KStudio::HandlerType type, unsigned int, QPointF& po
             repaintCanvas();
         return true;
     }
-    moveDragPlaceholderSnapped(dragObject, pos);
+    PlaceholderDrag::Rule rule;
+    rule.rect = dragObject->baseRect();
+    PlaceholderDrag::move(dragObject, pos, rule);
     return true;
 }
 
@@ -585,7 +525,7 @@ void EffectView::onDragDropped(KStudio::HandlerType type, QPointF& pos)
         dragObject = nullptr;
         return;
     }
-    QMutexLocker lock(canvasMutex());
+    QMutexLocker lock(PlaceholderDrag::canvasMutex());
     clearPreviews(dragObject);
     const QPointF keptPos = dragObject->pos();
     const int keptStart = dragObject->startFrame();
@@ -599,7 +539,7 @@ void EffectView::onDragDropped(KStudio::HandlerType type, QPointF& pos)
 
     if (!isGeneratorEntry(item) && dragObject->editorType() == KStudio::EditorEffect) {
         if (type == KStudio::HandlerCanvas) {
-            destroyDragObject(QStringLiteral("Delete Generator"));
+            PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Generator"), dragObject);
             if (BaseEditor* target = effectTargetAt(pos)) {
                 beginStep(caption);
                 BaseEditor* effect =
@@ -609,7 +549,7 @@ void EffectView::onDragDropped(KStudio::HandlerType type, QPointF& pos)
                 commitStep();
             }
         } else {
-            destroyDragObject(QStringLiteral("Delete Effect"));
+            PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Effect"), dragObject);
             if (keptParent && keptParent != currentScene()) {
                 beginStep(caption);
                 BaseEditor* effect = placeEffect(keptParent, name, model, keptStart, keptParent->endFrame(), keptZ, true);
@@ -623,7 +563,7 @@ void EffectView::onDragDropped(KStudio::HandlerType type, QPointF& pos)
         return;
     }
 
-    destroyDragObject(QStringLiteral("Delete Generator"));
+    PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Generator"), dragObject);
     beginStep(QStringLiteral("Create Generator"));
     dragObject = createObject(item, false, keptParent ? keptParent : currentScene());
     if (dragObject) {
@@ -636,7 +576,7 @@ void EffectView::onDragDropped(KStudio::HandlerType type, QPointF& pos)
         stack->presentView(dragObject);
     }
     commitStep();
-    clearContainGuides(false);
+    PlaceholderDrag::clearGuides(true);
     repaintCanvas();
     dragObject = nullptr;
 }
@@ -645,7 +585,7 @@ KStudio::BaseEditor* EffectView::createObject(QTreeWidgetItem* item, bool drag, 
 {
     if (!item || !parent || !document())
         return nullptr;
-    QMutexLocker lock(canvasMutex());
+    QMutexLocker lock(PlaceholderDrag::canvasMutex());
     QMap<QString, PropertyValue> map;
     map.insert("init", value(KStudio::PT_STRING, QString()));
     map.insert("name", value(KStudio::PT_STRING, item->text(0)));
@@ -678,7 +618,7 @@ KStudio::BaseEditor* EffectView::createEffect(QTreeWidgetItem* item, bool drag, 
 {
     if (!item || !parent || !document())
         return nullptr;
-    QMutexLocker lock(canvasMutex());
+    QMutexLocker lock(PlaceholderDrag::canvasMutex());
     QMap<QString, PropertyValue> map;
     map.insert("init", value(KStudio::PT_STRING, QString()));
     map.insert("name", value(KStudio::PT_STRING, item->text(0)));

@@ -86,7 +86,6 @@ public slots:
 
 private:
     KStudio::BaseEditor* effectTargetAt(const QPointF& pos) const;
-    void destroyDragObject(const QString& caption);
     KStudio::BaseEditor* placeEffect(KStudio::BaseEditor* target, const QString& name, const QVariant& model,
                                      int startFrame, int endFrame, int zIndex, bool keyframes);
 

@@ -1,15 +1,18 @@
 #include "app/studio/library/MediaListView.h"
 
 #include "app/common/SharedTables.h"
+#include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/studio/library/PlaceholderDrag.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/events/Events.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
@@ -20,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHoverEvent>
 #include <QMenu>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -262,10 +266,21 @@ bool MediaListView::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-bool MediaListView::onDragEnter(QEvent*, QPointF&)
+bool MediaListView::onDragEnter(QEvent*, QPointF& point)
 {
-    // Media objects come from the studio's drag manager; until it makes them nothing is made.
-    return false;
+    auto* item = dynamic_cast<MovieItem*>(m_listWidget->currentItem());
+    LibKinetStudio* library = LibKinetStudio::instance();
+    KStudio::SceneManager* document = library ? library->sceneManager() : nullptr;
+    DragDropManager* media = DragDropManager::instance();
+    if (!item || !document || !document->currentScene() || !media)
+        return false;
+    m_dragPreview = PlaceholderDrag::createUnrecorded(QStringLiteral("Create Media"), [&]() {
+        KStudio::BaseEditor* made = media->createObject(item, point, true, document->currentScene());
+        if (made)
+            made->sort();
+        return made;
+    });
+    return m_dragPreview != nullptr;
 }
 
 void MediaListView::onDragLeave()
@@ -292,5 +307,31 @@ bool MediaListView::onDragMove(KStudio::HandlerType, unsigned int, QPointF& poin
 
 void MediaListView::onDragDropped(KStudio::HandlerType, QPointF&)
 {
-    onDragLeave();
+    auto* item = dynamic_cast<MovieItem*>(m_listWidget->currentItem());
+    LibKinetStudio* library = LibKinetStudio::instance();
+    KStudio::SceneManager* document = library ? library->sceneManager() : nullptr;
+    DragDropManager* media = DragDropManager::instance();
+    if (!item || !m_dragPreview || !document || !media) {
+        onDragLeave();
+        return;
+    }
+    QMutexLocker lock(PlaceholderDrag::canvasMutex());
+    const QPointF at = m_dragPreview->pos();
+    const int start = m_dragPreview->startFrame();
+    const int z = m_dragPreview->zIndex();
+    KStudio::BaseEditor* parent = m_dragPreview->parentEditor();
+    PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Media"), m_dragPreview);
+    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    if (undo)
+        undo->beginCollection(QStringLiteral("Create Media"));
+    KStudio::BaseEditor* object = media->createObject(item, at, false, parent);
+    PlaceholderDrag::clearGuides(true);
+    if (object) {
+        object->setStartFrame(start);
+        object->setZIndex(z);
+        if (KStudio::SceneEditor* scene = object->sceneEditor())
+            scene->zIndexing();
+    }
+    if (undo)
+        undo->endCollection(true, false);
 }

@@ -5,8 +5,9 @@
 // Root as its media list, emptied when the project closes and filled from the package when one
 // opens.
 //
-// Dragging an entry onto the canvas or the timeline waits for the studio's drag manager to make
-// media objects: until then the drop targets are refused.
+// Dragging the current entry onto the canvas or the timeline shows the drag manager's placeholder
+// of its media (no undo step) that follows the pointer; the drop makes the media object in its
+// place as one undo step "Create Media".
 //
 // Thread: the user-interface thread.
 
@@ -39,6 +40,8 @@ public:
     QToolButton* importButton() const { return m_importBtn; }
     // The file filter the import dialog offers.
     static QString fileFilter(bool picturesOnly);
+    // The placeholder of the drag in progress; null when none.
+    KStudio::BaseEditor* placeholder() const { return m_dragPreview; }
 
     bool onDragEnter(QEvent* event, QPointF& point) override;
     void onDragLeave() override;

@@ -1,7 +1,7 @@
 #include "app/studio/library/StylesView.h"
 
 #include "app/studio/MessageDialog.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"

@@ -612,11 +612,11 @@ void TimeLineLayer::dragMoveEvent(QDragMoveEvent* event)
             event->accept();
         } else {
             event->acceptProposedAction();
-            KStudio::SceneEditor* scene = m_timeline ? m_timeline->sceneRoot() : nullptr;
-            const QList<KStudio::BaseLayer*> children = scene ? scene->children(KStudio::AnimationAll) : QList<KStudio::BaseLayer*>();
+            const QList<KStudio::BaseLayer*> dragged =
+                TimeLineRows::draggedObjects(key, m_timeline ? m_timeline->sceneRoot() : nullptr);
             if (m_rows.isEmpty()) {
-                if (!children.isEmpty())
-                    children.first()->setDisplayType(true);
+                for (KStudio::BaseLayer* object : dragged)
+                    object->setDisplayType(true);
                 m_draggedLayers.clear();
                 m_dropPosition = DropNone;
                 m_dropTarget = nullptr;
@@ -624,7 +624,7 @@ void TimeLineLayer::dragMoveEvent(QDragMoveEvent* event)
                 updateTimeline();
                 return;
             }
-            m_draggedLayers = children.isEmpty() ? QList<KStudio::BaseLayer*>() : QList<KStudio::BaseLayer*>{children.first()};
+            m_draggedLayers = dragged;
         }
     } else {
         event->acceptProposedAction();

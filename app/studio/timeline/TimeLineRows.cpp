@@ -1,5 +1,6 @@
 #include "app/studio/timeline/TimeLineRows.h"
 
+#include "app/studio/canvas/DragDropManager.h"
 #include "libeffect/model/EffectModel.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/editors/EffectEditor.h"
@@ -56,6 +57,21 @@ QList<Row> build(KStudio::SceneEditor* scene, bool showProperties)
     for (KStudio::BaseLayer* child : children)
         visit(child, 0, showProperties, rows);
     return rows;
+}
+
+QList<KStudio::BaseLayer*> draggedObjects(void* key, KStudio::SceneEditor* scene)
+{
+    QList<KStudio::BaseLayer*> objects;
+    DragDropManager* manager = DragDropManager::instance();
+    if (manager && key == manager) {
+        for (KStudio::BaseEditor* placeholder : manager->dragObjects())
+            objects.append(placeholder);
+        return objects;
+    }
+    const QList<KStudio::BaseLayer*> children = scene ? scene->children(KStudio::AnimationAll) : objects;
+    if (!children.isEmpty())
+        objects.append(children.first());
+    return objects;
 }
 
 } // namespace TimeLineRows

@@ -36,4 +36,9 @@ constexpr int IndentStep = 15;
 
 QList<Row> build(KStudio::SceneEditor* scene, bool showProperties);
 
+// The objects a drag over either pane brings into scene: the drag manager's placeholders when
+// key is the drag manager (a drag from outside the program), otherwise what the panel that
+// started the drag put first into the scene.
+QList<KStudio::BaseLayer*> draggedObjects(void* key, KStudio::SceneEditor* scene);
+
 } // namespace TimeLineRows

@@ -147,7 +147,6 @@ private:
     // Drag and drop.
     bool fromLayerList(QDropEvent* event) const;
     void* dragKey(QDropEvent* event) const;
-    QList<KStudio::BaseLayer*> dragObjects() const;
     void placeDragged(const QList<KStudio::BaseLayer*>& objects, const QPoint& point, void* key);
     void findDropTarget(const QPoint& point);
     TimeLineLayer* layerList() const;

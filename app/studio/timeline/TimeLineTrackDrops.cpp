@@ -57,14 +57,6 @@ void* TimeLineTrack::dragKey(QDropEvent* event) const
     return DragDropManager::instance();
 }
 
-// The objects a drag brings: its handler has put them into the scene first.
-QList<KStudio::BaseLayer*> TimeLineTrack::dragObjects() const
-{
-    KStudio::SceneEditor* scene = m_timeline ? m_timeline->sceneRoot() : nullptr;
-    const QList<KStudio::BaseLayer*> children = scene ? scene->children(KStudio::AnimationAll) : QList<KStudio::BaseLayer*>();
-    return children.isEmpty() ? QList<KStudio::BaseLayer*>() : QList<KStudio::BaseLayer*>{children.first()};
-}
-
 void TimeLineTrack::placeDragged(const QList<KStudio::BaseLayer*>& objects, const QPoint& point, void* key)
 {
     // Only what a drag from outside made is new and placed; a panel's drag brings what it made.
@@ -92,7 +84,8 @@ void TimeLineTrack::dragEnterEvent(QDragEnterEvent* event)
     event->acceptProposedAction();
     setFocus(Qt::OtherFocusReason);
     grabKeyboard();
-    const QList<KStudio::BaseLayer*> objects = dragObjects();
+    const QList<KStudio::BaseLayer*> objects =
+        TimeLineRows::draggedObjects(key, m_timeline ? m_timeline->sceneRoot() : nullptr);
     m_dragLength = objects.isEmpty() ? 0 : objects.first()->endFrame() - objects.first()->startFrame() + 1;
     placeDragged(objects, event->pos(), key);
     m_dragOver = true;
@@ -163,7 +156,8 @@ void TimeLineTrack::dragMoveEvent(QDragMoveEvent* event)
     } else {
         event->acceptProposedAction();
         initDrawTracks();
-        const QList<KStudio::BaseLayer*> objects = dragObjects();
+        const QList<KStudio::BaseLayer*> objects =
+        TimeLineRows::draggedObjects(key, m_timeline ? m_timeline->sceneRoot() : nullptr);
         if (m_tracks.isEmpty()) {
             QMutexLocker lock(canvasMutex());
             for (KStudio::BaseLayer* object : objects)

@@ -1,6 +1,7 @@
 #include "app/studio/properties/pages/FillUi.h"
 
 #include "app/studio/properties/KeyframeKinds.h"
+#include "app/studio/properties/PackageResources.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/timeline/KeyframeButton.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -12,7 +13,6 @@
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
-#include "libkinetstudio/io/RccManager.h"
 #include "libkinetstudio/tools/text/TextTool.h"
 #include "libkinetstudio/tools/text/TextToolSelection.h"
 #include "libkinetstudio/undo/UndoManager.h"
@@ -74,35 +74,6 @@ QList<BaseEditor*> filled(BaseEditor* object)
             kept << member;
     return kept;
 }
-
-// The scene package registered as resources while a picture name is looked up.
-class PackageResources {
-public:
-    PackageResources()
-    {
-        LibKinetStudio* library = LibKinetStudio::instance();
-        SceneManager* document = library ? library->sceneManager() : nullptr;
-        if (document && !document->projectPath.isEmpty() && RccManager::registerResource(document->projectPath))
-            m_path = document->projectPath;
-    }
-    ~PackageResources()
-    {
-        if (!m_path.isEmpty())
-            RccManager::unregisterResource(m_path);
-    }
-    // ":/project/<file name>" when the package holds the file, else the name unchanged.
-    QString resolve(const QString& name, bool fileNameOnly) const
-    {
-        const QString file = QFileInfo(name).fileName();
-        const QString inPackage = QStringLiteral(":/project/%1").arg(file);
-        if (!m_path.isEmpty() && !file.isEmpty() && QFileInfo::exists(inPackage))
-            return fileNameOnly ? file : inPackage;
-        return name;
-    }
-
-private:
-    QString m_path;
-};
 
 } // namespace
 
