@@ -195,6 +195,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // Undo (back) or Redo one step of the history.
+    void historyStep(bool back);
     void fillFolders();
     void restoreStandaloneLayout();
     void saveStandaloneLayout();

@@ -67,22 +67,17 @@ void setSystemText(const QString& text)
 
 void KinetStudio::cmdUndo()
 {
-    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
-    if (!undo)
-        return;
-    QMutexLocker lock(canvasMutex());
-    const bool playing = actionPlay->isChecked();
-    actionPlay->setChecked(false);
-    undo->undo();
-    actionUndo->setToolTip(undo->getUndoString());
-    actionRedo->setToolTip(undo->getRedoString());
-    actionUndo->setEnabled(undo->canUndo());
-    actionRedo->setEnabled(undo->canRedo());
-    m_ui->timeline->update(IBaseTimeLine::UpdateFlag(IBaseTimeLine::UpdateFirstView | IBaseTimeLine::UpdateSecondView));
-    actionPlay->setChecked(playing);
+    historyStep(true);
 }
 
 void KinetStudio::cmdRedo()
+{
+    historyStep(false);
+}
+
+// One step back or forward with Play paused while it runs, the Undo and Redo actions and the
+// timeline brought up to date after it.
+void KinetStudio::historyStep(bool back)
 {
     KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     if (!undo)
@@ -90,7 +85,10 @@ void KinetStudio::cmdRedo()
     QMutexLocker lock(canvasMutex());
     const bool playing = actionPlay->isChecked();
     actionPlay->setChecked(false);
-    undo->redo();
+    if (back)
+        undo->undo();
+    else
+        undo->redo();
     actionUndo->setToolTip(undo->getUndoString());
     actionRedo->setToolTip(undo->getRedoString());
     actionUndo->setEnabled(undo->canUndo());
