@@ -1,4 +1,5 @@
 #include "app/studio/library/DeviceListView.h"
+#include "app/studio/library/ListPanel.h"
 
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/library/MovieItem.h"
@@ -68,21 +69,9 @@ DeviceListView::DeviceListView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeviceListView"));
     resize(450, 351);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 4, 0, 1);
-    m_listWidget = new ListWidget(this);
-    m_listWidget->setObjectName(QStringLiteral("listWidget"));
-    m_listWidget->setFocusPolicy(Qt::NoFocus);
-    m_listWidget->setFrameShape(QFrame::NoFrame);
-    m_listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(m_listWidget);
-    m_frame = new Frame(this);
-    m_frame->setObjectName(QStringLiteral("frame"));
-    m_frame->setFrameShape(QFrame::StyledPanel);
-    m_frame->setFrameShadow(QFrame::Raised);
-    layout->addWidget(m_frame);
+    const ListPanel panel = addListPanel(this, false);
+    m_listWidget = panel.list;
+    m_frame = panel.band;
 
     m_listWidget->setIconSize(m_iconSize);
     m_listWidget->setDragEnabled(true);

@@ -1,4 +1,5 @@
 #include "app/studio/library/EffectView.h"
+#include "app/studio/library/SearchHeader.h"
 
 #include "app/studio/library/PlaceholderDrag.h"
 
@@ -188,34 +189,13 @@ void Ui_EffectView::setupUi(QWidget* panel)
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(1, 0, 0, 2);
-    frame = new QFrame(panel);
-    frame->setObjectName(QStringLiteral("frame"));
-    frame->setMinimumSize(QSize(0, 26));
-    frame->setMaximumSize(QSize(16777215, 26));
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setFrameShadow(QFrame::Raised);
-    horizontalLayout = new QHBoxLayout(frame);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setContentsMargins(0, 0, 4, 0);
-    horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout->addItem(horizontalSpacer);
-    label = new QLabel(frame);
-    label->setObjectName(QStringLiteral("label"));
-    label->setMaximumSize(QSize(14, 14));
-    label->setPixmap(QPixmap(QStringLiteral(":/resources/appicons/search.png")));
-    label->setScaledContents(true);
-    horizontalLayout->addWidget(label);
-    lineEdit = new SearchLineEdit(frame);
-    lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    lineEdit->setClearButtonEnabled(true);
-    horizontalLayout->addWidget(lineEdit);
-    verticalLayout->addWidget(frame);
-    frame_2 = new Frame(panel);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setMaximumSize(QSize(16777215, 2));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    verticalLayout->addWidget(frame_2);
+    const SearchHeader search = addSearchHeader(panel, verticalLayout, QFrame::Raised);
+    frame = search.band;
+    horizontalLayout = search.row;
+    horizontalSpacer = search.spacer;
+    label = search.icon;
+    lineEdit = search.field;
+    frame_2 = search.line;
     splitter = new Splitter(panel);
     splitter->setObjectName(QStringLiteral("splitter"));
     splitter->setOrientation(Qt::Vertical);

@@ -1,4 +1,5 @@
 #include "app/studio/library/MediaListView.h"
+#include "app/studio/library/ListPanel.h"
 
 #include "app/common/SharedTables.h"
 #include "app/studio/canvas/DragDropManager.h"
@@ -59,21 +60,9 @@ MediaListView::MediaListView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MediaListView"));
     resize(376, 343);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 4, 0, 1);
-    m_listWidget = new ListWidget(this);
-    m_listWidget->setObjectName(QStringLiteral("listWidget"));
-    m_listWidget->setFocusPolicy(Qt::NoFocus);
-    m_listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_listWidget->setFrameShape(QFrame::NoFrame);
-    m_listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(m_listWidget);
-    m_frame = new Frame(this);
-    m_frame->setObjectName(QStringLiteral("frame"));
-    m_frame->setFrameShape(QFrame::StyledPanel);
-    m_frame->setFrameShadow(QFrame::Raised);
+    const ListPanel panel = addListPanel(this, true);
+    m_listWidget = panel.list;
+    m_frame = panel.band;
     auto* buttons = new QHBoxLayout(m_frame);
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->setContentsMargins(6, 2, 6, 2);
@@ -86,7 +75,6 @@ MediaListView::MediaListView(QWidget* parent) : QWidget(parent)
     m_importBtn->setAutoRaise(true);
     m_importBtn->setText(QCoreApplication::translate("MediaListView", "Import"));
     buttons->addWidget(m_importBtn);
-    layout->addWidget(m_frame);
 
     m_listWidget->setIconSize(m_iconSize);
     m_listWidget->setDragEnabled(true);

@@ -1,4 +1,5 @@
 #include "app/studio/library/SceneListView.h"
+#include "app/studio/library/ListPanel.h"
 
 #include "app/studio/InputDialog.h"
 #include "app/studio/KinetStudio.h"
@@ -71,21 +72,9 @@ SceneListView::SceneListView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("SceneListView"));
     resize(369, 464);
     setMinimumSize(141, 0);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 4, 0, 1);
-    m_listWidget = new ListWidget(this);
-    m_listWidget->setObjectName(QStringLiteral("listWidget"));
-    m_listWidget->setFocusPolicy(Qt::NoFocus);
-    m_listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_listWidget->setFrameShape(QFrame::NoFrame);
-    m_listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(m_listWidget);
-    m_frame = new Frame(this);
-    m_frame->setObjectName(QStringLiteral("frame"));
-    m_frame->setFrameShape(QFrame::StyledPanel);
-    m_frame->setFrameShadow(QFrame::Raised);
+    const ListPanel panel = addListPanel(this, true);
+    m_listWidget = panel.list;
+    m_frame = panel.band;
     auto* buttons = new QHBoxLayout(m_frame);
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->setSpacing(0);
@@ -102,7 +91,6 @@ SceneListView::SceneListView(QWidget* parent) : QWidget(parent)
     m_removeSceneBtn->setObjectName(QStringLiteral("removeSceneBtn"));
     m_removeSceneBtn->setSizePolicy(m_removeSceneBtn->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     buttons->addWidget(m_removeSceneBtn);
-    layout->addWidget(m_frame);
 
     m_listWidget->setViewMode(QListView::IconMode);
     m_listWidget->setFlow(QListView::LeftToRight);
