@@ -363,7 +363,7 @@ BaseEditor* BaseEditor::keyframeManagerEditor()
 {
     if (editorType() == EditorKeyframeManager)
         return this;
-    for (BaseLayer* child : m_children)
+    for (BaseLayer* child : qAsConst(m_children))
         if (child->editorType() == EditorKeyframeManager)
             return editorOf(child);
     return nullptr;
@@ -374,7 +374,7 @@ QList<BaseLayer*> BaseEditor::children(AnimationTypes mask)
     if (mask == AnimationTypes(AnimationAll))
         return m_children;
     QList<BaseLayer*> out;
-    for (BaseLayer* child : m_children)
+    for (BaseLayer* child : qAsConst(m_children))
         if (child->animationTypes() & mask)
             out.append(child);
     return out;
@@ -382,7 +382,7 @@ QList<BaseLayer*> BaseEditor::children(AnimationTypes mask)
 
 void BaseEditor::children(QList<BaseLayer*>& out, QList<int> types, bool exclude)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         if (types.contains(child->editorType()) != exclude)
             out.append(child);
         child->children(out, types, exclude);
@@ -413,7 +413,7 @@ void BaseEditor::removeChild(BaseLayer* child)
 
 BaseLayer* BaseEditor::findChild(QString value)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         if (child->name() == value)
             return child;
         if (BaseLayer* found = child->findChild(value))
@@ -424,7 +424,7 @@ BaseLayer* BaseEditor::findChild(QString value)
 
 BaseLayer* BaseEditor::findChildAlias(QString alias)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         if (child->aliasName() == alias)
             return child;
         if (BaseLayer* found = child->findChildAlias(alias))
@@ -435,7 +435,7 @@ BaseLayer* BaseEditor::findChildAlias(QString alias)
 
 void BaseEditor::findChildAlias(QList<BaseLayer*>& out, QString alias)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         if (child->aliasName() == alias)
             out.append(child);
         else
@@ -469,7 +469,7 @@ void BaseEditor::insertChild(int index, BaseLayer* child)
 
 void BaseEditor::selectedChildren(QList<BaseLayer*>& out)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         if (child->isSelected())
             out.append(child);
         child->selectedChildren(out);
@@ -478,7 +478,7 @@ void BaseEditor::selectedChildren(QList<BaseLayer*>& out)
 
 void BaseEditor::visibleChildren(QList<BaseLayer*>& out)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         if (child->isVisible())
             out.append(child);
         child->visibleChildren(out);
@@ -487,7 +487,7 @@ void BaseEditor::visibleChildren(QList<BaseLayer*>& out)
 
 void BaseEditor::lockedChildren(QList<BaseLayer*>& out)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         if (child->isLocked())
             out.append(child);
         child->lockedChildren(out);
@@ -504,7 +504,7 @@ void BaseEditor::deSelectedChildren()
 
 void BaseEditor::recursiveChildren(QList<BaseLayer*>& out)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         out.append(child);
         child->recursiveChildren(out);
     }
@@ -513,7 +513,7 @@ void BaseEditor::recursiveChildren(QList<BaseLayer*>& out)
 QList<BaseLayer*> BaseEditor::effectEditors()
 {
     QList<BaseLayer*> out;
-    for (BaseLayer* child : m_children)
+    for (BaseLayer* child : qAsConst(m_children))
         if (child->editorType() == EditorEffect)
             out.append(child);
     return out;
@@ -533,7 +533,7 @@ void BaseEditor::sort()
     std::stable_sort(m_children.begin(), m_children.end(), [](BaseLayer* a, BaseLayer* b) {
         return a && b && a->zIndex() > b->zIndex();
     });
-    for (BaseLayer* child : m_children)
+    for (BaseLayer* child : qAsConst(m_children))
         child->sort();
 }
 
@@ -556,14 +556,14 @@ void BaseEditor::zIndexing()
 void BaseEditor::getNameList(QStringList& out)
 {
     out.append(name());
-    for (BaseLayer* child : m_children)
+    for (BaseLayer* child : qAsConst(m_children))
         if (BaseEditor* e = editorOf(child))
             e->getNameList(out);
 }
 
 void BaseEditor::getSceneList(QList<BaseEditor*>& out)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         BaseEditor* e = editorOf(child);
         if (!e)
             continue;
@@ -575,7 +575,7 @@ void BaseEditor::getSceneList(QList<BaseEditor*>& out)
 
 void BaseEditor::getNodeList(QList<BaseEditor*>& out)
 {
-    for (BaseLayer* child : m_children) {
+    for (BaseLayer* child : qAsConst(m_children)) {
         BaseEditor* e = editorOf(child);
         if (!e)
             continue;
