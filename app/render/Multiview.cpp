@@ -64,7 +64,7 @@ bool Multiview::initialize(ProjectPreset* preset, const OutputInfo& info)
     return true;
 }
 
-unsigned Multiview::pictures() const { return ProgramPicture | PreviewPicture | SourcePictures; }
+unsigned Multiview::pictures() const { return ProgramPicture | PreviewPicture | SourcePictures | MixFromSource; }
 
 void Multiview::loadSetting(MultiviewSetting* setting)
 {

@@ -5,6 +5,7 @@
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/render/BaseRenderView.h"
+#include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -297,6 +298,9 @@ void MultiviewRenderer::drawSource(QPainter& painter, NormalItem* item, const QS
     // A slot's source and its texture are swapped and deleted under this mutex.
     QMutexLocker lock(engine->canvasChangeMutex());
     GLTexture* texture = group && group->media() ? group->texture() : nullptr;
+    QRect crop = group ? group->renderCropRect() : QRect();
+    if (GLTexture* live = group ? MixSource::delayStandIn(group->media(), crop) : nullptr)
+        texture = live;
     if (!texture || !texture->textureFbo())
         return;
     const QRect& tile = item->previewRect();
@@ -307,7 +311,6 @@ void MultiviewRenderer::drawSource(QPainter& painter, NormalItem* item, const QS
         target = Utility::calculateDimensions(tile, textureSize);
     target.setWidth(std::max(0, std::min(target.width(), tile.width())));
     target.setHeight(std::max(0, std::min(target.height(), tile.height())));
-    const QRect crop = group->renderCropRect();
     const QRect fitted = Utility::calculateDimensions(target, crop.size()).translated(m_offset);
     texture->drawItemTexture(&painter, tile, fitted, crop, group->flip(), group->rotate());
 }
@@ -342,7 +345,6 @@ void MultiviewRenderer::render(double ratio, bool flip)
     painter.fillRect(QRect(0, 0, m_view->width(), m_view->height()), m_backgroundBrush);
 
     KinetEngine* engine = KinetEngine::instance();
-    TextureManager* textures = engine ? engine->textureManager() : nullptr;
     const double titleScale = setting.borderStyle == MultiviewSetting::Thin ? 1.0 : m_portrait ? 1.2 : 2.0;
     for (NormalItem* item : qAsConst(m_items)) {
         const QRect& rect = item->previewRect();
@@ -355,13 +357,14 @@ void MultiviewRenderer::render(double ratio, bool flip)
             else if (tally == 2)
                 painter.fillRect(rect.adjusted(-4, -4, 4, 4), programFrame);
         }
-        painter.fillRect(rect, tileBrush);
+        auto tileBackground = [&] { painter.fillRect(rect, tileBrush); };
         if (type == LayoutType::Preview) {
-            item->drawItem(&painter, textures ? textures->fbos(2) : nullptr, rect);
+            MixSource::draw(painter, MixSource::Mix::Preview, item, rect, tileBackground, m_offset);
             item->drawSafeArea(&painter, m_safeArea);
         } else if (type == LayoutType::Program) {
-            item->drawItem(&painter, textures ? textures->fbos(0) : nullptr, rect);
+            MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground, m_offset);
         } else {
+            tileBackground();
             drawSource(painter, item, m_frame);
         }
         if (setting.enableVolumeMeter)

@@ -5,6 +5,7 @@
 #include "app/inputs/MediaManager.h"
 #include "app/render/BaseRenderView.h"
 #include "app/render/Checkerboard.h"
+#include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -223,13 +224,15 @@ void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
     if (!group || !engine)
         return;
     GLTexture* texture = group->media() ? group->texture() : nullptr;
+    QRect crop = group->renderCropRect();
+    if (GLTexture* live = MixSource::delayStandIn(group->media(), crop))
+        texture = live;
     if (!texture || !texture->textureFbo())
         return;
     const QRect& tile = item->previewRect();
     QRect target = Utility::calculateDimensions(tile, texture->rect().size());
     target.setWidth(std::max(0, std::min(target.width(), tile.width())));
     target.setHeight(std::max(0, std::min(target.height(), tile.height())));
-    const QRect crop = group->renderCropRect();
     const QRect fitted = Utility::calculateDimensions(target, crop.size());
     texture->drawItemTexture(&painter, tile, fitted, crop, group->flip(), group->rotate());
 }
@@ -296,7 +299,6 @@ void NormalRenderer::render(double ratio, bool flip)
         || m_sinceWhole.elapsed() >= kWholeMs)
         whole = true;
     KinetEngine* engine = KinetEngine::instance();
-    TextureManager* textures = engine ? engine->textureManager() : nullptr;
     const int safeArea = m_safeArea;
     // What each tile would show: its picture's stamp and its look.
     QVector<quint64> keys(m_items.size());
@@ -341,19 +343,24 @@ void NormalRenderer::render(double ratio, bool flip)
         const QRect& rect = item->previewRect();
         const bool big = item->layoutType() == LayoutType::Preview || item->layoutType() == LayoutType::Program;
         painter.setPen(Qt::NoPen);
-        if (background == Checkerboard::BlackBackground)
-            painter.fillRect(rect, blackBrush);
-        else
-            Checkerboard::draw(painter, m_checker[big ? 0 : 1], rect);
+        auto tileBackground = [&] {
+            if (background == Checkerboard::BlackBackground)
+                painter.fillRect(rect, blackBrush);
+            else
+                Checkerboard::draw(painter, m_checker[big ? 0 : 1], rect);
+        };
         if (item->layoutType() == LayoutType::Preview) {
-            item->drawItem(&painter, textures ? textures->fbos(2) : nullptr, rect);
+            MixSource::draw(painter, MixSource::Mix::Preview, item, rect, tileBackground);
             item->drawSafeArea(&painter, safeArea);
         } else if (item->layoutType() == LayoutType::Program) {
-            item->drawItem(&painter, textures ? textures->fbos(0) : nullptr, rect);
-        } else if (engine) {
-            // The slot's source and its texture are swapped and deleted under this mutex.
-            QMutexLocker canvas(engine->canvasChangeMutex());
-            drawSource(painter, item);
+            MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground);
+        } else {
+            tileBackground();
+            if (engine) {
+                // The slot's source and its texture are swapped and deleted under this mutex.
+                QMutexLocker canvas(engine->canvasChangeMutex());
+                drawSource(painter, item);
+            }
         }
         item->drawVolumeMeter(&painter);
         item->drawText(&painter, item->layoutType() != LayoutType::Preview, 1.0, BaseItem::TopLeft);

@@ -172,6 +172,13 @@ void RenderViewGL::displayThread()
         current->moveToThread(QCoreApplication::instance()->thread());
 }
 
+unsigned RenderViewGL::pictures() const
+{
+    if (!testAttribute(Qt::WA_WState_Visible))
+        return 0;
+    return ProgramPicture | PreviewPicture | SourcePictures | MixFromSource;
+}
+
 void RenderViewGL::timerCallback()
 {
     if (testAttribute(Qt::WA_WState_Visible))
@@ -212,10 +219,20 @@ void RenderViewGL::render()
             f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
             f->glViewport(0, 0, width, height);
             f->glDisable(GL_BLEND);
-            m_blitter->bind();
-            m_blitter->blit(picture->texture(), QOpenGLTextureBlitter::targetTransform(QRectF(0, 0, width, height), QRect(0, 0, width, height)),
-                            QOpenGLTextureBlitter::OriginBottomLeft);
-            m_blitter->release();
+            if (picture->size() == QSize(width, height)) {
+                // The composed picture has the window's size and rows: a plain copy, which the
+                // software renderer makes without drawing.
+                QGLFramebufferObject::blitFramebuffer(nullptr, QRect(0, 0, width, height), picture,
+                                                      QRect(0, 0, width, height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+            } else {
+                m_blitter->bind();
+                m_blitter->blit(picture->texture(),
+                                QOpenGLTextureBlitter::targetTransform(QRectF(0, 0, width, height),
+                                                                       QRect(0, 0, width, height)),
+                                QOpenGLTextureBlitter::OriginBottomLeft);
+                m_blitter->release();
+            }
             composed = true;
             QMutexLocker lock(&m_captureMutex);
             if (m_captureRequested) {

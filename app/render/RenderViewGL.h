@@ -41,6 +41,9 @@ public:
     void endScene() override {}
     void mixing() override {}
     void mixingFinished() override;
+    // Shown: the program and the preview (from their standing sources when the engine offers
+    // them) and the sources; hidden: nothing, as the display thread composes nothing then.
+    unsigned pictures() const override;
     void restoreGui() override;
     void setTitle(int layoutType, int layoutIndex, const QString& title) override;
     bool containInputs(int layoutType, int layoutIndex);

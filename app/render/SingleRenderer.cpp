@@ -3,6 +3,7 @@
 #include "app/control/Model.h"
 #include "app/render/BaseRenderView.h"
 #include "app/render/Checkerboard.h"
+#include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -107,11 +108,10 @@ void SingleRenderer::render(double ratio, bool flip)
     painter.drawRect(layout(m_area));
     if (m_program) {
         const QRect& rect = m_program->previewRect();
-        if (Checkerboard::preference() == Checkerboard::CheckerboardBackground)
-            Checkerboard::draw(painter, m_checker, rect);
-        KinetEngine* engine = KinetEngine::instance();
-        TextureManager* textures = engine ? engine->textureManager() : nullptr;
-        m_program->drawItem(&painter, textures ? textures->fbos(0) : nullptr, rect);
+        MixSource::draw(painter, MixSource::Mix::Program, m_program, rect, [&] {
+            if (Checkerboard::preference() == Checkerboard::CheckerboardBackground)
+                Checkerboard::draw(painter, m_checker, rect);
+        });
         m_program->drawVolumeMeter(&painter);
         m_program->drawText(&painter, true, 1.0, BaseItem::TopLeft);
     }

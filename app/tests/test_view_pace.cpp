@@ -112,12 +112,12 @@ protected:
     Media* movie = nullptr;
 };
 
-// Quadrants (red, green / blue, white) with a 1 kHz tone.
-bool makeClip(const QString& path, int seconds)
+// Quadrants (red, green / blue, white) of quadrant's size with a 1 kHz tone.
+bool makeClip(const QString& path, int seconds, const QString& quadrant = QStringLiteral("160x90"))
 {
     QStringList args;
     for (const char* colour : {"0xFF0000", "0x00FF00", "0x0000FF", "0xFFFFFF"})
-        args << "-f" << "lavfi" << "-i" << QString("color=c=%1:s=160x90:r=30:d=%2").arg(colour).arg(seconds);
+        args << "-f" << "lavfi" << "-i" << QString("color=c=%1:s=%2:r=30:d=%3").arg(colour, quadrant).arg(seconds);
     args << "-f" << "lavfi" << "-i" << QString("sine=frequency=1000:sample_rate=48000:duration=%1").arg(seconds)
          << "-filter_complex" << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p[v]" << "-map" << "[v]"
          << "-map" << "4:a" << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "30" << "-c:a" << "aac" << path;
@@ -232,6 +232,77 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
         const bool inCuts = s.first >= ran - 0.3;
         if (!atStart && !atEnd && !inCuts)
             ADD_FAILURE() << "a silence from " << s.first << " s to " << s.second << " s";
+    }
+}
+
+// A lone 720p clip on program and preview, recorded on the 180p canvas: the encoders take its
+// decoded pictures scaled, neither mix is drawn, and the view draws the clip itself in both
+// monitors, upright; taken off program, the clip leaves the program monitor in the next
+// pictures. The recording decoded is upright throughout.
+TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("standing.tqprj", kRate));
+    WindowManager* window = WindowManager::instance();
+    RenderViewGL* view = window->renderer();
+    ASSERT_NE(view, nullptr);
+    auto* tiles = dynamic_cast<NormalRenderer*>(view->renderers().first());
+    ASSERT_NE(tiles, nullptr);
+    auto dir = tqtest::scratchDir();
+    const QString clip = dir->filePath("quadrants720.mp4");
+    ASSERT_TRUE(makeClip(clip, 14, QStringLiteral("640x360")));
+    ASSERT_TRUE(clipOnProgram(clip));
+    engine->setPreview(0, cameraSlot(), true);
+    apptest::waitUntil([] { return false; }, 1500); // it plays, the fade-in is over
+
+    engine->addRecordingProfile(profile(dir->path()));
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->programSource() && engine->previewSource(); }, 5000))
+        << "the clip stands for both mixes";
+    const qint64 rendered = engine->framesRendered();
+    const qint64 direct = engine->framesDirect();
+    const qint64 mixed = engine->previewMixes();
+    apptest::waitUntil([] { return false; }, 2000);
+    EXPECT_GE(engine->framesDirect() - direct, engine->framesRendered() - rendered - 2)
+        << "every frame went to the encoder scaled, straight from the decoded picture";
+    EXPECT_GT(engine->previewMixes() - mixed, 20) << "the preview monitor is told of every new picture";
+
+    QImage picture = view->grabPicture(5000);
+    ASSERT_FALSE(picture.isNull());
+    QString reason;
+    EXPECT_TRUE(enginetest::quadrantsUpright(picture.copy(tiles->programRect()).convertToFormat(QImage::Format_RGB32),
+                                             &reason))
+        << "program monitor: " << reason.toStdString();
+    NormalItem* preview = tiles->item(LayoutType::Preview, 0);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(enginetest::quadrantsUpright(
+        picture.copy(preview->previewRect()).convertToFormat(QImage::Format_RGB32), &reason))
+        << "preview monitor: " << reason.toStdString();
+
+    engine->setProgram(0, nullptr);
+    bool gone = false;
+    for (int i = 0; i < 4 && !gone; ++i) {
+        const QImage next = view->grabPicture(5000);
+        gone = !next.isNull()
+               && !enginetest::quadrantsUpright(next.copy(tiles->programRect()).convertToFormat(QImage::Format_RGB32),
+                                                nullptr);
+    }
+    EXPECT_TRUE(gone) << "the cut shows on the program monitor";
+    EXPECT_EQ(engine->programSource(), nullptr);
+    engine->stopRecording();
+
+    const QStringList files = QDir(dir->path()).entryList({"pace*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = dir->filePath(files.first());
+    for (int n : {15, 45}) {
+        SCOPED_TRACE(n);
+        const QString raw = dir->filePath(QString("frame%1.rgb").arg(n));
+        ASSERT_TRUE(tqtest::ffmpeg({"-i", file, "-vf",
+                                    QString("select=eq(n\\,%1),scale=in_color_matrix=bt709:in_range=tv").arg(n),
+                                    "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+        QFile f(raw);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(enginetest::quadrantsUpright(f.readAll(), 320, 180, &reason)) << reason.toStdString();
     }
 }
 

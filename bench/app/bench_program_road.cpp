@@ -1,12 +1,13 @@
 // The program's own road, as the operator runs it: a fresh home, a 1920x1080 30 fps project,
 // the main window at its default size (preview, program, the multiview tiles and the meters
 // shown), a 1280x720 30 fps clip of four colour quadrants with a 1 kHz tone in the first CLIP
-// slot, chosen for preview and cut to program with Ctrl+T, playing, and a recording entry (X264
+// slot, chosen for preview and cut to program with the TAKE button, playing, and a recording entry (X264
 // veryfast 4000 kbit/s, tune none, AAC 192 kbit/s, MP4) started with the window's Recording
 // button. Over the run it measures the CPU seconds of the whole process tree (the program, the
-// x264 helper and any browser process) per second recorded, and by thread where they go; then
-// the ffmpeg tool transcodes the same clip with the same settings in the same run (scaled to
-// 1920x1080 at 30 fps, the helper's rate buffer, key frame interval, no B-frames, Main). Prints
+// x264 helper and any browser process) per second recorded, and by thread where they go; the
+// ffmpeg tool transcodes the same clip with the same settings before and after it in the same
+// run (scaled to 1920x1080 at 30 fps, the helper's rate buffer, key frame interval, no B-frames,
+// Main), the mean of the two standing for the tool. Prints
 // each side, the ratio (target at most 1.5), the engine's frames and drops, the monitors'
 // pictures and what the recorded file keeps.
 //
@@ -24,6 +25,8 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
+#include "app/switcher/SwitcherMixerWidget.h"
+#include "app/switcher/VideoMixerWidget.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "bench/app/ProcessCpu.h"
@@ -31,6 +34,7 @@
 #include "libcommon/presets/CodecPreset.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/mix/GfxTransition.h"
 #include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
@@ -183,6 +187,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The tool runs before the program and again after it: the mean of the two stands for it,
+    // so a machine whose pace drifts over the run weighs on both sides alike.
+    const double toolBefore = toolSeconds(clip, home.path() + "/tool.mp4", seconds);
     int result = 1;
     {
         ProjectManager manager;
@@ -228,7 +235,17 @@ int main(int argc, char** argv)
         }
         setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "CLIP 1");
         spin(500);
-        QTest::keyClick(window, Qt::Key_T, Qt::ControlModifier); // the take
+        QPushButton* take = window->videoMixerWidget()->switcherMixerWidget()->takeBtn();
+        if (hidden) // a hidden button takes no mouse
+            take->click();
+        else
+            QTest::mouseClick(take, Qt::LeftButton);
+        if (!waitUntil([&] { return !engine->transitions().isEmpty() && engine->transitions().at(0)->programMedia(); },
+                       10000)) {
+            std::fprintf(stderr, "the take did not put the clip on program\n");
+            delete DarkUX::instance();
+            return 1;
+        }
         spin(1500);
         setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
         window->recordingSetupDialog()->setCodecPresets({recordingEntry(folder)});
@@ -253,6 +270,7 @@ int main(int argc, char** argv)
         const double cpuBefore = benchcpu::treeSeconds();
         const qint64 rendered = engine->framesRendered();
         const qint64 direct = engine->framesDirect();
+        const qint64 previewMixes = engine->previewMixes();
         const qint64 shown = view ? view->picturesShown() : 0;
         auto* tiles = view && !view->renderers().isEmpty() ? dynamic_cast<NormalRenderer*>(view->renderers().first())
                                                            : nullptr;
@@ -267,6 +285,7 @@ int main(int argc, char** argv)
         const QMap<QString, double> threadsAfter = benchcpu::byThread();
         const qint64 frames = engine->framesRendered() - rendered;
         const qint64 directFrames = engine->framesDirect() - direct;
+        const qint64 previews = engine->previewMixes() - previewMixes;
         const qint64 pictures = view ? view->picturesShown() - shown : 0;
         const qint64 wholes = tiles ? tiles->wholePictures() - wholeBefore : 0;
         const qint64 tilesDrawn = tiles ? tiles->tilesDrawn() - tilesBefore : 0;
@@ -284,7 +303,8 @@ int main(int argc, char** argv)
         const QString sound = file.isEmpty() ? QString()
                                              : probe(file, {"-select_streams", "a:0", "-show_entries", "stream=duration"});
 
-        const double tool = toolSeconds(clip, home.path() + "/tool.mp4", seconds);
+        const double toolAfter = toolSeconds(clip, home.path() + "/tool.mp4", seconds);
+        const double tool = toolBefore >= 0 && toolAfter >= 0 ? (toolBefore + toolAfter) / 2.0 : -1.0;
         const double ours = cpu / wall;
         const double theirs = tool / double(seconds);
         std::printf("program road%s: 1080p30 project, main window %dx%d, 1280x720 30 fps clip on program, "
@@ -292,14 +312,16 @@ int main(int argc, char** argv)
                     hidden ? " (window hidden)" : "", window->width(), window->height(), kKbps, load);
         std::printf("  program : %.2f CPU s per recorded s (%.1f CPU s over %.1f s, whole process tree)\n", ours, cpu,
                     wall);
-        std::printf("  engine  : %lld frames of %.0f (%.1f %%), %lld on the direct road; monitors %lld pictures "
-                    "(%lld drawn whole, %lld tiles drawn of %d per picture)\n",
+        std::printf("  engine  : %lld frames of %.0f (%.1f %%), %lld on the direct road, %lld preview mixes; "
+                    "monitors %lld pictures (%lld drawn whole, %lld tiles drawn of %d per picture)\n",
                     static_cast<long long>(frames), wall * kRate, 100.0 * double(frames) / (wall * kRate),
-                    static_cast<long long>(directFrames), static_cast<long long>(pictures),
+                    static_cast<long long>(directFrames), static_cast<long long>(previews),
+                    static_cast<long long>(pictures),
                     static_cast<long long>(wholes), static_cast<long long>(tilesDrawn),
                     tiles ? int(tiles->items().size()) : 0);
         std::printf("  file    : frames,video s = %s; sound s = %s\n", qPrintable(kept), qPrintable(sound));
-        std::printf("  ffmpeg  : %.2f CPU s per recorded s (%.1f CPU s for %d s)\n", theirs, tool, seconds);
+        std::printf("  ffmpeg  : %.2f CPU s per recorded s (%.1f CPU s for %d s; %.2f before the program, %.2f after)\n",
+                    theirs, tool, seconds, toolBefore / double(seconds), toolAfter / double(seconds));
         std::printf("  ratio   : %.2f (target at most 1.50)\n", theirs > 0 ? ours / theirs : -1.0);
         std::printf("  where the CPU goes (CPU s per s, by thread):\n");
         std::vector<std::pair<double, QString>> rows;

@@ -1,7 +1,8 @@
 // The direct road of a lone program picture on the software renderer. While the program is one
-// source filling the canvas 1:1 with nothing drawn over it or instead of it (no keyer, effect,
-// take, fade, crop, scale, mirror or turn) and the program is read back only as the encoders'
-// NV12 at the canvas size, the source's decoded 4:2:0 picture stands for that read-back: no
+// source filling the canvas (at its own size or scaled to it, the same shape) with nothing drawn
+// over it or instead of it (no keyer, effect, take, fade, crop, mirror or turn) and the program
+// is read back only as the encoders' NV12 at the canvas size, the source's decoded 4:2:0
+// picture, scaled to the canvas where it is smaller or larger, stands for that read-back: no
 // draw, no read and no packing. Its texture is left out as well while no view, preview or
 // snapshot shows it. The choice is made each frame before the sources decode, so the mix road
 // takes over on the frame after anything else comes on air, and gives way again after it.
@@ -14,7 +15,7 @@
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/Media.h"
 
-bool KinetEngine::directCandidate(Media* media, bool& textureWanted)
+bool KinetEngine::directCandidate(Media* media, bool& textureWanted, bool& viewsOnly)
 {
     if (!media || !m_directRoad.load() || ConversionPaths::current() != ConversionPath::Cpu || studioMode.load()
         || !m_snapshotRequests.isEmpty() || isOutputDelay())
@@ -40,7 +41,7 @@ bool KinetEngine::directCandidate(Media* media, bool& textureWanted)
     GfxTransition* background = buses.at(0);
     const QSize canvas(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
     if (background->state() != GfxTransition::Idle || background->isSeekingActive() || background->isStartPending()
-        || !background->programBlitSource(canvas, 1.0))
+        || !background->programFillsCanvas(canvas))
         return false;
     for (int i = 1; i < buses.size(); ++i) {
         GfxTransition* keyer = buses.at(i);
@@ -50,9 +51,13 @@ bool KinetEngine::directCandidate(Media* media, bool& textureWanted)
     }
     if (!programReadbacksDirect())
         return false;
-    // Views of the program or of the sources draw the texture; the preview mix draws its own
-    // sources, this one only where a bus previews it.
-    textureWanted = m_frameNeeds.program || m_frameNeeds.delaySource || containsPreview(media);
+    // Views of the program or of the sources draw the texture; the preview (its mix or a view
+    // drawing its source) only where a bus previews it while someone looks at the preview.
+    const bool previewed = m_frameNeeds.preview && containsPreview(media);
+    textureWanted = m_frameNeeds.program || m_frameNeeds.delaySource || previewed;
+    // No mix draws the texture when the program stands in for its own mix and the preview, where
+    // it shows this source, is drawn by the views from its source as well.
+    viewsOnly = !m_frameNeeds.programMix && (!previewed || previewStandIn(canvas) == media);
     return true;
 }
 
@@ -60,15 +65,21 @@ Media* KinetEngine::chooseDirect()
 {
     Media* chosen = nullptr;
     bool textureWanted = true;
+    bool viewsOnly = false;
     if (!transitions().isEmpty()) {
         Media* program = transitions().at(0)->programMedia();
-        if (directCandidate(program, textureWanted))
+        if (directCandidate(program, textureWanted, viewsOnly))
             chosen = program;
     }
+    // A texture only views draw (at most ViewPace's rate, well below the frame rate) takes every
+    // other picture; the views show a picture at most one frame older than the program's.
+    const bool textureNow = textureWanted && (!viewsOnly || (m_frameStamp.frame & 1) == 0);
     // A slot's source may stand for the source that owns the texture: textures are compared.
     GLTexture* chosenTexture = chosen ? chosen->texture() : nullptr;
-    if (chosenTexture)
-        chosenTexture->setDirectTake(textureWanted ? GLTexture::DirectTake::WithTexture : GLTexture::DirectTake::Only);
+    if (chosenTexture) {
+        chosenTexture->setDirectTake(textureNow ? GLTexture::DirectTake::WithTexture : GLTexture::DirectTake::Only);
+        chosenTexture->setDirectSize(QSize(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height));
+    }
     for (Media* media : mediaList()) {
         GLTexture* texture = media->texture();
         if (texture && texture != chosenTexture)

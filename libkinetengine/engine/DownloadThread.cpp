@@ -152,22 +152,30 @@ KinetEngine::FrameNeeds KinetEngine::frameNeeds()
 {
     FrameNeeds needs;
     unsigned shown = 0;
-    for (IVideoRender* render : videoRenders())
-        shown |= render->pictures();
+    unsigned mixed = 0; // pictures of views that draw no source in place of a mix
+    for (IVideoRender* render : videoRenders()) {
+        const unsigned pictures = render->pictures();
+        shown |= pictures;
+        if ((pictures & IVideoRender::MixFromSource) == 0)
+            mixed |= pictures;
+    }
     needs.program = (shown & IVideoRender::ProgramPicture) != 0;
-    needs.delaySource = (shown & IVideoRender::SourcePictures) != 0 ||
-                        (m_outputDelay && (containsPreview(m_outputDelay) || containsProgram(m_outputDelay)));
-    needs.preview = (shown & IVideoRender::PreviewPicture) != 0;
+    needs.programMix = (mixed & (IVideoRender::ProgramPicture | IVideoRender::CleanProgramPicture)) != 0;
+    const bool delayOnBus = m_outputDelay && (containsPreview(m_outputDelay) || containsProgram(m_outputDelay));
+    needs.delaySource = (shown & IVideoRender::SourcePictures) != 0 || delayOnBus;
+    needs.delayMix = (mixed & IVideoRender::SourcePictures) != 0 || delayOnBus;
+    needs.previewMix = (mixed & IVideoRender::PreviewPicture) != 0;
     for (const Snapshot& request : m_snapshotRequests)
-        needs.preview = needs.preview || request.type == Snapshot::Preview;
-    if (!needs.preview && m_downloadManagers.size() == 2) {
+        needs.previewMix = needs.previewMix || request.type == Snapshot::Preview;
+    if (!needs.previewMix && m_downloadManagers.size() == 2) {
         RequestProbe probe;
         EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                                   m_webrtcManager, m_renderAnalysis);
         const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
         dispatch::requestReadbacks(consumers, probe, project);
-        needs.preview = probe.wanted[2];
+        needs.previewMix = probe.wanted[2];
     }
+    needs.preview = needs.previewMix || (shown & IVideoRender::PreviewPicture) != 0;
     return needs;
 }
 

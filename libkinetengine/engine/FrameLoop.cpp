@@ -8,6 +8,7 @@
 #include "libkinetengine/engine/EngineContext.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/WorkerThread.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/GpuPasses.h"
@@ -70,6 +71,8 @@ void KinetEngine::processingThread()
         // canvas and frames go on.
         if (m_canvasChanging.load() != 0) {
             canvasChange();
+            m_programSource.store(nullptr);
+            m_previewSource.store(nullptr);
             m_stillMixed = false;
             m_previewBlank = false;
         }
@@ -108,6 +111,8 @@ void KinetEngine::renderFrame()
         // goes on, for the sound and the frames that follow.
         if (!studioMode.load())
             stepFade();
+        m_programSource.store(nullptr);
+        m_previewSource.store(nullptr);
         for (IVideoRender* render : videoRenders())
             render->mixing();
         m_framesRendered.fetch_add(1);
@@ -119,8 +124,22 @@ void KinetEngine::renderFrame()
         m_renderAnalysis->elapsedTimer(0);
         return;
     }
-    if (m_outputDelay)
-        m_outputDelay->updateVideo(m_textureManager->fbos(m_programFramebuffer.load()), m_frameNeeds.delaySource);
+    if (m_outputDelay) {
+        // The last program picture: the mix, or the source that stood for it. Views that draw
+        // sources themselves show that source in the switched-off delay's place, so it is
+        // copied only for a bus or another reader of the delay's own picture.
+        GLFramebufferObject* live = m_textureManager->fbos(m_programFramebuffer.load());
+        QRect liveRect;
+        bool wanted = m_frameNeeds.delaySource;
+        Media* standing = m_programSource.load();
+        GLTexture* standingTexture = standing ? standing->texture() : nullptr;
+        if (standingTexture && standingTexture->textureFbo()) {
+            live = standingTexture->textureFbo();
+            liveRect = standingTexture->rect();
+            wanted = m_frameNeeds.delayMix;
+        }
+        m_outputDelay->updateVideo(live, wanted, liveRect);
+    }
 
     if (studioMode.load())
         renderStudioBus();
@@ -272,7 +291,14 @@ void KinetEngine::renderMixBuses()
         GLTexture* texture = media ? media->texture() : nullptr;
         previewDraws = texture && texture->enableTexture();
     }
-    if (needs.preview && (previewDraws || !m_previewBlank)) {
+    // A lone source filling the canvas on preview, with no keyer previewed over it, stands for
+    // the preview mix while only views that draw it themselves read the preview.
+    Media* previewStanding = previewStandIn(canvas);
+    m_previewSource.store(previewStanding);
+    if (previewStanding) {
+        m_previewBlank = false;
+        m_previewMixes.fetch_add(1); // the views' preview tile shows the source's new picture
+    } else if (needs.preview && (previewDraws || !m_previewBlank)) {
         m_previewBlank = !previewDraws;
         GLFramebufferObject* whole = n > 0 ? buses.at(0)->previewBlitSource(canvas) : nullptr;
         if (whole)
@@ -294,9 +320,11 @@ void KinetEngine::renderMixBuses()
     const double opacity = stepFade(&black);
     if (n > 0)
         buses.at(0)->processing();
-    // On the direct road without a view of the program the encoders take the decoded picture:
-    // the program is not drawn.
-    const bool drawn = !(m_directFrame && m_directOnly);
+    // On the direct road the encoders take the decoded picture: the program is not drawn while
+    // no view shows it or every view of it draws the program source instead.
+    const bool programStanding = m_directFrame && !m_directOnly && !needs.programMix;
+    const bool drawn = !(m_directFrame && (m_directOnly || programStanding));
+    m_programSource.store(programStanding ? m_directMedia : nullptr);
     GLFramebufferObject* whole = n > 0 && drawn ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
     if (whole) {
         blitColour(f[1], whole, r);
@@ -319,8 +347,8 @@ void KinetEngine::renderMixBuses()
     }
     // Without a keyer on air the program is the clean program: frame-buffer 0 is filled only
     // for a view that reads it; the read-back and the snapshots take frame-buffer 1.
-    int program = 1;
-    if (keyed || needs.program) {
+    int program = drawn ? 1 : m_programFramebuffer.load();
+    if (keyed || (needs.program && drawn)) {
         blitColour(f[0], f[1], r);
         program = 0;
     }
@@ -335,6 +363,25 @@ void KinetEngine::renderMixBuses()
     GLFramebufferObject* sources[3] = {f[program], f[1], f[2]};
     serveSnapshots(sources, 3);
     markMixed();
+}
+
+Media* KinetEngine::previewStandIn(const QSize& canvas)
+{
+    const FrameNeeds& needs = m_frameNeeds;
+    const QList<GfxTransition*> buses = transitions();
+    if (!needs.preview || needs.previewMix || buses.isEmpty() || studioMode.load()
+        || ConversionPaths::current() != ConversionPath::Cpu)
+        return nullptr;
+    GfxTransition* background = buses.at(0);
+    if (background->state() != GfxTransition::Idle || background->isSeekingActive() || background->isStartPending()
+        || !background->previewFillsCanvas(canvas))
+        return nullptr;
+    for (int i = 1; i < buses.size(); ++i) {
+        GfxTransition* keyer = buses.at(i);
+        if (keyer->isPreviewVisible() && keyer->previewMedia())
+            return nullptr;
+    }
+    return background->previewMedia();
 }
 
 void KinetEngine::renderStudioBus()
@@ -357,6 +404,8 @@ void KinetEngine::renderStudioBus()
             buses.at(0)->program(&painter);
     }
     m_programFramebuffer.store(0);
+    m_programSource.store(nullptr);
+    m_previewSource.store(nullptr);
     GLFramebufferObject* sources[1] = {f0};
     serveSnapshots(sources, 1);
     markMixed();

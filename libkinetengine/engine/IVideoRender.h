@@ -3,7 +3,8 @@
 // after the mix (processing context current, canvas-change mutex held), mixingFinished() on
 // the download thread once the frame's read-backs and outputs are done. pictures() says which
 // engine pictures the view reads, so the frame loop mixes only what someone looks at; a view
-// that does not say reads them all.
+// that does not say reads them all. A view that says MixFromSource as well takes a lone
+// source's own texture in place of the program or preview mix while the engine offers it.
 
 class IVideoRender {
 public:
@@ -13,7 +14,12 @@ public:
         PreviewPicture = 1u << 2,      // mix frame-buffer 2
         DelayedPicture = 1u << 3,      // mix frame-buffer 3
         SourcePictures = 1u << 4,      // the sources' own textures (the output delay's among them)
-        AllPictures = 0x1fu
+        AllPictures = 0x1fu,
+        // Not a picture: the view draws the program (the preview) from the source that
+        // KinetEngine::programSource() (previewSource()) offers whenever it offers one, so that
+        // mix need not be drawn for it on those frames; and the switched-off output delay, whose
+        // picture is the live program, from programSource() as well.
+        MixFromSource = 1u << 5
     };
 
     virtual void mixing() = 0;

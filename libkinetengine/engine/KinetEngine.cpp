@@ -77,6 +77,11 @@ KinetEngine::KinetEngine(QObject* parent) : QObject(parent)
     // A source that goes leaves every bus first (the registry calls this under the
     // canvas-change mutex): no frame, take or audio block reaches it afterwards.
     m_registry->setDetachHook([this](Media* media) {
+        // Under the canvas-change mutex, between two frames: no view draws the source after this.
+        Media* standing = media;
+        m_programSource.compare_exchange_strong(standing, nullptr);
+        standing = media;
+        m_previewSource.compare_exchange_strong(standing, nullptr);
         QMutexLocker lock(&m_transitionsMutex);
         for (GfxTransition* bus : m_transitions)
             bus->detach(media);

@@ -199,6 +199,16 @@ public:
     // the next frame.
     void setDirectRoad(bool enabled) { m_directRoad.store(enabled); }
     bool directRoad() const { return m_directRoad.load(); }
+    // The source standing for the program (the preview) on the last frame, or null. On the
+    // software renderer, while that mix would be one source filling the canvas with nothing
+    // over it (the program: on the direct road) and every reader of it is a view saying
+    // IVideoRender::MixFromSource, the mix is not drawn and those views draw this source's
+    // texture, its whole picture scaled to their tile: the picture the mix would give. Read and
+    // drawn under canvasChangeMutex(); the source's deletion clears them.
+    // Views saying MixFromSource draw programSource() in the place of the switched-off output
+    // delay as well, whose live picture is the program's.
+    Media* programSource() const { return m_programSource.load(); }
+    Media* previewSource() const { return m_previewSource.load(); }
     // The mix frame-buffer that holds the last mixed program (what read-back slot 0 reads): 0,
     // or 1 (the clean program) while no keyer is on air and no view reads frame-buffer 0.
     int programFramebuffer() const { return m_programFramebuffer.load(); }
@@ -251,6 +261,9 @@ private:
         bool preview = true;     // mix frame-buffer 2
         bool program = true;     // mix frame-buffer 0 even while no keyer is on air
         bool delaySource = true; // the output delay's own picture while the delay is off
+        bool delayMix = true;    // the same for a bus or a reader that cannot take programSource()
+        bool programMix = true;  // mix frame-buffer 0 or 1 for a reader that cannot take programSource()
+        bool previewMix = true;  // mix frame-buffer 2 for a reader that cannot take previewSource()
     };
     FrameNeeds frameNeeds();
     // The direct road, chosen before the sources decode: the program source whose decoded
@@ -258,7 +271,9 @@ private:
     // (WithTexture) while a view or the preview shows it. Every other source's texture is told
     // to take nothing.
     Media* chooseDirect();
-    bool directCandidate(Media* media, bool& textureWanted);
+    bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly);
+    // The source standing for the preview mix this frame (see previewSource()), or null.
+    Media* previewStandIn(const QSize& canvas);
     // Whether some consumer reads the program back this frame, every such read being the
     // encoders' NV12 at the canvas size (what a decoded picture can stand for).
     bool programReadbacksDirect();
@@ -358,6 +373,8 @@ private:
     bool m_directOnly = false;
     std::atomic<qint64> m_framesDirect{0};
     std::atomic<bool> m_directRoad{true};
+    std::atomic<Media*> m_programSource{nullptr};
+    std::atomic<Media*> m_previewSource{nullptr};
     QList<Snapshot> m_snapshotRequests;
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;

@@ -146,7 +146,7 @@ void GLTexture::drawTexture(QPainter* painter, const QRect& frame, const QRect& 
 }
 
 void GLTexture::drawItemTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
-                                bool mirror, int quarterTurns)
+                                bool mirror, int quarterTurns, TextureDrawer::Blend blend)
 {
     if (!painter || !m_fbo)
         return;
@@ -162,7 +162,7 @@ void GLTexture::drawItemTexture(QPainter* painter, const QRect& frame, const QRe
     t.rotate(-90.0 * quarterTurns);
     t.translate(-(w2 / 2), -(h2 / 2));
     painter->setTransform(t, false);
-    TextureDrawer::draw(painter, QRectF(0, 0, w2, h2), m_fbo->texture(), m_fbo->size(), QRectF(source));
+    TextureDrawer::draw(painter, QRectF(0, 0, w2, h2), m_fbo->texture(), m_fbo->size(), QRectF(source), blend);
     painter->setTransform(saved, false);
 }
 

@@ -24,6 +24,7 @@
 // or shapes into an engine frame-buffer with a QPainter flips the painter vertically first.
 
 #include "libcommon/gl/GLWrappers.h"
+#include "libkinetengine/gpu/TextureDrawer.h"
 
 #include <QImage>
 #include <QRect>
@@ -87,9 +88,17 @@ public:
     void setDirectTake(DirectTake take) { m_directTake = take; }
     DirectTake directTake() const { return m_directTake; }
     std::vector<unsigned char>& directPicture() { return m_directPicture; }
+    // The size of the direct picture: the canvas, which the decoded picture fills at its own
+    // size or scaled to it.
+    void setDirectSize(const QSize& size) { m_directSize = size; }
+    QSize directSize() const { return m_directSize; }
     bool directCurrent() const { return m_directCurrent; }
     void setDirectCurrent(bool current) { m_directCurrent = current; }
     bool textureStale() const { return m_textureStale; }
+    // Whether the texture's picture is known to be opaque in every pixel (a 4:2:0 picture the
+    // CPU path uploaded); false when it may carry alpha.
+    bool opaquePicture() const { return m_opaquePicture; }
+    void setOpaquePicture(bool opaque) { m_opaquePicture = opaque; }
     void setTextureStale(bool stale) { m_textureStale = stale; }
 
     bool secondFieldPending() const { return m_secondField; }
@@ -100,9 +109,10 @@ public:
     void drawTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source, bool mirror,
                      int quarterTurns);
     // Draws into a scene item at the painter's horizontal scale; rows are flipped, since the
-    // frame-buffer's rows run bottom-up.
+    // frame-buffer's rows run bottom-up. An opaque picture may be written without blending.
     void drawItemTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
-                         bool mirror, int quarterTurns);
+                         bool mirror, int quarterTurns,
+                         TextureDrawer::Blend blend = TextureDrawer::Blend::Premultiplied);
     // Draws source into target with the painter's transform, rows in their order; flip draws
     // the whole picture with row 0 at the target's top instead (upright in a view).
     void drawTexture(QPainter* painter, const QRect& target, const QRect& source, bool flip);
@@ -130,6 +140,8 @@ private:
     bool m_pictureInTexture = false;
     DirectTake m_directTake = DirectTake::Off;
     std::vector<unsigned char> m_directPicture;
+    QSize m_directSize;
     bool m_directCurrent = false;
     bool m_textureStale = false;
+    bool m_opaquePicture = false;
 };

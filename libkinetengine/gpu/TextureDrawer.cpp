@@ -86,7 +86,8 @@ void triangulate(const QPolygonF& polygon, QVector<QPointF>& triangles)
         triangles << points[size_t(left[0])] << points[size_t(left[1])] << points[size_t(left[2])];
 }
 
-bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& textureSize, const QRectF& source)
+bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& textureSize, const QRectF& source,
+          Blend blend)
 {
     if (!painter || !painter->isActive() || !painter->paintEngine()) {
         qWarning("TextureDrawer: no active painter");
@@ -130,7 +131,11 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
     glPushMatrix();
     glLoadMatrixf(world.constData());
 
-    glEnable(GL_BLEND);
+    // The software renderer reads every covered pixel to blend it: an opaque picture skips that.
+    if (blend == Blend::Opaque && opacity >= 1.0f)
+        glDisable(GL_BLEND);
+    else
+        glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);

@@ -21,8 +21,13 @@ class QPainter;
 
 namespace TextureDrawer {
 
+// How the texture meets what lies under it: blended as premultiplied colour, or (an opaque
+// picture at the painter's full opacity) written over it without reading it.
+enum class Blend { Premultiplied, Opaque };
+
 // False (logged) when the painter is not active or does not paint on an OpenGL device.
-bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& textureSize, const QRectF& source);
+bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& textureSize, const QRectF& source,
+          Blend blend = Blend::Premultiplied);
 
 // Appends the triangles (three points each) that cover a simple polygon, in any winding.
 void triangulate(const QPolygonF& polygon, QVector<QPointF>& triangles);

@@ -239,10 +239,11 @@ void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int wi
                              bgra, width * 4);
 }
 
-void UploadTextureGL::takeDirect(const unsigned char* data, std::vector<unsigned char>& nv12) const
+bool UploadTextureGL::takeDirect(const unsigned char* data, const QSize& size, std::vector<unsigned char>& nv12)
 {
-    nv12.resize(size_t(m_width) * size_t(m_height) * 3 / 2);
-    CpuConvert::yuv420ToNv12(planes(data, m_format, m_width, m_height), m_width, m_height, nv12.data());
+    const QSize out = size.isEmpty() ? QSize(m_width, m_height) : size;
+    return m_directScale.take(planes(data, m_format, m_width, m_height), m_width, m_height, out.width(), out.height(),
+                              nv12);
 }
 
 void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra)
@@ -455,14 +456,16 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
             frame = m_lastFrame >= 0 ? m_ring->readPointer() - m_ring->readPosition() + m_lastFrame : nullptr;
         bool drawn = fullFrame;
         if (frame) {
-            // The direct road takes the decoded picture as it is, where the matrix is the one the
-            // encoders' pictures are packed in (BT.709).
+            // The direct road takes the decoded picture (scaled to the canvas where it has another
+            // size), where the matrix is the one the encoders' pictures are packed in (BT.709).
             const GLTexture::DirectTake take =
                 usage == InterlaceFbo ? GLTexture::DirectTake::Off : texture->directTake();
-            const bool direct = take != GLTexture::DirectTake::Off && hdMatrix(m_format, m_width, m_height);
-            if (direct && (fullFrame || !texture->directCurrent())) {
-                takeDirect(frame, texture->directPicture());
-                texture->setDirectCurrent(true);
+            bool direct = take != GLTexture::DirectTake::Off && hdMatrix(m_format, m_width, m_height);
+            const QSize directSize = texture->directSize().isEmpty() ? QSize(m_width, m_height) : texture->directSize();
+            const size_t directBytes = size_t(directSize.width()) * size_t(directSize.height()) * 3 / 2;
+            if (direct && (fullFrame || !texture->directCurrent() || texture->directPicture().size() != directBytes)) {
+                direct = takeDirect(frame, texture->directSize(), texture->directPicture());
+                texture->setDirectCurrent(direct); // a picture that cannot be scaled is uploaded
             }
             if (!direct || take == GLTexture::DirectTake::WithTexture) {
                 // The last converted picture is kept: a repeat uploads it again unconverted.
@@ -472,6 +475,7 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
                     m_convertedCurrent = true;
                 }
                 uploadConverted(target, rect, m_converted.data());
+                texture->setOpaquePicture(true);
                 if (!direct && fullFrame)
                     texture->setDirectCurrent(false);
                 if (texture->textureStale()) {
@@ -491,6 +495,7 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
     // A picture drawn by the passes below is newer than any taken for the direct road.
     if (fullFrame && !redrawOnly)
         texture->setDirectCurrent(false);
+    texture->setOpaquePicture(false);
 
     if (directPath(m_format)) {
         if (!redrawOnly) {

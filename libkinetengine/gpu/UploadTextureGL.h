@@ -17,6 +17,7 @@
 
 #include "libkinetengine/gpu/BaseUploader.h"
 #include "libkinetengine/gpu/CpuConvert.h"
+#include "libkinetengine/gpu/DirectScale.h"
 
 #include <QMutex>
 #include <QSize>
@@ -75,8 +76,9 @@ private:
     // Whether the upload converts this picture with the BT.709 matrix.
     bool hdMatrix(int format, int width, int height) const;
     static CpuConvert::Yuv420 planes(const unsigned char* data, int format, int width, int height);
-    // The direct road: the ring's picture at data as NV12 into nv12.
-    void takeDirect(const unsigned char* data, std::vector<unsigned char>& nv12) const;
+    // The direct road: the ring's picture at data as NV12 at size (the frame's own when empty)
+    // into nv12; false when it could not be scaled.
+    bool takeDirect(const unsigned char* data, const QSize& size, std::vector<unsigned char>& nv12);
     void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;
@@ -100,4 +102,5 @@ private:
     bool m_cpuConverted = false;
     bool m_convertedCurrent = false;
     std::vector<unsigned char> m_converted;
+    DirectScale m_directScale;
 };

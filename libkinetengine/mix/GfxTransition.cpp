@@ -357,6 +357,34 @@ GLFramebufferObject* GfxTransition::programBlitSource(const QSize& canvas, doubl
     return oneToOne(programMedia(), canvas);
 }
 
+bool GfxTransition::programFillsCanvas(const QSize& canvas)
+{
+    return !effectOnProgram() && fillsCanvas(programMedia(), canvas);
+}
+
+bool GfxTransition::previewFillsCanvas(const QSize& canvas)
+{
+    if (isKeyer() && !m_previewVisible.load())
+        return false;
+    return fillsCanvas(previewMedia(), canvas);
+}
+
+bool GfxTransition::fillsCanvas(Media* media, const QSize& canvas)
+{
+    if (!media || canvas.isEmpty())
+        return false;
+    MediaPreset* preset = media->mediaPreset();
+    GLTexture* texture = media->texture();
+    if (!preset || !texture || !texture->enableTexture() || !texture->textureFbo())
+        return false;
+    const QRect picture = texture->rect();
+    const QRect source = preset->mediaInfo()->kind == EnumType::MediaScene ? picture : media->renderCropRect();
+    const QRect whole(QPoint(0, 0), canvas);
+    if (source != picture || picture.topLeft() != QPoint(0, 0) || media->flip() || media->rotate() != 0)
+        return false;
+    return Utility::calculateDimensions(whole, source.size()) == whole;
+}
+
 GLFramebufferObject* GfxTransition::previewBlitSource(const QSize& canvas)
 {
     if (isKeyer() && !m_previewVisible.load())

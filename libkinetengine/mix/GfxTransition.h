@@ -77,6 +77,11 @@ public:
     // that would otherwise have been cleared (the background bus).
     GLFramebufferObject* programBlitSource(const QSize& canvas, double opacity);
     GLFramebufferObject* previewBlitSource(const QSize& canvas);
+    // True when program() (preview()) draws its source's whole picture over the whole canvas
+    // at opacity 1 (its own size or scaled to it, the same shape): no crop, mirror or turn and
+    // no effect running, so that picture scaled to the canvas is what it draws.
+    bool programFillsCanvas(const QSize& canvas);
+    bool previewFillsCanvas(const QSize& canvas);
     // True when program() draws anything this frame (a keyer on air or taking).
     bool drawsProgram();
 
@@ -95,6 +100,7 @@ signals:
 private:
     bool effectOnProgram() const;
     static GLFramebufferObject* oneToOne(Media* media, const QSize& canvas);
+    static bool fillsCanvas(Media* media, const QSize& canvas);
     void virtualTextureUpdate(); // sources under m_mutex or owned by the caller
     void swapLocked(bool backwards);
     void setCrossFade(Media* outgoing, Media* incoming, ITransition* effect);

@@ -25,13 +25,14 @@ namespace {
 const int kUyvy = EnumType::UYVY;
 const int kDefaultBlock = 4096;
 
-void blitWhole(GLFramebufferObject* target, GLFramebufferObject* source)
+void blitWhole(GLFramebufferObject* target, GLFramebufferObject* source, const QRect& from = QRect())
 {
     if (!target || !source)
         return;
     GpuPasses::count(GpuPasses::Pass::Blit);
     QGLFramebufferObject::blitFramebuffer(target, QRect(QPoint(0, 0), target->size()), source,
-                                          QRect(QPoint(0, 0), source->size()), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                                          from.isEmpty() ? QRect(QPoint(0, 0), source->size()) : from,
+                                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 } // namespace
@@ -329,7 +330,7 @@ Media* OutputDelay::delayMedia()
     return media == this ? nullptr : media;
 }
 
-void OutputDelay::updateVideo(GLFramebufferObject* program, bool liveWanted)
+void OutputDelay::updateVideo(GLFramebufferObject* program, bool liveWanted, const QRect& programRect)
 {
     const double seconds = duration();
     if (!m_started.load() && seconds > 0.0)
@@ -351,7 +352,7 @@ void OutputDelay::updateVideo(GLFramebufferObject* program, bool liveWanted)
         // Switched off, this source's picture is the live program: copied only when something
         // shows it.
         if (liveWanted)
-            blitWhole(m_texture->textureFbo(), program ? program : textures->fbos(0));
+            blitWhole(m_texture->textureFbo(), program ? program : textures->fbos(0), program ? programRect : QRect());
         return;
     }
     Media* substitute = delayMedia();

@@ -73,9 +73,10 @@ public:
     void enqueueVideoDelay(unsigned char* frame, int size, int format);
     void enqueueAudioDelay(unsigned char* block, int size);
     // Processing thread, engine context current. program is the last mixed program picture
-    // (null: mix frame-buffer 0); with the delay off it is copied into this source's texture
+    // (null: mix frame-buffer 0), or the part programRect of a source's frame-buffer standing
+    // for it (empty: the whole); with the delay off it is copied into this source's texture
     // only while liveWanted (something shows this source).
-    void updateVideo(GLFramebufferObject* program = nullptr, bool liveWanted = true);
+    void updateVideo(GLFramebufferObject* program = nullptr, bool liveWanted = true, const QRect& programRect = QRect());
 
     void getDelayMedia(int& layoutType, int& index);
     void setDelayMedia(int layoutType, int index);

@@ -115,12 +115,16 @@ public:
     int finished() const;
     int mixings() const { return m_mixings.load(); }
     QImage image(int index) const;
+    // The pictures the view says it reads (all unless set).
+    unsigned pictures() const override { return m_pictures.load(); }
+    void setPictures(unsigned pictures) { m_pictures.store(pictures); }
 
 private:
     mutable QMutex m_mutex;
     QWaitCondition m_condition;
     int m_finished = 0;
     std::atomic<int> m_mixings{0};
+    std::atomic<unsigned> m_pictures{AllPictures};
     QImage m_images[4];
 };
 

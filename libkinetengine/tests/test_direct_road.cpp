@@ -7,7 +7,9 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/gpu/ConversionPath.h"
+#include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/playback/player/MediaState.h"
 #include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/movie/Movie.h"
@@ -31,14 +33,14 @@ constexpr int kKeyKind = 150;
 
 // The clip: red top left, green top right, blue bottom left; the bottom right carries the
 // picture's number n as two greys, 8 (n mod 32) on its left half and 8 (n / 32) on its right.
-QString clipFilter(int seconds)
+QString clipFilter(int seconds, int w = kW, int h = kH)
 {
     return QString("color=black:s=%1x%2:r=25:d=%3,format=gbrp,"
                    "geq=r='if(lt(Y,H/2),if(lt(X,W/2),255,0),if(lt(X,W/2),0,if(lt(X,3*W/4),8*mod(N,32),8*floor(N/32))))':"
                    "g='if(lt(Y,H/2),if(lt(X,W/2),0,255),if(lt(X,W/2),0,if(lt(X,3*W/4),8*mod(N,32),8*floor(N/32))))':"
                    "b='if(lt(Y,H/2),0,if(lt(X,W/2),255,if(lt(X,3*W/4),8*mod(N,32),8*floor(N/32))))',scale=out_color_matrix=bt709:out_range=tv,format=yuv420p")
-        .arg(kW)
-        .arg(kH)
+        .arg(w)
+        .arg(h)
         .arg(seconds);
 }
 
@@ -116,11 +118,20 @@ protected:
             return;
         engine->setConversionPath(ConversionPath::Cpu);
         dir = tqtest::scratchDir();
-        clip = dir->filePath("numbered.mp4");
-        ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i", clipFilter(4), "-f", "lavfi", "-i",
-                                    "sine=frequency=1000:sample_rate=48000:duration=4", "-c:v", "libx264", "-bf", "2",
-                                    "-crf", "8", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", clip},
-                                   120000));
+        clip = makeClip("numbered.mp4", kW, kH);
+        ASSERT_FALSE(clip.isEmpty());
+    }
+
+    // The numbered clip at w x h with a tone; empty when the tool failed.
+    QString makeClip(const QString& name, int w, int h, int seconds = 4)
+    {
+        const QString path = dir->filePath(name);
+        const QString tone = QString("sine=frequency=1000:sample_rate=48000:duration=%1").arg(seconds);
+        const bool made = tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i", clipFilter(seconds, w, h), "-f", "lavfi",
+                                          "-i", tone, "-c:v", "libx264", "-bf",
+                                          "2", "-crf", "8", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", path},
+                                         120000);
+        return made ? path : QString();
     }
 
     void TearDown() override
@@ -259,6 +270,32 @@ TEST_P(DirectRoadBothWays, LoneClipRecordingIsUprightAndWhole)
     EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
 }
 
+// A 1080p clip on the 720p canvas fills it scaled: the direct road scales its decoded pictures
+// to the canvas, as the mix would draw them.
+TEST_P(DirectRoadBothWays, LargerClipRecordingIsScaledUprightAndWhole)
+{
+    engine->setDirectRoad(GetParam());
+    clip = makeClip("larger.mp4", 1920, 1080, 2);
+    ASSERT_FALSE(clip.isEmpty());
+    ASSERT_TRUE(openClip());
+    const qint64 directBefore = engine->framesDirect();
+    constexpr int kFrames = 40;
+    const QString file = record(profile(), kFrames);
+    ASSERT_FALSE(file.isEmpty());
+    if (GetParam())
+        EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2) << "the scaled pictures went straight on";
+    else
+        EXPECT_EQ(engine->framesDirect(), directBefore);
+    const std::vector<QByteArray> frames = decodeAll(file, dir->filePath("all.rgb"));
+    const std::vector<int> n = numbers(frames);
+    ASSERT_GE(n.size(), size_t(kFrames - 3));
+    EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
+    // Scaled, not placed: the red quadrant reaches the canvas's top left corner and the green
+    // its top right one.
+    EXPECT_TRUE(close(at(frames[10], 4, 4), 255, 0, 0)) << describe(frames[10]);
+    EXPECT_TRUE(close(at(frames[10], kW - 5, 4), 0, 255, 0)) << describe(frames[10]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, DirectRoadBothWays, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "direct" : "mixed");
@@ -304,6 +341,63 @@ TEST_F(DirectRoad, KeyTakenAndRemovedMidRecordingLosesNoPicture)
     EXPECT_EQ(irregularSteps(n, first + 2, last), 0);
     EXPECT_LE(irregularSteps(n, last, last + 3), 1);
     EXPECT_EQ(irregularSteps(n, last + 3, n.size()), 0);
+}
+
+// While every view of the program and the preview draws a lone source itself, neither mix is
+// drawn: the engine offers the source for both, and the recording goes straight on. A view that
+// reads the mixes brings them back on the next frame, and the recording never notices.
+TEST_F(DirectRoad, ViewsDrawingTheSourceLeaveTheMixesUndrawnUntilAViewReadsThem)
+{
+    const unsigned drawsSource = IVideoRender::ProgramPicture | IVideoRender::PreviewPicture
+                                 | IVideoRender::SourcePictures | IVideoRender::MixFromSource;
+    view.setPictures(drawsSource);
+    ASSERT_TRUE(openClip());
+    engine->setPreview(0, movie, true);
+    constexpr int kSwitch = 20, kFrames = 40;
+    GpuPasses::Totals passes[2];
+    Media* standing[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    const qint64 directBefore = engine->framesDirect();
+    const QString file = record(profile(), kFrames, [&](int i) {
+        if (i == kSwitch - 10)
+            passes[0] = GpuPasses::totals();
+        if (i == kSwitch) {
+            passes[0] = GpuPasses::totals() - passes[0];
+            standing[0][0] = engine->programSource();
+            standing[0][1] = engine->previewSource();
+            view.setPictures(IVideoRender::AllPictures);
+        }
+        if (i == kSwitch + 2)
+            passes[1] = GpuPasses::totals();
+        if (i == kSwitch + 12) {
+            passes[1] = GpuPasses::totals() - passes[1];
+            standing[1][0] = engine->programSource();
+            standing[1][1] = engine->previewSource();
+        }
+    });
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(standing[0][0], movie) << "the clip stands for the program";
+    EXPECT_EQ(standing[0][1], movie) << "and for the preview";
+    EXPECT_EQ(passes[0].draws + passes[0].clears + passes[0].packs, 0u)
+        << "no mix drawn, read or packed while the views draw the clip: " << passes[0].draws << " draws, "
+        << passes[0].clears << " clears, " << passes[0].packs << " packs";
+    EXPECT_LE(passes[0].blits, 6u) << "the output delay's monitor picture, every other frame, and nothing else";
+    EXPECT_EQ(standing[1][0], nullptr) << "a view reading the mixes has them drawn";
+    EXPECT_EQ(standing[1][1], nullptr);
+    EXPECT_GE(passes[1].draws + passes[1].blits, 10u);
+    EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2) << "the recording stays on the direct road";
+    const std::vector<int> n = numbers(decodeAll(file, dir->filePath("all.rgb")));
+    ASSERT_GE(n.size(), size_t(kFrames - 3));
+    EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
+
+    // Taken off the buses, the clip stands for nothing from the next frame.
+    view.setPictures(drawsSource);
+    ASSERT_TRUE(tick() && tick());
+    ASSERT_EQ(engine->previewSource(), movie);
+    engine->setProgram(0, nullptr);
+    engine->setPreview(0, nullptr, true);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(engine->programSource(), nullptr);
+    EXPECT_EQ(engine->previewSource(), nullptr);
 }
 
 // The length of one stream of a file in seconds, from its packets.

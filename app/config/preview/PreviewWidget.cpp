@@ -8,6 +8,7 @@
 #include "libcommon/util/Utility.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/sources/OutputDelay.h"
 #include "libwidgets/style/DarkUX.h"
 
 #include <QGLWidget>
@@ -84,6 +85,16 @@ MediaGroup* PreviewWidget::group() const
 {
     MediaManager* inputs = MediaManager::instance();
     return inputs ? inputs->itemOfType(m_layoutType, m_layoutIndex) : nullptr;
+}
+
+unsigned PreviewWidget::pictures() const
+{
+    if (!m_shown.load(std::memory_order_relaxed))
+        return 0; // a hidden preview draws nothing
+    MediaGroup* slot = group();
+    KinetEngine* engine = KinetEngine::instance();
+    const bool delay = slot && engine && slot->media() && slot->media() == static_cast<Media*>(engine->outputDelay());
+    return delay ? SourcePictures : SourcePictures | MixFromSource;
 }
 
 void PreviewWidget::initLayout(int layoutType, int layoutIndex)

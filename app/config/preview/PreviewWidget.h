@@ -43,7 +43,10 @@ public:
 
     void mixing() override {}
     void mixingFinished() override;
-    unsigned pictures() const override { return SourcePictures; }
+    // Shown, one slot's own texture: no mix, and the switched-off output delay's live picture
+    // only where the slot holds the delay (the engine calls this under its canvas-change
+    // mutex); hidden, nothing.
+    unsigned pictures() const override;
 
 public slots:
     void draw();

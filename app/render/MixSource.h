@@ -1,0 +1,36 @@
+#pragma once
+// The program and preview tiles of a view. On frames where the engine lets a source stand for
+// a mix (KinetEngine::programSource() and previewSource(): a lone source filling the canvas)
+// the tile draws that source's texture, its whole picture scaled to the tile, which is the
+// picture the mix would have given; otherwise the mix frame-buffer. Views that draw their
+// program and preview tiles here say IVideoRender::MixFromSource. Display threads, with a
+// context of the engine's share group current.
+
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+class BaseItem;
+class GLTexture;
+class Media;
+class QPainter;
+
+namespace MixSource {
+
+enum class Mix { Program, Preview };
+
+// Draws the mix into rect through item (the frame-buffer road) or from its standing source.
+// background draws what shows through the picture's transparent parts (the checkerboard); it
+// is left out under an opaque standing source, which covers the whole tile. offset: the
+// translation the painter carries, which the source's texture drawing applies itself.
+void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const std::function<void()>& background,
+          const QPoint& offset = QPoint());
+
+// For a tile of the switched-off output delay, whose picture is the live program: the texture
+// of the source standing for the program and, in crop, its whole picture; null when the delay's
+// own texture is to be drawn (no source stands for the program, the delay runs, or the tile
+// shows a part of it). Under the engine's canvas-change mutex.
+GLTexture* delayStandIn(Media* media, QRect& crop);
+
+} // namespace MixSource
