@@ -377,10 +377,10 @@ TEST_F(DirectRoad, ViewsDrawingTheSourceLeaveTheMixesUndrawnUntilAViewReadsThem)
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(standing[0][0], movie) << "the clip stands for the program";
     EXPECT_EQ(standing[0][1], movie) << "and for the preview";
-    EXPECT_EQ(passes[0].draws + passes[0].clears + passes[0].packs, 0u)
-        << "no mix drawn, read or packed while the views draw the clip: " << passes[0].draws << " draws, "
+    EXPECT_EQ(passes[0].draws + passes[0].blits + passes[0].clears + passes[0].packs, 0u)
+        << "no mix drawn, copied, read or packed while the views draw the clip (the switched-off delay's "
+        << "picture among them): " << passes[0].draws << " draws, " << passes[0].blits << " blits, "
         << passes[0].clears << " clears, " << passes[0].packs << " packs";
-    EXPECT_LE(passes[0].blits, 6u) << "the output delay's monitor picture, every other frame, and nothing else";
     EXPECT_EQ(standing[1][0], nullptr) << "a view reading the mixes has them drawn";
     EXPECT_EQ(standing[1][1], nullptr);
     EXPECT_GE(passes[1].draws + passes[1].blits, 10u);
