@@ -1,6 +1,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace tqtest {
 
@@ -40,6 +41,31 @@ QString ffprobeJson(const QString& path)
                  30000, &out))
         return QString();
     return out;
+}
+
+QVector<QPair<double, double>> silences(const QString& file)
+{
+    QString out;
+    runTool("ffmpeg", {"-hide_banner", "-nostats", "-i", file, "-vn", "-af", "silencedetect=noise=-40dB:d=0.04", "-f",
+                       "null", "-"},
+            120000, &out);
+    QVector<QPair<double, double>> found;
+    const QRegularExpression start("silence_start: (-?[0-9.]+)");
+    const QRegularExpression end("silence_end: (-?[0-9.]+)");
+    double open = -1.0;
+    for (const QString& line : out.split('\n')) {
+        const QRegularExpressionMatch s = start.match(line);
+        if (s.hasMatch())
+            open = s.captured(1).toDouble();
+        const QRegularExpressionMatch e = end.match(line);
+        if (e.hasMatch() && open >= 0.0) {
+            found.append({open, e.captured(1).toDouble()});
+            open = -1.0;
+        }
+    }
+    if (open >= 0.0)
+        found.append({open, 1e9});
+    return found;
 }
 
 bool makeTestClip(const QString& path, double seconds, int width, int height, double fps, bool withAudio)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QPair>
+#include <QVector>
 #include <memory>
 
 namespace tqtest {
@@ -20,6 +22,10 @@ bool runTool(const QString& program, const QStringList& args, int timeoutMs = 60
 bool ffmpeg(const QStringList& args, int timeoutMs = 60000);
 // ffprobe's JSON description of a file's streams and format; empty on failure.
 QString ffprobeJson(const QString& path);
+
+// The silences of at least 40 ms in a file's sound (below -40 dB), as (start, end) seconds; a
+// silence still open at the end ends at 1e9.
+QVector<QPair<double, double>> silences(const QString& file);
 
 // A test pattern with a frame counter and a 1 kHz tone, seconds long, in path's container.
 bool makeTestClip(const QString& path, double seconds, int width = 320, int height = 180,

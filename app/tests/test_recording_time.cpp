@@ -19,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -180,32 +179,6 @@ int decodedFrames(const QString& file)
     return out.trimmed().toInt();
 }
 
-// The silences of at least 40 ms in the file's sound, as (start, end) seconds.
-QVector<QPair<double, double>> silences(const QString& file)
-{
-    QString out;
-    tqtest::runTool("ffmpeg", {"-hide_banner", "-nostats", "-i", file, "-vn", "-af",
-                               "silencedetect=noise=-40dB:d=0.04", "-f", "null", "-"},
-                    120000, &out);
-    QVector<QPair<double, double>> found;
-    const QRegularExpression start("silence_start: (-?[0-9.]+)");
-    const QRegularExpression end("silence_end: (-?[0-9.]+)");
-    double open = -1.0;
-    for (const QString& line : out.split('\n')) {
-        const QRegularExpressionMatch s = start.match(line);
-        if (s.hasMatch())
-            open = s.captured(1).toDouble();
-        const QRegularExpressionMatch e = end.match(line);
-        if (e.hasMatch() && open >= 0.0) {
-            found.append({open, e.captured(1).toDouble()});
-            open = -1.0;
-        }
-    }
-    if (open >= 0.0)
-        found.append({open, 1e9});
-    return found;
-}
-
 TEST_P(RecordingTime, TheFileHoldsOneFramePerProjectFrameForTheTimeItRanWithTheToneWhole)
 {
     const Case c = GetParam();
@@ -266,7 +239,7 @@ TEST_P(RecordingTime, TheFileHoldsOneFramePerProjectFrameForTheTimeItRanWithTheT
 
     // The tone plays from the start to the end (the sound may lack a few blocks at either
     // end), without a hole.
-    for (const auto& s : silences(file)) {
+    for (const auto& s : tqtest::silences(file)) {
         const bool atStart = s.first <= 0.05 && s.second <= 0.3;
         const bool atEnd = s.second >= audioLength - 0.05 && s.first >= audioLength - 0.3;
         if (!atStart && !atEnd)

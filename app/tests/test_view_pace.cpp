@@ -23,7 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,32 +123,6 @@ bool makeClip(const QString& path, int seconds, const QString& quadrant = QStrin
     return tqtest::ffmpeg(args);
 }
 
-// The silences of at least 40 ms in the file's sound, as (start, end) seconds.
-QVector<QPair<double, double>> silences(const QString& file)
-{
-    QString out;
-    tqtest::runTool("ffmpeg", {"-hide_banner", "-nostats", "-i", file, "-vn", "-af",
-                               "silencedetect=noise=-40dB:d=0.04", "-f", "null", "-"},
-                    120000, &out);
-    QVector<QPair<double, double>> found;
-    const QRegularExpression start("silence_start: (-?[0-9.]+)");
-    const QRegularExpression end("silence_end: (-?[0-9.]+)");
-    double open = -1.0;
-    for (const QString& line : out.split('\n')) {
-        const QRegularExpressionMatch s = start.match(line);
-        if (s.hasMatch())
-            open = s.captured(1).toDouble();
-        const QRegularExpressionMatch e = end.match(line);
-        if (e.hasMatch() && open >= 0.0) {
-            found.append({open, e.captured(1).toDouble()});
-            open = -1.0;
-        }
-    }
-    if (open >= 0.0)
-        found.append({open, 1e9});
-    return found;
-}
-
 double streamLength(const QJsonObject& probe, const QString& kind)
 {
     for (const QJsonValue& s : probe.value("streams").toArray())
@@ -226,7 +199,7 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
         EXPECT_TRUE(enginetest::quadrantsUpright(f.readAll(), 320, 180, &reason)) << reason.toStdString();
     }
     // The tone from the start to the end without a hole, but where the cuts took the clip off.
-    for (const auto& s : silences(file)) {
+    for (const auto& s : tqtest::silences(file)) {
         const bool atStart = s.first <= 0.05 && s.second <= 0.3;
         const bool atEnd = s.second >= audioLength - 0.05 && s.first >= audioLength - 0.3;
         const bool inCuts = s.first >= ran - 0.3;

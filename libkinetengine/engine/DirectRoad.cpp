@@ -57,7 +57,7 @@ bool KinetEngine::directCandidate(Media* media, bool& textureWanted, bool& views
     textureWanted = m_frameNeeds.program || m_frameNeeds.delaySource || previewed;
     // No mix draws the texture when the program stands in for its own mix and the preview, where
     // it shows this source, is drawn by the views from its source as well.
-    viewsOnly = !m_frameNeeds.programMix && (!previewed || previewStandIn(canvas) == media);
+    viewsOnly = !m_frameNeeds.programMix && (!previewed || m_previewStanding == media);
     return true;
 }
 

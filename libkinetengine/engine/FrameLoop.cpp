@@ -94,6 +94,8 @@ void KinetEngine::renderFrame()
     m_frameStamp.deckLinkUpdates = 0;
 
     m_frameNeeds = frameNeeds();
+    m_previewStanding =
+        previewStandIn(QSize(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height));
     m_directMedia = chooseDirect();
     bool inputsChanged = updateInputs();
     m_directFrame = m_directMedia && m_directMedia->texture() && m_directMedia->texture()->directCurrent();
@@ -293,9 +295,8 @@ void KinetEngine::renderMixBuses()
     }
     // A lone source filling the canvas on preview, with no keyer previewed over it, stands for
     // the preview mix while only views that draw it themselves read the preview.
-    Media* previewStanding = previewStandIn(canvas);
-    m_previewSource.store(previewStanding);
-    if (previewStanding) {
+    m_previewSource.store(m_previewStanding);
+    if (m_previewStanding) {
         m_previewBlank = false;
         m_previewMixes.fetch_add(1); // the views' preview tile shows the source's new picture
     } else if (needs.preview && (previewDraws || !m_previewBlank)) {

@@ -272,7 +272,8 @@ private:
     // to take nothing.
     Media* chooseDirect();
     bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly);
-    // The source standing for the preview mix this frame (see previewSource()), or null.
+    // The source standing for the preview mix this frame (see previewSource()), or null; taken
+    // once at the start of each frame into m_previewStanding.
     Media* previewStandIn(const QSize& canvas);
     // Whether some consumer reads the program back this frame, every such read being the
     // encoders' NV12 at the canvas size (what a decoded picture can stand for).
@@ -369,6 +370,7 @@ private:
     // Processing thread: the source of this frame's direct road, and whether its picture was
     // taken (the encoders get it in place of the read-back) and its texture left out.
     Media* m_directMedia = nullptr;
+    Media* m_previewStanding = nullptr;
     bool m_directFrame = false;
     bool m_directOnly = false;
     std::atomic<qint64> m_framesDirect{0};

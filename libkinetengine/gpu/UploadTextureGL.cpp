@@ -241,8 +241,7 @@ void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int wi
 
 bool UploadTextureGL::takeDirect(const unsigned char* data, const QSize& size, std::vector<unsigned char>& nv12)
 {
-    const QSize out = size.isEmpty() ? QSize(m_width, m_height) : size;
-    return m_directScale.take(planes(data, m_format, m_width, m_height), m_width, m_height, out.width(), out.height(),
+    return m_directScale.take(planes(data, m_format, m_width, m_height), m_width, m_height, size.width(), size.height(),
                               nv12);
 }
 
@@ -464,7 +463,7 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
             const QSize directSize = texture->directSize().isEmpty() ? QSize(m_width, m_height) : texture->directSize();
             const size_t directBytes = size_t(directSize.width()) * size_t(directSize.height()) * 3 / 2;
             if (direct && (fullFrame || !texture->directCurrent() || texture->directPicture().size() != directBytes)) {
-                direct = takeDirect(frame, texture->directSize(), texture->directPicture());
+                direct = takeDirect(frame, directSize, texture->directPicture());
                 texture->setDirectCurrent(direct); // a picture that cannot be scaled is uploaded
             }
             if (!direct || take == GLTexture::DirectTake::WithTexture) {

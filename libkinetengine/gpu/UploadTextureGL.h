@@ -76,8 +76,8 @@ private:
     // Whether the upload converts this picture with the BT.709 matrix.
     bool hdMatrix(int format, int width, int height) const;
     static CpuConvert::Yuv420 planes(const unsigned char* data, int format, int width, int height);
-    // The direct road: the ring's picture at data as NV12 at size (the frame's own when empty)
-    // into nv12; false when it could not be scaled.
+    // The direct road: the ring's picture at data as NV12 at size into nv12; false when it could
+    // not be scaled.
     bool takeDirect(const unsigned char* data, const QSize& size, std::vector<unsigned char>& nv12);
     void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra);
 

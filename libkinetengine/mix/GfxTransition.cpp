@@ -335,17 +335,11 @@ bool GfxTransition::drawsProgram()
 
 GLFramebufferObject* GfxTransition::oneToOne(Media* media, const QSize& canvas)
 {
-    if (!media || canvas.isEmpty())
+    // A picture filling the canvas at the canvas's own size, in a frame-buffer of that size.
+    if (!fillsCanvas(media, canvas))
         return nullptr;
-    MediaPreset* preset = media->mediaPreset();
     GLTexture* texture = media->texture();
-    if (!preset || !texture || !texture->enableTexture() || !texture->textureFbo())
-        return nullptr;
-    const QRect source = preset->mediaInfo()->kind == EnumType::MediaScene ? texture->rect() : media->renderCropRect();
-    const QRect whole(QPoint(0, 0), canvas);
-    if (source != whole || texture->rect() != whole || texture->textureFbo()->size() != canvas)
-        return nullptr;
-    if (media->flip() || media->rotate() != 0)
+    if (texture->rect().size() != canvas || texture->textureFbo()->size() != canvas)
         return nullptr;
     return texture->textureFbo();
 }
