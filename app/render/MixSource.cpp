@@ -9,6 +9,13 @@
 #include "libkinetengine/sources/OutputDelay.h"
 
 #include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRegion>
+#include <QTransform>
 
 namespace MixSource {
 
@@ -37,6 +44,58 @@ void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const s
         background();
     TextureManager* textures = engine->textureManager();
     item->drawItem(&painter, textures ? textures->fbos(mix == Mix::Program ? 0 : 2) : nullptr, rect);
+}
+
+bool drawTwins(QPainter& painter, const QRect& rect, const QRect& twin)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    QPaintDevice* device = painter.device();
+    if (!engine || !device || rect.size() != twin.size() || rect.intersects(twin))
+        return false;
+    // The two tiles in the frame-buffer's pixels; only what lies inside it is copied (a tile
+    // may reach a pixel past its edge), the same part of both.
+    const QTransform toDevice = painter.combinedTransform();
+    const QRect bounds(0, 0, device->width(), device->height());
+    const QRect whole = toDevice.mapRect(QRectF(rect)).toAlignedRect();
+    const QRect wholeTwin = toDevice.mapRect(QRectF(twin)).toAlignedRect();
+    const QPoint shift = wholeTwin.topLeft() - whole.topLeft();
+    const QRect shown = wholeTwin.intersected(bounds);
+    const QRect from = whole.intersected(bounds).intersected(shown.translated(-shift));
+    const QRect to = from.translated(shift);
+    if (from.isEmpty())
+        return false;
+
+    QMutexLocker canvas(engine->canvasChangeMutex());
+    Media* source = engine->programSource();
+    GLTexture* texture = source && source == engine->previewSource() ? source->texture() : nullptr;
+    if (!texture || !texture->textureFbo() || texture->rect().isEmpty() || !texture->opaquePicture())
+        return false;
+    texture->drawItemTexture(&painter, rect, rect, texture->rect(), false, 0, TextureDrawer::Blend::Opaque);
+    // The painter's frame-buffer is bound while it paints: the copy reads and writes it, rows
+    // counted from the bottom as GL counts them.
+    const int height = bounds.height();
+    painter.beginNativePainting();
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    QOpenGLExtraFunctions* extra = QOpenGLContext::currentContext()->extraFunctions();
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(bound));
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(bound));
+    extra->glBlitFramebuffer(from.left(), height - from.bottom() - 1, from.right() + 1, height - from.top(),
+                             to.left(), height - to.bottom() - 1, to.right() + 1, height - to.top(),
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    painter.endNativePainting();
+    // What the copy could not reach (the twin's part across from pixels outside the
+    // frame-buffer) is drawn there.
+    const QTransform toLogical = toDevice.inverted();
+    for (const QRect& strip : QRegion(shown).subtracted(QRegion(to))) {
+        painter.save();
+        painter.setClipRect(toLogical.mapRect(QRectF(strip)), Qt::IntersectClip);
+        texture->drawItemTexture(&painter, twin, twin, texture->rect(), false, 0, TextureDrawer::Blend::Opaque);
+        painter.restore();
+    }
+    return true;
 }
 
 GLTexture* delayStandIn(Media* media, QRect& crop)

@@ -27,6 +27,14 @@ enum class Mix { Program, Preview };
 void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const std::function<void()>& background,
           const QPoint& offset = QPoint());
 
+// Where the program and the preview are one opaque standing source (a clip still on preview
+// after its take): draws it into rect as draw() would for either mix and copies the drawn tile
+// to twin, a tile of the same size in the same frame-buffer, in place of drawing it twice
+// (what of twin lies across from pixels outside the frame-buffer is drawn there); the tiles'
+// own overlays come after. False, with nothing drawn, where the mixes differ, either comes
+// from its frame-buffer or the picture is not opaque.
+bool drawTwins(QPainter& painter, const QRect& rect, const QRect& twin);
+
 // For a tile of the switched-off output delay, whose picture is the live program: the texture
 // of the source standing for the program and, in crop, its whole picture; null when the delay's
 // own texture is to be drawn (no source stands for the program, the delay runs, or the tile

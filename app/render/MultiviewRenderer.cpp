@@ -8,6 +8,7 @@
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/util/Utility.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -328,6 +329,7 @@ void MultiviewRenderer::render(double ratio, bool flip)
     if (!m_frameBuffer || m_frameBuffer->size() != size) {
         delete m_frameBuffer;
         m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+        storeAsBgra(*m_frameBuffer); // the window copies it as it is
     }
     QPainter painter(m_frameBuffer);
     if (flip) {

@@ -8,6 +8,7 @@
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/util/Utility.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -267,6 +268,7 @@ void NormalRenderer::render(double ratio, bool flip)
     if (!m_frameBuffer || m_frameBuffer->size() != size) {
         delete m_frameBuffer;
         m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+        storeAsBgra(*m_frameBuffer); // the window copies it as it is
         qDebug() << "NormalRenderer cache resized";
         whole = true;
     }
@@ -334,6 +336,18 @@ void NormalRenderer::render(double ratio, bool flip)
     }
     m_drawnKeys.resize(m_items.size());
     int drawn = 0;
+    // The program tile, where both monitors are drawn this time (the preview's first): the
+    // preview's picture is copied to it when the two show one standing source.
+    NormalItem* programTile = nullptr;
+    bool previewFirst = false;
+    for (int i = 0; i < m_items.size(); ++i) {
+        const bool redrawn = whole || keys[i] != m_drawnKeys[i];
+        if (m_items.at(i)->layoutType() == LayoutType::Preview)
+            previewFirst = redrawn && !programTile;
+        else if (m_items.at(i)->layoutType() == LayoutType::Program && redrawn && previewFirst)
+            programTile = m_items.at(i);
+    }
+    bool programCopied = false;
     for (int i = 0; i < m_items.size(); ++i) {
         NormalItem* item = m_items.at(i);
         if (!whole && keys[i] == m_drawnKeys[i])
@@ -350,10 +364,14 @@ void NormalRenderer::render(double ratio, bool flip)
                 Checkerboard::draw(painter, m_checker[big ? 0 : 1], rect);
         };
         if (item->layoutType() == LayoutType::Preview) {
-            MixSource::draw(painter, MixSource::Mix::Preview, item, rect, tileBackground);
+            programCopied = programTile && !programCopied
+                            && MixSource::drawTwins(painter, rect, programTile->previewRect());
+            if (!programCopied)
+                MixSource::draw(painter, MixSource::Mix::Preview, item, rect, tileBackground);
             item->drawSafeArea(&painter, safeArea);
         } else if (item->layoutType() == LayoutType::Program) {
-            MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground);
+            if (!programCopied)
+                MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground);
         } else {
             tileBackground();
             if (engine) {

@@ -6,6 +6,7 @@
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/engine/WorkerThread.h"
+#include "libkinetengine/gpu/TextureDrawer.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -13,7 +14,6 @@
 #include <QGLFramebufferObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QOpenGLTextureBlitter>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -57,6 +57,10 @@ bool RenderViewGL::initialize(const ProjectPreset& preset, QGLFormat& format)
 {
     QGLFormat own = format;
     own.setSwapInterval(1);
+    // The window only shows the composed picture: no depth or stencil buffer, which would
+    // also keep the software renderer off its fast path for that copy.
+    own.setDepth(false);
+    own.setStencil(false);
     KinetEngine* engine = KinetEngine::instance();
     const QGLContext* share = engine && engine->sharedWidget() ? engine->sharedWidget()->context() : nullptr;
     auto* context = new GLContext(own, this);
@@ -157,10 +161,9 @@ void RenderViewGL::displayThread()
         sinceShown.restart();
         render();
     }
-    // Leave no GL object behind: the blitter and the renderers' frame buffers go with the
+    // Leave no GL object behind: the renderers' frame buffers go with the
     // context current, and the context goes back to the user-interface thread.
     makeCurrent();
-    m_blitter.reset();
     {
         QMutexLocker lock(&m_rendererMutex);
         qDeleteAll(m_renderers);
@@ -212,27 +215,11 @@ void RenderViewGL::render()
             }
         }
         if (picture) {
-            if (!m_blitter) {
-                m_blitter = std::make_unique<QOpenGLTextureBlitter>();
-                m_blitter->create();
-            }
+            // The composed picture drawn over the window as it is (1:1 where the sizes match):
+            // a shader this plain is a memory copy for the software renderer, where a
+            // frame-buffer blit into the window turns the rows over pixel by pixel.
             f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-            f->glViewport(0, 0, width, height);
-            f->glDisable(GL_BLEND);
-            if (picture->size() == QSize(width, height)) {
-                // The composed picture has the window's size and rows: a plain copy, which the
-                // software renderer makes without drawing.
-                QGLFramebufferObject::blitFramebuffer(nullptr, QRect(0, 0, width, height), picture,
-                                                      QRect(0, 0, width, height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-            } else {
-                m_blitter->bind();
-                m_blitter->blit(picture->texture(),
-                                QOpenGLTextureBlitter::targetTransform(QRectF(0, 0, width, height),
-                                                                       QRect(0, 0, width, height)),
-                                QOpenGLTextureBlitter::OriginBottomLeft);
-                m_blitter->release();
-            }
+            TextureDrawer::present(picture->texture(), picture->size(), QSize(width, height));
             composed = true;
             QMutexLocker lock(&m_captureMutex);
             if (m_captureRequested) {

@@ -24,7 +24,6 @@
 #include <memory>
 
 class BaseRenderer;
-class QOpenGLTextureBlitter;
 class QTimer;
 class WorkerThread;
 
@@ -95,7 +94,6 @@ private:
     QList<BaseRenderer*> m_renderers;
     BaseRenderer* m_current = nullptr;
     QMutex m_rendererMutex;
-    std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
     // Takes the mixer strips' levels for the tiles on this (user-interface) thread.
     QTimer* m_meterTimer = nullptr;
     std::atomic<bool> m_visible{false};

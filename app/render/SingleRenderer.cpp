@@ -5,6 +5,7 @@
 #include "app/render/Checkerboard.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
+#include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/TextureManager.h"
@@ -93,6 +94,7 @@ void SingleRenderer::render(double ratio, bool flip)
     if (!m_frameBuffer || m_frameBuffer->size() != size) {
         delete m_frameBuffer;
         m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+        storeAsBgra(*m_frameBuffer); // the window copies it as it is
     }
     QPainter painter(m_frameBuffer);
     if (flip) {

@@ -252,6 +252,20 @@ TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
         picture.copy(preview->previewRect()).convertToFormat(QImage::Format_RGB32), &reason))
         << "preview monitor: " << reason.toStdString();
 
+    // Both monitors whole to their edges (the program's a copy of the preview's picture where
+    // both show the clip): the first and last columns have the colour a few pixels in, but
+    // where the view's own frame lies over them (its two outer columns).
+    for (const QRect& tile : {tiles->programRect(), preview->previewRect()}) {
+        const int y = tile.top() + tile.height() * 3 / 10;
+        const int first = std::max(tile.left(), 2), last = std::min(tile.right(), picture.width() - 3);
+        for (const auto& [edge, inside] : {std::pair{first, first + 8}, std::pair{last, last - 8}}) {
+            const QColor at = picture.pixelColor(edge, y), in = picture.pixelColor(inside, y);
+            EXPECT_LE(std::abs(at.red() - in.red()) + std::abs(at.green() - in.green()) + std::abs(at.blue() - in.blue()), 30)
+                << "column " << edge << " of the tile at " << tile.x() << ": (" << at.red() << "," << at.green() << ","
+                << at.blue() << ") beside (" << in.red() << "," << in.green() << "," << in.blue() << ")";
+        }
+    }
+
     engine->setProgram(0, nullptr);
     bool gone = false;
     for (int i = 0; i < 4 && !gone; ++i) {

@@ -1,15 +1,16 @@
 // The program's own road, as the operator runs it: a fresh home, a 1920x1080 30 fps project,
 // the main window at its default size (preview, program, the multiview tiles and the meters
 // shown), a 1280x720 30 fps clip of four colour quadrants with a 1 kHz tone in the first CLIP
-// slot, chosen for preview and cut to program with the TAKE button, playing, and a recording entry (X264
-// veryfast 4000 kbit/s, tune none, AAC 192 kbit/s, MP4) started with the window's Recording
-// button. Over the run it measures the CPU seconds of the whole process tree (the program, the
-// x264 helper and any browser process) per second recorded, and by thread where they go; the
-// ffmpeg tool transcodes the same clip with the same settings before and after it in the same
-// run (scaled to 1920x1080 at 30 fps, the helper's rate buffer, key frame interval, no B-frames,
-// Main), the mean of the two standing for the tool. Prints
-// each side, the ratio (target at most 1.5), the engine's frames and drops, the monitors'
-// pictures and what the recorded file keeps.
+// slot, chosen for preview and cut to program with the TAKE button, playing, and a recording
+// entry (X264 veryfast 4000 kbit/s, tune "none" as the editor's first entry gives it, AAC 192
+// kbit/s, MP4) started with the window's Recording button. Over the run it measures the CPU
+// seconds of the whole process tree (the program, the x264 helper and any browser process) per
+// second recorded, and by thread where they go; the ffmpeg tool transcodes the same clip with
+// the same settings twice before and twice after it in the same run (scaled to 1920x1080 at
+// 30 fps, the helper's rate buffer, key frame interval, no B-frames, Main), the mean of the
+// four standing for the tool. Prints each side, the ratio (target at most 1.5), the engine's
+// frames and drops, the monitors' pictures, what the recorded file keeps and where the x264
+// options written into the two files differ (they should not).
 //
 // Run under Xvfb (with the tests' display variables) with x264encoder next to the binary;
 // never run by CTest. Arguments: [seconds] (default 25).
@@ -41,7 +42,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -127,13 +130,48 @@ QString probe(const QString& file, const QStringList& what)
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }
 
+// The options libx264 wrote into the stream it made ("cabac=1 ref=1 ... threads=22 ..."), name to
+// value; empty where the file holds none.
+QMap<QString, QString> x264Options(const QString& file)
+{
+    QMap<QString, QString> options;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return options;
+    const QByteArray head = f.read(4 << 20);
+    const int at = head.indexOf("x264 - core");
+    const int from = at < 0 ? -1 : head.indexOf("options: ", at);
+    if (from < 0)
+        return options;
+    const int end = head.indexOf('\0', from);
+    const QString text = QString::fromLatin1(head.mid(from + 9, end < 0 ? -1 : end - from - 9));
+    for (const QString& pair : text.split(' ', Qt::SkipEmptyParts))
+        options.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    return options;
+}
+
+// Where the program's encoder settings differ from the tool's: "same" when they match.
+QString optionDifferences(const QMap<QString, QString>& ours, const QMap<QString, QString>& theirs)
+{
+    if (ours.isEmpty() || theirs.isEmpty())
+        return "unknown (no x264 options in a file)";
+    QStringList differences;
+    QStringList names = ours.keys() + theirs.keys();
+    names.removeDuplicates();
+    for (const QString& name : names) {
+        if (ours.value(name) != theirs.value(name))
+            differences << QString("%1 %2/%3").arg(name, ours.value(name, "-"), theirs.value(name, "-"));
+    }
+    return differences.isEmpty() ? "same" : differences.join(", ") + " (program/tool)";
+}
+
 CodecPreset recordingEntry(const QString& folder)
 {
     CodecPreset p;
     *p.container() = "mp4";
     p.videoCodec()->codec = "X264";
     p.videoCodec()->preset = "veryfast";
-    p.videoCodec()->tune = QString();
+    p.videoCodec()->tune = "none"; // the editor's first entry: no tune, as the tool runs
     p.videoCodec()->width = 1920;
     p.videoCodec()->height = 1080;
     p.videoCodec()->frameRate = kRate;
@@ -187,9 +225,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The tool runs before the program and again after it: the mean of the two stands for it,
-    // so a machine whose pace drifts over the run weighs on both sides alike.
-    const double toolBefore = toolSeconds(clip, home.path() + "/tool.mp4", seconds);
+    // The tool runs twice before the program and twice after it: the mean stands for it, so a
+    // machine whose pace drifts over the run weighs on both sides alike (one run of the tool
+    // alone has ranged from 0.6 to 0.9 CPU s per s here).
+    auto toolTwice = [&] {
+        const double first = toolSeconds(clip, home.path() + "/tool.mp4", seconds);
+        const double second = toolSeconds(clip, home.path() + "/tool.mp4", seconds);
+        return first >= 0 && second >= 0 ? (first + second) / 2.0 : -1.0;
+    };
+    const double toolBefore = toolTwice();
     int result = 1;
     {
         ProjectManager manager;
@@ -303,7 +347,7 @@ int main(int argc, char** argv)
         const QString sound = file.isEmpty() ? QString()
                                              : probe(file, {"-select_streams", "a:0", "-show_entries", "stream=duration"});
 
-        const double toolAfter = toolSeconds(clip, home.path() + "/tool.mp4", seconds);
+        const double toolAfter = toolTwice();
         const double tool = toolBefore >= 0 && toolAfter >= 0 ? (toolBefore + toolAfter) / 2.0 : -1.0;
         const double ours = cpu / wall;
         const double theirs = tool / double(seconds);
@@ -320,7 +364,9 @@ int main(int argc, char** argv)
                     static_cast<long long>(wholes), static_cast<long long>(tilesDrawn),
                     tiles ? int(tiles->items().size()) : 0);
         std::printf("  file    : frames,video s = %s; sound s = %s\n", qPrintable(kept), qPrintable(sound));
-        std::printf("  ffmpeg  : %.2f CPU s per recorded s (%.1f CPU s for %d s; %.2f before the program, %.2f after)\n",
+        std::printf("  x264    : %s\n",
+                    qPrintable(optionDifferences(x264Options(file), x264Options(home.path() + "/tool.mp4"))));
+        std::printf("  ffmpeg  : %.2f CPU s per recorded s (%.1f CPU s for %d s; %.2f in the two runs before the program, %.2f in the two after)\n",
                     theirs, tool, seconds, toolBefore / double(seconds), toolAfter / double(seconds));
         std::printf("  ratio   : %.2f (target at most 1.50)\n", theirs > 0 ? ours / theirs : -1.0);
         std::printf("  where the CPU goes (CPU s per s, by thread):\n");

@@ -2,7 +2,13 @@
 
 #include "libkinetengine/gpu/GpuPasses.h"
 
+#include <QHash>
 #include <QMatrix4x4>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -12,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace TextureDrawer {
@@ -29,6 +36,98 @@ bool inTriangle(const QPointF& p, const QPointF& a, const QPointF& b, const QPoi
     const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
     const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
     return !(negative && positive);
+}
+
+// The texture's colour as it is, or times the painter's opacity, placed by the fixed-function
+// matrices. A shader this plain is what the software renderer draws through its fast texturing
+// path (the fixed-function texture stage is not).
+const char* const kVertex = R"(#version 120
+void main()
+{
+    gl_Position = ftransform();
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+}
+)";
+const char* const kPlain = R"(#version 120
+uniform sampler2D picture;
+void main()
+{
+    gl_FragColor = texture2D(picture, gl_TexCoord[0].xy);
+}
+)";
+const char* const kFaded = R"(#version 120
+uniform sampler2D picture;
+uniform float opacity;
+void main()
+{
+    gl_FragColor = texture2D(picture, gl_TexCoord[0].xy) * opacity;
+}
+)";
+
+enum class Shade { Plain = 0, Faded = 1 };
+
+// One program of each shade per context, made on first use and dropped with the context; null
+// where the context cannot build it (the fixed-function stage then draws).
+QOpenGLShaderProgram* programFor(Shade shade)
+{
+    struct Programs {
+        std::unique_ptr<QOpenGLShaderProgram> shades[2];
+        bool failed[2] = {false, false};
+    };
+    static QMutex mutex;
+    static QHash<QOpenGLContext*, Programs*> all;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context)
+        return nullptr;
+    QMutexLocker lock(&mutex);
+    Programs*& programs = all[context];
+    if (!programs) {
+        programs = new Programs;
+        QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context] {
+            QMutexLocker gone(&mutex);
+            delete all.take(context);
+        });
+    }
+    const int index = int(shade);
+    if (!programs->shades[index] && !programs->failed[index]) {
+        auto program = std::make_unique<QOpenGLShaderProgram>();
+        if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex)
+            && program->addShaderFromSourceCode(QOpenGLShader::Fragment, shade == Shade::Plain ? kPlain : kFaded)
+            && program->link()) {
+            programs->shades[index] = std::move(program);
+        } else {
+            qWarning("TextureDrawer: the texture shader did not build: %s", qPrintable(program->log()));
+            programs->failed[index] = true;
+        }
+    }
+    return programs->shades[index].get();
+}
+
+// Binds the program for this opacity (true), or sets up the fixed-function texture stage where
+// there is none (false).
+bool useProgram(float opacity)
+{
+    QOpenGLShaderProgram* program = programFor(opacity >= 1.0f ? Shade::Plain : Shade::Faded);
+    if (!program || !program->bind()) {
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4f(opacity, opacity, opacity, opacity);
+        return false;
+    }
+    program->setUniformValue("picture", 0);
+    if (opacity < 1.0f)
+        program->setUniformValue("opacity", opacity);
+    return true;
+}
+
+void releaseProgram(bool program)
+{
+    if (program) {
+        QOpenGLContext::currentContext()->functions()->glUseProgram(0);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
 }
 
 } // namespace
@@ -138,12 +237,10 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
         glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glColor4f(opacity, opacity, opacity, opacity);
+    const bool program = useProgram(opacity);
 
     const float s0 = float(source.left() / textureSize.width());
     const float s1 = float((source.left() + source.width()) / textureSize.width());
@@ -178,14 +275,59 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
         glEnd();
     }
 
+    releaseProgram(program);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     painter->endNativePainting();
+    return true;
+}
+
+bool present(GLuint texture, const QSize& textureSize, const QSize& viewport)
+{
+    if (!QOpenGLContext::currentContext() || texture == 0 || textureSize.isEmpty() || viewport.isEmpty())
+        return false;
+    glViewport(0, 0, viewport.width(), viewport.height());
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // A plain copy of every pixel, whatever the painters drawing before left switched on.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DITHER);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = textureSize == viewport ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    const bool program = useProgram(1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    releaseProgram(program);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPopAttrib();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
     return true;
 }
 

@@ -29,6 +29,11 @@ enum class Blend { Premultiplied, Opaque };
 bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& textureSize, const QRectF& source,
           Blend blend = Blend::Premultiplied);
 
+// Draws the whole texture over the whole viewport of the bound frame-buffer (a window showing
+// a composed picture), rows in the texture's own order (row 0 at the bottom), not blended:
+// sampled nearest at the same size, bilinear scaled. False without a current context.
+bool present(GLuint texture, const QSize& textureSize, const QSize& viewport);
+
 // Appends the triangles (three points each) that cover a simple polygon, in any winding.
 void triangulate(const QPolygonF& polygon, QVector<QPointF>& triangles);
 

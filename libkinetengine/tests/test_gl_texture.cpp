@@ -1,5 +1,6 @@
 #include "EngineGpuSupport.h"
 
+#include "libcommon/gl/BgraStorage.h"
 #include "libcommon/media/CircuitQueue.h"
 #include "libkinetengine/gpu/GLSprite.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -165,6 +166,65 @@ TEST_F(GLTextureTest, DrawingMirrorsTurnsAndFlips)
     texture.drawTexture(&painter, whole, whole, whole, true, 1);
     EXPECT_EQ(painter.transform(), before);
     painter.end();
+}
+
+// A view composes into a frame-buffer stored B, G, R, A and presents it over its window: what
+// the drawer (at full and at half opacity) and the painter's own image and fill drawing put
+// there reads back as from a plain frame-buffer, and the presented picture keeps its rows and
+// colours, 1:1 and scaled.
+TEST_F(GLTextureTest, ABgraCompositionKeepsColoursAndRowsDrawnAndPresented)
+{
+    const std::vector<unsigned char> pixels = quadrants(16, 8);
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(16, 8, const_cast<unsigned char*>(pixels.data()), GL_RGBA, GL_RGBA));
+    const QRect whole(0, 0, 16, 8);
+    QImage opaque(4, 4, QImage::Format_RGB32), translucent(4, 4, QImage::Format_ARGB32);
+    opaque.fill(QColor(200, 120, 40));
+    translucent.fill(QColor(40, 120, 200, 128));
+    auto compose = [&](GLFramebufferObject& target) {
+        QPainter p(&target);
+        p.fillRect(whole, Qt::black);
+        texture.drawItemTexture(&p, whole, whole, whole, false, 0, TextureDrawer::Blend::Opaque);
+        p.setOpacity(0.5);
+        TextureDrawer::draw(&p, QRectF(0, 0, 4, 2), texture.textureFbo()->texture(), QSize(16, 8), QRectF(12, 8, 4, -8));
+        p.setOpacity(1.0);
+        p.drawImage(QPoint(6, 0), opaque);
+        p.drawImage(QPoint(6, 4), translucent);
+        p.fillRect(QRect(11, 6, 2, 2), QColor(10, 250, 90));
+    };
+    GLFramebufferObject plain(16, 8, GLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    GLFramebufferObject bgra(16, 8, GLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    ASSERT_TRUE(storeAsBgra(bgra));
+    compose(plain);
+    compose(bgra);
+    const QImage expected = tqtest::readFramebuffer(&plain);
+    const QImage composed = tqtest::readFramebuffer(&bgra);
+    QString why;
+    EXPECT_TRUE(tqtest::imagesClose(composed, expected, 1, &why)) << why.toStdString();
+    expectAt(composed, 2, 6, kRed, "the picture's lower left");
+    expectAt(composed, 14, 1, kBlue, "the picture's right");
+    EXPECT_TRUE(tqtest::pixelClose(composed, 1, 0, 0, 127, 127, 255, 3, &why)) << "half blue over green: " << why.toStdString();
+    EXPECT_TRUE(tqtest::pixelClose(composed, 7, 1, 200, 120, 40, 255, 2, &why)) << "opaque image: " << why.toStdString();
+
+    // Presented over a frame-buffer standing for the window: 1:1 the same pixels, scaled the
+    // same quadrants.
+    for (const QSize size : {QSize(16, 8), QSize(32, 16)}) {
+        GLFramebufferObject window(size, GLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+        ASSERT_TRUE(window.bind());
+        EXPECT_TRUE(TextureDrawer::present(bgra.texture(), bgra.size(), size));
+        window.release();
+        const QImage shown = tqtest::readFramebuffer(&window);
+        if (size == bgra.size()) {
+            EXPECT_TRUE(tqtest::imagesClose(shown, composed, 0, &why)) << "1:1: " << why.toStdString();
+        } else {
+            expectAt(shown, 4, 13, kRed, "scaled lower left");
+            expectAt(shown, 28, 2, kBlue, "scaled right");
+            EXPECT_TRUE(tqtest::pixelClose(shown, 14, 2, 200, 120, 40, 255, 4, &why)) << "scaled: " << why.toStdString();
+        }
+    }
+    EXPECT_FALSE(TextureDrawer::present(0, QSize(16, 8), QSize(16, 8)));
+    GLFramebufferObject rectangle(8, 8, GLFramebufferObject::NoAttachment, GL_TEXTURE_RECTANGLE, GL_RGBA8);
+    EXPECT_FALSE(storeAsBgra(rectangle)) << "only 2D frame-buffers of 8-bit RGBA";
 }
 
 TEST_F(GLTextureTest, DrawerRefusesPaintersThatAreNotOpenGL)
