@@ -147,7 +147,7 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         return;
     }
     const bool scaled = sourceWidth != width || sourceHeight != height;
-    // On the CPU path the ring keeps the decoded 4:2:0 picture; it becomes BGRA when drawn (or
+    // On the CPU path the ring keeps the decoded 4:2:0 picture; it becomes RGBA when drawn (or
     // goes to the encoders as it is, on the direct road).
     m_cpuConverted = !scaled && size >= tight && convertsOnCpu(format, width, height);
     const int sourceTight = scaled ? frameBytes(format, sourceWidth, sourceHeight) : tight;
@@ -230,13 +230,14 @@ CpuConvert::Yuv420 UploadTextureGL::planes(const unsigned char* data, int format
                           : CpuConvert::Yuv420{y, width, u, v, width / 2, 1};
 }
 
-void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* bgra)
+void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* rgba)
 {
     // Video range to full-range RGB after the source's standard; each chroma sample serves its
-    // 2x2 block, as the GPU's conversion passes sample it (nearest).
-    CpuConvert::yuv420ToBgra(planes(data, format, width, height), width, height,
+    // 2x2 block, as the GPU's conversion passes sample it (nearest). The bytes come in the
+    // texture's own order, R, G, B, A, which the driver then copies without reordering.
+    CpuConvert::yuv420ToRgba(planes(data, format, width, height), width, height,
                              hdMatrix(format, width, height) ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
-                             bgra, width * 4);
+                             rgba, width * 4);
 }
 
 bool UploadTextureGL::takeDirect(const unsigned char* data, const QSize& size, std::vector<unsigned char>& nv12)
@@ -245,7 +246,7 @@ bool UploadTextureGL::takeDirect(const unsigned char* data, const QSize& size, s
                               nv12);
 }
 
-void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra)
+void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* rgba)
 {
     // The frame's first line goes to the rectangle's first row, as the conversion passes draw.
     GLint previous = 0;
@@ -253,7 +254,7 @@ void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& 
     glBindTexture(GL_TEXTURE_2D, target->texture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x(), rect.y(), m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x(), rect.y(), m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
 }
 
@@ -469,7 +470,7 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
             if (!direct || take == GLTexture::DirectTake::WithTexture) {
                 // The last converted picture is kept: a repeat uploads it again unconverted.
                 if (fullFrame || !m_convertedCurrent) {
-                    m_converted.resize(size_t(frameBytes(BGRA, m_width, m_height)));
+                    m_converted.resize(size_t(m_width) * size_t(m_height) * 4);
                     convertOnCpu(frame, m_format, m_width, m_height, m_converted.data());
                     m_convertedCurrent = true;
                 }

@@ -7,7 +7,7 @@
 // pixel-unpack buffers: the memory passes cannot draw them as the buffer passes do.
 //
 // On the CPU conversion path (a software renderer, ConversionPath.h) 4:2:0 frames (planar,
-// YV12, NV12) of even sizes are queued as they are and converted to BGRA on the CPU when drawn,
+// YV12, NV12) of even sizes are queued as they are and converted to RGBA on the CPU when drawn,
 // then drawn by a plain texture upload instead of a conversion pass; the texture's direct take
 // (GLTexture::DirectTake) hands the picture on as NV12 beside or instead of that upload.
 //
@@ -69,17 +69,17 @@ private:
     void drawBuffers(GLFramebufferObject* target, const QRect& rect, bool sourcePremultiplied, bool premultiplyOutput,
                      bool flipVertical);
     void copyToBuffers(unsigned char* y);
-    // The CPU path: whether a frame of this format and size becomes BGRA before the upload, and
-    // the conversion of a tight frame into width x height x 4 bytes at bgra.
+    // The CPU path: whether a frame of this format and size becomes RGB before the upload, and
+    // the conversion of a tight frame into width x height x 4 bytes (R, G, B, A) at rgba.
     bool convertsOnCpu(int format, int width, int height) const;
-    void convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* bgra);
+    void convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* rgba);
     // Whether the upload converts this picture with the BT.709 matrix.
     bool hdMatrix(int format, int width, int height) const;
     static CpuConvert::Yuv420 planes(const unsigned char* data, int format, int width, int height);
     // The direct road: the ring's picture at data as NV12 at size into nv12; false when it could
     // not be scaled.
     bool takeDirect(const unsigned char* data, const QSize& size, std::vector<unsigned char>& nv12);
-    void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* bgra);
+    void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* rgba);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;
     UploadBuffer* m_buffers = nullptr;
@@ -97,7 +97,7 @@ private:
     bool m_sizeWarned = false;
     std::unique_ptr<AVResampler> m_scaler;
     std::vector<unsigned char> m_packed; // a padded packed-RGB frame with its rows made tight
-    // The CPU path: the ring holds 4:2:0 frames, converted to BGRA into m_converted when drawn;
+    // The CPU path: the ring holds 4:2:0 frames, converted to RGBA into m_converted when drawn;
     // m_convertedCurrent while m_converted holds the frame drawn last.
     bool m_cpuConverted = false;
     bool m_convertedCurrent = false;

@@ -89,6 +89,13 @@ TEST(CpuConvert, Yuv420ToBgraMatchesTheStandardsFormulas)
         CpuConvert::yuv420ToBgra(from, c.w, c.h, c.bt709 ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
                                  got.data(), c.w * 4);
         EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
+        // The same pixels with red and blue trading places, for a texture stored R, G, B, A.
+        Bytes rgba(got.size());
+        CpuConvert::yuv420ToRgba(from, c.w, c.h, c.bt709 ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
+                                 rgba.data(), c.w * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            std::swap(rgba[i], rgba[i + 2]);
+        EXPECT_EQ(rgba, got);
         // The bright mark stays in the top-left corner, not the bottom-left.
         const size_t bottom = size_t((c.h - 1) * c.w * 4);
         EXPECT_GT(got[0] + got[1] + got[2], got[bottom] + got[bottom + 1] + got[bottom + 2] + 300);
