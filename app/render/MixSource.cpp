@@ -19,6 +19,16 @@
 
 namespace MixSource {
 
+namespace {
+// The texture of a source standing for a mix, where it has a picture to draw; null otherwise.
+// Under the engine's canvas-change mutex.
+GLTexture* pictureOf(Media* source)
+{
+    GLTexture* texture = source ? source->texture() : nullptr;
+    return texture && texture->textureFbo() && !texture->rect().isEmpty() ? texture : nullptr;
+}
+} // namespace
+
 void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const std::function<void()>& background,
           const QPoint& offset)
 {
@@ -29,9 +39,8 @@ void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const s
         // The source and its texture are swapped and deleted under this mutex, which also
         // keeps the engine between two frames while the texture is drawn.
         QMutexLocker canvas(engine->canvasChangeMutex());
-        Media* source = mix == Mix::Program ? engine->programSource() : engine->previewSource();
-        GLTexture* texture = source ? source->texture() : nullptr;
-        if (texture && texture->textureFbo() && !texture->rect().isEmpty()) {
+        if (GLTexture* texture =
+                pictureOf(mix == Mix::Program ? engine->programSource() : engine->previewSource())) {
             const bool opaque = texture->opaquePicture();
             if (!opaque && background)
                 background();
@@ -67,8 +76,8 @@ bool drawTwins(QPainter& painter, const QRect& rect, const QRect& twin)
 
     QMutexLocker canvas(engine->canvasChangeMutex());
     Media* source = engine->programSource();
-    GLTexture* texture = source && source == engine->previewSource() ? source->texture() : nullptr;
-    if (!texture || !texture->textureFbo() || texture->rect().isEmpty() || !texture->opaquePicture())
+    GLTexture* texture = source == engine->previewSource() ? pictureOf(source) : nullptr;
+    if (!texture || !texture->opaquePicture())
         return false;
     texture->drawItemTexture(&painter, rect, rect, texture->rect(), false, 0, TextureDrawer::Blend::Opaque);
     // The painter's frame-buffer is bound while it paints: the copy reads and writes it, rows
@@ -108,9 +117,8 @@ GLTexture* delayStandIn(Media* media, QRect& crop)
     const QRect canvas(0, 0, project->videoOutput()->width, project->videoOutput()->height);
     if (crop != canvas)
         return nullptr;
-    Media* source = engine->programSource();
-    GLTexture* texture = source ? source->texture() : nullptr;
-    if (!texture || !texture->textureFbo() || texture->rect().isEmpty())
+    GLTexture* texture = pictureOf(engine->programSource());
+    if (!texture)
         return nullptr;
     crop = texture->rect();
     return texture;

@@ -336,21 +336,22 @@ void NormalRenderer::render(double ratio, bool flip)
     }
     m_drawnKeys.resize(m_items.size());
     int drawn = 0;
-    // The program tile, where both monitors are drawn this time (the preview's first): the
-    // preview's picture is copied to it when the two show one standing source.
-    NormalItem* programTile = nullptr;
-    bool previewFirst = false;
+    auto redrawn = [&](int i) { return i >= 0 && (whole || keys[i] != m_drawnKeys[i]); };
+    // The program tile, where both monitors are drawn this time and the preview comes first:
+    // the preview's picture is copied to it when the two show one standing source.
+    int previewAt = -1, programAt = -1;
     for (int i = 0; i < m_items.size(); ++i) {
-        const bool redrawn = whole || keys[i] != m_drawnKeys[i];
         if (m_items.at(i)->layoutType() == LayoutType::Preview)
-            previewFirst = redrawn && !programTile;
-        else if (m_items.at(i)->layoutType() == LayoutType::Program && redrawn && previewFirst)
-            programTile = m_items.at(i);
+            previewAt = i;
+        else if (m_items.at(i)->layoutType() == LayoutType::Program)
+            programAt = i;
     }
+    NormalItem* programTile =
+        previewAt < programAt && redrawn(previewAt) && redrawn(programAt) ? m_items.at(programAt) : nullptr;
     bool programCopied = false;
     for (int i = 0; i < m_items.size(); ++i) {
         NormalItem* item = m_items.at(i);
-        if (!whole && keys[i] == m_drawnKeys[i])
+        if (!redrawn(i))
             continue;
         m_drawnKeys[i] = keys[i];
         ++drawn;
@@ -364,8 +365,7 @@ void NormalRenderer::render(double ratio, bool flip)
                 Checkerboard::draw(painter, m_checker[big ? 0 : 1], rect);
         };
         if (item->layoutType() == LayoutType::Preview) {
-            programCopied = programTile && !programCopied
-                            && MixSource::drawTwins(painter, rect, programTile->previewRect());
+            programCopied = programTile && MixSource::drawTwins(painter, rect, programTile->previewRect());
             if (!programCopied)
                 MixSource::draw(painter, MixSource::Mix::Preview, item, rect, tileBackground);
             item->drawSafeArea(&painter, safeArea);

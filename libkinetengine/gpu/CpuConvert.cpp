@@ -86,45 +86,23 @@ struct ToRgb {
 
 inline std::uint32_t clampTo8(int v) { return std::uint32_t(std::min(std::max(v >> kShift, 0), 255)); }
 
-inline std::uint32_t bgraWord(int b, int g, int r)
+// The pixel's bytes in memory: R, G, B, A.
+inline std::uint32_t rgbaWord(int r, int g, int b)
 {
-    return clampTo8(b) | (clampTo8(g) << 8) | (clampTo8(r) << 16) | 0xff000000u;
-}
-
-// The pixel's bytes in memory: B, G, R, A, or R, G, B, A.
-template <bool Rgba>
-inline std::uint32_t pixelWord(int b, int g, int r)
-{
-    return Rgba ? bgraWord(r, g, b) : bgraWord(b, g, r);
+    return clampTo8(r) | (clampTo8(g) << 8) | (clampTo8(b) << 16) | 0xff000000u;
 }
 
 // One row; the chroma of each pixel pair taken once. Step is 1 for planar chroma, 2 for NV12's.
-template <int Step, bool Rgba>
-TQ_VECTOR_CLONES void rowToRgb32(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int pairs,
-                                 const ToRgb k, std::uint32_t* out)
+template <int Step>
+TQ_VECTOR_CLONES void rowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int pairs,
+                                const ToRgb k, std::uint32_t* out)
 {
     for (int i = 0; i < pairs; ++i) {
         const int cb = int(u[i * Step]) - 128, cr = int(v[i * Step]) - 128;
         const int b = k.cbB * cb + kHalf, g = k.cbG * cb + k.crG * cr + kHalf, r = k.crR * cr + kHalf;
         const int l0 = (int(y[2 * i]) - 16) * k.cy, l1 = (int(y[2 * i + 1]) - 16) * k.cy;
-        out[2 * i] = pixelWord<Rgba>(l0 + b, l0 + g, l0 + r);
-        out[2 * i + 1] = pixelWord<Rgba>(l1 + b, l1 + g, l1 + r);
-    }
-}
-
-template <bool Rgba>
-void yuv420ToRgb32(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* out, int outStride)
-{
-    const ToRgb k(matrix);
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* y = from.y + std::ptrdiff_t(row) * from.yStride;
-        const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
-        const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
-        auto* words = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(row) * outStride);
-        if (from.chromaStep == 2)
-            rowToRgb32<2, Rgba>(y, u, v, width / 2, k, words);
-        else
-            rowToRgb32<1, Rgba>(y, u, v, width / 2, k, words);
+        out[2 * i] = rgbaWord(l0 + r, l0 + g, l0 + b);
+        out[2 * i + 1] = rgbaWord(l1 + r, l1 + g, l1 + b);
     }
 }
 
@@ -171,14 +149,19 @@ const std::uint32_t* words(const std::uint8_t* bgra, std::ptrdiff_t offset)
 
 } // namespace
 
-void yuv420ToBgra(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* bgra, int bgraStride)
-{
-    yuv420ToRgb32<false>(from, width, height, matrix, bgra, bgraStride);
-}
-
 void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* rgba, int rgbaStride)
 {
-    yuv420ToRgb32<true>(from, width, height, matrix, rgba, rgbaStride);
+    const ToRgb k(matrix);
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* y = from.y + std::ptrdiff_t(row) * from.yStride;
+        const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
+        const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
+        auto* out = reinterpret_cast<std::uint32_t*>(rgba + std::ptrdiff_t(row) * rgbaStride);
+        if (from.chromaStep == 2)
+            rowToRgba<2>(y, u, v, width / 2, k, out);
+        else
+            rowToRgba<1>(y, u, v, width / 2, k, out);
+    }
 }
 
 void bgraToNv12(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* nv12)

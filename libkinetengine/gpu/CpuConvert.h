@@ -1,8 +1,7 @@
 #pragma once
 // The software rasteriser's pixel conversions on the CPU, in place of swscale's accurate
-// generic path (the costliest step of a frame there): video-range 4:2:0 to full-range RGB
-// (either byte order) before the upload, and full-range BGRA to video-range NV12 or UYVY
-// after the read-back.
+// generic path (the costliest step of a frame there): video-range 4:2:0 to full-range RGBA
+// before the upload, and full-range BGRA to video-range NV12 or UYVY after the read-back.
 // Integer arithmetic with 16 fractional bits, within one code value of swscale's accurate
 // conversion; each loop is plain enough for the compiler to vectorise.
 
@@ -23,9 +22,8 @@ struct Yuv420 {
     int chromaStep;
 };
 
-void yuv420ToBgra(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* bgra, int bgraStride);
-// The same pixels with their bytes R, G, B, A: what a texture stored R, G, B, A takes without
-// the driver reordering each pixel on upload.
+// Bytes R, G, B, A: what a texture stored R, G, B, A takes without the driver reordering each
+// pixel on upload.
 void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* rgba, int rgbaStride);
 
 // Even width and height; chroma is the mean of each 2x2 block. The chroma plane follows the

@@ -1,8 +1,8 @@
 #include "libkinetengine/gpu/TextureDrawer.h"
 
+#include "libeffect/convert/ColorSpace.h"
 #include "libkinetengine/gpu/GpuPasses.h"
 
-#include <QHash>
 #include <QMatrix4x4>
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace TextureDrawer {
@@ -75,17 +76,17 @@ QOpenGLShaderProgram* programFor(Shade shade)
         bool failed[2] = {false, false};
     };
     static QMutex mutex;
-    static QHash<QOpenGLContext*, Programs*> all;
+    static std::unordered_map<QOpenGLContext*, std::unique_ptr<Programs>> all;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context)
         return nullptr;
     QMutexLocker lock(&mutex);
-    Programs*& programs = all[context];
+    std::unique_ptr<Programs>& programs = all[context];
     if (!programs) {
-        programs = new Programs;
+        programs = std::make_unique<Programs>();
         QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context] {
             QMutexLocker gone(&mutex);
-            delete all.take(context);
+            all.erase(context);
         });
     }
     const int index = int(shade);
@@ -290,12 +291,6 @@ bool present(GLuint texture, const QSize& textureSize, const QSize& viewport)
     if (!QOpenGLContext::currentContext() || texture == 0 || textureSize.isEmpty() || viewport.isEmpty())
         return false;
     glViewport(0, 0, viewport.width(), viewport.height());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     // A plain copy of every pixel, whatever the painters drawing before left switched on.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
     glDisable(GL_BLEND);
@@ -311,23 +306,10 @@ bool present(GLuint texture, const QSize& textureSize, const QSize& viewport)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     const bool program = useProgram(1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    drawConversionQuad(false);
     releaseProgram(program);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopAttrib();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
     return true;
 }
 

@@ -48,7 +48,7 @@ Bytes swscaleConvert(const uint8_t* const src[4], const int srcStride[4], AVPixe
 
 } // namespace
 
-TEST(CpuConvert, Yuv420ToBgraMatchesTheStandardsFormulas)
+TEST(CpuConvert, Yuv420ToRgbaMatchesTheStandardsFormulas)
 {
     struct Case {
         int w, h;
@@ -86,16 +86,12 @@ TEST(CpuConvert, Yuv420ToBgraMatchesTheStandardsFormulas)
             }
         const CpuConvert::Yuv420 from{y.data(), c.w, c.nv12 ? uv.data() : u.data(),
                                       c.nv12 ? uv.data() + 1 : v.data(), c.nv12 ? c.w : cw, c.nv12 ? 2 : 1};
-        CpuConvert::yuv420ToBgra(from, c.w, c.h, c.bt709 ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
-                                 got.data(), c.w * 4);
-        EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
-        // The same pixels with red and blue trading places, for a texture stored R, G, B, A.
-        Bytes rgba(got.size());
+        // The pixels come R, G, B, A (the texture's own order); the reference is B, G, R, A.
         CpuConvert::yuv420ToRgba(from, c.w, c.h, c.bt709 ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
-                                 rgba.data(), c.w * 4);
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            std::swap(rgba[i], rgba[i + 2]);
-        EXPECT_EQ(rgba, got);
+                                 got.data(), c.w * 4);
+        for (size_t i = 0; i < got.size(); i += 4)
+            std::swap(got[i], got[i + 2]);
+        EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
         // The bright mark stays in the top-left corner, not the bottom-left.
         const size_t bottom = size_t((c.h - 1) * c.w * 4);
         EXPECT_GT(got[0] + got[1] + got[2], got[bottom] + got[bottom + 1] + got[bottom + 2] + 300);

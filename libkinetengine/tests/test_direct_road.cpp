@@ -251,23 +251,39 @@ int irregularSteps(const std::vector<int>& n, size_t from, size_t to)
     return irregular;
 }
 
-class DirectRoadBothWays : public DirectRoad, public ::testing::WithParamInterface<bool> {};
+class DirectRoadBothWays : public DirectRoad, public ::testing::WithParamInterface<bool> {
+protected:
+    static constexpr int kFrames = 40;
+
+    // Records kFrames of the open clip on the road the parameter chooses and decodes the file:
+    // on the direct road the pictures went straight on (why), on the mixed one none did; every
+    // picture is there, in order.
+    std::vector<QByteArray> recordInOrder(const char* why)
+    {
+        const qint64 directBefore = engine->framesDirect();
+        const QString file = record(profile(), kFrames);
+        EXPECT_FALSE(file.isEmpty());
+        if (GetParam()) {
+            EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2) << why;
+        } else {
+            EXPECT_EQ(engine->framesDirect(), directBefore);
+        }
+        std::vector<QByteArray> frames = file.isEmpty() ? std::vector<QByteArray>()
+                                                        : decodeAll(file, dir->filePath("all.rgb"));
+        const std::vector<int> n = numbers(frames);
+        EXPECT_GE(n.size(), size_t(kFrames - 3));
+        if (!n.empty()) {
+            EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
+        }
+        return frames;
+    }
+};
 
 TEST_P(DirectRoadBothWays, LoneClipRecordingIsUprightAndWhole)
 {
     engine->setDirectRoad(GetParam());
     ASSERT_TRUE(openClip());
-    const qint64 directBefore = engine->framesDirect();
-    constexpr int kFrames = 40;
-    const QString file = record(profile(), kFrames);
-    ASSERT_FALSE(file.isEmpty());
-    if (GetParam())
-        EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2) << "the decoded pictures went straight on";
-    else
-        EXPECT_EQ(engine->framesDirect(), directBefore);
-    const std::vector<int> n = numbers(decodeAll(file, dir->filePath("all.rgb")));
-    ASSERT_GE(n.size(), size_t(kFrames - 3));
-    EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
+    recordInOrder("the decoded pictures went straight on");
 }
 
 // A 1080p clip on the 720p canvas fills it scaled: the direct road scales its decoded pictures
@@ -278,18 +294,8 @@ TEST_P(DirectRoadBothWays, LargerClipRecordingIsScaledUprightAndWhole)
     clip = makeClip("larger.mp4", 1920, 1080, 2);
     ASSERT_FALSE(clip.isEmpty());
     ASSERT_TRUE(openClip());
-    const qint64 directBefore = engine->framesDirect();
-    constexpr int kFrames = 40;
-    const QString file = record(profile(), kFrames);
-    ASSERT_FALSE(file.isEmpty());
-    if (GetParam())
-        EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2) << "the scaled pictures went straight on";
-    else
-        EXPECT_EQ(engine->framesDirect(), directBefore);
-    const std::vector<QByteArray> frames = decodeAll(file, dir->filePath("all.rgb"));
-    const std::vector<int> n = numbers(frames);
-    ASSERT_GE(n.size(), size_t(kFrames - 3));
-    EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
+    const std::vector<QByteArray> frames = recordInOrder("the scaled pictures went straight on");
+    ASSERT_GE(frames.size(), size_t(kFrames - 3));
     // Scaled, not placed: the red quadrant reaches the canvas's top left corner and the green
     // its top right one.
     EXPECT_TRUE(close(at(frames[10], 4, 4), 255, 0, 0)) << describe(frames[10]);
