@@ -8,8 +8,14 @@
 #   LEGACY_GL silences the deprecation warnings of Qt's legacy OpenGL classes, which these
 #   libraries use on purpose.
 #
-# tq_tests(<name> [LINKS <targets...>])
-#   One GoogleTest program from tests/*.cpp, run by CTest one test case per process.
+# tq_tests(<name> [LINKS <targets...>] [DESKTOP <test sources...>] [APART <test sources...>])
+#   One GoogleTest program from tests/*.cpp, run by CTest one test case per process, in
+#   parallel with the other programs' tests. The DESKTOP sources (tests/ relative) move the
+#   display's real pointer (hover through QCursor::setPos or a widget's QTest::mouseMove, real
+#   drags and popups): they make a second program, <name>_desktop_tests, whose tests CTest runs
+#   alone, so no other test's window sees the pointer move. A parallel test source that moves
+#   the pointer stops the configuration (tq_check_pointer_free). The APART sources are left to
+#   programs the caller makes itself (a program on an X server of its own, for example).
 #
 # tq_test_environment(<test program>)
 #   The environment every test case of a program discovered by gtest_discover_tests runs with:
@@ -36,19 +42,61 @@ function(tq_library name)
 endfunction()
 
 function(tq_tests name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;DESKTOP;APART" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  set(desktop)
+  foreach(file ${ARG_DESKTOP})
+    list(APPEND desktop ${CMAKE_CURRENT_SOURCE_DIR}/tests/${file})
+  endforeach()
+  foreach(file ${ARG_APART})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/tests/${file})
+  endforeach()
+  if(desktop)
+    list(REMOVE_ITEM srcs ${desktop})
+    set(headers ${srcs})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    add_executable(${name}_desktop_tests ${desktop} ${headers})
+    target_link_libraries(${name}_desktop_tests PRIVATE ${name} tq_testsupport ${ARG_LINKS})
+    tq_discover_tests(${name}_desktop_tests RUN_SERIAL TRUE)
+  endif()
+  tq_check_pointer_free("${srcs}")
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${name} tq_testsupport ${ARG_LINKS})
-  gtest_discover_tests(${name}_tests
+  tq_discover_tests(${name}_tests)
+endfunction()
+
+# tq_discover_tests(<test program> [<more test properties>...])
+#   Registers every test case of the program with CTest, one case per process.
+function(tq_discover_tests target)
+  gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES
       TIMEOUT 300
-      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-  tq_test_environment(${name}_tests)
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      ${ARGN})
+  tq_test_environment(${target})
+endfunction()
+
+# tq_check_pointer_free(<sources>)
+#   Stops the configuration when a source of a parallel test program moves the display's real
+#   pointer: QCursor::setPos, xdotool's pointer commands, or a widget's QTest::mouseMove (which
+#   moves the real pointer unless the file routes Qt's test mouse through the window system with
+#   QTEST_QPA_MOUSE_HANDLING).
+function(tq_check_pointer_free sources)
+  foreach(file ${sources})
+    file(READ ${file} text)
+    string(FIND "${text}" "QCursor::setPos" set_pos)
+    string(REGEX MATCH "xdotool[^\n]*(mousemove|click|mousedown|mouseup)" xdotool_pointer "${text}")
+    string(FIND "${text}" "QTest::mouseMove" mouse_move)
+    string(FIND "${text}" "QTEST_QPA_MOUSE_HANDLING" qpa_mouse)
+    if(set_pos GREATER -1 OR xdotool_pointer OR (mouse_move GREATER -1 AND qpa_mouse EQUAL -1))
+      message(FATAL_ERROR "${file} moves the display's pointer: it belongs in a desktop test "
+                          "program, whose tests run alone")
+    endif()
+  endforeach()
 endfunction()
 
 function(tq_test_environment target)

@@ -1,5 +1,7 @@
 // Test main shared by every test program: a QApplication (GL needs a real display; the test
 // command runs everything under Xvfb), then GoogleTest.
+#include "testsupport/ProcessReaper.h"
+
 #include <QApplication>
 #include <chrono>
 #include <cstdlib>
@@ -101,12 +103,19 @@ pid_t startOwnDisplay(const char* screens)
 int main(int argc, char** argv)
 {
     bool listing = false;
-    for (int i = 1; i < argc; ++i)
+    bool deathTestChild = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
             listing = true;
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+            deathTestChild = true;
+    }
     ::testing::InitGoogleMock(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();
+    // What a test starts ends with the program, also when a test aborts or the runner kills it.
+    if (!deathTestChild)
+        tqtest::startProcessReaper();
 
     const char* screens = std::getenv("TQ_TEST_SCREENS");
     if (!screens && &tqTestScreens)

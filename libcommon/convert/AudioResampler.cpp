@@ -48,11 +48,11 @@ AVChannelLayout channelLayout(int layout)
 struct AudioResamplerState {
     SwrContext* context = nullptr;
     int inputRate = 0;
-    AVChannelLayout inputLayout;
+    AVChannelLayout inputLayout = {};
     AVSampleFormat inputFormat = AV_SAMPLE_FMT_S16;
     uint8_t* planes[kMaxPlanes] = {};
     int capacity = 0;
-    AVChannelLayout outputLayout;
+    AVChannelLayout outputLayout = {};
     AVSampleFormat outputFormat = AV_SAMPLE_FMT_S16;
     int outputChannels = 0;
     int outputRate = 0;

@@ -1,4 +1,5 @@
 #include "BrowserGuest.h"
+#include "testsupport/ProcessReaper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,7 +130,10 @@ bool Guest::start(const QString& url, const QStringList& extraArgs)
     // launcher script runs the browser as its child).
     args.prepend(QStringLiteral("/usr/bin/chromium"));
     process->start(QStringLiteral("setsid"), args);
-    return process->waitForStarted(10000);
+    if (!process->waitForStarted(10000))
+        return false;
+    tqtest::endGroupWithTheProgram(pid_t(process->processId()));
+    return true;
 }
 
 bool Guest::running()

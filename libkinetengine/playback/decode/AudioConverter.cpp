@@ -33,14 +33,16 @@ bool AudioConverter::setUp(const AVChannelLayout* layout, int rate, int format, 
     swr_free(&m_context);
     if (rate <= 0 || format < 0 || outChannels <= 0 || outRate <= 0)
         return false;
-    AVChannelLayout in;
+    // Zeroed first: av_channel_layout_copy uninitialises its destination before copying, and
+    // would free whatever a custom-order layout left on the stack points at.
+    AVChannelLayout in = {};
     if (layout && layout->order != AV_CHANNEL_ORDER_UNSPEC && layout->nb_channels > 0)
         av_channel_layout_copy(&in, layout);
     else if (layout && layout->nb_channels > 0)
         av_channel_layout_default(&in, layout->nb_channels);
     else
         in = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout out;
+    AVChannelLayout out = {};
     av_channel_layout_default(&out, outChannels);
     const int made = swr_alloc_set_opts2(&m_context, &out, AV_SAMPLE_FMT_S16, outRate, &in,
                                          static_cast<AVSampleFormat>(format), rate, 0, nullptr);
