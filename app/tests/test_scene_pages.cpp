@@ -78,11 +78,14 @@ TEST_F(ScenePages, TheHiddenCameraAxesAreWrittenBackWithTheShownOne)
     EXPECT_EQ(easing->iconSize(), QSize(24, 20));
     easing->setCurrentIndex(3);
     EXPECT_EQ(scene->cameraEasing(), 3);
+    // The kinet's record follows a placement once the scene has a rendered frame to take its
+    // thumbnail from; wait for the studio's engine to have drawn one, so the edit does not race it.
+    ASSERT_TRUE(apptest::waitUntil([this] { return studio->sceneManager()->sceneFrameBuffer != nullptr; }, 10000));
     type(camera("cameraPosX"), 40);
     EXPECT_EQ(scene->cameraPosition().x(), 40);
     EXPECT_EQ(scene->cameraPresets().at(0).position, QPointF()) << "only the current kinet follows";
-    // The camera list makes no thumbnail here: the kinet's record is not written back without one.
-    EXPECT_EQ(scene->cameraPresets().at(1).position, QPointF(7, 8));
+    EXPECT_EQ(scene->cameraPresets().at(1).position, QPointF(40, 0)) << "the current kinet takes both boxes";
+    EXPECT_FALSE(scene->cameraPresets().at(1).thumbnail.isNull());
 }
 
 TEST_F(ScenePages, ASceneWhoseKinetIsMissingTakesNoCameraEdit)

@@ -159,7 +159,7 @@ TEST(FFMpegAudioDecoder, StaysWithinTheRoomAndLosesNothing)
 
 TEST(FFMpegAudioDecoder, BadPacketsAndMissingSetUp)
 {
-    unsigned char out[4096];
+    unsigned char out[4096] = {};
     unsigned size = 7;
     FFMpegAudioDecoder fresh;
     EXPECT_FALSE(fresh.decode(out, 16, out, sizeof out, size)); // not initialised
