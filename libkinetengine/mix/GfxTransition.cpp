@@ -251,17 +251,15 @@ void GfxTransition::processing()
     }
     if (effect->playState() == ITransition::Playing) {
         effect->decodeVideo();
-        // The frame that drew the effect's last picture ends the take: this frame's mix shows
-        // the incoming source, never the outgoing one again.
-        if (effect->playState() != ITransition::Playing) {
-            endTake(effect);
-            return;
-        }
         const int e = effect->endFrame();
         const int c = effect->currentFrame();
         const double rate = m_frameRate.load();
         const double frames = effect->reverse() ? double(e - c) : double(c);
         emit transitionState(m_busIndex, TakeRunning, false, rate > 0.0 ? frames / rate : 0.0);
+        // The frame that drew the effect's last picture ends the take: this frame's mix shows
+        // the incoming source, never the outgoing one again.
+        if (effect->playState() != ITransition::Playing)
+            endTake(effect);
     } else if (effect->playState() == ITransition::Stopped) {
         endTake(effect);
     }
@@ -275,6 +273,8 @@ void GfxTransition::endTake(ITransition* effect)
     const bool r = effect->reverse();
     {
         QMutexLocker lock(&m_mutex);
+        // The sound as at the effect's last frame: the incoming source at its full level.
+        setCrossFade(m_program, m_preview, effect);
         swapLocked(r);
     }
     effect->resetFrame();
