@@ -46,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -254,10 +255,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no Fade\n");
         }
 
-        KinetTransition* stinger = choose("Stinger2");
-        if (!stinger)
-            stinger = choose("Stinger1");
-        if (stinger && button) {
+        // The last Fade ends first: a bus takes no other effect while one plays.
+        waitUntil([&] { return engine->transition(0)->state() == GfxTransition::Idle && (!fade || fade->playState() == 0); },
+                  10000);
+        // A stinger is picked in the browser, which hands it to the bus.
+        std::unique_ptr<ITransition> owned(
+            TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
+        auto* stinger = dynamic_cast<KinetTransition*>(owned.get());
+        if (stinger && button && engine->transition(0)->setTransition(stinger)) {
             stinger->setStingerPath(sting);
             waitUntil([&] { return stinger->stingerDuration() > 0.0; }, 20000);
             engine->transition(0)->setTimeScale(int(stinger->stingerDuration() * 10 + 0.5) / 10.0);
