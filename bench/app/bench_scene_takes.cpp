@@ -23,6 +23,7 @@
 #include "app/switcher/TransitionWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/WindowManager.h"
+#include "bench/app/BenchApp.h"
 #include "bench/app/ProcessCpu.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -145,17 +146,10 @@ void print(const char* name, const Figures& f, double setSeconds)
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     QTemporaryDir home;
-    setenv("HOME", qPrintable(home.path()), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(home.path() + "/.config"), 1);
-    setenv("XDG_CACHE_HOME", qPrintable(home.path() + "/.cache"), 1);
-    setenv("XDG_DATA_HOME", qPrintable(home.path() + "/.local/share"), 1);
-    QDir().mkpath(home.path() + "/.config");
+    useFreshHome(home.path());
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
+    nameBenchApp();
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
 
     const QString size = "1920x1080";
