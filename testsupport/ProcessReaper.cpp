@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <initializer_list>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/prctl.h>
 #include <unistd.h>
 

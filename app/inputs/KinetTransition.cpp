@@ -123,6 +123,9 @@ void KinetTransition::decodeVideo()
         sharedFrameRate.compare_exchange_strong(expected, videoOutput()->frameRate);
         rate = sharedFrameRate.load();
     }
+    // A take lasts its set time: frames the engine could not render are skipped.
+    KinetEngine* engine = KinetEngine::instance();
+    setFramesPassed(engine ? engine->frameStamp().framesPassed : 1);
     Kinet::render(rate, true);
 }
 

@@ -6,7 +6,11 @@
 #include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QString>
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 inline int runAppBenchmarks(int& argc, char** argv)
 {
@@ -18,4 +22,24 @@ inline int runAppBenchmarks(int& argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     delete DarkUX::instance();
     return 0;
+}
+
+// A program run of its own: silent sound, and home, settings, cache and data in the folder,
+// never the user's. Before the application is made.
+inline void useFreshHome(const QString& home)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("HOME", qPrintable(home), 1);
+    setenv("XDG_CONFIG_HOME", qPrintable(home + "/.config"), 1);
+    setenv("XDG_CACHE_HOME", qPrintable(home + "/.cache"), 1);
+    setenv("XDG_DATA_HOME", qPrintable(home + "/.local/share"), 1);
+    QDir().mkpath(home + "/.config");
+}
+
+// The application's names and the program's style, as the benchmarks run it.
+inline void nameBenchApp()
+{
+    QApplication::setOrganizationName("BrellinBench");
+    QApplication::setApplicationName("TornquilBench");
+    new DarkUX;
 }

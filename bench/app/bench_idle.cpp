@@ -10,6 +10,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
 #include "app/window/WindowManager.h"
+#include "bench/app/BenchApp.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/style/DarkUX.h"
@@ -50,17 +51,10 @@ void spin(int ms)
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     QTemporaryDir home;
-    setenv("HOME", qPrintable(home.path()), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(home.path() + "/.config"), 1);
-    setenv("XDG_CACHE_HOME", qPrintable(home.path() + "/.cache"), 1);
-    setenv("XDG_DATA_HOME", qPrintable(home.path() + "/.local/share"), 1);
-    QDir().mkpath(home.path() + "/.config");
+    useFreshHome(home.path());
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
+    nameBenchApp();
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
 
     int result = 1;

@@ -30,6 +30,7 @@
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
+#include "bench/app/BenchApp.h"
 #include "bench/app/ProcessCpu.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -201,17 +202,10 @@ void setValue(int command, int type, int index, const QString& value)
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     QTemporaryDir home;
-    setenv("HOME", qPrintable(home.path()), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(home.path() + "/.config"), 1);
-    setenv("XDG_CACHE_HOME", qPrintable(home.path() + "/.cache"), 1);
-    setenv("XDG_DATA_HOME", qPrintable(home.path() + "/.local/share"), 1);
-    QDir().mkpath(home.path() + "/.config");
+    useFreshHome(home.path());
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("BrellinBench");
-    QApplication::setApplicationName("TornquilBench");
-    new DarkUX;
+    nameBenchApp();
     const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 25;
     // "hidden": the same road with the window never shown, so its views draw nothing: the
     // difference is what the monitors, the multiview tiles and the meters cost.

@@ -11,4 +11,8 @@ struct TimeStamp {
     qint32 deckLinkUpdates = 0; // DeckLink sources that rendered in this tick
     double frameRate = 0.0; // the project's frame rate
     bool highRate = false; // frameRate is 50 or more
+    // Frame periods that passed since the tick before, by the clock, at least 1: more when
+    // the engine could not render every period. What plays by the time (a take, a scene, a
+    // clip) moves on by this many frames, so it keeps real time on a busy machine.
+    qint32 framesPassed = 1;
 };

@@ -64,6 +64,7 @@ void KinetEngine::processingThread()
     }
     thread->waitThread(ULONG_MAX);
     while (!thread->isExitThread()) {
+        const qint64 pulses = m_pulses.load();
         m_canvasChangeMutex.lock();
         if (m_initialized.load() != 0)
             renderFrame();
@@ -77,7 +78,13 @@ void KinetEngine::processingThread()
             m_previewBlank = false;
         }
         m_canvasChangeMutex.unlock();
-        thread->waitThread(ULONG_MAX);
+        // A pulse that came while the frame was drawn is not lost: the next frame follows at
+        // once, after a short pause that lets a waiting change take the canvas-change mutex.
+        // On its own pulse only; pulses given by hand each make one frame.
+        if (!m_manualPulse && m_pulses.load() != pulses)
+            thread->waitThread(1);
+        else
+            thread->waitThread(ULONG_MAX);
     }
     m_processingContext->doneCurrent();
     // Back to the user-interface thread, which frees the GPU objects at shutdown.
@@ -90,6 +97,9 @@ void KinetEngine::renderFrame()
     FboRetirement::collect();
     m_renderAnalysis->startTimer(0);
     m_frameStamp.frame += 1;
+    m_framePace.setClock(m_pulseClock);
+    const int passed = m_framePace.tick(m_frameStamp.frameRate);
+    m_frameStamp.framesPassed = m_manualPulse ? 1 : passed;
     m_frameStamp.phase = !m_frameStamp.highRate ? 1 : ((m_frameStamp.frame & 1) ? 1 : 2);
     m_frameStamp.deckLinkUpdates = 0;
 
@@ -198,7 +208,7 @@ bool KinetEngine::stillFrame(bool inputsChanged)
             Media* preview = bus->previewMedia();
             Media* program = bus->programMedia();
             if ((preview && preview->texture()) || (program && program->texture()) || bus->state() != GfxTransition::Idle
-                || bus->isSeekingActive() || bus->isStartPending()) {
+                || bus->isSeekingActive() || bus->isStartPending() || bus->isPreparePending()) {
                 quiet = false;
                 break;
             }
@@ -319,6 +329,9 @@ void KinetEngine::renderMixBuses()
 
     bool black = false;
     const double opacity = stepFade(&black);
+    // Effects just set draw their first picture before any bus's effect draws this frame's.
+    for (GfxTransition* bus : buses)
+        bus->prepareTransition();
     if (n > 0)
         buses.at(0)->processing();
     // On the direct road the encoders take the decoded picture: the program is not drawn while
@@ -392,6 +405,8 @@ void KinetEngine::renderStudioBus()
         return;
     const QRect r(QPoint(0, 0), f0->size());
     const QList<GfxTransition*> buses = transitions();
+    for (GfxTransition* bus : buses)
+        bus->prepareTransition();
     if (!buses.isEmpty())
         buses.at(0)->processing();
     GLFramebufferObject* whole = buses.isEmpty() ? nullptr : buses.at(0)->programBlitSource(f0->size(), 1.0);

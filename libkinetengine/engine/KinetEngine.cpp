@@ -376,6 +376,7 @@ QStringList KinetEngine::audioDevices() const
 
 void KinetEngine::timerCallback()
 {
+    m_pulses.fetch_add(1);
     if (m_renderAnalysis)
         m_renderAnalysis->fps().newFrame();
     if (m_processingThread)

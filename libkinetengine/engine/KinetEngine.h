@@ -13,6 +13,7 @@
 #include "libcommon/presets/ProjectPreset.h"
 #include "libingest/output/OutputInfo.h"
 #include "libcommon/media/TimeStamp.h"
+#include "libkinetengine/engine/FramePace.h"
 #include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/Snapshot.h"
@@ -381,6 +382,8 @@ private:
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;
     TimeStamp m_frameStamp;
+    FramePace m_framePace; // processing thread
+    std::atomic<qint64> m_pulses{0}; // pulses given, counted by timerCallback
     OutputDelay* m_outputDelay = nullptr;
     WebrtcManager* m_webrtcManager = nullptr;
 

@@ -23,7 +23,37 @@ bool GfxTransition::setTransition(ITransition* transition)
         return false;
     m_transition.store(transition);
     m_needsVirtualUpdate.store(true);
+    m_preparePending.store(transition != nullptr);
     return true;
+}
+
+void GfxTransition::setTimeScale(double scale)
+{
+    m_timeScale.store(scale);
+    if (m_transition.load())
+        m_preparePending.store(true);
+}
+
+void GfxTransition::prepareTransition()
+{
+    if (!m_preparePending.exchange(false))
+        return;
+    ITransition* effect = m_transition.load();
+    // A take or a T-bar under way keeps its effect as it is.
+    if (!effect || m_state.load() != Idle || m_seekingActive.load() || m_startPending.load() ||
+        effect->playState() == ITransition::Playing || effect->currentFrame() != effect->startFrame())
+        return;
+    // Stretched to the take's length here, not by the take.
+    effect->setTimeScale(m_timeScale.load());
+    effect->resetFrame();
+    {
+        QMutexLocker lock(&m_mutex);
+        virtualTextureUpdate();
+    }
+    // Its first picture drawn now, out of sight (the bus paints the effect only while it
+    // plays): what the first draw makes (the scene's pictures, frame-buffers, programs) is
+    // made here, not in the take's first frame.
+    effect->render();
 }
 
 Media* GfxTransition::previewMedia()
@@ -219,27 +249,37 @@ void GfxTransition::processing()
         QMutexLocker lock(&m_mutex);
         setCrossFade(m_program, m_preview, effect);
     }
-    const int play = effect->playState();
-    if (play == ITransition::Playing) {
+    if (effect->playState() == ITransition::Playing) {
         effect->decodeVideo();
         const int e = effect->endFrame();
         const int c = effect->currentFrame();
         const double rate = m_frameRate.load();
         const double frames = effect->reverse() ? double(e - c) : double(c);
         emit transitionState(m_busIndex, TakeRunning, false, rate > 0.0 ? frames / rate : 0.0);
-    } else if (play == ITransition::Stopped) {
-        if (isKeyer())
-            m_previewVisible.store(false);
-        effect->stop();
-        const bool r = effect->reverse();
-        {
-            QMutexLocker lock(&m_mutex);
-            swapLocked(r);
-        }
-        effect->resetFrame();
-        m_state.store(Idle);
-        emit transitionState(m_busIndex, Idle, false, 0.0);
+        // The frame that drew the effect's last picture ends the take: this frame's mix shows
+        // the incoming source, never the outgoing one again.
+        if (effect->playState() != ITransition::Playing)
+            endTake(effect);
+    } else if (effect->playState() == ITransition::Stopped) {
+        endTake(effect);
     }
+}
+
+void GfxTransition::endTake(ITransition* effect)
+{
+    if (isKeyer())
+        m_previewVisible.store(false);
+    effect->stop();
+    const bool r = effect->reverse();
+    {
+        QMutexLocker lock(&m_mutex);
+        // The sound as at the effect's last frame: the incoming source at its full level.
+        setCrossFade(m_program, m_preview, effect);
+        swapLocked(r);
+    }
+    effect->resetFrame();
+    m_state.store(Idle);
+    emit transitionState(m_busIndex, Idle, false, 0.0);
 }
 
 void GfxTransition::finishTransition(bool reversed)

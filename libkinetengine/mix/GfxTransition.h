@@ -32,8 +32,15 @@ public:
     explicit GfxTransition(int index);
     ~GfxTransition() override;
 
-    // Refused (false) while the current effect plays; null removes the effect (cuts only).
+    // Refused (false) while the current effect plays; null removes the effect (cuts only). The
+    // effect is made ready for a take at the next frame (prepareTransition), so that AUTO
+    // starts it within a frame.
     bool setTransition(ITransition* transition);
+    // Processing thread, before any bus's effect draws this frame: an effect just set, or whose
+    // length changed, is stretched to the take's length and drawn once, while the bus does
+    // not take.
+    void prepareTransition();
+    bool isPreparePending() const { return m_preparePending.load(); }
     ITransition* transition() const { return m_transition.load(); }
     int busIndex() const { return m_busIndex; }
     bool isKeyer() const { return m_busIndex != 0; }
@@ -85,7 +92,9 @@ public:
     // True when program() draws anything this frame (a keyer on air or taking).
     bool drawsProgram();
 
-    void setTimeScale(double scale) { m_timeScale.store(scale); }
+    // The take's length in seconds (the effect's speed); the effect is stretched to it ahead
+    // of the take, at the next frame.
+    void setTimeScale(double scale);
     double timeScale() const { return m_timeScale.load(); }
     // The project frame rate the take's seconds are counted in.
     void setFrameRate(double rate) { m_frameRate.store(rate); }
@@ -99,6 +108,9 @@ signals:
 
 private:
     bool effectOnProgram() const;
+    // The end of a take on the processing thread: the effect stopped, the sources swapped,
+    // the effect back at its start.
+    void endTake(ITransition* effect);
     static GLFramebufferObject* oneToOne(Media* media, const QSize& canvas);
     static bool fillsCanvas(Media* media, const QSize& canvas);
     void virtualTextureUpdate(); // sources under m_mutex or owned by the caller
@@ -118,4 +130,5 @@ private:
     QMutex m_mutex;
     std::atomic<int> m_startPending{0};
     std::atomic<double> m_frameRate{25.0};
+    std::atomic<bool> m_preparePending{false};
 };

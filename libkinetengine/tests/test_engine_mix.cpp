@@ -132,17 +132,19 @@ TEST(EngineMixBus, AutoTransitionRunsFrameByFrameWithCrossFade)
     EXPECT_EQ(spy->size(), 0u);
 
     // Volumes before each frame's effect step: (outgoing, incoming).
-    const int expectedVolumes[][2] = {{128, 0}, {102, 25}, {76, 51}, {51, 76}, {25, 102}};
-    for (int frame = 0; frame < 5; ++frame) {
+    const int expectedVolumes[][2] = {{128, 0}, {102, 25}, {76, 51}, {51, 76}};
+    for (int frame = 0; frame < 4; ++frame) {
         bus.processing();
         EXPECT_EQ(bus.state(), GfxTransition::TakeRunning) << frame;
         EXPECT_EQ(b->volume(), expectedVolumes[frame][0]) << frame;
         EXPECT_EQ(a->volume(), expectedVolumes[frame][1]) << frame;
-        if (frame < 4)
-            ASSERT_FALSE(bus.setTransition(nullptr)) << "refused while the effect plays";
+        ASSERT_FALSE(bus.setTransition(nullptr)) << "refused while the effect plays";
     }
-    bus.processing(); // the effect has ended: swap
+    // The frame that draws the effect's last picture ends the take and swaps: the mix of that
+    // frame already shows the incoming source, never the outgoing one again.
+    bus.processing();
     EXPECT_EQ(bus.state(), GfxTransition::Idle);
+    EXPECT_EQ(a->volume(), 128) << "the new program at full level";
     EXPECT_EQ(bus.programMedia(), a.get());
     EXPECT_EQ(bus.previewMedia(), b.get());
     EXPECT_EQ(b->volume(), 128) << "the new preview is back at full level";

@@ -296,6 +296,7 @@ bool BaseKinet::decodeVideo(const TimeStamp* stamp)
         if (m_sceneManager)
             m_sceneManager->sceneFrameBuffer = m_texture->textureFbo();
     }
+    setFramesPassed(stamp ? stamp->framesPassed : 1);
     render(stamp ? stamp->frameRate : 0.0, false);
     return true;
 }
@@ -357,25 +358,31 @@ void BaseKinet::step(SceneEditor* current, double fps)
         for (IPlayStatusCallback* c : listeners)
             c->endPlayCallback();
     };
+    // Frames skipped by a busy engine are stepped over, never past the end: the last frame is
+    // drawn before play ends.
+    const int frames = m_framesPassed;
     if (current->isAnimation()) {
         const int frame = current->currentSceneFrame();
         if (!m_playReverse.load()) {
-            if (frame < current->endSceneFrame()) {
-                current->setCurrentSceneFrame(frame + 1);
-                position((frame + 1) / fps);
+            const int end = current->endSceneFrame();
+            if (frame < end) {
+                const int next = std::min(end, frame + frames);
+                current->setCurrentSceneFrame(next);
+                position(next / fps);
             } else {
                 stop();
                 ended();
             }
         } else if (frame > current->startSceneFrame()) {
-            current->setCurrentSceneFrame(frame - 1);
-            position((frame - 1) / fps);
+            const int next = std::max(current->startSceneFrame(), frame - frames);
+            current->setCurrentSceneFrame(next);
+            position(next / fps);
         } else {
             stop();
             ended();
         }
     } else if (duration() > m_elapsed) {
-        m_elapsed += 1.0 / fps;
+        m_elapsed += frames / fps;
         position(m_elapsed);
     } else {
         stop();

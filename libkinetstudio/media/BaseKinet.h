@@ -63,7 +63,9 @@ public:
     bool isPlayOnly() const { return m_playOnly; }
 
     bool decodeVideo(const TimeStamp* stamp) override;
-    // Paints the current scene into the texture and steps its frame while playing.
+    // Paints the current scene into the texture and, while playing, steps its frame by the
+    // frames that passed (setFramesPassed), so that it keeps real time when the engine could
+    // not render every frame; the last frame is drawn whatever was skipped.
     void render(double fps, bool);
     void decodeAudio(int bytes) override;
     void play(bool reverse) override;
@@ -108,6 +110,8 @@ protected:
     void setPlayReverse(bool reverse) { m_playReverse = reverse; }
     bool managesTimeline() const { return m_manageTimeline; }
     void setBaseDuration(int frames) { m_baseDuration = frames; }
+    // The frames the next render steps by while playing (processing thread); at least 1.
+    void setFramesPassed(int frames) { m_framesPassed = frames > 1 ? frames : 1; }
     // Forgets the recorded timings and the scale, so that the next setTimeScale records the
     // current scene afresh and applies whatever scale it gets.
     void forgetTimings();
@@ -148,6 +152,7 @@ private:
     QList<ObjectTiming> m_savedTimings;
     QHash<QString, int> m_loadedFrames; // frames at scale 1, by keyframe identity
     double m_elapsed = 0.0;
+    int m_framesPassed = 1; // processing thread
     bool m_manageTimeline = false;
     bool m_playOnly;
     std::atomic<int> m_audioBytes{0};

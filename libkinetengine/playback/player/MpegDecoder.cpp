@@ -308,14 +308,14 @@ bool MpegDecoder::pauseForDemuxer(bool forSeek)
     return !m_cancelFlag.exchange(0);
 }
 
-bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms)
+bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames)
 {
     if (!m_videoDecoder || !m_demuxer || outputFps <= 0.0) {
         ++m_syncInfo.repeats;
         m_syncInfo.decodeMs = 0;
         return false;
     }
-    double step = 1.0 / outputFps;
+    double step = std::max(1, frames) / outputFps;
     if (!m_demuxer->isPauseSeeking())
         step *= m_playSpeed;
     addTo(m_video.videoTimer, step);

@@ -119,9 +119,10 @@ public:
     void rewind(double seconds) { navigate(-seconds); }
     void forward(double seconds) { navigate(seconds); }
 
-    // Paced playback: the frame due at the engine's next output frame. True when a frame was
-    // put into queue.
-    bool decodeVideo(double outputFps, VideoQueue* queue, int& ms);
+    // Paced playback: the frame due after frames more output frames of the engine (more than
+    // one when the engine skipped some: the clip keeps real time). True when a frame was put
+    // into queue.
+    bool decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames = 1);
     // Frame-accurate access (locked); consecutive frame numbers decode on without seeking.
     bool decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool keepAudio);
     bool decodeVideo(int frame, double fps, VideoQueue* queue, bool keepAudio);

@@ -418,9 +418,17 @@ bool Movie::decoding(int frame)
     if (player) {
         VideoQueue queue;
         int ms = 0;
-        const double rate = videoOutput()->frameRate > 0.0 ? videoOutput()->frameRate : 25.0;
-        got = frame < 0 ? player->decodeVideo(rate, &queue, ms)
-                        : player->decodeVideo(frame, rate, &queue, ms, false);
+        // Each step follows an engine frame: its length is the engine's period, whatever rate
+        // the preset the clip was made from carries (a scene's clip keeps the scene file's).
+        const double own = videoOutput()->frameRate > 0.0 ? videoOutput()->frameRate : 25.0;
+        const double engine = m_engineRate.load();
+        const double rate = !live && engine > 0.0 ? engine : own;
+        // A file plays on by the engine frames that passed, also those a busy engine skipped
+        // or whose wake came while this thread decoded: it keeps real time.
+        const int due = m_framesDue.exchange(0);
+        const int frames = live ? 1 : std::clamp(due, 1, std::max(1, int(std::ceil(rate))));
+        got = frame < 0 ? player->decodeVideo(rate, &queue, ms, frames)
+                        : player->decodeVideo(frame, own, &queue, ms, false);
         if (got) {
             for (IDecodedCallback* callback : decodedCallbacksCopy())
                 callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player->getWidth(),
@@ -636,6 +644,13 @@ bool Movie::decodeVideo(const TimeStamp* stamp)
     if (requests[1] > 0) {
         --requests[1];
         result = true;
+    }
+    if (stamp && !live) {
+        if (stamp->frameRate > 0.0)
+            m_engineRate.store(stamp->frameRate);
+        const std::shared_ptr<MpegDecoder> playing = player();
+        if (playing && playing->getStatus() == EnumType::Playing)
+            m_framesDue.fetch_add(std::max(1, int(stamp->framesPassed)));
     }
     {
         QMutexLocker wake(&frameMutex);

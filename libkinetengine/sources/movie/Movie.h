@@ -147,6 +147,10 @@ private:
     mutable QMutex seekMutex;
     QList<int> seekQueue;
     std::atomic<int> ready{0};
+    // Engine frames that passed while the clip played and its decoding has not caught up with.
+    std::atomic<int> m_framesDue{0};
+    // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
+    std::atomic<double> m_engineRate{0.0};
     QMutex frameMutex;
     QWaitCondition frameCondition;
     std::atomic<bool> rebuildTexture{false};

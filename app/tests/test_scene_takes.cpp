@@ -1,0 +1,350 @@
+// Takes through scenes keep their time, as the audience sees them in the recording: the built-in
+// "Fade" at 0.8 s and a stinger whose clip lasts 1.5 s (0.75 s yellow, then 0.75 s cyan), taken
+// with AUTO from CLIP 1 to CLIP 2, on an idle machine and with the program held to two cores
+// beside a busy job. Each recording is decoded frame by frame: the take lasts its set time, its
+// first changed frame follows AUTO within two frames, and once it has begun no frame shows the
+// outgoing source again. A scene's keyed move in M/E 1 keeps real time under the same load; with
+// M/E 1 on program two clicks on Recording 5 s apart make a file of 5 s.
+#include "app/tests/SceneTransitionFixture.h"
+#include "app/window/Ui_WindowManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+using namespace scenetest;
+
+namespace {
+
+constexpr double kRate = 25.0;
+
+// While it lives the program runs on two cores, beside two busy loops on the same cores.
+class HeldToTwoCores {
+public:
+    HeldToTwoCores()
+    {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        m_all = QString("0-%1").arg(std::max(0L, cores - 1));
+        for (int i = 0; i < 2; ++i) {
+            auto* loop = new QProcess;
+            loop->start("taskset", {"-c", "0,1", "sh", "-c", "while :; do :; done"});
+            loop->waitForStarted(5000);
+            m_loops.push_back(loop);
+        }
+        held = tqtest::runTool("taskset", {"-a", "-p", "-c", "0,1", QString::number(getpid())}, 10000);
+    }
+    ~HeldToTwoCores()
+    {
+        for (QProcess* loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished(5000);
+            delete loop;
+        }
+        tqtest::runTool("taskset", {"-a", "-p", "-c", m_all, QString::number(getpid())}, 10000);
+    }
+    bool held = false;
+
+private:
+    QString m_all;
+    std::vector<QProcess*> m_loops;
+};
+
+// The recording at 32 x 18, one picture every 1/25 s of its time.
+std::vector<QImage> recordedFrames(const QString& file, const QString& folder)
+{
+    std::vector<QImage> frames;
+    const QString raw = folder + "/frames.rgb";
+    if (!tqtest::ffmpeg({"-i", file, "-vf", "fps=25,scale=32:18", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}, 120000))
+        return frames;
+    QFile in(raw);
+    if (!in.open(QIODevice::ReadOnly))
+        return frames;
+    const QByteArray bytes = in.readAll();
+    const int size = 32 * 18 * 3;
+    for (int at = 0; at + size <= bytes.size(); at += size)
+        frames.push_back(
+            QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), 32, 18, 32 * 3, QImage::Format_RGB888)
+                .convertToFormat(QImage::Format_RGB32));
+    return frames;
+}
+
+double fileSeconds(const QString& file)
+{
+    const QJsonObject info = QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object();
+    return info.value("format").toObject().value("duration").toString().toDouble();
+}
+
+// What a recorded frame of a take shows.
+enum class Seen { Outgoing, Mix, Incoming, Yellow, Cyan, Other };
+
+Seen seen(const QImage& frame)
+{
+    const QColor whole = average(frame, frame.rect().adjusted(2, 2, -2, -2));
+    const QColor corner = topLeft(frame);
+    if (near(whole, 255, 255, 0, 60))
+        return Seen::Yellow;
+    if (near(whole, 0, 255, 255, 60))
+        return Seen::Cyan;
+    // Red fading into magenta: only the blue rises, so the first and last steps of a mix are
+    // told apart from the sources by a few levels of blue.
+    if (near(whole, 255, 0, 255, 4))
+        return Seen::Incoming;
+    if (near(corner, 255, 0, 0, 4))
+        return Seen::Outgoing;
+    if (corner.red() > 200 && corner.green() < 60)
+        return Seen::Mix;
+    return Seen::Other;
+}
+
+QString letters(const std::vector<Seen>& frames)
+{
+    QString out;
+    for (Seen s : frames)
+        out += QString("OMIYC?").at(int(s));
+    return out;
+}
+
+struct TakeCase {
+    const char* name;
+    bool stinger;
+    bool loaded;
+};
+
+} // namespace
+
+class SceneTakeTest : public SceneTransitionTest, public ::testing::WithParamInterface<TakeCase> {
+protected:
+    // 1.5 s at 25 fps: yellow for 0.75 s, then cyan.
+    QString stingClip()
+    {
+        const QString sting = folder.filePath("sting.mp4");
+        const QString size = QString("%1x%2").arg(kW).arg(kH);
+        EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=yellow:s=" + size + ":r=25:d=0.76", "-f", "lavfi",
+                                    "-i", "color=c=cyan:s=" + size + ":r=25:d=0.76", "-filter_complex",
+                                    "[0][1]concat=n=2:v=1:a=0,format=yuv420p[v]", "-map", "[v]", "-frames:v", "38",
+                                    "-c:v", "libx264", sting}));
+        return sting;
+    }
+};
+
+TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource)
+{
+    const TakeCase c = GetParam();
+    startClips();
+    KinetTransition* effect = nullptr;
+    std::unique_ptr<ITransition> owned;
+    double seconds = 0.8;
+    if (c.stinger) {
+        const QString sting = stingClip();
+        effect = chooseRow("Stinger2");
+        if (!effect) {
+            // Not in the panel's list: picked from the browser, which hands it to the bus.
+            owned.reset(TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
+            effect = dynamic_cast<KinetTransition*>(owned.get());
+            ASSERT_NE(effect, nullptr);
+            ASSERT_TRUE(engine->transition(0)->setTransition(effect));
+        }
+        ASSERT_TRUE(effect->isStinger());
+        effect->setStingerPath(sting);
+        ASSERT_TRUE(apptest::waitUntil([&] { return effect->stingerDuration() > 0.0; }, 10000));
+        seconds = int(effect->stingerDuration() * 10 + 0.5) / 10.0;
+        EXPECT_NEAR(seconds, 1.5, 0.05);
+        engine->transition(0)->setTimeScale(seconds);
+    } else {
+        effect = chooseRow("Fade");
+        ASSERT_NE(effect, nullptr);
+        value(CommandType::DskDuration)->setValue(8, true); // 0.8 s
+    }
+    ASSERT_EQ(engine->transition(0)->transition(), effect);
+
+    // The first frame the bus draws the take, counted in engine frames from AUTO.
+    std::atomic<qint64> firstTakeFrame{-1};
+    std::atomic<qint64> firstTakeMs{-1}, endMs{-1}, takeFrames{0};
+    QElapsedTimer wall;
+    wall.start();
+    QObject guard;
+    QObject::connect(engine->transition(0), &GfxTransition::transitionState, &guard,
+                     [&](int, int state, bool immediate, qreal) {
+                         qint64 none = -1;
+                         if (state == GfxTransition::TakeRunning && !immediate) {
+                             ++takeFrames;
+                             if (firstTakeFrame.compare_exchange_strong(none, engine->framesRendered()))
+                                 firstTakeMs = wall.elapsed();
+                         } else if (state == GfxTransition::Idle && firstTakeMs.load() >= 0 && endMs.load() < 0) {
+                             endMs = wall.elapsed();
+                         }
+                     },
+                     Qt::DirectConnection);
+    std::unique_ptr<HeldToTwoCores> load;
+    if (c.loaded) {
+        load = std::make_unique<HeldToTwoCores>();
+        ASSERT_TRUE(load->held);
+    }
+    qint64 autoFrame = 0;
+    QElapsedTimer took;
+    double takeSeconds = 0.0;
+    const QString recorded = record([&] {
+        QTest::qWait(1000);
+        autoFrame = engine->framesRendered();
+        pressAuto();
+        took.start();
+        EXPECT_TRUE(apptest::waitUntil([&] { return firstTakeFrame.load() >= 0; }, 5000));
+        EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && effect->playState() == ITransition::Stopped; }, 20000));
+        takeSeconds = took.elapsed() / 1000.0;
+        QTest::qWait(1000);
+    });
+    load.reset();
+    if (!c.loaded)
+        EXPECT_LE(firstTakeFrame.load() - autoFrame, 2) << "the take's first frame follows AUTO";
+    EXPECT_TRUE(programShows(isMagenta)) << "CLIP 2 on program";
+
+    ASSERT_FALSE(recorded.isEmpty());
+    std::vector<Seen> frames;
+    for (const QImage& frame : recordedFrames(recorded, folder.path()))
+        frames.push_back(seen(frame));
+    ASSERT_GT(frames.size(), size_t(2 * kRate)) << "take " << takeSeconds << " s";
+    const QString all = letters(frames);
+    SCOPED_TRACE(qPrintable(all + QString(" (the take ended %1 s after AUTO, engine frames %2)")
+                                      .arg(takeSeconds)
+                                      .arg(engine->framesRendered() - autoFrame) +
+                                  QString(", drawn for %1 ms in %2 frames)").arg(endMs - firstTakeMs).arg(takeFrames)));
+    // The take: from its first changed frame to the first frame of CLIP 2 alone.
+    const int begun = int(all.indexOf(QRegularExpression("[^O]")));
+    ASSERT_GT(begun, 0) << "CLIP 1 first";
+    const int ended = int(all.indexOf('I', begun));
+    ASSERT_GT(ended, begun) << "ends on CLIP 2";
+    const double want = seconds * kRate;
+    const double tolerance = c.loaded ? std::max(2.0, want * 0.1) : 2.0;
+    if (c.stinger) {
+        // The clip covers the take: its frames are the take's length, yellow half of them.
+        const int covered = int(all.count('Y') + all.count('C'));
+        EXPECT_NEAR(covered, want, tolerance) << "the clip's frames";
+        EXPECT_NEAR(all.count('Y'), want / 2, tolerance) << "the clip keeps its own time";
+    } else {
+        EXPECT_NEAR(ended - begun, want, tolerance)
+            << "the take's frames; the effect's frames " << effect->endFrame() + 1 << " at "
+            << engine->transition(0)->timeScale() << " s";
+    }
+    // Once begun, never the outgoing source again: the frame after the last changed one is
+    // CLIP 2 and so is every later one.
+    EXPECT_EQ(all.indexOf('O', begun), -1) << "a frame of CLIP 1 after the take had begun";
+    EXPECT_EQ(all.mid(ended).count('I'), all.size() - ended) << "CLIP 2 alone after the take";
+    engine->transition(0)->setTransition(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Takes, SceneTakeTest,
+                         ::testing::Values(TakeCase{"FadeIdle", false, false}, TakeCase{"FadeLoaded", false, true},
+                                           TakeCase{"StingerIdle", true, false}, TakeCase{"StingerLoaded", true, true}),
+                         [](const ::testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
+
+class SceneSlotTimeTest : public SceneProgramTest {};
+
+// A green box keyed across the canvas over 60 scene frames (2.0 s) in M/E 1 on program, with the
+// program on two cores beside a busy job: the recorded move lasts 2.0 s within 10 %.
+TEST_F(SceneSlotTimeTest, AKeyedMoveInAnMESlotKeepsRealTimeUnderLoad)
+{
+    open(kRate);
+    const QString moving = package(
+        "move", "create RectangleShape - Box {" + placed(0, kH / 2 - 20, 40, 40) + ", " + flat("#ff00ff00") +
+                    "}\nframe 0\nkey @Box Position\nframe 60\nset @Box position [" + QString::number(kW - 20) + ", " +
+                    QString::number(kH / 2) + "]\nkey @Box Position\nframe 0\nset @Scene duration 90\n"
+                    "set @Scene endSceneFrame 89\n");
+    Kinet* scene = sceneInSlot(0, moving);
+    ASSERT_NE(scene, nullptr);
+    toProgram("M/E 1");
+    // The box's centre across the picture, 0 at the left; -1 when no box shows.
+    auto boxAt = [](const QImage& p) {
+        long sum = 0, n = 0;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                if (qGreen(p.pixel(x, y)) > 150 && qRed(p.pixel(x, y)) < 100) {
+                    sum += x;
+                    ++n;
+                }
+        return n ? double(sum) / n / p.width() : -1.0;
+    };
+    ASSERT_TRUE(programShows([&](const QImage& p) { return boxAt(p) >= 0.0 && boxAt(p) < 0.15; }));
+    auto load = std::make_unique<HeldToTwoCores>();
+    ASSERT_TRUE(load->held);
+    const QString recorded = record([&] {
+        QTest::qWait(1000);
+        slot(LayoutType::Me, 0)->play(false);
+        EXPECT_TRUE(apptest::waitUntil([&] { return scene->playState() == 2; }, 5000));
+        EXPECT_TRUE(apptest::waitUntil([&] { return scene->scene()->currentSceneFrame() >= 55; }, 10000));
+        QTest::qWait(1500);
+    });
+    load.reset();
+    ASSERT_FALSE(recorded.isEmpty());
+    std::vector<double> at;
+    for (const QImage& frame : recordedFrames(recorded, folder.path()))
+        at.push_back(boxAt(frame));
+    QString track;
+    for (double x : at)
+        track += QString::number(int(x * 100)) + " ";
+    SCOPED_TRACE(qPrintable(track));
+    const double start = at.empty() ? 0.0 : at.front();
+    int first = -1, last = -1;
+    for (int i = 0; i < int(at.size()); ++i) {
+        if (first < 0 && at[i] > start + 0.02)
+            first = i;
+        if (first >= 0 && last < 0 && at[i] > 0.9)
+            last = i;
+    }
+    ASSERT_GE(first, 0) << "the box moved";
+    ASSERT_GT(last, first) << "the box reached the right";
+    EXPECT_NEAR((last - first + 1) / kRate, 2.0, 0.2) << "the move's length";
+}
+
+// With a scene on program, the Recording button's two clicks 5 s apart give a file of 5 s: the
+// window answers while the recording starts.
+TEST_F(SceneSlotTimeTest, RecordingClickedTwiceFiveSecondsApartWithAnMEOnProgramGivesFiveSeconds)
+{
+    open(kRate);
+    const QString box = package("box", "create RectangleShape - Box {" + placed(40, 40, 120, 80) + ", " +
+                                           flat("#ff00ff00") + "}");
+    ASSERT_NE(sceneInSlot(0, box), nullptr);
+    toProgram("M/E 1");
+    ASSERT_TRUE(programShows([](const QImage& p) { return near(average(p, QRect(60, 60, 80, 40)), 0, 255, 0); }));
+    const QString out = folder.filePath("recording");
+    QDir().mkpath(out);
+    std::unique_ptr<CodecPreset> profile(enginetest::mp4Profile(out, kW, kH, "rec %C"));
+    window->recordingSetupDialog()->setCodecPresets({*profile});
+    QPushButton* button = window->form()->recording;
+    ASSERT_TRUE(button->isVisible());
+
+    // A timer of the window's thread ticks every 50 ms; its longest gap is how long the window
+    // did not answer.
+    QElapsedTimer since;
+    qint64 longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, since.restart());
+    });
+    since.start();
+    ticks.start(50);
+    QElapsedTimer click;
+    click.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const qint64 firstClick = click.elapsed();
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 10000));
+    QTest::qWait(int(5000 - click.elapsed()));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ticks.stop();
+    EXPECT_LT(firstClick, 500) << "the click on Recording returned after " << firstClick << " ms";
+    EXPECT_LT(longest, 500) << "the window stood still for " << longest << " ms";
+    ASSERT_TRUE(apptest::waitUntil([&] { return !engine->isRecording(); }, 10000));
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_NEAR(fileSeconds(out + "/" + files.first()), 5.0, 0.5);
+}
