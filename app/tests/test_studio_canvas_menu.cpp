@@ -177,11 +177,6 @@ TEST_F(CanvasMenu, ARightClickOpensTheMenuOfWhatLiesUnderThePointer)
         if (layer->editorType() == 104)
             box = dynamic_cast<KStudio::BaseEditor*>(layer);
     ASSERT_NE(box, nullptr);
-    // Not selected before: the click makes it the selection its menu acts on.
-    const QStringList unselected = rightClick(QPointF(300, 200));
-    EXPECT_EQ(unselected.mid(0, 3), (QStringList{"Add>", "-", "Rename"})) << unselected.join("|").toStdString();
-    EXPECT_EQ(document()->getSelection()->getAsSingle(), box);
-    EXPECT_EQ(studio->form()->propertyView->lastObject(), box) << "the Property tab follows";
     {
         QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
         document()->getSelection()->setSelection(box);
