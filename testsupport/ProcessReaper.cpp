@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <dirent.h>
 #include <initializer_list>
 #include <fcntl.h>

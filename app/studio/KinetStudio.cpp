@@ -23,6 +23,7 @@
 #include "app/studio/timeline/TimeLine.h"
 #include "app/updater/UpdateFeed.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libingest/devices/DeviceManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"

@@ -21,6 +21,7 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QString>
 #include <QUrl>
@@ -115,7 +116,7 @@ public:
     bool internalMode() override { return m_embedded; }
     bool saveTemplate(const QString& path, const std::vector<KStudio::ObjectTemplateData>* objects,
                       const QString& clipPath) override;
-    DeviceManager* deviceManager() override { return m_devices; }
+    DeviceManager* deviceManager() override;
     void updateGroupCheck() override;
     void registerDragDropHandler(DragDropRegisterType type, void* key, KStudio::DragDropHandler* handler) override;
     SceneListView* sceneListView() override;
@@ -225,7 +226,8 @@ private:
     KStudio::Text* m_textClipboard = nullptr;
     int m_savedLeftWidth = -1;
     int m_savedBottomHeight = -1;
-    DeviceManager* m_devices = nullptr;
+    // The host's devices; they may go before the window does.
+    QPointer<DeviceManager> m_devices;
     BaseKinet* m_sceneMedia = nullptr;
     int m_keyModifiers = 0;
     bool m_embedded;

@@ -16,6 +16,7 @@
 #include "app/studio/panels/StylesView.h"
 #include "app/studio/panels/TemplateView.h"
 #include "app/studio/timeline/TimeLine.h"
+#include "libingest/devices/DeviceManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -106,6 +107,11 @@ QFont KinetStudio::defaultFont()
 KStudio::FillStyle KinetStudio::defaultFill()
 {
     return m_ui->propertyView->fillPage()->fill();
+}
+
+DeviceManager* KinetStudio::deviceManager()
+{
+    return m_devices;
 }
 
 KStudio::StrokeStyle KinetStudio::defaultStroke()

@@ -2,6 +2,9 @@
 // for the selection, the objects its Add entries make (one undo step each), the fill textures it
 // sets in the live program; the names of the live program's slots.
 #include "app/studio/canvas/CanvasObjects.h"
+#include "app/studio/properties/PropertyView.h"
+#include "app/studio/timeline/TimeLine.h"
+#include "app/studio/timeline/TimeLineLayer.h"
 #include "app/tests/CanvasMenuDriver.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "app/tests/StudioEmbeddedSupport.h"
@@ -181,6 +184,44 @@ TEST_F(CanvasMenu, ARightClickOpensTheMenuOfWhatLiesUnderThePointer)
     const QStringList object = rightClick(QPointF(300, 200));
     EXPECT_EQ(object.mid(0, 3), (QStringList{"Add>", "-", "Rename"})) << object.join("|").toStdString();
     EXPECT_TRUE(object.contains("Arrange>"));
+}
+
+// Each object the menu makes is the document's selection, which the Property tab and the
+// timeline follow; a network stream has the canvas's frame before any source, so that a click on
+// the canvas reaches it.
+TEST_F(CanvasMenu, AnObjectTheMenuMakesIsTheSelectionThePanelsFollow)
+{
+    open(writeScene(home.path() + "/made.ksprj", QString()));
+    const QStringList paths[] = {{"Add", "Shape", "Rectangle"},
+                                 {"Add", "Widget", "Clock"},
+                                 {"Add", "Widget", "Scroll Text"},
+                                 {"Add", "Network Stream", "Stream"},
+                                 {"Add", "Network Stream", "HLS"}};
+    KStudio::BaseEditor* made = nullptr;
+    for (const QStringList& path : paths) {
+        SCOPED_TRACE(path.join('>').toStdString());
+        menuOn({}, path);
+        made = selectedObject(document());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(document()->getSelection()->getAsSingle(), made);
+        EXPECT_EQ(studio->form()->propertyView->lastObject(), made) << "the Property tab shows it";
+        auto* layers = studio->form()->timeline->findChild<TimeLineLayer*>("m_layerList");
+        ASSERT_NE(layers, nullptr);
+        layers->repaint();
+        bool marked = false;
+        for (const TimeLineLayer::DrawLayer& row : layers->drawLayers())
+            marked = marked || (row.layer == made && row.layer->isSelected());
+        EXPECT_TRUE(marked) << "its timeline row is the selected one";
+    }
+    EXPECT_EQ(property(made, "size").toRectF(), QRectF(-960, -540, 1920, 1080)) << "the HLS object's frame";
+
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        document()->getSelection()->setSelection(static_cast<KStudio::BaseEditor*>(nullptr));
+    }
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, view()->mapFromScene(QPointF(1500, 900)));
+    EXPECT_EQ(document()->getSelection()->getAsSingle(), made) << "a click on the canvas reaches the stream";
+    EXPECT_EQ(studio->form()->propertyView->lastObject(), made);
 }
 
 TEST_F(CanvasMenu, ShapesAreCentredOverTheWholeSceneInOneUndoStepAtEitherCanvasParity)

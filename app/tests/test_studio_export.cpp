@@ -235,6 +235,47 @@ TEST_F(StudioExport, ThirtyFramesOfAMovingSquareReachEveryPresetsFileAsRendered)
     EXPECT_GT(centreOf(decoded[29], true).x() - centreOf(decoded[0], true).x(), 150) << "the square moved";
 }
 
+// The program's presets carry the project's own rate (59.94 or 50 frames a second) beside the
+// clip's 30: the export still writes every scene frame once, each the scene as rendered there.
+TEST_F(StudioExport, AProjectFasterThanTheClipStillGetsEveryFrameOfTheSceneOnce)
+{
+    const QString scene = movingScene(home.path() + "/moving.ksprj");
+    start(scene);
+    struct Case {
+        const char* container;
+        const char* codec;
+        double projectRate;
+        QString file;
+    };
+    const Case cases[] = {{"mov", "QuickTime Animation (RLE)", 59.94, home.path() + "/fast.mov"},
+                          {"mp4", "H264", 50.0, home.path() + "/fast.mp4"}};
+    std::vector<std::unique_ptr<CodecPreset>> presets;
+    ExportDialog dialog(studio.get());
+    for (const Case& c : cases) {
+        presets.push_back(filePreset(studio->projectPreset(), c.container, c.codec, QString(c.container) == "mp4", c.file));
+        presets.back()->videoOutput()->frameRate = c.projectRate;
+        dialog.addCodecProfile(presets.back().get());
+    }
+    dialog.exportClip();
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(presets.front()->videoOutput()->frameRate, 59.94) << "the dialog's presets stay as they were";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        const Probe clip = probe(c.file);
+        EXPECT_EQ(clip.frames, 30);
+        EXPECT_EQ(clip.rate, "30/1");
+    }
+    const std::vector<QImage> decoded = decode(cases[0].file);
+    const std::vector<QImage> expected = referenceFrames(scene, home.path(), 30);
+    ASSERT_EQ(decoded.size(), 30u);
+    for (int f = 0; f < 30; ++f) {
+        const QPointF got = centreOf(decoded[f], true), want = centreOf(expected[f], true);
+        EXPECT_LT(std::hypot(got.x() - want.x(), got.y() - want.y()), 1.5)
+            << "frame " << f << ": square at " << got.x() << "," << got.y() << ", rendered at " << want.x() << ","
+            << want.y();
+    }
+}
+
 TEST_F(StudioExport, AnEmptySceneIsAcceptedAndCancelInTheFirstFrameKeepsThatFrameAndRejects)
 {
     const QString empty = movingScene(home.path() + "/empty.ksprj", 0);

@@ -9,12 +9,16 @@
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetstudio/media/StreamEditor.h"
+#include "libwidgets/widgets/values/Slider.h"
+#include "libwidgets/widgets/values/SpinBox.h"
 #include "testsupport/MediaFixtures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -147,4 +151,63 @@ TEST_F(HlsPage, ServedRenditionsShowAsVariantsAndTheHistoryKeepsNoSecret)
     page->hlsBandwidth->setCurrentIndex(page->hlsBandwidth->findText("HLS 320x180 900.0bytes"));
     EXPECT_EQ(stream->mediaPreset().mediaInfo()->bandwidth, variants().indexOf("HLS 320x180 900.0bytes"));
     EXPECT_EQ(undo()->position(), steps) << "connecting and choosing a variant make no undo step";
+}
+
+// "Audio Delay:": 350 typed into the box is one undo step, written on Return, and one undo gives
+// the old delay back; a number typed and left by the focus is one more; a drag of the slider,
+// jump included, is one step at the release, the box following the handle meanwhile.
+TEST_F(HlsPage, ATypedDelayAndADraggedSliderAreOneUndoStepEach)
+{
+    auto* stream = object<KStudio::StreamEditor>("Live");
+    choose(stream);
+    const auto delay = [&] { return stream->mediaPreset().mediaInfo()->audioDelay; };
+    const int before = delay();
+    const int steps = undo()->position();
+    SpinBox* box = page->audioDelaySpin;
+    // The focus moves between the page's fields only in the active window.
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page, 5000));
+    const auto typeInto = [&](const QString& digits) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, digits);
+    };
+    typeInto("350");
+    EXPECT_EQ(undo()->position(), steps) << "nothing is written digit by digit";
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(delay(), 350);
+    EXPECT_EQ(undo()->position(), steps + 1);
+    EXPECT_EQ(page->audioDelaySlider->value(), 350);
+    undo()->undo();
+    EXPECT_EQ(delay(), before) << "one undo takes the whole number back";
+    undo()->redo();
+    EXPECT_EQ(delay(), 350);
+
+    typeInto("120");
+    page->hlsAddress->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(delay(), 120) << "leaving the box writes it";
+    EXPECT_EQ(undo()->position(), steps + 2);
+
+    // Pressed on the groove's first quarter, dragged to its three quarters, released.
+    Slider* slider = page->audioDelaySlider;
+    const int y = slider->height() / 2;
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(x, y), slider->mapToGlobal(QPoint(x, y)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+    const int w = slider->width();
+    send(QEvent::MouseButtonPress, w / 4, Qt::LeftButton);
+    for (int x = w / 4; x <= 3 * w / 4; x += 4)
+        send(QEvent::MouseMove, x, Qt::LeftButton);
+    EXPECT_EQ(undo()->position(), steps + 2) << "nothing is written while the handle moves";
+    EXPECT_EQ(box->value(), slider->sliderPosition()) << "the box follows the handle";
+    send(QEvent::MouseButtonRelease, 3 * w / 4, Qt::NoButton);
+    EXPECT_EQ(undo()->position(), steps + 3);
+    EXPECT_GT(delay(), 120);
+    EXPECT_EQ(delay(), box->value());
+    undo()->undo();
+    EXPECT_EQ(delay(), 120);
 }

@@ -16,7 +16,11 @@
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QGLContext>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -24,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -54,6 +59,20 @@ void answerQuestion(QMessageBox::StandardButton button, QString* seen = nullptr)
 
 class StudioSceneList : public StudioCanvas {
 protected:
+    // The canvas paints now, which posts its icon's refresh, and its GL context is then let go:
+    // by the time the refresh runs another context, or none, may be current.
+    void paintAndLetGoOfTheContext()
+    {
+        view()->viewport()->repaint();
+        if (auto* context = const_cast<QGLContext*>(QGLContext::currentContext()))
+            context->doneCurrent();
+    }
+    void keys(Qt::Key key)
+    {
+        studio->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(studio.get(), 5000));
+        QTest::keyClick(studio.get(), key, Qt::ControlModifier);
+    }
     // The studio on a file of the scenes named, the first current unless last names another.
     void openScenes(const QStringList& names, const QString& last = QString())
     {
@@ -247,4 +266,81 @@ TEST_F(StudioSceneList, OpeningSelectsTheLastSceneOrTheFirstWhenItIsGone)
         EXPECT_EQ(list()->currentItem()->text(), c.expected);
         EXPECT_EQ(current()->aliasName(), c.expected);
     }
+}
+
+// Ctrl+S, then Ctrl+O on a second file while the first scene's icon refresh is on its way and no
+// GL context is current: the studio shows the second scene, whose icon and thumbnail show its
+// own picture.
+TEST_F(StudioSceneList, OpeningASecondFileWhileAnIconIsOnItsWayShowsTheNewScenesPicture)
+{
+    const QString first = canvastest::writeScene(home.path() + "/a.ksprj", QString(), QSize(320, 180));
+    const QString second = canvastest::writeScene(
+        home.path() + "/b.ksprj",
+        "create RectangleShape - Box {\"size\": [0, 0, 320, 180], \"position\": [160, 90], "
+        "\"fill\": {\"type\": 1, \"color\": \"#ffff0000\"}}\n",
+        QSize(320, 180));
+    open(first, QSize(320, 180));
+    const quint64 shown = panel()->documentGeneration();
+    paintAndLetGoOfTheContext();
+    keys(Qt::Key_S);
+    paintAndLetGoOfTheContext();
+    answerFile(second);
+    keys(Qt::Key_O);
+    paintAndLetGoOfTheContext();
+    ASSERT_GT(panel()->documentGeneration(), shown) << "the second file was opened";
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            paintAndLetGoOfTheContext();
+            return list()->count() == 1 && canvastest::isRed(iconOf(0).pixelColor(70, 39));
+        },
+        20000))
+        << "the icon shows the second scene's red canvas";
+    EXPECT_TRUE(canvastest::isRed(current()->thumbnail().pixelColor(70, 39)));
+}
+
+// Three pictures dropped on the canvas, then Ctrl+Z at once, with the icon refreshes of the drop
+// still on their way and no GL context current: the pictures go and the icon follows the canvas.
+TEST_F(StudioSceneList, UndoRightAfterDroppingThreePicturesLeavesTheIconFollowingTheCanvas)
+{
+    open(canvastest::writeScene(home.path() + "/drop.ksprj", QString(), QSize(320, 180)), QSize(320, 180));
+    QStringList files;
+    for (const char* name : {"one.png", "two.png", "three.png"}) {
+        QImage picture(320, 180, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(home.path() + "/" + name, "PNG"));
+        files << home.path() + "/" + name;
+    }
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    QWidget* port = view()->viewport();
+    const QPoint centre = view()->mapFromScene(QPointF(160, 90));
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(centre, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &move);
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &drop);
+    ASSERT_EQ(current()->displayChildren().size(), 3);
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            paintAndLetGoOfTheContext();
+            return canvastest::isRed(iconOf(0).pixelColor(70, 39));
+        },
+        20000))
+        << "the icon shows the pictures";
+    paintAndLetGoOfTheContext();
+    keys(Qt::Key_Z);
+    paintAndLetGoOfTheContext();
+    EXPECT_TRUE(current()->displayChildren().isEmpty()) << "one undo takes the three pictures away";
+    EXPECT_TRUE(apptest::waitUntil(
+        [&] {
+            paintAndLetGoOfTheContext();
+            return !canvastest::isRed(iconOf(0).pixelColor(70, 39));
+        },
+        20000))
+        << "the icon follows the emptied canvas";
 }

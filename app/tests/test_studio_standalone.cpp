@@ -16,6 +16,8 @@
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
+#include "libkinetstudio/values/FillStyle.h"
+#include "libkinetstudio/values/StrokeStyle.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
@@ -83,6 +85,57 @@ void answerFile(const QString& path)
             QTest::keyClick(name, Qt::Key_Return);
         },
         30000);
+}
+
+// One run of the kinetstudio program on path (none: a new scene) with its home and settings
+// folder: until its window shows (and ms more), then a termination request.
+struct ProgramRun {
+    bool shown = false;
+    bool ended = false;
+    QString title;
+    QString output;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+};
+
+ProgramRun runProgram(const QString& home, const QString& config, const QString& path, int holdMs = 0)
+{
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    ProgramRun run;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(TQ_STUDIO_PROGRAM_PATH), path.isEmpty() ? QStringList() : QStringList{path});
+    if (!program.waitForStarted(10000))
+        return run;
+    // Once found, found: waitUntil asks once more after its loop, and the title may change
+    // meanwhile as the scene comes up.
+    const auto findWindow = [&] {
+        if (!run.title.isEmpty())
+            return true;
+        QProcess search;
+        search.start(xdotool, {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "Beta$", "getwindowname"});
+        search.waitForFinished(5000);
+        run.title = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section('\n', 0, 0);
+        return !run.title.isEmpty();
+    };
+    run.shown = waitUntil(findWindow, 60000);
+    if (run.shown && holdMs > 0)
+        QTest::qWait(holdMs);
+    program.terminate();
+    run.ended = program.waitForFinished(30000);
+    if (!run.ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    run.output = QString::fromUtf8(program.readAll());
+    run.exitCode = program.exitCode();
+    run.status = program.exitStatus();
+    return run;
 }
 
 class StudioStandalone : public ::testing::Test {
@@ -395,46 +448,51 @@ TEST_F(StudioStandalone, ACancelledSceneNameEndsTheNewSceneCommand)
 // editor, and a termination request ends it in order, keeping its layout under "studio/".
 TEST_F(StudioStandalone, TheKinetstudioProgramOpensASceneFileAndKeepsItsLayoutWhenEnded)
 {
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xdotool.isEmpty())
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "xdotool is needed to find the program's window";
     const QString path = sceneFile(home.path() + "/opening.ksprj", 120);
     const QString config = home.path() + "/program-config";
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(TQ_STUDIO_PROGRAM_PATH), {path});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    QString title;
-    // Once found, found: waitUntil asks once more after its loop, and the title may change
-    // meanwhile as the scene comes up.
-    const auto findWindow = [&] {
-        if (!title.isEmpty())
-            return true;
-        QProcess search;
-        search.start(xdotool, {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "Beta$", "getwindowname"});
-        search.waitForFinished(5000);
-        title = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section('\n', 0, 0);
-        return !title.isEmpty();
-    };
-    const bool shown = waitUntil(findWindow, 60000);
-    program.terminate();
-    const bool ended = program.waitForFinished(30000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    ASSERT_TRUE(shown) << program.readAll().right(2000).toStdString();
-    EXPECT_TRUE(title.startsWith("KinetStudio ")) << title.toStdString();
-    ASSERT_TRUE(ended) << "a termination request ends the program";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    const ProgramRun run = runProgram(home.path(), config, path);
+    ASSERT_TRUE(run.shown) << run.output.right(2000).toStdString();
+    EXPECT_TRUE(run.title.startsWith("KinetStudio ")) << run.title.toStdString();
+    ASSERT_TRUE(run.ended) << "a termination request ends the program";
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
     QSettings kept(config + "/Brellin/Tornquil.conf", QSettings::IniFormat);
     for (const char* key : {"studio/windowGeometry", "studio/windowState", "studio/mainSplitter", "studio/leftSplitter"})
         EXPECT_TRUE(kept.contains(key)) << key;
     EXPECT_FALSE(kept.contains("windowGeometry")) << "the live window's key stays its own";
+}
+
+// The default stroke and fill the studio keeps in its settings come back at the next start and
+// are still there after it: the program reads them as what they are from its first setting on.
+TEST_F(StudioStandalone, TheDefaultStrokeAndFillSurviveRestartsOfTheProgram)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "xdotool is needed to find the program's window";
+    const QString config = home.path() + "/program-config";
+    const QString file = config + "/Brellin/Tornquil.conf";
+    StrokeStyle stroke(1);
+    stroke.color = QColor(0, 200, 0);
+    stroke.width = 7;
+    const FillStyle fill(1, QColor(0, 0, 200));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue("ks.stroke.color", QVariant::fromValue(stroke));
+        settings.setValue("ks.fill.color", QVariant::fromValue(fill));
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        // Held on a while: a write of the settings soon after the start kept the lost values.
+        const ProgramRun run = runProgram(home.path(), config, QString(), 2500);
+        ASSERT_TRUE(run.shown) << run.output.right(2000).toStdString();
+        ASSERT_TRUE(run.ended);
+        EXPECT_FALSE(run.output.contains("unable to load type")) << run.output.right(2000).toStdString();
+        QSettings kept(file, QSettings::IniFormat);
+        // The width is kept relative to the canvas, whose size this process does not share.
+        const StrokeStyle read = kept.value("ks.stroke.color").value<StrokeStyle>();
+        EXPECT_EQ(read.type, stroke.type);
+        EXPECT_EQ(read.color, stroke.color);
+        EXPECT_EQ(kept.value("ks.fill.color").value<FillStyle>(), fill);
+    }
 }

@@ -6,6 +6,7 @@
 #include "app/tests/StudioTimelineFixture.h"
 
 #include "app/studio/canvas/DragDropManager.h"
+#include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/timeline/TimeLineRows.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
@@ -390,4 +391,64 @@ TEST_F(StudioTrackEditing, ADragFromOutsideBringsTheDragManagersPlaceholderToThe
     EXPECT_TRUE(manager->dragObjects().isEmpty());
     EXPECT_FALSE(tracks->isDragOver());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
+// A file dragged from another program across the layer list of an empty scene and on to the
+// canvas: the list shows the drag's placeholder as a row while the drag is over it, lets go of
+// that row when the drag leaves (the placeholder goes with it), and the drop on the canvas makes
+// the picture's object.
+TEST_F(StudioTrackEditing, AFileDragFromOutsideCrossingTheLayerListReachesTheCanvas)
+{
+    const QString empty = home.path() + "/empty.ksprj";
+    const studiotest::ToolResult made = studiotest::runTool("new\nsave " + empty + "\n", kCanvas);
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    start(empty);
+    DragDropManager* manager = DragDropManager::instance();
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString file = home.path() + "/crossing.png";
+    ASSERT_TRUE(picture.save(file));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    const auto listed = [&](const BaseLayer* object) {
+        for (const TimeLineLayer::DrawLayer& r : layers->drawLayers())
+            if (r.layer == object)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(layers->drawLayers().isEmpty());
+
+    // The events carry no source: the drag comes from another program.
+    const QPoint inList(layers->width() / 2, layers->headerHeight() + 5);
+    QDragEnterEvent enter(inList, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(layers, &enter);
+    ASSERT_EQ(manager->dragObjects().size(), 1);
+    const BaseLayer* placeholder = manager->dragObjects().first();
+    for (int step = 0; step < 3; ++step) {
+        QDragMoveEvent move(inList + QPoint(0, step * 3), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(layers, &move);
+        layers->repaint();
+    }
+    EXPECT_TRUE(listed(placeholder)) << "the placeholder has its row meanwhile";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(layers, &leave);
+    EXPECT_TRUE(manager->dragObjects().isEmpty());
+    EXPECT_TRUE(scene()->children(AnimationAll).isEmpty()) << "the placeholder went with the drag";
+    EXPECT_FALSE(listed(placeholder)) << "and its row";
+    EXPECT_EQ(layers->dropTarget(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+
+    // On to the canvas, where it is dropped.
+    QWidget* canvas = studio->graphicsView()->viewport();
+    const QPoint middle = canvas->rect().center();
+    QDragEnterEvent onCanvas(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &onCanvas);
+    ASSERT_TRUE(onCanvas.isAccepted());
+    QDragMoveEvent moving(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &moving);
+    QDropEvent drop(QPointF(middle), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    ASSERT_EQ(scene()->children(AnimationAll).size(), 1);
+    EXPECT_EQ(dynamic_cast<BaseEditor*>(scene()->children(AnimationAll).first())->typeName(), "Image");
+    EXPECT_TRUE(manager->dragObjects().isEmpty());
 }

@@ -109,7 +109,7 @@ void BM_SceneIconRefresh(benchmark::State& state)
     for (auto _ : state) {
         // What one canvas draw costs the list: the reduction, then the icon from the small copy.
         scenes->thumbnail(drawn);
-        scenes->createIcon();
+        scenes->createIcon(scenes->documentGeneration());
     }
 }
 BENCHMARK(BM_SceneIconRefresh)->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -27,6 +27,13 @@ void registerValueTypes()
         qRegisterMetaType<ChatPreset>("ChatPreset");
         qRegisterMetaType<RollTextPreset>("KStudio::RollTextPreset");
         qRegisterMetaType<PropertyValue>("KStudio::PropertyValue");
+        // The default fill and stroke live in the settings file: their stream operators are
+        // known before anything reads a setting, else the stored values load as nothing and the
+        // next write of the settings loses them. The short names are the ones older files used.
+        qRegisterMetaTypeStreamOperators<FillStyle>("KStudio::FillStyle");
+        qRegisterMetaTypeStreamOperators<FillStyle>("FillStyle");
+        qRegisterMetaTypeStreamOperators<StrokeStyle>("KStudio::StrokeStyle");
+        qRegisterMetaTypeStreamOperators<StrokeStyle>("StrokeStyle");
         return true;
     }();
     Q_UNUSED(registered);

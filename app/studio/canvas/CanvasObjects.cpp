@@ -8,6 +8,7 @@
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/RollTextPreset.h"
@@ -139,6 +140,8 @@ Description describe(const Request& request, const QSize& canvas)
         preset.mediaInfo()->kind = EnumType::MediaStream;
         preset.mediaInfo()->live = true;
         putPreset(map, preset, true);
+        // The canvas's frame until a source is connected: a click reaches the new object.
+        map.insert("size", value(KStudio::PT_RECT, QRectF(-(W / 2), -(H / 2), W, H)));
         break;
     case Entry::Ndi: {
         const QVariantMap addresses = request.data.toMap();
@@ -236,9 +239,14 @@ KStudio::BaseEditor* create(KStudio::SceneManager* document, const Description& 
     }
     if (undo)
         undo->endCollection(true, false);
-    if (object)
-        if (KStudio::SceneEditor* holder = object->sceneEditor())
-            holder->zIndexing();
+    if (!object)
+        return nullptr;
+    if (KStudio::SceneEditor* holder = object->sceneEditor())
+        holder->zIndexing();
+    // The new object is the document's selection: the property panel, the styles and the
+    // timeline follow it as they follow a click.
+    if (KStudio::MultiSelEditor* selection = document->getSelection())
+        selection->setSelection(object);
     return object;
 }
 

@@ -2,7 +2,9 @@
 // The objects the canvas's right-click menu adds to the current scene: what one Add or Add
 // Reference entry makes (the object kind and its own properties at the canvas size), and the
 // creation itself: every other object deselected, the new object centred on the canvas over the
-// whole scene length, selected, with its keyframe container, as one undo step "Create Object".
+// whole scene length, with its keyframe container, as one undo step "Create Object", then the
+// document's selection. Network streams get the canvas's frame, so that a click reaches them
+// before any source is connected.
 // Also the file-dialog filter of the Media Source entry and the web page's start address.
 //
 // Thread: the user-interface thread. create() holds the engine's canvas-change mutex while the

@@ -309,8 +309,9 @@ void GraphicsView::pressRight(QMouseEvent* event, const QPoint& pos)
             if (under.isEmpty()) {
                 selection->setSelection(static_cast<KStudio::BaseEditor*>(nullptr));
             } else if (under.first()->editorType() != KindKeyframes) {
-                const bool anySelected =
-                    std::any_of(under.begin(), under.end(), [](KStudio::BaseEditor* o) { return o->isSelected(); });
+                // Drawn selected is not enough: the menu acts on the document's selection.
+                const bool anySelected = std::any_of(under.begin(), under.end(),
+                                                     [selection](KStudio::BaseEditor* o) { return selection->contains(o); });
                 if (!anySelected)
                     selection->setSelection(under.first());
             }

@@ -165,6 +165,18 @@ QString ExportDialog::freeImagePath(const QString& folder)
     return path;
 }
 
+CodecPreset* ExportDialog::clipPreset(const CodecPreset& preset)
+{
+    auto* copy = new CodecPreset(preset);
+    // The pictures come one per scene frame, as fast as they are painted: they arrive at the
+    // clip's own rate, so the encoder neither drops nor repeats any of them (at the program's
+    // rate a 60 frames a second project would lose every other frame of a 30 frames clip).
+    const double rate = copy->videoCodec()->frameRate;
+    if (rate > 0)
+        copy->videoOutput()->frameRate = rate;
+    return copy;
+}
+
 void ExportDialog::makeExportClip()
 {
     if (m_codecProfiles.isEmpty()) {
@@ -178,7 +190,7 @@ void ExportDialog::makeExportClip()
     auto encoder = std::make_unique<LibEncoder>();
     encoder->setKeepTime(false);
     for (CodecPreset* preset : m_codecProfiles)
-        encoder->addCodecProfile(new CodecPreset(*preset));
+        encoder->addCodecProfile(clipPreset(*preset));
     const int ringDepth = std::max(2, m_codecProfiles.first()->processing()->outputVideoQueueSize);
     int opened = -2;
     QEventLoop opening;

@@ -52,6 +52,8 @@ public:
     static QString freeImagePath(const QString& folder);
     // The desktop folder, or the home folder without one.
     static QString imageFolder();
+    // The copy of preset the clip's encoder gets (its own): every picture one frame of the clip.
+    static CodecPreset* clipPreset(const CodecPreset& preset);
 
     Ui_ExportDialog* form() { return &m_form; }
     bool isCancelled() const { return m_cancelled; }

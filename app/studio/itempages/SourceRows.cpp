@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <algorithm>
@@ -57,6 +58,16 @@ DelayRow delayRow(QWidget* group, QGridLayout* grid, int row, int labelColumn, i
     grid->addWidget(made.unit, row, column++);
     made.reset = itemform::resetButton(group, resetName);
     grid->addWidget(made.reset, row, column);
+    // The pages write the delay when the slider's value changes: a drag changes it once, at
+    // the release (the box follows the handle meanwhile), and a typed number once, on Return
+    // or when the box loses the focus, never digit by digit.
+    made.slider->setTracking(false);
+    made.spin->setKeyboardTracking(false);
+    QSpinBox* spin = made.spin;
+    QObject::connect(made.slider, &QSlider::sliderMoved, spin, [spin](int value) {
+        const QSignalBlocker quiet(spin);
+        spin->setValue(value);
+    });
     QObject::connect(made.slider, &QSlider::valueChanged, made.spin, &QSpinBox::setValue);
     QObject::connect(made.spin, QOverload<int>::of(&QSpinBox::valueChanged), made.slider, &QSlider::setValue);
     return made;

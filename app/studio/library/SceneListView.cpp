@@ -25,6 +25,8 @@
 #include "libwidgets/widgets/small/Menu.h"
 
 #include <QAction>
+#include <QGLContext>
+#include <QGLWidget>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMutexLocker>
@@ -126,6 +128,9 @@ QListWidgetItem* SceneListView::appendItem(KStudio::SceneEditor* scene, int radi
 
 void SceneListView::initialize()
 {
+    // Icons still on their way belong to the document shown before.
+    ++m_documentGeneration;
+    m_iconDocument = nullptr;
     const bool blocked = m_listWidget->blockSignals(true);
     m_listWidget->clear();
     m_listWidget->blockSignals(blocked);
@@ -327,8 +332,19 @@ void SceneListView::showContextMenu(const QPoint& pos)
 
 void SceneListView::thumbnail(GLFramebufferObject* fbo)
 {
-    if (!fbo)
+    // Called while the canvas paints, with its context current: the reduced copy is made in
+    // that context, and read back later only with it current again.
+    const QGLContext* context = QGLContext::currentContext();
+    auto* canvas = context ? dynamic_cast<QGLWidget*>(context->device()) : nullptr;
+    KStudio::SceneManager* doc = document();
+    KStudio::SceneEditor* scene = doc ? doc->currentScene() : nullptr;
+    if (!fbo || !canvas || !scene)
         return;
+    if (canvas != m_iconCanvas) {
+        // Frame buffers are not shared between contexts: a new canvas needs its own copy.
+        m_thumbnailFbo.reset();
+        m_iconCanvas = canvas;
+    }
     if (!m_thumbnailFbo)
         m_thumbnailFbo = std::make_unique<GLFramebufferObject>(m_iconSize, GLenum(GL_TEXTURE_2D));
     const QSize size = fbo->size();
@@ -336,24 +352,35 @@ void SceneListView::thumbnail(GLFramebufferObject* fbo)
     QGLFramebufferObject::blitFramebuffer(m_thumbnailFbo.get(), QRect(QPoint(0, 0), m_iconSize), fbo,
                                           QRect(0, size.height(), size.width(), -size.height()), GL_COLOR_BUFFER_BIT,
                                           GL_LINEAR);
+    m_iconDocument = doc;
+    m_iconScene = scene->name();
     // One refresh for the draws of one turn of the event loop.
     if (m_iconPending)
         return;
     m_iconPending = true;
-    QTimer::singleShot(0, this, &SceneListView::createIcon);
+    const quint64 generation = m_documentGeneration;
+    QTimer::singleShot(0, this, [this, generation] { createIcon(generation); });
 }
 
-void SceneListView::createIcon()
+void SceneListView::createIcon(quint64 generation)
 {
     m_iconPending = false;
+    // A call posted for a document that was closed or replaced meanwhile is dropped, and so is
+    // one whose canvas went with its context.
     KStudio::SceneManager* doc = document();
     QListWidgetItem* current = m_listWidget->currentItem();
-    if (!doc || !current || !m_thumbnailFbo)
+    if (generation != m_documentGeneration || !doc || doc != m_iconDocument || !current || !m_thumbnailFbo ||
+        !m_iconCanvas)
         return;
-    KStudio::SceneEditor* scene = doc->scene(current->data(Qt::UserRole).toString());
-    if (!scene)
+    const QString name = current->data(Qt::UserRole).toString();
+    KStudio::SceneEditor* scene = doc->scene(name);
+    if (!scene || name != m_iconScene || scene != doc->currentScene())
         return;
+    const QGLContext* previous = QGLContext::currentContext();
+    m_iconCanvas->makeCurrent();
     const QImage image = m_thumbnailFbo->toImage();
+    if (previous && previous != m_iconCanvas->context())
+        const_cast<QGLContext*>(previous)->makeCurrent();
     current->setIcon(QIcon(MovieItem::makeIcon(image, m_iconSize.width(), m_iconSize.height(), 3)));
     QMutexLocker lock(PlaceholderDrag::canvasMutex());
     scene->setThumbnail(image);

@@ -11,13 +11,16 @@
 
 #include "app/studio/panels/ListViewInterfaces.h"
 
+#include <QPointer>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
 
 class Frame;
 class GLFramebufferObject;
+class QGLWidget;
 class ListWidget;
 class QListWidget;
 class QListWidgetItem;
@@ -25,6 +28,7 @@ class QPushButton;
 
 namespace KStudio {
 class SceneEditor;
+class SceneManager;
 }
 
 class SceneListView : public QWidget, public ISceneListView {
@@ -56,8 +60,11 @@ public slots:
     void showContextMenu(const QPoint& pos);
     // After each canvas draw: the canvas, reduced to the icon size on the graphics card.
     void thumbnail(GLFramebufferObject* fbo);
-    // The current scene's icon and stored thumbnail from the last reduced canvas.
-    void createIcon();
+    // The current scene's icon and stored thumbnail from the last reduced canvas, read back
+    // with the canvas's context current; nothing when the document changed since generation.
+    void createIcon(quint64 generation);
+    // Counts the documents shown (each initialize()).
+    quint64 documentGeneration() const { return m_documentGeneration; }
     void render();
     void stopCamera();
 
@@ -77,4 +84,9 @@ private:
     double m_frameCounter = 0;
     bool m_previewActive = false;
     bool m_iconPending = false;
+    // The canvas the reduced copy was made in, and what it showed.
+    QPointer<QGLWidget> m_iconCanvas;
+    KStudio::SceneManager* m_iconDocument = nullptr;
+    QString m_iconScene;
+    quint64 m_documentGeneration = 0;
 };

@@ -117,9 +117,6 @@ StrokeUi::StrokeUi(QWidget* parent) : PropertyPage(parent)
     setupUi(this);
     strokeKey->setKeyframeType(KeyframeStroke);
     m_keyButtons << strokeKey;
-    qRegisterMetaType<StrokeStyle>("StrokeStyle");
-    qRegisterMetaTypeStreamOperators<StrokeStyle>("KStudio::StrokeStyle");
-    qRegisterMetaTypeStreamOperators<StrokeStyle>("StrokeStyle");
 }
 
 StrokeUi::~StrokeUi()

@@ -528,8 +528,12 @@ void* TimeLineLayer::dragKey(QDropEvent* event) const
 
 void TimeLineLayer::clearPreviews()
 {
+    // The rows are built afresh: a drag from outside may have taken its placeholder objects out
+    // of the scene since the last paint.
+    initDrawLayers();
     for (const DrawLayer& row : m_rows)
-        row.layer->setPreviewType(false);
+        if (row.layer)
+            row.layer->setPreviewType(false);
 }
 
 void TimeLineLayer::dragEnterEvent(QDragEnterEvent* event)
@@ -645,6 +649,13 @@ void TimeLineLayer::dragMoveEvent(QDragMoveEvent* event)
 void TimeLineLayer::dragLeaveEvent(QDragLeaveEvent*)
 {
     m_dragOver = false;
+    // What a drag from outside marked goes with its placeholders; a drag of our own rows keeps
+    // them for when it comes back.
+    if (!m_pressedOnLayer)
+        m_draggedLayers.clear();
+    m_dropTarget = nullptr;
+    m_dropPosition = DropNone;
+    m_dropArea = TimeLineDropArea();
     update();
     for (KStudio::DragDropHandler* handler : {dragDropHandler(DragDropManager::instance())})
         if (handler)

@@ -71,7 +71,15 @@ void Slider::mousePressEvent(QMouseEvent* event)
         const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
         const int pos = qRound(event->localPos().x()) - groove.x() - handle.width() / 2;
         const int span = groove.width() - handle.width();
-        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), pos, span, option.upsideDown));
+        const int jumped = QStyle::sliderValueFromPosition(minimum(), maximum(), pos, span, option.upsideDown);
+        // Without tracking only the handle jumps: the value follows at the release, once for the
+        // press and the drag that may follow it.
+        if (hasTracking())
+            setValue(jumped);
+        else if (jumped != sliderPosition()) {
+            setSliderPosition(jumped);
+            emit sliderMoved(jumped);
+        }
     }
     QSlider::mousePressEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A slider whose groove click jumps straight to the clicked value, that reports the value
 // under the hovering pointer, says whether the mouse or a key is held, and reports
-// mouse-driven changes with a flag marking the first change after the press. The wheel never
+// mouse-driven changes with a flag marking the first change after the press. Without tracking
+// a jump, like a drag, sets the value at the release. The wheel never
 // moves it (the surrounding panel scrolls). User-interface thread; owned by its Qt parent.
 
 #include <QSlider>

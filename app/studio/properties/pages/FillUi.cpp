@@ -80,9 +80,6 @@ QList<BaseEditor*> filled(BaseEditor* object)
 FillUi::FillUi(QWidget* parent) : PlainPage(parent)
 {
     m_ui.setupUi(this, addKeyButton(this, QStringLiteral("fillKey"), KeyframeFill));
-    qRegisterMetaType<FillStyle>("FillStyle");
-    qRegisterMetaTypeStreamOperators<FillStyle>("KStudio::FillStyle");
-    qRegisterMetaTypeStreamOperators<FillStyle>("FillStyle");
 }
 
 FillUi::~FillUi()
