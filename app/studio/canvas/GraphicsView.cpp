@@ -392,13 +392,23 @@ void GraphicsView::repaintForSwitch()
 void GraphicsView::enableDeckOutput(bool on)
 {
     m_deckOutputEnabled = on;
+    closeUnusedOutputs();
     repaintForSwitch();
 }
 
 void GraphicsView::enableNdiOutput(bool on)
 {
     m_ndiOutputEnabled = on;
+    closeUnusedOutputs();
     repaintForSwitch();
+}
+
+void GraphicsView::closeUnusedOutputs()
+{
+    // With both switches off the output ends now, whether or not a paint follows (none does
+    // while the studio plays); a switch to the other kind is made by the next paint.
+    if (m_outputs && !m_deckOutputEnabled && !m_ndiOutputEnabled)
+        m_outputs->close();
 }
 
 void GraphicsView::enableRemoteOutput(bool on)
