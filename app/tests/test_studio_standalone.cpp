@@ -395,6 +395,16 @@ TEST_F(StudioStandalone, ACancelledSceneNameEndsTheNewSceneCommand)
 
 // The kinetstudio program: its window comes up on the scene file given, titled as the beta
 // editor, and a termination request ends it in order, keeping its layout under "studio/".
+TEST_F(StudioStandalone, SaveAsHasAKeyWhereThePlatformHasNone)
+{
+    start();
+    const QList<QKeySequence> platform = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    const QList<QKeySequence> expected =
+        platform.isEmpty() ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")} : platform;
+    EXPECT_EQ(studio->actionSaveAs->shortcuts(), expected);
+    EXPECT_FALSE(studio->actionSaveAs->shortcut().isEmpty());
+}
+
 TEST_F(StudioStandalone, EndingWithUnsavedEditsAsksAndSavesTheSceneWhenTold)
 {
     enum class End { CloseWindow, FileExit };

@@ -41,6 +41,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
@@ -433,4 +436,29 @@ TEST_F(StudioEmbedded, ShowingAndHidingThePanelsOverAStreamsOnlySceneKeepsTheCan
         EXPECT_EQ(canvas->height(), collapsedHeight) << "with both collapsed the canvas has its first height again";
         studio->hide();
     }
+}
+
+TEST_F(StudioEmbedded, TheNextSceneOpensWithThePropertyPanelAtItsTop)
+{
+    SceneManager* document = openEditDocument();
+    SceneEditor* scene = document->currentScene();
+    BaseEditor* bar = studiotest::addRectangle(document, scene, QRectF(-100, -20, 200, 40), QPointF(160, 140));
+    ASSERT_NE(bar, nullptr);
+    scene->getSelection()->setSelection({bar});
+    studio->form()->propertyTab->setCurrentWidget(studio->propertyView());
+    auto* scroll = studio->propertyView()->findChild<QScrollArea*>("propertyScrollArea");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* scrollBar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scrollBar->maximum() > 0; })) << "the object's groups are taller than the panel";
+    // Scrolled down with the wheel, as the operator does.
+    const QPoint inside = scroll->viewport()->rect().center();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(inside, scroll->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+    }
+    ASSERT_GT(scrollBar->value(), 0);
+    studio->hide();
+    openEditDocument();
+    EXPECT_EQ(scrollBar->value(), 0);
 }

@@ -304,6 +304,10 @@ void GraphicsView::fitInWindow(bool isFitZoom)
         centerOn(QPointF(cx, cy));
         return;
     }
+    // A degenerate zoom (a fit into a viewport of no height) would never fit again: the fit
+    // starts from 1:1.
+    if (!(s() > 0) || !std::isfinite(s()))
+        resetTransform();
     double m = H / 30.0;
     if (rulers)
         m += 16;
