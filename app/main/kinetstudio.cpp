@@ -39,19 +39,27 @@ int main(int argc, char** argv)
     const QString path = !application.openFilePath.isEmpty() ? application.openFilePath : arguments.value(1);
     // A termination request ends the program in order (the window keeps its layout); one that
     // comes before the event loop runs ends it as soon as it does.
+    // The scene being edited is saved first when it has a file of its own.
     bool quitRequested = false;
-    QuitSignals::install([&quitRequested] {
+    KinetStudio* shown = nullptr;
+    QuitSignals::install([&quitRequested, &shown] {
         quitRequested = true;
-        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        QTimer::singleShot(0, [&shown] {
+            if (shown)
+                shown->saveBeforeSystemQuit();
+            QCoreApplication::quit();
+        });
     });
     int code = 1;
     {
         auto studio = std::make_unique<KinetStudio>(nullptr);
+        shown = studio.get();
         if (studio->initializeGui() && studio->initializeEngine(ProjectPreset(), nullptr) &&
             studio->initializeProject(path)) {
             studio->show();
             code = quitRequested ? 0 : QApplication::exec();
         }
+        shown = nullptr;
     }
     delete DarkUX::instance();
     return code;

@@ -40,6 +40,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QDebug>
 #include <QGLWidget>
@@ -410,6 +411,9 @@ void KinetStudio::openScene(KStudio::SceneManager* manager, QUrl url)
         m_ui->graphicsView->setGraphicsScene(nullptr);
     }
     presentPropertiesView(nullptr);
+    // The panel is the last window's: a new scene's starts at its top.
+    m_ui->propertyView->scrollToTop();
+    markSaved();
     m_viewManager->changedGuides();
     m_viewManager->updateSafeGuides();
     m_ui->kinetListView->initialize();
@@ -520,6 +524,15 @@ void KinetStudio::showEvent(QShowEvent* event)
         KStudio::GraphicsScene::setCanvasSize(QSize(m_preset.videoOutput()->width, m_preset.videoOutput()->height));
     }
     attachEngineRender(true);
+}
+
+void KinetStudio::closeEvent(QCloseEvent* event)
+{
+    if (!maybeSaveBeforeQuit()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void KinetStudio::hideEvent(QHideEvent* event)

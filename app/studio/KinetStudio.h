@@ -185,13 +185,27 @@ public slots:
     void showPreferences();
     // The tracking progress window, run modally; its result.
     int showTrackingDialog();
+    // Standalone, a scene with edits not yet saved is first saved or let go (or the exit is
+    // called off) through the save question.
     void exitApp();
     void updateCheck();
     void clipboardChanged();
 
+public:
+    // Standalone: whether the scene has edits since it was opened or last saved.
+    bool hasUnsavedEdits() const;
+    // Standalone: the save question for a scene with unsaved edits ("Save", "Don't Save",
+    // "Cancel"); true when the program may end (saved, or the edits let go).
+    bool maybeSaveBeforeQuit();
+    // Standalone, the system ends the program: a scene with a file of its own is saved
+    // without a question.
+    void saveBeforeSystemQuit();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Standalone: closing the window ends the program, after the save question.
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -206,11 +220,17 @@ private:
     void endNewScene(int sceneType);
     // Writes the document to path; a refusal is told in a box and false.
     bool saveDocument(KStudio::SceneManager* document, const QString& path);
+    // The history's place now counts as saved.
+    void markSaved();
     void releaseScene();
     void attachEngineRender(bool on);
     QAction* makeAction(const QString& text, const QString& tip, const char* slot = nullptr);
 
     Ui_KinetStudio* m_ui;
+    // The history's place when the scene was opened or last saved: its length there and its
+    // last step.
+    int m_savedUndoPosition = 0;
+    const void* m_savedUndoStep = nullptr;
     PlayWidget* m_playWidget = nullptr;
     ToolsWidget* m_toolsWidget = nullptr;
     QGLWidget* m_contextWidget = nullptr;

@@ -98,6 +98,12 @@ void Ui_KinetStudio::setupUi(QMainWindow* window)
     timeline = new TimeLine(timelineBase);
     verticalLayout_2->addWidget(timeline);
     mainSplitter->addWidget(timelineBase);
+    // The canvas is never squeezed away by a panel shown beside or below it: the panels give
+    // way, down to nothing, but the canvas's side keeps its minimum.
+    mainSplitter->setCollapsible(mainSplitter->indexOf(leftSplitter), false);
+    leftSplitter->setCollapsible(leftSplitter->indexOf(rightSplitter), false);
+    rightSplitter->setCollapsible(rightSplitter->indexOf(previewFrame), false);
+    previewFrame->setMinimumSize(120, 80);
     verticalLayout_5->addWidget(mainSplitter);
     window->setCentralWidget(centralwidget);
 

@@ -105,7 +105,10 @@ void KinetStudio::addActions()
     actionSave = makeAction(tr("Save"), tr("Save scene"), SLOT(saveScene()));
     actionSave->setShortcut(QKeySequence::Save);
     actionSaveAs = makeAction(tr("Save As"), tr("Save scene As"), SLOT(saveSceneAs()));
-    actionSaveAs->setShortcut(QKeySequence::SaveAs);
+    // Plain X11 sessions have no platform key for Save As.
+    const QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    actionSaveAs->setShortcuts(saveAsKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}
+                                                    : saveAsKeys);
     actionExportClip = makeAction(tr("Export Clip"), tr("Export Clip"), SLOT(exportClip()));
     actionExportImage = makeAction(tr("Export Image"), tr("Export Image"), SLOT(exportImage()));
     actionExit = makeAction(tr("Exit"), tr("Exit Application"), SLOT(exitApp()));
@@ -570,6 +573,8 @@ int KinetStudio::showTrackingDialog()
 
 void KinetStudio::exitApp()
 {
+    if (!maybeSaveBeforeQuit())
+        return;
     QCoreApplication::quit();
 }
 

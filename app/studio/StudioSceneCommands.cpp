@@ -236,8 +236,10 @@ void KinetStudio::openScene(QUrl url)
 
 bool KinetStudio::saveDocument(KStudio::SceneManager* document, const QString& path)
 {
-    if (SceneFiles::instance()->save(document, path))
+    if (SceneFiles::instance()->save(document, path)) {
+        markSaved();
         return true;
+    }
     const QString reason = document->lastError().isEmpty() ? tr("The scene cannot be written.") : document->lastError();
     QMessageBox::warning(isVisible() ? this : nullptr, tr("Warning"),
                          tr("Could not save %1\n%2").arg(QDir::toNativeSeparators(path), reason), QMessageBox::Ok);
@@ -303,4 +305,69 @@ void KinetStudio::exportImage()
         return;
     if (!ExportDialog::exportImage(chosen))
         QMessageBox::warning(nullptr, tr("Warning"), tr("Could not save image"), QMessageBox::Ok);
+}
+
+namespace {
+
+// The last step the history has done (null when it is at its start).
+const void* lastDoneStep(const KStudio::UndoManager* undo)
+{
+    return undo && undo->position() > 0 ? undo->steps().value(undo->position() - 1) : nullptr;
+}
+
+} // namespace
+
+void KinetStudio::markSaved()
+{
+    const KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    m_savedUndoPosition = undo ? undo->position() : 0;
+    m_savedUndoStep = lastDoneStep(undo);
+}
+
+bool KinetStudio::hasUnsavedEdits() const
+{
+    const KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+    if (!undo || !sceneManager())
+        return false;
+    return undo->position() != m_savedUndoPosition || lastDoneStep(undo) != m_savedUndoStep;
+}
+
+bool KinetStudio::maybeSaveBeforeQuit()
+{
+    if (m_embedded || !hasUnsavedEdits())
+        return true;
+    const QString path = m_sceneUrl.toLocalFile();
+    QMessageBox box(QMessageBox::Warning, tr("Exit"),
+                    tr("Do you want to save the changes made to the document %1?\nIf you do not save, your changes will be lost.")
+                        .arg(QFileInfo(path).baseName()),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, isVisible() ? this : nullptr);
+    box.setObjectName(QStringLiteral("quitBox"));
+    // A scene without a file of its own is saved under a name asked for.
+    box.button(QMessageBox::Yes)->setText(path.isEmpty() ? tr("Save...") : tr("Save"));
+    box.button(QMessageBox::No)->setText(tr("Don't Save"));
+    box.button(QMessageBox::Cancel)->setText(tr("Cancel"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (path.isEmpty())
+        saveSceneAs();
+    else
+        saveScene();
+    // A refused or called-off save keeps the program open with its edits.
+    return !hasUnsavedEdits();
+}
+
+void KinetStudio::saveBeforeSystemQuit()
+{
+    KStudio::SceneManager* document = sceneManager();
+    const QString path = m_sceneUrl.toLocalFile();
+    if (m_embedded || !document || path.isEmpty() || !hasUnsavedEdits())
+        return;
+    // Logged when it fails: nobody reads a message box now.
+    if (!SceneFiles::instance()->save(document, path))
+        qWarning().noquote() << "the scene could not be saved at exit:" << path << document->lastError();
 }

@@ -291,6 +291,42 @@ TEST_F(PropertyPanel, KeyframeButtonsAddKeysOnEverySelectedObjectAndShowWhereThe
     EXPECT_TRUE(box->keyframes(KeyframeFill, true).isEmpty());
 }
 
+TEST_F(PropertyPanel, PositionArrowsWorkRightAfterAKeyIsAddedWithTheButtonOrMoved)
+{
+    BaseEditor* box = object("Box");
+    select({box});
+    studio->form()->propertyTab->setCurrentWidget(panel);
+    auto* positionKey = panel->findChild<KeyframeButton*>("positionKey");
+    ASSERT_NE(positionKey, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return positionKey->isVisible(); }));
+    const QPoint previousArrow(10, 10), diamond(25, 10), nextArrow(40, 10);
+    scene->setCurrentSceneFrame(10);
+    QTest::mouseClick(positionKey, Qt::LeftButton, Qt::NoModifier, diamond);
+    scene->setCurrentSceneFrame(40);
+    QTest::mouseClick(positionKey, Qt::LeftButton, Qt::NoModifier, diamond);
+    ASSERT_EQ(box->keyframes(KeyframePosition, true).size(), 2);
+    // No frame change since the key at 40 was added: the arrow back to 10 works.
+    ASSERT_TRUE(waitUntil([&] { return positionKey->hasKeyframe(); }));
+    EXPECT_TRUE(positionKey->hasPrevious());
+    EXPECT_FALSE(positionKey->hasNext());
+    QTest::mouseClick(positionKey, Qt::LeftButton, Qt::NoModifier, previousArrow);
+    EXPECT_EQ(scene->currentSceneFrame(), 10);
+
+    // The key at 10 moved to 60, as a drag in the timeline moves it: at frame 10 only later
+    // keys are left, and the arrow forward reaches the first of them.
+    BaseKeyframeEditor* first = nullptr;
+    for (BaseLayer* layer : box->keyframes(KeyframePosition, true))
+        if (auto* key = dynamic_cast<BaseKeyframeEditor*>(layer); key && key->keyframe() == 10)
+            first = key;
+    ASSERT_NE(first, nullptr);
+    first->setKeyframe(60);
+    ASSERT_TRUE(waitUntil([&] { return !positionKey->hasKeyframe(); })) << "the key has left frame 10";
+    EXPECT_FALSE(positionKey->hasPrevious());
+    EXPECT_TRUE(positionKey->hasNext());
+    QTest::mouseClick(positionKey, Qt::LeftButton, Qt::NoModifier, nextArrow);
+    EXPECT_EQ(scene->currentSceneFrame(), 40);
+}
+
 TEST_F(PropertyPanel, PlayingDisablesTheResetButtonsButTheSizeReset)
 {
     select({object("Box")});

@@ -9,6 +9,7 @@
 #include "libingest/decklink/DecklinkApi.h"
 #include "libingest/output/DeviceOutputManager.h"
 #include "libingest/output/IOutputDevice.h"
+#include "libingest/tests/DecklinkTestRuntime.h"
 #include "libingest/tests/NdiTestSupport.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/TextureManager.h"
@@ -365,13 +366,15 @@ TEST_F(StudioCanvas, TheNdiSwitchSendsTheCanvasPictureUprightFromASenderNamedAft
     EXPECT_FALSE(canvastest::isRed(receiver.pixel(300, 1080 - 200))) << "not upside down";
     EXPECT_FALSE(canvastest::isRed(receiver.pixel(600, 200)));
     const int reads = view()->outputs()->readBacks();
-    // Off: no more read-backs, the output stays open.
+    // Off: no more read-backs, the output is closed and frees its buffer.
     view()->enableDeckOutput(false);
     view()->enableNdiOutput(false);
+    EXPECT_FALSE(view()->outputs()->isOpen());
     repaint();
     repaint();
     EXPECT_EQ(view()->outputs()->readBacks(), reads);
-    EXPECT_TRUE(view()->outputs()->isOpen());
+    EXPECT_FALSE(view()->outputs()->isOpen());
+    EXPECT_EQ(view()->outputs()->bufferBytes(), 0u);
 }
 
 TEST_F(StudioCanvas, WithoutTheDeckLinkBoardTheCanvasShowsOnlyItsBackgroundUntilSwitchedOffAndHoldsNoBuffer)
@@ -459,4 +462,70 @@ TEST_F(StudioCanvas, TheDeckLinkSwitchOpensTheNamedBoardOfTheRuntimeAndKeepsTheS
     studio.reset();
     DecklinkApi::setLibraryFolder(QString());
     qunsetenv("TQ_DECKLINK_MODEL");
+}
+
+TEST_F(StudioCanvas, NdiSwitchedOffLeavesTheNetworkAndADeckLinkSwitchedOnThenGetsTheCanvasOnItsBoard)
+{
+    nditest::Runtime runtime("CANVASSWITCH");
+    ASSERT_NE(runtime.lib, nullptr);
+    ASSERT_TRUE(dltest::loadRuntime(R"json({"boards": [{"displayName": "DeckLink Quad (1)",
+        "modelName": "DeckLink Quad", "input": false, "output": true,
+        "attributes": {"keyi": true, "keye": true, "vicn": 1, "aicn": 1},
+        "inputModes": [], "outputModes": ["1080i59.94"]}]})json"));
+    auto stats = dltest::control<TqDeckLinkStatsFn>("TqDeckLinkStats");
+    ASSERT_NE(stats, nullptr);
+    open(writeScene(home.path() + "/red.ksprj", canvastest::redRectangle()));
+    const auto repaint = [&] { view()->viewport()->repaint(); };
+
+    // The Output menu's switches, as the operator toggles them.
+    studio->actionNdiOutput->setChecked(true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            repaint();
+            return view()->outputs() && view()->outputs()->isOpen();
+        },
+        10000));
+    {
+        Receiver receiver(runtime.lib);
+        ASSERT_TRUE(receiver.connect());
+        ASSERT_TRUE(receiver.next(repaint));
+    }
+    studio->actionNdiOutput->setChecked(false);
+    EXPECT_FALSE(view()->outputs()->isOpen()) << "switched off, the output closes at once";
+    // A finder made now sees no sender of the canvas.
+    NDIlib_find_create_t settings{true, nullptr, nullptr};
+    void* finder = runtime.lib->find_create_v2(&settings);
+    QTest::qWait(500);
+    uint32_t announced = 0;
+    runtime.lib->find_get_current_sources(finder, &announced);
+    runtime.lib->find_destroy(finder);
+    EXPECT_EQ(announced, 0u) << "the NDI source is no longer announced";
+
+    int64_t shownBefore = 0, in = 0, dropped = 0;
+    stats(0, &in, &shownBefore, &dropped);
+    studio->actionDecklinkOutput->setChecked(true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            repaint();
+            return view()->outputs()->isOpen();
+        },
+        10000));
+    ASSERT_EQ(view()->outputs()->manager()->devices().size(), 1);
+    EXPECT_EQ(view()->outputs()->kind(), CanvasOutputs::Kind::DeckLink);
+    EXPECT_EQ(view()->outputs()->manager()->devices().first()->outputInfo()->deviceType, 3) << "not the NDI sender";
+    EXPECT_TRUE(canvastest::isRed(at(shot(), {300, 200}))) << "the scene shows while the board plays";
+    // The board plays the canvas's pictures out.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            repaint();
+            int64_t shown = 0;
+            stats(0, &in, &shown, &dropped);
+            return shown > shownBefore;
+        },
+        10000));
+    studio->actionDecklinkOutput->setChecked(false);
+    EXPECT_FALSE(view()->outputs()->isOpen());
+    studio.reset();
+    dltest::removeBoards();
+    DecklinkApi::setLibraryFolder(QString());
 }

@@ -7,6 +7,8 @@
 #include "app/studio/itempages/ScrollTextProperty.h"
 #include "app/studio/itempages/TextEditor.h"
 #include "app/tests/ItemPageFixture.h"
+#include "libkinetengine/sources/scrolltext/ScrollText.h"
+#include "libkinetengine/tests/NetTestSupport.h"
 #include "libkinetstudio/media/ScrollTextEditor.h"
 #include "libkinetstudio/values/RollTextPreset.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
@@ -79,6 +81,17 @@ protected:
             window->accept();
         });
         QTest::mouseClick(page->editorOpen, Qt::LeftButton);
+    }
+};
+
+// A ticker with its engine source, as the canvas menu makes one.
+class LiveTicker : public TickerPage {
+protected:
+    QString documentScript() const override
+    {
+        return "new\ncreate ScrollText - Ticker {\"displayType\":true,\"position\":[300,300],"
+               "\"mediaPreset\":{\"mediaInfo\":{\"kind\":32768,\"id\":\"ticker-1\"}},"
+               "\"rollTextPreset\":{\"font\":{\"family\":\"Liberation Sans\",\"pointSize\":48}}}\n";
     }
 };
 
@@ -167,6 +180,40 @@ TEST_F(TickerPage, OscTextHidesTheRowsOfNormalText)
     EXPECT_TRUE(page->speedSlider->isVisible());
 }
 
+TEST_F(LiveTicker, AnOscMessageToTheShownAddressArrivesWholeInWhiteWhileTheSceneIsStopped)
+{
+    choose(ticker());
+    const quint16 port = nettest::freeUdpPort();
+    QString shown;
+    openAndAccept([&](TextEditor* window) {
+        shown = window->url->text();
+        window->textStyle->setCurrentIndex(1);
+        window->port->setText(QString::number(port));
+    });
+    // No listening address is set: the receivers listen on this machine only, and say so.
+    EXPECT_EQ(shown, "127.0.0.1");
+    const KStudio::RollTextPreset written = ticker()->rollTextPreset();
+    ASSERT_EQ(written.oscMode, 1);
+    EXPECT_EQ(written.color, QColor(Qt::white)) << written.color.name(QColor::HexArgb).toStdString();
+    auto* source = dynamic_cast<ScrollText*>(ticker()->media());
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(ticker()->oscListening()) << ticker()->oscStatus().toStdString();
+
+    // The scene is not playing: the message is taken and drawn whole all the same.
+    ASSERT_TRUE(nettest::runTool("oscsend", {shown, QString::number(port), "/text", "s", "HELLO"}));
+    const QFontMetrics metrics(written.font);
+    const int whole = metrics.horizontalAdvance("HELLO");
+    int seen = 0;
+    const bool all = apptest::waitUntil(
+        [&] {
+            const ScrollText::State s = source->state();
+            seen = s.lastLength;
+            return s.queuedGlyphs == 0 && s.lastLength >= whole - 5;
+        },
+        20000);
+    EXPECT_TRUE(all) << "drawn " << seen << " of " << whole << " pixels";
+}
+
 TEST_F(EditorWindow, AFileLoadsAsRichTextWithItsCharsetOrAsPlainText)
 {
     const QString html = write("page.html", QByteArray("<html><head><meta charset=\"ISO-8859-1\"></head>"
@@ -233,18 +280,27 @@ TEST_F(EditorWindow, TheStyleDecidesThePageAndWhetherTheDocumentEdits)
     EXPECT_TRUE(window->textEdit->isEnabled());
 }
 
-TEST_F(EditorWindow, TheShownAddressIsTheLastOtherThanLoopback)
+TEST_F(EditorWindow, TheShownAddressIsTheOneTheReceiversListenOn)
 {
+    const QList<QHostAddress> lan{QHostAddress("127.0.0.1"), QHostAddress("10.0.0.5"), QHostAddress("192.168.1.9")};
     struct Case {
+        const char* bind;
         QList<QHostAddress> addresses;
         const char* shown;
     } cases[] = {
-        {{QHostAddress("127.0.0.1"), QHostAddress("::1")}, "127.0.0.1"},
-        {{QHostAddress("127.0.0.1"), QHostAddress("10.0.0.5"), QHostAddress("192.168.1.9")}, "192.168.1.9"},
-        {{QHostAddress("10.0.0.5"), QHostAddress("fe80::1"), QHostAddress("127.0.0.1")}, "10.0.0.5"},
+        // No address set: the receivers listen on this machine only, whatever its interfaces.
+        {"", lan, "127.0.0.1"},
+        {"not an address", lan, "127.0.0.1"},
+        {"::1", lan, "127.0.0.1"},
+        // One interface set: that one.
+        {"10.0.0.5", lan, "10.0.0.5"},
+        // Every interface: the last of the machine's that is not the loopback one.
+        {"0.0.0.0", {QHostAddress("127.0.0.1"), QHostAddress("::1")}, "127.0.0.1"},
+        {"0.0.0.0", lan, "192.168.1.9"},
+        {"0.0.0.0", {QHostAddress("10.0.0.5"), QHostAddress("fe80::1"), QHostAddress("127.0.0.1")}, "10.0.0.5"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TextEditor::shownAddress(c.addresses), c.shown);
+        EXPECT_EQ(TextEditor::shownAddress(c.bind, c.addresses), c.shown) << c.bind;
 }
 
 // Inside a network of its own the machine has only the loopback address: the window shows it.

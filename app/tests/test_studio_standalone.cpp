@@ -12,6 +12,7 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
+#include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -31,6 +32,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -446,6 +448,72 @@ TEST_F(StudioStandalone, ACancelledSceneNameEndsTheNewSceneCommand)
 
 // The kinetstudio program: its window comes up on the scene file given, titled as the beta
 // editor, and a termination request ends it in order, keeping its layout under "studio/".
+TEST_F(StudioStandalone, SaveAsHasAKeyWhereThePlatformHasNone)
+{
+    start();
+    const QList<QKeySequence> platform = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    const QList<QKeySequence> expected =
+        platform.isEmpty() ? QList<QKeySequence>{QKeySequence("Ctrl+Shift+S")} : platform;
+    EXPECT_EQ(studio->actionSaveAs->shortcuts(), expected);
+    EXPECT_FALSE(studio->actionSaveAs->shortcut().isEmpty());
+}
+
+TEST_F(StudioStandalone, EndingWithUnsavedEditsAsksAndSavesTheSceneWhenTold)
+{
+    enum class End { CloseWindow, FileExit };
+    struct Case {
+        End end;
+        QMessageBox::StandardButton answer;
+        bool saved;
+    } cases[] = {
+        {End::CloseWindow, QMessageBox::Cancel, false},
+        {End::CloseWindow, QMessageBox::No, false},
+        {End::CloseWindow, QMessageBox::Yes, true},
+        // Last: the quit it ends with leaves this process no event loop to run.
+        {End::FileExit, QMessageBox::Yes, true},
+    };
+    // Without edits the window closes without a question.
+    start(sceneFile(home.path() + "/untouched.ksprj", 90));
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+    studio->close();
+    EXPECT_FALSE(studio->isVisible());
+    studio.reset();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.end) * 10 + int(c.saved));
+        const QString path = sceneFile(home.path() + "/quitting.ksprj", 90);
+        start(path);
+        studio->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+        SceneManager* document = studio->sceneManager();
+        ASSERT_NE(document, nullptr);
+        EXPECT_FALSE(studio->hasUnsavedEdits()) << "as opened";
+        BaseEditor* bar = studiotest::addRectangle(document, document->currentScene(), QRectF(-100, -20, 200, 40),
+                                                   QPointF(300, 200));
+        ASSERT_NE(bar, nullptr);
+        const QString barName = bar->name();
+        EXPECT_TRUE(studio->hasUnsavedEdits());
+        QString asked;
+        apptest::answerNext<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            box->button(c.answer)->click();
+        });
+        if (c.end == End::FileExit)
+            studio->actionExit->trigger();
+        else
+            studio->close();
+        EXPECT_EQ(asked, "Do you want to save the changes made to the document quitting?\n"
+                         "If you do not save, your changes will be lost.");
+        if (c.end == End::CloseWindow)
+            EXPECT_EQ(studio->isVisible(), c.answer == QMessageBox::Cancel) << "Cancel keeps the window";
+        // Read back by the studio's file tool.
+        EXPECT_EQ(studiotest::savedValue(path, barName, "size").toArray().size() == 4, c.saved);
+        EXPECT_EQ(studio->hasUnsavedEdits(), !c.saved);
+        studio.reset();
+    }
+}
+
 TEST_F(StudioStandalone, TheKinetstudioProgramOpensASceneFileAndKeepsItsLayoutWhenEnded)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty())

@@ -41,6 +41,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
@@ -357,4 +360,105 @@ TEST_F(StudioEmbedded, TheTimelineListsLayersWithTheExportToggleAndWithoutAPulse
     QTest::qWait(200);
     timeline->play(false);
     EXPECT_EQ(scene->currentSceneFrame(), frame);
+}
+
+namespace {
+
+// How the operator or the system ends the program.
+enum class Quit { WindowDontSave, WindowSave, System };
+
+class StudioQuit : public StudioEmbedded, public ::testing::WithParamInterface<Quit> {};
+
+} // namespace
+
+TEST_P(StudioQuit, QuittingTheProgramWithTheStudioOpenSavesTheEditedScene)
+{
+    const Quit how = GetParam();
+    const QString path = addProject(QStringLiteral("Quit"));
+    SceneManager* document = studio->sceneManager();
+    ASSERT_NE(document, nullptr);
+    SceneEditor* scene = document->currentScene();
+    ASSERT_NE(scene, nullptr);
+    BaseEditor* bar = studiotest::addRectangle(document, scene, QRectF(-100, -20, 200, 40), QPointF(160, 140));
+    ASSERT_NE(bar, nullptr);
+    const QString barName = bar->name();
+    ASSERT_TRUE(studio->isVisible());
+    if (how == Quit::System) {
+        window->quitFromSystem();
+    } else {
+        // The main window's close asks about the project: Save or Don't Save.
+        const QMessageBox::StandardButton answer = how == Quit::WindowSave ? QMessageBox::Yes : QMessageBox::No;
+        bool answered = false;
+        apptest::answerNext<QMessageBox>([&](QMessageBox* box) {
+            if (QAbstractButton* button = box->button(answer)) {
+                answered = true;
+                button->click();
+            }
+        });
+        window->close();
+        ASSERT_TRUE(waitUntil([&] { return answered || !window->isVisible(); }));
+    }
+    EXPECT_TRUE(waitUntil([&] { return !studio->isVisible(); })) << "the studio closes with the program";
+    // Read back by the studio's file tool: the edit is in the scene file.
+    EXPECT_EQ(studiotest::savedValue(path, barName, "size").toArray().size(), 4)
+        << "the rectangle drawn before quitting was saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, StudioQuit, ::testing::Values(Quit::WindowDontSave, Quit::WindowSave, Quit::System));
+
+TEST_F(StudioEmbedded, ShowingAndHidingThePanelsOverAStreamsOnlySceneKeepsTheCanvasOnScreen)
+{
+    const QString path = home.path() + "/streams.ksprj";
+    const studiotest::ToolResult made = studiotest::runTool(
+        "new\ncreate NetStream - Feed {\"displayType\":true}\ncreate HlsStream - Live {\"displayType\":true}\n"
+        "save " + path + "\n");
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> streams(SceneFiles::instance()->load(path),
+                                                                    SceneManager::destorySceneManager);
+    ASSERT_TRUE(streams);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        studio->openScene(streams.get(), QUrl::fromLocalFile(path));
+        studio->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+        GraphicsView* canvas = studio->graphicsView();
+        ASSERT_TRUE(waitUntil([&] { return canvas->height() > 100; }));
+        const int collapsedHeight = canvas->height();
+        QToolButton* timeline = studio->playWidget()->ui.collapsible;
+        QToolButton* left = studio->toolsWidget()->ui->collapsible;
+        // The timeline and the left panel shown, and collapsed again, with the mouse.
+        for (QToolButton* toggle : {timeline, left, left, timeline}) {
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            QTest::qWait(50);
+            EXPECT_GT(canvas->height(), 100) << "timeline " << !timeline->isChecked() << " left " << !left->isChecked();
+            EXPECT_GT(canvas->width(), 100);
+        }
+        EXPECT_EQ(canvas->height(), collapsedHeight) << "with both collapsed the canvas has its first height again";
+        studio->hide();
+    }
+}
+
+TEST_F(StudioEmbedded, TheNextSceneOpensWithThePropertyPanelAtItsTop)
+{
+    SceneManager* document = openEditDocument();
+    SceneEditor* scene = document->currentScene();
+    BaseEditor* bar = studiotest::addRectangle(document, scene, QRectF(-100, -20, 200, 40), QPointF(160, 140));
+    ASSERT_NE(bar, nullptr);
+    scene->getSelection()->setSelection({bar});
+    studio->form()->propertyTab->setCurrentWidget(studio->propertyView());
+    auto* scroll = studio->propertyView()->findChild<QScrollArea*>("propertyScrollArea");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* scrollBar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scrollBar->maximum() > 0; })) << "the object's groups are taller than the panel";
+    // Scrolled down with the wheel, as the operator does.
+    const QPoint inside = scroll->viewport()->rect().center();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(inside, scroll->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+    }
+    ASSERT_GT(scrollBar->value(), 0);
+    studio->hide();
+    openEditDocument();
+    EXPECT_EQ(scrollBar->value(), 0);
 }

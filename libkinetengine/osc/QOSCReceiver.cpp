@@ -81,6 +81,13 @@ void QOSCReceiver::setAllowedSenders(const QStringList& senders)
     m_allowed = allowed;
 }
 
+quint32 QOSCReceiver::listenAddress(const QString& bindAddress)
+{
+    bool ok = false;
+    const std::uint32_t bind = ipv4(bindAddress, &ok);
+    return ok ? bind : QHostAddress(QHostAddress::LocalHost).toIPv4Address();
+}
+
 bool QOSCReceiver::open(unsigned int port)
 {
     if (isRunning()) {
@@ -94,10 +101,7 @@ bool QOSCReceiver::open(unsigned int port)
     m_socket = nullptr;
     m_stopRequested.store(false);
     m_port = port;
-    bool ok = false;
-    std::uint32_t bind = ipv4(m_bindAddress, &ok);
-    if (!ok)
-        bind = QHostAddress(QHostAddress::LocalHost).toIPv4Address();
+    const std::uint32_t bind = listenAddress(m_bindAddress);
     if (port == 0 || port > 65535) {
         qWarning() << "OSC receiver: no valid port" << port;
         return false;

@@ -53,6 +53,10 @@ public:
     // Settings read by the next open(). An empty or unparsable bind address means loopback.
     void setBindAddress(const QString& address) { m_bindAddress = address; }
     QString bindAddress() const { return m_bindAddress; }
+    // The IPv4 address a receiver with that bind address listens on: the address itself, or
+    // the loopback address when it is empty, unparsable or not IPv4 ("0.0.0.0" is every
+    // interface).
+    static quint32 listenAddress(const QString& bindAddress);
     // Dotted IPv4 addresses; empty accepts every sender.
     void setAllowedSenders(const QStringList& senders);
     // At most DefaultMaxDatagram.

@@ -190,6 +190,43 @@ TEST(WidgetGradientTool, DoubleClickRecoloursThroughTheDialogKeepingAlpha)
     EXPECT_EQ(e.flags().mid(e.flags().size() - 2), (QList<bool>{false, true}));
 }
 
+TEST(WidgetColourDialogs, OpenAtTheColourTheySetOff)
+{
+    // The swatch's colour.
+    ColorButton button(QColor(10, 120, 30));
+    button.resize(40, 26);
+    ASSERT_TRUE(WidgetTest::showAndWait(&button));
+    QColor shown;
+    WidgetTest::ModalAnswer answerButton([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QColorDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->currentColor();
+        dialog->reject();
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(answerButton.answered());
+    EXPECT_EQ(shown, QColor(10, 120, 30));
+    EXPECT_EQ(button.color(), QColor(10, 120, 30));
+
+    // A gradient stop's colour, whichever stop is opened.
+    Editor e;
+    ASSERT_TRUE(e.show());
+    for (int stop : {0, 1}) {
+        const QColor stopColour = e.tool->getRamp().at(stop).second;
+        QColor opened;
+        WidgetTest::ModalAnswer answerStop([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QColorDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            opened = dialog->currentColor();
+            dialog->reject();
+        });
+        WidgetTest::sendButton(e.tool, QEvent::MouseButtonDblClick, e.handleCentre(stop));
+        EXPECT_TRUE(answerStop.answered()) << stop;
+        EXPECT_EQ(opened.rgb(), stopColour.rgb()) << stop;
+        EXPECT_EQ(e.tool->getRamp().at(stop).second, stopColour) << "a cancelled dialog changes nothing";
+    }
+}
+
 TEST(WidgetColorButton, CancelAfterLivePreviewRestoresTheColour)
 {
     ColorButton button(QColor(10, 20, 30));

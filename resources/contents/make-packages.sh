@@ -24,7 +24,10 @@ FRAMES=30
 LAST=$((FRAMES - 1))
 
 full='"size": [-960, -540, 1920, 1080], "position": [960, 540]'
-flat() { printf '"fill": {"type": 1, "color": "%s"}, "stroke": {"type": 0}' "$1"; }
+# A solid fill: the brush takes its alpha from the fill's "alpha", so it is the colour's own.
+flat() {
+    printf '"fill": {"type": 1, "color": "%s", "alpha": %d}, "stroke": {"type": 0}' "$1" "0x$(printf %s "$1" | cut -c2-3)"
+}
 
 # The scene of a transition: A under B, B brought in over the scene's frames by MOVE (fade,
 # left, right, up, down: the side B travels to), a stinger clip on top when asked.
@@ -104,6 +107,18 @@ CONTENTS="$RESOURCES/firstrun/Contents/Contents"
 text() {
     printf '{"lines": [{"alignment": %s, "formats": [{"text": "%s", "font": {"family": "Liberation Sans", "pointSize": %s, "bold": true}, "fill": {"type": 1, "color": "#ffffffff"}, "stroke": {"type": 0}}]}]}' "$1" "$2" "$3"
 }
+# The create line of a text object whose line box is centred on (X, Y): the text's position is
+# the start of its first line, so the box is measured first.
+centred_text() {
+    name=$1
+    x=$2
+    y=$3
+    json=$4
+    box=$(printf 'new\ncreate Text - %s {"position": [0, 0], "text": %s}\nget @%s size\n' "$name" "$json" "$name" |
+        "$TOOL" edit --canvas $CANVAS 2>/dev/null | grep '^\[')
+    at=$(printf '%s\n' "$box" | tr -d '[]' | awk -F, -v x="$x" -v y="$y" '{ printf "%g, %g", x - ($1 + $3 / 2), y - ($2 + $4 / 2) }')
+    printf 'create Text - %s {"position": [%s], "text": %s}' "$name" "$at" "$json"
+}
 content() {
     mode=$1
     target=$2
@@ -119,11 +134,11 @@ content() {
 bar="$(flat '#e01f4e79')"
 content 0 "$CONTENTS/Titles/Title-Name.ksprj" \
     "create RectangleShape - Bar {\"size\": [-600, -80, 1200, 160], \"position\": [760, 860], $bar}" \
-    "create Text - Name {\"position\": [760, 860], \"text\": $(text 4 'Name' 64)}"
+    "$(centred_text Name 760 860 "$(text 4 'Name' 64)")"
 content 0 "$CONTENTS/Titles/Title-LowerThird.ksprj" \
     "create RectangleShape - Bar {\"size\": [-800, -110, 1600, 220], \"position\": [960, 880], $bar}" \
-    "create Text - Title {\"position\": [960, 840], \"text\": $(text 4 'Title' 64)}" \
-    "create Text - Subtitle {\"position\": [960, 930], \"text\": $(text 4 'Subtitle' 40)}"
+    "$(centred_text Title 960 840 "$(text 4 'Title' 64)")" \
+    "$(centred_text Subtitle 960 930 "$(text 4 'Subtitle' 40)")"
 content 0 "$CONTENTS/Titles/Title-Ticker.ksprj" \
     "create RectangleShape - Bar {\"size\": [-960, -50, 1920, 100], \"position\": [960, 1010], $bar}" \
     "create ScrollText - Ticker {\"position\": [960, 1010]}"
@@ -131,7 +146,7 @@ content 0 "$CONTENTS/Titles/Title-Clock.ksprj" \
     "create RectangleShape - Bar {\"size\": [-200, -60, 400, 120], \"position\": [1700, 100], $bar}" \
     "create Clock - Clock {\"position\": [1700, 100]}"
 content 0 "$CONTENTS/Titles/Title-Caption.ksprj" \
-    "create Text - Caption {\"position\": [960, 960], \"text\": $(text 4 'Caption' 48)}"
+    "$(centred_text Caption 960 960 "$(text 4 'Caption' 48)")"
 screen() {
     # A shape showing a slot: layout type, index, rectangle (x y w h around its centre).
     printf 'create RectangleShape - %s {"size": [%s, %s, %s, %s], "position": [%s, %s], %s, "virtualPreset": {"layoutType": %s, "layoutIndex": %s, "placement": -1, "name": ""}}' \

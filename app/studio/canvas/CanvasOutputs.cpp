@@ -59,21 +59,39 @@ bool CanvasOutputs::paint(QGLFramebufferObject* frame, bool bottomUp, bool ndi, 
 {
     if (!frame || !frame->isValid() || !project)
         return true;
+    const Kind wanted = ndi ? Kind::Ndi : Kind::DeckLink;
+    if (m_manager && m_kind != wanted)
+        close();
     if (!m_manager) {
         ++m_openings;
         fitBuffer(frame->size());
         auto manager = std::make_unique<DeviceOutputManager>();
-        if (!manager->initialize(project, {outputInfo(ndi ? Kind::Ndi : Kind::DeckLink)}) || !manager->start()) {
+        if (!manager->initialize(project, {outputInfo(wanted)}) || !manager->start()) {
             manager.reset();
-            std::vector<unsigned char>().swap(m_buffer);
-            std::vector<unsigned char>().swap(m_row);
-            m_bufferSize = QSize();
+            freeBuffer();
             return false;
         }
         m_manager = std::move(manager);
+        m_kind = wanted;
     }
     readBack(frame, bottomUp);
     return true;
+}
+
+void CanvasOutputs::close()
+{
+    if (!m_manager)
+        return;
+    // The manager ends its devices with it.
+    m_manager.reset();
+    freeBuffer();
+}
+
+void CanvasOutputs::freeBuffer()
+{
+    std::vector<unsigned char>().swap(m_buffer);
+    std::vector<unsigned char>().swap(m_row);
+    m_bufferSize = QSize();
 }
 
 void CanvasOutputs::readBack(QGLFramebufferObject* frame, bool bottomUp)

@@ -8,8 +8,10 @@
 //
 // The read-back buffer follows the frame buffer's size (made when the outputs open and again
 // whenever the size differs) and is freed when opening fails, so a read never writes past it.
-// Once open, the outputs stay open until the canvas goes; a failed opening is tried again at the
-// next paint.
+// The outputs are open while a switch is on: switching both off closes them (the NDI sender is
+// no longer announced, the board is let go), and a paint that asks for the other kind closes
+// the open one and opens that kind, so one output never gets the other's pictures. A failed
+// opening is tried again at the next paint.
 //
 // Thread: the user-interface thread, inside the canvas's paint with its GL context current.
 
@@ -40,9 +42,14 @@ public:
     // else the DeckLink one), reads frame back and hands it to them. frame holds its picture top
     // row first, or bottom row first when bottomUp is set. False when the outputs could not be
     // opened: the paint then leaves out the scene picture.
+    // An open output of the other kind is closed first.
     bool paint(QGLFramebufferObject* frame, bool bottomUp, bool ndi, ProjectPreset* project);
+    // Ends the open output and frees the read-back buffer; nothing when none is open.
+    void close();
 
     bool isOpen() const { return m_manager != nullptr; }
+    // The kind of the open output (meaningful only while one is open).
+    Kind kind() const { return m_kind; }
     DeviceOutputManager* manager() const { return m_manager.get(); }
     // The buffer as the last read left it: its picture size (empty when there is none).
     QSize bufferSize() const { return m_bufferSize; }
@@ -54,8 +61,10 @@ public:
 private:
     void fitBuffer(const QSize& size);
     void readBack(QGLFramebufferObject* frame, bool bottomUp);
+    void freeBuffer();
 
     std::unique_ptr<DeviceOutputManager> m_manager;
+    Kind m_kind = Kind::Ndi;
     std::vector<unsigned char> m_buffer;
     std::vector<unsigned char> m_row;
     QSize m_bufferSize;

@@ -304,6 +304,10 @@ void GraphicsView::fitInWindow(bool isFitZoom)
         centerOn(QPointF(cx, cy));
         return;
     }
+    // A degenerate zoom (a fit into a viewport of no height) would never fit again: the fit
+    // starts from 1:1.
+    if (!(s() > 0) || !std::isfinite(s()))
+        resetTransform();
     double m = H / 30.0;
     if (rulers)
         m += 16;
@@ -392,13 +396,23 @@ void GraphicsView::repaintForSwitch()
 void GraphicsView::enableDeckOutput(bool on)
 {
     m_deckOutputEnabled = on;
+    closeUnusedOutputs();
     repaintForSwitch();
 }
 
 void GraphicsView::enableNdiOutput(bool on)
 {
     m_ndiOutputEnabled = on;
+    closeUnusedOutputs();
     repaintForSwitch();
+}
+
+void GraphicsView::closeUnusedOutputs()
+{
+    // With both switches off the output ends now, whether or not a paint follows (none does
+    // while the studio plays); a switch to the other kind is made by the next paint.
+    if (m_outputs && !m_deckOutputEnabled && !m_ndiOutputEnabled)
+        m_outputs->close();
 }
 
 void GraphicsView::enableRemoteOutput(bool on)

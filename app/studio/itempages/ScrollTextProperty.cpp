@@ -120,7 +120,7 @@ void ScrollTextProperty::open()
     m_port = editor->port->text().toInt();
     m_font = QFont(editor->fontFamily->currentFont().family());
     m_font.setPointSize(editor->fontSize->value());
-    m_color = editor->textColor->color();
+    m_color = editor->oscColor();
     if (editor->htmlText() != shown)
         m_text = editor->htmlText();
     emit textChanged(m_text);

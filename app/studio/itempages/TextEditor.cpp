@@ -2,6 +2,8 @@
 
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/media/ScrollTextEditor.h"
+#include "libkinetengine/osc/QOSCReceiver.h"
 #include "libwidgets/widgets/colour/ColorButton.h"
 #include "libwidgets/widgets/small/FontComboBox.h"
 #include "libwidgets/widgets/values/SpinBox.h"
@@ -69,11 +71,14 @@ TextEditor::TextEditor(QWidget* parent) : QDialog(parent)
     connect(saveDoc, &QToolButton::clicked, this, &TextEditor::fileSaveAs);
     connect(textStyle, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TextEditor::textChange);
 
-    url->setText(shownAddress(QNetworkInterface::allAddresses()));
+    url->setText(shownAddress(KStudio::ScrollTextEditor::oscNetwork().bindAddress, QNetworkInterface::allAddresses()));
 }
 
-QString TextEditor::shownAddress(const QList<QHostAddress>& addresses)
+QString TextEditor::shownAddress(const QString& bindAddress, const QList<QHostAddress>& addresses)
 {
+    const QHostAddress listened(QOSCReceiver::listenAddress(bindAddress));
+    if (listened != QHostAddress(QHostAddress::AnyIPv4))
+        return listened.toString();
     QString shown = QStringLiteral("127.0.0.1");
     for (const QHostAddress& address : addresses)
         if (address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress(QHostAddress::LocalHost))
@@ -103,7 +108,9 @@ void TextEditor::setInit(int style, const QFont& font, const QColor& color, cons
         const QSignalBlocker quietColour(textColor);
         fontFamily->setCurrentFont(font);
         fontSize->setValue(font.pointSizeF(), false);
-        textColor->setColor(color);
+        if (color.isValid())
+            m_oscColor = color;
+        textColor->setColor(index == OscText ? m_oscColor : textEdit->currentCharFormat().foreground().color());
     }
     address->setText(oscAddress);
     port->setText(QString::number(udpPort));
@@ -148,8 +155,15 @@ void TextEditor::textChange()
             textColor->setColor(color);
         }
     }
-    if (source == textStyle)
-        textEdit->setEnabled(textStyle->currentIndex() == NormalText);
+    if (source == textColor && textStyle->currentIndex() == OscText && textColor->color().isValid())
+        m_oscColor = textColor->color();
+    if (source == textStyle) {
+        const bool normal = textStyle->currentIndex() == NormalText;
+        textEdit->setEnabled(normal);
+        // The colour button shows the OSC text's colour in the OSC style, the document's
+        // colour at the cursor in the normal one.
+        colorChanged(normal ? textEdit->currentCharFormat().foreground().color() : m_oscColor);
+    }
 }
 
 void TextEditor::mergeFormatOnWordOrSelection(const QTextCharFormat& format)
@@ -164,7 +178,8 @@ void TextEditor::mergeFormatOnWordOrSelection(const QTextCharFormat& format)
 void TextEditor::currentCharFormatChanged(const QTextCharFormat& format)
 {
     fontChanged(format.font());
-    colorChanged(format.foreground().color());
+    if (textStyle->currentIndex() == NormalText)
+        colorChanged(format.foreground().color());
 }
 
 void TextEditor::fontChanged(const QFont& font)

@@ -27,9 +27,14 @@ public:
     // Text style (0 normal, 1 OSC; others clamped), font, colour, OSC address and UDP port. The
     // document is left as it is.
     void setInit(int textStyle, const QFont& font, const QColor& color, const QString& oscAddress, int udpPort);
-    // The IPv4 address the window shows for an address list: the last that is not the loopback
-    // address, else "127.0.0.1".
-    static QString shownAddress(const QList<QHostAddress>& addresses);
+    // The IPv4 address the window shows, the one the tickers' receivers listen on for their bind
+    // address: that address, "127.0.0.1" for the loopback default, and for "0.0.0.0" (every
+    // interface) the last of the machine's addresses that is not the loopback one, else
+    // "127.0.0.1".
+    static QString shownAddress(const QString& bindAddress, const QList<QHostAddress>& addresses);
+    // The OSC text's colour: the one set with setInit unless the operator chose another in
+    // the OSC style (the document's colours are not the OSC text's).
+    QColor oscColor() const { return m_oscColor; }
 
 private slots:
     void textChange();
@@ -49,4 +54,6 @@ private:
     bool load(const QString& fileName);
     // Writes the document in the format of the file's suffix; a failure is logged and told.
     bool save(const QString& fileName);
+
+    QColor m_oscColor{Qt::white};
 };

@@ -34,6 +34,7 @@
 #include "libwidgets/widgets/small/Widget.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -559,6 +560,13 @@ QList<KeyframeButton*> PropertyView::keyButtons(int type) const
             if (auto* widget = button.page->findChild<KeyframeButton*>(QLatin1String(button.name)))
                 found << widget;
     return found;
+}
+
+void PropertyView::scrollToTop()
+{
+    for (const char* name : {"propertyScrollArea", "backgroundScrollArea"})
+        if (auto* scroll = findChild<QScrollArea*>(QLatin1String(name)))
+            scroll->verticalScrollBar()->setValue(0);
 }
 
 void PropertyView::keyframeStatus(BaseEditor* editor)

@@ -53,6 +53,8 @@ public:
     // the window calls it before the library and its documents go.
     void release();
     KStudio::BaseEditor* lastObject() const { return m_editor; }
+    // Both pages scrolled back to their top (a newly opened scene starts there).
+    void scrollToTop();
     // What an edit applies to: the members of a multi-selection, else the presented object.
     QList<KStudio::BaseEditor*> lastObjects() const;
     // While set, property changes reload no page (spelt so: the pages call it by this name).

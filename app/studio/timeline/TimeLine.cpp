@@ -9,6 +9,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/ObjectTypes.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -27,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -69,6 +71,15 @@ EffectStackView* effectStack()
 KStudio::BaseEditor* editorOf(KStudio::BaseLayer* layer)
 {
     return dynamic_cast<KStudio::BaseEditor*>(layer);
+}
+
+// The object whose keys a key is: keys live in the object's keyframe manager.
+KStudio::BaseEditor* keyframeOwner(KStudio::BaseEditor* key)
+{
+    KStudio::BaseEditor* holder = editorOf(key->parent());
+    if (holder && holder->editorType() == KStudio::EditorKeyframeManager)
+        holder = editorOf(holder->parent());
+    return holder;
 }
 } // namespace
 
@@ -447,8 +458,22 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
             if (object->editorType() == kEffectKeyframe) {
                 refreshKeyframeButtons(object);
             } else if (PropertyView* properties = propertyView()) {
-                if (KStudio::BaseEditor* parent = editorOf(object->parent()))
-                    properties->keyframeStatus(parent, object->editorType());
+                // The buttons show the keys of the object the panel presents, read from that
+                // object. A key is told of before its frame is stored (a new key's and a
+                // moved one's alike), so they are read again once the edit is done.
+                KStudio::BaseEditor* owner = keyframeOwner(object);
+                const int type = object->editorType();
+                if (owner && owner == properties->lastObject()) {
+                    properties->keyframeStatus(owner, type);
+                    QPointer<PropertyView> panel(properties);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [panel, type] {
+                            if (panel && panel->lastObject())
+                                panel->keyframeStatus(panel->lastObject(), type);
+                        },
+                        Qt::QueuedConnection);
+                }
             }
         }
     }

@@ -59,6 +59,8 @@ void ColorButton::changeColor()
     const QColor remembered = m_color;
     QPointer<QColorDialog> dialog = new QColorDialog(this);
     dialog->setOption(QColorDialog::DontUseNativeDialog);
+    // Opens at the swatch's colour (before the preview is wired, which it does not change).
+    dialog->setCurrentColor(m_color);
     if (m_livePreview)
         connect(dialog.data(), &QColorDialog::currentColorChanged, this, &ColorButton::colorChange);
     const int result = dialog->exec();

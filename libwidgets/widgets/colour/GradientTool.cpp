@@ -378,6 +378,11 @@ void GradientTool::mouseDoubleClickEvent(QMouseEvent* event)
     GradientToolSlider* handle = m_sliders.at(index).second;
     const QColor remembered = handle->getColor();
     const int alpha = remembered.alpha();
+    {
+        // The dialog opens at the stop's colour; showing it previews nothing.
+        const QSignalBlocker quiet(m_dialog);
+        m_dialog->setCurrentColor(remembered);
+    }
     const int result = m_dialog->exec();
     // The handle may be gone if the ramp was replaced while the dialog ran.
     if (index >= m_sliders.size() || m_sliders.at(index).second != handle)
