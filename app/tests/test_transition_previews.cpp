@@ -25,10 +25,14 @@ QImage picture()
     return image;
 }
 
-// The pointer rested on the entry's middle.
+// The pointer brought onto the entry and rested near its middle (a list just shown takes the
+// first motion as the pointer entering it).
 void pointAt(QListWidget* list, QListWidgetItem* item)
 {
-    QTest::mouseMove(list->viewport(), list->visualItemRect(item).center());
+    const QPoint middle = list->visualItemRect(item).center();
+    QTest::mouseMove(list->viewport(), middle);
+    QTest::qWait(100);
+    QTest::mouseMove(list->viewport(), middle + QPoint(3, 3));
 }
 
 // The pointer taken off the window.
@@ -104,6 +108,7 @@ TEST_F(TransitionPreviews, StingersPlayNoPreviewAndLeavingEitherListStopsTheTran
     QTest::qWait(400);
     EXPECT_FALSE(sting->isPlaying()) << "a stinger has no hover preview";
 
+    pointAway(&browser);
     ui->tabWidget->setCurrentIndex(0);
     ASSERT_TRUE(tqtest::pumpUntil([&] { return ui->listWidget->isVisible(); }, 3000));
     pointAt(ui->listWidget, cube);
