@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <initializer_list>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
