@@ -5,6 +5,7 @@
 #include "app/shell/Identity.h"
 #include "app/studio/KinetListView.h"
 #include "app/studio/KinetStudioForm.h"
+#include "app/studio/SceneThumbnail.h"
 #include "app/studio/StudioChatHub.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/canvas/GraphicsView.h"
@@ -51,7 +52,6 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
@@ -432,23 +432,9 @@ GraphicsView* KinetStudio::graphicsView() const
     return m_ui->graphicsView;
 }
 
-QImage KinetStudio::sceneThumbnail(KStudio::SceneEditor* scene)
+QImage KinetStudio::sceneThumbnail(KStudio::SceneEditor* scene) const
 {
-    QImage image(kThumbnailWidth, kThumbnailHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (!scene || !scene->graphicsScene())
-        return image;
-    const bool effects = scene->isEnableEffect();
-    scene->setEnableEffect(false);
-    {
-        QPainter painter(&image);
-        painter.setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
-                               QPainter::HighQualityAntialiasing | QPainter::Antialiasing);
-        scene->graphicsScene()->render(&painter, QRectF(image.rect()), QRectF(KStudio::GraphicsScene::canvasRect()),
-                                       Qt::KeepAspectRatio);
-    }
-    scene->setEnableEffect(effects);
-    return image;
+    return renderSceneThumbnail(scene, m_ui->graphicsView->viewportWidget(), QSize(kThumbnailWidth, kThumbnailHeight));
 }
 
 void KinetStudio::closeScene()

@@ -98,8 +98,8 @@ public:
     int savedLeftWidth() const { return m_savedLeftWidth; }
     int savedBottomHeight() const { return m_savedBottomHeight; }
 
-    // The thumbnail of a scene as the hidden studio stores it.
-    static QImage sceneThumbnail(KStudio::SceneEditor* scene);
+    // The thumbnail of a scene as the hidden studio stores it, drawn on the canvas's context.
+    QImage sceneThumbnail(KStudio::SceneEditor* scene) const;
     static constexpr int kThumbnailWidth = 140;
     static constexpr int kThumbnailHeight = 78;
 

@@ -281,14 +281,15 @@ void TransitionListWidget::stingerChange(QListWidgetItem* current, QListWidgetIt
 
 void TransitionListWidget::itemEnter(QListWidgetItem* item)
 {
-    for (QListWidget* list : {static_cast<QListWidget*>(ui->listWidget), static_cast<QListWidget*>(ui->stingerList)})
-        MovieItem::playOnly(list, item && item->listWidget() == list ? item : nullptr);
+    // Only the transitions preview on hover; the stingers do not.
+    MovieItem::playOnly(ui->listWidget, item);
 }
 
 bool TransitionListWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    // Leaving either list ends the transitions' previews.
     if ((watched == ui->listWidget || watched == ui->stingerList) && event->type() == QEvent::HoverLeave) {
-        MovieItem::stopAll(static_cast<QListWidget*>(watched));
+        MovieItem::stopAll(ui->listWidget);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -363,7 +363,8 @@ void TransitionWidget::showTransitionList()
 
 bool TransitionWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->listWidget && event->type() == QEvent::HoverLeave) {
+    const bool left = event->type() == QEvent::HoverLeave || event->type() == QEvent::Leave;
+    if (watched == ui->listWidget && left) {
         MovieItem::stopAll(ui->listWidget);
         return true;
     }

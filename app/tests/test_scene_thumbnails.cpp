@@ -4,6 +4,7 @@
 
 #include "app/studio/library/MovieItem.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/PreviewItemSupport.h"
 #include "testsupport/EventWait.h"
 
 #include "libkinetstudio/tests/SceneFileSupport.h"
@@ -32,20 +33,7 @@ QImage orientedPicture()
     return image;
 }
 
-QString writeScene(const QString& path, const QImage& thumbnail, const QByteArray& clip = QByteArray(),
-                   int sceneType = 0)
-{
-    LibKinetStudio library;
-    StudioTest::Doc d(library);
-    d.newScene();
-    d.doc->rootEditor()->setSceneType(sceneType);
-    if (!thumbnail.isNull())
-        d.scene->setThumbnail(thumbnail);
-    if (!clip.isEmpty())
-        d.scene->setThumbnailClip(clip);
-    KStudio::SceneSerializer serializer("Scene Serializer");
-    return serializer.writeFile(d.doc, path, false) == KStudio::SFR_SUCCESS ? path : QString();
-}
+using previewtest::writeScene;
 
 } // namespace
 
@@ -110,20 +98,13 @@ TEST(ScenePreviews, TheEnteredEntryPlaysItsPreviewAndTheOthersStop)
 {
     apptest::TempHome home;
     auto dir = tqtest::scratchDir();
-    const QString clip = dir->filePath("preview.mp4");
-    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2", "-pix_fmt", "yuv420p",
-                                "-c:v", "libx264", clip}));
-    QFile clipFile(clip);
-    ASSERT_TRUE(clipFile.open(QIODevice::ReadOnly));
-    const QByteArray clipBytes = clipFile.readAll();
+    const QByteArray clipBytes = previewtest::previewClip(*dir);
+    ASSERT_FALSE(clipBytes.isEmpty());
     QListWidget list;
     QList<MovieItem*> items;
-    for (const char* name : {"wipe.ksprj", "slide.ksprj"}) {
-        const QString path = writeScene(dir->filePath(name), orientedPicture(), clipBytes, 1);
-        ASSERT_FALSE(path.isEmpty());
-        auto* item = new MovieItem;
-        ASSERT_TRUE(item->load(path, nullptr, QSize(140, 78), QFont(), false, 960));
-        list.addItem(item);
+    for (const char* name : {"wipe", "slide"}) {
+        MovieItem* item = previewtest::addTransitionEntry(&list, *dir, name, orientedPicture(), clipBytes);
+        ASSERT_NE(item, nullptr);
         items << item;
     }
     const QImage still = iconOf(items[0]);

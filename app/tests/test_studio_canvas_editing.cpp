@@ -22,6 +22,7 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/media/WebBrowserEditor.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/tools/gradient/GradientTool.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/tools/text/TextTool.h"
 #include "libkinetstudio/tools/path/PathToolSelection.h"
@@ -36,6 +37,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QSignalSpy>
@@ -68,6 +71,49 @@ void collect(BaseLayer* layer, QList<BaseEditor*>* out)
             collect(child, out);
         }
     }
+}
+
+// The points of a shape's path where the canvas shows them.
+QList<QPointF> scenePoints(ShapeEditor* shape, const QList<PathPoint*>& points)
+{
+    QList<QPointF> places;
+    for (PathPoint* point : points)
+        places << shape->mapToScene(point->point());
+    return places;
+}
+
+QList<PathPoint*> allPoints(ShapeEditor* shape)
+{
+    QList<PathPoint*> points;
+    for (PathSubpath* subpath : shape->pathShape()->subpaths())
+        points.append(*subpath);
+    return points;
+}
+
+bool near(const QPointF& a, const QPointF& b)
+{
+    return std::abs(a.x() - b.x()) < 0.01 && std::abs(a.y() - b.y()) < 0.01;
+}
+
+// The shape's points that lie (in the scene) on any of the places.
+QList<PathPoint*> pointsAt(ShapeEditor* shape, const QList<QPointF>& places)
+{
+    QList<PathPoint*> found;
+    for (PathPoint* point : allPoints(shape))
+        for (const QPointF& place : places)
+            if (near(shape->mapToScene(point->point()), place)) {
+                found << point;
+                break;
+            }
+    return found;
+}
+
+int savedNodes(const QJsonValue& geometry)
+{
+    int nodes = 0;
+    for (const QJsonValue& subpath : geometry.toArray())
+        nodes += subpath.toArray().size();
+    return nodes;
 }
 
 class CanvasEditing : public StudioCanvas {
@@ -161,6 +207,13 @@ protected:
         release(to, modifiers);
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(view(), k, modifiers); }
+    // The display's pointer rested on a scene point, as the operator points at a handle before
+    // pressing it.
+    void hover(const QPointF& p)
+    {
+        QTest::mouseMove(view()->viewport(), view()->mapFromScene(p));
+        QTest::qWait(80);
+    }
     BaseEditor* rectangle(const QString& alias, const QRectF& size, const QPointF& position)
     {
         BaseEditor* object = studiotest::addRectangle(document(), scene(), size, position);
@@ -521,19 +574,16 @@ TEST_F(CanvasEditing, KeysMoveTheSelectionOrItsPointsOrReachTheEditedText)
     ASSERT_NE(path->pathShape(), nullptr);
     EXPECT_EQ(path->pathShape()->pointCount(), 2) << "without the point following the pointer";
 
-    // The point tool with both points picked: Down moves only them, in "Move Points". (The path
-    // tool and its picks are made as the library's own tests make them.)
-    PathTool points(viewManager());
-    path->pathTool = &points;
+    // The point tool with both points picked: Down moves only them, in "Move Points".
     selection()->setSelection(path);
     tool(ToolEditPoint);
-    auto* picked = static_cast<PathToolSelection*>(points.selection());
-    picked->setSelectedShapes({path->pathShape()});
-    for (PathSubpath* subpath : path->pathShape()->subpaths())
-        for (PathPoint* point : *subpath)
-            picked->add(point, false);
-    ASSERT_NE(path->pathToolSelection(), nullptr);
-    ASSERT_EQ(path->pathToolSelection()->size(), 2);
+    ASSERT_NE(path->pathToolSelection(), nullptr) << "the path brings its own point tool";
+    const QList<QPointF> penPoints = scenePoints(path, allPoints(path));
+    hover(penPoints[0]);
+    click(penPoints[0]);
+    hover(penPoints[1]);
+    click(penPoints[1], Qt::ShiftModifier);
+    ASSERT_EQ(path->pathToolSelection()->size(), 2) << "a click and a Shift+click";
     const QPointF shapeAt = positionOf(path);
     const QRectF before = path->sceneBoundingRect();
     key(Qt::Key_Down);
@@ -544,7 +594,6 @@ TEST_F(CanvasEditing, KeysMoveTheSelectionOrItsPointsOrReachTheEditedText)
     // Delete with every point selected removes the object.
     const QString name = path->name();
     view()->deleteSelectedObject(false, true);
-    static_cast<PathToolSelection*>(points.selection())->setSelectedShapes({});
     EXPECT_EQ(document()->findObjectName(name, 0), nullptr);
     EXPECT_EQ(undo()->getUndoString(), "Delete Points");
 }
@@ -962,4 +1011,174 @@ TEST_F(CanvasEditing, TextClicksPlaceOneEmptyTextWhereClicked)
     // Another tool drops it, being empty.
     tool(ToolSelect);
     EXPECT_TRUE(objectsOf("Text").isEmpty());
+}
+
+// Every shape the shape tools draw brings its point and gradient tools: turned into a path, a
+// rectangle's and a star's points are picked by a band, dragged and nudged as one "Move Points"
+// step each, and one of them deleted, as the saved file shows.
+TEST_F(CanvasEditing, ThePointToolPicksDragsNudgesAndDeletesThePointsOfEveryDrawnShape)
+{
+    openScene();
+    struct Case {
+        const char* what;
+        TOOL_TYPE tool;
+        const char* kind;
+        QPointF corner; // where the drag starts; it draws 200 x 200
+    };
+    const Case cases[] = {{"rectangle", ToolRectangle, "RectangleShape", {400, 300}},
+                          {"star", ToolStar, "PolygonShape", {800, 300}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selection()->clearSelection();
+        tool(c.tool);
+        drag(c.corner, c.corner + QPointF(200, 200));
+        ASSERT_FALSE(objectsOf(c.kind).isEmpty());
+        auto* shape = dynamic_cast<ShapeEditor*>(objectsOf(c.kind).last());
+        ASSERT_NE(shape, nullptr);
+        ASSERT_NE(shape->pathTool, nullptr) << "the drawn shape has its point tool";
+        ASSERT_NE(shape->gradientTool, nullptr) << "and its gradient tool";
+        ASSERT_EQ(selected(), QList<BaseEditor*>{shape});
+        studio->actionConvertToPath->trigger();
+        ASSERT_FALSE(shape->parametricShape()) << "its outline is points now";
+        const int count = shape->pathShape()->pointCount();
+        ASSERT_GE(count, 4);
+
+        // A band over the left part picks the points there and no others.
+        tool(ToolEditPoint);
+        const double bandRight = c.corner.x() + 80;
+        drag(c.corner - QPointF(20, 20), QPointF(bandRight, c.corner.y() + 220));
+        ASSERT_EQ(selected(), QList<BaseEditor*>{shape}) << "the band keeps the shape selected";
+        PathToolSelection* picked = shape->pathToolSelection();
+        ASSERT_NE(picked, nullptr);
+        QList<PathPoint*> inBand, outside;
+        for (PathPoint* point : allPoints(shape))
+            (shape->mapToScene(point->point()).x() < bandRight ? inBand : outside) << point;
+        ASSERT_FALSE(inBand.isEmpty());
+        ASSERT_FALSE(outside.isEmpty());
+        EXPECT_EQ(picked->selectedPoints(), QSet<PathPoint*>(inBand.begin(), inBand.end()));
+
+        // Dragged by one of them: the picked points move together, in one step.
+        const QList<QPointF> bandAt = scenePoints(shape, inBand);
+        const QList<QPointF> restAt = scenePoints(shape, outside);
+        const QPointF grip = bandAt.first();
+        hover(grip);
+        ASSERT_TRUE(apptest::waitUntil([&] { return shape->pathTool->activeHandle() != nullptr; }, 3000))
+            << "resting on a point makes it the active handle";
+        int steps = undo()->size();
+        press(grip);
+        moveTo(grip + QPointF(15, 10));
+        moveTo(grip + QPointF(30, 20));
+        release(grip + QPointF(30, 20));
+        EXPECT_EQ(undo()->getUndoString(), "Move Points");
+        EXPECT_EQ(undo()->size(), steps + 1) << "one step for the whole drag";
+        const QPointF moved = shape->mapToScene(inBand.first()->point()) - grip;
+        EXPECT_GT(moved.x(), 20);
+        EXPECT_GT(moved.y(), 10);
+        const QList<QPointF> draggedAt = scenePoints(shape, inBand);
+        for (int i = 0; i < inBand.size(); ++i)
+            EXPECT_TRUE(near(draggedAt[i], bandAt[i] + moved)) << "picked point " << i;
+        const QList<QPointF> restNow = scenePoints(shape, outside);
+        for (int i = 0; i < outside.size(); ++i)
+            EXPECT_TRUE(near(restNow[i], restAt[i])) << "other point " << i;
+
+        // Right nudges them by one, one step per key; undo puts the drag's places back.
+        steps = undo()->size();
+        key(Qt::Key_Right);
+        EXPECT_EQ(undo()->getUndoString(), "Move Points");
+        EXPECT_EQ(undo()->size(), steps + 1);
+        const QList<QPointF> nudgedAt = scenePoints(shape, pointsAt(shape, draggedAt));
+        EXPECT_EQ(nudgedAt.size(), 0) << "no picked point stays where the drag left it";
+        for (const QPointF& p : draggedAt)
+            EXPECT_EQ(pointsAt(shape, {p + QPointF(1, 0)}).size(), 1) << "each is one to the right";
+        for (const QPointF& p : restAt)
+            EXPECT_EQ(pointsAt(shape, {p}).size(), 1) << "the others stay";
+        undo()->undo();
+        EXPECT_EQ(pointsAt(shape, draggedAt).size(), inBand.size()) << "undo gives the dragged places back";
+        EXPECT_EQ(shape->pathToolSelection()->size(), inBand.size()) << "and keeps the points picked";
+        undo()->redo();
+
+        // A click on one point of the other side picks it alone; Delete takes that point only.
+        // (Undo and redo rebuilt the path: its points are found again by their places.)
+        const QPointF victimAt = restAt.last();
+        ASSERT_EQ(pointsAt(shape, {victimAt}).size(), 1);
+        hover(victimAt);
+        ASSERT_TRUE(apptest::waitUntil([&] { return shape->pathTool->activeHandle() != nullptr; }, 3000));
+        click(victimAt);
+        ASSERT_EQ(shape->pathToolSelection()->size(), 1);
+        steps = undo()->size();
+        studio->actionDelete->trigger();
+        EXPECT_EQ(undo()->getUndoString(), "Delete Points");
+        EXPECT_EQ(undo()->size(), steps + 1);
+        ASSERT_NE(document()->findObjectName(shape->name(), 0), nullptr) << "the shape stays";
+        EXPECT_EQ(shape->pathShape()->pointCount(), count - 1);
+        for (PathPoint* point : allPoints(shape))
+            EXPECT_FALSE(near(shape->mapToScene(point->point()), victimAt));
+
+        const QString path = home.path() + "/points.ksprj";
+        ASSERT_TRUE(document()->saveScene(path));
+        EXPECT_EQ(savedNodes(studiotest::savedValue(path, shape->name(), "geometry", "1920x1080")), count - 1);
+        EXPECT_FALSE(studiotest::savedValue(path, shape->name(), "parametricShape", "1920x1080").toBool());
+    }
+}
+
+// A gradient fill and stroke show their handles with the gradient tool; dragging the fill's end
+// handle is one "Change Gradient" step and the file keeps the new end.
+TEST_F(CanvasEditing, TheGradientToolShowsAndDragsAShapesGradientHandles)
+{
+    openScene();
+    auto* shape = dynamic_cast<ShapeEditor*>(rectangle("Glow", QRectF(-100, -50, 200, 100), QPointF(500, 400)));
+    ASSERT_NE(shape, nullptr);
+    FillStyle fill(FillStyle::Linear);
+    fill.stops = {{0, Qt::black}, {1, Qt::white}};
+    fill.linearStart = QPointF(0.5, 0);
+    fill.linearEnd = QPointF(0.5, 1);
+    shape->setFill(fill);
+    StrokeStyle stroke(FillStyle::Radial);
+    stroke.width = 8;
+    stroke.stops = {{0, Qt::red}, {1, Qt::blue}};
+    stroke.radialCenter = QPointF(0.5, 0.5);
+    stroke.radialEdge = QPointF(1, 0.5);
+    shape->setStroke(stroke);
+    selection()->clearSelection();
+    const QString name = shape->name();
+    click(QPointF(500, 400));
+    ASSERT_EQ(selected(), QList<BaseEditor*>{shape});
+    const QImage plain = shot();
+
+    tool(ToolEditGradient);
+    GradientTool* gradients = shape->gradientTool;
+    ASSERT_NE(gradients, nullptr) << "the shape has its gradient tool";
+    ASSERT_NE(gradients->fillStrategy(), nullptr) << "the fill's handles";
+    ASSERT_NE(gradients->strokeStrategy(), nullptr) << "the stroke's handles";
+    EXPECT_EQ(gradients->fillStrategy()->handles(), QList<QPointF>({QPointF(0.5, 0), QPointF(0.5, 1)}))
+        << "the fill's handles where its gradient runs";
+    // That is from the top middle to the bottom middle of the rectangle.
+    const QPointF end = shape->mapToScene(QPointF(0, 50));
+    const QImage withHandles = shot();
+    EXPECT_NE(at(withHandles, end), at(plain, end)) << "the canvas shows the end handle";
+
+    hover(end);
+    const int steps = undo()->size();
+    press(end);
+    moveTo(end + QPointF(20, -25));
+    moveTo(end + QPointF(40, -50));
+    release(end + QPointF(40, -50));
+    EXPECT_EQ(undo()->getUndoString(), "Change Gradient");
+    EXPECT_EQ(undo()->size(), steps + 1) << "one step for the whole drag";
+    EXPECT_NEAR(shape->fill().linearEnd.x(), 0.7, 0.01);
+    EXPECT_NEAR(shape->fill().linearEnd.y(), 0.5, 0.01);
+    EXPECT_NEAR(shape->fill().linearStart.y(), 0.0, 0.01) << "the start stays";
+    EXPECT_EQ(shape->stroke().radialEdge, QPointF(1, 0.5)) << "the stroke is untouched";
+
+    const QString path = home.path() + "/gradient.ksprj";
+    ASSERT_TRUE(document()->saveScene(path));
+    const QJsonObject saved = studiotest::savedValue(path, name, "fill", "1920x1080").toObject();
+    const QJsonArray savedEnd = saved.value("linearEnd").toArray();
+    ASSERT_EQ(savedEnd.size(), 2) << QJsonDocument(saved).toJson().toStdString();
+    EXPECT_NEAR(savedEnd[0].toDouble(), 0.7, 0.01);
+    EXPECT_NEAR(savedEnd[1].toDouble(), 0.5, 0.01);
+
+    undo()->undo();
+    EXPECT_NEAR(shape->fill().linearEnd.y(), 1.0, 0.01);
+    EXPECT_EQ(gradients->fillStrategy()->handles().value(1), QPointF(0.5, 1)) << "the handle follows the undo";
 }

@@ -28,6 +28,7 @@
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/Text.h"
@@ -163,6 +164,44 @@ TEST_F(StudioEmbedded, HidingSavesTheSceneWithAThumbnailAndHandsTheBrowserBack)
     ASSERT_TRUE(second && second->scene(sceneName));
     EXPECT_EQ(second->scene(sceneName)->thumbnail().convertToFormat(QImage::Format_ARGB32),
               thumbnail.convertToFormat(QImage::Format_ARGB32));
+}
+
+// The thumbnail shows a shape that carries a live input as the shape itself (its own fill), not
+// the input's picture, drawn like the canvas through OpenGL; the scene draws live inputs again
+// afterwards.
+TEST_F(StudioEmbedded, TheThumbnailDrawsLiveInputShapesWithTheirOwnFill)
+{
+    addProject("Live box");
+    SceneManager* document = studio->sceneManager();
+    ASSERT_NE(document, nullptr);
+    SceneEditor* scene = document->currentScene();
+    ASSERT_NE(scene, nullptr);
+    auto* live = dynamic_cast<ShapeEditor*>(
+        studiotest::addRectangle(document, scene, QRectF(-50, -30, 100, 60), QPointF(80, 90)));
+    auto* plain = dynamic_cast<ShapeEditor*>(
+        studiotest::addRectangle(document, scene, QRectF(-50, -30, 100, 60), QPointF(240, 90)));
+    ASSERT_TRUE(live && plain);
+    live->setFill(FillStyle(FillStyle::Solid, Qt::red));
+    plain->setFill(FillStyle(FillStyle::Solid, Qt::green));
+    VirtualPreset camera;
+    camera.layoutType = 1; // the first camera slot
+    camera.layoutIndex = 0;
+    live->setVirtualPreset(camera);
+    ASSERT_TRUE(scene->drawVirtualTextures);
+
+    studio->hide();
+    const QImage thumbnail = scene->thumbnail().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(thumbnail.size(), QSize(140, 78));
+    // 320 x 180 into 140 x 78: the boxes' middles land near (35, 39) and (105, 39).
+    const QColor left = thumbnail.pixelColor(35, 39);
+    const QColor right = thumbnail.pixelColor(105, 39);
+    EXPECT_GT(left.red(), 200) << "the live box in its own red";
+    EXPECT_LT(left.green(), 60);
+    EXPECT_GT(left.alpha(), 200);
+    EXPECT_GT(right.green(), 200) << "the plain box as it is";
+    EXPECT_LT(right.red(), 60);
+    EXPECT_EQ(thumbnail.pixelColor(70, 5).alpha(), 0) << "transparent around them";
+    EXPECT_TRUE(scene->drawVirtualTextures) << "the live input is drawn again afterwards";
 }
 
 TEST_F(StudioEmbedded, TheEditingKeysWorkOnTheWindowWithoutAMenuBar)

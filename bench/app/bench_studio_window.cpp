@@ -46,13 +46,13 @@ Document sceneOf(int count)
 // The hidden studio's thumbnail, timed with the canvas-change mutex held as the hide holds it.
 void BM_HideThumbnailOf1000Objects(benchmark::State& state)
 {
-    studio();
+    KinetStudio* window = studio();
     Document document = sceneOf(1000);
     KStudio::SceneEditor* scene = document->currentScene();
     QMutex* mutex = KinetEngine::instance()->canvasChangeMutex();
     for (auto _ : state) {
         QMutexLocker lock(mutex);
-        scene->setThumbnail(KinetStudio::sceneThumbnail(scene));
+        scene->setThumbnail(window->sceneThumbnail(scene));
     }
     state.counters["width"] = scene->thumbnail().width();
 }

@@ -6,6 +6,11 @@
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/events/EventManager.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -99,6 +104,16 @@ BaseEditor::~BaseEditor()
 SceneManager* BaseEditor::sceneManager() const
 {
     return m_factory ? m_factory->sceneManager() : nullptr;
+}
+
+IViewManager* BaseEditor::editingCanvas() const
+{
+    LibKinetStudio* library = LibKinetStudio::instance();
+    IViewManager* canvas = library ? library->viewManager() : nullptr;
+    SceneManager* manager = sceneManager();
+    if (!canvas || !manager || !manager->isEditMode() || !qApp || QThread::currentThread() != qApp->thread())
+        return nullptr;
+    return canvas;
 }
 
 int BaseEditor::typeID() const

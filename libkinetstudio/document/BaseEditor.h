@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QStringList>
 
+class IViewManager;
 class QWidget;
 
 namespace KStudio {
@@ -179,6 +180,11 @@ public:
     virtual bool setEndFrame(PropertyBase* property, const int& value);
 
 protected:
+    // The host's canvas that the object's point, gradient and path tools work on: null without
+    // one (a document opened by a command-line tool), in a document that is only played, and
+    // away from the user-interface thread.
+    IViewManager* editingCanvas() const;
+
     template <class T>
     T propertyValue(Property<T>* p, const T& fallback) const
     {

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QVector3D>
+#include <atomic>
 
 namespace KStudio {
 
@@ -130,6 +131,10 @@ public:
     int pendingRenders = 0;
     bool transitionPreview = false;
     bool editorOpen = false;
+    // Inside the live program, shapes with a virtual preset show the live input's picture; off,
+    // they paint their own fill (the host's thumbnail of the scene is made so). Written under
+    // the engine's canvas-change mutex, read by the thread that draws the scene.
+    std::atomic<bool> drawVirtualTextures{true};
 
 private:
     template <class T>

@@ -1,14 +1,21 @@
 #include "libkinetstudio/editors/ShapeEditor.h"
 
 #include "libkinetstudio/editors/PathGeometry.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/shapes/ParameterShape.h"
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
+#include "libkinetstudio/tools/gradient/ColorStyle.h"
+#include "libkinetstudio/tools/gradient/GradientTool.h"
+#include "libkinetstudio/tools/path/PathTool.h"
+#include "libkinetstudio/tools/path/PathToolSelection.h"
 
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QWidget>
 #include <QtMath>
 #include <algorithm>
 
@@ -35,6 +42,17 @@ QBrush gradientBrush(const Style& style)
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     gradient.setStops(style.stops);
     return QBrush(gradient);
+}
+
+// The gradient tool's handles of the fill or stroke: those of the gradient, none for null.
+void showGradient(GradientTool* tool, const ColorStyle* gradient, GradientStrategy::Target target)
+{
+    if (!tool)
+        return;
+    if (target == GradientStrategy::Fill)
+        tool->setFillGradient(gradient);
+    else
+        tool->setStrokeGradient(gradient);
 }
 
 QBrush pictureBrush(const QPixmap& picture, int alpha)
@@ -156,11 +174,54 @@ ShapeEditor::ShapeEditor(BaseEditorFactory* factory, const KindTraits& traits) :
     m_animationTypes = AnimationTypes(static_cast<int>(traits.animationTypes));
 }
 
-ShapeEditor::~ShapeEditor() = default;
+ShapeEditor::~ShapeEditor()
+{
+    // The tools' selections and strategies refer to the path shape's points: they go first.
+    deleteShapeTools();
+}
+
+void ShapeEditor::deleteShapeTools()
+{
+    delete pathTool;
+    pathTool = nullptr;
+    delete gradientTool;
+    gradientTool = nullptr;
+}
 
 void ShapeEditor::setPathShape(std::unique_ptr<PathShape> shape)
 {
+    deleteShapeTools();
     m_pathShape = std::move(shape);
+    makeShapeTools();
+}
+
+void ShapeEditor::makeShapeTools()
+{
+    IViewManager* canvas = m_pathShape ? editingCanvas() : nullptr;
+    if (!canvas || (pathTool && gradientTool))
+        return;
+    // Activating a tool shows its cursor on the canvas: a new object leaves the cursor as it was.
+    LibKinetStudio* library = LibKinetStudio::instance();
+    QWidget* view = library ? dynamic_cast<QWidget*>(library->graphicsView()) : nullptr;
+    const bool ownCursor = view && view->testAttribute(Qt::WA_SetCursor);
+    const QCursor cursor = view ? view->cursor() : QCursor();
+    if (!pathTool) {
+        pathTool = new PathTool(canvas);
+        pathTool->activate(ToolBase::NormalActivation, {m_pathShape.get()});
+    }
+    if (!gradientTool) {
+        gradientTool = new GradientTool(canvas);
+        gradientTool->activate(ToolBase::NormalActivation, {m_pathShape.get()});
+        // An object already showing a gradient gets its handles at once.
+        if (isLoaded()) {
+            updateFill(fill());
+            updateStroke(stroke());
+        }
+    }
+    if (view && ownCursor)
+        view->setCursor(cursor);
+    else if (view)
+        view->unsetCursor();
 }
 
 VirtualPreset ShapeEditor::virtualPreset() const
@@ -192,16 +253,23 @@ void ShapeEditor::updateFill(const FillStyle& style)
     switch (style.type) {
     case FillStyle::None:
         setBrush(QBrush(Qt::NoBrush));
+        showGradient(gradientTool, nullptr, GradientStrategy::Fill);
         break;
     case FillStyle::Solid: {
         QColor colour = style.color;
         colour.setAlpha(style.alpha);
         setBrush(QBrush(colour, Qt::SolidPattern));
+        showGradient(gradientTool, nullptr, GradientStrategy::Fill);
         break;
     }
     case FillStyle::Linear:
     case FillStyle::Radial:
         setBrush(gradientBrush(style));
+        // A fill written back from the gradient handles keeps the handles as they are.
+        if (!settingGradient) {
+            const ColorStyle gradient = ColorStyle::of(style);
+            showGradient(gradientTool, &gradient, GradientStrategy::Fill);
+        }
         break;
     case FillStyle::Texture: {
         if (m_fillPicture.isNull())
@@ -213,6 +281,7 @@ void ShapeEditor::updateFill(const FillStyle& style)
         t.translate(style.textureOffset.x(), style.textureOffset.y());
         brush.setTransform(t);
         setBrush(brush);
+        showGradient(gradientTool, nullptr, GradientStrategy::Fill);
         break;
     }
     default:
@@ -229,16 +298,22 @@ void ShapeEditor::updateStroke(const StrokeStyle& style)
     switch (style.type) {
     case FillStyle::None:
         setPen(QPen(Qt::NoPen));
+        showGradient(gradientTool, nullptr, GradientStrategy::Stroke);
         break;
     case FillStyle::Solid: {
         QColor colour = style.color;
         colour.setAlpha(style.alpha);
         setPen(style.width <= 0 ? QPen(Qt::NoPen) : penOn(QBrush(colour, Qt::SolidPattern)));
+        showGradient(gradientTool, nullptr, GradientStrategy::Stroke);
         break;
     }
     case FillStyle::Linear:
     case FillStyle::Radial:
         setPen(penOn(gradientBrush(style)));
+        if (!settingGradient) {
+            const ColorStyle gradient = ColorStyle::of(style);
+            showGradient(gradientTool, &gradient, GradientStrategy::Stroke);
+        }
         break;
     case FillStyle::Texture: {
         if (m_strokePicture.isNull())
@@ -250,6 +325,7 @@ void ShapeEditor::updateStroke(const StrokeStyle& style)
         t.scale(s, s);
         brush.setTransform(t);
         setPen(penOn(brush));
+        showGradient(gradientTool, nullptr, GradientStrategy::Stroke);
         break;
     }
     default:
@@ -273,6 +349,7 @@ void ShapeEditor::createPathShape(const QPainterPath& path, bool closed)
         for (PathPoint* p : *subpath)
             p->setProperties(p->properties() | PathPoint::Smooth);
     setGeometry(PathGeometry::fromShape(*m_pathShape));
+    makeShapeTools();
 }
 
 void ShapeEditor::createPathShape(const QList<GeometryList>& geometry)
@@ -281,6 +358,7 @@ void ShapeEditor::createPathShape(const QList<GeometryList>& geometry)
         m_pathShape = std::make_unique<PathShape>();
         m_pathShape->setShapeId(QStringLiteral("KoPathShape"));
     }
+    makeShapeTools();
     setGeometry(geometry);
 }
 
@@ -298,8 +376,22 @@ bool ShapeEditor::setGeometry(PropertyBase* property, const QList<GeometryList>&
 {
     if (parametricShape() || geometry.isEmpty())
         return true;
-    if (m_pathShape && !geometryWriteGuard)
+    if (m_pathShape && !geometryWriteGuard) {
+        // The rebuilt path has new points: what the point tool holds of the old ones goes, and
+        // the points the geometry marks as selected are picked again.
+        PathToolSelection* points = pathToolSelection();
+        if (points && (points->size() > 0 || pathTool->activeHandle() || pathTool->activeSegment() ||
+                       pathTool->currentStrategy()))
+            pathTool->unSelection();
         PathGeometry::toShape(*m_pathShape, geometry);
+        if (points) {
+            const GeometryList& first = geometry.first();
+            for (int i = 0; i < first.size(); ++i)
+                if (first[i].selected)
+                    if (PathPoint* p = m_pathShape->pointByIndex(PathPointIndex(0, i)))
+                        points->add(p, false);
+        }
+    }
     return NodeEditor::setGeometry(property, geometry);
 }
 
@@ -361,6 +453,9 @@ bool ShapeEditor::setParametricShape(PropertyBase*, const bool& value)
 {
     if (auto* parameter = dynamic_cast<ParameterShape*>(m_pathShape.get()))
         parameter->setParametricShape(value);
+    if (value)
+        if (PathToolSelection* points = pathToolSelection())
+            points->clear();
     return true;
 }
 
@@ -430,6 +525,8 @@ void ShapeEditor::load(bool on)
         m_fillPicture = readPicture(fillMediaUrl());
     if (!strokeMediaUrl().isEmpty())
         m_strokePicture = readPicture(strokeMediaUrl());
+    // A document opened before the host's canvas came gets its tools now.
+    makeShapeTools();
     updateFill(fill());
     updateStroke(stroke());
     NodeEditor::load(on);

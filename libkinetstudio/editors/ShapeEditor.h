@@ -96,12 +96,18 @@ public:
     static QPixmap readPicture(const QString& path);
 
 protected:
-    // Puts a shape made by a kind built on this one (a parametric shape) in place of the path.
+    // Puts a shape made by a kind built on this one (a parametric shape) in place of the path,
+    // with new point and gradient tools on it.
     void setPathShape(std::unique_ptr<PathShape> shape);
+    // Gives the path shape the point and gradient tools the tracker hosts, each made only when
+    // missing, on the host's canvas when the object is edited there.
+    void makeShapeTools();
     bool hasPathShape() const override { return m_pathShape != nullptr; }
     QRectF pathShapeBounds() const override;
 
 private:
+    void deleteShapeTools();
+
     QPen m_pen;
     QBrush m_brush;
     QPixmap m_fillPicture;

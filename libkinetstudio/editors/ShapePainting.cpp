@@ -102,13 +102,14 @@ void ShapeEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     const VirtualPreset preset = virtualPreset();
     ITornquil* host = library->tornquil();
     const bool internal = library->internalMode();
+    const bool liveInputs = !scene || scene->drawVirtualTextures;
     auto* parentShape = dynamic_cast<ShapeEditor*>(parentEditor());
     if (parentShape && !isShapeKind(parentShape->editorType()))
         parentShape = nullptr;
     const bool followsParent = preset.layoutType == 100 && preset.layoutIndex == 100 && parentShape;
 
     painter->save();
-    if (!host || !internal || preset.layoutType < 0 || preset.layoutIndex < 0) {
+    if (!host || !internal || !liveInputs || preset.layoutType < 0 || preset.layoutIndex < 0) {
         // Plain: hidden inside the production system for presets of -2 and below.
         if (internal && (preset.layoutType <= -2 || preset.layoutIndex <= -2)) {
             painter->restore();

@@ -5,15 +5,11 @@
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
-#include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/shapes/PathPoint.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/tools/path/PathTool.h"
 #include "libkinetstudio/values/FuzzyCompare.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 
@@ -65,14 +61,10 @@ KeyframeManagerEditor::KeyframeManagerEditor(BaseEditorFactory* factory)
 
 void KeyframeManagerEditor::createPathTool()
 {
-    // The path is edited with a path tool of its own on the host's canvas. Without a canvas (a
-    // document opened by a command-line tool), in a document that is only played, or away from
-    // the user-interface thread, the path is shown and rebuilt but not edited.
-    LibKinetStudio* library = LibKinetStudio::instance();
-    IViewManager* canvas = library ? library->viewManager() : nullptr;
-    SceneManager* manager = sceneManager();
-    if (pathTool || !canvas || !manager || !manager->isEditMode() || !qApp ||
-        QThread::currentThread() != qApp->thread())
+    // The path is edited with a path tool of its own on the host's canvas. Without one, the path
+    // is shown and rebuilt but not edited.
+    IViewManager* canvas = editingCanvas();
+    if (pathTool || !canvas)
         return;
     pathTool = new PathTool(canvas);
     pathTool->activate(ToolBase::NormalActivation, {m_pathShape.get()});

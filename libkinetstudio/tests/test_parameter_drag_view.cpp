@@ -37,22 +37,12 @@ protected:
         QMap<QString, PropertyValue> init;
         init.insert("init", PropertyValue{PT_STRING, QString(), QString()});
         ASSERT_TRUE(d.doc->createEditorObject(rect, "KeyframeManager", init, false, true, true));
-        tool = std::make_unique<PathTool>(&canvas);
-        rect->pathTool = tool.get();
-        static_cast<PathToolSelection*>(tool->selection())->setSelectedShapes({rect->pathShape()});
-        tool->activate(ToolBase::NormalActivation, {rect->pathShape()});
+        ASSERT_NE(rect->pathTool, nullptr) << "the rectangle brings its own point tool";
         select(rect);
         view->tool = ToolEditPoint;
         // Every change keys its channel.
         d.scene->setAutoKeyframe(true);
         UndoManager()->clear();
-    }
-    void TearDown() override
-    {
-        if (rect)
-            rect->pathTool = nullptr;
-        tool.reset();
-        Studio::TearDown();
     }
     // One pointer step at a scene point, sent to the viewport (inside it) with the buttons held.
     void send(QEvent::Type type, const QPointF& scenePoint, Qt::MouseButtons buttons)
@@ -75,7 +65,6 @@ protected:
     int parameterKeyframes() { return rect->keyframes(ShapeParameterChannel, false).size(); }
 
     RectangleShapeEditor* rect = nullptr;
-    std::unique_ptr<PathTool> tool;
 };
 
 } // namespace

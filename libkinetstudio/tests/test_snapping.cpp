@@ -270,6 +270,8 @@ TEST_F(SceneSnapping, DraggedNodesAreNoTargetsOfTheirOwnTool)
     ASSERT_NE(shapeObject, nullptr);
     PathTool tool(&studio.canvas);
     tool.activate(ToolBase::NormalActivation, {&path});
+    // This tool edits a path of the test's own in place of the object's.
+    PathTool* own = shapeObject->pathTool;
     shapeObject->pathTool = &tool;
     EXPECT_EQ(shapeObject->pathToolSelection(), tool.selection());
     SnapProxy proxy(studio.canvas.snapGuide());
@@ -296,5 +298,5 @@ TEST_F(SceneSnapping, DraggedNodesAreNoTargetsOfTheirOwnTool)
     tool.pointSelectionChanged();
     EXPECT_EQ(studio.canvas.snapGuide()->snap(shapeObject, QPointF(63, 47), Qt::NoModifier, SnapGuide::SnapOrthogonal),
               QPointF(60, 50)); // deselected, the node is a target again
-    shapeObject->pathTool = nullptr;
+    shapeObject->pathTool = own;
 }

@@ -61,20 +61,14 @@ protected:
         }
         d.scene->setCurrentSceneFrame(0);
         ASSERT_EQ(keyframes().size(), 3);
-        tool = std::make_unique<PathTool>(&canvas);
-        shape->pathTool = tool.get();
-        selection()->setSelectedShapes({shape->pathShape()});
+        // A shape on the edited canvas brings its own point and gradient tools.
+        ASSERT_NE(shape->pathTool, nullptr);
+        ASSERT_NE(shape->gradientTool, nullptr);
+        ASSERT_EQ(selection()->selectedShapes(), QList<PathShape*>({shape->pathShape()}));
         select(shape);
         UndoManager()->clear();
     }
-    void TearDown() override
-    {
-        if (shape)
-            shape->pathTool = nullptr;
-        tool.reset();
-        Studio::TearDown();
-    }
-    PathToolSelection* selection() { return static_cast<PathToolSelection*>(tool->selection()); }
+    PathToolSelection* selection() { return static_cast<PathToolSelection*>(shape->pathTool->selection()); }
     PathPoint* point(int subpath, int index) { return shape->pathShape()->pointByIndex(PathPointIndex(subpath, index)); }
     QList<GeometryEditor*> keyframes()
     {
@@ -86,7 +80,6 @@ protected:
     }
 
     ShapeEditor* shape = nullptr;
-    std::unique_ptr<PathTool> tool;
 };
 
 } // namespace
@@ -209,9 +202,7 @@ TEST_F(TrackerCommands, ThePointMenuOffersCloseCurveAndSurvivesItsObjectBeingDel
     // is touched afterwards.
     ShapeEditor* doomed = shape;
     QTimer::singleShot(100, [&] {
-        doomed->pathTool = nullptr;
         selection()->clear();
-        selection()->setSelectedShapes({});
         doomed->destroy(true);
         shape = nullptr;
         if (QWidget* menu = QApplication::activePopupWidget())
@@ -254,17 +245,18 @@ TEST_F(TrackerCommands, AGradientDragIsOneChangeGradientStep)
     shape->setFill(fill);
     shape->setAnimationTypes(shape->animationTypes() | AnimationTypes(0x200));
     UndoManager()->clear();
-    GradientTool gradients(&canvas);
-    gradients.activate(ToolBase::NormalActivation, {shape->pathShape()});
+    // The shape's own gradient tool shows the fill's handles; its strategy gets other stops, as
+    // a drag of a stop would give it.
+    GradientTool* gradients = shape->gradientTool;
+    ASSERT_TRUE(gradients->fillStrategy()) << "the gradient fill shows its handles";
     ColorStyle edited = ColorStyle::of(fill);
     edited.stops = {{0, Qt::red}, {1, Qt::white}};
-    gradients.setFillGradient(&edited);
-    ASSERT_TRUE(gradients.fillStrategy());
-    shape->gradientTool = &gradients;
-    shape->pathTool = nullptr; // with a path tool a body drag moves the object
+    gradients->setFillGradient(&edited);
+    ASSERT_TRUE(gradients->fillStrategy());
     view->tool = ToolEditGradient;
-    drag(shape->mapToScene(QPointF(50, 60)), shape->mapToScene(QPointF(52, 62)), 4);
-    shape->gradientTool = nullptr;
+    // Dragged by its end handle, at the bottom middle of the two lines (a drag elsewhere on the
+    // body moves the object).
+    drag(shape->mapToScene(QPointF(50, 120)), shape->mapToScene(QPointF(52, 122)), 4);
     EXPECT_EQ(lastCaption(), "Change Gradient");
     EXPECT_EQ(UndoManager()->size(), 1) << "one step for the whole drag";
     EXPECT_EQ(shape->fill().stops.first().second, QColor(Qt::red));
