@@ -475,8 +475,8 @@ bool Conductor::buildVideoBranch(PeerSession* session, const SdpVideoFormat& for
             g_object_set(parse, "config-interval", -1, nullptr);
         // In packetization mode 0 every NAL unit goes whole into a packet of its own: the shared
         // encoder's slices fit one (RtpPacketSize), so the payloader neither fragments nor,
-        // with aggregation off, bundles them. Its caps always say mode 1, which the stream
-        // then no longer uses: they are set to the negotiated mode. Mode 1 bundles the
+        // with aggregation off, bundles them. The payloader's caps say mode 1 whatever it
+        // sends; a caps setter puts the negotiated mode in their place. Mode 1 bundles the
         // parameter sets with the slice.
         const bool singleNal = format.packetization == H264Packetization::SingleNalUnit;
         pay = make("rtph264pay");
