@@ -43,6 +43,13 @@ bool PagePopups::eventFilter(QObject* watched, QEvent* event)
     if (!widget || !widget->isWindow() || !m_view->testAttribute(Qt::WA_DontShowOnScreen))
         return false;
     switch (event->type()) {
+    case QEvent::ParentChange:
+        // Made a popup window, not yet shown: a popup of the application takes every key and
+        // mouse press of the program while it is open, and this one is not even on the screen.
+        // A plain frameless window takes none; the page closes it itself (a click beside it).
+        if (widget->windowType() == Qt::Popup)
+            widget->overrideWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        break;
     case QEvent::Show:
         // Sent before the window is mapped: from here it never reaches the screen, and it
         // goes on drawing all the same, as the page's own view does.

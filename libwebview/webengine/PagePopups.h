@@ -2,7 +2,7 @@
 // The open popups of one page, such as a drop-down list's menu. Qt WebEngine shows each as a
 // window of its own, a child of the page's view, instead of drawing it into the page: here
 // they are kept off the screen (an off-screen page's list must not open over the operator's
-// windows), drawn over the page's picture at their place and size while they are open (kept
+// windows, nor take the program's keys and mouse as an application popup would), drawn over the page's picture at their place and size while they are open (kept
 // within the page), and found under a point so that a click on the list in the picture
 // reaches the list.
 //

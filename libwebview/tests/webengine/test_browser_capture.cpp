@@ -10,6 +10,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QQuickWidget>
 #include <QWindow>
@@ -102,8 +103,9 @@ void click(ICefCaptureCallback* client, QPointF at)
 
 // A drop-down list opened on the page (a click on it, as the operator gives through the
 // source) shows in the picture at the list's own place and size, below its box, or moved up
-// into the page where it would run past the page's bottom edge; never on the screen. A click
-// on one of its entries in the picture picks that entry, and the list leaves the picture.
+// into the page where it would run past the page's bottom edge; never on the screen, and it
+// takes none of the program's input. A click beside it closes it; a click on one of its
+// entries in the picture picks that entry, and the list leaves the picture.
 TEST(BrowserCapture, AnOpenDropDownListIsInThePictureAtItsPlaceAndSize)
 {
     struct Case {
@@ -159,6 +161,14 @@ TEST(BrowserCapture, AnOpenDropDownListIsInThePictureAtItsPlaceAndSize)
         EXPECT_TRUE(widget->testAttribute(Qt::WA_DontShowOnScreen));
         EXPECT_TRUE(!widget->windowHandle() || !widget->windowHandle()->isVisible()) << "the list is not on the screen";
 
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the program's keys and mouse stay the program's";
+
+        // A click on the page beside the list closes it; a click on its box opens it again.
+        click(&client, QPointF(280, 120));
+        EXPECT_TRUE(waitFor([&] { return browser->renderHandler()->popups().open().isEmpty(); }, 5000));
+        click(&client, QPointF(80, c.boxTop + 12));
+        ASSERT_TRUE(waitFor([&] { return !browser->renderHandler()->popups().open().isEmpty(); }));
+        waitFor([] { return false; }, 500);
         // The third of four entries, in the picture.
         click(&client, QPointF(popup.center().x(), popup.top() + popup.height() * 5.0 / 8.0));
         EXPECT_TRUE(waitFor([&] { return evaluate(&client, "document.getElementById('s').value").toString() == "three"; }))
