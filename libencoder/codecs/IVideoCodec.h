@@ -42,6 +42,16 @@ public:
     // thread. Default: nothing; the profile's key-frame interval alone applies.
     virtual void requestKeyFrame() {}
 
+    // Cuts every picture into slices so that no NAL unit of a packet (its start code included)
+    // is larger than `bytes`, for senders that put each unit whole into one network packet.
+    // Called before the first encode(). False, with nothing changed, when the codec cannot (the
+    // default).
+    virtual bool limitNalUnitSize(int bytes)
+    {
+        (void)bytes;
+        return false;
+    }
+
     // True when the last encode() gave no packet because the codec's rate control dropped the
     // frame to hold the bit rate: the frame's time still passes in the stream. Default: never.
     virtual bool frameDropped() const { return false; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 extern "C" {
@@ -294,4 +295,98 @@ TEST(VideoCodecs, OpenH264HonoursTheProfile)
         ASSERT_EQ(decoded.size(), 6u);
         EXPECT_LT(enctest::lumaError(decoded[5], w, h, 5), 6.0);
     }
+}
+
+namespace {
+
+// The NAL units of an Annex B packet, each with its start code.
+std::vector<std::vector<unsigned char>> nalUnits(const std::vector<unsigned char>& packet)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 3 <= packet.size(); ++i) {
+        if (packet[i] == 0 && packet[i + 1] == 0 && packet[i + 2] == 1) {
+            starts.push_back(i > 0 && packet[i - 1] == 0 ? i - 1 : i);
+            i += 2;
+        }
+    }
+    std::vector<std::vector<unsigned char>> units;
+    for (size_t n = 0; n < starts.size(); ++n) {
+        const size_t end = n + 1 < starts.size() ? starts[n + 1] : packet.size();
+        units.emplace_back(packet.begin() + long(starts[n]), packet.begin() + long(end));
+    }
+    return units;
+}
+
+int nalType(const std::vector<unsigned char>& unit)
+{
+    const size_t header = unit.size() > 3 && unit[2] == 1 ? 3 : 4;
+    return unit.size() > header ? unit[header] & 0x1f : -1;
+}
+
+} // namespace
+
+// Pictures cut into slices by size, as a sender that puts every NAL unit whole into one packet
+// needs: asked for before the codec opens or after (it opens again), no NAL unit passes the
+// size even on busy pictures at a high rate, a key frame comes as many slices, and the stream
+// still decodes to the picture. A size too small to hold a slice is refused and nothing changes.
+TEST(VideoCodecs, OpenH264SlicesFitTheLargestNalUnit)
+{
+    const int w = 640, h = 360, limit = 1100;
+    for (const bool beforeOpening : {true, false}) {
+        SCOPED_TRACE(beforeOpening ? "before opening" : "after opening");
+        OutputSettings s = enctest::smallProfile("H264", "AAC", w, h, 30.0);
+        s.video.bitRate = 6000;
+        s.video.profile = 66;
+        OpenH264 codec;
+        if (beforeOpening)
+            EXPECT_TRUE(codec.limitNalUnitSize(limit));
+        ASSERT_TRUE(codec.configure(s));
+        if (!beforeOpening)
+            EXPECT_TRUE(codec.limitNalUnitSize(limit));
+        std::vector<unsigned char> out(size_t(w) * h * 4);
+        codec.setOutputCapacity(unsigned(out.size()));
+        std::vector<std::vector<unsigned char>> packets;
+        int largest = 0, keySlices = 0;
+        const int frames = 20;
+        for (int f = 0; f < frames; ++f) {
+            // busy pictures first (the size limit is hardest there), then the decodable pattern
+            auto in = f < frames / 2 ? enctest::rateContent(enctest::RateContent::Busy, w, h, f)
+                                     : enctest::pattern(w, h, 1, f);
+            if (f == frames / 2)
+                codec.requestKeyFrame();
+            unsigned size = 0, key = 0;
+            long long pts = -1, dts = -1;
+            ASSERT_TRUE(codec.encode(in.data(), unsigned(in.size()), 1, out.data(), size, key, pts, dts)) << f;
+            ASSERT_GT(size, 0u) << f;
+            packets.emplace_back(out.begin(), out.begin() + size);
+            for (const auto& unit : nalUnits(packets.back())) {
+                largest = std::max(largest, int(unit.size()));
+                if (f == 0 && nalType(unit) == 5)
+                    ++keySlices;
+            }
+        }
+        EXPECT_LE(largest, limit);
+        EXPECT_GT(largest, limit / 2) << "slices far below the size waste the packets";
+        EXPECT_GT(keySlices, 10) << "a busy key frame at this rate is many packets";
+        std::vector<std::vector<unsigned char>> stream(packets.begin() + frames / 2, packets.end());
+        stream.front().insert(stream.front().begin(), codec.extraData(), codec.extraData() + codec.extraDataSize());
+        int dw = w, dh = h;
+        auto decoded = enctest::decodeLuma(CodecTables::codecIdFromName("H264"), stream, {}, dw, dh);
+        ASSERT_EQ(int(decoded.size()), frames / 2);
+        EXPECT_EQ(dw, w);
+        EXPECT_LT(enctest::lumaError(decoded.back(), w, h, frames - 1), 6.0);
+    }
+    OutputSettings s = enctest::smallProfile("H264", "AAC");
+    OpenH264 codec;
+    ASSERT_TRUE(codec.configure(s));
+    EXPECT_FALSE(codec.limitNalUnitSize(100));
+    std::vector<unsigned char> out(320 * 180 * 4);
+    auto in = enctest::pattern(320, 180, 1, 0);
+    unsigned size = 0, key = 0;
+    long long pts = -1, dts = -1;
+    ASSERT_TRUE(codec.encode(in.data(), unsigned(in.size()), 1, out.data(), size, key, pts, dts));
+    int slices = 0;
+    for (const auto& unit : nalUnits(std::vector<unsigned char>(out.begin(), out.begin() + size)))
+        slices += nalType(unit) == 5;
+    EXPECT_EQ(slices, 1) << "one slice per picture as before";
 }

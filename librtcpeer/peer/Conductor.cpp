@@ -8,6 +8,7 @@
 
 #include "librtcpeer/media/AudioCapturer.h"
 #include "librtcpeer/media/Bitstream.h"
+#include "librtcpeer/media/RtpPacketSize.h"
 #include "librtcpeer/media/VideoCapturer.h"
 #include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/GstPipelineParts.h"
@@ -40,9 +41,9 @@ GstCaps* offeredVideoCaps()
         if (!f.profileId.isEmpty())
             extra += QStringLiteral(",profile-id=(string)%1").arg(f.profileId);
         if (f.codec == QLatin1String("H264"))
-            extra += QStringLiteral(",packetization-mode=(string)1,level-asymmetry-allowed=(string)1,"
-                                    "profile-level-id=(string)%1")
-                         .arg(f.profileLevelId);
+            extra += QStringLiteral(",packetization-mode=(string)%1,level-asymmetry-allowed=(string)1,"
+                                    "profile-level-id=(string)%2")
+                         .arg(f.packetizationMode(), f.profileLevelId);
         gst_caps_append(all, GstPipelineParts::rtpCaps("video", f.codec, f.payloadType, 90000, extra));
     }
     return all;
@@ -159,6 +160,30 @@ GstPadProbeReturn onUpstreamVideoEvent(GstPad*, GstPadProbeInfo* info, gpointer 
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (event && gst_video_event_is_force_key_unit(event))
         static_cast<PeerSession*>(data)->owner->onKeyFrameRequest(static_cast<PeerSession*>(data));
+    return GST_PAD_PROBE_OK;
+}
+
+// In packetization mode 0 each packet must hold one whole NAL unit (types 1 to 23), never a
+// fragment (FU-A, FU-B) or an aggregate (STAP, MTAP).
+GstPadProbeReturn onSingleNalPacket(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* session = static_cast<PeerSession*>(data);
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    if (buffer && gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) {
+        const auto* payload = static_cast<const guint8*>(gst_rtp_buffer_get_payload(&rtp));
+        const guint size = gst_rtp_buffer_get_payload_len(&rtp);
+        if (payload && size > 0) {
+            const int type = payload[0] & 0x1f;
+            if (type >= 1 && type <= 23) {
+                session->wholeNalPackets.fetch_add(1);
+            } else if (session->splitNalPackets.fetch_add(1) == 0) {
+                qWarning() << "Conductor: an H.264 unit of" << size
+                           << "bytes did not fit one packet; a guest in packetization mode 0 may drop it";
+            }
+        }
+        gst_rtp_buffer_unmap(&rtp);
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -423,11 +448,14 @@ bool Conductor::connectToPeer()
     return true;
 }
 
-bool Conductor::buildVideoBranch(PeerSession* session, const QString& codec, int payloadType)
+bool Conductor::buildVideoBranch(PeerSession* session, const SdpVideoFormat& format)
 {
+    const QString& codec = format.codec;
+    const int payloadType = format.payloadType;
     GstElement* vsrc = make("appsrc");
     GstElement* parse = nullptr;
     GstElement* pay = nullptr;
+    GstElement* mode = nullptr;
     GstCaps* srcCaps = nullptr;
     GstCaps* caps = nullptr;
     if (codec == QLatin1String("VP8")) {
@@ -445,10 +473,24 @@ bool Conductor::buildVideoBranch(PeerSession* session, const QString& codec, int
         parse = make("h264parse");
         if (parse)
             g_object_set(parse, "config-interval", -1, nullptr);
+        // In packetization mode 0 every NAL unit goes whole into a packet of its own: the shared
+        // encoder's slices fit one (RtpPacketSize), so the payloader neither fragments nor,
+        // with aggregation off, bundles them. The payloader's caps say mode 1 whatever it
+        // sends; a caps setter puts the negotiated mode in their place. Mode 1 bundles the
+        // parameter sets with the slice.
+        const bool singleNal = format.packetization == H264Packetization::SingleNalUnit;
         pay = make("rtph264pay");
         if (pay)
-            g_object_set(pay, "config-interval", -1, "aggregate-mode", 1, nullptr); // zero-latency
-        caps = rtpCaps("video", codec, payloadType, 90000, QStringLiteral("packetization-mode=(string)1"));
+            g_object_set(pay, "config-interval", -1, "aggregate-mode", singleNal ? 0 : 1, nullptr); // none, zero-latency
+        if (singleNal) {
+            mode = make("capssetter");
+            GstCaps* setting = gst_caps_from_string("application/x-rtp,packetization-mode=(string)0");
+            if (mode)
+                g_object_set(mode, "caps", setting, nullptr);
+            gst_caps_unref(setting);
+        }
+        caps = rtpCaps("video", codec, payloadType, 90000,
+                       QStringLiteral("packetization-mode=(string)%1").arg(format.packetizationMode()));
     } else {
         if (vsrc)
             gst_object_unref(vsrc);
@@ -459,18 +501,25 @@ bool Conductor::buildVideoBranch(PeerSession* session, const QString& codec, int
         g_object_set(vsrc, "caps", srcCaps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE,
                      "max-bytes", guint64(8 * 1024 * 1024), "leaky-type", GST_APP_LEAKY_TYPE_DOWNSTREAM, nullptr);
     if (pay)
-        g_object_set(pay, "pt", payloadType, "mtu", 1200, nullptr);
+        g_object_set(pay, "pt", payloadType, "mtu", guint(RtpPacketSize::kMtu), nullptr);
     if (filter)
         g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(srcCaps);
-    bool ok = parse ? addChain(session->pipeline, {vsrc, parse, pay, filter})
-                    : addChain(session->pipeline, {vsrc, pay, filter});
+    bool ok = mode    ? addChain(session->pipeline, {vsrc, parse, pay, mode, filter})
+              : parse ? addChain(session->pipeline, {vsrc, parse, pay, filter})
+                      : addChain(session->pipeline, {vsrc, pay, filter});
     ok = ok && (session->videoPad ? linkToPad(filter, session->videoPad, caps)
                                   : linkToWebrtc(filter, session->webrtc, caps));
     gst_caps_unref(caps);
     if (!ok)
         return false;
     session->videoSrc = GST_ELEMENT(gst_object_ref(vsrc));
+    if (mode) {
+        if (GstPad* packets = gst_element_get_static_pad(pay, "src")) {
+            gst_pad_add_probe(packets, GST_PAD_PROBE_TYPE_BUFFER, onSingleNalPacket, session, nullptr);
+            gst_object_unref(packets);
+        }
+    }
     if (GstPad* srcPad = gst_element_get_static_pad(vsrc, "src")) {
         gst_pad_add_probe(srcPad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, onUpstreamVideoEvent, session, nullptr);
         gst_object_unref(srcPad);
@@ -573,8 +622,7 @@ void Conductor::offerAndAnswer(const QString& text)
     const SdpVideoFormat video = SdpCodecs::firstSendableVideo(sdpText);
     if (sdpType == GST_WEBRTC_SDP_TYPE_OFFER) {
         // Answering: the sending video branch takes the offer's first format we can send.
-        if (!session->videoSrc && !video.codec.isEmpty() && !buildVideoBranch(session.get(), video.codec,
-                                                                              video.payloadType))
+        if (!session->videoSrc && !video.codec.isEmpty() && !buildVideoBranch(session.get(), video))
             qWarning() << "Failed to add video track to PeerConnection";
         if (!video.codec.isEmpty())
             setVideoCodec(video.codec);
@@ -582,7 +630,7 @@ void Conductor::offerAndAnswer(const QString& text)
         // Offering: the sending branch is built for the format the answer picked of ours.
         if (!session->videoSrc && session->videoPad) {
             const SdpVideoFormat picked = SdpCodecs::answeredVideoFormat(sdpText, SdpCodecs::offeredVideoFormats());
-            if (picked.codec.isEmpty() || !buildVideoBranch(session.get(), picked.codec, picked.payloadType))
+            if (picked.codec.isEmpty() || !buildVideoBranch(session.get(), picked))
                 qWarning() << "Failed to add video track to PeerConnection";
         }
         QString sending;
@@ -786,6 +834,16 @@ void Conductor::onVideoSample(PeerSession* session, const unsigned char* data, i
     if (!m_receiver || size <= 0)
         return;
     compressVideo(session->receiveCodec.load(), 0, data, size, int(session->lastRtpTimestamp.load()), keyFrame);
+}
+
+Conductor::SingleNalPackets Conductor::singleNalPackets() const
+{
+    SingleNalPackets counts;
+    if (std::shared_ptr<PeerSession> session = currentSession()) {
+        counts.whole = session->wholeNalPackets.load();
+        counts.split = session->splitNalPackets.load();
+    }
+    return counts;
 }
 
 void Conductor::setKeyFrameListener(std::function<void(const QString&)> listener)

@@ -34,6 +34,7 @@ class AudioCapturer;
 class SocketIoClient;
 class VideoCapturer;
 struct PeerSession;
+struct SdpVideoFormat;
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
 
@@ -79,6 +80,15 @@ public:
     // Key-frame requests of the guest seen so far.
     int keyFrameRequestsSeen() const { return m_keyRequestsSeen.load(); }
 
+    // H.264 packets the current peer connection sent in packetization mode 0: with one whole
+    // NAL unit each, and with a fragment or several units (which a guest in that mode may
+    // refuse; logged once).
+    struct SingleNalPackets {
+        int whole = 0;
+        int split = 0;
+    };
+    SingleNalPackets singleNalPackets() const;
+
     // Reconnection delays of the signalling client (tests shorten them).
     void setReconnectDelays(int firstMs, int maxMs);
     // Number of times the signalling socket has opened.
@@ -117,7 +127,7 @@ private:
     void candidate(const QString& text);
     bool connectToPeer();
     void deletePeerConnection();
-    bool buildVideoBranch(PeerSession* session, const QString& codec, int payloadType);
+    bool buildVideoBranch(PeerSession* session, const SdpVideoFormat& format);
     std::shared_ptr<PeerSession> currentSession() const;
     bool isCurrent(PeerSession* session) const;
     void setVideoCodec(const QString& codec);

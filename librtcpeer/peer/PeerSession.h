@@ -41,6 +41,10 @@ struct PeerSession {
     GstClockTime audioStart = 0;
     unsigned long long audioFirstTick = 0;
     std::atomic<bool> offerMade{false};
+    // H.264 packets sent in packetization mode 0: holding one whole NAL unit, or (never
+    // wanted) a fragment or an aggregate of them.
+    std::atomic<int> wholeNalPackets{0};
+    std::atomic<int> splitNalPackets{0};
 
     ~PeerSession();
 };

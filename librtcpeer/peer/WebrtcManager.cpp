@@ -3,6 +3,7 @@
 #include "libencoder/codecs/IVideoCodec.h"
 #include "libencoder/core/Encoder.h"
 #include "libencoder/resample/AVResampler.h"
+#include "librtcpeer/media/RtpPacketSize.h"
 #include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/PeerConnection.h"
 
@@ -258,6 +259,11 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
             complete = false;
             break;
         }
+        // One H.264 encoder serves guests of both packetization modes: slices that each fit a
+        // packet are what mode 0 needs, and mode 1 sends them as they are.
+        if (codec == QLatin1String("H264")
+            && (!encoder->videoCodec() || !encoder->videoCodec()->limitNalUnitSize(RtpPacketSize::kLargestNalUnit)))
+            qWarning("WebrtcManager: the H.264 encoder cannot cut its pictures into packet-sized slices");
         encoder->encodingCallback(this);
         if (!encoder->start()) {
             encoder->encodingCallback(nullptr);

@@ -8,7 +8,8 @@
 //
 // The encoders are asked for what browsers decode: no B-frames, parameter sets in band, a key
 // frame every second and whenever a guest asks for one (paced); VP8 is what calls negotiate
-// first.
+// first. The H.264 encoder cuts its pictures into slices that each fit one packet, so that
+// guests in packetization mode 0 (and mode 1) can share it.
 //
 // Threads: calls are made and closed on the engine's loading thread; enqueueVideo runs on the
 // download thread, enqueueAudio on the audio callback, encodedVideo on the encoders' threads,

@@ -82,12 +82,15 @@ SdpVideoFormat firstSendableVideo(const QString& sdp)
             }
             if (name == QLatin1String("H264")) {
                 const QString plid = fmtpValue(params, QStringLiteral("profile-level-id")).toLower();
-                const bool mode1 = fmtpValue(params, QStringLiteral("packetization-mode")) == QLatin1String("1");
+                const QString mode = fmtpValue(params, QStringLiteral("packetization-mode"));
+                const bool modeOk = mode.isEmpty() || mode == QLatin1String("0") || mode == QLatin1String("1");
                 const bool profileOk = plid.startsWith(QLatin1String("42e0")) || plid.startsWith(QLatin1String("42c0"))
                                        || plid.startsWith(QLatin1String("4d"));
-                if (mode1 && profileOk) {
+                if (modeOk && profileOk) {
                     f.codec = name;
                     f.profileLevelId = plid;
+                    f.packetization = mode == QLatin1String("1") ? H264Packetization::NonInterleaved
+                                                                 : H264Packetization::SingleNalUnit;
                     return f;
                 }
             }
@@ -99,16 +102,22 @@ SdpVideoFormat firstSendableVideo(const QString& sdp)
 
 QVector<SdpVideoFormat> offeredVideoFormats()
 {
-    auto format = [](const char* codec, int pt, const char* profileLevelId, const char* profileId) {
+    auto format = [](const char* codec, int pt, const char* profileLevelId, const char* profileId,
+                     H264Packetization packetization = H264Packetization::NonInterleaved) {
         SdpVideoFormat f;
         f.codec = QLatin1String(codec);
         f.payloadType = pt;
         f.profileLevelId = QLatin1String(profileLevelId);
         f.profileId = QLatin1String(profileId);
+        f.packetization = packetization;
         return f;
     };
-    return {format("VP8", 96, "", ""), format("VP9", 98, "", "0"), format("H264", 102, "42002a", ""),
-            format("H264", 106, "42e02a", "")};
+    return {format("VP8", 96, "", ""),
+            format("VP9", 98, "", "0"),
+            format("H264", 102, "42002a", ""),
+            format("H264", 104, "42002a", "", H264Packetization::SingleNalUnit),
+            format("H264", 106, "42e02a", ""),
+            format("H264", 108, "42e02a", "", H264Packetization::SingleNalUnit)};
 }
 
 SdpVideoFormat answeredVideoFormat(const QString& answerSdp, const QVector<SdpVideoFormat>& offered)

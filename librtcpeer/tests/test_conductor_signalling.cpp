@@ -82,19 +82,27 @@ TEST(ConductorSignalling, OfferCarriesTheEditsAndTheAnswererIgnoresBrokenMessage
     EXPECT_TRUE(sdp.contains("stereo=1;sprop-stereo=1;maxplaybackrate=48000;sprop-maxcapturerate=48000;"
                              "maxaveragebitrate=98304;x-google-min-bitrate=96;x-google-max-bitrate=96"));
     // Every format we send, in our order, each with the feedback that asks us for key frames.
-    EXPECT_TRUE(sdp.contains(QRegularExpression("m=video [0-9]+ UDP/TLS/RTP/SAVPF 96 98 102 106[ \r]")))
+    EXPECT_TRUE(sdp.contains(QRegularExpression("m=video [0-9]+ UDP/TLS/RTP/SAVPF 96 98 102 104 106 108[ \r]")))
         << sdp.toStdString();
     for (const char* line : {"a=rtpmap:96 VP8/90000", "a=rtpmap:98 VP9/90000", "a=fmtp:98 profile-id=0",
-                             "a=rtpmap:102 H264/90000", "a=rtpmap:106 H264/90000", "a=rtcp-fb:96 nack pli",
-                             "a=rtcp-fb:102 nack pli", "a=rtcp-fb:106 ccm fir"})
+                             "a=rtpmap:102 H264/90000", "a=rtpmap:104 H264/90000", "a=rtpmap:106 H264/90000",
+                             "a=rtpmap:108 H264/90000", "a=rtcp-fb:96 nack pli", "a=rtcp-fb:102 nack pli",
+                             "a=rtcp-fb:104 nack pli", "a=rtcp-fb:106 ccm fir", "a=rtcp-fb:108 ccm fir"})
         EXPECT_TRUE(sdp.contains(QLatin1String(line) + "\r\n")) << line;
-    const std::pair<const char*, const char*> h264[] = {{"a=fmtp:102 ", "profile-level-id=42002a"},
-                                                        {"a=fmtp:106 ", "profile-level-id=42e02a"}};
-    for (const auto& [fmtp, profile] : h264) {
+    struct H264Format {
+        const char* fmtp;
+        const char* profile;
+        const char* mode;
+    };
+    const H264Format h264[] = {{"a=fmtp:102 ", "profile-level-id=42002a", "packetization-mode=1"},
+                               {"a=fmtp:104 ", "profile-level-id=42002a", "packetization-mode=0"},
+                               {"a=fmtp:106 ", "profile-level-id=42e02a", "packetization-mode=1"},
+                               {"a=fmtp:108 ", "profile-level-id=42e02a", "packetization-mode=0"}};
+    for (const auto& [fmtp, profile, mode] : h264) {
         const int at = sdp.indexOf(QLatin1String(fmtp));
         ASSERT_GE(at, 0) << fmtp;
         const QString params = sdp.mid(at, sdp.indexOf("\r\n", at) - at);
-        EXPECT_TRUE(params.contains("packetization-mode=1")) << params.toStdString();
+        EXPECT_TRUE(params.contains(mode)) << params.toStdString();
         EXPECT_TRUE(params.contains("level-asymmetry-allowed=1")) << params.toStdString();
         EXPECT_TRUE(params.contains(profile)) << params.toStdString();
     }

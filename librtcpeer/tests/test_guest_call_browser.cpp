@@ -6,7 +6,8 @@
 // both ways; a key frame we ask for comes; after a relay restart the call joins again and
 // reconnects. A guest that offers
 // H.264 first gets H.264 both ways; when we offer, the format the guest's answer picks (VP8,
-// H.264 or VP9) is the one we send and it decodes.
+// H.264 or VP9) is the one we send and it decodes. A guest that takes H.264 only in
+// packetization mode 0 gets it in that mode, whichever side offers.
 
 #include "BrowserGuest.h"
 #include "PeerTestSupport.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <cstdlib>
 #include <unistd.h>
 #include <memory>
@@ -42,9 +44,17 @@ struct Feed {
     long long sample = 0;
     int frame = 0;
     PictureRing ring;
+    // Fresh noise over the upper half of every picture: frames of many packets each.
+    bool busy = false;
+    std::minstd_rand noise{7};
     void step(WebrtcManager& m)
     {
-        m.enqueueVideo(ring.next(320, 180, frame++), 320, 180, 1);
+        unsigned char* picture = ring.next(320, 180, frame++);
+        if (busy) {
+            for (int i = 8 * 320; i < 90 * 320; ++i)
+                picture[i] = static_cast<unsigned char>(noise() & 0xff);
+        }
+        m.enqueueVideo(picture, 320, 180, 1);
         for (int i = 0; i < 2; ++i) {
             auto tone = sine(800, sample);
             sample += 800;
@@ -74,9 +84,19 @@ bool drive(WebrtcManager& m, Feed& feed, Relay& relay, Guest& guest, const std::
     return done();
 }
 
-void scenario(int role, bool restart, const QString& codec = QString())
+// The formats the guest puts first in its offer or answer.
+struct GuestFormats {
+    QString codec;       // empty: the browser's own order
+    QString mode;        // H.264 in this packetization mode first ("0" or "1"); empty: mode 1
+    bool alone = false;  // nothing but those
+};
+
+void scenario(int role, bool restart, const GuestFormats& formats = {})
 {
+    const QString& codec = formats.codec;
+    const QString& mode = formats.mode;
     SCOPED_TRACE(role);
+    SCOPED_TRACE((codec + " " + mode).toStdString());
     Relay relay;
     ASSERT_TRUE(relay.start(0)) << "node signal-server.js did not start";
     const QString server = QStringLiteral("http://127.0.0.1:%1").arg(relay.listening);
@@ -84,6 +104,7 @@ void scenario(int role, bool restart, const QString& codec = QString())
 
     Receiver received;
     Feed feed; // before the bridge: its encoders read the fed pictures
+    feed.busy = mode == "0"; // slices that must be cut to fit the packets
     WebrtcManager manager;
     manager.setCodecPreset(callPreset());
     manager.setReconnectDelays(200, 1000);
@@ -92,7 +113,8 @@ void scenario(int role, bool restart, const QString& codec = QString())
     manager.createWebrtc(&received, server, room, "Program", role);
     Guest guest;
     ASSERT_TRUE(guest.start(server + "/guest.html?room=" + room + "&name=Guest&role="
-                            + (role == 0 ? "answer" : "offer") + (codec.isEmpty() ? "" : "&codec=" + codec)));
+                            + (role == 0 ? "answer" : "offer") + (codec.isEmpty() ? "" : "&codec=" + codec)
+                            + (mode.isEmpty() ? "" : "&mode=" + mode) + (formats.alone ? "&only=1" : "")));
     auto call = [&] { return manager.conductors().value(0); };
     ASSERT_TRUE(drive(manager, feed, relay, guest, [&] { return call() && call()->isConnected() && !call()->videoCodec().isEmpty(); },
                       20000))
@@ -117,6 +139,15 @@ void scenario(int role, bool restart, const QString& codec = QString())
     EXPECT_GT(relay.report.value("framesDecoded").toInt(), 30);
     EXPECT_EQ(relay.report.value("frameWidth").toInt(), 320);
     EXPECT_EQ(relay.report.value("videoCodec").toString(), "video/" + sent); // what the guest decodes
+    if (!mode.isEmpty())
+        EXPECT_TRUE(relay.report.value("videoFmtp").toString().contains("packetization-mode=" + mode))
+            << relay.report.value("videoFmtp").toString().toStdString();
+    if (mode == "0") {
+        // Each of our packets held one whole NAL unit, though every picture took several.
+        const Conductor::SingleNalPackets packets = call()->singleNalPackets();
+        EXPECT_GT(packets.whole, 3 * relay.report.value("framesDecoded").toInt());
+        EXPECT_EQ(packets.split, 0);
+    }
     EXPECT_GT(relay.report.value("totalAudioEnergy").toDouble(), 0.0);
     EXPECT_TRUE(relay.report.value("chat").toArray().contains("hello"));
     ASSERT_FALSE(chat.isEmpty());
@@ -237,9 +268,25 @@ TEST(GuestCallBrowser, BothRolesWithAChromiumGuestThroughASocketIoRelay)
     GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
     scenario(0, false);
     scenario(1, true);
-    scenario(1, false, "H264"); // the guest offers H.264 first: both ways on H.264
-    // We offer every format we send; the guest's answer picks, and both ways use its pick.
-    scenario(0, false, "H264");
-    scenario(0, false, "VP9");
+    scenario(1, false, {"H264"}); // the guest offers H.264 first: both ways on H.264
+    // We offer every format we send; the guest's answer picks, and we send its pick.
+    scenario(0, false, {"H264"});
+    scenario(0, false, {"VP9"});
+    GuestCallServices::setLocalAddresses({});
+}
+
+// H.264 in packetization mode 0 (every NAL unit whole in one packet). A guest that offers
+// nothing else: we answer and send in that mode, and both ways the video decodes. A guest that
+// prefers it when it answers our offer picks one of our mode 0 formats, which we then send and
+// it decodes (a browser that answers sends the offer's first format, VP8, whatever it picked).
+TEST(GuestCallBrowser, AGuestInH264PacketizationModeZero)
+{
+    if (!inPrivateNetwork()) {
+        runInPrivateNetwork("GuestCallBrowser.AGuestInH264PacketizationModeZero");
+        return;
+    }
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    scenario(1, false, {"H264", "0", true});
+    scenario(0, false, {"H264", "0"});
     GuestCallServices::setLocalAddresses({});
 }

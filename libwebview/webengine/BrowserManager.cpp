@@ -4,6 +4,7 @@
 #include "libwebview/webengine/BrowserClient.h"
 #include "libwebview/webengine/BrowserPage.h"
 #include "libwebview/webengine/BrowserProfile.h"
+#include "libwebview/webengine/PagePopups.h"
 #include "libwebview/webengine/RenderHandler.h"
 #include "libwebview/scripting/PageScripts.h"
 
@@ -133,9 +134,10 @@ void BrowserManager::resized()
         m_view->resize(wanted);
 }
 
-void BrowserManager::sendToPage(std::unique_ptr<QEvent> event)
+void BrowserManager::sendToPage(std::unique_ptr<QEvent> event, QWidget* target)
 {
-    QWidget* target = m_view->focusProxy();
+    if (!target)
+        target = m_view->focusProxy();
     if (!event || !target)
         return;
     QApplication::sendEvent(target, event.get());
@@ -143,12 +145,24 @@ void BrowserManager::sendToPage(std::unique_ptr<QEvent> event)
 
 void BrowserManager::mouseEvent(const MouseInput& input)
 {
-    sendToPage(pageMouseEvent(input));
+    // On an open popup of the page (a drop-down list's menu, drawn over the page in its
+    // picture) the mouse works the popup; keys stay with the page, which passes them on.
+    MouseInput onPage = input;
+    QPointF local;
+    QWidget* popup = m_renderHandler->popups().at(input.position, &local);
+    if (popup)
+        onPage.position = local;
+    sendToPage(pageMouseEvent(onPage), popup);
 }
 
 void BrowserManager::wheelEvent(const WheelInput& input)
 {
-    sendToPage(pageWheelEvent(input, QApplication::wheelScrollLines()));
+    WheelInput onPage = input;
+    QPointF local;
+    QWidget* popup = m_renderHandler->popups().at(input.position, &local);
+    if (popup)
+        onPage.position = local;
+    sendToPage(pageWheelEvent(onPage, QApplication::wheelScrollLines()), popup);
 }
 
 void BrowserManager::keyEvent(const KeyInput& input)

@@ -2,7 +2,8 @@
 // One browser made for one client: a page in a view that is shown but never mapped (so it
 // keeps drawing), sized to the client's view and muted, with its paint and sound capture and
 // its page events. Addresses load as given; "qrc:/" addresses load the program's resource
-// page at that path as HTML. Input records become the page's mouse, wheel and key events.
+// page at that path as HTML. Input records become the page's mouse, wheel and key events;
+// mouse and wheel events on an open popup of the page (in the picture) go to the popup.
 // A client whose handleID() is not 0 gets an ordinary visible window at 100, 100 instead,
 // which is not captured.
 //
@@ -24,6 +25,7 @@ class QEvent;
 class QWebChannel;
 class QWebEngineView;
 class RenderHandler;
+class QWidget;
 
 class BrowserManager {
 public:
@@ -57,7 +59,8 @@ public:
     BrowserClient* browserClient() const { return m_browserClient.get(); }
 
 private:
-    void sendToPage(std::unique_ptr<QEvent> event);
+    // To target, or to the page's view when it is null.
+    void sendToPage(std::unique_ptr<QEvent> event, QWidget* target = nullptr);
 
     ICefCaptureCallback* m_captureCallback;
     std::shared_ptr<CaptureGate> m_gate;

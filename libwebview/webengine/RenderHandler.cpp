@@ -1,6 +1,7 @@
 #include "libwebview/webengine/RenderHandler.h"
 
 #include "libwebview/browser/CaptureGate.h"
+#include "libwebview/webengine/PagePopups.h"
 
 #include <QImage>
 #include <QQuickWidget>
@@ -12,6 +13,10 @@ RenderHandler::RenderHandler(QWebEngineView* view, std::shared_ptr<CaptureGate> 
     , m_gate(std::move(gate))
 {
     m_bridge = new AudioBridge(this);
+    m_popups = std::make_unique<PagePopups>(view, [this] {
+        if (!m_grabbing)
+            m_dirty = true;
+    });
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &RenderHandler::tick);
     setFrameRate(frameRate);
@@ -72,6 +77,8 @@ void RenderHandler::tick()
     m_dirty = false;
     m_grabbing = true;
     QImage picture = m_scene->grabFramebuffer();
+    if (!picture.isNull())
+        m_popups->drawOver(picture);
     m_grabbing = false;
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // Paint and sound capture of one page. Pictures: the page's view is shown but never mapped and
-// drawn by a software scene graph; whenever it has drawn something new, the next tick of a
-// timer at the client's frame rate grabs it and hands it over as B, G, R, A bytes with
+// drawn by a software scene graph; whenever it or one of its open popups (a drop-down list's
+// menu) has drawn something new, the next tick of a timer at the client's frame rate grabs it,
+// draws the popups over it at their place and size, and hands it over as B, G, R, A bytes with
 // straight alpha. Sound: the page's audio tap sends float planes over the page's web channel;
 // each packet reaches the client with the channel count and rate it came with, and the end of
 // the page's sound (silence, a new document, deletion) gives one stop call.
@@ -16,6 +17,7 @@
 
 class AudioBridge;
 class CaptureGate;
+class PagePopups;
 class QQuickWidget;
 class QWebEngineView;
 
@@ -27,6 +29,8 @@ public:
 
     // The object the page's audio tap talks to, registered on the page's web channel.
     QObject* audioBridge() const;
+    // The page's open popups.
+    const PagePopups& popups() const { return *m_popups; }
 
     void setFrameRate(int frameRate);
     // Stops the grabs (the browser goes).
@@ -50,6 +54,7 @@ private:
     QTimer m_timer;
     QPointer<QQuickWidget> m_scene;
     QPointer<AudioBridge> m_bridge;
+    std::unique_ptr<PagePopups> m_popups;
     bool m_dirty = true;
     bool m_grabbing = false;
     bool m_sounding = false;

@@ -8,12 +8,44 @@
 
 #include <wels/codec_api.h>
 
+namespace {
+
+// The library's allowance for a slice's NAL header, start code and emulation-prevention bytes
+// beyond the slice size it aims at.
+constexpr int kNalOverhead = 64;
+
+} // namespace
+
 OpenH264::~OpenH264()
+{
+    closeCodec();
+}
+
+void OpenH264::closeCodec()
 {
     if (m_encoder) {
         m_encoder->Uninitialize();
         WelsDestroySVCEncoder(m_encoder);
+        m_encoder = nullptr;
     }
+}
+
+bool OpenH264::limitNalUnitSize(int bytes)
+{
+    if (bytes <= 2 * kNalOverhead)
+        return false;
+    const int before = m_largestNalUnit;
+    m_largestNalUnit = bytes;
+    if (!m_encoder)
+        return true; // taken when the codec opens
+    closeCodec();
+    if (openCodec())
+        return true;
+    qDebug() << "OpenH264::limitNalUnitSize() : the library refuses slices of" << bytes << "bytes";
+    m_largestNalUnit = before;
+    closeCodec();
+    openCodec(); // as it was
+    return false;
 }
 
 bool OpenH264::initialize(CodecPreset* preset)
@@ -71,8 +103,16 @@ bool OpenH264::openCodec()
     layer.uiColorPrimaries = CP_BT709;
     layer.uiTransferCharacteristics = TRC_BT709;
     layer.uiColorMatrix = CM_BT709;
-    layer.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
-    layer.sSliceArgument.uiSliceNum = 1;
+    if (m_largestNalUnit > 0) {
+        // Slices end before they pass the size; the library never makes a NAL unit above
+        // uiMaxNalSize.
+        layer.sSliceArgument.uiSliceMode = SM_SIZELIMITED_SLICE;
+        layer.sSliceArgument.uiSliceSizeConstraint = unsigned(m_largestNalUnit - kNalOverhead);
+        param.uiMaxNalSize = unsigned(m_largestNalUnit);
+    } else {
+        layer.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
+        layer.sSliceArgument.uiSliceNum = 1;
+    }
     m_complexity = v.quality != 0 ? HIGH_COMPLEXITY : LOW_COMPLEXITY;
     param.iComplexityMode = ECOMPLEXITY_MODE(m_complexity);
     m_intraPeriod = int(v.keyFrame * v.frameRate);
@@ -173,16 +213,32 @@ bool OpenH264::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned
         ++m_framesSinceKey;
         return true;
     }
-    const SLayerBSInfo& layer = info.sLayerInfo[info.iLayerNum - 1];
+    // The picture's slices, in order; the parameter sets the library puts before a key frame
+    // are left out (they are the extra data). Slices cut by size may come in several layers.
     int total = 0;
-    for (int i = 0; i < layer.iNalCount; ++i)
-        total += layer.pNalLengthInByte[i];
+    for (int l = 0; l < info.iLayerNum; ++l) {
+        const SLayerBSInfo& layer = info.sLayerInfo[l];
+        if (layer.uiLayerType != VIDEO_CODING_LAYER)
+            continue;
+        for (int i = 0; i < layer.iNalCount; ++i)
+            total += layer.pNalLengthInByte[i];
+    }
     const unsigned capacity = outputCapacity();
     if (capacity && unsigned(total) > capacity) {
         qDebug() << "OpenH264::encode() : packet of" << total << "bytes does not fit";
         return false;
     }
-    std::memcpy(out, layer.pBsBuf, size_t(total));
+    int at = 0;
+    for (int l = 0; l < info.iLayerNum; ++l) {
+        const SLayerBSInfo& layer = info.sLayerInfo[l];
+        if (layer.uiLayerType != VIDEO_CODING_LAYER)
+            continue;
+        int bytes = 0;
+        for (int i = 0; i < layer.iNalCount; ++i)
+            bytes += layer.pNalLengthInByte[i];
+        std::memcpy(out + at, layer.pBsBuf, size_t(bytes));
+        at += bytes;
+    }
     outSize = unsigned(total);
     m_softener.sent(outSize, info.eFrameType == videoFrameTypeIDR, -1);
     if (info.eFrameType == videoFrameTypeIDR) {

@@ -2,7 +2,8 @@
 // H.264 through the OpenH264 library: camera real-time usage, bit-rate mode, one spatial layer.
 // Every picture handed over is encoded: the rate is held by the quantiser (frame skipping off,
 // the whole quantiser range open), and pictures the rate cannot carry even so are softened.
-// Main profile with CABAC, or constrained baseline (CAVLC) when the profile asks for 66.
+// Main profile with CABAC, or constrained baseline (CAVLC) when the profile asks for 66. One
+// slice per picture, or slices cut by size when a sender needs NAL units that fit a packet.
 
 #include "libencoder/codecs/IVideoCodec.h"
 #include "libencoder/codecs/video/PictureSoftener.h"
@@ -28,6 +29,8 @@ public:
     int supportFormat() override { return 1; }
     void requestKeyFrame() override { m_keyRequested.store(true); }
     bool frameDropped() const override { return m_dropped; }
+    // Slices limited by size (the library's dynamic slicing); re-opens the library encoder.
+    bool limitNalUnitSize(int bytes) override;
 
     // Values handed to the library, for inspection.
     int intraPeriod() const { return m_intraPeriod; }
@@ -36,6 +39,7 @@ public:
 
 private:
     bool openCodec();
+    void closeCodec();
 
     OutputSettings m_settings;
     unsigned char m_extra[128] = {};
@@ -44,6 +48,7 @@ private:
     std::vector<unsigned char> m_input;
     int m_intraPeriod = 0;
     int m_complexity = 0;
+    int m_largestNalUnit = 0; // bytes; 0 = one slice per picture
     std::atomic<bool> m_keyRequested{false};
     long long m_frameCounter = 0;
     int m_framesSinceKey = 0;

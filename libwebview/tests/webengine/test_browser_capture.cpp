@@ -1,11 +1,19 @@
 // What a page's browser delivers to its client: pictures in B, G, R, A byte order with
-// straight alpha and upright, an animated page at the client's frame rate, and the page's
-// sound through the audio tap with one stop call when the browser goes.
+// straight alpha and upright, an animated page at the client's frame rate, a drop-down list
+// opened on the page drawn into the picture at its place and size, and the page's sound
+// through the audio tap with one stop call when the browser goes.
 
 #include "libwebview/tests/webengine/BrowserTestSupport.h"
+#include "libwebview/webengine/BrowserManager.h"
+#include "libwebview/webengine/PagePopups.h"
+#include "libwebview/webengine/RenderHandler.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QQuickWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +70,115 @@ TEST(BrowserCapture, AnimatedPageDeliversFramesAtTheClientsRate)
     EXPECT_LE(delivered, std::lround(8 * seconds) + 2) << "never above the client's rate";
     EXPECT_GE(delivered, 4) << "the page keeps painting while never on screen";
     manager().deleteBrowser(&client);
+}
+
+namespace {
+
+// The bounding box of the pixels that differ between two frames of one size, outside a
+// rectangle left out.
+QRect changed(const QImage& before, const QImage& after, const QRect& leftOut)
+{
+    QRect box;
+    for (int y = 0; y < after.height() && y < before.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        for (int x = 0; x < after.width() && x < before.width(); ++x) {
+            if (!leftOut.contains(x, y) && std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) +
+                    std::abs(qBlue(a[x]) - qBlue(b[x])) > 30)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+void click(ICefCaptureCallback* client, QPointF at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    manager().mousePressEvent(client, &press);
+    manager().mouseReleaseEvent(client, &release);
+}
+
+} // namespace
+
+// A drop-down list opened on the page (a click on it, as the operator gives through the
+// source) shows in the picture at the list's own place and size, below its box, or moved up
+// into the page where it would run past the page's bottom edge; never on the screen, and it
+// takes none of the program's input. A click beside it closes it; a click on one of its
+// entries in the picture picks that entry, and the list leaves the picture.
+TEST(BrowserCapture, AnOpenDropDownListIsInThePictureAtItsPlaceAndSize)
+{
+    struct Case {
+        const char* name;
+        int boxTop;
+        int listTopMin, listTopMax; // where the list's top edge belongs
+    };
+    const Case cases[] = {{"below its box", 20, 42, 48}, {"moved up into the page", 200, 240 - 100, 240 - 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUrl page = writePage(QStringLiteral("select-%1.html").arg(c.boxTop), QStringLiteral(R"(<!doctype html>
+            <html><head><style>
+            html, body { margin: 0; background: rgb(20, 20, 20); overflow: hidden; }
+            select { position: absolute; left: 20px; top: %1px; width: 120px; height: 24px; font-size: 14px; }
+            </style></head><body><select id="s"><option>one</option><option>two</option><option>three</option>
+            <option>four</option></select></body></html>)").arg(c.boxTop));
+        FakeClient client(page, QSize(320, 240));
+        manager().createBrowser(&client);
+        const QRgb background = qRgb(20, 20, 20);
+        ASSERT_TRUE(waitFor([&] {
+            const QImage f = client.lastFrame();
+            return f.size() == QSize(320, 240) && f.pixel(200, 100) == background
+                   && f.pixel(60, c.boxTop + 12) != background;
+        })) << "frames " << client.frames();
+        waitFor([] { return false; }, 300);
+        const QImage closed = client.lastFrame();
+        const QRect box = QRect(20, c.boxTop, 120, 24).adjusted(-3, -3, 3, 3); // the box changes as it opens
+        BrowserManager* browser = manager().findBrowser(&client);
+        ASSERT_NE(browser, nullptr);
+
+        click(&client, QPointF(80, c.boxTop + 12));
+        ASSERT_TRUE(waitFor([&] {
+            return changed(closed, client.lastFrame(), box).height() > 40 && !browser->renderHandler()->popups().open().isEmpty();
+        })) << "the open list never reached the picture";
+        // The picture settles on the list as drawn (its first frames may still be empty).
+        waitFor([] { return false; }, 500);
+        const QRect list = changed(closed, client.lastFrame(), box);
+        const QVector<PagePopups::Popup> open = browser->renderHandler()->popups().open();
+        ASSERT_EQ(open.size(), 1);
+        const QRect popup = open.first().rect;
+        EXPECT_TRUE(QRect(0, 0, 320, 240).contains(popup)) << "within the page";
+        // Where the list is and as large as it is.
+        EXPECT_NEAR(list.left(), popup.left(), 3);
+        EXPECT_NEAR(list.right(), popup.right(), 3);
+        EXPECT_NEAR(list.top(), popup.top(), 3);
+        EXPECT_NEAR(list.bottom(), popup.bottom(), 3);
+        EXPECT_NEAR(popup.left(), 20, 3) << "its box's left edge";
+        EXPECT_GE(popup.top(), c.listTopMin);
+        EXPECT_LE(popup.top(), c.listTopMax);
+        EXPECT_GE(popup.width(), 118);
+        EXPECT_GT(popup.height(), 4 * 12) << "four entries";
+        QWidget* widget = open.first().widget;
+        EXPECT_TRUE(widget->testAttribute(Qt::WA_DontShowOnScreen));
+        EXPECT_TRUE(!widget->windowHandle() || !widget->windowHandle()->isVisible()) << "the list is not on the screen";
+
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the program's keys and mouse stay the program's";
+
+        // A click on the page beside the list closes it; a click on its box opens it again.
+        click(&client, QPointF(280, 120));
+        EXPECT_TRUE(waitFor([&] { return browser->renderHandler()->popups().open().isEmpty(); }, 5000));
+        click(&client, QPointF(80, c.boxTop + 12));
+        ASSERT_TRUE(waitFor([&] { return !browser->renderHandler()->popups().open().isEmpty(); }));
+        waitFor([] { return false; }, 500);
+        // The third of four entries, in the picture.
+        click(&client, QPointF(popup.center().x(), popup.top() + popup.height() * 5.0 / 8.0));
+        EXPECT_TRUE(waitFor([&] { return evaluate(&client, "document.getElementById('s').value").toString() == "three"; }))
+            << evaluate(&client, "document.getElementById('s').value").toString().toStdString();
+        EXPECT_TRUE(waitFor([&] {
+            const QRect left = changed(closed, client.lastFrame(), box);
+            return browser->renderHandler()->popups().open().isEmpty() && left.height() < 30;
+        })) << "the list stayed in the picture";
+        manager().deleteBrowser(&client);
+    }
 }
 
 namespace {
