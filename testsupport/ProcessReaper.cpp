@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <initializer_list>
 #include <fcntl.h>
-#include <initializer_list>
 #include <sys/prctl.h>
 #include <unistd.h>
 
