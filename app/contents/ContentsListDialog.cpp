@@ -2,6 +2,7 @@
 
 #include "app/common/SharedTables.h"
 #include "app/project/ProjectManager.h"
+#include "app/window/WindowManager.h"
 #include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
@@ -279,6 +280,11 @@ void ContentsListDialog::loadItem(const QString& path)
     if (MovieItem::readThumbnail(path, iconSize, &thumbnail))
         QMetaObject::invokeMethod(this, "appendLoaded", Qt::QueuedConnection, Q_ARG(QString, path),
                                   Q_ARG(MovieItem::Thumbnail, thumbnail));
+    else
+        QMetaObject::invokeMethod(this, [path, why = thumbnail.error] {
+            if (WindowManager* window = WindowManager::instance())
+                window->reportFileRefused(path, why);
+        }, Qt::QueuedConnection);
 }
 
 void ContentsListDialog::appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail)

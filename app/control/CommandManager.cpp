@@ -21,6 +21,8 @@ CommandManager::CommandManager(QObject* parent) : QObject(parent)
         connect(e, &KinetEngine::transitionState, this, &CommandManager::transitionState, Qt::QueuedConnection);
         connect(e, &KinetEngine::recordingResult, this, &CommandManager::recordingResult, Qt::QueuedConnection);
         connect(e, &KinetEngine::streamingResult, this, &CommandManager::streamingResult, Qt::QueuedConnection);
+        connect(e, &KinetEngine::recordingFault, this, &CommandManager::recordingFault, Qt::QueuedConnection);
+        connect(e, &KinetEngine::streamingFault, this, &CommandManager::streamingFault, Qt::QueuedConnection);
     }
 }
 

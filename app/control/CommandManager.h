@@ -12,6 +12,7 @@
 
 #include "app/control/Model.h"
 #include "libcommon/core/Singleton.h"
+#include "libencoder/core/OutputFault.h"
 
 #include <QList>
 #include <QMap>
@@ -72,8 +73,17 @@ private slots:
     void transitionState(int layer, int state, bool isTake, double time);
     void recordingResult(int result);
     void streamingResult(int result);
+    void recordingFault(const OutputFault& fault);
+    void streamingFault(const OutputFault& fault);
 
 private:
+    // The outcome of a recording's or stream's start, or its end once no entry is left.
+    void outputResult(bool stream, int result);
+    void outputFault(bool stream, const OutputFault& fault);
+    // Why the last start of the recording (0) and of the stream (1) failed; empty when not told.
+    QString startFault[2];
+    // The recording (0) and the stream (1) had started: a failure now is no failed start.
+    bool outputRunning[2] = {false, false};
     // Hands a carried-out change to the macro delegates, then to the network delegates.
     void deliver(const Model& model);
     void connectServer(const Model& model);

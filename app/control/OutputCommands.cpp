@@ -17,6 +17,7 @@
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
 #include "app/render/Multiview.h"
+#include "app/outputs/OutputFaultText.h"
 #include "app/render/Projector.h"
 #include "app/window/RecordingSources.h"
 #include "app/window/WindowManager.h"
@@ -83,6 +84,8 @@ void CommandManager::streaming(const Model& model)
                 return streamSetup ? streamSetup->codecPresets() : QList<CodecPreset>();
             return recordSetup ? recordSetup->codecPresets() : QList<CodecPreset>();
         };
+        outputRunning[stream] = false;
+        startFault[stream].clear();
         if (v == 0) {
             if (e)
                 stream ? e->stopStreaming() : e->stopRecording();
@@ -259,32 +262,61 @@ void CommandManager::streaming(const Model& model)
 
 void CommandManager::recordingResult(int result)
 {
-    WindowManager* window = WindowManager::instance();
-    if (result == 0) {
-        if (window)
-            window->recordingStart();
-        return;
-    }
-    if (result != -1 || intValue(CommandType::Recording, LayoutType::System) == 0)
-        return;
-    set(CommandType::Recording, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
-    if (window)
-        window->recordingStop();
-    critical(tr("Cannot start recording."));
+    outputResult(false, result);
 }
 
 void CommandManager::streamingResult(int result)
 {
-    WindowManager* window = WindowManager::instance();
-    if (result == 0) {
-        if (window)
-            window->streamingStart();
+    outputResult(true, result);
+}
+
+void CommandManager::recordingFault(const OutputFault& fault)
+{
+    outputFault(false, fault);
+}
+
+void CommandManager::streamingFault(const OutputFault& fault)
+{
+    outputFault(true, fault);
+}
+
+void CommandManager::outputFault(bool stream, const OutputFault& fault)
+{
+    if (!fault.running) {
+        // told with the failed start that follows
+        startFault[stream] = OutputFaultText::notStarted(fault);
         return;
     }
-    if (result != -1 || intValue(CommandType::Streaming, LayoutType::System) == 0)
+    // An entry of a running recording or stream stopped; the others go on. Told once, without
+    // a box over the show.
+    if (WindowManager* window = WindowManager::instance())
+        window->reportOutputFault(stream, OutputFaultText::stopped(fault));
+    else
+        qWarning().noquote() << OutputFaultText::stopped(fault);
+}
+
+void CommandManager::outputResult(bool stream, int result)
+{
+    WindowManager* window = WindowManager::instance();
+    const int type = stream ? CommandType::Streaming : CommandType::Recording;
+    const bool wasRunning = outputRunning[stream];
+    const QString why = startFault[stream];
+    startFault[stream].clear();
+    if (result == 0) {
+        outputRunning[stream] = true;
+        if (window)
+            stream ? window->streamingStart() : window->recordingStart();
         return;
-    set(CommandType::Streaming, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
+    }
+    if (result != -1 || intValue(type, LayoutType::System) == 0)
+        return;
+    outputRunning[stream] = false;
+    set(type, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
     if (window)
-        window->streamingStop();
-    critical(tr("Cannot start streaming."));
+        stream ? window->streamingStop() : window->recordingStop();
+    // A recording or stream whose last entry stopped was told of entry by entry.
+    if (wasRunning)
+        return;
+    const QString text = stream ? tr("Cannot start streaming.") : tr("Cannot start recording.");
+    critical(why.isEmpty() ? text : text + QLatin1Char(' ') + why);
 }

@@ -24,7 +24,8 @@ public:
     virtual bool read(KStudio::SceneManager* document, const QString& path);
     // Writes the document to path; an empty path writes the file it was loaded from.
     virtual bool save(KStudio::SceneManager* document, const QString& path) = 0;
-    // The property of the first object of the type that has it, or an invalid value.
+    // The property of the first object of the type that has it, or an invalid value. Also called
+    // on the browsers' loading threads: it reads the file and keeps nothing.
     virtual QVariant extractParam(const QString& path, const QString& typeName, const QString& propertyId) = 0;
 
     static SceneFiles* instance();

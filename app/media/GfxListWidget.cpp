@@ -17,6 +17,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/MovieItem.h"
+#include "app/window/WindowManager.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/widgets/containers/Splitter.h"
@@ -270,9 +271,12 @@ double GfxListWidget::itemDuration(const QListWidgetItem* item)
 MovieItem* GfxListWidget::makeItem(const QString& path) const
 {
     auto* item = new MovieItem;
-    if (item->loadThumbnail(path, nullptr, thumbnailSize, ui->contentsList->font()))
+    QString why;
+    if (item->loadThumbnail(path, nullptr, thumbnailSize, ui->contentsList->font(), &why))
         return item;
     delete item;
+    if (WindowManager* window = WindowManager::instance())
+        window->reportFileRefused(path, why);
     return nullptr;
 }
 

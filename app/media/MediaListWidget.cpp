@@ -238,7 +238,7 @@ void MediaListWidget::setItemDuration(QListWidgetItem* item, double seconds)
 }
 
 void MediaListWidget::appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
-                                   const QSize& mediaSize, int kind)
+                                   const QSize& mediaSize, int kind, const QString& error)
 {
     if (ok) {
         auto* item = new MovieItem;
@@ -250,8 +250,11 @@ void MediaListWidget::appendProbed(const QString& path, double duration, bool ok
         ui->listWidget->addItem(item);
         if (duration > 0 && item->kind() == MovieItem::Image)
             setItemDuration(item, duration);
-    } else if (MediaManager* media = MediaManager::instance()) {
-        media->removeEffectSetting(m_layout, m_index, path);
+    } else {
+        if (WindowManager* window = WindowManager::instance())
+            window->reportFileRefused(path, error);
+        if (MediaManager* media = MediaManager::instance())
+            media->removeEffectSetting(m_layout, m_index, path);
     }
     emit loaded(m_layout, 1);
 }
@@ -259,8 +262,11 @@ void MediaListWidget::appendProbed(const QString& path, double duration, bool ok
 bool MediaListWidget::loadItem(const QString& path, double duration)
 {
     auto* item = new MovieItem;
-    if (!item->loadThumbnail(path, nullptr, thumbnailSize, ui->listWidget->font())) {
+    QString why;
+    if (!item->loadThumbnail(path, nullptr, thumbnailSize, ui->listWidget->font(), &why)) {
         delete item;
+        if (WindowManager* window = WindowManager::instance())
+            window->reportFileRefused(path, why);
         if (MediaManager* media = MediaManager::instance())
             media->removeEffectSetting(m_layout, m_index, path);
         return false;
@@ -333,7 +339,7 @@ void MediaListWidget::startLoad(const QJsonArray& elements, int delay)
             QMetaObject::invokeMethod(this, "appendProbed", Qt::QueuedConnection, Q_ARG(QString, path),
                                       Q_ARG(double, map.first().toDouble()), Q_ARG(bool, ok),
                                       Q_ARG(QImage, thumbnail.picture), Q_ARG(QSize, thumbnail.mediaSize),
-                                      Q_ARG(int, int(thumbnail.kind)));
+                                      Q_ARG(int, int(thumbnail.kind)), Q_ARG(QString, thumbnail.error));
         }
         QMetaObject::invokeMethod(this, "endLoad", Qt::QueuedConnection, Q_ARG(bool, true));
     }));

@@ -124,7 +124,7 @@ public slots:
 private:
     // The per-element steps of a load; the worker hands each probed element here.
     Q_INVOKABLE void appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
-                                  const QSize& mediaSize, int kind);
+                                  const QSize& mediaSize, int kind, const QString& error);
     Q_INVOKABLE void endLoad(bool writing);
     void startLoad(const QJsonArray& elements, int delay);
     // Starts the oldest batch that waited for the running load.

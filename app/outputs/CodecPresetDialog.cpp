@@ -58,9 +58,7 @@ void CodecPresetDialog::reject()
 
 double CodecPresetDialog::projectRate() const
 {
-    const ProjectPreset project = ProjectFormat::currentProject();
-    const double rate = project.videoOutput()->frameRate;
-    return project.videoOutput()->interlaced ? rate / 2.0 : rate;
+    return ProjectFormat::pictureRate();
 }
 
 SizeDefinition CodecPresetDialog::currentSize() const

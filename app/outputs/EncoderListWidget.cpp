@@ -2,6 +2,7 @@
 
 #include "app/outputs/CodecManager.h"
 #include "app/outputs/CodecPresetDialog.h"
+#include "app/outputs/ProjectFormat.h"
 #include "app/outputs/StreamingManager.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
@@ -42,9 +43,12 @@ bool isH264(const QString& codec)
 }
 
 // The software encoders' presets offered when no stored H.264 preset applies (the shipped H.264
-// presets are for hardware encoders this computer may lack): the shipped sizes and rates.
+// presets are for hardware encoders this computer may lack): the shipped sizes and bit rates at
+// the project's picture rate, so a recording repeats or drops no picture.
 QList<CodecPreset> softwarePresets(const QString& codec)
 {
+    const double projectRate = ProjectFormat::pictureRate();
+    const double rate = projectRate > 0 ? projectRate : 30.0;
     const struct {
         int width, height, kbps;
     } sizes[] = {{1920, 1080, 4000}, {1280, 720, 2000}, {960, 540, 1000}};
@@ -55,7 +59,7 @@ QList<CodecPreset> softwarePresets(const QString& codec)
         v.codec = codec;
         v.width = size.width;
         v.height = size.height;
-        v.frameRate = 30;
+        v.frameRate = rate;
         v.keyFrame = 2;
         v.bitRate = size.kbps;
         if (codec == QLatin1String("X264"))

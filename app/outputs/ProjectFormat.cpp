@@ -10,5 +10,14 @@ ProjectPreset ProjectFormat::currentProject()
         return *manager->engine()->projectPreset();
     if (manager)
         return *manager->projectPreset();
+    if (KinetEngine* engine = KinetEngine::instance())
+        return *engine->projectPreset();
     return ProjectPreset();
+}
+
+double ProjectFormat::pictureRate()
+{
+    const ProjectPreset project = currentProject();
+    const double rate = project.videoOutput()->frameRate;
+    return project.videoOutput()->interlaced ? rate / 2.0 : rate;
 }

@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMutexLocker>
+#include <QStatusBar>
 
 #include <memory>
 
@@ -219,6 +220,11 @@ void KinetStudio::openScene(QUrl url)
     auto player = std::make_unique<BaseKinet>(media, false);
     const bool loaded = player->loadMedia(true);
     if (!loaded) {
+        // Named with its reason in the window; the studio goes on with an empty scene.
+        const QString text = tr("Cannot open %1: it is no scene file that can be read (damaged or of another kind).")
+                                 .arg(QDir::toNativeSeparators(path));
+        qWarning().noquote() << text;
+        statusBar()->showMessage(text);
         player = std::make_unique<BaseKinet>(media, false);
         player->newScene();
     }

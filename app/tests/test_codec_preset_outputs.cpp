@@ -1,8 +1,11 @@
 // Presets made in the editor, as the operator clicks them, recorded and streamed by the engine:
 // each file holds the codec, size, rate and sound the editor showed, and a streaming preset
-// reaches a local RTMP server at its size.
+// reaches a local RTMP server at its size; the software H.264 presets offered where none is
+// stored follow the project's rate and record at it.
 
+#include "app/outputs/CodecManager.h"
 #include "app/outputs/CodecPresetDialog.h"
+#include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/StreamingManager.h"
 #include "app/tests/CodecPresetSupport.h"
 #include "libencoder/core/LibEncoder.h"
@@ -12,6 +15,8 @@
 
 #include <QJsonArray>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using enginetest::EngineRunTest;
 using enginetest::RtmpReceiver;
@@ -127,6 +132,54 @@ TEST_F(PresetOutputs, EachEditorPresetRecordsAsTheEditorShowedIt)
         EXPECT_TRUE(tqtest::ffmpeg({"-v", "error", "-i", dir->path() + "/" + files[0], "-f", "null", "-"}))
             << "the file decodes";
     }
+}
+
+TEST_F(PresetOutputs, TheOfferedSoftwarePresetsFollowTheProjectsRateAndRecordIt)
+{
+    programSource(QColor(200, 40, 40))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+    QTemporaryDir profiles;
+    ContentsSettings folders;
+    folders.codecProfilesPath = profiles.path();
+    CodecManager store(folders);
+    for (const QString& name : QDir(profiles.path()).entryList(QDir::Files))
+        QFile::remove(profiles.path() + "/" + name);
+    EncoderListWidget picker;
+    picker.initialize(PresetMode::Recording, StreamingManager::recordingVideoMask(), StreamingManager::recordingAudioMask());
+    picker.buildCodecs(AllCodes, AllCodes);
+    const QStringList offered = comboTexts(picker.form()->presetList).filter("264");
+    ASSERT_FALSE(offered.isEmpty()) << "no stored H.264 preset: the software ones are offered";
+    for (const QString& name : offered)
+        EXPECT_TRUE(name.contains(QRegularExpression("\\dp25 "))) << "a 25 fps project: " << qPrintable(name);
+
+    // The operator picks the small x264 one; the engine records it for two seconds.
+    const int index = picker.form()->presetList->findText(offered.filter(QRegularExpression("^X264 540p")).value(0));
+    ASSERT_GE(index, 0) << qPrintable(offered.join("|"));
+    picker.form()->presetList->setCurrentIndex(index);
+    auto dir = tqtest::scratchDir();
+    auto* profile = new CodecPreset(preset);
+    profile->codecModel = picker.codecPreset().codecModel;
+    *profile->container() = "mp4";
+    profile->local()->enabled = true;
+    profile->local()->path = dir->path();
+    profile->local()->fileTag = "%P";
+    profile->presetName = "Offered";
+    engine->addRecordingProfile(profile);
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
+    ASSERT_TRUE(run(50, engine->libEncoder()));
+    ASSERT_TRUE(engine->stopRecording());
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = dir->path() + "/" + files[0];
+    const QJsonObject video = streamOf(QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object(), "video");
+    EXPECT_EQ(video.value("r_frame_rate").toString(), "25/1");
+    EXPECT_EQ(video.value("avg_frame_rate").toString(), "25/1");
+    // Every picture once: the frames the engine rendered, less the two skipped at the start.
+    const int frames = video.value("nb_frames").toString().toInt();
+    EXPECT_GE(frames, 46);
+    EXPECT_LE(frames, 50);
+    EXPECT_NEAR(video.value("duration").toString().toDouble(), frames / 25.0, 0.05);
 }
 
 TEST_F(PresetOutputs, AStreamingPresetReachesTheServerAtItsSize)

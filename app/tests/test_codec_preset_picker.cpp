@@ -223,11 +223,13 @@ TEST_F(PresetPicker, ListsByCodecThenHeightAndBitRate)
     EXPECT_EQ(picker->form()->presetList->currentIndex(), 4);
 
     // With H.264 allowed and no H.264 preset of an encoder here (only the hardware one stored),
-    // the software encoders' presets come first (x264) and last (OpenH264), in codec order.
+    // the software encoders' presets come first (x264) and last (OpenH264), in codec order, at
+    // the project's rate (30 fps here).
+    manager->projectPreset()->videoOutput()->frameRate = 30;
     picker->buildCodecs(AllCodes, AllCodes);
     const QStringList all = comboTexts(picker->form()->presetList);
     ASSERT_EQ(all.size(), 13) << all.join("|").toStdString();
-    EXPECT_TRUE(all[0].startsWith("X264 1080p30"));
+    EXPECT_TRUE(all[0].startsWith("X264 1080p30")) << qPrintable(all[0]);
     EXPECT_TRUE(all[12].startsWith("H264 540p30"));
     EXPECT_TRUE(all.filter("Nvidia").isEmpty());
 

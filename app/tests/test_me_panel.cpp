@@ -119,6 +119,8 @@ public:
     }
     QVariant extractParam(const QString& path, const QString& type, const QString& id) override
     {
+        if (type == "Root" && id == "typename" && (saved.contains(path) || recipes.contains(path)))
+            return type;
         if (type == "Root" && id == "internalMode" && saved.contains(path))
             return saved[path].internalMode;
         if (type == "Root" && id == "internalMode" && modes.contains(path))

@@ -2,7 +2,9 @@
 // position bar's times, the time-scale dialog, the project's "MEDIA" lists loaded and written
 // back, files imported through Qt's own file dialog and dropped by kind, and an entry clicked
 // into its slot and played from the transport bar. Sources are real: clips with four coloured
-// quadrants, B-frames and 44.1 kHz sound, a still and a sound file made by ffmpeg.
+// quadrants, B-frames and 44.1 kHz sound, a still and a sound file made by ffmpeg. Files that
+// cannot be read (random bytes, a cut-off clip, a scene file that is none) are not listed and
+// are named with their reason in the window.
 #include "app/common/SharedTables.h"
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
@@ -10,8 +12,10 @@
 #include "app/control/Variant.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
+#include "app/inputs/SceneFiles.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
+#include "app/media/MePropertyWidget.h"
 #include "app/media/MediaSlider.h"
 #include "app/media/MediaTimeSetting.h"
 #include "app/project/ProjectManager.h"
@@ -22,11 +26,15 @@
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/ProgramPicture.h"
+#include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
+#include "libkinetstudio/editors/RootEditor.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
@@ -41,7 +49,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -302,6 +312,74 @@ TEST_F(MediaBrowsersTest, DropsTakeFilesOfTheBrowsersKindAndAnImportStopsTheRunn
     EXPECT_EQ(saved("CLIP 1").size(), before + 5);
 }
 
+// Bytes of no format at all.
+bool writeNoise(const QString& path, int bytes)
+{
+    QByteArray noise(bytes, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& c : noise)
+        c = char(generator.bounded(256));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(noise) == noise.size();
+}
+
+TEST_F(MediaBrowsersTest, FilesThatCannotBeReadAreNotListedAndAreNamedWithTheirReasonInTheWindow)
+{
+    ASSERT_TRUE(writeNoise(file("noise.ksprj"), 4096));
+    start(QJsonObject{{"M/E 1", QJsonArray{QJsonObject{{file("noise.ksprj"), 0}}}}});
+    GfxListWidget* me = window->gfxListWidget(0);
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->listWidget()->count(), 0) << "a scene file that is none is not listed";
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              "Cannot open " + file("noise.ksprj") + ": it is no scene file (damaged or of another kind).");
+
+    // A random-bytes clip and a clip cut off before its index, dropped on the clip browser.
+    ASSERT_TRUE(writeNoise(file("noise.mp4"), 65536));
+    ASSERT_TRUE(makeClip(file("whole.mp4"), 2.0));
+    QFile whole(file("whole.mp4"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(file("cut.mp4"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    ASSERT_EQ(cut.write(bytes.left(bytes.size() / 3)), bytes.size() / 3);
+    cut.close();
+    MediaListWidget* clips = browser(LayoutType::Clip);
+    clips->loadMedia({file("noise.mp4"), file("whole.mp4"), file("cut.mp4")});
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paths(clips->listWidget()), QStringList{file("whole.mp4")});
+    const QString reason = ": it is no video that can be played (damaged or of another kind).";
+    // Both named, together (after the scene file when it was refused a moment before).
+    EXPECT_TRUE(window->statusBar()->currentMessage().endsWith("Cannot open " + file("noise.mp4") + reason +
+                                                               " Cannot open " + file("cut.mp4") + reason))
+        << qPrintable(window->statusBar()->currentMessage());
+}
+
+TEST_F(MediaBrowsersTest, TheMeBrowsersColumnsFitItsTabInTheDefaultWindow)
+{
+    start(QJsonObject());
+    window->show(); // at the size the window gives itself
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTabWidget* tabs = window->form()->media2Tab;
+    GfxListWidget* me = window->gfxListWidget(0);
+    ASSERT_NE(me, nullptr);
+    tabs->setCurrentWidget(me->parentWidget());
+    ASSERT_TRUE(waitUntil([&] { return me->isVisible() && me->width() > 0; }));
+    QTest::qWait(50);
+    const QRect page(QPoint(0, 0), tabs->currentWidget()->size());
+    Ui_GfxListWidget* ui = me->form();
+    for (QWidget* column : {static_cast<QWidget*>(ui->contentsGroup), static_cast<QWidget*>(ui->sceneGroup),
+                            static_cast<QWidget*>(ui->propertyWidget)}) {
+        const QRect placed(column->mapTo(tabs->currentWidget(), QPoint(0, 0)), column->size());
+        EXPECT_TRUE(page.contains(placed)) << qPrintable(column->objectName()) << " at " << placed.x() << "," << placed.y()
+                                           << " " << placed.width() << "x" << placed.height() << " in " << page.width()
+                                           << "x" << page.height();
+    }
+    for (QLabel* heading : {ui->label_2, ui->label_3})
+        EXPECT_GE(heading->contentsRect().width(), heading->fontMetrics().horizontalAdvance(heading->text()))
+            << qPrintable(heading->text().trimmed()) << " is cut";
+}
+
 TEST_F(MediaBrowsersTest, AClickedClipPlaysInItsSlotFromTheTransportBar)
 {
     ASSERT_TRUE(makeClip(file("quad.mp4"), 4.0));
@@ -440,9 +518,14 @@ TEST_F(MediaBrowsersTest, TheMeContentsListFindsBareNamesBelowContentsAndKeepsIt
     ASSERT_FALSE(contents.isEmpty());
     const QString titles = contents + "Titles/deep";
     ASSERT_TRUE(QDir().mkpath(titles));
+    // Scene files as the M/E browser's "+" writes them: one empty scene.
     auto touch = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write("{}") == 2;
+        KStudio::SceneManager* document = KStudio::SceneManager::createSceneManager(false);
+        document->rootEditor()->setSceneType(0);
+        document->setCurrentScene(document->createScene(false, false, QSizeF(320, 180)));
+        const bool saved = SceneFiles::instance()->save(document, path);
+        KStudio::SceneManager::destorySceneManager(document);
+        return saved;
     };
     ASSERT_TRUE(touch(titles + "/opener.ksprj"));
     ASSERT_TRUE(touch(file("a.ksprj")));

@@ -1,7 +1,10 @@
 // The recording and streaming switches driving a real engine (frames rendered by hand under
 // Xvfb): the configured recording is written to its folder and decodes, its running time
 // shows once the encoder reports the start; a recording folder that cannot be made puts the
-// switch back with "Cannot start recording."; streaming reaches an RTMP server on 127.0.0.1.
+// switch back with "Cannot start recording." and the entry and its cause; streaming reaches an
+// RTMP server on 127.0.0.1. A full disk stops only the entry writing to it, told in the status
+// bar and on the button's tip, with no box over the show, while the other entry records on
+// whole; a stream to a closed port names its address and why.
 
 #include "app/control/CommandManager.h"
 #include "app/control/ModelManager.h"
@@ -33,8 +36,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/mount.h>
 
 using apptest::RecordingDelegate;
 using namespace enginetest;
@@ -123,7 +132,8 @@ TEST_F(OutputEngineTest, RecordingWritesTheProgramAndAFolderThatCannotBeMadeIsTo
     answerMessage(&message);
     v(CommandType::Recording)->setValue(true);
     ASSERT_TRUE(tickUntil([&message] { return !message.isEmpty(); }));
-    EXPECT_EQ(message, "Cannot start recording.");
+    EXPECT_EQ(message, "Cannot start recording. Recording Engine could not start: the folder " + plain.fileName()
+                           + "/sub cannot be made or written to.");
     EXPECT_EQ(v(CommandType::Recording)->strValue, "0");
     const auto records = heard.of(CommandType::Recording);
     ASSERT_GE(records.size(), 2u);
@@ -156,6 +166,113 @@ TEST_F(OutputEngineTest, StreamingReachesAnRtmpServerOnTheLoopback)
     const QJsonObject video = firstStream(file);
     EXPECT_EQ(video.value("codec_name").toString(), "h264");
     EXPECT_EQ(video.value("width").toInt(), kW);
+}
+
+// A small disk of its own: a tmpfs mounted for the test and taken away with it.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder, int kilobytes) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = QByteArray("size=") + QByteArray::number(kilobytes) + "k";
+        m_mounted = ::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.toLocal8Bit().constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(OutputEngineTest, AFullDiskStopsOnlyItsEntryAndSaysSoWhileTheOtherRecordsOnWhole)
+{
+    auto dir = tqtest::scratchDir();
+    const QString small = dir->path() + "/small";
+    SmallDisk disk(small, 16);
+    ASSERT_TRUE(disk.mounted()) << "the test mounts a tmpfs (it runs as root, as CI does)";
+    std::unique_ptr<CodecPreset> full(mp4Profile(small, kW, kH, "small %C"));
+    full->presetName = "Small";
+    std::unique_ptr<CodecPreset> main(mp4Profile(dir->path() + "/main", kW, kH, "main %C", 4000));
+    main->presetName = "Main";
+    // The full one first: it owns the codec both share.
+    window->recordingSetupDialog()->setCodecPresets({*full, *main});
+    bool boxed = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        boxed = true;
+        modal->close();
+    }, 60000);
+    QSignalSpy told(window->statusBar(), &QStatusBar::messageChanged);
+    v(CommandType::Recording)->setValue(true);
+    ASSERT_TRUE(tickUntil([this] { return !window->form()->recordingTime->isHidden(); }));
+    int ticks = 0;
+    const auto stopped = [&] { return window->statusBar()->currentMessage().contains("Small"); };
+    for (; ticks < 3000 && !stopped(); ++ticks)
+        ASSERT_TRUE(tick());
+    ASSERT_TRUE(stopped()) << "the small disk filled";
+    const QString text = window->statusBar()->currentMessage();
+    const QRegularExpression expected("^The disk of " + QRegularExpression::escape(small)
+                                      + " is full: recording Small stopped at \\d\\d:\\d\\d:\\d\\d; what was recorded is kept\\.$");
+    EXPECT_TRUE(expected.match(text).hasMatch()) << qPrintable(text);
+    EXPECT_EQ(window->form()->recording->toolTip(), text) << "the button says it too";
+    EXPECT_EQ(v(CommandType::Recording)->strValue, "1") << "the recording goes on";
+    EXPECT_FALSE(window->form()->recordingTime->isHidden());
+
+    // Main records on: as many frames again after the fault.
+    for (int i = 0; i < ticks + 50; ++i)
+        ASSERT_TRUE(tick());
+    const int shown = told.count();
+    v(CommandType::Recording)->setValue(false);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(boxed) << "no box over the show";
+    EXPECT_EQ(told.count(), shown) << "told once";
+    EXPECT_EQ(window->statusBar()->currentMessage(), text);
+
+    const QStringList mains = QDir(dir->path() + "/main").entryList(QDir::Files);
+    ASSERT_EQ(mains.size(), 1);
+    const QJsonObject video = firstStream(dir->path() + "/main/" + mains.first());
+    EXPECT_EQ(video.value("codec_name").toString(), "h264");
+    // Every frame handed on while recording, less the two skipped at the start.
+    EXPECT_GE(video.value("nb_frames").toString().toInt(), 2 * ticks + 50 - 4) << "the other entry is whole";
+    QString errors;
+    EXPECT_TRUE(tqtest::runTool("ffmpeg", {"-v", "error", "-i", dir->path() + "/main/" + mains.first(), "-f", "null", "-"},
+                                60000, &errors))
+        << qPrintable(errors);
+    EXPECT_TRUE(errors.trimmed().isEmpty()) << qPrintable(errors);
+    const QStringList smalls = QDir(small).entryList(QDir::Files);
+    ASSERT_EQ(smalls.size(), 1) << "what was recorded on the full disk is kept";
+}
+
+TEST_F(OutputEngineTest, AStreamToAClosedPortNamesItsAddressAndWhy)
+{
+    // A port that was free a moment ago and that nothing listens on now.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    std::unique_ptr<CodecPreset> profile(mp4Profile(QString(), kW, kH, "s"));
+    *profile->container() = "flv";
+    profile->local()->enabled = false;
+    profile->streaming()->enabled = true;
+    profile->streaming()->url = QString("rtmp://127.0.0.1:%1/live").arg(port);
+    profile->streaming()->key = "secretkey";
+    profile->presetName = "Closed";
+    window->streamingSetupDialog()->setCodecPresets({*profile});
+    QString message;
+    answerMessage(&message);
+    v(CommandType::Streaming)->setValue(true);
+    ASSERT_TRUE(tickUntil([&message] { return !message.isEmpty(); }));
+    EXPECT_EQ(message, QString("Cannot start streaming. Streaming Closed could not start: rtmp://127.0.0.1:%1/live "
+                               "refused the connection (nothing listens there).")
+                           .arg(port));
+    EXPECT_FALSE(message.contains("secretkey"));
+    EXPECT_EQ(v(CommandType::Streaming)->strValue, "0");
+    EXPECT_TRUE(window->form()->streamingTime->isHidden());
 }
 
 } // namespace

@@ -97,8 +97,9 @@ WindowManager::WindowManager(QWidget* parent) : QMainWindow(parent), ui(new Ui_W
     OscListening::apply();
 
     ui->mainSplitter->setSizes(mainSizes.isEmpty() ? QList<int>{600, 320} : mainSizes);
-    if (!mediaSizes.isEmpty())
-        ui->mediaSplitter->setSizes(mediaSizes);
+    // The browsers' halves share the width evenly until the operator moves them: the M/E
+    // browser's three columns need about as much room as the clip browser's list.
+    ui->mediaSplitter->setSizes(mediaSizes.isEmpty() ? QList<int>{1000, 1000} : mediaSizes);
     uiThread = QThread::currentThread();
 }
 

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QList>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -151,6 +152,12 @@ public:
     void streamingStart();
     void streamingStop();
     void recordingStart();
+    // An entry of the running recording (or stream) stopped while the others go on: the text
+    // stays in the status bar and on the output button's tip until the output is started again.
+    void reportOutputFault(bool stream, const QString& text);
+    // A file a slot, browser or the studio could not open: named with the reason in the status
+    // bar (files refused together are named together) and logged.
+    void reportFileRefused(const QString& path, const QString& reason);
     void recordingStop();
     void isoCorderStart();
     void isoCorderStop();
@@ -207,6 +214,9 @@ private:
     void reportSaveFailure(const QString& path, const QString& reason);
     // A snapshot that could not be stored: logged and shown in the status bar.
     void reportSnapshotFailure(const QString& path);
+    // The refusals shown now, and when the last was added.
+    QStringList refusedFiles;
+    QElapsedTimer refusedClock;
     // A save question for the open project: its texts, buttons and their widths.
     QMessageBox* makeSaveQuestion(const QString& title);
     // The slot titles, control values and macros into the project document, as a save writes them.

@@ -234,6 +234,7 @@ void WindowManager::reportSnapshotFailure(const QString& path)
 
 void WindowManager::streamingStart()
 {
+    ui->streaming->setToolTip(QString());
     streamingWatch.start(false, true);
     ui->streamingTime->setText(streamingWatch.toTimeString());
     ui->streamingTime->show();
@@ -245,8 +246,32 @@ void WindowManager::streamingStop()
     ui->streamingTime->hide();
 }
 
+void WindowManager::reportFileRefused(const QString& path, const QString& reason)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    const QString text = reason.isEmpty() ? tr("Cannot open %1.").arg(name) : tr("Cannot open %1: %2.").arg(name, reason);
+    qCritical().noquote() << text;
+    // Files refused in one go (an import of several) are named together.
+    constexpr int kTogetherMs = 3000;
+    if (!refusedClock.isValid() || refusedClock.elapsed() > kTogetherMs
+        || statusBar()->currentMessage() != refusedFiles.join(QLatin1Char(' ')))
+        refusedFiles.clear();
+    if (!refusedFiles.contains(text))
+        refusedFiles << text;
+    refusedClock.start();
+    statusBar()->showMessage(refusedFiles.join(QLatin1Char(' ')), 30000);
+}
+
+void WindowManager::reportOutputFault(bool stream, const QString& text)
+{
+    qCritical().noquote() << text;
+    statusBar()->showMessage(text);
+    (stream ? ui->streaming : ui->recording)->setToolTip(text);
+}
+
 void WindowManager::recordingStart()
 {
+    ui->recording->setToolTip(QString());
     recordingWatch.start(false, true);
     ui->recordingTime->setText(recordingWatch.toTimeString());
     ui->recordingTime->show();

@@ -116,6 +116,7 @@ bool Encoder::initialize(IEncodingStatus* status, CodecPreset* preset, bool shar
             return false;
         m_videoCodec = CodecFactory::createVideoCodec(&m_profile);
         if (!m_videoCodec) {
+            noteFault(OutputFaultKind::EncoderFailed);
             qWarning().noquote() << "Encoder: video codec" << m_settings.video.codec << "could not be opened";
             return false;
         }
@@ -125,6 +126,7 @@ bool Encoder::initialize(IEncodingStatus* status, CodecPreset* preset, bool shar
             return false;
         m_audioCodec.reset(CodecFactory::createAudioCodec(&m_profile));
         if (!m_audioCodec) {
+            noteFault(OutputFaultKind::EncoderFailed);
             qWarning().noquote() << "Encoder: audio codec" << m_settings.audio.codec << "could not be opened";
             return false;
         }
@@ -191,8 +193,10 @@ bool Encoder::initMuxer()
             QMutexLocker abortLock(&m_abortLock);
             m_opening = nullptr;
         }
-        if (!opened)
+        if (!opened) {
+            noteFault(muxerFault(muxer.get()));
             return false;
+        }
         m_settings.local.currentFile = m_profile.local()->outputFile;
     }
     QMutexLocker abortLock(&m_abortLock);
@@ -330,8 +334,29 @@ void Encoder::applyPendingNulls()
             m_muxer->addNullVideoTimestamp();
 }
 
+void Encoder::noteFault(OutputFaultKind kind)
+{
+    int none = int(OutputFaultKind::None);
+    m_fault.compare_exchange_strong(none, int(kind));
+}
+
+OutputFaultKind Encoder::muxerFault(const IMuxer* muxer) const
+{
+    const auto* ff = dynamic_cast<const FFMpegMuxer*>(muxer);
+    const OutputFaultKind kind = ff ? ff->fault() : OutputFaultKind::None;
+    if (kind != OutputFaultKind::None)
+        return kind;
+    return m_settings.stream.enabled ? OutputFaultKind::ConnectionLost : OutputFaultKind::WriteFailed;
+}
+
 void Encoder::reportFailure()
 {
+    if (m_codecFailed.load()) {
+        noteFault(OutputFaultKind::EncoderFailed);
+    } else {
+        QMutexLocker lock(&m_abortLock);
+        noteFault(m_muxer ? muxerFault(m_muxer.get()) : OutputFaultKind::EncoderFailed);
+    }
     if (IEncodingStatus* s = m_status.load())
         s->ecodingStatus(this, -1);
 }
@@ -981,8 +1006,7 @@ bool Encoder::encodeAudio(unsigned char* data, unsigned size)
     if (m_muxer && !m_muxer->writeAudio(m_audioPacket.buffer.data(), m_audioPacket.size)) {
         // a lost audio packet is a failed output, not a silent gap
         if (m_audioFailures.fetch_add(1) == 0)
-            if (IEncodingStatus* s = m_status.load())
-                s->ecodingStatus(this, -1);
+            reportFailure();
         return false;
     }
     m_sync.audioBytesOut += size;

@@ -22,6 +22,7 @@
 #include "libencoder/core/HeldFrame.h"
 #include "libencoder/core/IEncoder.h"
 #include "libencoder/core/LockedFifo.h"
+#include "libencoder/core/OutputFault.h"
 #include "libencoder/core/OutputSettings.h"
 
 #include "libcommon/media/AudioQueue.h"
@@ -137,6 +138,8 @@ public:
     int videoQueueCount() const { return m_videoQueue.count(); }
     int audioQueueCount() const { return m_audioQueue.count(); }
     const OutputSettings& settings() const { return m_settings; }
+    // Why this output could not start or stopped; None while it runs. Readable from any thread.
+    OutputFaultKind fault() const { return OutputFaultKind(m_fault.load()); }
     // Grows with every frame encoded or let go, every packet written and every sound block
     // taken: a stop that sees it move is still finishing, not stuck.
     unsigned long long progress() const { return m_progress.load(); }
@@ -191,6 +194,11 @@ private:
     IVideoCodec* m_videoCodec = nullptr;
     std::unique_ptr<IAudioCodec> m_audioCodec;
     std::unique_ptr<IMuxer> m_muxer;
+    std::atomic<int> m_fault{int(OutputFaultKind::None)};
+    // Keeps the first fault: the cause, not what followed from it.
+    void noteFault(OutputFaultKind kind);
+    // The fault of the muxer as it failed (under m_abortLock).
+    OutputFaultKind muxerFault(const IMuxer* muxer) const;
     AVSync m_sync;
     VideoPacketState m_videoPacket;
     AudioPacketState m_audioPacket;

@@ -10,6 +10,7 @@
 
 #include "libcommon/media/TimeStamp.h"
 #include "libcommon/module/LibCommon.h"
+#include "libcommon/presets/SecretMask.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -239,8 +240,28 @@ void LibEncoder::reportStartFailure()
 {
     m_lastResult.store(-1);
     // a start the caller itself stopped is no failure to report
-    if (!stopRequested())
-        emit encoderResult(-1);
+    if (stopRequested())
+        return;
+    if (m_startFault.kind != OutputFaultKind::None)
+        emit outputFailed(m_startFault);
+    emit encoderResult(-1);
+}
+
+OutputFault LibEncoder::faultOf(const CodecPreset* profile, OutputFaultKind kind, bool running) const
+{
+    OutputFault fault;
+    fault.kind = kind;
+    fault.running = running;
+    if (!profile)
+        return fault;
+    fault.entry = profile->presetName;
+    const OutputSettings s = settingsFromPreset(*profile);
+    fault.stream = s.stream.enabled;
+    fault.target = fault.stream ? SecretMask::text(s.stream.url, StreamTarget::secrets(s.stream)) : s.local.path;
+    const long long since = m_runningSinceUs.load();
+    if (running && since >= 0)
+        fault.atMs = (av_gettime_relative() - since) / 1000;
+    return fault;
 }
 
 template <typename Frame>
@@ -539,9 +560,29 @@ QString LibEncoder::moduleVersion() { return ModuleIdentity::text("libencoder");
 
 void LibEncoder::ecodingStatus(IEncoder* encoder, EncoderResult result)
 {
-    (void)encoder;
     if (result != -1)
         return;
+    if (m_lastResult.load() == 0 && encoder) {
+        // A running output that fails stops alone: its frames are let go, what it wrote stays.
+        // The others run on; only when none is left is the whole told as failed.
+        OutputFault fault;
+        bool allFailed = false;
+        {
+            QMutexLocker lock(&m_faultLock);
+            if (m_failed.contains(encoder))
+                return;
+            m_failed.insert(encoder);
+            auto* own = dynamic_cast<Encoder*>(encoder);
+            const OutputFaultKind kind = own ? own->fault() : OutputFaultKind::WriteFailed;
+            fault = faultOf(encoder->codecPreset(), kind == OutputFaultKind::None ? OutputFaultKind::WriteFailed : kind,
+                            true);
+            allFailed = m_failed.size() >= int(m_encoders.size());
+        }
+        qWarning().noquote() << "LibEncoder: the output" << fault.entry << "stopped; fault" << int(fault.kind);
+        emit outputFailed(fault);
+        if (!allFailed)
+            return;
+    }
     int expected = m_lastResult.load();
     while (expected != -1) {
         if (m_lastResult.compare_exchange_weak(expected, -1)) {
@@ -656,6 +697,8 @@ bool LibEncoder::initialize(ProjectPreset* settings)
             m_initializing = nullptr;
         }
         if (!ok) {
+            const OutputFaultKind kind = encoder->fault();
+            m_startFault = faultOf(profile, kind == OutputFaultKind::None ? OutputFaultKind::EncoderFailed : kind, false);
             delete encoder;
             return false;
         }
@@ -703,6 +746,12 @@ bool LibEncoder::probeStreams()
             connected = socket.waitForConnected(std::min<int>(50, std::max<int>(1, m_probeTimeoutMs - int(clock.elapsed()))));
         if (!connected) {
             qWarning().noquote() << "LibEncoder" << url.scheme() << host << port << socket.state();
+            OutputFaultKind kind = OutputFaultKind::HostTimedOut;
+            if (socket.error() == QAbstractSocket::ConnectionRefusedError)
+                kind = OutputFaultKind::HostRefused;
+            else if (socket.error() == QAbstractSocket::HostNotFoundError)
+                kind = OutputFaultKind::HostNotFound;
+            m_startFault = faultOf(p, kind, false);
             socket.abort();
             return false;
         }
@@ -721,6 +770,7 @@ void LibEncoder::threadCallback()
     }
     for (IEncoder* e : m_encoders) {
         if (!e->start()) {
+            m_startFault = faultOf(e->codecPreset(), OutputFaultKind::EncoderFailed, false);
             reportStartFailure();
             return;
         }
@@ -729,6 +779,7 @@ void LibEncoder::threadCallback()
         reportStartFailure();
         return;
     }
+    m_runningSinceUs.store(av_gettime_relative());
     emit encoderResult(0);
     m_lastResult.store(0);
     {

@@ -2,7 +2,10 @@
 // Entry point of the encoding library for everything that records or streams the engine's
 // output. A caller adds one codec profile per output and starts the facade; a worker thread
 // opens one output encoder per profile, probes the stream hosts and reports with
-// encoderResult(int): 0 when every output runs, -1 on any failure (also later, once). While it
+// encoderResult(int): 0 when every output runs, -1 when the start failed or, later, once no
+// output is left running. Each output that fails is told once with outputFailed(OutputFault)
+// (before the -1 it may lead to): a running output that fails stops alone, the others go on.
+// While it
 // runs, the facade takes read-back frames and mixed audio per source bus and feeds the
 // encoders of each bus, keeping audio in step with video through a tempo stage.
 //
@@ -26,6 +29,7 @@
 #include "libencoder/core/HeldFrame.h"
 #include "libencoder/core/IEncoder.h"
 #include "libencoder/core/LockedFifo.h"
+#include "libencoder/core/OutputFault.h"
 
 #include "libcommon/interfaces/AVSync.h"
 #include "libcommon/media/AudioQueue.h"
@@ -127,6 +131,7 @@ public:
 
 signals:
     void encoderResult(int code);
+    void outputFailed(const OutputFault& fault);
 
 private:
     class Worker;
@@ -143,6 +148,8 @@ private:
     void endWorker();
     bool stopRequested();
     void reportStartFailure();
+    // The fault of one output of the profile, as the operator is told it.
+    OutputFault faultOf(const CodecPreset* profile, OutputFaultKind kind, bool running) const;
     template <typename Frame>
     void pushBounded(LockedFifo<Frame>& queue, Frame* entry);
     // Frame-by-frame runs: back-pressure for the encoders that record, set before they start.
@@ -191,6 +198,12 @@ private:
     QVector<int> m_buses; // source buses of all profiles, in the order first seen
     std::atomic<int> m_lastResult{-2};
     std::atomic<bool> m_resultSent{false};
+    // why the start failed (the worker's own, before the result is sent)
+    OutputFault m_startFault;
+    // outputs that failed while running, each told once
+    QMutex m_faultLock;
+    QSet<IEncoder*> m_failed;
+    std::atomic<long long> m_runningSinceUs{-1};
     int m_probeTimeoutMs = 1000;
     // the encoder the worker is opening, so that stop() can end a stalled connect
     QMutex m_initLock;

@@ -18,8 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
+#include <QStorageInfo>
 #include <QMutexLocker>
 #include <QUrl>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -94,6 +97,49 @@ bool FFMpegMuxer::fail(const QString& message, bool warning)
     return false;
 }
 
+void FFMpegMuxer::noteFault(OutputFaultKind kind)
+{
+    int none = int(OutputFaultKind::None);
+    m_fault.compare_exchange_strong(none, int(kind));
+}
+
+OutputFaultKind FFMpegMuxer::diskFault(int error) const
+{
+    const OutputFaultKind kind = OutputFaults::ofFileError(error);
+    if (kind != OutputFaultKind::WriteFailed)
+        return kind;
+    // A refused write with no telling error: the disk is full when next to nothing is left.
+    const QString folder = m_filePath.isEmpty() ? m_settings.local.path : QFileInfo(m_filePath).absolutePath();
+    QStorageInfo disk(folder);
+    constexpr qint64 kNearlyFull = 4 * 1024 * 1024;
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kNearlyFull)
+        return OutputFaultKind::DiskFull;
+    return kind;
+}
+
+OutputFaultKind FFMpegMuxer::connectFault(const QString& target, int rc) const
+{
+    const OutputFaultKind kind = OutputFaults::ofConnectError(rc);
+    if (kind != OutputFaultKind::None)
+        return kind;
+    if (m_abort.load())
+        return OutputFaultKind::HostTimedOut;
+    // FFmpeg gives one code for a name that is not known and for a server that hung up: the
+    // name is looked up again to tell them apart.
+    const QString host = QUrl(target).host();
+    if (!host.isEmpty() && QHostInfo::fromName(host).error() != QHostInfo::NoError)
+        return OutputFaultKind::HostNotFound;
+    // The server took the connection and then refused the stream.
+    return OutputFaultKind::KeyRefused;
+}
+
+OutputFaultKind FFMpegMuxer::writeFault() const
+{
+    if (m_network)
+        return OutputFaultKind::ConnectionLost;
+    return diskFault(m_writer ? m_writer->lastError() : EIO);
+}
+
 int FFMpegMuxer::interruptCallback(void* opaque)
 {
     auto* self = static_cast<FFMpegMuxer*>(opaque);
@@ -124,6 +170,7 @@ int FFMpegMuxer::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, i
     if (rc < 0 && (flags & AVIO_FLAG_WRITE)) {
         qWarning("FFMPEG: a playlist or segment file could not be created");
         self->m_ioFailed.store(true);
+        self->noteFault(self->diskFault(AVUNERROR(rc)));
     }
     return rc;
 }
@@ -146,6 +193,7 @@ int FFMpegMuxer::ioClose(AVFormatContext* s, AVIOContext* pb)
     else
         rc = avio_close(pb);
     if ((failed || rc < 0) && self) {
+        self->noteFault(self->diskFault(AVUNERROR(rc < 0 ? rc : pb->error)));
         if (!self->m_ioFailed.exchange(true))
             qWarning("FFMPEG: a playlist or segment file could not be written (disk full?)");
         // A playlist written under its temporary name is renamed over the last good one even
@@ -267,8 +315,11 @@ bool FFMpegMuxer::chooseRecordingFile(CodecPreset* preset)
     if (m_network || !m_settings.local.currentFile.isEmpty())
         return true;
     const QString path = uniqueFilePath(m_preset);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        const QFileInfo folder(m_settings.local.path);
+        noteFault(folder.isDir() ? OutputFaultKind::FileExists : OutputFaultKind::FolderNotWritable);
         return fail(QStringLiteral("FFMPEG: no free recording file name"));
+    }
     m_settings.local.currentFile = path;
     storeCurrentFile(*preset, path);
     storeCurrentFile(m_preset, path);
@@ -456,6 +507,7 @@ bool FFMpegMuxer::openSrt(const QString& target)
     const bool connected = sink->open(target, [this] { return interruptCallback(this) != 0; }, &why);
     m_deadline.store(0);
     if (!connected) {
+        noteFault(OutputFaultKind::HostRefused);
         fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
         qDebug().noquote() << "FFMPEG:" << why;
         return false;
@@ -485,6 +537,7 @@ bool FFMpegMuxer::openNetwork(const QString& target, const QByteArray& url)
     av_dict_free(&options);
     m_deadline.store(0);
     if (rc < 0) {
+        noteFault(connectFault(target, rc));
         fail(QStringLiteral("FFMPEG: Could not open '%1'\n").arg(SecretMask::text(target, m_secrets)), false);
         return false;
     }
@@ -496,8 +549,10 @@ bool FFMpegMuxer::openNetwork(const QString& target, const QByteArray& url)
 bool FFMpegMuxer::openPlaylist(const QString& target)
 {
     FileWriter probe;
-    if (!probe.open(target))
+    if (!probe.open(target)) {
+        noteFault(probe.existed() ? OutputFaultKind::FileExists : diskFault(probe.lastError()));
         return fail(QStringLiteral("FFMPEG: cannot create the playlist file"));
+    }
     m_filePath = target;
     return true;
 }
@@ -505,9 +560,11 @@ bool FFMpegMuxer::openPlaylist(const QString& target)
 bool FFMpegMuxer::openFile(const QString& target)
 {
     auto writer = std::make_unique<FileWriter>();
-    if (!writer->open(target))
+    if (!writer->open(target)) {
+        noteFault(writer->existed() ? OutputFaultKind::FileExists : diskFault(writer->lastError()));
         return fail(writer->existed() ? QStringLiteral("FFMPEG: the recording file exists already; not overwritten")
                                       : QStringLiteral("FFMPEG: cannot create the recording file"));
+    }
     m_writer = std::move(writer);
     m_filePath = target;
     auto* buffer = static_cast<unsigned char*>(av_malloc(size_t(m_ioBufferSize)));
@@ -579,6 +636,7 @@ bool FFMpegMuxer::writeHeader()
     av_dict_free(&options);
     m_deadline.store(0);
     if (rc < 0) {
+        noteFault(m_network ? connectFault(m_settings.stream.url, rc) : writeFault());
         qWarning("FFMPEG: avformat_write_header error!\n");
         m_error = QStringLiteral("FFMPEG: avformat_write_header error!\n");
         return false;
@@ -616,6 +674,7 @@ bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, l
     m_deadline.store(0);
     av_packet_unref(m_packet);
     if (rc < 0 || writeFailed()) {
+        noteFault(writeFault());
         qWarning("FFMPEG: Error while writing video frame\n");
         m_broken = true;
         return false;
@@ -649,6 +708,7 @@ bool FFMpegMuxer::writeAudio(unsigned char* data, unsigned size)
     m_deadline.store(0);
     av_packet_unref(m_packet);
     if (rc < 0 || writeFailed()) {
+        noteFault(writeFault());
         qWarning("FFMPEG: Error while writing video frame\n");
         m_broken = true;
         return false;

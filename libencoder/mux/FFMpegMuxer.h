@@ -5,6 +5,7 @@
 // hang). mov and mp4 files are written in fragments and get one index when closed cleanly;
 // the playlist muxer's own files are checked, so a full disk is seen for HLS too.
 
+#include "libencoder/core/OutputFault.h"
 #include "libencoder/core/OutputSettings.h"
 #include "libencoder/mux/IMuxer.h"
 
@@ -62,6 +63,8 @@ public:
 
     // True once a write failed (the file or target is gone; nothing more is written).
     bool failed() const { return m_broken; }
+    // What made the last initialize or write fail, readable from any thread; None while none did.
+    OutputFaultKind fault() const { return OutputFaultKind(m_fault.load()); }
 
     // Time limits of network I/O, in milliseconds (open and header; each packet write).
     static void setNetworkTimeouts(int openMs, int writeMs);
@@ -140,5 +143,13 @@ private:
     int m_audioFrameSize = 1024;
     QString m_filePath;
     QString m_error;
+    std::atomic<int> m_fault{int(OutputFaultKind::None)}; // the first fault noted
+    void noteFault(OutputFaultKind kind);
+    // The fault of a file or folder that refused the system's call with error (errno).
+    OutputFaultKind diskFault(int error) const;
+    // The fault of a connection that could not be opened with the FFmpeg code rc.
+    OutputFaultKind connectFault(const QString& target, int rc) const;
+    // The fault behind a write that failed now.
+    OutputFaultKind writeFault() const;
     QStringList m_secrets;
 };

@@ -1,6 +1,7 @@
 #include "libencoder/mux/FileWriter.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 
@@ -14,7 +15,9 @@ bool FileWriter::open(QString path)
 {
     m_existed = false;
     m_file.setFileName(path);
+    errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        m_lastError = errno;
         m_existed = QFileInfo::exists(path);
         return false;
     }
@@ -33,7 +36,10 @@ bool FileWriter::seek(long long offset, int whence)
 
 long long FileWriter::write(const QByteArray& data)
 {
+    errno = 0;
     const long long written = m_file.write(data);
+    if (written != data.size())
+        m_lastError = errno != 0 ? errno : EIO;
     m_sinceAdvice += written > 0 ? written : 0;
     // Keep recordings out of the page cache: flush and drop what was written every few MB.
     if (m_sinceAdvice >= 8 * 1024 * 1024) {

@@ -25,9 +25,12 @@ public:
 
     // True when the file existed already (open refused it).
     bool existed() const { return m_existed; }
+    // The system's error of the last open or write that failed (0: none).
+    int lastError() const override { return m_lastError; }
 
 private:
     QFile m_file;
     bool m_existed = false;
+    int m_lastError = 0;
     long long m_sinceAdvice = 0;
 };

@@ -19,4 +19,6 @@ public:
     virtual void pause() = 0;
     virtual long long getSize() const = 0;
     virtual long long getPosition() const = 0;
+    // The system's error (errno) of the last call that failed; 0 when none did or it is not known.
+    virtual int lastError() const { return 0; }
 };

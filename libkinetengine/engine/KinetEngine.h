@@ -11,6 +11,7 @@
 // destruction run on the user-interface thread.
 
 #include "libcommon/presets/ProjectPreset.h"
+#include "libencoder/core/OutputFault.h"
 #include "libingest/output/OutputInfo.h"
 #include "libcommon/media/TimeStamp.h"
 #include "libkinetengine/engine/FramePace.h"
@@ -239,6 +240,9 @@ public slots:
 signals:
     void recordingResult(int result);
     void streamingResult(int result);
+    // One entry of the recording (resp. streaming) failed to start or stopped; the others run on.
+    void recordingFault(const OutputFault& fault);
+    void streamingFault(const OutputFault& fault);
     void transitionState(int bus, int state, bool immediate, qreal seconds);
     void grabChanged(Snapshot snapshot, QImage image);
     void canvasChangeFailed();

@@ -100,6 +100,7 @@ void KinetEngine::addRecordingProfile(CodecPreset* codecPreset)
         return;
     if (!m_recordingEncoder) {
         auto* encoder = new LibEncoder;
+        connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::recordingFault);
         connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::recordingResult);
         QMutexLocker frame(&m_canvasChangeMutex);
         QMutexLocker download(&m_downloadMutex);
@@ -119,6 +120,7 @@ void KinetEngine::addStreamingProfile(CodecPreset* codecPreset)
         return;
     if (!m_streamingEncoder) {
         auto* encoder = new LibEncoder;
+        connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::streamingFault);
         connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::streamingResult);
         QMutexLocker frame(&m_canvasChangeMutex);
         QMutexLocker download(&m_downloadMutex);

@@ -1,6 +1,7 @@
 #include "app/studio/library/MovieItem.h"
 
 #include "app/common/SharedTables.h"
+#include "app/inputs/SceneFiles.h"
 #include "app/studio/render/PreviewFolder.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/media/VideoQueue.h"
@@ -341,18 +342,28 @@ bool MovieItem::load(const QString& path, QRectF* rect, const QSize& iconSize, c
 
 bool MovieItem::readThumbnail(const QString& path, const QSize& iconSize, Thumbnail* out)
 {
+    if (!out)
+        return false;
     const QFileInfo info(path);
     const Kind kind = kindOf(path);
-    if (!info.exists() || kind == NoKind || !out)
+    const auto refuse = [&](const QString& why) {
+        out->error = why;
+        qWarning().noquote() << "Cannot open" << path << ":" << why;
         return false;
+    };
+    if (!info.exists())
+        return refuse(tr("the file is not there"));
+    if (kind == NoKind)
+        return refuse(tr("it is of no kind this list takes"));
+    if (!info.isReadable())
+        return refuse(tr("the file cannot be read"));
     Thumbnail result;
     result.kind = kind;
     if (kind == Movie || kind == Audio) {
         MpegDecoder decoder;
-        if (!decoder.open(path, EnumType::DecoderSoftware, true, true)) {
-            qWarning() << "Open Error :" << path;
-            return false;
-        }
+        if (!decoder.open(path, EnumType::DecoderSoftware, true, true))
+            return refuse(kind == Movie ? tr("it is no video that can be played (damaged or of another kind)")
+                                        : tr("it is no sound that can be played (damaged or of another kind)"));
         result.mediaSize = QSize(decoder.getWidth(), decoder.getHeight());
         decoder.play();
         decoder.cancel();
@@ -365,11 +376,14 @@ bool MovieItem::readThumbnail(const QString& path, const QSize& iconSize, Thumbn
     } else if (kind == Image) {
         QImageReader reader(path);
         const QImage image = reader.read();
-        if (!image.isNull()) {
-            result.mediaSize = image.size();
-            result.picture = fittedImage(image, iconSize);
-        }
+        if (image.isNull())
+            return refuse(tr("it is no picture that can be shown (damaged or of another kind)"));
+        result.mediaSize = image.size();
+        result.picture = fittedImage(image, iconSize);
     } else {
+        // A scene file names its root object; one that does not is no scene.
+        if (!SceneFiles::instance()->extractParam(path, QStringLiteral("Root"), QStringLiteral("typename")).isValid())
+            return refuse(tr("it is no scene file (damaged or of another kind)"));
         // The still the scene stores with its scene object, read without loading the scene.
         const QImage stored = sceneParam(path, "Scene", "thumbnail").value<QImage>();
         if (!stored.isNull()) {
@@ -381,14 +395,18 @@ bool MovieItem::readThumbnail(const QString& path, const QSize& iconSize, Thumbn
     return true;
 }
 
-bool MovieItem::loadThumbnail(const QString& path, QRectF* rect, const QSize& iconSize, const QFont& font)
+bool MovieItem::loadThumbnail(const QString& path, QRectF* rect, const QSize& iconSize, const QFont& font,
+                              QString* error)
 {
     stop();
     releasePreview();
     m_iconSize = iconSize;
     Thumbnail thumbnail;
-    if (!readThumbnail(path, iconSize, &thumbnail))
+    if (!readThumbnail(path, iconSize, &thumbnail)) {
+        if (error)
+            *error = thumbnail.error;
         return false;
+    }
     if (rect)
         m_originRect = *rect;
     setThumbnail(path, thumbnail, iconSize, font);

@@ -54,6 +54,8 @@ public:
         Kind kind = NoKind;
         QImage picture;
         QSize mediaSize{-1, -1};
+        // Why the file could not be read, in the operator's words (readThumbnail false).
+        QString error;
     };
 
     MovieItem();
@@ -65,12 +67,15 @@ public:
     // gives it one). False when the file is missing, of no accepted kind, or does not open.
     bool load(const QString& path, QRectF* rect, const QSize& iconSize, const QFont& font, bool withSuffix,
               int flags);
-    // Loads only the icon and caption of a movie, sound, picture or scene file.
-    bool loadThumbnail(const QString& path, QRectF* rect, const QSize& iconSize, const QFont& font);
+    // Loads only the icon and caption of a movie, sound, picture or scene file; false, with the
+    // reason in *error, when it cannot be read.
+    bool loadThumbnail(const QString& path, QRectF* rect, const QSize& iconSize, const QFont& font,
+                       QString* error = nullptr);
     // Shows an already read thumbnail (see readThumbnail) for path.
     void setThumbnail(const QString& path, const Thumbnail& thumbnail, const QSize& iconSize, const QFont& font);
-    // Opens and decodes the file into a picture for an icon of iconSize; false when the file is
-    // missing, of no known kind, or a movie or sound that does not open (logged).
+    // Opens and decodes the file into a picture for an icon of iconSize; false (with out->error)
+    // when the file is missing, of no known kind, a movie or sound that does not open, a picture
+    // that does not decode, or not a scene file (logged).
     static bool readThumbnail(const QString& path, const QSize& iconSize, Thumbnail* out);
 
     // A regular file (no symbolic link) whose suffix is a movie, sound, picture or scene one.
