@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <vector>
 
 using namespace scenetest;
@@ -120,6 +121,11 @@ struct TakeCase {
     bool stinger;
     bool loaded;
 };
+
+void PrintTo(const TakeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 } // namespace
 
