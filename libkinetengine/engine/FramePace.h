@@ -1,8 +1,9 @@
 #pragma once
 // Counts the frame periods that passed between two ticks of the frame loop by a clock, so that
 // what plays by the time moves on by the frames the engine could not render. A tick within
-// half a period of its place counts as one period; the count never falls behind the clock and
-// never runs more than one tick ahead of it; a gap of more than a second counts as a second.
+// half a period of its place counts as one period, and every tick counts at least one; the
+// count never falls behind the clock (a tick that came early is made good by the next late
+// one); a gap of more than a second counts as a second.
 //
 // Threads: the processing thread only.
 
