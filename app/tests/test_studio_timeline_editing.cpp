@@ -29,6 +29,15 @@ constexpr int kOpacity = 314;
 class StudioTrackEditing : public StudioTimeline {
 protected:
     UndoManager* undo() const { return UndoManager::instance(); }
+    // A blue 64 x 32 picture written as name in the home folder, as the payload of a file drag.
+    void pictureDrag(QMimeData& mime, const QString& name)
+    {
+        QImage picture(64, 32, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const QString file = home.path() + "/" + name;
+        ASSERT_TRUE(picture.save(file));
+        mime.setUrls({QUrl::fromLocalFile(file)});
+    }
     const TimeLineTrack::DrawTrack& row(const QString& alias, int channel = TimeLineRows::AllChannels)
     {
         tracks->repaint();
@@ -329,12 +338,8 @@ TEST_F(StudioTrackEditing, ADragFromOutsideBringsTheDragManagersPlaceholderToThe
     startWithScene();
     DragDropManager* manager = DragDropManager::instance();
     ASSERT_EQ(tracks->dragDropHandler(manager), manager) << "the drag manager takes drags from outside";
-    QImage picture(64, 32, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    const QString file = home.path() + "/outside.png";
-    ASSERT_TRUE(picture.save(file));
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(file)});
+    pictureDrag(mime, "outside.png");
     const int length = scene()->duration();
 
     // The drag manager's placeholder is what the track area places, not any object of the scene.
@@ -404,12 +409,8 @@ TEST_F(StudioTrackEditing, AFileDragFromOutsideCrossingTheLayerListReachesTheCan
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     start(empty);
     DragDropManager* manager = DragDropManager::instance();
-    QImage picture(64, 32, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    const QString file = home.path() + "/crossing.png";
-    ASSERT_TRUE(picture.save(file));
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(file)});
+    pictureDrag(mime, "crossing.png");
     const auto listed = [&](const BaseLayer* object) {
         for (const TimeLineLayer::DrawLayer& r : layers->drawLayers())
             if (r.layer == object)

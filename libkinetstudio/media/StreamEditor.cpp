@@ -124,19 +124,6 @@ void StreamEditor::takeSourceSize()
         setBaseRect(rect);
     }
     setMediaPreset(running, true);
-    makePickable();
-}
-
-bool StreamEditor::setNativeRect(PropertyBase* property, const QRectF& rect)
-{
-    const bool changed = EngineSourceEditor::setNativeRect(property, rect);
-    if (rect.width() > 0 && rect.height() > 0)
-        makePickable();
-    return changed;
-}
-
-void StreamEditor::makePickable()
-{
     setFlag(ItemHasNoContents, false);
     setFlag(ItemIsSelectable, true);
     setFlag(ItemIsMovable, true);

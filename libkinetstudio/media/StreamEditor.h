@@ -1,8 +1,7 @@
 #pragma once
 // The NetStream and HlsStream kinds: a network stream, or one entry and variant of an HLS play
 // list, decoded by the engine's media-file source. Until a source reports its picture size the
-// object shows "A connection is required." and cannot be picked on the canvas, unless it was
-// given a frame of its own (the canvas menu gives one; the source's size then keeps it). A new address
+// object shows "A connection is required." and cannot be picked on the canvas. A new address
 // gives the old source back before the new one is asked for; the same address keeps the
 // source and passes on the transport (NetStream) or the HLS choice (HlsStream).
 //
@@ -32,8 +31,6 @@ protected:
     bool aliasFromPreset() const override { return false; }
 
 private:
-    void makePickable();
-
     bool m_hls;
 };
 
@@ -54,10 +51,6 @@ public:
     void decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int) override;
     void decodedAudioCallback(unsigned char*, int) override {}
 
-    // A frame of some size makes the object one a click reaches.
-    bool setNativeRect(PropertyBase* property, const QRectF& rect) override;
-    using EngineSourceEditor::setNativeRect;
-
 protected:
     void loadMedia(MediaPreset& preset) override;
     bool keepsSource(Media* source, const MediaPreset& next) const override;
@@ -67,8 +60,6 @@ protected:
     void takeSourceSize() override;
 
 private:
-    void makePickable();
-
     bool m_hls;
     std::atomic<bool> m_framePending{false};
 };

@@ -241,6 +241,13 @@ KStudio::BaseEditor* create(KStudio::SceneManager* document, const Description& 
         undo->endCollection(true, false);
     if (!object)
         return nullptr;
+    // A network stream waits for its source's size before it can be picked; the one made here
+    // has the canvas's frame already, which a click reaches.
+    if (description.properties.contains("size") && !(object->flags() & QGraphicsItem::ItemIsSelectable)) {
+        object->setFlag(QGraphicsItem::ItemHasNoContents, false);
+        object->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        object->setFlag(QGraphicsItem::ItemIsMovable, true);
+    }
     if (KStudio::SceneEditor* holder = object->sceneEditor())
         holder->zIndexing();
     // The new object is the document's selection: the property panel, the styles and the
