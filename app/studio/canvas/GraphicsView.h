@@ -10,7 +10,8 @@
 // Drawing and editing: the key, input-method, pointer and wheel handlers pick, band-select and
 // move objects and path points, place text, drag out shapes and feed the pen tool; the align,
 // arrange, layer-effect, blend, rasterize, conversion and delete commands act on the canvas
-// scene's selection, each as one undo step. The preview-output switches open and close the canvas's outputs.
+// scene's selection, each as one undo step. The preview-output switches open and close the
+// canvas's outputs.
 //
 // Thread: the user-interface thread; mixing() and mixingFinished() are called on the engine's
 // threads and only queue a repaint.
