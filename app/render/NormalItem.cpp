@@ -39,7 +39,8 @@ NormalItem::NormalItem(int layoutType, int layoutIndex, const QRect& rect)
       m_gear(QStringLiteral(":/resources/appicons/gear.png"))
 {
     WindowManager* window = WindowManager::instance();
-    m_fontFamily = window ? window->font().family() : QApplication::font().family();
+    // The label is set in the window's own font, family and size, as every other name there is.
+    m_font = window ? window->font() : QApplication::font();
     setPreviewRect(rect);
 }
 
@@ -143,9 +144,13 @@ QImage NormalItem::labelImage(double k, const QColor& background, const QString&
     QPainter p(&image);
     p.scale(k, k);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(m_fontFamily);
-    if (m_lastScale > 1)
-        font.setPointSize(int(font.pointSize() * m_lastScale));
+    QFont font(m_font);
+    if (m_lastScale > 1) {
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * m_lastScale);
+        else
+            font.setPixelSize(int(font.pixelSize() * m_lastScale));
+    }
     p.setFont(font);
     p.setPen(Qt::NoPen);
     p.setBrush(background);
@@ -153,9 +158,12 @@ QImage NormalItem::labelImage(double k, const QColor& background, const QString&
     p.setPen(m_lastScale > 1 ? QColor(Qt::white) : QColor(Qt::lightGray));
     // A name longer than its room is set smaller, down to three quarters of the size, and then
     // loses its middle (the slot number at its end stays); the tile's tool tip gives it whole.
+    // The fit is judged by the eliding itself: a rounded advance that just equals the room can
+    // still be cut by it.
     const int room = std::max(0, local.width() - 4);
     const int full = QFontInfo(font).pixelSize();
-    for (int size = full; size > full * 3 / 4 && QFontMetrics(font).horizontalAdvance(text) > room; --size) {
+    const auto fits = [&] { return QFontMetrics(font).elidedText(text, Qt::ElideMiddle, room) == text; };
+    for (int size = full; size > full * 3 / 4 && !fits(); --size) {
         font.setPixelSize(size - 1);
         p.setFont(font);
     }

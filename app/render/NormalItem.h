@@ -17,6 +17,7 @@
 #include "app/render/BaseItem.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -88,7 +89,7 @@ private:
     int m_layoutType;
     int m_layoutIndex;
     QString m_displayName;
-    QString m_fontFamily;
+    QFont m_font;
     QSize m_labelSize{120, 20};
     QRect m_gearRect;
     QImage m_gear;

@@ -65,6 +65,21 @@ protected:
         return true;
     }
 
+    // Records two seconds (50 frames at 25 fps) through the profile into folder, as one file of
+    // the container named name and tag; false when the engine did not record.
+    bool record(CodecPreset* profile, const QString& container, const QString& folder, const QString& name,
+                const QString& tag)
+    {
+        *profile->container() = container;
+        profile->local()->enabled = true;
+        profile->local()->path = folder;
+        profile->local()->fileTag = tag;
+        profile->presetName = name;
+        engine->addRecordingProfile(profile);
+        return engine->startRecording() && waitFor([&] { return engine->isRecording(); })
+               && run(50, engine->libEncoder()) && engine->stopRecording();
+    }
+
     QString shownAudio;
     int shownRate = 0;
     int shownChannels = 0;
@@ -104,16 +119,7 @@ TEST_F(PresetOutputs, EachEditorPresetRecordsAsTheEditorShowedIt)
         CodecPreset* profile = fromEditor(PresetMode::Recording, c.codec, c.audio);
         ASSERT_NE(profile, nullptr);
         EXPECT_EQ(profile->videoCodec()->codec, c.codec);
-        *profile->container() = c.container;
-        profile->local()->enabled = true;
-        profile->local()->path = dir->path();
-        profile->local()->fileTag = "%P %C";
-        profile->presetName = "Editor";
-        engine->addRecordingProfile(profile);
-        ASSERT_TRUE(engine->startRecording());
-        ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
-        ASSERT_TRUE(run(50, engine->libEncoder())); // 2 s at 25 fps
-        ASSERT_TRUE(engine->stopRecording());
+        ASSERT_TRUE(record(profile, c.container, dir->path(), "Editor", "%P %C"));
 
         const QStringList files = QDir(dir->path()).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1) << files.join("|").toStdString();
@@ -159,16 +165,7 @@ TEST_F(PresetOutputs, TheOfferedSoftwarePresetsFollowTheProjectsRateAndRecordIt)
     auto dir = tqtest::scratchDir();
     auto* profile = new CodecPreset(preset);
     profile->codecModel = picker.codecPreset().codecModel;
-    *profile->container() = "mp4";
-    profile->local()->enabled = true;
-    profile->local()->path = dir->path();
-    profile->local()->fileTag = "%P";
-    profile->presetName = "Offered";
-    engine->addRecordingProfile(profile);
-    ASSERT_TRUE(engine->startRecording());
-    ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
-    ASSERT_TRUE(run(50, engine->libEncoder()));
-    ASSERT_TRUE(engine->stopRecording());
+    ASSERT_TRUE(record(profile, "mp4", dir->path(), "Offered", "%P"));
     const QStringList files = QDir(dir->path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     const QString file = dir->path() + "/" + files[0];

@@ -45,9 +45,10 @@ TEST_F(CodecPresetStore, AFreshAccountListsTheShippedPresetsTheEncoderHasUnderTh
 
     EncoderListWidget picker;
     picker.initialize(PresetMode::Recording, ~0u, ~0u);
+    manager->projectPreset()->videoOutput()->frameRate = 30;
     picker.buildCodecs(~0u, ~0u);
     // No shipped H.264 preset suits an encoder of this computer: the software encoders' presets
-    // are offered in the shipped sizes and rates.
+    // are offered in the shipped sizes and bit rates, at the project's rate (30 fps here).
     EXPECT_EQ(comboTexts(picker.form()->presetList),
               QStringList({"X264 1080p30 2s 4Mbps, AAC Stereo 48kHz 128kbps", "X264 720p30 2s 2Mbps, AAC Stereo 48kHz 128kbps",
                            "X264 540p30 2s 1Mbps, AAC Stereo 48kHz 128kbps", "", "MJPEG 1080p30, PCM Stereo 48kHz", "",

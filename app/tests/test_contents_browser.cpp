@@ -8,6 +8,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/studio/MovieItem.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/StudioTestSupport.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
 #include "libwidgets/widgets/progress/ProgressBar.h"
@@ -48,12 +49,12 @@ QStringList visibleNames(ListWidget* list)
     return texts;
 }
 
+// A scene file as the studio writes it (an empty scene): the browser lists only real ones.
 void writeScene(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    file.write(R"({"SCENE": {"NAME": "test"}})");
+    const studiotest::ToolResult run = studiotest::runTool(QStringLiteral("new\nsave ") + path + QStringLiteral("\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
 
 QStringList saved(const QString& kind)

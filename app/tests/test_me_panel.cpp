@@ -32,6 +32,7 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/io/SceneSerializer.h"
 #include "libkinetstudio/media/LiveLayers.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
@@ -119,8 +120,10 @@ public:
     }
     QVariant extractParam(const QString& path, const QString& type, const QString& id) override
     {
-        if (type == "Root" && id == "typename" && (saved.contains(path) || recipes.contains(path)))
-            return type;
+        // The files made here are scenes; any other (the shipped contents) is read as it is.
+        if (type == "Root" && id == "typename")
+            return saved.contains(path) || recipes.contains(path) ? QVariant(type)
+                                                                  : KStudio::SceneSerializer::extractParam(path, type, id);
         if (type == "Root" && id == "internalMode" && saved.contains(path))
             return saved[path].internalMode;
         if (type == "Root" && id == "internalMode" && modes.contains(path))

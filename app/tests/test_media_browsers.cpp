@@ -12,7 +12,6 @@
 #include "app/control/Variant.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
-#include "app/inputs/SceneFiles.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
 #include "app/media/MePropertyWidget.h"
@@ -25,6 +24,7 @@
 #include "app/studio/TimecodeDisplay.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/StudioTestSupport.h"
 #include "app/tests/ProgramPicture.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
@@ -32,9 +32,6 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
-#include "libkinetstudio/editors/RootEditor.h"
-#include "libkinetstudio/document/SceneManager.h"
-#include "libkinetstudio/editors/SceneEditor.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
@@ -518,14 +515,9 @@ TEST_F(MediaBrowsersTest, TheMeContentsListFindsBareNamesBelowContentsAndKeepsIt
     ASSERT_FALSE(contents.isEmpty());
     const QString titles = contents + "Titles/deep";
     ASSERT_TRUE(QDir().mkpath(titles));
-    // Scene files as the M/E browser's "+" writes them: one empty scene.
+    // Scene files as the studio writes them: one empty scene.
     auto touch = [](const QString& path) {
-        KStudio::SceneManager* document = KStudio::SceneManager::createSceneManager(false);
-        document->rootEditor()->setSceneType(0);
-        document->setCurrentScene(document->createScene(false, false, QSizeF(320, 180)));
-        const bool saved = SceneFiles::instance()->save(document, path);
-        KStudio::SceneManager::destorySceneManager(document);
-        return saved;
+        return studiotest::runTool(QStringLiteral("new\nsave ") + path + QStringLiteral("\n")).exitCode == 0;
     };
     ASSERT_TRUE(touch(titles + "/opener.ksprj"));
     ASSERT_TRUE(touch(file("a.ksprj")));

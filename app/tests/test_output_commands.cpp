@@ -414,7 +414,7 @@ TEST_F(OutputCommandsTest, RecordingWithNothingSetUpSaysWhatToSetUpAndOffersTheS
         for (int i = 0; i < codecs->count(); ++i)
             offered << codecs->itemText(i);
         // The operator takes the first x264 preset and adds the entry: the hint goes.
-        const int x264 = codecs->findText("X264 1080p30", Qt::MatchStartsWith);
+        const int x264 = codecs->findText("X264 1080p", Qt::MatchStartsWith);
         if (x264 >= 0) {
             presettest::choose(codecs, codecs->itemText(x264));
             QTest::mouseClick(form->addPreset, Qt::LeftButton);

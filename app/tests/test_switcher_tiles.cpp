@@ -4,7 +4,8 @@
 // right click, selected to preview by a left click and taken by AUTO on a double click on
 // PREVIEW, with the tally colours of the labels following; at the window's default size each
 // tile's name and gear lie inside its own tile, and its tool tip gives the whole name; a clip
-// with Autoplay on that AUTO or TAKE brings to program plays; a keyer cut on while its still is
+// with Autoplay on that AUTO or TAKE brings to program plays; every source tile's name reads whole
+// in the composed picture, in the first row as in the others; a keyer cut on while its still is
 // missing shows TAKE lit and is saved on air; the saved project's thumbnail is upright.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
@@ -387,6 +388,83 @@ TEST_F(SwitcherTilesTest, AtTheDefaultSizeEachTilesNameAndGearLieInItsOwnTileAnd
     EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 3000));
     EXPECT_EQ(QToolTip::text(), "CLIP 1");
     QToolTip::hideText();
+}
+
+TEST_F(SwitcherTilesTest, AtTheDefaultSizeEverySourceTilesNameReadsWhole)
+{
+    WindowManager* window = WindowManager::instance();
+    window->resize(1650, 876);
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 900 && view->width() < 1650; }, 10000));
+    auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(renderer, nullptr);
+    NormalItem* cam1 = renderer->item(LayoutType::Cam, 0);
+    ASSERT_TRUE(waitUntil([&] { return !cam1->gearRect().isEmpty() && cam1->previewRect().width() < 120; }, 5000))
+        << "tiles narrower than a full label";
+    QTest::qWait(200);
+    const QImage shot = view->grabPicture(2000);
+    ASSERT_FALSE(shot.isNull());
+    const double ratio = double(shot.width()) / view->width();
+
+    // The label's text as the view shows it, left of its gear: the columns of light ink, in runs
+    // (a glyph or a few touching ones), each with its height.
+    struct Run {
+        int left, right, top, bottom;
+    };
+    const auto inkRuns = [&](NormalItem* tile) {
+        const QRect label = tile->textRect(1.0);
+        const QRect text(int(label.left() * ratio), int(label.top() * ratio),
+                         int((tile->gearRect().left() - label.left()) * ratio), int(label.height() * ratio));
+        QVector<Run> runs;
+        for (int x = text.left(); x <= text.right(); ++x) {
+            int top = -1, bottom = -1;
+            for (int y = text.top(); y <= text.bottom(); ++y)
+                if (QColor(shot.pixel(x, y)).lightness() > 90) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+            if (top < 0)
+                continue;
+            if (!runs.isEmpty() && runs.last().right == x - 1) {
+                Run& r = runs.last();
+                r.right = x;
+                r.top = std::min(r.top, top);
+                r.bottom = std::max(r.bottom, bottom);
+            } else {
+                runs.append({x, x, top, bottom});
+            }
+        }
+        return runs;
+    };
+    // A name cut in its middle shows an ellipsis: three dots, each a tiny run, one after the other.
+    const auto hasEllipsis = [](const QVector<Run>& runs) {
+        int dots = 0;
+        for (const Run& r : runs) {
+            dots = (r.right - r.left <= 2 && r.bottom - r.top <= 2) ? dots + 1 : 0;
+            if (dots >= 3)
+                return true;
+        }
+        return false;
+    };
+    // The name whole, at the smallest size a label sets it in (three quarters of the window's
+    // font), is at least this wide.
+    QFont smallest = window->font();
+    smallest.setPixelSize(QFontInfo(window->font()).pixelSize() * 3 / 4);
+    const QFontMetrics metrics(smallest);
+    int checked = 0;
+    for (NormalItem* tile : renderer->items()) {
+        if (!tile->isSource() || tile->previewRect().isEmpty())
+            continue;
+        const QString name = tile->displayName();
+        const QVector<Run> runs = inkRuns(tile);
+        ASSERT_FALSE(runs.isEmpty()) << qPrintable(name);
+        EXPECT_FALSE(hasEllipsis(runs)) << qPrintable(name) << " is cut";
+        EXPECT_GE(int((runs.last().right - runs.first().left + 1) / ratio), metrics.tightBoundingRect(name).width() - 2)
+            << qPrintable(name) << " is cut";
+        ++checked;
+    }
+    EXPECT_GT(checked, SlotCount::Cam) << "the camera tiles and more were read";
 }
 
 TEST_F(SwitcherTilesTest, AClipTakenToProgramByAutoOrTakeWithAutoplayOnPlays)
