@@ -41,6 +41,16 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                          }
                      },
                      Qt::DirectConnection);
+    std::atomic<int> told{0};
+    std::atomic<long long> toldAt{-1};
+    QObject::connect(encoder.get(), &LibEncoder::outputFailed, encoder.get(),
+                     [&](const OutputFault& fault) {
+                         if (!fault.running)
+                             return;
+                         if (told.fetch_add(1) == 0)
+                             toldAt.store(clock.elapsed());
+                     },
+                     Qt::DirectConnection);
     for (CodecPreset* p : presets)
         encoder->addCodecProfile(p);
     if (!encoder->start(0))
@@ -109,6 +119,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
     }
     if (failureAt.load() >= 0 && faultAt >= 0)
         run.failureAfterFaultMs = failureAt.load() - faultAt;
+    if (toldAt.load() >= 0 && faultAt >= 0)
+        run.outputFaultAfterFaultMs = toldAt.load() - faultAt;
     for (IEncoder* e : encoder->encoders())
         if (auto* enc = dynamic_cast<Encoder*>(e)) {
             run.files << enc->currentFile();
@@ -121,6 +133,7 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
     run.destroyMs = t.elapsed();
     FragmentRemux::waitForBackground(); // files of earlier time splits get their index there
     run.laterFailures = later.load();
+    run.outputFaults = told.load();
     return run;
 }
 

@@ -30,6 +30,8 @@ struct LiveResult {
     int result = -99;          // the first encoderResult
     int laterFailures = 0;     // encoderResult(-1) after a 0
     long long failureAfterFaultMs = -1; // from the fault to the later -1; -1 when none came
+    int outputFaults = 0;      // outputFailed of a running output
+    long long outputFaultAfterFaultMs = -1; // from the fault to the first of those; -1: none
     long long stopMs = -1;     // LibEncoder::stop()
     long long destroyMs = -1;  // ~LibEncoder (files and streams finished)
     QStringList files;         // recording files, per encoder (empty for streams)

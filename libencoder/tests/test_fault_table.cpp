@@ -296,11 +296,14 @@ TEST_P(StreamFaults, RecordingBesideStaysWhole)
     ASSERT_EQ(r.result, 0);
     EXPECT_LT(r.stopMs, kStopBoundMs);
     EXPECT_LT(r.destroyMs, kStopBoundMs);
+    // The stream that fails is told once and stops alone: the recording runs on, so the whole
+    // is not told as failed.
     if (!c.stall) {
-        EXPECT_EQ(r.laterFailures, 1);
-        EXPECT_GE(r.failureAfterFaultMs, 0);
+        EXPECT_EQ(r.outputFaults, 1);
+        EXPECT_GE(r.outputFaultAfterFaultMs, 0);
     }
-    EXPECT_LE(r.laterFailures, 1);
+    EXPECT_LE(r.outputFaults, 1);
+    EXPECT_EQ(r.laterFailures, 0);
     ASSERT_EQ(r.files.size(), 2);
     const QString recording = r.files[1];
     const int fed = int(o.seconds * 25);
