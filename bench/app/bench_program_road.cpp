@@ -31,6 +31,7 @@
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"
+#include "bench/app/BenchProject.h"
 #include "bench/app/ProcessCpu.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -231,21 +232,8 @@ int main(int argc, char** argv)
     int result = 1;
     {
         ProjectManager manager;
-        ModelData defaults(nullptr);
-        QJsonObject document = defaults.defaultJson();
-        document.insert("APPLICATION", QJsonObject{{"APPNAME", "TornquilBench"},
-                                                   {"RESOLUTION", "1920x1080"},
-                                                   {"FRAMERATE", QString::number(kRate)}});
         ProjectPreset preset;
-        preset.videoOutput()->width = 1920;
-        preset.videoOutput()->height = 1080;
-        preset.videoOutput()->frameRate = kRate;
-        manager.setJsonObject(document);
-        KinetEngine* engine = nullptr;
-        if (manager.initializeEngine(preset)) {
-            manager.projectLoad(home.path() + "/road.tqprj", preset, true);
-            engine = KinetEngine::instance();
-        }
+        KinetEngine* engine = openBenchProject(manager, preset, home.path() + "/road.tqprj", kRate);
         WindowManager* window = WindowManager::instance();
         MediaManager* media = MediaManager::instance();
         if (!engine || !window || !media) {

@@ -24,6 +24,7 @@
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"
+#include "bench/app/BenchProject.h"
 #include "bench/app/ProcessCpu.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -170,21 +171,8 @@ int main(int argc, char** argv)
     int result = 1;
     {
         ProjectManager manager;
-        ModelData defaults(nullptr);
-        QJsonObject document = defaults.defaultJson();
-        document.insert("APPLICATION", QJsonObject{{"APPNAME", "TornquilBench"},
-                                                   {"RESOLUTION", size},
-                                                   {"FRAMERATE", QString::number(kRate)}});
         ProjectPreset preset;
-        preset.videoOutput()->width = 1920;
-        preset.videoOutput()->height = 1080;
-        preset.videoOutput()->frameRate = kRate;
-        manager.setJsonObject(document);
-        KinetEngine* engine = nullptr;
-        if (manager.initializeEngine(preset)) {
-            manager.projectLoad(home.path() + "/takes.tqprj", preset, true);
-            engine = KinetEngine::instance();
-        }
+        KinetEngine* engine = openBenchProject(manager, preset, home.path() + "/takes.tqprj", kRate);
         WindowManager* window = WindowManager::instance();
         MediaManager* media = MediaManager::instance();
         ModelManager* model = ModelManager::instance();
