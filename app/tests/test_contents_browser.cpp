@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -49,12 +50,19 @@ QStringList visibleNames(ListWidget* list)
     return texts;
 }
 
-// A scene file as the studio writes it (an empty scene): the browser lists only real ones.
+// A scene file as the studio writes it (an empty scene): the browser lists only real ones. The
+// studio tool writes one; the others are copies of it.
 void writeScene(const QString& path)
 {
+    static QTemporaryDir made;
+    const QString first = made.filePath("empty.ksprj");
+    if (!QFileInfo::exists(first)) {
+        const studiotest::ToolResult run = studiotest::runTool(QStringLiteral("new\nsave ") + first + QStringLiteral("\n"));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const studiotest::ToolResult run = studiotest::runTool(QStringLiteral("new\nsave ") + path + QStringLiteral("\n"));
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(first, path)) << qPrintable(path);
 }
 
 QStringList saved(const QString& kind)
