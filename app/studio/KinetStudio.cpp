@@ -265,6 +265,11 @@ void KinetStudio::saveStandaloneLayout()
     m_settings.sync();
 }
 
+void KinetStudio::setDeviceManager(DeviceManager* devices)
+{
+    m_devices = devices;
+}
+
 bool KinetStudio::initializeEngine(const ProjectPreset& preset, DeviceManager* devices)
 {
     if (m_ownEngine)

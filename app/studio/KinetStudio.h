@@ -72,6 +72,9 @@ public:
     // library's entry, the view and drag managers, the actions and menus. False when the window
     // already has its own engine or its engine cannot start.
     bool initializeEngine(const ProjectPreset& preset, DeviceManager* devices);
+    // The host's device catalogue, handed again when the host makes it anew; the window lets go
+    // of one that is deleted.
+    void setDeviceManager(DeviceManager* devices);
     // Standalone: plays the scene file at path (a new scene when empty or unreadable) and opens it.
     bool initializeProject(const QString& path);
     // Shows the current scene of manager, read from the file at url. A null manager changes

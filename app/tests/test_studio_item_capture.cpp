@@ -68,6 +68,7 @@ protected:
         at->~DeviceManager();
         m_devices.reset(new (at) DeviceManager);
         m_devices->initialize(this->project(), true, false);
+        this->studio->setDeviceManager(m_devices.get());
     }
     static void pickRow(ComboBox* list, const QString& text)
     {
