@@ -190,6 +190,12 @@ TEST_F(StudioExport, ThirtyFramesOfAMovingSquareReachEveryPresetsFileAsRendered)
 {
     const QString scene = movingScene(home.path() + "/moving.ksprj");
     start(scene);
+    // The dialog's private scene copy goes to a temporary folder of this test's own: other
+    // tests' exports write theirs beside it in the shared one.
+    const QString temp = home.path() + "/tmp";
+    QDir().mkpath(temp);
+    const QByteArray sharedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toLocal8Bit());
     const QStringList copiesBefore = sceneCopies();
     const QString animation = home.path() + "/clip.mov";
     const QString h264 = home.path() + "/clip.mp4";
@@ -209,6 +215,7 @@ TEST_F(StudioExport, ThirtyFramesOfAMovingSquareReachEveryPresetsFileAsRendered)
     EXPECT_EQ(dialog.form()->progressBar->maximum(), 29);
     EXPECT_EQ(dialog.form()->progressBar->value(), 29) << "past the maximum the bar stays where it is";
     EXPECT_EQ(sceneCopies(), copiesBefore) << "the private scene copy is gone";
+    qputenv("TMPDIR", sharedTemp);
 
     const Probe rle = probe(animation);
     EXPECT_EQ(rle.frames, 30);
