@@ -27,6 +27,14 @@
 
 namespace apptest {
 
+// The sanitizer build runs several times slower: lengths kept in real time under a load the
+// test adds are checked in the normal build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
 // The answers still waiting for a modal widget. A test that ends before its dialog showed
 // (it failed, or the dialog was never opened) takes its answers with it: left running they
 // would answer a dialog of the next test in the same program, with the finished test's code.

@@ -9,6 +9,7 @@
 #include "app/studio/timeline/TimeStretch.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -277,9 +279,12 @@ TEST_F(StudioTimeStretch, TheLayerMenuStretchesTheSelectedTracksAndKeysAsOneStep
         EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{QString::number(c.savedEnd), QString::number(c.savedEnd),
                                                             QString::fromLatin1(c.savedKeys)}));
 
-        // One undo brings back the tracks and keys as they were.
-        if (!c.noLength)
+        // One undo brings back the tracks and keys as they were; the studio's Undo holds the
+        // canvas while it runs, as the engine draws the same scene.
+        if (!c.noLength) {
+            QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
             undo->undo();
+        }
         EXPECT_EQ(box->endFrame(), end);
         EXPECT_EQ(tag->endFrame(), end);
         studio.reset();
