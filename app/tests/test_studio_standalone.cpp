@@ -545,6 +545,7 @@ TEST_F(StudioStandalone, TheDefaultStrokeAndFillSurviveRestartsOfTheProgram)
     stroke.width = 7;
     const FillStyle fill(1, QColor(0, 0, 200));
     {
+        GraphicsScene::setCanvasSize(QSize(1920, 1080));
         QSettings settings(file, QSettings::IniFormat);
         settings.setValue("ks.stroke.color", QVariant::fromValue(stroke));
         settings.setValue("ks.fill.color", QVariant::fromValue(fill));
@@ -556,11 +557,13 @@ TEST_F(StudioStandalone, TheDefaultStrokeAndFillSurviveRestartsOfTheProgram)
         ASSERT_TRUE(run.shown) << run.output.right(2000).toStdString();
         ASSERT_TRUE(run.ended);
         EXPECT_FALSE(run.output.contains("unable to load type")) << run.output.right(2000).toStdString();
+        // The width is kept relative to the canvas: read at the program's 1920 x 1080.
+        GraphicsScene::setCanvasSize(QSize(1920, 1080));
         QSettings kept(file, QSettings::IniFormat);
-        // The width is kept relative to the canvas, whose size this process does not share.
         const StrokeStyle read = kept.value("ks.stroke.color").value<StrokeStyle>();
         EXPECT_EQ(read.type, stroke.type);
         EXPECT_EQ(read.color, stroke.color);
+        EXPECT_DOUBLE_EQ(read.width, stroke.width);
         EXPECT_EQ(kept.value("ks.fill.color").value<FillStyle>(), fill);
     }
 }

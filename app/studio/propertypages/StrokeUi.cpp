@@ -3,6 +3,7 @@
 #include "app/studio/properties/KeyframeKinds.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/propertypages/EditTransaction.h"
+#include "app/studio/propertypages/StrokeDefault.h"
 #include "app/studio/timeline/KeyframeButton.h"
 #include "libkinetstudio/document/ObjectTypes.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -23,7 +24,6 @@
 
 #include <QDataStream>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSet>
 #include <QToolButton>
 
@@ -35,7 +35,6 @@ using KStudio::StrokeStyle;
 
 namespace {
 
-const QString kStrokeSetting = QStringLiteral("ks.stroke.color");
 const QString kStrokeCaption = QStringLiteral("stroke color change");
 // The type id of a text object.
 constexpr int KindText = 107;
@@ -121,9 +120,7 @@ StrokeUi::StrokeUi(QWidget* parent) : PropertyPage(parent)
 
 StrokeUi::~StrokeUi()
 {
-    QSettings settings;
-    settings.setValue(kStrokeSetting, QVariant::fromValue(stroke()));
-    settings.sync();
+    StrokeDefault::store(stroke());
 }
 
 void StrokeUi::initialize(PropertyView* view)
@@ -228,10 +225,7 @@ void StrokeUi::loadCommon(const StrokeStyle& s)
 void StrokeUi::loadStroke()
 {
     blockSignal(true);
-    const QVariant stored = QSettings().value(kStrokeSetting);
-    StrokeStyle s(TypeNone);
-    if (stored.canConvert<StrokeStyle>())
-        s = stored.value<StrokeStyle>();
+    const StrokeStyle s = StrokeDefault::load();
     loadCommon(s);
     loadType(s, QVector<bool>(FieldCount, true));
     blockSignal(false);
