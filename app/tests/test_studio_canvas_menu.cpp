@@ -73,6 +73,19 @@ protected:
         menuOn(layers, {}, [&](QMenu* menu) { seen = layout(sub.isEmpty() ? menu : submenu(menu, sub), marks); });
         return seen;
     }
+    // Whether the timeline's layer list draws the object's row as the selected one.
+    bool timelineMarks(KStudio::BaseEditor* object)
+    {
+        auto* layers = studio->form()->timeline->findChild<TimeLineLayer*>("m_layerList");
+        EXPECT_NE(layers, nullptr);
+        if (!layers)
+            return false;
+        layers->repaint();
+        bool marked = false;
+        for (const TimeLineLayer::DrawLayer& row : layers->drawLayers())
+            marked = marked || (row.layer == object && row.layer->isSelected());
+        return marked;
+    }
     KStudio::BaseEditor* make(const QString& type, QMap<QString, KStudio::PropertyValue> map)
     {
         map.insert("init", KStudio::PropertyValue{KStudio::PT_STRING, QString(), QString()});
@@ -145,7 +158,12 @@ TEST_F(CanvasMenu, ARightClickOpensTheMenuOfWhatLiesUnderThePointer)
 {
     if (QProcess::execute("sh", {"-c", "command -v xdotool >/dev/null"}) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    open(writeScene(home.path() + "/scene.ksprj", canvastest::redRectangle()));
+    // Beside the red box of a file kstudio-tool wrote (no display object), one as the studio makes
+    // its objects.
+    open(writeScene(home.path() + "/scene.ksprj",
+                    canvastest::redRectangle() +
+                        "create RectangleShape - Shown {\"displayType\": true, \"size\": [0, 0, 200, 100], "
+                        "\"position\": [700, 500], \"fill\": {\"type\": 1, \"color\": \"#ff00ff00\"}}\n"));
     QWidget* port = view()->viewport();
     const auto rightClick = [&](const QPointF& scenePoint) {
         QStringList seen;
@@ -177,6 +195,26 @@ TEST_F(CanvasMenu, ARightClickOpensTheMenuOfWhatLiesUnderThePointer)
         if (layer->editorType() == 104)
             box = dynamic_cast<KStudio::BaseEditor*>(layer);
     ASSERT_NE(box, nullptr);
+    auto* shown = dynamic_cast<KStudio::BaseEditor*>(scene()->findChildAlias("Shown"));
+    ASSERT_NE(shown, nullptr);
+    // Not selected before: the click makes it the selection its menu acts on, and it stays the
+    // selection after the release and the menu's close. The panels follow a display object.
+    const struct {
+        KStudio::BaseEditor* object;
+        QPointF at;
+    } clicked[] = {{box, QPointF(300, 200)}, {shown, QPointF(700, 500)}};
+    for (const auto& c : clicked) {
+        SCOPED_TRACE(c.object->aliasName().toStdString());
+        const QStringList unselected = rightClick(c.at);
+        EXPECT_EQ(unselected.mid(0, 3), (QStringList{"Add>", "-", "Rename"})) << unselected.join("|").toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !shownCanvasMenu(); }, 5000));
+        QTest::qWait(100);
+        EXPECT_EQ(document()->getSelection()->getAsSingle(), c.object);
+        if (!c.object->isDisplayType())
+            continue;
+        EXPECT_EQ(studio->form()->propertyView->lastObject(), c.object) << "the Property tab follows";
+        EXPECT_TRUE(timelineMarks(c.object)) << "its timeline row is the selected one";
+    }
     {
         QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
         document()->getSelection()->setSelection(box);
@@ -205,13 +243,7 @@ TEST_F(CanvasMenu, AnObjectTheMenuMakesIsTheSelectionThePanelsFollow)
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(document()->getSelection()->getAsSingle(), made);
         EXPECT_EQ(studio->form()->propertyView->lastObject(), made) << "the Property tab shows it";
-        auto* layers = studio->form()->timeline->findChild<TimeLineLayer*>("m_layerList");
-        ASSERT_NE(layers, nullptr);
-        layers->repaint();
-        bool marked = false;
-        for (const TimeLineLayer::DrawLayer& row : layers->drawLayers())
-            marked = marked || (row.layer == made && row.layer->isSelected());
-        EXPECT_TRUE(marked) << "its timeline row is the selected one";
+        EXPECT_TRUE(timelineMarks(made)) << "its timeline row is the selected one";
     }
     EXPECT_EQ(property(made, "size").toRectF(), QRectF(-960, -540, 1920, 1080)) << "the HLS object's frame";
 

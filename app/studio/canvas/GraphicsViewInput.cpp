@@ -625,9 +625,8 @@ void GraphicsView::mouseReleaseEvent(QMouseEvent* event)
         if (under.isEmpty() || !selection) {
             QGraphicsView::mouseReleaseEvent(event);
         } else {
-            // A release keeps the selection the press made.
-            QList<KStudio::BaseEditor*> kept;
-            selection->getSelection(kept, true, false);
+            // A release keeps the selection the press made, whatever kinds of object it holds.
+            const QList<KStudio::BaseEditor*> kept = selection->getSelection().values();
             QGraphicsView::mouseReleaseEvent(event);
             selection->setSelection(kept);
         }
