@@ -203,15 +203,18 @@ TEST_F(LiveTicker, AnOscMessageToTheShownAddressArrivesWholeInWhiteWhileTheScene
     ASSERT_TRUE(nettest::runTool("oscsend", {shown, QString::number(port), "/text", "s", "HELLO"}));
     const QFontMetrics metrics(written.font);
     const int whole = metrics.horizontalAdvance("HELLO");
-    int seen = 0;
-    const bool all = apptest::waitUntil(
+    // Looked at far more often than a stopped scene draws: the first picture with any of the
+    // message holds all of it, not its first letter.
+    ScrollText::State first{};
+    const bool drawn = apptest::waitUntil(
         [&] {
-            const ScrollText::State s = source->state();
-            seen = s.lastLength;
-            return s.queuedGlyphs == 0 && s.lastLength >= whole - 5;
+            first = source->state();
+            return first.lastLength > 0;
         },
         20000);
-    EXPECT_TRUE(all) << "drawn " << seen << " of " << whole << " pixels";
+    ASSERT_TRUE(drawn) << "nothing of the message was drawn";
+    EXPECT_EQ(first.queuedGlyphs, 0) << "letters still waiting";
+    EXPECT_GE(first.lastLength, whole - 5) << "drawn " << first.lastLength << " of " << whole << " pixels";
 }
 
 TEST_F(EditorWindow, AFileLoadsAsRichTextWithItsCharsetOrAsPlainText)

@@ -482,7 +482,10 @@ void ScrollText::renderOsc()
                 atEnd = false;
             }
         }
-        if (lastLength < full) {
+        // Every glyph waiting goes in, as far as the strip being filled takes them: a message
+        // shows whole in the next picture however rarely pictures are drawn (a stopped scene
+        // draws few), and a frame writes no more than one strip.
+        while (!glyphs.isEmpty() && lastLength < full) {
             const QImage glyph = glyphs.first();
             if (lastLength + glyph.width() > full) {
                 const int part = full - lastLength;

@@ -6,8 +6,8 @@
 // Text mode: the document is laid out and cut into tiles of one picture length on Qt's
 // global thread pool; each frame the tile coming into view and the one leaving are blitted
 // from two strip frame-buffers into the source texture at the scroll offset. OSC mode: each
-// character becomes a glyph image on arrival and glyphs are written one per frame into the
-// strip being filled.
+// character becomes a glyph image on arrival and each frame writes the glyphs waiting into the
+// strip being filled, as many as it takes.
 //
 // Threads: setPreset and the OSC slot on the thread that made the source (the receiver's
 // messages are queued to it); the render task on the thread pool; decodeVideo on the
