@@ -716,3 +716,48 @@ TEST_F(StudioCanvas, AtPixelRatioTwoAHundredPercentScalesTheViewByHalf)
     ASSERT_NE(view()->backgroundCache(), nullptr);
     EXPECT_EQ(view()->backgroundCache()->width(), int(view()->cacheRect().width() * 2));
 }
+
+// A vertical guide on the red box's left edge and the horizontal ruler's tick for that x stand
+// on the first column of the box's picture, at 100 % and at 200 %.
+TEST_F(StudioCanvas, TheRulerTickAndTheGuideOfAnXStandOnThePicturesColumnAtThatX)
+{
+    open(writeScene(home.path() + "/edge.ksprj", canvastest::redRectangle()));
+    viewManager()->showRulers(true);
+    KStudio::Guide edge;
+    edge.orientation = 2;
+    edge.position = QPointF(300, 0);
+    studio->sceneManager()->currentScene()->setGuides({edge});
+    const auto mostlyRed = [](const QColor& c) { return c.red() > 200 && c.green() < 128 && c.blue() < 128; };
+    const auto guideColour = [](const QColor& c) { return c.blue() > 200 && c.red() < 160 && c.green() < 160; };
+    for (int zoom : {100, 200}) {
+        SCOPED_TRACE(zoom);
+        view()->setFitZoom(false);
+        view()->setZoom(zoom);
+        view()->centerOn(QPointF(400, 300));
+        // Through the box (left edge at x 300, from y 200 to 300) and below it.
+        const int inside = view()->mapFromScene(QPointF(300, 250)).y();
+        const int below = view()->mapFromScene(QPointF(300, 330)).y();
+        const int from = view()->mapFromScene(QPointF(280, 0)).x(), to = view()->mapFromScene(QPointF(320, 0)).x();
+
+        viewManager()->showGuides(false);
+        QImage image = shot();
+        int picture = -1;
+        for (int x = from; x <= to && picture < 0; ++x)
+            if (mostlyRed(image.pixelColor(x, inside)))
+                picture = x;
+        ASSERT_GE(picture, 0) << "the box's edge";
+        QList<int> ticks;
+        for (int x = from; x <= to; ++x)
+            if (isTick(image.pixelColor(x, 11)) && isTick(image.pixelColor(x, 13)))
+                ticks << x;
+        EXPECT_EQ(ticks, QList<int>{picture}) << list(ticks) << " against the picture's " << picture;
+
+        viewManager()->showGuides(true);
+        image = shot();
+        QList<int> guide;
+        for (int x = from; x <= to; ++x)
+            if (guideColour(image.pixelColor(x, below)))
+                guide << x;
+        EXPECT_EQ(guide, QList<int>{picture}) << list(guide) << " against the picture's " << picture;
+    }
+}

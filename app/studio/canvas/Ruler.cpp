@@ -107,7 +107,7 @@ void PaintingStrategy::draw(Ruler* ruler, QPainter& painter, bool vertical)
             if (vertical)
                 p.drawLine(QPointF(right - length, i), QPointF(right - 1, i));
             else
-                p.drawLine(QPointF(i, bottom - 1), QPointF(i, bottom - length));
+                p.drawLine(columnLine(i, bottom - 1, bottom - length));
         };
         for (int i = 0; start + i < end; ++i) {
             const int pos = start + i;

@@ -8,6 +8,7 @@
 
 #include "libkinetstudio/canvas/view/Unit.h"
 
+#include <QLineF>
 #include <QRectF>
 #include <QSize>
 #include <memory>
@@ -18,6 +19,14 @@ class Ruler;
 
 namespace KStudio {
 class ViewConverter;
+}
+
+// A vertical line of the canvas's marks (ruler ticks, guides) on the view column at x. The GL
+// paint engine sets an aliased vertical line one pixel left of its x (a horizontal one on its y):
+// the line goes through the middle of the column instead.
+inline QLineF columnLine(double x, double top, double bottom)
+{
+    return QLineF(x + 0.5, top, x + 0.5, bottom);
 }
 
 class PaintingStrategy {

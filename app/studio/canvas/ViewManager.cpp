@@ -591,7 +591,7 @@ void ViewManager::drawGuides(QPainter* painter)
         if (m_dragOrientation & DragHorizontal)
             painter->drawLine(QPointF(RulerSize, m_dragPos.y()), QPointF(w, m_dragPos.y()));
         if (m_dragOrientation & DragVertical)
-            painter->drawLine(QPointF(m_dragPos.x(), RulerSize), QPointF(m_dragPos.x(), h));
+            painter->drawLine(columnLine(m_dragPos.x(), RulerSize, h));
     }
     KStudio::SceneEditor* scene = currentScene();
     const QList<KStudio::Guide> guides = scene ? scene->guides() : QList<KStudio::Guide>();
@@ -600,7 +600,7 @@ void ViewManager::drawGuides(QPainter* painter)
         if (i == m_movingGuide)
             continue;
         const QPointF p = m_view->mapFromScene(guides[i].position);
-        lines.append(guides[i].orientation == 1 ? QLineF(0, p.y(), w, p.y()) : QLineF(p.x(), 0, p.x(), h));
+        lines.append(guides[i].orientation == 1 ? QLineF(0, p.y(), w, p.y()) : columnLine(p.x(), 0, h));
     }
     painter->drawLines(lines);
     if (m_movingGuide >= 0 || m_creatingGuide) {
@@ -608,7 +608,7 @@ void ViewManager::drawGuides(QPainter* painter)
             if (m_dragOrientation == DragHorizontal)
                 painter->drawLine(QLineF(0, m_dragPos.y(), w, m_dragPos.y()));
             else if (m_dragOrientation == DragVertical)
-                painter->drawLine(QLineF(m_dragPos.x(), 0, m_dragPos.x(), h));
+                painter->drawLine(columnLine(m_dragPos.x(), 0, h));
         }
         const QString text = guideReadout();
         const QFont font(QStringLiteral("Arial"), 10);
