@@ -19,6 +19,7 @@
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/ScenePresets.h"
 #include "libcommon/presets/MediaPreset.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -509,4 +510,66 @@ TEST_F(StudioEmbedded, TheCanvasMenuAddsReferencesAndSetsFillTexturesWithoutUndo
     EXPECT_EQ(undoSteps(), steps) << "fill textures are no undo step";
     // One eligible object shows its own choice.
     EXPECT_TRUE(shown({other}, "Fill Texture").contains("CAM 3*"));
+}
+
+// The M/E browser's lists answer a right click of the display's pointer with their menus at
+// once after the studio window closed with its canvas menu used just before: the first
+// click on each list as well as the next.
+TEST_F(StudioEmbedded, TheBrowsersMenusOpenOnTheFirstRightClickAfterTheStudioClosed)
+{
+    if (QProcess::execute("sh", {"-c", "command -v xdotool >/dev/null"}) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    addProject("First");
+    ASSERT_TRUE(studio->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    ASSERT_TRUE(activate());
+    {
+        // The canvas's own menu, opened and dismissed with the pointer, before the window closes.
+        QWidget* port = studio->graphicsView()->viewport();
+        const QPoint at = port->mapToGlobal(port->rect().center());
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                closer.stop();
+                QTest::keyClick(popup, Qt::Key_Escape);
+            }
+        });
+        closer.start();
+        EXPECT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                                                "click", "3"}),
+                  0);
+        ASSERT_TRUE(waitUntil([&] { return !closer.isActive(); }, 5000)) << "the canvas menu";
+        ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }, 3000));
+    }
+    studio->close();
+    ASSERT_TRUE(waitUntil([&] { return !studio->isVisible() && me->form()->contentsList->isEnabled(); }));
+    const auto rightClick = [&](QListWidget* list) {
+        QStringList seen;
+        QTimer reader;
+        reader.setInterval(20);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            reader.stop();
+            seen = layout(menu, false);
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        reader.start();
+        const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+        EXPECT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                                                "click", "3"}),
+                  0);
+        waitUntil([&] { return !seen.isEmpty(); }, 3000);
+        reader.stop();
+        return seen;
+    };
+    for (QListWidget* list : {me->form()->sceneList, me->form()->contentsList, me->form()->sceneList}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_GT(list->count(), 0);
+        const QStringList menu = rightClick(list);
+        EXPECT_FALSE(menu.isEmpty()) << "no menu";
+        ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }, 3000));
+    }
 }
