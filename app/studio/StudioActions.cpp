@@ -73,6 +73,17 @@ QToolBar* toolBarIn(QWidget* holder, Qt::Orientation orientation, int iconSize)
     layout->addWidget(bar);
     return bar;
 }
+// A collapsed panel of a two-sided splitter shown again at the size it had (as far as the
+// splitter holds it), the other side taking the rest: given in proportions, the panel would
+// come back smaller at every show.
+void showPanel(QSplitter* splitter, int panel, int size)
+{
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int shown = std::clamp(size, 0, total);
+    splitter->setSizes(panel == 0 ? QList<int>{shown, total - shown} : QList<int>{total - shown, shown});
+}
+
 } // namespace
 
 QAction* KinetStudio::makeAction(const QString& text, const QString& tip, const char* slot)
@@ -518,7 +529,7 @@ void KinetStudio::leftCollapsible(bool checked)
         m_savedLeftWidth = m_ui->leftSplitter->sizes().value(0);
         m_ui->leftSplitter->setSizes({0, 120});
     } else {
-        m_ui->leftSplitter->setSizes({m_savedLeftWidth, 900});
+        showPanel(m_ui->leftSplitter, 0, m_savedLeftWidth);
     }
 }
 
@@ -528,7 +539,7 @@ void KinetStudio::bottomCollapsible(bool checked)
         m_savedBottomHeight = m_ui->mainSplitter->sizes().value(1);
         m_ui->mainSplitter->setSizes({900, 0});
     } else {
-        m_ui->mainSplitter->setSizes({900, m_savedBottomHeight});
+        showPanel(m_ui->mainSplitter, 1, m_savedBottomHeight);
     }
 }
 

@@ -3,6 +3,8 @@
 // sets in the live program; the names of the live program's slots.
 #include "app/studio/canvas/CanvasObjects.h"
 #include "app/studio/properties/PropertyView.h"
+#include "app/studio/strips/PlayWidget.h"
+#include "app/studio/strips/ToolsWidget.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/timeline/TimeLineLayer.h"
 #include "app/tests/CanvasMenuDriver.h"
@@ -27,7 +29,10 @@
 #include <QMenu>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -571,5 +576,41 @@ TEST_F(StudioEmbedded, TheBrowsersMenusOpenOnTheFirstRightClickAfterTheStudioClo
         const QStringList menu = rightClick(list);
         EXPECT_FALSE(menu.isEmpty()) << "no menu";
         ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }, 3000));
+    }
+}
+
+// A scene of network streams alone, made through the canvas menu: hiding and showing the
+// timeline and the tools panel again and again gives each back at the size it had, the canvas
+// the rest, its height and a usable zoom.
+TEST_F(CanvasMenu, AStreamsOnlySceneKeepsTheCanvasAndThePanelsTheirSizesAsThePanelsHideAndShow)
+{
+    open(writeScene(home.path() + "/streams.ksprj", QString()));
+    menuOn({}, {"Add", "Network Stream", "Stream"});
+    menuOn({}, {"Add", "Network Stream", "HLS"});
+    const struct {
+        const char* name;
+        QToolButton* toggle;
+        QSplitter* splitter;
+        int panel;
+    } panels[] = {{"timeline", studio->playWidget()->ui.collapsible, studio->form()->mainSplitter, 1},
+                  {"tools", studio->toolsWidget()->ui->collapsible, studio->form()->leftSplitter, 0}};
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.name);
+        const int shown = p.splitter->sizes().value(p.panel);
+        const QSize canvas = view()->viewport()->size();
+        ASSERT_GT(shown, 0);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            QTest::mouseClick(p.toggle, Qt::LeftButton);
+            ASSERT_TRUE(p.toggle->isChecked());
+            EXPECT_EQ(p.splitter->sizes().value(p.panel), 0) << "hidden";
+            QTest::mouseClick(p.toggle, Qt::LeftButton);
+            ASSERT_FALSE(p.toggle->isChecked());
+            EXPECT_EQ(p.splitter->sizes().value(p.panel), shown) << "back at its size";
+            QTest::qWait(50);
+            EXPECT_EQ(view()->viewport()->size(), canvas);
+            const double scale = view()->transform().m11();
+            EXPECT_TRUE(std::isfinite(scale) && scale > 0) << scale;
+        }
     }
 }
