@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -99,6 +100,38 @@ inline void onMenu(const std::function<void()>& open, const QStringList& path, c
     });
     driver.start();
     open();
+}
+
+// The shown popup menu, whoever opened it.
+inline QMenu* shownPopupMenu()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// A right click of the display's pointer at a point of the screen (xdotool): the entries of the
+// menu found shown within the time given, which is then dismissed with Escape; none when no
+// menu showed.
+inline QStringList rightClickMenu(const QPoint& global, const std::function<QMenu*()>& shown = shownPopupMenu,
+                                  int timeoutMs = 5000)
+{
+    QStringList seen;
+    QTimer reader;
+    reader.setInterval(20);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        QMenu* menu = shown();
+        if (!menu || !menu->isVisible())
+            return;
+        reader.stop();
+        seen = layout(menu, false);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    reader.start();
+    EXPECT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(global.x()),
+                                            QString::number(global.y()), "click", "3"}),
+              0);
+    apptest::waitUntil([&] { return !seen.isEmpty(); }, timeoutMs);
+    reader.stop();
+    return seen;
 }
 
 } // namespace menutest

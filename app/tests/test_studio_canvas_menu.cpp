@@ -172,23 +172,8 @@ TEST_F(CanvasMenu, ARightClickOpensTheMenuOfWhatLiesUnderThePointer)
                         "\"position\": [700, 500], \"fill\": {\"type\": 1, \"color\": \"#ff00ff00\"}}\n"));
     QWidget* port = view()->viewport();
     const auto rightClick = [&](const QPointF& scenePoint) {
-        QStringList seen;
-        QTimer reader;
-        reader.setInterval(20);
-        QObject::connect(&reader, &QTimer::timeout, [&] {
-            QMenu* menu = shownCanvasMenu();
-            if (!menu || !menu->isVisible())
-                return;
-            reader.stop();
-            seen = layout(menu, false);
-            QTest::keyClick(menu, Qt::Key_Escape);
-        });
-        reader.start();
-        const QPoint at = port->mapToGlobal(view()->mapFromScene(scenePoint));
-        EXPECT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
-                                                QString::number(at.y()), "click", "3"}),
-                  0);
-        EXPECT_TRUE(waitUntil([&] { return !seen.isEmpty(); }, 5000)) << "no menu";
+        const QStringList seen = rightClickMenu(port->mapToGlobal(view()->mapFromScene(scenePoint)), shownCanvasMenu);
+        EXPECT_FALSE(seen.isEmpty()) << "no menu";
         return seen;
     };
     const QStringList empty = rightClick(QPointF(1400, 800));
@@ -528,47 +513,15 @@ TEST_F(StudioEmbedded, TheBrowsersMenusOpenOnTheFirstRightClickAfterTheStudioClo
     ASSERT_TRUE(studio->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
     ASSERT_TRUE(activate());
-    {
-        // The canvas's own menu, opened and dismissed with the pointer, before the window closes.
-        QWidget* port = studio->graphicsView()->viewport();
-        const QPoint at = port->mapToGlobal(port->rect().center());
-        QTimer closer;
-        closer.setInterval(20);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                closer.stop();
-                QTest::keyClick(popup, Qt::Key_Escape);
-            }
-        });
-        closer.start();
-        EXPECT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
-                                                "click", "3"}),
-                  0);
-        ASSERT_TRUE(waitUntil([&] { return !closer.isActive(); }, 5000)) << "the canvas menu";
-        ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }, 3000));
-    }
+    // The canvas's own menu, opened and dismissed with the pointer, before the window closes.
+    QWidget* port = studio->graphicsView()->viewport();
+    ASSERT_FALSE(rightClickMenu(port->mapToGlobal(port->rect().center())).isEmpty()) << "the canvas menu";
+    ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }, 3000));
     studio->close();
     ASSERT_TRUE(waitUntil([&] { return !studio->isVisible() && me->form()->contentsList->isEnabled(); }));
     const auto rightClick = [&](QListWidget* list) {
-        QStringList seen;
-        QTimer reader;
-        reader.setInterval(20);
-        QObject::connect(&reader, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            reader.stop();
-            seen = layout(menu, false);
-            QTest::keyClick(menu, Qt::Key_Escape);
-        });
-        reader.start();
-        const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
-        EXPECT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
-                                                "click", "3"}),
-                  0);
-        waitUntil([&] { return !seen.isEmpty(); }, 3000);
-        reader.stop();
-        return seen;
+        return rightClickMenu(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center()),
+                              shownPopupMenu, 3000);
     };
     for (QListWidget* list : {me->form()->sceneList, me->form()->contentsList, me->form()->sceneList}) {
         SCOPED_TRACE(list->objectName().toStdString());
