@@ -7,6 +7,7 @@
 #include "app/render/Checkerboard.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
+#include "app/render/SourceTile.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -217,27 +218,6 @@ quint64 NormalRenderer::sourceKey(NormalItem* item) const
     return key;
 }
 
-void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
-{
-    MediaManager* media = MediaManager::instance();
-    KinetEngine* engine = KinetEngine::instance();
-    MediaGroup* group = media ? media->itemOfType(item->layoutType(), item->layoutIndex()) : nullptr;
-    if (!group || !engine)
-        return;
-    GLTexture* texture = group->media() ? group->texture() : nullptr;
-    QRect crop = group->renderCropRect();
-    if (GLTexture* live = MixSource::delayStandIn(group->media(), crop))
-        texture = live;
-    if (!texture || !texture->textureFbo())
-        return;
-    const QRect& tile = item->previewRect();
-    QRect target = Utility::calculateDimensions(tile, texture->rect().size());
-    target.setWidth(std::max(0, std::min(target.width(), tile.width())));
-    target.setHeight(std::max(0, std::min(target.height(), tile.height())));
-    const QRect fitted = Utility::calculateDimensions(target, crop.size());
-    texture->drawItemTexture(&painter, tile, fitted, crop, group->flip(), group->rotate());
-}
-
 quint64 NormalRenderer::wholeKey(const QSize& size, double ratio, bool flip, int background) const
 {
     KinetEngine* engine = KinetEngine::instance();
@@ -374,11 +354,7 @@ void NormalRenderer::render(double ratio, bool flip)
                 MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground);
         } else {
             tileBackground();
-            if (engine) {
-                // The slot's source and its texture are swapped and deleted under this mutex.
-                QMutexLocker canvas(engine->canvasChangeMutex());
-                drawSource(painter, item);
-            }
+            SourceTile::draw(painter, item);
         }
         item->drawVolumeMeter(&painter);
         item->drawText(&painter, item->layoutType() != LayoutType::Preview, 1.0, BaseItem::TopLeft);

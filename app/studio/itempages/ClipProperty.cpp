@@ -58,11 +58,8 @@ QList<ClipEditor*> clipsOfMedia(const QString& mediaId)
 
 void Ui_ClipProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("ClipProperty"));
-    clipGroup = itemform::groupWithGrid(page, "clipGroup", "gridLayout", &gridLayout);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
     const char* context = "ClipProperty";
+    clipGroup = sourcerows::pageGroup(page, context, "clipGroup", "gridLayout", &gridLayout, &verticalLayout);
     label_urls = itemform::label(clipGroup, "label_urls");
     label_urls->setText(QCoreApplication::translate(context, "Url:"));
     gridLayout->addWidget(label_urls, 0, 0, 1, 2);
@@ -76,18 +73,11 @@ void Ui_ClipProperty::setupUi(QWidget* page)
     finishAction = new ComboBox(clipGroup);
     finishAction->setObjectName(QStringLiteral("finishAction"));
     gridLayout->addWidget(finishAction, 1, 2, 1, 5);
-    frame_2 = new Frame(clipGroup);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    gridLayout->addWidget(frame_2, 2, 0, 1, 7);
-    label_18 = itemform::label(clipGroup, "label_18");
-    label_18->setMinimumWidth(100);
-    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
-    gridLayout->addWidget(label_18, 3, 0, 1, 2);
-    deinterlace = new ComboBox(clipGroup);
-    deinterlace->setObjectName(QStringLiteral("deinterlace"));
-    gridLayout->addWidget(deinterlace, 3, 2, 1, 4);
+    frame_2 = sourcerows::separator(clipGroup, gridLayout, 2, 0, 7, "frame_2");
+    const sourcerows::ListRow modes =
+        sourcerows::listRow(clipGroup, gridLayout, 3, 0, 2, 4, context, "label_18", "deinterlace", "Deinterlace:");
+    label_18 = modes.label;
+    deinterlace = modes.list;
     const sourcerows::DelayRow delay = sourcerows::delayRow(clipGroup, gridLayout, 4, 0, 2, 2, context,
                                                             "audioDelaySlider", "audioDelaySpin", "label_29",
                                                             "label_23", "audioDelayReset");
@@ -134,8 +124,7 @@ void ClipProperty::updateObject(BaseEditor* object)
         clipUrl->setFileName(path);
         finishAction->setCurrentIndex(clip->finishAction());
         sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        sourcerows::showDelay(audioDelaySlider, audioDelaySpin, preset.mediaInfo()->audioDelay);
     }
     blockSignal(false);
 }
@@ -153,12 +142,8 @@ void ClipProperty::valueChange()
     QObject* from = sender();
     if (from == clipUrl)
         edited.mediaInfo()->url = clipUrl->fileName();
-    else if (from == deinterlace)
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    else if (from == audioDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
-    else if (from == audioDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    else
+        sourcerows::editDelayRows(from, deinterlace, audioDelaySlider, audioDelayReset, edited);
     const int action = finishAction->currentIndex();
     if (itempage::sameSourceRecords(stored, edited) && clip->finishAction() == action)
         return;

@@ -3,6 +3,7 @@
 #include "app/config/pages/NetworkConfig.h"
 #include "app/config/pages/RecentAddresses.h"
 #include "app/inputs/SourcePath.h"
+#include "app/studio/itempages/ConnectRow.h"
 #include "app/studio/itempages/ItemForm.h"
 #include "app/studio/itempages/ItemPageSupport.h"
 #include "app/studio/itempages/SourceRows.h"
@@ -53,12 +54,9 @@ QListWidget* historyList(QWidget* parent, const char* name)
 
 void Ui_HlsStreamProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("HlsStreamProperty"));
     const char* context = "HlsStreamProperty";
+    hlsGroup = sourcerows::pageGroup(page, context, "hlsGroup", "gridLayout", &gridLayout, &verticalLayout);
     page->setWindowTitle(QCoreApplication::translate(context, "Form"));
-    hlsGroup = itemform::groupWithGrid(page, "hlsGroup", "gridLayout", &gridLayout);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
     label_6 = new QLabel(hlsGroup);
     label_6->setObjectName(QStringLiteral("label_6"));
     label_6->setText(QCoreApplication::translate(context, "type : http, https"));
@@ -92,18 +90,11 @@ void Ui_HlsStreamProperty::setupUi(QWidget* page)
     hlsBandwidth->setObjectName(QStringLiteral("hlsBandwidth"));
     connectRow->addWidget(hlsBandwidth, 1);
     gridLayout->addLayout(connectRow, 3, 0, 1, 4);
-    frame_2 = new Frame(hlsGroup);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    gridLayout->addWidget(frame_2, 4, 0, 1, 5);
-    label_18 = itemform::label(hlsGroup, "label_18");
-    label_18->setMinimumWidth(100);
-    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
-    gridLayout->addWidget(label_18, 5, 0);
-    deinterlace = new ComboBox(hlsGroup);
-    deinterlace->setObjectName(QStringLiteral("deinterlace"));
-    gridLayout->addWidget(deinterlace, 5, 1, 1, 3);
+    frame_2 = sourcerows::separator(hlsGroup, gridLayout, 4, 0, 5, "frame_2");
+    const sourcerows::ListRow modes =
+        sourcerows::listRow(hlsGroup, gridLayout, 5, 0, 1, 3, context, "label_18", "deinterlace", "Deinterlace:");
+    label_18 = modes.label;
+    deinterlace = modes.list;
     const sourcerows::DelayRow delay = sourcerows::delayRow(hlsGroup, gridLayout, 6, 0, 1, 1, context,
                                                             "audioDelaySlider", "audioDelaySpin", "label_29",
                                                             "label_23", "audioDelayReset");
@@ -155,16 +146,7 @@ void HlsStreamProperty::updateObject(BaseEditor* object)
         const QString listed = SourcePath::withoutSecrets(preset.mediaInfo()->url);
         hlsAddress->setText(listed);
         hlsConnect->setChecked(stream->isConnected());
-        hlsRecentUrls->clear();
-        QListWidgetItem* current = nullptr;
-        for (const QString& entry : recentaddresses::entries(QLatin1String(kHistoryKey))) {
-            if (entry.isEmpty())
-                continue;
-            auto* item = new QListWidgetItem(entry, hlsRecentUrls);
-            if (!current && entry == listed)
-                current = item;
-        }
-        hlsRecentUrls->setCurrentItem(current);
+        connectrow::fillHistory(hlsRecentUrls, kHistoryKey, listed);
         hlsPlaylist->clear();
         hlsBandwidth->hide();
         if (Media* source = stream->media()) {
@@ -184,8 +166,7 @@ void HlsStreamProperty::updateObject(BaseEditor* object)
             }
         }
         sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        sourcerows::showDelay(audioDelaySlider, audioDelaySpin, preset.mediaInfo()->audioDelay);
     }
     blockSignal(false);
 }
@@ -213,15 +194,7 @@ void HlsStreamProperty::connectTo(StreamEditor* stream, const QString& address)
 
 void HlsStreamProperty::showConnected(StreamEditor* stream)
 {
-    const QSignalBlocker quiet(hlsConnect);
-    hlsConnect->setChecked(stream->isConnected());
-}
-
-void HlsStreamProperty::addToHistory(const QString& address)
-{
-    const QString listed = recentaddresses::remember(QLatin1String(kHistoryKey), address);
-    if (hlsRecentUrls->findItems(listed, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
-        new QListWidgetItem(listed, hlsRecentUrls);
+    connectrow::showConnected(hlsConnect, stream->isConnected());
 }
 
 void HlsStreamProperty::valueChange()
@@ -262,7 +235,7 @@ void HlsStreamProperty::valueChange()
         hlsAddress->setText(file);
         const QString path = hlsAddress->text().trimmed();
         connectTo(stream, path);
-        addToHistory(path);
+        connectrow::remember(hlsRecentUrls, kHistoryKey, path);
         showConnected(stream);
         hlsPlaylist->clear();
         return;
@@ -275,19 +248,12 @@ void HlsStreamProperty::valueChange()
             hlsPlaylist->clear();
             return;
         }
-        if (hlsAddress->text().isEmpty() && hlsRecentUrls->currentItem()) {
-            hlsAddress->setText(hlsRecentUrls->currentItem()->text());
-            hlsAddress->setText(hlsAddress->text().trimmed());
-        }
-        if (hlsAddress->text().isEmpty()) {
-            const QSignalBlocker quiet(hlsConnect);
-            hlsConnect->setChecked(false);
+        const QString typed = connectrow::addressToConnect(hlsAddress, hlsRecentUrls, hlsConnect);
+        if (typed.isEmpty())
             return;
-        }
-        const QString typed = hlsAddress->text().trimmed();
         const QString full = recentaddresses::recall(QLatin1String(kHistoryKey), typed);
         connectTo(stream, typed);
-        addToHistory(full);
+        connectrow::remember(hlsRecentUrls, kHistoryKey, full);
         return;
     }
     if (from == hlsBandwidth) {
@@ -295,28 +261,12 @@ void HlsStreamProperty::valueChange()
         writeNow(stream, edited);
         return;
     }
-    if (from == deinterlace)
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    else if (from == audioDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
-    else if (from == audioDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    sourcerows::editDelayRows(from, deinterlace, audioDelaySlider, audioDelayReset, edited);
     if (sourcerows::writeStep(stream, stored, edited, "hlsStream"))
         updateObject(stream);
 }
 
 void HlsStreamProperty::contextMenu(const QPoint& pos)
 {
-    auto* list = qobject_cast<QListWidget*>(sender());
-    if (!list || list->count() == 0)
-        return;
-    QListWidgetItem* item = list->itemAt(pos);
-    if (!item)
-        return;
-    Menu menu;
-    QAction* remove = menu.addAction(tr("Remove"));
-    if (menu.exec(QCursor::pos()) != remove)
-        return;
-    recentaddresses::forget(QLatin1String(kHistoryKey), item->text());
-    delete item;
+    connectrow::historyMenu(qobject_cast<QListWidget*>(sender()), kHistoryKey, pos, "HlsStreamProperty");
 }

@@ -78,7 +78,6 @@ private:
     void writeNow(KStudio::StreamEditor* stream, const MediaPreset& preset);
     void connectTo(KStudio::StreamEditor* stream, const QString& address);
     void showConnected(KStudio::StreamEditor* stream);
-    void addToHistory(const QString& address);
 
     PropertyView* m_view = nullptr;
 };

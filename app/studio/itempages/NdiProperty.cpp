@@ -57,18 +57,11 @@ void Ui_NdiProperty::setupUi(QWidget* page)
     ndiList = new ComboBox(page);
     ndiList->setObjectName(QStringLiteral("ndiList"));
     gridLayout->addWidget(ndiList, 2, 1, 1, 4);
-    frame_2 = new Frame(page);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    gridLayout->addWidget(frame_2, 3, 1, 1, 5);
-    label_18 = itemform::label(page, "label_18");
-    label_18->setMinimumWidth(100);
-    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
-    gridLayout->addWidget(label_18, 4, 0, 1, 2);
-    deinterlace = new ComboBox(page);
-    deinterlace->setObjectName(QStringLiteral("deinterlace"));
-    gridLayout->addWidget(deinterlace, 4, 2, 1, 3);
+    frame_2 = sourcerows::separator(page, gridLayout, 3, 1, 5, "frame_2");
+    const sourcerows::ListRow modes =
+        sourcerows::listRow(page, gridLayout, 4, 0, 2, 3, context, "label_18", "deinterlace", "Deinterlace:");
+    label_18 = modes.label;
+    deinterlace = modes.list;
     const sourcerows::DelayRow delay = sourcerows::delayRow(page, gridLayout, 5, 0, 2, 1, context, "audioDelaySlider",
                                                             "audioDelaySpin", "label_29", "label_23", "audioDelayReset");
     label_29 = delay.label;
@@ -125,8 +118,7 @@ void NdiProperty::updateObject(BaseEditor* editor)
         audioOnly->setChecked(preset.mediaInfo()->audioOnly);
         premultipliedAlpha->setChecked(preset.mediaInfo()->premultipliedAlpha);
         sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        sourcerows::showDelay(audioDelaySlider, audioDelaySpin, preset.mediaInfo()->audioDelay);
     }
     blockSignal(false);
 }
@@ -151,12 +143,6 @@ void NdiProperty::valueChange()
     edited.mediaInfo()->lowBandwidth = lowBandwidth->isChecked();
     edited.mediaInfo()->audioOnly = audioOnly->isChecked();
     edited.mediaInfo()->premultipliedAlpha = premultipliedAlpha->isChecked();
-    QObject* from = sender();
-    if (from == deinterlace)
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    else if (from == audioDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
-    else if (from == audioDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    sourcerows::editDelayRows(sender(), deinterlace, audioDelaySlider, audioDelayReset, edited);
     sourcerows::writeStep(ndi, stored, edited, "ndi");
 }

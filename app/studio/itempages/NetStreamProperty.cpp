@@ -2,6 +2,7 @@
 
 #include "app/config/pages/RecentAddresses.h"
 #include "app/inputs/SourcePath.h"
+#include "app/studio/itempages/ConnectRow.h"
 #include "app/studio/itempages/ItemForm.h"
 #include "app/studio/itempages/ItemPageSupport.h"
 #include "app/studio/itempages/SourceRows.h"
@@ -39,11 +40,8 @@ const char* const kRtspScheme = "rtsp://";
 
 void Ui_NetStreamProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("NetStreamProperty"));
     const char* context = "NetStreamProperty";
-    netStreamGroup = itemform::groupWithGrid(page, "netStreamGroup", "gridLayout", &gridLayout);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    netStreamGroup = sourcerows::pageGroup(page, context, "netStreamGroup", "gridLayout", &gridLayout, &verticalLayout);
     label_35 = new QLabel(netStreamGroup);
     label_35->setObjectName(QStringLiteral("label_35"));
     label_35->setText(QCoreApplication::translate(context, "type : rtmp, rtsp, mms, tcp, udp"));
@@ -69,18 +67,11 @@ void Ui_NetStreamProperty::setupUi(QWidget* page)
     netConnect->setMinimumWidth(90);
     netConnect->setText(QCoreApplication::translate(context, "Connect"));
     gridLayout->addWidget(netConnect, 3, 0, 1, 4);
-    frame_2 = new Frame(netStreamGroup);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    gridLayout->addWidget(frame_2, 4, 0, 1, 5);
-    label_18 = itemform::label(netStreamGroup, "label_18");
-    label_18->setMinimumWidth(100);
-    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
-    gridLayout->addWidget(label_18, 5, 0);
-    deinterlace = new ComboBox(netStreamGroup);
-    deinterlace->setObjectName(QStringLiteral("deinterlace"));
-    gridLayout->addWidget(deinterlace, 5, 1, 1, 3);
+    frame_2 = sourcerows::separator(netStreamGroup, gridLayout, 4, 0, 5, "frame_2");
+    const sourcerows::ListRow modes = sourcerows::listRow(netStreamGroup, gridLayout, 5, 0, 1, 3, context, "label_18",
+                                                          "deinterlace", "Deinterlace:");
+    label_18 = modes.label;
+    deinterlace = modes.list;
     const sourcerows::DelayRow delay = sourcerows::delayRow(netStreamGroup, gridLayout, 6, 0, 1, 1, context,
                                                             "audioDelaySlider", "audioDelaySpin", "label_29",
                                                             "label_23", "audioDelayReset");
@@ -144,19 +135,9 @@ void NetStreamProperty::updateObject(BaseEditor* object)
                 transport->setCurrentIndex(at);
             }
         }
-        urlList->clear();
-        QListWidgetItem* current = nullptr;
-        for (const QString& entry : recentaddresses::entries(QLatin1String(kHistoryKey))) {
-            if (entry.isEmpty())
-                continue;
-            auto* item = new QListWidgetItem(entry, urlList);
-            if (!current && entry == listed)
-                current = item;
-        }
-        urlList->setCurrentItem(current);
+        connectrow::fillHistory(urlList, kHistoryKey, listed);
         sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        sourcerows::showDelay(audioDelaySlider, audioDelaySpin, preset.mediaInfo()->audioDelay);
     }
     blockSignal(false);
 }
@@ -176,8 +157,7 @@ void NetStreamProperty::showTransport()
 
 void NetStreamProperty::showConnected(StreamEditor* stream)
 {
-    const QSignalBlocker quiet(netConnect);
-    netConnect->setChecked(stream->isConnected());
+    connectrow::showConnected(netConnect, stream->isConnected());
 }
 
 void NetStreamProperty::connectTo(StreamEditor* stream, const QString& address)
@@ -223,21 +203,12 @@ void NetStreamProperty::valueChange()
             disconnectFrom(stream);
             return;
         }
-        if (hostAddress->text().isEmpty() && urlList->currentItem()) {
-            hostAddress->setText(urlList->currentItem()->text());
-            hostAddress->setText(hostAddress->text().trimmed());
-        }
-        if (hostAddress->text().isEmpty()) {
-            const QSignalBlocker quiet(netConnect);
-            netConnect->setChecked(false);
+        const QString typed = connectrow::addressToConnect(hostAddress, urlList, netConnect);
+        if (typed.isEmpty())
             return;
-        }
-        const QString typed = hostAddress->text().trimmed();
         const QString full = recentaddresses::recall(QLatin1String(kHistoryKey), typed);
         connectTo(stream, typed);
-        const QString listed = recentaddresses::remember(QLatin1String(kHistoryKey), full);
-        if (urlList->findItems(listed, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
-            new QListWidgetItem(listed, urlList);
+        connectrow::remember(urlList, kHistoryKey, full);
         return;
     }
     if (from == hostAddress) {
@@ -255,28 +226,12 @@ void NetStreamProperty::valueChange()
         showConnected(stream);
         return;
     }
-    if (from == deinterlace)
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    else if (from == audioDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
-    else if (from == audioDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    sourcerows::editDelayRows(from, deinterlace, audioDelaySlider, audioDelayReset, edited);
     if (sourcerows::writeStep(stream, stored, edited, "netStream"))
         updateObject(stream);
 }
 
 void NetStreamProperty::contextMenu(const QPoint& pos)
 {
-    auto* list = qobject_cast<QListWidget*>(sender());
-    if (!list || list->count() == 0)
-        return;
-    QListWidgetItem* item = list->itemAt(pos);
-    if (!item)
-        return;
-    Menu menu;
-    QAction* remove = menu.addAction(tr("Remove"));
-    if (menu.exec(QCursor::pos()) != remove)
-        return;
-    recentaddresses::forget(QLatin1String(kHistoryKey), item->text());
-    delete item;
+    connectrow::historyMenu(qobject_cast<QListWidget*>(sender()), kHistoryKey, pos, "NetStreamProperty");
 }
