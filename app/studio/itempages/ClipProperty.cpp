@@ -73,19 +73,7 @@ void Ui_ClipProperty::setupUi(QWidget* page)
     finishAction = new ComboBox(clipGroup);
     finishAction->setObjectName(QStringLiteral("finishAction"));
     gridLayout->addWidget(finishAction, 1, 2, 1, 5);
-    frame_2 = sourcerows::separator(clipGroup, gridLayout, 2, 0, 7, "frame_2");
-    const sourcerows::ListRow modes =
-        sourcerows::listRow(clipGroup, gridLayout, 3, 0, 2, 4, context, "label_18", "deinterlace", "Deinterlace:");
-    label_18 = modes.label;
-    deinterlace = modes.list;
-    const sourcerows::DelayRow delay = sourcerows::delayRow(clipGroup, gridLayout, 4, 0, 2, 2, context,
-                                                            "audioDelaySlider", "audioDelaySpin", "label_29",
-                                                            "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    setupSourceRows(clipGroup, gridLayout, {2, 0, 7, 2, 4, 2}, context);
 }
 
 ClipProperty::ClipProperty(QWidget* parent) : QWidget(parent)
@@ -100,16 +88,14 @@ void ClipProperty::initialize(PropertyView* view)
     clipUrl->setKinds(kVideoKinds);
     connect(clipUrl, &ComboFileChooser::fileNameChanged, this, &ClipProperty::valueChange);
     connect(finishAction, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ClipProperty::valueChange);
-    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ClipProperty::valueChange);
-    connect(audioDelaySlider, &QSlider::valueChanged, this, &ClipProperty::valueChange);
-    connect(audioDelayReset, &QToolButton::clicked, this, &ClipProperty::valueChange);
+    connectSourceRows(this, [this] { valueChange(); });
 }
 
 void ClipProperty::blockSignal(bool block)
 {
-    for (QObject* control : std::initializer_list<QObject*>{clipUrl, finishAction, deinterlace, audioDelaySlider,
-                                                            audioDelaySpin})
+    for (QObject* control : std::initializer_list<QObject*>{clipUrl, finishAction})
         control->blockSignals(block);
+    blockSourceRows(block);
 }
 
 void ClipProperty::updateObject(BaseEditor* object)
@@ -123,8 +109,7 @@ void ClipProperty::updateObject(BaseEditor* object)
         clipUrl->addItems({path});
         clipUrl->setFileName(path);
         finishAction->setCurrentIndex(clip->finishAction());
-        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        sourcerows::showDelay(audioDelaySlider, audioDelaySpin, preset.mediaInfo()->audioDelay);
+        showSourceRows(preset);
     }
     blockSignal(false);
 }
@@ -143,7 +128,7 @@ void ClipProperty::valueChange()
     if (from == clipUrl)
         edited.mediaInfo()->url = clipUrl->fileName();
     else
-        sourcerows::editDelayRows(from, deinterlace, audioDelaySlider, audioDelayReset, edited);
+        editSourceRows(from, edited);
     const int action = finishAction->currentIndex();
     if (itempage::sameSourceRecords(stored, edited) && clip->finishAction() == action)
         return;

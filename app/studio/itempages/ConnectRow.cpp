@@ -48,13 +48,13 @@ void historyMenu(QListWidget* history, const char* key, const QPoint& pos, const
     delete item;
 }
 
-QString addressToConnect(QLineEdit* address, const QListWidget* history, QPushButton* button)
+std::optional<QString> addressToConnect(QLineEdit* address, const QListWidget* history, QPushButton* button)
 {
     if (address->text().isEmpty() && history->currentItem())
         address->setText(history->currentItem()->text().trimmed());
     if (address->text().isEmpty()) {
         showConnected(button, false);
-        return QString();
+        return std::nullopt;
     }
     return address->text().trimmed();
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 class QListWidget;
 class QPoint;
@@ -23,9 +25,10 @@ void remember(QListWidget* history, const char* key, const QString& full);
 // The menu on the history item at pos (in the list's coordinates): "Remove" forgets the entry.
 void historyMenu(QListWidget* history, const char* key, const QPoint& pos, const char* context);
 
-// The address a press of Connect opens: the typed one, else the history's current one (put in
-// the box). Empty when there is none: the button is then up again.
-QString addressToConnect(QLineEdit* address, const QListWidget* history, QPushButton* button);
+// The address a press of Connect opens: the typed one without its outer blanks, else the
+// history's current one (put in the box). None when the box stays empty: the button is then up
+// again.
+std::optional<QString> addressToConnect(QLineEdit* address, const QListWidget* history, QPushButton* button);
 
 // The button down while the object is connected, without a click.
 void showConnected(QPushButton* button, bool connected);

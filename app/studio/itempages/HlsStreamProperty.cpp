@@ -90,19 +90,7 @@ void Ui_HlsStreamProperty::setupUi(QWidget* page)
     hlsBandwidth->setObjectName(QStringLiteral("hlsBandwidth"));
     connectRow->addWidget(hlsBandwidth, 1);
     gridLayout->addLayout(connectRow, 3, 0, 1, 4);
-    frame_2 = sourcerows::separator(hlsGroup, gridLayout, 4, 0, 5, "frame_2");
-    const sourcerows::ListRow modes =
-        sourcerows::listRow(hlsGroup, gridLayout, 5, 0, 1, 3, context, "label_18", "deinterlace", "Deinterlace:");
-    label_18 = modes.label;
-    deinterlace = modes.list;
-    const sourcerows::DelayRow delay = sourcerows::delayRow(hlsGroup, gridLayout, 6, 0, 1, 1, context,
-                                                            "audioDelaySlider", "audioDelaySpin", "label_29",
-                                                            "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    setupSourceRows(hlsGroup, gridLayout, {4, 0, 5, 1, 3, 1}, context);
 }
 
 HlsStreamProperty::HlsStreamProperty(QWidget* parent) : QWidget(parent)
@@ -121,9 +109,7 @@ void HlsStreamProperty::initialize(PropertyView* view)
     connect(hlsLocalFile, &QToolButton::clicked, this, &HlsStreamProperty::valueChange);
     connect(hlsConnect, &QPushButton::clicked, this, &HlsStreamProperty::valueChange);
     connect(hlsBandwidth, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HlsStreamProperty::valueChange);
-    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HlsStreamProperty::valueChange);
-    connect(audioDelaySlider, &QSlider::valueChanged, this, &HlsStreamProperty::valueChange);
-    connect(audioDelayReset, &QToolButton::clicked, this, &HlsStreamProperty::valueChange);
+    connectSourceRows(this, [this] { valueChange(); });
     connect(hlsRecentUrls, &QWidget::customContextMenuRequested, this, &HlsStreamProperty::contextMenu);
     connect(hlsRecentUrls, &QListWidget::doubleClicked, this, &HlsStreamProperty::valueChange);
     connect(hlsPlaylist, &QListWidget::doubleClicked, this, &HlsStreamProperty::valueChange);
@@ -131,10 +117,10 @@ void HlsStreamProperty::initialize(PropertyView* view)
 
 void HlsStreamProperty::blockSignal(bool block)
 {
-    for (QObject* control : std::initializer_list<QObject*>{hlsAddress, hlsRecentUrls, hlsPlaylist, hlsConnect,
-                                                            hlsBandwidth, deinterlace, audioDelaySlider,
-                                                            audioDelaySpin})
+    for (QObject* control :
+         std::initializer_list<QObject*>{hlsAddress, hlsRecentUrls, hlsPlaylist, hlsConnect, hlsBandwidth})
         control->blockSignals(block);
+    blockSourceRows(block);
 }
 
 void HlsStreamProperty::updateObject(BaseEditor* object)
@@ -165,8 +151,7 @@ void HlsStreamProperty::updateObject(BaseEditor* object)
                 hlsBandwidth->setCurrentIndex(source->mediaPreset()->mediaInfo()->bandwidth);
             }
         }
-        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        sourcerows::showDelay(audioDelaySlider, audioDelaySpin, preset.mediaInfo()->audioDelay);
+        showSourceRows(preset);
     }
     blockSignal(false);
 }
@@ -248,9 +233,10 @@ void HlsStreamProperty::valueChange()
             hlsPlaylist->clear();
             return;
         }
-        const QString typed = connectrow::addressToConnect(hlsAddress, hlsRecentUrls, hlsConnect);
-        if (typed.isEmpty())
+        const std::optional<QString> address = connectrow::addressToConnect(hlsAddress, hlsRecentUrls, hlsConnect);
+        if (!address)
             return;
+        const QString typed = *address;
         const QString full = recentaddresses::recall(QLatin1String(kHistoryKey), typed);
         connectTo(stream, typed);
         connectrow::remember(hlsRecentUrls, kHistoryKey, full);
@@ -261,7 +247,7 @@ void HlsStreamProperty::valueChange()
         writeNow(stream, edited);
         return;
     }
-    sourcerows::editDelayRows(from, deinterlace, audioDelaySlider, audioDelayReset, edited);
+    editSourceRows(from, edited);
     if (sourcerows::writeStep(stream, stored, edited, "hlsStream"))
         updateObject(stream);
 }

@@ -57,18 +57,7 @@ void Ui_NdiProperty::setupUi(QWidget* page)
     ndiList = new ComboBox(page);
     ndiList->setObjectName(QStringLiteral("ndiList"));
     gridLayout->addWidget(ndiList, 2, 1, 1, 4);
-    frame_2 = sourcerows::separator(page, gridLayout, 3, 1, 5, "frame_2");
-    const sourcerows::ListRow modes =
-        sourcerows::listRow(page, gridLayout, 4, 0, 2, 3, context, "label_18", "deinterlace", "Deinterlace:");
-    label_18 = modes.label;
-    deinterlace = modes.list;
-    const sourcerows::DelayRow delay = sourcerows::delayRow(page, gridLayout, 5, 0, 2, 1, context, "audioDelaySlider",
-                                                            "audioDelaySpin", "label_29", "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    setupSourceRows(page, gridLayout, {3, 1, 5, 2, 3, 1}, context);
 }
 
 NdiProperty::NdiProperty(QWidget* parent) : QWidget(parent)
@@ -80,18 +69,16 @@ void NdiProperty::initialize(PropertyView* view)
 {
     m_view = view;
     connect(ndiList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NdiProperty::valueChange);
-    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NdiProperty::valueChange);
     for (CheckBox* box : {lowBandwidth, audioOnly, premultipliedAlpha})
         connect(box, &QAbstractButton::toggled, this, &NdiProperty::valueChange);
-    connect(audioDelaySlider, &QSlider::valueChanged, this, &NdiProperty::valueChange);
-    connect(audioDelayReset, &QToolButton::clicked, this, &NdiProperty::valueChange);
+    connectSourceRows(this, [this] { valueChange(); });
 }
 
 void NdiProperty::blockSignal(bool block)
 {
-    for (QObject* control : std::initializer_list<QObject*>{ndiList, lowBandwidth, audioOnly, premultipliedAlpha,
-                                                            deinterlace, audioDelaySlider, audioDelaySpin})
+    for (QObject* control : std::initializer_list<QObject*>{ndiList, lowBandwidth, audioOnly, premultipliedAlpha})
         control->blockSignals(block);
+    blockSourceRows(block);
 }
 
 void NdiProperty::updateObject(BaseEditor* editor)
@@ -117,8 +104,7 @@ void NdiProperty::updateObject(BaseEditor* editor)
         lowBandwidth->setChecked(preset.mediaInfo()->lowBandwidth);
         audioOnly->setChecked(preset.mediaInfo()->audioOnly);
         premultipliedAlpha->setChecked(preset.mediaInfo()->premultipliedAlpha);
-        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        sourcerows::showDelay(audioDelaySlider, audioDelaySpin, preset.mediaInfo()->audioDelay);
+        showSourceRows(preset);
     }
     blockSignal(false);
 }
@@ -143,6 +129,6 @@ void NdiProperty::valueChange()
     edited.mediaInfo()->lowBandwidth = lowBandwidth->isChecked();
     edited.mediaInfo()->audioOnly = audioOnly->isChecked();
     edited.mediaInfo()->premultipliedAlpha = premultipliedAlpha->isChecked();
-    sourcerows::editDelayRows(sender(), deinterlace, audioDelaySlider, audioDelayReset, edited);
+    editSourceRows(sender(), edited);
     sourcerows::writeStep(ndi, stored, edited, "ndi");
 }

@@ -67,19 +67,7 @@ void Ui_NetStreamProperty::setupUi(QWidget* page)
     netConnect->setMinimumWidth(90);
     netConnect->setText(QCoreApplication::translate(context, "Connect"));
     gridLayout->addWidget(netConnect, 3, 0, 1, 4);
-    frame_2 = sourcerows::separator(netStreamGroup, gridLayout, 4, 0, 5, "frame_2");
-    const sourcerows::ListRow modes = sourcerows::listRow(netStreamGroup, gridLayout, 5, 0, 1, 3, context, "label_18",
-                                                          "deinterlace", "Deinterlace:");
-    label_18 = modes.label;
-    deinterlace = modes.list;
-    const sourcerows::DelayRow delay = sourcerows::delayRow(netStreamGroup, gridLayout, 6, 0, 1, 1, context,
-                                                            "audioDelaySlider", "audioDelaySpin", "label_29",
-                                                            "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    setupSourceRows(netStreamGroup, gridLayout, {4, 0, 5, 1, 3, 1}, context);
 }
 
 NetStreamProperty::NetStreamProperty(QWidget* parent) : QWidget(parent)
@@ -99,9 +87,7 @@ void NetStreamProperty::initialize(PropertyView* view)
     schemes->setCaseSensitivity(Qt::CaseInsensitive);
     hostAddress->setCompleter(schemes);
     connect(netConnect, &QPushButton::toggled, this, &NetStreamProperty::valueChange);
-    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NetStreamProperty::valueChange);
-    connect(audioDelaySlider, &QSlider::valueChanged, this, &NetStreamProperty::valueChange);
-    connect(audioDelayReset, &QToolButton::clicked, this, &NetStreamProperty::valueChange);
+    connectSourceRows(this, [this] { valueChange(); });
     connect(urlList, &QListWidget::doubleClicked, this, &NetStreamProperty::valueChange);
     connect(urlList, &QWidget::customContextMenuRequested, this, &NetStreamProperty::contextMenu);
     connect(transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NetStreamProperty::valueChange);
@@ -110,9 +96,9 @@ void NetStreamProperty::initialize(PropertyView* view)
 
 void NetStreamProperty::blockSignal(bool block)
 {
-    for (QObject* control : std::initializer_list<QObject*>{hostAddress, urlList, netConnect, deinterlace,
-                                                            audioDelaySlider, audioDelaySpin})
+    for (QObject* control : std::initializer_list<QObject*>{hostAddress, urlList, netConnect})
         control->blockSignals(block);
+    blockSourceRows(block);
 }
 
 void NetStreamProperty::updateObject(BaseEditor* object)
@@ -136,8 +122,7 @@ void NetStreamProperty::updateObject(BaseEditor* object)
             }
         }
         connectrow::fillHistory(urlList, kHistoryKey, listed);
-        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        sourcerows::showDelay(audioDelaySlider, audioDelaySpin, preset.mediaInfo()->audioDelay);
+        showSourceRows(preset);
     }
     blockSignal(false);
 }
@@ -203,9 +188,10 @@ void NetStreamProperty::valueChange()
             disconnectFrom(stream);
             return;
         }
-        const QString typed = connectrow::addressToConnect(hostAddress, urlList, netConnect);
-        if (typed.isEmpty())
+        const std::optional<QString> address = connectrow::addressToConnect(hostAddress, urlList, netConnect);
+        if (!address)
             return;
+        const QString typed = *address;
         const QString full = recentaddresses::recall(QLatin1String(kHistoryKey), typed);
         connectTo(stream, typed);
         connectrow::remember(urlList, kHistoryKey, full);
@@ -226,7 +212,7 @@ void NetStreamProperty::valueChange()
         showConnected(stream);
         return;
     }
-    sourcerows::editDelayRows(from, deinterlace, audioDelaySlider, audioDelayReset, edited);
+    editSourceRows(from, edited);
     if (sourcerows::writeStep(stream, stored, edited, "netStream"))
         updateObject(stream);
 }
