@@ -13,7 +13,10 @@
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/RtmpServer.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -66,6 +70,32 @@ protected:
         return texts;
     }
     static QStringList history() { return QSettings().value("connectionUrls").toStringList(); }
+    // The list's menu on row, its entries read and `entry` chosen with the keyboard (none: the
+    // menu dismissed with Escape).
+    QStringList menuOn(int row, const QString& entry)
+    {
+        QStringList seen;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            driver.stop();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                seen << action->text();
+                if (action->text() == entry)
+                    chosen = action;
+            }
+            if (chosen)
+                menu->setActiveAction(chosen);
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        driver.start(20);
+        QListWidget* list = page->urlList;
+        emit list->customContextMenuRequested(list->visualItemRect(list->item(row)).center());
+        return seen;
+    }
     static QByteArray settingsFile()
     {
         QSettings settings;
@@ -197,4 +227,31 @@ TEST_F(NetStreamPage, AStreamPublishedWithCredentialsPlaysInTheObject)
     EXPECT_TRUE(page->netConnect->isChecked());
     EXPECT_EQ(history(), QStringList{published});
     EXPECT_FALSE(settingsFile().contains("user:pw"));
+}
+
+// The history's menu: "Remove" forgets the entry under the pointer, in the list, the settings
+// and the credential store; a dismissed menu keeps it.
+TEST_F(NetStreamPage, TheHistorysRemoveForgetsTheEntryAndItsFullAddress)
+{
+    auto* stream = object<KStudio::StreamEditor>("Net");
+    choose(stream);
+    const QString port = QString::number(closedPort());
+    const QString full = "rtmp://user:pw@127.0.0.1:" + port + "/live/a";
+    const QString listed = "rtmp://127.0.0.1:" + port + "/live/a";
+    const QString other = "rtmp://127.0.0.1:" + port + "/live/b";
+    for (const QString& address : {full, other}) {
+        typeAddress(address);
+        press(page->netConnect);
+        press(page->netConnect);
+    }
+    ASSERT_EQ(rows(), (QStringList{listed, other}));
+
+    EXPECT_EQ(menuOn(0, QString()), QStringList{"Remove"});
+    EXPECT_EQ(rows(), (QStringList{listed, other})) << "a dismissed menu removes nothing";
+
+    menuOn(0, "Remove");
+    EXPECT_EQ(rows(), QStringList{other});
+    EXPECT_EQ(history(), QStringList{other});
+    EXPECT_EQ(CredentialStore::read(Identity::product(), "connectionUrls/" + listed), "");
+    EXPECT_EQ(stream->mediaPreset().mediaInfo()->url, "") << "the object is not touched";
 }

@@ -16,7 +16,10 @@
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QGLContext>
@@ -108,6 +111,23 @@ protected:
     {
         QMetaObject::invokeMethod(list(), "itemMoved", Q_ARG(QListWidgetItem*, list()->item(from)),
                                   Q_ARG(QListWidgetItem*, list()->item(to)));
+    }
+    // The list's menu on row with `entry` chosen with the keyboard (none: dismissed with Escape).
+    void menuOn(int row, const QString& entry)
+    {
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            driver.stop();
+            for (QAction* action : menu->actions())
+                if (action->text() == entry)
+                    menu->setActiveAction(action);
+            QTest::keyClick(menu, entry.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        driver.start(20);
+        emit list()->customContextMenuRequested(list()->visualItemRect(list()->item(row)).center());
     }
     QImage iconOf(int row) const { return list()->item(row)->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32); }
 };
@@ -343,4 +363,24 @@ TEST_F(StudioSceneList, UndoRightAfterDroppingThreePicturesLeavesTheIconFollowin
         },
         20000))
         << "the icon follows the emptied canvas";
+}
+
+// The list's menu: "Rename" asks with the scene's name and renames the scene and its entry; a
+// cancelled dialog or a dismissed menu keeps both.
+TEST_F(StudioSceneList, RenameFromTheMenuNamesTheSceneAndItsEntryAndACancelKeepsBoth)
+{
+    openScenes({"Scene 1", "Scene 2"});
+    ASSERT_EQ(shown(), (QStringList{"Scene 1", "Scene 2"}));
+    QString asked;
+    studiotest::answerName("Opening", &asked);
+    menuOn(1, "Rename");
+    EXPECT_EQ(asked, "Rename scene|Scene 2");
+    EXPECT_EQ(shown(), (QStringList{"Scene 1", "Opening"}));
+    EXPECT_EQ(stored(), (QStringList{"Scene 1", "Opening"}));
+
+    studiotest::cancelName();
+    menuOn(0, "Rename");
+    menuOn(0, QString());
+    EXPECT_EQ(shown(), (QStringList{"Scene 1", "Opening"}));
+    EXPECT_EQ(stored(), (QStringList{"Scene 1", "Opening"}));
 }

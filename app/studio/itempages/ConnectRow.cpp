@@ -48,6 +48,15 @@ void historyMenu(QListWidget* history, const char* key, const QPoint& pos, const
     delete item;
 }
 
+std::optional<QString> takeCurrent(const QListWidget* history, QLineEdit* address)
+{
+    QListWidgetItem* item = history->currentItem();
+    if (!item)
+        return std::nullopt;
+    address->setText(item->text());
+    return address->text().trimmed();
+}
+
 std::optional<QString> addressToConnect(QLineEdit* address, const QListWidget* history, QPushButton* button)
 {
     if (address->text().isEmpty() && history->currentItem())

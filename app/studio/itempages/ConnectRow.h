@@ -25,6 +25,10 @@ void remember(QListWidget* history, const char* key, const QString& full);
 // The menu on the history item at pos (in the list's coordinates): "Remove" forgets the entry.
 void historyMenu(QListWidget* history, const char* key, const QPoint& pos, const char* context);
 
+// The address a double-click on the history opens: its current entry, put in the box first.
+// None without a current entry.
+std::optional<QString> takeCurrent(const QListWidget* history, QLineEdit* address);
+
 // The address a press of Connect opens: the typed one without its outer blanks, else the
 // history's current one (put in the box). None when the box stays empty: the button is then up
 // again.

@@ -191,11 +191,10 @@ void HlsStreamProperty::valueChange()
     MediaPreset edited = stored;
     QObject* from = sender();
     if (from == hlsRecentUrls) {
-        QListWidgetItem* item = hlsRecentUrls->currentItem();
-        if (!item)
+        const std::optional<QString> picked = connectrow::takeCurrent(hlsRecentUrls, hlsAddress);
+        if (!picked)
             return;
-        hlsAddress->setText(item->text());
-        connectTo(stream, hlsAddress->text().trimmed());
+        connectTo(stream, *picked);
         // The button tells what the object holds: up when the play list could not be opened.
         showConnected(stream);
         hlsPlaylist->clear();

@@ -173,12 +173,11 @@ void NetStreamProperty::valueChange()
     MediaPreset edited = stored;
     QObject* from = sender();
     if (from == urlList) {
-        QListWidgetItem* item = urlList->currentItem();
-        if (!item)
+        const std::optional<QString> picked = connectrow::takeCurrent(urlList, hostAddress);
+        if (!picked)
             return;
-        hostAddress->setText(item->text());
         showTransport();
-        connectTo(stream, hostAddress->text().trimmed());
+        connectTo(stream, *picked);
         // The button tells what the object holds: up when the stream could not be opened.
         showConnected(stream);
         return;
