@@ -8,6 +8,7 @@
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
 #include "app/render/SourceTile.h"
+#include "app/render/ViewPicture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -293,25 +294,16 @@ bool MultiviewRenderer::containInputs(int layoutType, int layoutIndex)
 void MultiviewRenderer::render(double ratio, bool flip)
 {
     m_view->beginScene();
-    const QSize size(qRound(m_view->width() * ratio), qRound(m_view->height() * ratio));
+    const QSize size = ViewPicture::sizeOf(m_view, ratio);
     if (size.isEmpty()) {
         m_view->endScene();
         return;
     }
     QMutexLocker lock(&m_mutex);
     const MultiviewSetting setting = m_setting;
-    if (!m_frameBuffer || m_frameBuffer->size() != size) {
-        delete m_frameBuffer;
-        m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-        storeAsBgra(*m_frameBuffer); // the window copies it as it is
-    }
+    ViewPicture::fit(m_frameBuffer, size);
     QPainter painter(m_frameBuffer);
-    if (flip) {
-        painter.translate(0, m_frameBuffer->height());
-        painter.scale(ratio, -ratio);
-    } else {
-        painter.scale(ratio, ratio);
-    }
+    ViewPicture::scale(painter, *m_frameBuffer, ratio, flip);
     painter.translate(m_offset);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Brushes made once: a brush made from a colour for each fill would allocate per picture.

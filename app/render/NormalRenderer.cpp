@@ -8,6 +8,7 @@
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
 #include "app/render/SourceTile.h"
+#include "app/render/ViewPicture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -238,27 +239,19 @@ quint64 NormalRenderer::wholeKey(const QSize& size, double ratio, bool flip, int
 void NormalRenderer::render(double ratio, bool flip)
 {
     m_view->beginScene();
-    const QSize size(qRound(m_view->width() * ratio), qRound(m_view->height() * ratio));
+    const QSize size = ViewPicture::sizeOf(m_view, ratio);
     if (size.isEmpty()) {
         m_view->endScene();
         return;
     }
     QMutexLocker lock(&m_mutex);
     bool whole = false;
-    if (!m_frameBuffer || m_frameBuffer->size() != size) {
-        delete m_frameBuffer;
-        m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-        storeAsBgra(*m_frameBuffer); // the window copies it as it is
+    if (ViewPicture::fit(m_frameBuffer, size)) {
         qDebug() << "NormalRenderer cache resized";
         whole = true;
     }
     QPainter painter(m_frameBuffer);
-    if (flip) {
-        painter.translate(0, m_frameBuffer->height());
-        painter.scale(ratio, -ratio);
-    } else {
-        painter.scale(ratio, ratio);
-    }
+    ViewPicture::scale(painter, *m_frameBuffer, ratio, flip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int W = m_view->width(), H = m_view->height();
     // Brushes and the pen made once: one made from a colour for each fill would allocate per
