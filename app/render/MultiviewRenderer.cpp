@@ -293,15 +293,12 @@ bool MultiviewRenderer::containInputs(int layoutType, int layoutIndex)
 
 void MultiviewRenderer::render(double ratio, bool flip)
 {
-    m_view->beginScene();
-    const QSize size = ViewPicture::sizeOf(m_view, ratio);
-    if (size.isEmpty()) {
-        m_view->endScene();
+    const std::optional<QSize> size = ViewPicture::begin(m_view, ratio);
+    if (!size)
         return;
-    }
     QMutexLocker lock(&m_mutex);
     const MultiviewSetting setting = m_setting;
-    ViewPicture::fit(m_frameBuffer, size);
+    ViewPicture::fit(m_frameBuffer, *size);
     QPainter painter(m_frameBuffer);
     ViewPicture::scale(painter, *m_frameBuffer, ratio, flip);
     painter.translate(m_offset);

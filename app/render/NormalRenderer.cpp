@@ -238,15 +238,12 @@ quint64 NormalRenderer::wholeKey(const QSize& size, double ratio, bool flip, int
 
 void NormalRenderer::render(double ratio, bool flip)
 {
-    m_view->beginScene();
-    const QSize size = ViewPicture::sizeOf(m_view, ratio);
-    if (size.isEmpty()) {
-        m_view->endScene();
+    const std::optional<QSize> size = ViewPicture::begin(m_view, ratio);
+    if (!size)
         return;
-    }
     QMutexLocker lock(&m_mutex);
     bool whole = false;
-    if (ViewPicture::fit(m_frameBuffer, size)) {
+    if (ViewPicture::fit(m_frameBuffer, *size)) {
         qDebug() << "NormalRenderer cache resized";
         whole = true;
     }
@@ -269,7 +266,7 @@ void NormalRenderer::render(double ratio, bool flip)
     // The picture is kept between compositions: only the tiles whose picture or look changed
     // are drawn again over it, the whole picture when the layout, the colours or the overlay
     // changed, and at least every kWholeMs.
-    const quint64 layout = wholeKey(size, ratio, flip, background);
+    const quint64 layout = wholeKey(*size, ratio, flip, background);
     if (layout != m_wholeKey || m_view->isInfoShown() || !m_sinceWhole.isValid()
         || m_sinceWhole.elapsed() >= kWholeMs)
         whole = true;

@@ -85,14 +85,11 @@ QRect SingleRenderer::layout(const QRect& area)
 
 void SingleRenderer::render(double ratio, bool flip)
 {
-    m_view->beginScene();
-    const QSize size = ViewPicture::sizeOf(m_view, ratio);
-    if (size.isEmpty()) {
-        m_view->endScene();
+    const std::optional<QSize> size = ViewPicture::begin(m_view, ratio);
+    if (!size)
         return;
-    }
     QMutexLocker lock(&m_mutex);
-    ViewPicture::fit(m_frameBuffer, size);
+    ViewPicture::fit(m_frameBuffer, *size);
     QPainter painter(m_frameBuffer);
     ViewPicture::scale(painter, *m_frameBuffer, ratio, flip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

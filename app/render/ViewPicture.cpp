@@ -8,9 +8,14 @@
 
 namespace ViewPicture {
 
-QSize sizeOf(const BaseRenderView* view, double ratio)
+std::optional<QSize> begin(BaseRenderView* view, double ratio)
 {
-    return QSize(qRound(view->width() * ratio), qRound(view->height() * ratio));
+    view->beginScene();
+    const QSize size(qRound(view->width() * ratio), qRound(view->height() * ratio));
+    if (!size.isEmpty())
+        return size;
+    view->endScene();
+    return std::nullopt;
 }
 
 bool fit(GLFramebufferObject*& buffer, const QSize& size)

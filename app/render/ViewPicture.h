@@ -5,14 +5,17 @@
 
 #include <QSize>
 
+#include <optional>
+
 class BaseRenderView;
 class GLFramebufferObject;
 class QPainter;
 
 namespace ViewPicture {
 
-// The picture's size in pixels for the view at the device pixel ratio.
-QSize sizeOf(const BaseRenderView* view, double ratio);
+// Begins the view's scene: the picture's size in pixels at the device pixel ratio, or none (the
+// scene ended again) when the view has no area.
+std::optional<QSize> begin(BaseRenderView* view, double ratio);
 // Keeps buffer at size: a new frame buffer (stored as BGRA: the window copies it as it is) when
 // there is none or it has another size. Whether it is new.
 bool fit(GLFramebufferObject*& buffer, const QSize& size);
