@@ -82,11 +82,7 @@ void Ui_ScreenCaptureProperty::setupUi(QWidget* page)
     const sourcerows::DelayRow delay =
         sourcerows::delayRow(group, grid, 3, 1, 2, 2, context, "screenCaptureDelaySlider", "screenCaptureDelaySpin",
                              "label_42", "label_41", "screenCaptureDelayReset");
-    label_42 = delay.label;
-    screenCaptureDelaySlider = delay.slider;
-    screenCaptureDelaySpin = delay.spin;
-    label_41 = delay.unit;
-    screenCaptureDelayReset = delay.reset;
+    delay.assignTo(label_42, screenCaptureDelaySlider, screenCaptureDelaySpin, label_41, screenCaptureDelayReset);
 }
 
 ScreenCaptureProperty::ScreenCaptureProperty(QWidget* parent) : QWidget(parent)
@@ -184,11 +180,7 @@ void Ui_AudioCaptureProperty::setupUi(QWidget* page)
     const sourcerows::DelayRow delay =
         sourcerows::delayRow(group, grid, 3, 1, 2, 3, context, "audioCaptureDelaySlider", "audioCaptureDelaySpin",
                              "label_39", "label_40", "audioCaptureDelayReset");
-    label_39 = delay.label;
-    audioCaptureDelaySlider = delay.slider;
-    audioCaptureDelaySpin = delay.spin;
-    label_40 = delay.unit;
-    audioCaptureDelayReset = delay.reset;
+    delay.assignTo(label_39, audioCaptureDelaySlider, audioCaptureDelaySpin, label_40, audioCaptureDelayReset);
 }
 
 AudioCaptureProperty::AudioCaptureProperty(QWidget* parent) : QWidget(parent)

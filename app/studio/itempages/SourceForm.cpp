@@ -19,11 +19,7 @@ void Ui_SourceRows::setupSourceRows(QWidget* group, QGridLayout* grid, const Pla
     const sourcerows::DelayRow delay =
         sourcerows::delayRow(group, grid, place.row + 2, 0, place.labelSpan, place.sliderSpan, context,
                              "audioDelaySlider", "audioDelaySpin", "label_29", "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    delay.assignTo(label_29, audioDelaySlider, audioDelaySpin, label_23, audioDelayReset);
 }
 
 void Ui_SourceRows::connectSourceRows(QObject* page, const std::function<void()>& changed)

@@ -33,6 +33,16 @@ struct DelayRow {
     SpinBox* spin = nullptr;
     QLabel* unit = nullptr;
     QToolButton* reset = nullptr;
+
+    // Hands the row's widgets to the form's own members.
+    void assignTo(QLabel*& toLabel, Slider*& toSlider, SpinBox*& toSpin, QLabel*& toUnit, QToolButton*& toReset) const
+    {
+        toLabel = label;
+        toSlider = slider;
+        toSpin = spin;
+        toUnit = unit;
+        toReset = reset;
+    }
 };
 
 // The page's header: names the page `pageName` when it has no name yet and puts the group (with

@@ -93,11 +93,7 @@ void Ui_VideoCaptureProperty::setupUi(QWidget* page)
     const sourcerows::DelayRow delay =
         sourcerows::delayRow(group, grid, 8, 1, 2, 6, "VideoCaptureProperty", "videoCaptureDelaySlider",
                              "videoCaptureDelaySpin", "label_29", "label_23", "videoCaptureDelayReset");
-    label_29 = delay.label;
-    videoCaptureDelaySlider = delay.slider;
-    videoCaptureDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    videoCaptureDelayReset = delay.reset;
+    delay.assignTo(label_29, videoCaptureDelaySlider, videoCaptureDelaySpin, label_23, videoCaptureDelayReset);
 }
 
 VideoCaptureProperty::VideoCaptureProperty(QWidget* parent) : QWidget(parent)
