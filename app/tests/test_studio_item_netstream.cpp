@@ -7,16 +7,14 @@
 #include "app/shell/Identity.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/ItemPageFixture.h"
+#include "app/tests/ListMenuDriver.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetstudio/media/StreamEditor.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/RtmpServer.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QMenu>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,7 +23,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
-#include <QTimer>
 
 namespace {
 
@@ -70,32 +67,7 @@ protected:
         return texts;
     }
     static QStringList history() { return QSettings().value("connectionUrls").toStringList(); }
-    // The list's menu on row, its entries read and `entry` chosen with the keyboard (none: the
-    // menu dismissed with Escape).
-    QStringList menuOn(int row, const QString& entry)
-    {
-        QStringList seen;
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            driver.stop();
-            QAction* chosen = nullptr;
-            for (QAction* action : menu->actions()) {
-                seen << action->text();
-                if (action->text() == entry)
-                    chosen = action;
-            }
-            if (chosen)
-                menu->setActiveAction(chosen);
-            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        driver.start(20);
-        QListWidget* list = page->urlList;
-        emit list->customContextMenuRequested(list->visualItemRect(list->item(row)).center());
-        return seen;
-    }
+    QStringList menuOn(int row, const QString& entry) { return listmenu::choose(page->urlList, row, entry); }
     static QByteArray settingsFile()
     {
         QSettings settings;

@@ -8,6 +8,7 @@
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/TimecodeDisplay.h"
+#include "app/tests/ListMenuDriver.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -16,10 +17,7 @@
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QTimer>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QGLContext>
@@ -112,23 +110,7 @@ protected:
         QMetaObject::invokeMethod(list(), "itemMoved", Q_ARG(QListWidgetItem*, list()->item(from)),
                                   Q_ARG(QListWidgetItem*, list()->item(to)));
     }
-    // The list's menu on row with `entry` chosen with the keyboard (none: dismissed with Escape).
-    void menuOn(int row, const QString& entry)
-    {
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            driver.stop();
-            for (QAction* action : menu->actions())
-                if (action->text() == entry)
-                    menu->setActiveAction(action);
-            QTest::keyClick(menu, entry.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
-        });
-        driver.start(20);
-        emit list()->customContextMenuRequested(list()->visualItemRect(list()->item(row)).center());
-    }
+    void menuOn(int row, const QString& entry) { listmenu::choose(list(), row, entry); }
     QImage iconOf(int row) const { return list()->item(row)->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
