@@ -207,9 +207,7 @@ void GfxListWidget::removeScene()
     QListWidget* list = ui->sceneList;
     if (list->selectedItems().isEmpty())
         return;
-    if (QMessageBoxEx::question(this, tr("Warning"), tr("Are you sure you want to remove this item?"),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes ||
-        list->count() < 2)
+    if (!MediaListSteps::confirmRemove(this, "GfxListWidget") || list->count() < 2)
         return;
     Kinet* source = kinet();
     if (!source || !source->sceneManager())

@@ -361,12 +361,9 @@ void GfxListWidget::removeContents()
     const QList<QListWidgetItem*> selected = list->selectedItems();
     if (selected.isEmpty())
         return;
-    if (QMessageBoxEx::question(this, tr("Warning"), tr("Are you sure you want to remove this item?"),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    if (!MediaListSteps::confirmRemove(this, "GfxListWidget"))
         return;
-    QStringList paths;
-    for (QListWidgetItem* item : selected)
-        paths << static_cast<MovieItem*>(item)->mediaPath();
+    const QStringList paths = MediaListSteps::pathsOf(selected);
     qDeleteAll(selected);
     const bool rememberedGone = paths.contains(rememberedPath);
     if (rememberedGone)
@@ -375,9 +372,7 @@ void GfxListWidget::removeContents()
         ui->propertyWidget->clearItems();
         if (MediaManager* media = MediaManager::instance())
             media->setMedia(m_layout, m_index, nullptr);
-        const bool blocked = list->blockSignals(true);
-        list->setCurrentRow(-1);
-        list->blockSignals(blocked);
+        MediaListSteps::clearCurrentQuietly(list);
     }
     ui->play->setChecked(false);
     write();
@@ -385,17 +380,8 @@ void GfxListWidget::removeContents()
 
 void GfxListWidget::durationContents()
 {
-    MediaGroup* slot = group();
-    if (!slot)
-        return;
-    MediaTimeSetting dialog(this);
-    dialog.initialize(slot);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    slot->setDuration(dialog.duration());
-    for (QListWidgetItem* item : ui->contentsList->selectedItems())
-        MediaListWidget::setItemDuration(item, dialog.duration());
-    write();
+    if (MediaListSteps::askDuration(this, group(), ui->contentsList->selectedItems()))
+        write();
 }
 
 void GfxListWidget::currentRowChange(int row)

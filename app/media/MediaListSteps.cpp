@@ -3,10 +3,16 @@
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/media/MediaListWidget.h"
+#include "app/media/MediaTimeSetting.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/MovieItem.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/messages/QMessageBoxEx.h"
+
+#include <QCoreApplication>
 
 #include <QJsonObject>
 
@@ -99,6 +105,42 @@ void setMultiSelect(QListWidget* list, QWidget* controls, bool on, QString& reme
             list->setCurrentItem(item);
     }
     list->blockSignals(blocked);
+}
+
+bool confirmRemove(QWidget* parent, const char* context)
+{
+    return QMessageBoxEx::question(parent, QCoreApplication::translate(context, "Warning"),
+                                   QCoreApplication::translate(context, "Are you sure you want to remove this item?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+QStringList pathsOf(const QList<QListWidgetItem*>& items)
+{
+    QStringList paths;
+    for (QListWidgetItem* item : items)
+        paths << static_cast<MovieItem*>(item)->mediaPath();
+    return paths;
+}
+
+void clearCurrentQuietly(QListWidget* list)
+{
+    const bool blocked = list->blockSignals(true);
+    list->setCurrentRow(-1);
+    list->blockSignals(blocked);
+}
+
+bool askDuration(QWidget* parent, MediaGroup* group, const QList<QListWidgetItem*>& items)
+{
+    if (!group)
+        return false;
+    MediaTimeSetting dialog(parent);
+    dialog.initialize(group);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    group->setDuration(dialog.duration());
+    for (QListWidgetItem* item : items)
+        MediaListWidget::setItemDuration(item, dialog.duration());
+    return true;
 }
 
 Variant* selectionValue(int layout, int index)

@@ -1,15 +1,18 @@
 #pragma once
 // The list handling the clip, still and audio browser and the M/E browser share: the thumbnail
 // grid's set-up, the title filter, finding an entry by its file, single-row selection, moving
-// an entry by drag and drop, the multiple-selection mode and the slot's "MEDIA" section of the
-// project.
+// an entry by drag and drop, the multiple-selection mode, the removal question and the
+// duration dialog of the menus, and the slot's "MEDIA" section of the project.
 //
 // Thread: the user-interface thread.
 
 #include <QJsonArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class ListWidget;
+class MediaGroup;
 class MovieItem;
 class QListWidget;
 class QListWidgetItem;
@@ -35,6 +38,15 @@ bool moveItem(QListWidget* list, QListWidgetItem* src, QListWidgetItem* dst, Var
 // Switches the multiple selection on (controls hidden, dragging off, the current entry's file
 // kept in rememberedPath) or off (controls shown, that entry current again), without signals.
 void setMultiSelect(QListWidget* list, QWidget* controls, bool on, QString& rememberedPath);
+// Asks whether the selected entries are to be removed (texts translated in context); true on Yes.
+bool confirmRemove(QWidget* parent, const char* context);
+// The files of the entries.
+QStringList pathsOf(const QList<QListWidgetItem*>& items);
+// No entry current, without the list's signals.
+void clearCurrentQuietly(QListWidget* list);
+// The duration dialog of the slot: on OK the slot and the entries take the duration typed.
+// Whether they took it.
+bool askDuration(QWidget* parent, MediaGroup* group, const QList<QListWidgetItem*>& items);
 // The slot's control value of the list's selection, or null.
 Variant* selectionValue(int layout, int index);
 // The project's "MEDIA" array stored under name (empty without a project or entry), and storing it.

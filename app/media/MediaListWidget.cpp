@@ -559,28 +559,17 @@ void MediaListWidget::durationOfSelected()
 {
     MediaManager* media = MediaManager::instance();
     MediaGroup* group = media ? media->itemOfType(m_layout, m_index) : nullptr;
-    if (!group)
-        return;
-    MediaTimeSetting dialog(this);
-    dialog.initialize(group);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    group->setDuration(dialog.duration());
-    for (QListWidgetItem* item : ui->listWidget->selectedItems())
-        setItemDuration(item, dialog.duration());
-    write();
+    if (MediaListSteps::askDuration(this, group, ui->listWidget->selectedItems()))
+        write();
 }
 
 void MediaListWidget::removeSelected()
 {
-    if (QMessageBoxEx::question(this, tr("Warning"), tr("Are you sure you want to remove this item?"),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    if (!MediaListSteps::confirmRemove(this, "MediaListWidget"))
         return;
     QListWidget* list = ui->listWidget;
     const QList<QListWidgetItem*> selected = list->selectedItems();
-    QStringList paths;
-    for (QListWidgetItem* item : selected)
-        paths << static_cast<MovieItem*>(item)->mediaPath();
+    const QStringList paths = MediaListSteps::pathsOf(selected);
     MediaManager* media = MediaManager::instance();
     if (media)
         for (const QString& path : qAsConst(paths))
@@ -589,9 +578,7 @@ void MediaListWidget::removeSelected()
     if (list->count() == 0 || paths.contains(rememberedPath, Qt::CaseInsensitive)) {
         if (media)
             media->setMedia(m_layout, m_index, nullptr);
-        const bool blocked = list->blockSignals(true);
-        list->setCurrentRow(-1);
-        list->blockSignals(blocked);
+        MediaListSteps::clearCurrentQuietly(list);
     }
     ui->play->setChecked(false);
     write();

@@ -7,6 +7,8 @@
 #include "app/render/BaseRenderView.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
+#include "app/render/SourceTile.h"
+#include "app/render/ViewPicture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -289,55 +291,16 @@ bool MultiviewRenderer::containInputs(int layoutType, int layoutIndex)
     return false;
 }
 
-void MultiviewRenderer::drawSource(QPainter& painter, NormalItem* item, const QSize& frame) const
-{
-    MediaManager* media = MediaManager::instance();
-    KinetEngine* engine = KinetEngine::instance();
-    MediaGroup* group = media ? media->itemOfType(item->layoutType(), item->layoutIndex()) : nullptr;
-    if (!engine)
-        return;
-    // A slot's source and its texture are swapped and deleted under this mutex.
-    QMutexLocker lock(engine->canvasChangeMutex());
-    GLTexture* texture = group && group->media() ? group->texture() : nullptr;
-    QRect crop = group ? group->renderCropRect() : QRect();
-    if (GLTexture* live = group ? MixSource::delayStandIn(group->media(), crop) : nullptr)
-        texture = live;
-    if (!texture || !texture->textureFbo())
-        return;
-    const QRect& tile = item->previewRect();
-    QRect target = tile;
-    const QSize textureSize = texture->rect().size();
-    if (textureSize.height() > 0 && frame.height() > 0
-        && double(frame.width()) / frame.height() != double(textureSize.width()) / textureSize.height())
-        target = Utility::calculateDimensions(tile, textureSize);
-    target.setWidth(std::max(0, std::min(target.width(), tile.width())));
-    target.setHeight(std::max(0, std::min(target.height(), tile.height())));
-    const QRect fitted = Utility::calculateDimensions(target, crop.size()).translated(m_offset);
-    texture->drawItemTexture(&painter, tile, fitted, crop, group->flip(), group->rotate());
-}
-
 void MultiviewRenderer::render(double ratio, bool flip)
 {
-    m_view->beginScene();
-    const QSize size(qRound(m_view->width() * ratio), qRound(m_view->height() * ratio));
-    if (size.isEmpty()) {
-        m_view->endScene();
+    const std::optional<QSize> size = ViewPicture::begin(m_view, ratio);
+    if (!size)
         return;
-    }
     QMutexLocker lock(&m_mutex);
     const MultiviewSetting setting = m_setting;
-    if (!m_frameBuffer || m_frameBuffer->size() != size) {
-        delete m_frameBuffer;
-        m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-        storeAsBgra(*m_frameBuffer); // the window copies it as it is
-    }
+    ViewPicture::fit(m_frameBuffer, *size);
     QPainter painter(m_frameBuffer);
-    if (flip) {
-        painter.translate(0, m_frameBuffer->height());
-        painter.scale(ratio, -ratio);
-    } else {
-        painter.scale(ratio, ratio);
-    }
+    ViewPicture::scale(painter, *m_frameBuffer, ratio, flip);
     painter.translate(m_offset);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Brushes made once: a brush made from a colour for each fill would allocate per picture.
@@ -346,7 +309,6 @@ void MultiviewRenderer::render(double ratio, bool flip)
     static const QBrush programFrame(Qt::red);
     painter.fillRect(QRect(0, 0, m_view->width(), m_view->height()), m_backgroundBrush);
 
-    KinetEngine* engine = KinetEngine::instance();
     const double titleScale = setting.borderStyle == MultiviewSetting::Thin ? 1.0 : m_portrait ? 1.2 : 2.0;
     for (NormalItem* item : qAsConst(m_items)) {
         const QRect& rect = item->previewRect();
@@ -367,7 +329,7 @@ void MultiviewRenderer::render(double ratio, bool flip)
             MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground, m_offset);
         } else {
             tileBackground();
-            drawSource(painter, item, m_frame);
+            SourceTile::draw(painter, item, m_frame, m_offset);
         }
         if (setting.enableVolumeMeter)
             item->drawVolumeMeter(&painter);

@@ -84,7 +84,6 @@ signals:
 private:
     void rebuild(const QSize& viewSize);
     void layoutTiles();
-    void drawSource(QPainter& painter, NormalItem* item, const QSize& frame) const;
     // A copy of event at its canvas position, handed to fn for every tile (lock held).
     template <typename Fn> void forTiles(QMouseEvent* event, Fn fn);
 

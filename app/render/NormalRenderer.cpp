@@ -7,6 +7,8 @@
 #include "app/render/Checkerboard.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
+#include "app/render/SourceTile.h"
+#include "app/render/ViewPicture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -217,27 +219,6 @@ quint64 NormalRenderer::sourceKey(NormalItem* item) const
     return key;
 }
 
-void NormalRenderer::drawSource(QPainter& painter, NormalItem* item)
-{
-    MediaManager* media = MediaManager::instance();
-    KinetEngine* engine = KinetEngine::instance();
-    MediaGroup* group = media ? media->itemOfType(item->layoutType(), item->layoutIndex()) : nullptr;
-    if (!group || !engine)
-        return;
-    GLTexture* texture = group->media() ? group->texture() : nullptr;
-    QRect crop = group->renderCropRect();
-    if (GLTexture* live = MixSource::delayStandIn(group->media(), crop))
-        texture = live;
-    if (!texture || !texture->textureFbo())
-        return;
-    const QRect& tile = item->previewRect();
-    QRect target = Utility::calculateDimensions(tile, texture->rect().size());
-    target.setWidth(std::max(0, std::min(target.width(), tile.width())));
-    target.setHeight(std::max(0, std::min(target.height(), tile.height())));
-    const QRect fitted = Utility::calculateDimensions(target, crop.size());
-    texture->drawItemTexture(&painter, tile, fitted, crop, group->flip(), group->rotate());
-}
-
 quint64 NormalRenderer::wholeKey(const QSize& size, double ratio, bool flip, int background) const
 {
     KinetEngine* engine = KinetEngine::instance();
@@ -257,28 +238,17 @@ quint64 NormalRenderer::wholeKey(const QSize& size, double ratio, bool flip, int
 
 void NormalRenderer::render(double ratio, bool flip)
 {
-    m_view->beginScene();
-    const QSize size(qRound(m_view->width() * ratio), qRound(m_view->height() * ratio));
-    if (size.isEmpty()) {
-        m_view->endScene();
+    const std::optional<QSize> size = ViewPicture::begin(m_view, ratio);
+    if (!size)
         return;
-    }
     QMutexLocker lock(&m_mutex);
     bool whole = false;
-    if (!m_frameBuffer || m_frameBuffer->size() != size) {
-        delete m_frameBuffer;
-        m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-        storeAsBgra(*m_frameBuffer); // the window copies it as it is
+    if (ViewPicture::fit(m_frameBuffer, *size)) {
         qDebug() << "NormalRenderer cache resized";
         whole = true;
     }
     QPainter painter(m_frameBuffer);
-    if (flip) {
-        painter.translate(0, m_frameBuffer->height());
-        painter.scale(ratio, -ratio);
-    } else {
-        painter.scale(ratio, ratio);
-    }
+    ViewPicture::scale(painter, *m_frameBuffer, ratio, flip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int W = m_view->width(), H = m_view->height();
     // Brushes and the pen made once: one made from a colour for each fill would allocate per
@@ -296,7 +266,7 @@ void NormalRenderer::render(double ratio, bool flip)
     // The picture is kept between compositions: only the tiles whose picture or look changed
     // are drawn again over it, the whole picture when the layout, the colours or the overlay
     // changed, and at least every kWholeMs.
-    const quint64 layout = wholeKey(size, ratio, flip, background);
+    const quint64 layout = wholeKey(*size, ratio, flip, background);
     if (layout != m_wholeKey || m_view->isInfoShown() || !m_sinceWhole.isValid()
         || m_sinceWhole.elapsed() >= kWholeMs)
         whole = true;
@@ -374,11 +344,7 @@ void NormalRenderer::render(double ratio, bool flip)
                 MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground);
         } else {
             tileBackground();
-            if (engine) {
-                // The slot's source and its texture are swapped and deleted under this mutex.
-                QMutexLocker canvas(engine->canvasChangeMutex());
-                drawSource(painter, item);
-            }
+            SourceTile::draw(painter, item);
         }
         item->drawVolumeMeter(&painter);
         item->drawText(&painter, item->layoutType() != LayoutType::Preview, 1.0, BaseItem::TopLeft);

@@ -92,7 +92,6 @@ private:
     QRect layoutSection(int index, const QRect& area);
     int minExtent(int index) const;
     QRect grabZone() const;
-    void drawSource(QPainter& painter, NormalItem* item);
     // What a source tile's picture depends on (its slot's source, texture, crop, flip and turn,
     // the engine's frame while it has a texture); taken under the canvas-change mutex.
     quint64 sourceKey(NormalItem* item) const;

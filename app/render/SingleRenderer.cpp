@@ -5,6 +5,7 @@
 #include "app/render/Checkerboard.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
+#include "app/render/ViewPicture.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -84,25 +85,13 @@ QRect SingleRenderer::layout(const QRect& area)
 
 void SingleRenderer::render(double ratio, bool flip)
 {
-    m_view->beginScene();
-    const QSize size(qRound(m_view->width() * ratio), qRound(m_view->height() * ratio));
-    if (size.isEmpty()) {
-        m_view->endScene();
+    const std::optional<QSize> size = ViewPicture::begin(m_view, ratio);
+    if (!size)
         return;
-    }
     QMutexLocker lock(&m_mutex);
-    if (!m_frameBuffer || m_frameBuffer->size() != size) {
-        delete m_frameBuffer;
-        m_frameBuffer = new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-        storeAsBgra(*m_frameBuffer); // the window copies it as it is
-    }
+    ViewPicture::fit(m_frameBuffer, *size);
     QPainter painter(m_frameBuffer);
-    if (flip) {
-        painter.translate(0, m_frameBuffer->height());
-        painter.scale(ratio, -ratio);
-    } else {
-        painter.scale(ratio, ratio);
-    }
+    ViewPicture::scale(painter, *m_frameBuffer, ratio, flip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(QRect(0, 0, m_view->width(), m_view->height()), m_background);
     painter.setPen(Qt::NoPen);

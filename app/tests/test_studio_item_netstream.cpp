@@ -7,6 +7,7 @@
 #include "app/shell/Identity.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/ItemPageFixture.h"
+#include "app/tests/ListMenuDriver.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetstudio/media/StreamEditor.h"
@@ -66,6 +67,7 @@ protected:
         return texts;
     }
     static QStringList history() { return QSettings().value("connectionUrls").toStringList(); }
+    QStringList menuOn(int row, const QString& entry) { return listmenu::choose(page->urlList, row, entry); }
     static QByteArray settingsFile()
     {
         QSettings settings;
@@ -197,4 +199,31 @@ TEST_F(NetStreamPage, AStreamPublishedWithCredentialsPlaysInTheObject)
     EXPECT_TRUE(page->netConnect->isChecked());
     EXPECT_EQ(history(), QStringList{published});
     EXPECT_FALSE(settingsFile().contains("user:pw"));
+}
+
+// The history's menu: "Remove" forgets the entry under the pointer, in the list, the settings
+// and the credential store; a dismissed menu keeps it.
+TEST_F(NetStreamPage, TheHistorysRemoveForgetsTheEntryAndItsFullAddress)
+{
+    auto* stream = object<KStudio::StreamEditor>("Net");
+    choose(stream);
+    const QString port = QString::number(closedPort());
+    const QString full = "rtmp://user:pw@127.0.0.1:" + port + "/live/a";
+    const QString listed = "rtmp://127.0.0.1:" + port + "/live/a";
+    const QString other = "rtmp://127.0.0.1:" + port + "/live/b";
+    for (const QString& address : {full, other}) {
+        typeAddress(address);
+        press(page->netConnect);
+        press(page->netConnect);
+    }
+    ASSERT_EQ(rows(), (QStringList{listed, other}));
+
+    EXPECT_EQ(menuOn(0, QString()), QStringList{"Remove"});
+    EXPECT_EQ(rows(), (QStringList{listed, other})) << "a dismissed menu removes nothing";
+
+    menuOn(0, "Remove");
+    EXPECT_EQ(rows(), QStringList{other});
+    EXPECT_EQ(history(), QStringList{other});
+    EXPECT_EQ(CredentialStore::read(Identity::product(), "connectionUrls/" + listed), "");
+    EXPECT_EQ(stream->mediaPreset().mediaInfo()->url, "") << "the object is not touched";
 }

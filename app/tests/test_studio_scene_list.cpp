@@ -8,6 +8,7 @@
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/TimecodeDisplay.h"
+#include "app/tests/ListMenuDriver.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -109,6 +110,7 @@ protected:
         QMetaObject::invokeMethod(list(), "itemMoved", Q_ARG(QListWidgetItem*, list()->item(from)),
                                   Q_ARG(QListWidgetItem*, list()->item(to)));
     }
+    void menuOn(int row, const QString& entry) { listmenu::choose(list(), row, entry); }
     QImage iconOf(int row) const { return list()->item(row)->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
@@ -343,4 +345,24 @@ TEST_F(StudioSceneList, UndoRightAfterDroppingThreePicturesLeavesTheIconFollowin
         },
         20000))
         << "the icon follows the emptied canvas";
+}
+
+// The list's menu: "Rename" asks with the scene's name and renames the scene and its entry; a
+// cancelled dialog or a dismissed menu keeps both.
+TEST_F(StudioSceneList, RenameFromTheMenuNamesTheSceneAndItsEntryAndACancelKeepsBoth)
+{
+    openScenes({"Scene 1", "Scene 2"});
+    ASSERT_EQ(shown(), (QStringList{"Scene 1", "Scene 2"}));
+    QString asked;
+    studiotest::answerName("Opening", &asked);
+    menuOn(1, "Rename");
+    EXPECT_EQ(asked, "Rename scene|Scene 2");
+    EXPECT_EQ(shown(), (QStringList{"Scene 1", "Opening"}));
+    EXPECT_EQ(stored(), (QStringList{"Scene 1", "Opening"}));
+
+    studiotest::cancelName();
+    menuOn(0, "Rename");
+    menuOn(0, QString());
+    EXPECT_EQ(shown(), (QStringList{"Scene 1", "Opening"}));
+    EXPECT_EQ(stored(), (QStringList{"Scene 1", "Opening"}));
 }

@@ -1,5 +1,6 @@
 #include "app/config/effects/Collapsible.h"
 
+#include "app/config/effects/EffectForm.h"
 #include "app/config/effects/EffectRows.h"
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/model/BaseEffect.h"
@@ -36,60 +37,11 @@ QMutex* canvasMutex()
     return engine ? engine->canvasChangeMutex() : nullptr;
 }
 
-QToolButton* headerButton(QWidget* parent, const char* name)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoRaise(true);
-    return b;
-}
-
 } // namespace
 
 void Ui_Collapsible::setupUi(QWidget* editor)
 {
-    if (editor->objectName().isEmpty())
-        editor->setObjectName(QStringLiteral("Collapsible"));
-    editor->resize(487, 43);
-    verticalLayout = new QVBoxLayout(editor);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    decoframe = new Frame(editor);
-    decoframe->setObjectName(QStringLiteral("decoframe"));
-    decoframe->setFrameShape(QFrame::NoFrame);
-    decoframe->setFrameShadow(QFrame::Raised);
-    verticalLayout->addWidget(decoframe);
-    Layout2 = new QGridLayout(decoframe);
-    Layout2->setObjectName(QStringLiteral("Layout2"));
-    Layout2->setSpacing(0);
-    Layout2->setContentsMargins(6, 2, 6, 0);
-    frame = new QFrame(decoframe);
-    frame->setObjectName(QStringLiteral("frame"));
-    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setFrameShadow(QFrame::Plain);
-    Layout2->addWidget(frame, 0, 0);
-    widgetFrame = new QFrame(decoframe);
-    widgetFrame->setObjectName(QStringLiteral("widgetFrame"));
-    widgetFrame->setFrameShape(QFrame::NoFrame);
-    widgetFrame->setFrameShadow(QFrame::Plain);
-    Layout2->addWidget(widgetFrame, 1, 0);
-    horizontalLayout = new QHBoxLayout(frame);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setContentsMargins(2, 2, 2, 2);
-    collapseBtn = headerButton(frame, "collapseBtn");
-    collapseBtn->setCheckable(true);
-    horizontalLayout->addWidget(collapseBtn);
-    enabledBtn = headerButton(frame, "enabledBtn");
-    enabledBtn->setMaximumSize(22, 22);
-    enabledBtn->setCheckable(true);
-    enabledBtn->setChecked(true);
-    horizontalLayout->addWidget(enabledBtn);
-    spacer = new QSpacerItem(80, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout->addItem(spacer);
-    resetBtn = headerButton(frame, "resetBtn");
-    resetBtn->setMaximumSize(22, 22);
-    horizontalLayout->addWidget(resetBtn);
+    spacer = EffectForm::setupFrame(editor, *this, "Collapsible", 43);
     QMetaObject::connectSlotsByName(editor);
 }
 
@@ -121,84 +73,15 @@ Collapsible::Collapsible(EffectModel* model, QWidget* parent) : QWidget(parent),
     if (LibEffect* lib = library())
         widths = lib->adjustWidgetSize(font());
 
-    for (const EffectValue& value : model->values()) {
-        auto* container = new QWidget(ui.widgetFrame);
-        switch (value.type) {
-        case EffectValue::Number: {
-            auto* row = new DoublValue;
-            m_rowObjects.append(row);
-            row->setupUi(container);
-            row->spinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row->spinBox->setRange(int(value.minimum), int(value.maximum));
-            row->spinBox->setValue(value.value);
-            row->slider->setRange(int(value.minimum), int(value.maximum));
-            row->slider->setValue(int(value.value));
-            row->spinBox->setFixedWidth(widths.valueWidth);
-            row->name->setFixedWidth(widths.labelWidth);
-            row->name->setText(value.displayName + QLatin1Char(':'));
-            row->name->setToolTip(value.displayComment);
-            m_rows.insert(value.name, row);
-            connect(row->spinBox, QOverload<double, bool>::of(&SpinBox::valueChanged), this, &Collapsible::valueChanged);
-            connect(row->slider, QOverload<double, bool>::of(&Slider::valueChanged), this, &Collapsible::valueChanged);
-            break;
-        }
-        case EffectValue::Switch: {
-            auto* row = new BoolValue;
-            m_rowObjects.append(row);
-            row->setupUi(container);
-            row->checkBox->setCheckState(value.checked ? Qt::Checked : Qt::Unchecked);
-            row->checkBox->setText(value.displayName);
-            row->checkBox->setToolTip(value.displayComment);
-            row->labelComment->setText(value.displayComment);
-            row->widgetComment->hide();
-            m_rows.insert(value.name, row);
-            connect(row->checkBox, &QCheckBox::stateChanged, this, [this] { valueChanged(); });
-            break;
-        }
-        case EffectValue::List: {
-            auto* row = new ListValue;
-            m_rowObjects.append(row);
-            row->setupUi(container);
-            row->list->setFocusPolicy(Qt::StrongFocus);
-            row->list->setIconSize(QSize(30, 30));
-            for (int i = 0; i < value.displayItems.size(); ++i)
-                row->list->addItem(QIcon(), value.displayItems.at(i), value.items.value(i));
-            if (!value.items.isEmpty())
-                row->list->setCurrentIndex(value.items.indexOf(value.text));
-            row->name->setText(value.displayName + QLatin1Char(':'));
-            row->labelComment->setText(value.displayComment);
-            row->widgetComment->hide();
-            m_rows.insert(value.name, row);
-            connect(row->list, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { valueChanged(); });
-            break;
-        }
-        case EffectValue::Colour: {
-            m_colourRow = new QHBoxLayout;
-            m_parameters->addLayout(m_colourRow);
-            auto* label = new QLabel(value.displayName + QLatin1Char(':'), ui.widgetFrame);
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_colourRow->addWidget(label);
-            auto* button = new ColorButton(value.color, ui.widgetFrame);
-            button->setFixedWidth(120);
-            button->setToolTip(value.displayComment);
-            m_colourRow->addWidget(button);
-            m_rows.insert(value.name, button);
-            connect(button, &ColorButton::colorChanged, this, &Collapsible::valueChanged);
-            break;
-        }
-        case EffectValue::Button: {
-            auto* button = new QPushButton(value.displayName, ui.widgetFrame);
-            button->setObjectName(value.name);
-            m_parameters->addWidget(button);
-            m_rows.insert(value.name, button);
-            connect(button, &QPushButton::clicked, this, &Collapsible::buttonClicked);
-            break;
-        }
-        default:
-            break;
-        }
-        m_parameters->addWidget(container);
-    }
+    EffectForm::RowHandlers handlers;
+    handlers.number = [this](double value, bool firstValue) { valueChanged(value, firstValue); };
+    handlers.changed = [this] { valueChanged(); };
+    handlers.button = [this] { buttonClicked(); };
+    EffectForm::Rows rows = EffectForm::addRows(ui.widgetFrame, m_parameters, model->values(), widths,
+                                                EffectForm::RowLook(), this, handlers);
+    m_rows = rows.byName;
+    m_rowObjects = rows.objects;
+    m_colourRow = rows.colourRow;
     m_parameters->addStretch(0);
     connect(ui.collapseBtn, &QToolButton::toggled, this, &Collapsible::collapseChanged);
     connect(ui.enabledBtn, &QToolButton::toggled, this, &Collapsible::visibleEffect);
@@ -216,15 +99,7 @@ Collapsible::~Collapsible()
 
 void Collapsible::clearLayout(QLayout* layout)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-            delete inner;
-        } else {
-            delete item->widget();
-            delete item;
-        }
-    }
+    EffectForm::clearLayout(layout);
 }
 
 void Collapsible::store(const EffectModel& model)
@@ -245,32 +120,7 @@ void Collapsible::visibleEffect(bool on)
 void Collapsible::valueChanged(qreal, bool)
 {
     EffectModel copy = *m_model;
-    QList<EffectValue> values;
-    QObject* from = sender();
-    for (EffectValue value : copy.values()) {
-        QWidget* row = m_rows.value(value.name);
-        switch (value.type) {
-        case EffectValue::Number:
-            if (auto* r = qobject_cast<DoublValue*>(row))
-                value.value = from == r->slider ? r->slider->value() : r->spinBox->value();
-            break;
-        case EffectValue::Switch:
-            if (auto* r = qobject_cast<BoolValue*>(row))
-                value.checked = r->checkBox->isChecked();
-            break;
-        case EffectValue::List:
-            if (auto* r = qobject_cast<ListValue*>(row))
-                value.text = r->list->currentData(Qt::UserRole).toString();
-            break;
-        case EffectValue::Colour:
-            if (auto* r = qobject_cast<ColorButton*>(row))
-                value.color = r->color();
-            break;
-        default:
-            break;
-        }
-        values.append(value);
-    }
+    const QList<EffectValue> values = EffectForm::readValues(m_rows, copy.values(), sender());
     copy.setValues(values);
     // A value the operator changes is meant to be seen: an effect that is off goes on with it
     // (its eye opens), so the change shows at once.
@@ -290,38 +140,7 @@ void Collapsible::resetEffect()
     if (!effect)
         return;
     EffectModel defaults = effect->effectModel().value<EffectModel>();
-    for (const EffectValue& value : defaults.values()) {
-        QWidget* row = m_rows.value(value.name);
-        switch (value.type) {
-        case EffectValue::Number:
-            if (auto* r = qobject_cast<DoublValue*>(row)) {
-                const QSignalBlocker a(r->spinBox), b(r->slider);
-                r->spinBox->setValue(value.value);
-                r->slider->setValue(int(value.value));
-            }
-            break;
-        case EffectValue::Switch:
-            if (auto* r = qobject_cast<BoolValue*>(row)) {
-                const QSignalBlocker a(r->checkBox);
-                r->checkBox->setChecked(value.checked);
-            }
-            break;
-        case EffectValue::List:
-            if (auto* r = qobject_cast<ListValue*>(row)) {
-                const QSignalBlocker a(r->list);
-                r->list->setCurrentIndex(value.items.indexOf(value.text));
-            }
-            break;
-        case EffectValue::Colour:
-            if (auto* r = qobject_cast<ColorButton*>(row)) {
-                const QSignalBlocker a(r);
-                r->setColor(value.color);
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    EffectForm::showValues(m_rows, defaults.values());
     const bool on = m_model->isEnabled();
     defaults.setEnabled(on);
     store(defaults);

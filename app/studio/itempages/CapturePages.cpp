@@ -32,13 +32,6 @@ namespace {
 enum ScreenKinds : int { KindScreenFirst = 202, KindScreenLast = 204 };
 constexpr int kKindAudioCapture = 201;
 
-ComboBox* list(QWidget* group, const char* name)
-{
-    auto* made = new ComboBox(group);
-    made->setObjectName(QString::fromLatin1(name));
-    return made;
-}
-
 CheckBox* check(QWidget* group, const char* name, const char* text)
 {
     auto* made = new CheckBox(group);
@@ -64,21 +57,17 @@ void fillAudioInputs(ComboBox* audio, const MediaModel::AudioDevice& stored, con
 
 void Ui_ScreenCaptureProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("ScreenCaptureProperty"));
     const char* context = "ScreenCaptureProperty";
-    screenCaptureGroup = itemform::groupWithGrid(page, "screenCaptureGroup", "gridLayout_4", &gridLayout_4);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    screenCaptureGroup =
+        sourcerows::pageGroup(page, context, "screenCaptureGroup", "gridLayout_4", &gridLayout_4, &verticalLayout);
     QWidget* group = screenCaptureGroup;
     QGridLayout* grid = gridLayout_4;
     screenCaptureKey = itemform::keyButton(group, "screenCaptureKey");
     grid->addWidget(screenCaptureKey, 0, 0);
-    videoListLabel_2 = itemform::label(group, "videoListLabel_2");
-    videoListLabel_2->setMinimumWidth(100);
-    videoListLabel_2->setText(QCoreApplication::translate(context, "Video Device:"));
-    grid->addWidget(videoListLabel_2, 0, 1, 1, 2);
-    screenCaptureVideoList = list(group, "screenCaptureVideoList");
-    grid->addWidget(screenCaptureVideoList, 0, 3, 1, 4);
+    const sourcerows::ListRow video = sourcerows::listRow(group, grid, 0, 1, 2, 4, context, "videoListLabel_2",
+                                                          "screenCaptureVideoList", "Video Device:");
+    videoListLabel_2 = video.label;
+    screenCaptureVideoList = video.list;
     showCursor = check(group, "showCursor", "Show Cursor");
     grid->addWidget(showCursor, 1, 1, 1, 2);
     lowLatency = check(group, "lowLatency", "Low Latency");
@@ -87,16 +76,13 @@ void Ui_ScreenCaptureProperty::setupUi(QWidget* page)
     audioListLabel_2 = itemform::label(group, "audioListLabel_2");
     audioListLabel_2->setText(QCoreApplication::translate(context, "      Audio Device:"));
     grid->addWidget(audioListLabel_2, 2, 2);
-    screenCaptureAudioList = list(group, "screenCaptureAudioList");
+    screenCaptureAudioList = new ComboBox(group);
+    screenCaptureAudioList->setObjectName(QStringLiteral("screenCaptureAudioList"));
     grid->addWidget(screenCaptureAudioList, 2, 3, 1, 4);
     const sourcerows::DelayRow delay =
         sourcerows::delayRow(group, grid, 3, 1, 2, 2, context, "screenCaptureDelaySlider", "screenCaptureDelaySpin",
                              "label_42", "label_41", "screenCaptureDelayReset");
-    label_42 = delay.label;
-    screenCaptureDelaySlider = delay.slider;
-    screenCaptureDelaySpin = delay.spin;
-    label_41 = delay.unit;
-    screenCaptureDelayReset = delay.reset;
+    delay.assignTo(label_42, screenCaptureDelaySlider, screenCaptureDelaySpin, label_41, screenCaptureDelayReset);
 }
 
 ScreenCaptureProperty::ScreenCaptureProperty(QWidget* parent) : QWidget(parent)
@@ -145,8 +131,7 @@ void ScreenCaptureProperty::updateObject(BaseEditor* editor)
         }
         showCursor->setChecked(preset.screenCaptureInfo()->cursor);
         lowLatency->setChecked(preset.screenCaptureInfo()->lowLatency);
-        screenCaptureDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        screenCaptureDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        sourcerows::showDelay(screenCaptureDelaySlider, screenCaptureDelaySpin, preset.mediaInfo()->audioDelay);
         fillAudioInputs(screenCaptureAudioList, *preset.audioDevice(), "ScreenCaptureProperty");
     }
     blockSignal(false);
@@ -173,45 +158,29 @@ void ScreenCaptureProperty::valueChange()
     edited.screenCaptureInfo()->lowLatency = lowLatency->isChecked();
     if (screenCaptureAudioList->count() > 0)
         *edited.audioDevice() = pagerows::audioDeviceOf(screenCaptureAudioList->currentData());
-    QObject* from = sender();
-    if (from == screenCaptureDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(screenCaptureDelaySlider);
-    else if (from == screenCaptureDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    sourcerows::editDelayRows(sender(), nullptr, screenCaptureDelaySlider, screenCaptureDelayReset, edited);
     if (sourcerows::writeStep(capture, stored, edited, "screenCapture"))
         updateObject(m_view->lastObject());
 }
 
 void Ui_AudioCaptureProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("AudioCaptureProperty"));
     const char* context = "AudioCaptureProperty";
-    audioCaptureGroup = itemform::groupWithGrid(page, "audioCaptureGroup", "gridLayout_16", &gridLayout_16);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    audioCaptureGroup =
+        sourcerows::pageGroup(page, context, "audioCaptureGroup", "gridLayout_16", &gridLayout_16, &verticalLayout);
     QWidget* group = audioCaptureGroup;
     QGridLayout* grid = gridLayout_16;
     audioCaptureKey = itemform::keyButton(group, "audioCaptureKey");
     grid->addWidget(audioCaptureKey, 0, 0);
-    audioListLabel_4 = itemform::label(group, "audioListLabel_4");
-    audioListLabel_4->setMinimumWidth(100);
-    audioListLabel_4->setText(QCoreApplication::translate(context, "      Audio Device:"));
-    grid->addWidget(audioListLabel_4, 0, 1, 1, 2);
-    audioCaptureList = list(group, "audioCaptureList");
-    grid->addWidget(audioCaptureList, 0, 3, 1, 5);
-    frame_4 = new Frame(group);
-    frame_4->setObjectName(QStringLiteral("frame_4"));
-    frame_4->setFrameShape(QFrame::HLine);
-    frame_4->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(frame_4, 2, 1, 1, 7);
+    const sourcerows::ListRow audio = sourcerows::listRow(group, grid, 0, 1, 2, 5, context, "audioListLabel_4",
+                                                          "audioCaptureList", "      Audio Device:");
+    audioListLabel_4 = audio.label;
+    audioCaptureList = audio.list;
+    frame_4 = sourcerows::separator(group, grid, 2, 1, 7, "frame_4");
     const sourcerows::DelayRow delay =
         sourcerows::delayRow(group, grid, 3, 1, 2, 3, context, "audioCaptureDelaySlider", "audioCaptureDelaySpin",
                              "label_39", "label_40", "audioCaptureDelayReset");
-    label_39 = delay.label;
-    audioCaptureDelaySlider = delay.slider;
-    audioCaptureDelaySpin = delay.spin;
-    label_40 = delay.unit;
-    audioCaptureDelayReset = delay.reset;
+    delay.assignTo(label_39, audioCaptureDelaySlider, audioCaptureDelaySpin, label_40, audioCaptureDelayReset);
 }
 
 AudioCaptureProperty::AudioCaptureProperty(QWidget* parent) : QWidget(parent)
@@ -245,8 +214,7 @@ void AudioCaptureProperty::updateObject(BaseEditor* editor)
         Media* source = capture->media();
         const MediaPreset preset = source ? *source->mediaPreset() : capture->mediaPreset();
         audioCaptureList->clear();
-        audioCaptureDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioCaptureDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        sourcerows::showDelay(audioCaptureDelaySlider, audioCaptureDelaySpin, preset.mediaInfo()->audioDelay);
         fillAudioInputs(audioCaptureList, *preset.audioDevice(), "AudioCaptureProperty");
     }
     blockSignal(false);
@@ -265,10 +233,8 @@ void AudioCaptureProperty::valueChange()
     QObject* from = sender();
     if (from == audioCaptureList)
         *edited.audioDevice() = pagerows::audioDeviceOf(audioCaptureList->currentData());
-    else if (from == audioCaptureDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioCaptureDelaySlider);
-    else if (from == audioCaptureDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    else
+        sourcerows::editDelayRows(from, nullptr, audioCaptureDelaySlider, audioCaptureDelayReset, edited);
     sourcerows::writeStep(capture, stored, edited, "audioCapture");
     updateObject(m_view->lastObject());
 }

@@ -58,11 +58,8 @@ QList<ClipEditor*> clipsOfMedia(const QString& mediaId)
 
 void Ui_ClipProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("ClipProperty"));
-    clipGroup = itemform::groupWithGrid(page, "clipGroup", "gridLayout", &gridLayout);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
     const char* context = "ClipProperty";
+    clipGroup = sourcerows::pageGroup(page, context, "clipGroup", "gridLayout", &gridLayout, &verticalLayout);
     label_urls = itemform::label(clipGroup, "label_urls");
     label_urls->setText(QCoreApplication::translate(context, "Url:"));
     gridLayout->addWidget(label_urls, 0, 0, 1, 2);
@@ -76,26 +73,7 @@ void Ui_ClipProperty::setupUi(QWidget* page)
     finishAction = new ComboBox(clipGroup);
     finishAction->setObjectName(QStringLiteral("finishAction"));
     gridLayout->addWidget(finishAction, 1, 2, 1, 5);
-    frame_2 = new Frame(clipGroup);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    gridLayout->addWidget(frame_2, 2, 0, 1, 7);
-    label_18 = itemform::label(clipGroup, "label_18");
-    label_18->setMinimumWidth(100);
-    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
-    gridLayout->addWidget(label_18, 3, 0, 1, 2);
-    deinterlace = new ComboBox(clipGroup);
-    deinterlace->setObjectName(QStringLiteral("deinterlace"));
-    gridLayout->addWidget(deinterlace, 3, 2, 1, 4);
-    const sourcerows::DelayRow delay = sourcerows::delayRow(clipGroup, gridLayout, 4, 0, 2, 2, context,
-                                                            "audioDelaySlider", "audioDelaySpin", "label_29",
-                                                            "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    setupSourceRows(clipGroup, gridLayout, {2, 0, 7, 2, 4, 2}, context);
 }
 
 ClipProperty::ClipProperty(QWidget* parent) : QWidget(parent)
@@ -110,16 +88,14 @@ void ClipProperty::initialize(PropertyView* view)
     clipUrl->setKinds(kVideoKinds);
     connect(clipUrl, &ComboFileChooser::fileNameChanged, this, &ClipProperty::valueChange);
     connect(finishAction, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ClipProperty::valueChange);
-    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ClipProperty::valueChange);
-    connect(audioDelaySlider, &QSlider::valueChanged, this, &ClipProperty::valueChange);
-    connect(audioDelayReset, &QToolButton::clicked, this, &ClipProperty::valueChange);
+    connectSourceRows(this, [this] { valueChange(); });
 }
 
 void ClipProperty::blockSignal(bool block)
 {
-    for (QObject* control : std::initializer_list<QObject*>{clipUrl, finishAction, deinterlace, audioDelaySlider,
-                                                            audioDelaySpin})
+    for (QObject* control : std::initializer_list<QObject*>{clipUrl, finishAction})
         control->blockSignals(block);
+    blockSourceRows(block);
 }
 
 void ClipProperty::updateObject(BaseEditor* object)
@@ -133,9 +109,7 @@ void ClipProperty::updateObject(BaseEditor* object)
         clipUrl->addItems({path});
         clipUrl->setFileName(path);
         finishAction->setCurrentIndex(clip->finishAction());
-        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        showSourceRows(preset);
     }
     blockSignal(false);
 }
@@ -153,12 +127,8 @@ void ClipProperty::valueChange()
     QObject* from = sender();
     if (from == clipUrl)
         edited.mediaInfo()->url = clipUrl->fileName();
-    else if (from == deinterlace)
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    else if (from == audioDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
-    else if (from == audioDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    else
+        editSourceRows(from, edited);
     const int action = finishAction->currentIndex();
     if (itempage::sameSourceRecords(stored, edited) && clip->finishAction() == action)
         return;

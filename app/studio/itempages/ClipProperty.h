@@ -6,6 +6,8 @@
 //
 // Thread: the user-interface thread. Owned by the host (the Property group's page).
 
+#include "app/studio/itempages/SourceForm.h"
+
 #include <QWidget>
 
 namespace KStudio {
@@ -22,7 +24,7 @@ class QVBoxLayout;
 class Slider;
 class SpinBox;
 
-struct Ui_ClipProperty {
+struct Ui_ClipProperty : Ui_SourceRows {
     QVBoxLayout* verticalLayout = nullptr;
     QWidget* clipGroup = nullptr;
     QGridLayout* gridLayout = nullptr;
@@ -30,14 +32,6 @@ struct Ui_ClipProperty {
     ComboFileChooser* clipUrl = nullptr;
     QLabel* label_finish = nullptr;
     ComboBox* finishAction = nullptr;
-    Frame* frame_2 = nullptr;
-    QLabel* label_18 = nullptr;
-    ComboBox* deinterlace = nullptr;
-    QLabel* label_29 = nullptr;
-    Slider* audioDelaySlider = nullptr;
-    SpinBox* audioDelaySpin = nullptr;
-    QLabel* label_23 = nullptr;
-    QToolButton* audioDelayReset = nullptr;
 
     void setupUi(QWidget* page);
 };

@@ -3,6 +3,7 @@
 #include "app/config/pages/NetworkConfig.h"
 #include "app/config/pages/RecentAddresses.h"
 #include "app/inputs/SourcePath.h"
+#include "app/studio/itempages/ConnectRow.h"
 #include "app/studio/itempages/ItemForm.h"
 #include "app/studio/itempages/ItemPageSupport.h"
 #include "app/studio/itempages/SourceRows.h"
@@ -53,12 +54,9 @@ QListWidget* historyList(QWidget* parent, const char* name)
 
 void Ui_HlsStreamProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("HlsStreamProperty"));
     const char* context = "HlsStreamProperty";
+    hlsGroup = sourcerows::pageGroup(page, context, "hlsGroup", "gridLayout", &gridLayout, &verticalLayout);
     page->setWindowTitle(QCoreApplication::translate(context, "Form"));
-    hlsGroup = itemform::groupWithGrid(page, "hlsGroup", "gridLayout", &gridLayout);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
     label_6 = new QLabel(hlsGroup);
     label_6->setObjectName(QStringLiteral("label_6"));
     label_6->setText(QCoreApplication::translate(context, "type : http, https"));
@@ -92,26 +90,7 @@ void Ui_HlsStreamProperty::setupUi(QWidget* page)
     hlsBandwidth->setObjectName(QStringLiteral("hlsBandwidth"));
     connectRow->addWidget(hlsBandwidth, 1);
     gridLayout->addLayout(connectRow, 3, 0, 1, 4);
-    frame_2 = new Frame(hlsGroup);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    gridLayout->addWidget(frame_2, 4, 0, 1, 5);
-    label_18 = itemform::label(hlsGroup, "label_18");
-    label_18->setMinimumWidth(100);
-    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
-    gridLayout->addWidget(label_18, 5, 0);
-    deinterlace = new ComboBox(hlsGroup);
-    deinterlace->setObjectName(QStringLiteral("deinterlace"));
-    gridLayout->addWidget(deinterlace, 5, 1, 1, 3);
-    const sourcerows::DelayRow delay = sourcerows::delayRow(hlsGroup, gridLayout, 6, 0, 1, 1, context,
-                                                            "audioDelaySlider", "audioDelaySpin", "label_29",
-                                                            "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    setupSourceRows(hlsGroup, gridLayout, {4, 0, 5, 1, 3, 1}, context);
 }
 
 HlsStreamProperty::HlsStreamProperty(QWidget* parent) : QWidget(parent)
@@ -130,9 +109,7 @@ void HlsStreamProperty::initialize(PropertyView* view)
     connect(hlsLocalFile, &QToolButton::clicked, this, &HlsStreamProperty::valueChange);
     connect(hlsConnect, &QPushButton::clicked, this, &HlsStreamProperty::valueChange);
     connect(hlsBandwidth, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HlsStreamProperty::valueChange);
-    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &HlsStreamProperty::valueChange);
-    connect(audioDelaySlider, &QSlider::valueChanged, this, &HlsStreamProperty::valueChange);
-    connect(audioDelayReset, &QToolButton::clicked, this, &HlsStreamProperty::valueChange);
+    connectSourceRows(this, [this] { valueChange(); });
     connect(hlsRecentUrls, &QWidget::customContextMenuRequested, this, &HlsStreamProperty::contextMenu);
     connect(hlsRecentUrls, &QListWidget::doubleClicked, this, &HlsStreamProperty::valueChange);
     connect(hlsPlaylist, &QListWidget::doubleClicked, this, &HlsStreamProperty::valueChange);
@@ -140,10 +117,10 @@ void HlsStreamProperty::initialize(PropertyView* view)
 
 void HlsStreamProperty::blockSignal(bool block)
 {
-    for (QObject* control : std::initializer_list<QObject*>{hlsAddress, hlsRecentUrls, hlsPlaylist, hlsConnect,
-                                                            hlsBandwidth, deinterlace, audioDelaySlider,
-                                                            audioDelaySpin})
+    for (QObject* control :
+         std::initializer_list<QObject*>{hlsAddress, hlsRecentUrls, hlsPlaylist, hlsConnect, hlsBandwidth})
         control->blockSignals(block);
+    blockSourceRows(block);
 }
 
 void HlsStreamProperty::updateObject(BaseEditor* object)
@@ -155,16 +132,7 @@ void HlsStreamProperty::updateObject(BaseEditor* object)
         const QString listed = SourcePath::withoutSecrets(preset.mediaInfo()->url);
         hlsAddress->setText(listed);
         hlsConnect->setChecked(stream->isConnected());
-        hlsRecentUrls->clear();
-        QListWidgetItem* current = nullptr;
-        for (const QString& entry : recentaddresses::entries(QLatin1String(kHistoryKey))) {
-            if (entry.isEmpty())
-                continue;
-            auto* item = new QListWidgetItem(entry, hlsRecentUrls);
-            if (!current && entry == listed)
-                current = item;
-        }
-        hlsRecentUrls->setCurrentItem(current);
+        connectrow::fillHistory(hlsRecentUrls, kHistoryKey, listed);
         hlsPlaylist->clear();
         hlsBandwidth->hide();
         if (Media* source = stream->media()) {
@@ -183,9 +151,7 @@ void HlsStreamProperty::updateObject(BaseEditor* object)
                 hlsBandwidth->setCurrentIndex(source->mediaPreset()->mediaInfo()->bandwidth);
             }
         }
-        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        showSourceRows(preset);
     }
     blockSignal(false);
 }
@@ -213,15 +179,7 @@ void HlsStreamProperty::connectTo(StreamEditor* stream, const QString& address)
 
 void HlsStreamProperty::showConnected(StreamEditor* stream)
 {
-    const QSignalBlocker quiet(hlsConnect);
-    hlsConnect->setChecked(stream->isConnected());
-}
-
-void HlsStreamProperty::addToHistory(const QString& address)
-{
-    const QString listed = recentaddresses::remember(QLatin1String(kHistoryKey), address);
-    if (hlsRecentUrls->findItems(listed, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
-        new QListWidgetItem(listed, hlsRecentUrls);
+    connectrow::showConnected(hlsConnect, stream->isConnected());
 }
 
 void HlsStreamProperty::valueChange()
@@ -233,11 +191,10 @@ void HlsStreamProperty::valueChange()
     MediaPreset edited = stored;
     QObject* from = sender();
     if (from == hlsRecentUrls) {
-        QListWidgetItem* item = hlsRecentUrls->currentItem();
-        if (!item)
+        const std::optional<QString> picked = connectrow::takeCurrent(hlsRecentUrls, hlsAddress);
+        if (!picked)
             return;
-        hlsAddress->setText(item->text());
-        connectTo(stream, hlsAddress->text().trimmed());
+        connectTo(stream, *picked);
         // The button tells what the object holds: up when the play list could not be opened.
         showConnected(stream);
         hlsPlaylist->clear();
@@ -262,7 +219,7 @@ void HlsStreamProperty::valueChange()
         hlsAddress->setText(file);
         const QString path = hlsAddress->text().trimmed();
         connectTo(stream, path);
-        addToHistory(path);
+        connectrow::remember(hlsRecentUrls, kHistoryKey, path);
         showConnected(stream);
         hlsPlaylist->clear();
         return;
@@ -275,19 +232,13 @@ void HlsStreamProperty::valueChange()
             hlsPlaylist->clear();
             return;
         }
-        if (hlsAddress->text().isEmpty() && hlsRecentUrls->currentItem()) {
-            hlsAddress->setText(hlsRecentUrls->currentItem()->text());
-            hlsAddress->setText(hlsAddress->text().trimmed());
-        }
-        if (hlsAddress->text().isEmpty()) {
-            const QSignalBlocker quiet(hlsConnect);
-            hlsConnect->setChecked(false);
+        const std::optional<QString> address = connectrow::addressToConnect(hlsAddress, hlsRecentUrls, hlsConnect);
+        if (!address)
             return;
-        }
-        const QString typed = hlsAddress->text().trimmed();
+        const QString typed = *address;
         const QString full = recentaddresses::recall(QLatin1String(kHistoryKey), typed);
         connectTo(stream, typed);
-        addToHistory(full);
+        connectrow::remember(hlsRecentUrls, kHistoryKey, full);
         return;
     }
     if (from == hlsBandwidth) {
@@ -295,28 +246,12 @@ void HlsStreamProperty::valueChange()
         writeNow(stream, edited);
         return;
     }
-    if (from == deinterlace)
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    else if (from == audioDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
-    else if (from == audioDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    editSourceRows(from, edited);
     if (sourcerows::writeStep(stream, stored, edited, "hlsStream"))
         updateObject(stream);
 }
 
 void HlsStreamProperty::contextMenu(const QPoint& pos)
 {
-    auto* list = qobject_cast<QListWidget*>(sender());
-    if (!list || list->count() == 0)
-        return;
-    QListWidgetItem* item = list->itemAt(pos);
-    if (!item)
-        return;
-    Menu menu;
-    QAction* remove = menu.addAction(tr("Remove"));
-    if (menu.exec(QCursor::pos()) != remove)
-        return;
-    recentaddresses::forget(QLatin1String(kHistoryKey), item->text());
-    delete item;
+    connectrow::historyMenu(qobject_cast<QListWidget*>(sender()), kHistoryKey, pos, "HlsStreamProperty");
 }

@@ -8,6 +8,8 @@
 //
 // Thread: the user-interface thread. Owned by the host (the Property group's page).
 
+#include "app/studio/itempages/SourceForm.h"
+
 #include <QWidget>
 
 namespace KStudio {
@@ -30,7 +32,7 @@ class QVBoxLayout;
 class Slider;
 class SpinBox;
 
-struct Ui_HlsStreamProperty {
+struct Ui_HlsStreamProperty : Ui_SourceRows {
     QVBoxLayout* verticalLayout = nullptr;
     QWidget* hlsGroup = nullptr;
     QGridLayout* gridLayout = nullptr;
@@ -42,14 +44,6 @@ struct Ui_HlsStreamProperty {
     QListWidget* hlsPlaylist = nullptr;
     QPushButton* hlsConnect = nullptr;
     QComboBox* hlsBandwidth = nullptr;
-    Frame* frame_2 = nullptr;
-    QLabel* label_18 = nullptr;
-    ComboBox* deinterlace = nullptr;
-    QLabel* label_29 = nullptr;
-    Slider* audioDelaySlider = nullptr;
-    SpinBox* audioDelaySpin = nullptr;
-    QLabel* label_23 = nullptr;
-    QToolButton* audioDelayReset = nullptr;
 
     void setupUi(QWidget* page);
 };
@@ -78,7 +72,6 @@ private:
     void writeNow(KStudio::StreamEditor* stream, const MediaPreset& preset);
     void connectTo(KStudio::StreamEditor* stream, const QString& address);
     void showConnected(KStudio::StreamEditor* stream);
-    void addToHistory(const QString& address);
 
     PropertyView* m_view = nullptr;
 };

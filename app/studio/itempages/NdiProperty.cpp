@@ -57,25 +57,7 @@ void Ui_NdiProperty::setupUi(QWidget* page)
     ndiList = new ComboBox(page);
     ndiList->setObjectName(QStringLiteral("ndiList"));
     gridLayout->addWidget(ndiList, 2, 1, 1, 4);
-    frame_2 = new Frame(page);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    gridLayout->addWidget(frame_2, 3, 1, 1, 5);
-    label_18 = itemform::label(page, "label_18");
-    label_18->setMinimumWidth(100);
-    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
-    gridLayout->addWidget(label_18, 4, 0, 1, 2);
-    deinterlace = new ComboBox(page);
-    deinterlace->setObjectName(QStringLiteral("deinterlace"));
-    gridLayout->addWidget(deinterlace, 4, 2, 1, 3);
-    const sourcerows::DelayRow delay = sourcerows::delayRow(page, gridLayout, 5, 0, 2, 1, context, "audioDelaySlider",
-                                                            "audioDelaySpin", "label_29", "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    setupSourceRows(page, gridLayout, {3, 1, 5, 2, 3, 1}, context);
 }
 
 NdiProperty::NdiProperty(QWidget* parent) : QWidget(parent)
@@ -87,18 +69,16 @@ void NdiProperty::initialize(PropertyView* view)
 {
     m_view = view;
     connect(ndiList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NdiProperty::valueChange);
-    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NdiProperty::valueChange);
     for (CheckBox* box : {lowBandwidth, audioOnly, premultipliedAlpha})
         connect(box, &QAbstractButton::toggled, this, &NdiProperty::valueChange);
-    connect(audioDelaySlider, &QSlider::valueChanged, this, &NdiProperty::valueChange);
-    connect(audioDelayReset, &QToolButton::clicked, this, &NdiProperty::valueChange);
+    connectSourceRows(this, [this] { valueChange(); });
 }
 
 void NdiProperty::blockSignal(bool block)
 {
-    for (QObject* control : std::initializer_list<QObject*>{ndiList, lowBandwidth, audioOnly, premultipliedAlpha,
-                                                            deinterlace, audioDelaySlider, audioDelaySpin})
+    for (QObject* control : std::initializer_list<QObject*>{ndiList, lowBandwidth, audioOnly, premultipliedAlpha})
         control->blockSignals(block);
+    blockSourceRows(block);
 }
 
 void NdiProperty::updateObject(BaseEditor* editor)
@@ -124,9 +104,7 @@ void NdiProperty::updateObject(BaseEditor* editor)
         lowBandwidth->setChecked(preset.mediaInfo()->lowBandwidth);
         audioOnly->setChecked(preset.mediaInfo()->audioOnly);
         premultipliedAlpha->setChecked(preset.mediaInfo()->premultipliedAlpha);
-        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        showSourceRows(preset);
     }
     blockSignal(false);
 }
@@ -151,12 +129,6 @@ void NdiProperty::valueChange()
     edited.mediaInfo()->lowBandwidth = lowBandwidth->isChecked();
     edited.mediaInfo()->audioOnly = audioOnly->isChecked();
     edited.mediaInfo()->premultipliedAlpha = premultipliedAlpha->isChecked();
-    QObject* from = sender();
-    if (from == deinterlace)
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    else if (from == audioDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
-    else if (from == audioDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    editSourceRows(sender(), edited);
     sourcerows::writeStep(ndi, stored, edited, "ndi");
 }

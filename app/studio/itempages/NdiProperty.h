@@ -5,6 +5,8 @@
 //
 // Thread: the user-interface thread. Owned by the host (the Property group's page).
 
+#include "app/studio/itempages/SourceForm.h"
+
 #include <QWidget>
 
 namespace KStudio {
@@ -20,21 +22,13 @@ class QToolButton;
 class Slider;
 class SpinBox;
 
-struct Ui_NdiProperty {
+struct Ui_NdiProperty : Ui_SourceRows {
     QGridLayout* gridLayout = nullptr;
     QWidget* widget = nullptr;
     CheckBox* audioOnly = nullptr;
     CheckBox* lowBandwidth = nullptr;
     CheckBox* premultipliedAlpha = nullptr;
     ComboBox* ndiList = nullptr;
-    Frame* frame_2 = nullptr;
-    QLabel* label_18 = nullptr;
-    ComboBox* deinterlace = nullptr;
-    QLabel* label_29 = nullptr;
-    Slider* audioDelaySlider = nullptr;
-    SpinBox* audioDelaySpin = nullptr;
-    QLabel* label_23 = nullptr;
-    QToolButton* audioDelayReset = nullptr;
 
     void setupUi(QWidget* page);
 };

@@ -2,6 +2,7 @@
 
 #include "app/config/pages/RecentAddresses.h"
 #include "app/inputs/SourcePath.h"
+#include "app/studio/itempages/ConnectRow.h"
 #include "app/studio/itempages/ItemForm.h"
 #include "app/studio/itempages/ItemPageSupport.h"
 #include "app/studio/itempages/SourceRows.h"
@@ -39,11 +40,8 @@ const char* const kRtspScheme = "rtsp://";
 
 void Ui_NetStreamProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("NetStreamProperty"));
     const char* context = "NetStreamProperty";
-    netStreamGroup = itemform::groupWithGrid(page, "netStreamGroup", "gridLayout", &gridLayout);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    netStreamGroup = sourcerows::pageGroup(page, context, "netStreamGroup", "gridLayout", &gridLayout, &verticalLayout);
     label_35 = new QLabel(netStreamGroup);
     label_35->setObjectName(QStringLiteral("label_35"));
     label_35->setText(QCoreApplication::translate(context, "type : rtmp, rtsp, mms, tcp, udp"));
@@ -69,26 +67,7 @@ void Ui_NetStreamProperty::setupUi(QWidget* page)
     netConnect->setMinimumWidth(90);
     netConnect->setText(QCoreApplication::translate(context, "Connect"));
     gridLayout->addWidget(netConnect, 3, 0, 1, 4);
-    frame_2 = new Frame(netStreamGroup);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    gridLayout->addWidget(frame_2, 4, 0, 1, 5);
-    label_18 = itemform::label(netStreamGroup, "label_18");
-    label_18->setMinimumWidth(100);
-    label_18->setText(QCoreApplication::translate(context, "Deinterlace:"));
-    gridLayout->addWidget(label_18, 5, 0);
-    deinterlace = new ComboBox(netStreamGroup);
-    deinterlace->setObjectName(QStringLiteral("deinterlace"));
-    gridLayout->addWidget(deinterlace, 5, 1, 1, 3);
-    const sourcerows::DelayRow delay = sourcerows::delayRow(netStreamGroup, gridLayout, 6, 0, 1, 1, context,
-                                                            "audioDelaySlider", "audioDelaySpin", "label_29",
-                                                            "label_23", "audioDelayReset");
-    label_29 = delay.label;
-    audioDelaySlider = delay.slider;
-    audioDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    audioDelayReset = delay.reset;
+    setupSourceRows(netStreamGroup, gridLayout, {4, 0, 5, 1, 3, 1}, context);
 }
 
 NetStreamProperty::NetStreamProperty(QWidget* parent) : QWidget(parent)
@@ -108,9 +87,7 @@ void NetStreamProperty::initialize(PropertyView* view)
     schemes->setCaseSensitivity(Qt::CaseInsensitive);
     hostAddress->setCompleter(schemes);
     connect(netConnect, &QPushButton::toggled, this, &NetStreamProperty::valueChange);
-    connect(deinterlace, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NetStreamProperty::valueChange);
-    connect(audioDelaySlider, &QSlider::valueChanged, this, &NetStreamProperty::valueChange);
-    connect(audioDelayReset, &QToolButton::clicked, this, &NetStreamProperty::valueChange);
+    connectSourceRows(this, [this] { valueChange(); });
     connect(urlList, &QListWidget::doubleClicked, this, &NetStreamProperty::valueChange);
     connect(urlList, &QWidget::customContextMenuRequested, this, &NetStreamProperty::contextMenu);
     connect(transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &NetStreamProperty::valueChange);
@@ -119,9 +96,9 @@ void NetStreamProperty::initialize(PropertyView* view)
 
 void NetStreamProperty::blockSignal(bool block)
 {
-    for (QObject* control : std::initializer_list<QObject*>{hostAddress, urlList, netConnect, deinterlace,
-                                                            audioDelaySlider, audioDelaySpin})
+    for (QObject* control : std::initializer_list<QObject*>{hostAddress, urlList, netConnect})
         control->blockSignals(block);
+    blockSourceRows(block);
 }
 
 void NetStreamProperty::updateObject(BaseEditor* object)
@@ -144,19 +121,8 @@ void NetStreamProperty::updateObject(BaseEditor* object)
                 transport->setCurrentIndex(at);
             }
         }
-        urlList->clear();
-        QListWidgetItem* current = nullptr;
-        for (const QString& entry : recentaddresses::entries(QLatin1String(kHistoryKey))) {
-            if (entry.isEmpty())
-                continue;
-            auto* item = new QListWidgetItem(entry, urlList);
-            if (!current && entry == listed)
-                current = item;
-        }
-        urlList->setCurrentItem(current);
-        sourcerows::fillDeinterlace(deinterlace, preset.mediaInfo()->deinterlace);
-        audioDelaySlider->setValue(preset.mediaInfo()->audioDelay);
-        audioDelaySpin->setValue(preset.mediaInfo()->audioDelay);
+        connectrow::fillHistory(urlList, kHistoryKey, listed);
+        showSourceRows(preset);
     }
     blockSignal(false);
 }
@@ -176,8 +142,7 @@ void NetStreamProperty::showTransport()
 
 void NetStreamProperty::showConnected(StreamEditor* stream)
 {
-    const QSignalBlocker quiet(netConnect);
-    netConnect->setChecked(stream->isConnected());
+    connectrow::showConnected(netConnect, stream->isConnected());
 }
 
 void NetStreamProperty::connectTo(StreamEditor* stream, const QString& address)
@@ -208,12 +173,11 @@ void NetStreamProperty::valueChange()
     MediaPreset edited = stored;
     QObject* from = sender();
     if (from == urlList) {
-        QListWidgetItem* item = urlList->currentItem();
-        if (!item)
+        const std::optional<QString> picked = connectrow::takeCurrent(urlList, hostAddress);
+        if (!picked)
             return;
-        hostAddress->setText(item->text());
         showTransport();
-        connectTo(stream, hostAddress->text().trimmed());
+        connectTo(stream, *picked);
         // The button tells what the object holds: up when the stream could not be opened.
         showConnected(stream);
         return;
@@ -223,21 +187,13 @@ void NetStreamProperty::valueChange()
             disconnectFrom(stream);
             return;
         }
-        if (hostAddress->text().isEmpty() && urlList->currentItem()) {
-            hostAddress->setText(urlList->currentItem()->text());
-            hostAddress->setText(hostAddress->text().trimmed());
-        }
-        if (hostAddress->text().isEmpty()) {
-            const QSignalBlocker quiet(netConnect);
-            netConnect->setChecked(false);
+        const std::optional<QString> address = connectrow::addressToConnect(hostAddress, urlList, netConnect);
+        if (!address)
             return;
-        }
-        const QString typed = hostAddress->text().trimmed();
+        const QString typed = *address;
         const QString full = recentaddresses::recall(QLatin1String(kHistoryKey), typed);
         connectTo(stream, typed);
-        const QString listed = recentaddresses::remember(QLatin1String(kHistoryKey), full);
-        if (urlList->findItems(listed, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
-            new QListWidgetItem(listed, urlList);
+        connectrow::remember(urlList, kHistoryKey, full);
         return;
     }
     if (from == hostAddress) {
@@ -255,28 +211,12 @@ void NetStreamProperty::valueChange()
         showConnected(stream);
         return;
     }
-    if (from == deinterlace)
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    else if (from == audioDelaySlider)
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(audioDelaySlider);
-    else if (from == audioDelayReset)
-        edited.mediaInfo()->audioDelay = 0;
+    editSourceRows(from, edited);
     if (sourcerows::writeStep(stream, stored, edited, "netStream"))
         updateObject(stream);
 }
 
 void NetStreamProperty::contextMenu(const QPoint& pos)
 {
-    auto* list = qobject_cast<QListWidget*>(sender());
-    if (!list || list->count() == 0)
-        return;
-    QListWidgetItem* item = list->itemAt(pos);
-    if (!item)
-        return;
-    Menu menu;
-    QAction* remove = menu.addAction(tr("Remove"));
-    if (menu.exec(QCursor::pos()) != remove)
-        return;
-    recentaddresses::forget(QLatin1String(kHistoryKey), item->text());
-    delete item;
+    connectrow::historyMenu(qobject_cast<QListWidget*>(sender()), kHistoryKey, pos, "NetStreamProperty");
 }

@@ -8,6 +8,8 @@
 //
 // Thread: the user-interface thread. Owned by the host (the Property group's page).
 
+#include "app/studio/itempages/SourceForm.h"
+
 #include <QWidget>
 
 namespace KStudio {
@@ -28,7 +30,7 @@ class QVBoxLayout;
 class Slider;
 class SpinBox;
 
-struct Ui_NetStreamProperty {
+struct Ui_NetStreamProperty : Ui_SourceRows {
     QVBoxLayout* verticalLayout = nullptr;
     QWidget* netStreamGroup = nullptr;
     QGridLayout* gridLayout = nullptr;
@@ -37,14 +39,6 @@ struct Ui_NetStreamProperty {
     QComboBox* transport = nullptr;
     QListWidget* urlList = nullptr;
     QPushButton* netConnect = nullptr;
-    Frame* frame_2 = nullptr;
-    QLabel* label_18 = nullptr;
-    ComboBox* deinterlace = nullptr;
-    QLabel* label_29 = nullptr;
-    Slider* audioDelaySlider = nullptr;
-    SpinBox* audioDelaySpin = nullptr;
-    QLabel* label_23 = nullptr;
-    QToolButton* audioDelayReset = nullptr;
 
     void setupUi(QWidget* page);
 };

@@ -10,6 +10,7 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libingest/devices/DeviceManager.h"
 #include "libkinetstudio/undo/UndoManager.h"
+#include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/values/Slider.h"
 #include "libwidgets/widgets/values/SpinBox.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -30,6 +32,40 @@ constexpr double kDefaultRate = 30.0;
 } // namespace
 
 namespace sourcerows {
+
+QWidget* pageGroup(QWidget* page, const char* pageName, const char* groupName, const char* gridName,
+                   QGridLayout** grid, QVBoxLayout** column)
+{
+    if (page->objectName().isEmpty())
+        page->setObjectName(QString::fromLatin1(pageName));
+    QWidget* group = itemform::groupWithGrid(page, groupName, gridName, grid);
+    *column = qobject_cast<QVBoxLayout*>(page->layout());
+    return group;
+}
+
+ListRow listRow(QWidget* group, QGridLayout* grid, int row, int labelColumn, int labelSpan, int listSpan,
+                const char* context, const char* labelName, const char* listName, const char* text)
+{
+    ListRow made;
+    made.label = itemform::label(group, labelName);
+    made.label->setMinimumWidth(100);
+    made.label->setText(QCoreApplication::translate(context, text));
+    grid->addWidget(made.label, row, labelColumn, 1, labelSpan);
+    made.list = new ComboBox(group);
+    made.list->setObjectName(QString::fromLatin1(listName));
+    grid->addWidget(made.list, row, labelColumn + labelSpan, 1, listSpan);
+    return made;
+}
+
+Frame* separator(QWidget* group, QGridLayout* grid, int row, int column, int span, const char* name)
+{
+    auto* line = new Frame(group);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line, row, column, 1, span);
+    return line;
+}
 
 DelayRow delayRow(QWidget* group, QGridLayout* grid, int row, int labelColumn, int labelSpan, int sliderSpan,
                   const char* context, const char* sliderName, const char* spinName, const char* labelName,
@@ -87,6 +123,23 @@ void fillDeinterlace(ComboBox* list, int stored)
 int delayOf(const Slider* slider)
 {
     return std::clamp(slider->value(), 0, slider->maximum());
+}
+
+void showDelay(Slider* slider, SpinBox* spin, int delay)
+{
+    slider->setValue(delay);
+    spin->setValue(delay);
+}
+
+void editDelayRows(const QObject* from, const ComboBox* deinterlace, const Slider* slider, const QToolButton* reset,
+                   MediaPreset& edited)
+{
+    if (deinterlace && from == deinterlace)
+        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
+    else if (from == slider)
+        edited.mediaInfo()->audioDelay = delayOf(slider);
+    else if (from == reset)
+        edited.mediaInfo()->audioDelay = 0;
 }
 
 bool differs(const MediaPreset& stored, const MediaPreset& edited)

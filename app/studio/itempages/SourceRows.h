@@ -1,7 +1,8 @@
 #pragma once
-// Rows the source pages (clip, captures, NDI and streams) share: the deinterlace list by the
-// project's frame rate and the audio delay row (slider and box that follow each other, "ms",
-// reset button), and the write of an edited media preset as one undo step.
+// Rows the source pages (clip, captures, NDI and streams) share: the page's group, the labelled
+// list rows, the sunken line, the deinterlace list by the project's frame rate and the audio
+// delay row (slider and box that follow each other, "ms", reset button), what an edit of those
+// rows writes, and the write of an edited media preset as one undo step.
 //
 // Thread: the user-interface thread.
 
@@ -11,9 +12,12 @@
 
 class ComboBox;
 class DeviceManager;
+class Frame;
 class QGridLayout;
 class QLabel;
+class QObject;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class Slider;
 class SpinBox;
@@ -29,7 +33,35 @@ struct DelayRow {
     SpinBox* spin = nullptr;
     QLabel* unit = nullptr;
     QToolButton* reset = nullptr;
+
+    // Hands the row's widgets to the form's own members.
+    void assignTo(QLabel*& toLabel, Slider*& toSlider, SpinBox*& toSpin, QLabel*& toUnit, QToolButton*& toReset) const
+    {
+        toLabel = label;
+        toSlider = slider;
+        toSpin = spin;
+        toUnit = unit;
+        toReset = reset;
+    }
 };
+
+// The page's header: names the page `pageName` when it has no name yet and puts the group (with
+// its grid) in the page's column; the grid and the column come back through `grid` and `column`.
+QWidget* pageGroup(QWidget* page, const char* pageName, const char* groupName, const char* gridName,
+                   QGridLayout** grid, QVBoxLayout** column);
+
+struct ListRow {
+    QLabel* label = nullptr;
+    ComboBox* list = nullptr;
+};
+
+// A list with its label at the grid's row: the label (at least 100 wide) in column labelColumn
+// over labelSpan columns, the list after it over listSpan columns.
+ListRow listRow(QWidget* group, QGridLayout* grid, int row, int labelColumn, int labelSpan, int listSpan,
+                const char* context, const char* labelName, const char* listName, const char* text);
+
+// The sunken line that sets the source rows apart, at the grid's row from column over span columns.
+Frame* separator(QWidget* group, QGridLayout* grid, int row, int column, int span, const char* name);
 
 // The row "Audio Delay:" at the grid's row: label in column labelColumn over labelSpan columns,
 // then the slider over sliderSpan columns, the box, "ms" and the reset button. The slider and the
@@ -44,6 +76,14 @@ void fillDeinterlace(ComboBox* list, int stored);
 
 // The slider's value kept in its range, as an audio delay.
 int delayOf(const Slider* slider);
+
+// Shows the stored delay on the slider and its box.
+void showDelay(Slider* slider, SpinBox* spin, int delay);
+
+// What an edit from `from` writes to the preset's deinterlace mode and audio delay: the list's
+// mode, the slider's delay, none after the reset; a null list is a page without one.
+void editDelayRows(const QObject* from, const ComboBox* deinterlace, const Slider* slider, const QToolButton* reset,
+                   MediaPreset& edited);
 
 // The source records of the two presets differ.
 bool differs(const MediaPreset& stored, const MediaPreset& edited);

@@ -57,64 +57,43 @@ MediaPreset* deviceOf(const DeviceManager* devices, const QVariant& key)
     return nullptr;
 }
 
-QLabel* rowLabel(QWidget* group, QGridLayout* grid, int row, const char* name, const char* text)
+// A device row: the label over the columns 1 and 2, the list over the eight after them.
+void deviceRow(QWidget* group, QGridLayout* grid, int row, const char* labelName, const char* listName,
+               const char* text, QLabel** label, ComboBox** list)
 {
-    QLabel* label = itemform::label(group, name);
-    label->setMinimumWidth(100);
-    label->setText(QCoreApplication::translate("VideoCaptureProperty", text));
-    grid->addWidget(label, row, 1, 1, 2);
-    return label;
-}
-
-ComboBox* rowList(QWidget* group, QGridLayout* grid, int row, const char* name)
-{
-    auto* list = new ComboBox(group);
-    list->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(list, row, 3, 1, 8);
-    return list;
+    const sourcerows::ListRow made =
+        sourcerows::listRow(group, grid, row, 1, 2, 8, "VideoCaptureProperty", labelName, listName, text);
+    *label = made.label;
+    *list = made.list;
 }
 
 } // namespace
 
 void Ui_VideoCaptureProperty::setupUi(QWidget* page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("VideoCaptureProperty"));
-    videoCaptureGroup = itemform::groupWithGrid(page, "videoCaptureGroup", "gridLayout_5", &gridLayout_5);
-    verticalLayout = qobject_cast<QVBoxLayout*>(page->layout());
+    videoCaptureGroup = sourcerows::pageGroup(page, "VideoCaptureProperty", "videoCaptureGroup", "gridLayout_5",
+                                              &gridLayout_5, &verticalLayout);
     QWidget* group = videoCaptureGroup;
     QGridLayout* grid = gridLayout_5;
     videoCaptureKey = itemform::keyButton(group, "videoCaptureKey");
     grid->addWidget(videoCaptureKey, 0, 0);
-    videoListLabel = rowLabel(group, grid, 0, "videoListLabel", "Video Device:");
-    videoList = rowList(group, grid, 0, "videoList");
-    videoConnectionLabel = rowLabel(group, grid, 1, "videoConnectionLabel", "Video Connection:");
-    videoConnection = rowList(group, grid, 1, "videoConnection");
-    videoFormatLabel = rowLabel(group, grid, 2, "videoFormatLabel", "Video Format:");
-    videoFormat = rowList(group, grid, 2, "videoFormat");
-    audioListLabel = rowLabel(group, grid, 3, "audioListLabel", "Audio Device:");
-    audioList = rowList(group, grid, 3, "audioList");
-    audioConnectionLabel = rowLabel(group, grid, 4, "audioConnectionLabel", "Audio Connection:");
-    audioConnection = rowList(group, grid, 4, "audioConnection");
+    deviceRow(group, grid, 0, "videoListLabel", "videoList", "Video Device:", &videoListLabel, &videoList);
+    deviceRow(group, grid, 1, "videoConnectionLabel", "videoConnection", "Video Connection:", &videoConnectionLabel,
+              &videoConnection);
+    deviceRow(group, grid, 2, "videoFormatLabel", "videoFormat", "Video Format:", &videoFormatLabel, &videoFormat);
+    deviceRow(group, grid, 3, "audioListLabel", "audioList", "Audio Device:", &audioListLabel, &audioList);
+    deviceRow(group, grid, 4, "audioConnectionLabel", "audioConnection", "Audio Connection:", &audioConnectionLabel,
+              &audioConnection);
     useAlpha = new CheckBox(group);
     useAlpha->setObjectName(QStringLiteral("useAlpha"));
     useAlpha->setText(QCoreApplication::translate("VideoCaptureProperty", "Use alpha channel"));
     grid->addWidget(useAlpha, 5, 3, 1, 8);
-    frame_2 = new Frame(group);
-    frame_2->setObjectName(QStringLiteral("frame_2"));
-    frame_2->setFrameShape(QFrame::HLine);
-    frame_2->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(frame_2, 6, 1, 1, 10);
-    label_18 = rowLabel(group, grid, 7, "label_18", "Deinterlace:");
-    deinterlace = rowList(group, grid, 7, "deinterlace");
+    frame_2 = sourcerows::separator(group, grid, 6, 1, 10, "frame_2");
+    deviceRow(group, grid, 7, "label_18", "deinterlace", "Deinterlace:", &label_18, &deinterlace);
     const sourcerows::DelayRow delay =
         sourcerows::delayRow(group, grid, 8, 1, 2, 6, "VideoCaptureProperty", "videoCaptureDelaySlider",
                              "videoCaptureDelaySpin", "label_29", "label_23", "videoCaptureDelayReset");
-    label_29 = delay.label;
-    videoCaptureDelaySlider = delay.slider;
-    videoCaptureDelaySpin = delay.spin;
-    label_23 = delay.unit;
-    videoCaptureDelayReset = delay.reset;
+    delay.assignTo(label_29, videoCaptureDelaySlider, videoCaptureDelaySpin, label_23, videoCaptureDelayReset);
 }
 
 VideoCaptureProperty::VideoCaptureProperty(QWidget* parent) : QWidget(parent)
@@ -171,8 +150,7 @@ void VideoCaptureProperty::updateObject(BaseEditor* editor)
     for (ComboBox* list : {videoList, videoConnection, videoFormat, audioList, audioConnection, deinterlace})
         list->clear();
     sourcerows::fillDeinterlace(deinterlace, shown.mediaInfo()->deinterlace);
-    videoCaptureDelaySlider->setValue(shown.mediaInfo()->audioDelay);
-    videoCaptureDelaySpin->setValue(shown.mediaInfo()->audioDelay);
+    sourcerows::showDelay(videoCaptureDelaySlider, videoCaptureDelaySpin, shown.mediaInfo()->audioDelay);
     useAlpha->setChecked(shown.mediaInfo()->useAlpha);
     const DeviceManager* devices = sourcerows::deviceManager();
     if (devices) {
@@ -272,14 +250,10 @@ void VideoCaptureProperty::valueChange()
         edited.videoDevice()->format = videoFormat->currentIndex();
     } else if (from == audioList) {
         *edited.audioDevice() = pagerows::audioDeviceOf(audioList->currentData());
-    } else if (from == deinterlace) {
-        edited.mediaInfo()->deinterlace = deinterlace->currentData().toInt();
-    } else if (from == videoCaptureDelaySlider) {
-        edited.mediaInfo()->audioDelay = sourcerows::delayOf(videoCaptureDelaySlider);
-    } else if (from == videoCaptureDelayReset) {
-        edited.mediaInfo()->audioDelay = 0;
     } else if (from == useAlpha) {
         edited.mediaInfo()->useAlpha = useAlpha->isChecked();
+    } else {
+        sourcerows::editDelayRows(from, deinterlace, videoCaptureDelaySlider, videoCaptureDelayReset, edited);
     }
     // A deinterlace pick is applied even when the stored preset holds it: the source may not.
     const bool force = from == deinterlace;

@@ -73,16 +73,7 @@ DeviceListView::DeviceListView(QWidget* parent) : QWidget(parent)
     m_listWidget = panel.list;
     m_frame = panel.band;
 
-    m_listWidget->setIconSize(m_iconSize);
-    m_listWidget->setDragEnabled(true);
-    m_listWidget->setAcceptDrops(true);
-    m_listWidget->setViewMode(QListView::IconMode);
-    m_listWidget->setFlow(QListView::LeftToRight);
-    m_listWidget->setDragDropMode(QAbstractItemView::DragDrop);
-    m_listWidget->setWordWrap(true);
-    m_listWidget->setResizeMode(QListView::Adjust);
-    m_listWidget->setAttribute(Qt::WA_Hover);
-    m_listWidget->setItemDelegate(new ItemDelegate(m_listWidget));
+    flowIcons(m_listWidget, m_iconSize, IconDrag::OutOfList);
 }
 
 DeviceListView::~DeviceListView()
@@ -239,11 +230,7 @@ bool DeviceListView::onDragMove(KStudio::HandlerType, unsigned int, QPointF& poi
 
 void DeviceListView::onDragLeave()
 {
-    if (m_dragObject) {
-        PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Media"), m_dragObject);
-        PlaceholderDrag::clearGuides();
-    }
-    m_dragObject = nullptr;
+    leaveDrag(m_dragObject);
 }
 
 void DeviceListView::onDragDropped(KStudio::HandlerType, QPointF&)
@@ -254,31 +241,20 @@ void DeviceListView::onDragDropped(KStudio::HandlerType, QPointF&)
         onDragLeave();
         return;
     }
-    QMutexLocker lock(PlaceholderDrag::canvasMutex());
-    const QPointF at = m_dragObject->pos();
-    const int start = m_dragObject->startFrame();
-    const int end = m_dragObject->endFrame();
-    const int z = m_dragObject->zIndex();
-    KStudio::BaseEditor* parent = m_dragObject->parentEditor();
-    PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Media"), m_dragObject);
-    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
-    if (undo)
-        undo->beginCollection(QStringLiteral("Create Media"));
-    if (KStudio::BaseEditor* made = createObject(item, false, parent)) {
+    dropPlaceholder(m_dragObject, [&](const DropPlace& place) {
+        KStudio::BaseEditor* made = createObject(item, false, place.parent);
+        if (!made)
+            return;
         // The placeholder's rectangle starts at its origin, the object's is centred on it.
         const QRectF base = made->baseRect();
         if (KStudio::PropertyBase* position = made->getProperty(QStringLiteral("position")))
-            position->setVariantValue(at + base.bottomRight());
-        made->setStartFrame(start);
-        made->setEndFrame(end);
-        made->setZIndex(z);
+            position->setVariantValue(place.at + base.bottomRight());
+        made->setStartFrame(place.start);
+        made->setEndFrame(place.end);
+        made->setZIndex(place.z);
         if (KStudio::SceneEditor* scene = made->sceneEditor())
             scene->zIndexing();
-    }
-    PlaceholderDrag::clearGuides(true);
-    if (undo)
-        undo->endCollection(true, false);
-    m_dragObject = nullptr;
+    });
 }
 
 void DeviceListView::onObjectState(KStudio::IEvent*)

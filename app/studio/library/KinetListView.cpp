@@ -84,26 +84,10 @@ KinetListView::KinetListView(QWidget* parent) : QWidget(parent)
     const ListPanel panel = addListPanel(this, true);
     m_listWidget = panel.list;
     m_frame = panel.band;
-    auto* buttons = new QHBoxLayout(m_frame);
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->setSpacing(0);
-    buttons->setContentsMargins(6, 2, 6, 2);
-    m_addBtn = new QPushButton(QStringLiteral("+"), m_frame);
-    m_addBtn->setObjectName(QStringLiteral("addBtn"));
-    m_addBtn->setSizePolicy(m_addBtn->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    buttons->addWidget(m_addBtn);
-    m_removeBtn = new QPushButton(QStringLiteral("-"), m_frame);
-    m_removeBtn->setObjectName(QStringLiteral("removeBtn"));
-    m_removeBtn->setSizePolicy(m_removeBtn->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    buttons->addWidget(m_removeBtn);
-
-    m_listWidget->setViewMode(QListView::IconMode);
-    m_listWidget->setFlow(QListView::LeftToRight);
-    m_listWidget->setWrapping(true);
-    m_listWidget->setResizeMode(QListView::Adjust);
-    m_listWidget->setDragDropMode(QAbstractItemView::InternalMove);
-    m_listWidget->setIconSize(m_iconSize);
-    m_listWidget->setItemDelegate(new ItemDelegate(m_listWidget));
+    QHBoxLayout* buttons = addButtonRow(m_frame, true);
+    m_addBtn = addBandButton(buttons, m_frame, QStringLiteral("+"), "addBtn", true);
+    m_removeBtn = addBandButton(buttons, m_frame, QStringLiteral("-"), "removeBtn", true);
+    flowIcons(m_listWidget, m_iconSize, IconDrag::Reorder);
 
     connect(m_addBtn, &QPushButton::clicked, this, &KinetListView::addCamera);
     connect(m_removeBtn, &QPushButton::clicked, this, &KinetListView::removeCamera);
@@ -346,19 +330,14 @@ void KinetListView::showContextMenu(const QPoint& pos)
     KStudio::SceneEditor* scene = currentScene();
     if (!item || !scene)
         return;
-    Menu menu(QStringLiteral("Context menu"), this);
-    QAction* rename = menu.addAction(tr("Rename"));
-    if (menu.exec(m_listWidget->mapToGlobal(pos)) != rename)
-        return;
-    InputDialog dialog(this);
-    dialog.setWindowTitle(tr("Rename Kinet"));
-    dialog.setName(item->text());
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<QString> name =
+        renameFromMenu(this, m_listWidget, item, pos, "KinetListView", "Rename Kinet");
+    if (!name)
         return;
     QList<KStudio::CameraPreset> presets = scene->cameraPresets();
     for (KStudio::CameraPreset& preset : presets)
         if (preset.uuid == item->data(Qt::UserRole).toString()) {
-            preset.name = dialog.name();
+            preset.name = *name;
             item->setText(preset.name);
         }
     storePresets(presets);

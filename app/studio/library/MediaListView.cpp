@@ -63,9 +63,7 @@ MediaListView::MediaListView(QWidget* parent) : QWidget(parent)
     const ListPanel panel = addListPanel(this, true);
     m_listWidget = panel.list;
     m_frame = panel.band;
-    auto* buttons = new QHBoxLayout(m_frame);
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->setContentsMargins(6, 2, 6, 2);
+    QHBoxLayout* buttons = addButtonRow(m_frame, false);
     m_importBtn = new QToolButton(m_frame);
     m_importBtn->setObjectName(QStringLiteral("importBtn"));
     m_importBtn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -76,17 +74,8 @@ MediaListView::MediaListView(QWidget* parent) : QWidget(parent)
     m_importBtn->setText(QCoreApplication::translate("MediaListView", "Import"));
     buttons->addWidget(m_importBtn);
 
-    m_listWidget->setIconSize(m_iconSize);
-    m_listWidget->setDragEnabled(true);
-    m_listWidget->setAcceptDrops(true);
-    m_listWidget->setViewMode(QListView::IconMode);
-    m_listWidget->setFlow(QListView::LeftToRight);
-    m_listWidget->setDragDropMode(QAbstractItemView::DragDrop);
-    m_listWidget->setWordWrap(true);
-    m_listWidget->setResizeMode(QListView::Adjust);
-    m_listWidget->setAttribute(Qt::WA_Hover);
+    flowIcons(m_listWidget, m_iconSize, IconDrag::OutOfList);
     m_listWidget->installEventFilter(this);
-    m_listWidget->setItemDelegate(new ItemDelegate(m_listWidget));
     connect(m_listWidget, &ListWidget::dragDropFiles, this, &MediaListView::load);
     connect(m_importBtn, &QToolButton::clicked, this, &MediaListView::loadMedia);
     connect(m_listWidget, &QWidget::customContextMenuRequested, this, &MediaListView::showContextMenu);
@@ -273,11 +262,7 @@ bool MediaListView::onDragEnter(QEvent*, QPointF& point)
 
 void MediaListView::onDragLeave()
 {
-    if (m_dragPreview) {
-        PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Media"), m_dragPreview);
-        PlaceholderDrag::clearGuides();
-    }
-    m_dragPreview = nullptr;
+    leaveDrag(m_dragPreview);
 }
 
 bool MediaListView::onDragMove(KStudio::HandlerType, unsigned int, QPointF& point)
@@ -303,23 +288,13 @@ void MediaListView::onDragDropped(KStudio::HandlerType, QPointF&)
         onDragLeave();
         return;
     }
-    QMutexLocker lock(PlaceholderDrag::canvasMutex());
-    const QPointF at = m_dragPreview->pos();
-    const int start = m_dragPreview->startFrame();
-    const int z = m_dragPreview->zIndex();
-    KStudio::BaseEditor* parent = m_dragPreview->parentEditor();
-    PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Media"), m_dragPreview);
-    KStudio::UndoManager* undo = KStudio::UndoManager::instance();
-    if (undo)
-        undo->beginCollection(QStringLiteral("Create Media"));
-    KStudio::BaseEditor* object = media->createObject(item, at, false, parent);
-    PlaceholderDrag::clearGuides(true);
-    if (object) {
-        object->setStartFrame(start);
-        object->setZIndex(z);
+    dropPlaceholder(m_dragPreview, [&](const DropPlace& place) {
+        KStudio::BaseEditor* object = media->createObject(item, place.at, false, place.parent);
+        if (!object)
+            return;
+        object->setStartFrame(place.start);
+        object->setZIndex(place.z);
         if (KStudio::SceneEditor* scene = object->sceneEditor())
             scene->zIndexing();
-    }
-    if (undo)
-        undo->endCollection(true, false);
+    });
 }

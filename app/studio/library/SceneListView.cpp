@@ -77,30 +77,12 @@ SceneListView::SceneListView(QWidget* parent) : QWidget(parent)
     const ListPanel panel = addListPanel(this, true);
     m_listWidget = panel.list;
     m_frame = panel.band;
-    auto* buttons = new QHBoxLayout(m_frame);
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->setSpacing(0);
-    buttons->setContentsMargins(6, 2, 6, 2);
-    m_duplicateSceneBtn = new QPushButton(QStringLiteral("++"), m_frame);
-    m_duplicateSceneBtn->setObjectName(QStringLiteral("duplicateSceneBtn"));
-    buttons->addWidget(m_duplicateSceneBtn);
+    QHBoxLayout* buttons = addButtonRow(m_frame, true);
+    m_duplicateSceneBtn = addBandButton(buttons, m_frame, QStringLiteral("++"), "duplicateSceneBtn", false);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_addSceneBtn = new QPushButton(QStringLiteral("+"), m_frame);
-    m_addSceneBtn->setObjectName(QStringLiteral("addSceneBtn"));
-    m_addSceneBtn->setSizePolicy(m_addSceneBtn->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    buttons->addWidget(m_addSceneBtn);
-    m_removeSceneBtn = new QPushButton(QStringLiteral("-"), m_frame);
-    m_removeSceneBtn->setObjectName(QStringLiteral("removeSceneBtn"));
-    m_removeSceneBtn->setSizePolicy(m_removeSceneBtn->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    buttons->addWidget(m_removeSceneBtn);
-
-    m_listWidget->setViewMode(QListView::IconMode);
-    m_listWidget->setFlow(QListView::LeftToRight);
-    m_listWidget->setWrapping(true);
-    m_listWidget->setResizeMode(QListView::Adjust);
-    m_listWidget->setDragDropMode(QAbstractItemView::InternalMove);
-    m_listWidget->setIconSize(m_iconSize);
-    m_listWidget->setItemDelegate(new ItemDelegate(m_listWidget));
+    m_addSceneBtn = addBandButton(buttons, m_frame, QStringLiteral("+"), "addSceneBtn", true);
+    m_removeSceneBtn = addBandButton(buttons, m_frame, QStringLiteral("-"), "removeSceneBtn", true);
+    flowIcons(m_listWidget, m_iconSize, IconDrag::Reorder);
 
     connect(m_duplicateSceneBtn, &QPushButton::clicked, this, [this] { duplicateScene(); });
     connect(m_addSceneBtn, &QPushButton::clicked, this, [this] { addScene(); });
@@ -313,20 +295,15 @@ void SceneListView::showContextMenu(const QPoint& pos)
     QListWidgetItem* item = m_listWidget->itemAt(pos);
     if (!item)
         return;
-    Menu menu(QStringLiteral("Context menu"), this);
-    QAction* rename = menu.addAction(tr("Rename"));
-    if (menu.exec(m_listWidget->mapToGlobal(pos)) != rename)
-        return;
-    InputDialog dialog(this);
-    dialog.setWindowTitle(tr("Rename scene"));
-    dialog.setName(item->text());
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<QString> name =
+        renameFromMenu(this, m_listWidget, item, pos, "SceneListView", "Rename scene");
+    if (!name)
         return;
     KStudio::SceneManager* doc = document();
     KStudio::SceneEditor* scene = doc ? doc->scene(item->data(Qt::UserRole).toString()) : nullptr;
     if (!scene)
         return;
-    scene->setAliasName(dialog.name());
+    scene->setAliasName(*name);
     item->setText(scene->aliasName());
 }
 

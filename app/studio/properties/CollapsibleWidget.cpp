@@ -1,5 +1,6 @@
 #include "app/studio/properties/CollapsibleWidget.h"
 
+#include "app/config/effects/EffectForm.h"
 #include "app/config/effects/EffectRows.h"
 #include "app/studio/timeline/KeyframeButton.h"
 #include "libeffect/core/LibEffect.h"
@@ -69,65 +70,16 @@ void repaintCanvas()
         view->update();
 }
 
-QToolButton* headerButton(QWidget* parent, const char* name)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoRaise(true);
-    return b;
-}
-
 const int kEffectChannel = KStudio::EditorFirstChannel;
 
 } // namespace
 
 void Ui_CollapsibleWidget::setupUi(QWidget* editor)
 {
-    if (editor->objectName().isEmpty())
-        editor->setObjectName(QStringLiteral("CollapsibleWidget"));
-    editor->resize(487, 215);
-    verticalLayout = new QVBoxLayout(editor);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    decoframe = new QFrame(editor);
-    decoframe->setObjectName(QStringLiteral("decoframe"));
-    decoframe->setFrameShape(QFrame::NoFrame);
-    decoframe->setFrameShadow(QFrame::Raised);
-    verticalLayout->addWidget(decoframe);
-    Layout2 = new QGridLayout(decoframe);
-    Layout2->setObjectName(QStringLiteral("Layout2"));
-    Layout2->setSpacing(0);
-    Layout2->setContentsMargins(6, 2, 6, 0);
-    frame = new QFrame(decoframe);
-    frame->setObjectName(QStringLiteral("frame"));
-    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setFrameShadow(QFrame::Plain);
-    Layout2->addWidget(frame, 0, 0);
-    horizontalLayout = new QHBoxLayout(frame);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setContentsMargins(2, 2, 2, 2);
-    collapseBtn = headerButton(frame, "collapseBtn");
-    collapseBtn->setCheckable(true);
-    horizontalLayout->addWidget(collapseBtn);
-    enabledBtn = headerButton(frame, "enabledBtn");
-    enabledBtn->setMaximumSize(22, 22);
-    enabledBtn->setCheckable(true);
-    enabledBtn->setChecked(true);
-    horizontalLayout->addWidget(enabledBtn);
-    horizontalSpacer = new QSpacerItem(80, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout->addItem(horizontalSpacer);
-    resetBtn = headerButton(frame, "resetBtn");
-    resetBtn->setMaximumSize(22, 22);
-    horizontalLayout->addWidget(resetBtn);
-    deleteBtn = headerButton(frame, "deleteBtn");
+    horizontalSpacer = EffectForm::setupFrame(editor, *this, "CollapsibleWidget", 215);
+    deleteBtn = EffectForm::headerButton(frame, "deleteBtn");
     deleteBtn->setMaximumSize(22, 22);
     horizontalLayout->addWidget(deleteBtn);
-    widgetFrame = new QFrame(decoframe);
-    widgetFrame->setObjectName(QStringLiteral("widgetFrame"));
-    widgetFrame->setFrameShape(QFrame::NoFrame);
-    widgetFrame->setFrameShadow(QFrame::Plain);
-    Layout2->addWidget(widgetFrame, 1, 0);
     QMetaObject::connectSlotsByName(editor);
 }
 
@@ -188,92 +140,19 @@ CollapsibleWidget::CollapsibleWidget(KStudio::EffectEditor* effect, const Effect
     if (LibEffect* lib = effects())
         widths = lib->adjustWidgetSize(font());
 
-    const auto changedNoArgs = [this] { valueChanged(); };
-    for (const EffectValue& value : m_model.values()) {
-        auto* container = new QWidget(ui.widgetFrame);
-        switch (value.type) {
-        case EffectValue::Number: {
-            auto* row = new DoublValue;
-            m_rowObjects.append(row);
-            row->setupUi(container);
-            row->spinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row->spinBox->setMinimum(int(value.minimum));
-            row->spinBox->setMaximum(int(value.maximum));
-            row->spinBox->setValue(value.value);
-            row->slider->setMinimum(int(value.minimum));
-            row->slider->setMaximum(int(value.maximum));
-            row->slider->setValue(int(value.value));
-            row->spinBox->setFixedWidth(widths.valueWidth);
-            row->name->setFixedWidth(widths.labelWidth);
-            row->name->setText(value.displayName + QLatin1Char(':'));
-            row->name->setToolTip(value.displayComment);
-            m_rows.insert(value.name, row);
-            connect(row->spinBox, QOverload<double, bool>::of(&SpinBox::valueChanged), this,
-                    QOverload<double, bool>::of(&CollapsibleWidget::valueChanged));
-            connect(row->slider, QOverload<double, bool>::of(&Slider::valueChanged), this,
-                    QOverload<double, bool>::of(&CollapsibleWidget::valueChanged));
-            break;
-        }
-        case EffectValue::Switch: {
-            auto* row = new BoolValue;
-            m_rowObjects.append(row);
-            row->setupUi(container);
-            row->checkBox->setCheckState(value.checked ? Qt::Checked : Qt::Unchecked);
-            row->checkBox->setText(value.displayName);
-            row->checkBox->setToolTip(value.displayComment);
-            row->labelComment->setText(value.displayComment);
-            row->widgetComment->hide();
-            m_rows.insert(value.name, row);
-            connect(row->checkBox, &QCheckBox::stateChanged, this, changedNoArgs);
-            break;
-        }
-        case EffectValue::List: {
-            auto* row = new ListValue;
-            m_rowObjects.append(row);
-            row->setupUi(container);
-            row->list->setFocusPolicy(Qt::StrongFocus);
-            row->list->setIconSize(QSize(30, 30));
-            for (int i = 0; i < value.displayItems.size(); ++i)
-                row->list->addItem(QIcon(), value.displayItems.at(i), value.items.value(i));
-            if (!value.displayItems.isEmpty())
-                row->list->setCurrentIndex(value.items.indexOf(value.text));
-            row->name->setText(value.displayName + QLatin1Char(':'));
-            row->list->setToolTip(value.displayComment);
-            row->labelComment->setText(value.displayComment);
-            row->widgetComment->hide();
-            m_rows.insert(value.name, row);
-            connect(row->list, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changedNoArgs);
-            break;
-        }
-        case EffectValue::Colour: {
-            m_colourRow = new QHBoxLayout;
-            auto* label = new QLabel(value.displayName + QLatin1Char(':'), ui.widgetFrame);
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_colourRow->addWidget(label);
-            auto* button = new ColorButton(value.color, ui.widgetFrame);
-            button->setFixedWidth(120);
-            button->setToolTip(value.displayComment);
-            button->setLivePreview(false);
-            m_colourRow->addWidget(button);
-            m_parameters->addLayout(m_colourRow);
-            m_rows.insert(value.name, button);
-            connect(button, &ColorButton::colorChanged, this,
-                    QOverload<double, bool>::of(&CollapsibleWidget::valueChanged));
-            break;
-        }
-        case EffectValue::Button: {
-            auto* button = new QPushButton(value.displayName, ui.widgetFrame);
-            button->setObjectName(value.name);
-            m_parameters->addWidget(button);
-            m_rows.insert(value.name, button);
-            connect(button, &QPushButton::clicked, this, &CollapsibleWidget::buttonClicked);
-            break;
-        }
-        default:
-            break;
-        }
-        m_parameters->addWidget(container);
-    }
+    EffectForm::RowHandlers handlers;
+    handlers.number = [this](double value, bool firstValue) { valueChanged(value, firstValue); };
+    handlers.changed = [this] { valueChanged(); };
+    handlers.button = [this] { buttonClicked(); };
+    EffectForm::RowLook look;
+    look.listToolTips = true;
+    look.colourLivePreview = false;
+    look.pickByShownItems = true;
+    EffectForm::Rows rows =
+        EffectForm::addRows(ui.widgetFrame, m_parameters, m_model.values(), widths, look, this, handlers);
+    m_rows = rows.byName;
+    m_rowObjects = rows.objects;
+    m_colourRow = rows.colourRow;
     m_parameters->addStretch(0);
     connect(ui.collapseBtn, &QToolButton::toggled, this, &CollapsibleWidget::collapseChanged);
     connect(ui.enabledBtn, &QToolButton::toggled, this, &CollapsibleWidget::visibleEffect);
@@ -293,15 +172,7 @@ CollapsibleWidget::~CollapsibleWidget()
 
 void CollapsibleWidget::clearLayout(QLayout* layout)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-            delete inner;
-        } else {
-            delete item->widget();
-            delete item;
-        }
-    }
+    EffectForm::clearLayout(layout);
 }
 
 void CollapsibleWidget::updateObject()
@@ -312,38 +183,7 @@ void CollapsibleWidget::updateObject()
         const QSignalBlocker block(ui.enabledBtn);
         ui.enabledBtn->setChecked(m_effect->isVisible());
     }
-    for (const EffectValue& value : m_effect->effect().values()) {
-        QWidget* row = m_rows.value(value.name);
-        switch (value.type) {
-        case EffectValue::Number:
-            if (auto* r = qobject_cast<DoublValue*>(row)) {
-                const QSignalBlocker a(r->spinBox), b(r->slider);
-                r->spinBox->setValue(value.value);
-                r->slider->setValue(int(value.value));
-            }
-            break;
-        case EffectValue::Switch:
-            if (auto* r = qobject_cast<BoolValue*>(row)) {
-                const QSignalBlocker a(r->checkBox);
-                r->checkBox->setChecked(value.checked);
-            }
-            break;
-        case EffectValue::List:
-            if (auto* r = qobject_cast<ListValue*>(row)) {
-                const QSignalBlocker a(r->list);
-                r->list->setCurrentIndex(value.items.indexOf(value.text));
-            }
-            break;
-        case EffectValue::Colour:
-            if (auto* r = qobject_cast<ColorButton*>(row)) {
-                const QSignalBlocker a(r);
-                r->setColor(value.color);
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    EffectForm::showValues(m_rows, m_effect->effect().values());
 }
 
 void CollapsibleWidget::valueChanged(double, bool firstValue)
@@ -351,32 +191,7 @@ void CollapsibleWidget::valueChanged(double, bool firstValue)
     if (!m_effect)
         return;
     EffectModel copy = m_model;
-    QList<EffectValue> values;
-    QObject* from = sender();
-    for (EffectValue value : m_model.values()) {
-        QWidget* row = m_rows.value(value.name);
-        switch (value.type) {
-        case EffectValue::Number:
-            if (auto* r = qobject_cast<DoublValue*>(row))
-                value.value = from == r->slider ? double(int(r->slider->value())) : double(int(r->spinBox->value()));
-            break;
-        case EffectValue::Switch:
-            if (auto* r = qobject_cast<BoolValue*>(row))
-                value.checked = r->checkBox->isChecked();
-            break;
-        case EffectValue::List:
-            if (auto* r = qobject_cast<ListValue*>(row))
-                value.text = r->list->currentData(Qt::UserRole).toString();
-            break;
-        case EffectValue::Colour:
-            if (auto* r = qobject_cast<ColorButton*>(row))
-                value.color = r->color();
-            break;
-        default:
-            break;
-        }
-        values.append(value);
-    }
+    const QList<EffectValue> values = EffectForm::readValues(m_rows, m_model.values(), sender());
     copy.setValues(values);
     KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     QMutexLocker lock(canvasMutex());
@@ -406,38 +221,7 @@ void CollapsibleWidget::resetEffect()
     if (!found || !m_effect)
         return;
     const EffectModel defaults = found->effectModel().value<EffectModel>();
-    for (const EffectValue& value : defaults.values()) {
-        QWidget* row = m_rows.value(value.name);
-        switch (value.type) {
-        case EffectValue::Number:
-            if (auto* r = qobject_cast<DoublValue*>(row)) {
-                const QSignalBlocker a(r->spinBox), b(r->slider);
-                r->spinBox->setValue(value.value);
-                r->slider->setValue(int(value.value));
-            }
-            break;
-        case EffectValue::Switch:
-            if (auto* r = qobject_cast<BoolValue*>(row)) {
-                const QSignalBlocker a(r->checkBox);
-                r->checkBox->setChecked(value.checked);
-            }
-            break;
-        case EffectValue::List:
-            if (auto* r = qobject_cast<ListValue*>(row)) {
-                const QSignalBlocker a(r->list);
-                r->list->setCurrentIndex(value.items.indexOf(value.text));
-            }
-            break;
-        case EffectValue::Colour:
-            if (auto* r = qobject_cast<ColorButton*>(row)) {
-                const QSignalBlocker a(r);
-                r->setColor(value.color);
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    EffectForm::showValues(m_rows, defaults.values());
     KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     {
         QMutexLocker lock(canvasMutex());
