@@ -1,8 +1,9 @@
 // The program's own road, as the operator runs it: a fresh home, a 1920x1080 30 fps project,
 // the main window at its default size (preview, program, the multiview tiles and the meters
 // shown), a 1280x720 30 fps clip of four colour quadrants with a 1 kHz tone in the first CLIP
-// slot, chosen for preview and cut to program with the TAKE button, playing. Three roads follow
-// one another in the same run, each started and stopped with the window's buttons: a recording
+// slot, chosen for preview and cut to program with the TAKE button, playing while a road runs.
+// Three roads follow one another in the same run, each started and stopped with the window's
+// buttons: a recording
 // entry (X264 veryfast 4000 kbit/s, tune "none" as the editor's first entry gives it, AAC 192
 // kbit/s, MP4); the same entry with no tune (the live default, zero latency); and the first
 // entry recorded while a streaming entry (the same settings, live default) publishes to a local
@@ -346,8 +347,9 @@ int main(int argc, char** argv)
     const int roadCount = int(sizeof(roads) / sizeof(roads[0]));
 
     const QString clip = home.path() + "/quadrants.mp4";
-    // the clip plays through every road, and the settling between them
-    if (!makeClip(clip, roadCount * (seconds + 15) + 15)) {
+    // the clip plays through every road and the settling around it (it stands still while the
+    // tool runs), so no road meets its end
+    if (!makeClip(clip, roadCount * (seconds + 20) + 20)) {
         std::fprintf(stderr, "the ffmpeg tool could not make the clip\n");
         return 1;
     }
@@ -406,7 +408,6 @@ int main(int argc, char** argv)
             return 1;
         }
         spin(1500);
-        setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
 
         result = 0;
         for (int r = 0; r < roadCount; ++r) {
@@ -427,6 +428,7 @@ int main(int argc, char** argv)
             };
             const double toolBefore = tool();
 
+            setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
             window->recordingSetupDialog()->setCodecPresets({recordingEntry(folder, road.fileTune, "road")});
             if (road.stream)
                 window->streamingSetupDialog()->setCodecPresets({streamingEntry(rtmp.port, ourKey)});
@@ -464,6 +466,7 @@ int main(int argc, char** argv)
             if (road.stream)
                 click(window->form()->streaming);
             waitUntil([&] { return !engine->isRecording() && !engine->isStreaming(); }, 30000);
+            setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "0");
             spin(1500); // the server closes what it received
 
             const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -521,7 +524,6 @@ int main(int argc, char** argv)
             }
             std::fflush(stdout);
         }
-        setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "0");
         spin(1000);
     }
     delete DarkUX::instance();

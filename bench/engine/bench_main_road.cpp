@@ -147,6 +147,8 @@ Kept keptIn(const QString& file)
     if (ok)
         k.frames = frames;
     k.video = probeValue(file, {"-select_streams", "v:0", "-show_entries", "stream=duration"}).toDouble();
+    if (k.video <= 0) // a stream as the server kept it carries its length in the container only
+        k.video = probeValue(file, {"-show_entries", "format=duration"}).toDouble();
     k.sound = probeValue(file, {"-select_streams", "a:0", "-show_entries", "stream=duration"}).toDouble();
     return k;
 }
@@ -406,10 +408,11 @@ bool runCase(const Case& c, int seconds)
                 recordedSeconds > 0 ? 100.0 * kept.frames / (recordedSeconds * c.rate) : 0.0, c.rate, recordedSeconds,
                 kept.video, kept.sound);
     if (c.stream)
-        std::printf("  stream : %d frames received of %.0f (%.1f %% over %.2f s recorded), video %.2f s, sound %.2f s\n",
-                    keptStream.frames, recordedSeconds * c.rate,
-                    recordedSeconds > 0 ? 100.0 * keptStream.frames / (recordedSeconds * c.rate) : 0.0, recordedSeconds,
-                    keptStream.video, keptStream.sound);
+        // the stream runs on while the file is read: it is counted against its own length
+        std::printf("  stream : %d frames received of %.0f (%.1f %% of %.0f fps over the %.2f s it lasted)\n",
+                    keptStream.frames, keptStream.video * c.rate,
+                    keptStream.video > 0 ? 100.0 * keptStream.frames / (keptStream.video * c.rate) : 0.0, c.rate,
+                    keptStream.video);
     std::printf("  GPU passes per frame: %.2f draws, %.2f blits, %.2f clears, %.2f packs\n",
                 double(passes.draws) * perFrame, double(passes.blits) * perFrame, double(passes.clears) * perFrame,
                 double(passes.packs) * perFrame);
