@@ -6,6 +6,7 @@
 #include "libingest/output/DeviceOutputManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/engine/WorkerThread.h"
+#include "libkinetengine/gpu/TextureDrawer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QOpenGLTextureBlitter>
 #include <QScreen>
 #include <QWindow>
 #include <QtDebug>
@@ -36,14 +36,6 @@ QOpenGLContext* engineShare()
     if (!engine || !engine->sharedWidget() || !engine->sharedWidget()->context())
         return nullptr;
     return engine->sharedWidget()->context()->contextHandle();
-}
-
-void blit(QOpenGLTextureBlitter& blitter, unsigned texture, const QRect& target, const QSize& viewport, bool topDown)
-{
-    blitter.bind();
-    blitter.blit(texture, QOpenGLTextureBlitter::targetTransform(QRectF(target), QRect(QPoint(0, 0), viewport)),
-                 topDown ? QOpenGLTextureBlitter::OriginTopLeft : QOpenGLTextureBlitter::OriginBottomLeft);
-    blitter.release();
 }
 
 } // namespace
@@ -190,7 +182,6 @@ void MonitorOutput::releaseGL()
     QSurface* composeSurface = m_composeGl ? static_cast<QSurface*>(m_composeSurface) : window;
     if (composer && composeSurface && composer->makeCurrent(composeSurface)) {
         releasePictures();
-        m_composeBlitter.reset();
         if (m_composeGl) {
             QOpenGLFunctions* f = m_composeGl->functions();
             if (m_stageFbo)
@@ -202,14 +193,11 @@ void MonitorOutput::releaseGL()
         }
     }
     if (m_gl && window && m_gl->makeCurrent(window)) {
-        m_blitter.reset();
         if (m_uploadTexture)
             m_gl->functions()->glDeleteTextures(1, &m_uploadTexture);
         m_uploadTexture = 0;
         m_gl->doneCurrent();
     }
-    m_blitter.reset();
-    m_composeBlitter.reset();
 }
 
 void MonitorOutput::render()
@@ -256,13 +244,8 @@ void MonitorOutput::render()
         f->glDisable(GL_BLEND);
         f->glClearColor(0, 0, 0, 1);
         f->glClear(GL_COLOR_BUFFER_BIT);
-        if (composed) {
-            if (!m_composeBlitter) {
-                m_composeBlitter = std::make_unique<QOpenGLTextureBlitter>();
-                m_composeBlitter->create();
-            }
-            blit(*m_composeBlitter, picture.texture, picture.target, pixels, picture.topDown);
-        }
+        if (composed)
+            TextureDrawer::present(picture.texture, picture.size, pixels, picture.target, picture.topDown);
         if (picture.held)
             picture.held->unlock();
         f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -309,11 +292,9 @@ void MonitorOutput::present(const Picture& picture, const QSize& pixels)
     f->glClear(GL_COLOR_BUFFER_BIT);
     if (!picture.texture)
         return;
-    if (!m_blitter) {
-        m_blitter = std::make_unique<QOpenGLTextureBlitter>();
-        m_blitter->create();
-    }
-    blit(*m_blitter, picture.texture, picture.target, pixels, picture.topDown);
+    // drawn as the main window's views draw: one plain textured quad, a memory copy for the
+    // software renderer where the picture's size is the window's
+    TextureDrawer::present(picture.texture, picture.size, pixels, picture.target, picture.topDown);
 }
 
 void MonitorOutput::onOwnScreen(QWidget* menu) const

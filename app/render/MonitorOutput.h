@@ -34,7 +34,6 @@
 
 class QOffscreenSurface;
 class QOpenGLContext;
-class QOpenGLTextureBlitter;
 class WorkerThread;
 
 class MonitorOutput : public BaseRenderView, public IOutputDevice, public IDisplayThread {
@@ -130,8 +129,6 @@ private:
     QOpenGLContext* m_composeGl = nullptr;
     QOffscreenSurface* m_composeSurface = nullptr;
     bool m_sharing = true;
-    std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
-    std::unique_ptr<QOpenGLTextureBlitter> m_composeBlitter;
     unsigned m_stageFbo = 0;
     unsigned m_stageTexture = 0;
     unsigned m_uploadTexture = 0;

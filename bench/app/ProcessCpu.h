@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -68,13 +69,15 @@ inline std::map<int, Task> tree()
     return mine;
 }
 
-// CPU seconds of the whole tree (finished children that were waited for are not in /proc:
-// take them from getrusage where that matters).
-inline double treeSeconds()
+// CPU seconds of the whole tree but the processes of the excluded commands (a local server the
+// benchmark runs beside the program); finished children that were waited for are not in /proc:
+// take them from getrusage where that matters.
+inline double treeSeconds(const QStringList& excluded = {})
 {
     double total = 0.0;
     for (const auto& entry : tree())
-        total += entry.second.seconds;
+        if (!excluded.contains(entry.second.name))
+            total += entry.second.seconds;
     return total;
 }
 

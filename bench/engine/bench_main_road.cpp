@@ -1,16 +1,19 @@
 // The main road of a show, end to end: an H.264+AAC file played as a movie source on program
 // with its sound mixed (the silent sound output), the engine on its own pulse, the program
 // recorded with the x264 helper (veryfast, 6 Mbit/s, AAC 160 kbit/s) and, in the last case,
-// streamed at the same time to a local nginx-rtmp. The 1080p30 recording runs with both tunes
-// (zerolatency and none).
+// streamed at the same time to a local nginx-rtmp, which keeps what it receives. The 1080p30
+// recording runs with both tunes (zerolatency and none).
 // Prints the CPU seconds per recorded second of the whole process tree (the helper children
 // included, the nginx server not), the frames rendered and dropped, the frames the recorded
 // file keeps (decoded by ffprobe) against the project's rate and the time recorded, the GPU
 // passes per frame, and next to it the ffmpeg tool transcoding the same file with the same
 // encoder settings in the same run: preset, tune, rate and its buffer, key frame interval, no
 // B-frames and the profile as the helper sets them (the look-ahead follows the preset and tune on
-// both sides). The x264 settings each file carries are compared and any difference printed. Target: at most 1.3 times the tool's CPU, one frame in the file per
-// project frame for the time recorded, and none dropped.
+// both sides); with the stream, one decode of the tool feeds a file and a stream published to
+// the same server. The x264 settings each file and stream carries are printed for both sides and
+// any difference named. Target: at most 1.3 times the tool's CPU (1.2 with the stream), one
+// frame in the file and in the stream as received per project frame for the time recorded, and
+// none dropped.
 //
 // Run under xvfb-run (or /work/notes/xrun style wrapper) with x264encoder next to the binary;
 // never run by CTest. Arguments: [seconds] (default 20).
@@ -144,6 +147,8 @@ Kept keptIn(const QString& file)
     if (ok)
         k.frames = frames;
     k.video = probeValue(file, {"-select_streams", "v:0", "-show_entries", "stream=duration"}).toDouble();
+    if (k.video <= 0) // a stream as the server kept it carries its length in the container only
+        k.video = probeValue(file, {"-show_entries", "format=duration"}).toDouble();
     k.sound = probeValue(file, {"-select_streams", "a:0", "-show_entries", "stream=duration"}).toDouble();
     return k;
 }
@@ -216,6 +221,7 @@ void printSettingsCompared(const QString& ours, const QString& tool)
     std::printf("  x264   : %s (threads: ours %s, tool %s)\n",
                 differ.isEmpty() ? "the same settings on both sides" : qPrintable("settings differ: " + differ.join(' ')),
                 qPrintable(x264Settings(ours, true).join(' ')), qPrintable(x264Settings(tool, true).join(' ')));
+    std::printf("           ours: %s\n           tool: %s\n", qPrintable(a.join(' ')), qPrintable(b.join(' ')));
 }
 
 bool makeClip(const QString& path, const Case& c, int seconds)
@@ -240,25 +246,31 @@ QString loadAverage()
     return QString::fromLatin1(f.readAll()).section(' ', 0, 0);
 }
 
-// CPU seconds the ffmpeg tool takes to transcode seconds of the clip with the same settings.
-double toolCpu(const QString& clip, const QString& folder, const Case& c, int seconds)
+// CPU seconds the ffmpeg tool takes to transcode seconds of the clip with the same settings;
+// with a stream, one decode feeds both encodes, the second published to the same local server
+// as the engine's (streamUrl).
+double toolCpu(const QString& clip, const QString& folder, const Case& c, int seconds, const QString& streamUrl)
 {
     rusage before{};
     getrusage(RUSAGE_CHILDREN, &before);
     QProcess ffmpeg;
     // The helper's settings: its preset and tune, an average rate held by a buffer of one second,
     // a key frame a second, no B-frames, Main profile, BT.709 limited range.
-    QStringList video = {"-c:v", "libx264", "-preset", "veryfast"};
+    QStringList video = {"-map", "[v0]", "-map", "0:a", "-c:v", "libx264", "-preset", "veryfast"};
     if (QString(c.tune) != "none")
         video << "-tune" << c.tune;
     video << "-b:v" << "6000k" << "-maxrate" << "6000k" << "-bufsize" << "6000k" << "-g"
           << QString::number(int(c.rate + 0.5)) << "-bf" << "0" << "-profile:v" << "main" << "-pix_fmt" << "yuv420p"
           << "-color_primaries" << "bt709" << "-color_trc" << "bt709" << "-colorspace" << "bt709";
     const QStringList sound = {"-c:a", "aac", "-b:a", "160k", "-ar", "48000"};
-    QStringList args = QStringList{"-y", "-loglevel", "error", "-t", QString::number(seconds), "-i", clip} + video + sound;
+    QStringList args = QStringList{"-y", "-loglevel", "error", "-t", QString::number(seconds), "-i", clip,
+                                   "-filter_complex", c.stream ? "[0:v]split=2[v0][v1]" : "[0:v]null[v0]"}
+                       + video + sound;
     if (c.stream) {
-        // Two outputs, as the engine makes: a file and a second encode.
-        args << "-f" << "mp4" << folder + "/tool.mp4" << video << sound << "-f" << "flv" << folder + "/tool.flv";
+        // Two outputs, as the engine makes: a file and a second encode, published.
+        QStringList second = video;
+        second[1] = "[v1]";
+        args << "-f" << "mp4" << folder + "/tool.mp4" << second << sound << "-f" << "flv" << streamUrl;
     } else {
         args << folder + "/tool.mp4";
     }
@@ -280,7 +292,8 @@ bool runCase(const Case& c, int seconds)
         return false;
     }
     tqtest::RtmpServer rtmp;
-    if (c.stream && !rtmp.start(dir.filePath("rtmp"), QStringLiteral("live"), false)) {
+    // the server keeps what it receives: rtmp/rec/<key>.flv
+    if (c.stream && !rtmp.start(dir.filePath("rtmp"), QStringLiteral("live"), true)) {
         std::fprintf(stderr, "%s: no local nginx-rtmp\n", c.name);
         return false;
     }
@@ -371,8 +384,14 @@ bool runCase(const Case& c, int seconds)
     if (c.stream)
         engine->stopStreaming();
     const double expected = wall * c.rate;
+    const QString received = dir.filePath("rtmp/rec/bench.flv");
+    const QString toolReceived = dir.filePath("rtmp/rec/tool.flv");
+    if (c.stream)
+        QThread::msleep(1000); // the server closes what it received
+    const Kept keptStream = c.stream ? keptIn(received) : Kept();
 
-    const double tool = toolCpu(clip, dir.path(), c, seconds);
+    const double tool = toolCpu(clip, dir.path(), c, seconds,
+                                c.stream ? QString("rtmp://127.0.0.1:%1/live/tool").arg(rtmp.port) : QString());
     const double perFrame = rendered > 0 ? 1.0 / double(rendered) : 0.0;
     const char* renderer = reinterpret_cast<const char*>(QOpenGLContext::currentContext()->functions()->glGetString(GL_RENDERER));
     std::printf("%s, tune %s (%s), load %s\n", c.name, c.tune, renderer ? renderer : "?", qPrintable(loadAverage()));
@@ -388,18 +407,29 @@ bool runCase(const Case& c, int seconds)
                 kept.frames, recordedSeconds * c.rate,
                 recordedSeconds > 0 ? 100.0 * kept.frames / (recordedSeconds * c.rate) : 0.0, c.rate, recordedSeconds,
                 kept.video, kept.sound);
+    if (c.stream)
+        // the stream runs on while the file is read: it is counted against its own length
+        std::printf("  stream : %d frames received of %.0f (%.1f %% of %.0f fps over the %.2f s it lasted)\n",
+                    keptStream.frames, keptStream.video * c.rate,
+                    keptStream.video > 0 ? 100.0 * keptStream.frames / (keptStream.video * c.rate) : 0.0, c.rate,
+                    keptStream.video);
     std::printf("  GPU passes per frame: %.2f draws, %.2f blits, %.2f clears, %.2f packs\n",
                 double(passes.draws) * perFrame, double(passes.blits) * perFrame, double(passes.clears) * perFrame,
                 double(passes.packs) * perFrame);
     if (tool >= 0.0) {
         const double toolRate = tool / seconds;
         const Kept toolKept = keptIn(dir.filePath("tool.mp4"));
-        std::printf("  ffmpeg : %.2f CPU s per recorded s (%.1f CPU s for %d s), %d frames kept of %d\n", toolRate, tool,
+        std::printf("  ffmpeg : %.2f CPU s per recorded s (%.1f CPU s for %d s), %d frames kept of %d", toolRate, tool,
                     seconds, toolKept.frames, int(seconds * c.rate + 0.5));
+        if (c.stream)
+            std::printf(", %d received by the server", keptIn(toolReceived).frames);
+        std::printf("\n");
         if (!files.isEmpty())
             printSettingsCompared(dir.filePath(files.first()), dir.filePath("tool.mp4"));
-        std::printf("  ratio  : %.2f (target at most 1.30, 0 dropped)\n",
-                    toolRate > 0 ? (wall > 0 ? cpu / wall : 0.0) / toolRate : 0.0);
+        if (c.stream)
+            printSettingsCompared(received, toolReceived);
+        std::printf("  ratio  : %.2f (target at most %.2f, 0 dropped)\n",
+                    toolRate > 0 ? (wall > 0 ? cpu / wall : 0.0) / toolRate : 0.0, c.stream ? 1.2 : 1.3);
     } else {
         std::printf("  ffmpeg : the transcode failed\n");
     }

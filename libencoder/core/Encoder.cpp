@@ -429,6 +429,8 @@ void Encoder::writerLoop()
             }
         }
         m_progress.fetch_add(1);
+        if (m_audioThread)
+            m_audioThread->wakeThread(); // the sound of the written picture may go now
         lock.lock();
     }
 }
@@ -728,7 +730,7 @@ void Encoder::videoThread()
         if (m_videoQueue.count() == 0) {
             if (m_videoThread->getThreadStatus())
                 break;
-            m_videoThread->waitThread(5);
+            m_videoThread->waitThread(); // the queueing calls and the stop wake it
         } else if (HeldFrame* entry = takeFrame()) {
             if (entry->data() && m_writeFailed.load() && !m_packetQueued) {
                 // the output failed (reported once): its frames are let go, nothing is encoded
@@ -772,6 +774,9 @@ void Encoder::videoThread()
             m_progress.fetch_add(1);
             m_taking.store(0);
             frameReleased();
+            // the sound waits for the picture it goes with: what was written may let it go
+            if (m_audioThread)
+                m_audioThread->wakeThread();
         } else {
             m_taking.store(0);
         }
@@ -986,7 +991,9 @@ void Encoder::audioThread()
         } else {
             if (exiting)
                 break; // everything due up to the written video is out
-            m_audioThread->waitThread(5);
+            // Woken by new sound, by the video written out (this output's video thread and
+            // writer) and by the stop; the bound only covers a frame a sibling output let go.
+            m_audioThread->waitThread(kAudioWaitBoundMs);
         }
     }
 }

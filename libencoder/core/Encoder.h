@@ -128,6 +128,8 @@ public:
     int heldFrames() const { return m_videoQueue.count() + m_taking.load(); }
     // How long a waiting queueing call gives an output that makes no progress at all.
     static constexpr int kStallMs = 5000;
+    // The longest the audio thread sleeps without a wake.
+    static constexpr unsigned long kAudioWaitBoundMs = 100;
     // Frames a queue holds before its oldest goes: the project's output queue size, and for a
     // live recording (clock kept) a second of frames within 256 MB, since its frames are its
     // own copies.

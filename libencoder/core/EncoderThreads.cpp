@@ -26,13 +26,14 @@ void EncoderThread::run()
 void EncoderThread::wakeThread()
 {
     QMutexLocker lock(&m_mutex);
+    m_woken = true;
     m_condition.wakeOne();
 }
 
 void EncoderThread::waitThread(unsigned long ms)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_exit.load())
-        return;
-    m_condition.wait(&m_mutex, ms);
+    if (!m_exit.load() && !m_woken)
+        m_condition.wait(&m_mutex, ms);
+    m_woken = false;
 }

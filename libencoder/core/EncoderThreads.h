@@ -1,6 +1,8 @@
 #pragma once
 // The video and audio threads of an output encoder: each runs its body once at the highest
-// normal priority; the body loops until getThreadStatus() turns true.
+// normal priority; the body loops until getThreadStatus() turns true. Between rounds the body
+// sleeps in waitThread() until a producer calls wakeThread(): a wake that comes while the body
+// is still busy is kept, so the next wait returns at once and nothing queued is left waiting.
 
 #include "libencoder/core/IEncoder.h"
 
@@ -8,12 +10,14 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+#include <climits>
 
 class EncoderThread : public QThread {
 public:
     ~EncoderThread() override;
     void wakeThread();
-    void waitThread(unsigned long ms);
+    // Returns when woken (or already woken since the last wait), at the exit, or after ms.
+    void waitThread(unsigned long ms = ULONG_MAX);
     void sleep(unsigned long ms) { QThread::msleep(ms); }
     bool getThreadStatus() const { return m_exit.load(); }
 
@@ -27,6 +31,7 @@ private:
     QMutex m_mutex;
     QWaitCondition m_condition;
     std::atomic<bool> m_exit{false};
+    bool m_woken = false;
 };
 
 class VideoThread : public EncoderThread {

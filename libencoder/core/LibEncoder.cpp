@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QWaitCondition>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 extern "C" {
@@ -411,6 +412,20 @@ void LibEncoder::handTo(IEncoder* encoder, HeldFrame* frame)
                               frame->timeStamp());
     else
         encoder->enqueueVideo(frame->data(), frame->width(), frame->height(), frame->format(), frame->timeStamp());
+}
+
+bool LibEncoder::hasQueuedWork() const
+{
+    for (int bus : m_buses) {
+        if (bus < 0 || bus > 2)
+            continue;
+        if (m_videoQueues[bus].count() > 0 || m_hardwareQueues[bus].count() > 0)
+            return true;
+        // sound before the first frame stays where it is until that frame comes
+        if (m_audioQueues[bus].count() > 0 && !(m_keepTime && !m_videoHanded))
+            return true;
+    }
+    return false;
 }
 
 void LibEncoder::wakeWorker()
@@ -892,7 +907,10 @@ void LibEncoder::threadCallback()
             if (empty)
                 break;
         }
-        m_worker->waitThread(5);
+        // Sleeps until a frame or a block of sound comes (or the end): the queueing calls wake it,
+        // and a wake while it was busy is kept. Frames queued together are handed on first.
+        if (!hasQueuedWork())
+            m_worker->waitThread(ULONG_MAX);
     }
     if (m_keepTime)
         flushTempo(bytesPerSecond, channels);

@@ -145,6 +145,8 @@ private:
     void lowerEncodingFlag(bool stopping);
     bool probeStreams();
     void wakeWorker();
+    // Frames or due sound in the queues: the worker goes round again before it sleeps.
+    bool hasQueuedWork() const;
     void endWorker();
     bool stopRequested();
     void reportStartFailure();

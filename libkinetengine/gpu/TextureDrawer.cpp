@@ -288,9 +288,16 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
 
 bool present(GLuint texture, const QSize& textureSize, const QSize& viewport)
 {
-    if (!QOpenGLContext::currentContext() || texture == 0 || textureSize.isEmpty() || viewport.isEmpty())
+    return present(texture, textureSize, viewport, QRect(QPoint(0, 0), viewport), false);
+}
+
+bool present(GLuint texture, const QSize& textureSize, const QSize& viewport, const QRect& target, bool topDown)
+{
+    if (!QOpenGLContext::currentContext() || texture == 0 || textureSize.isEmpty() || viewport.isEmpty()
+        || target.isEmpty())
         return false;
-    glViewport(0, 0, viewport.width(), viewport.height());
+    // GL counts the viewport's rows from the bottom
+    glViewport(target.x(), viewport.height() - target.y() - target.height(), target.width(), target.height());
     // A plain copy of every pixel, whatever the painters drawing before left switched on.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
     glDisable(GL_BLEND);
@@ -302,11 +309,11 @@ bool present(GLuint texture, const QSize& textureSize, const QSize& viewport)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    const GLint filter = textureSize == viewport ? GL_NEAREST : GL_LINEAR;
+    const GLint filter = textureSize == target.size() ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     const bool program = useProgram(1.0f);
-    drawConversionQuad(false);
+    drawConversionQuad(topDown);
     releaseProgram(program);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopAttrib();

@@ -12,6 +12,7 @@
 // The painter's clip holds: only the part of the target inside it is drawn.
 
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 #include <QVector>
 #include <QSize>
@@ -33,6 +34,10 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
 // a composed picture), rows in the texture's own order (row 0 at the bottom), not blended:
 // sampled nearest at the same size, bilinear scaled. False without a current context.
 bool present(GLuint texture, const QSize& textureSize, const QSize& viewport);
+// The same into the part target of the viewport (window pixels, counted from the top left as Qt
+// counts them; what lies around it is left as it is), the texture's row 0 at the top where
+// topDown is set: how the monitor windows show a picture fitted into their screen.
+bool present(GLuint texture, const QSize& textureSize, const QSize& viewport, const QRect& target, bool topDown);
 
 // Appends the triangles (three points each) that cover a simple polygon, in any winding.
 void triangulate(const QPolygonF& polygon, QVector<QPointF>& triangles);
