@@ -416,10 +416,13 @@ void LibEncoder::handTo(IEncoder* encoder, HeldFrame* frame)
 
 bool LibEncoder::hasQueuedWork() const
 {
+    // the texture handles are taken only by the hardware encoders' mode; otherwise they stay
+    // queued (bounded) and are no work
+    const bool hardware = m_project.processing()->encoderUsage == 1;
     for (int bus : m_buses) {
         if (bus < 0 || bus > 2)
             continue;
-        if (m_videoQueues[bus].count() > 0 || m_hardwareQueues[bus].count() > 0)
+        if (m_videoQueues[bus].count() > 0 || (hardware && m_hardwareQueues[bus].count() > 0))
             return true;
         // sound before the first frame stays where it is until that frame comes
         if (m_audioQueues[bus].count() > 0 && !(m_keepTime && !m_videoHanded))
