@@ -3,7 +3,7 @@
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/media/MediaListWidget.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 

@@ -15,7 +15,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/studio/InputDialog.h"
 #include "app/studio/KinetStudio.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"

@@ -16,7 +16,7 @@
 #include "app/media/TransportForm.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/KinetStudio.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"

@@ -4,7 +4,7 @@
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 

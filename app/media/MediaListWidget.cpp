@@ -12,7 +12,7 @@
 #include "app/media/MediaTimeSetting.h"
 #include "app/media/TransportForm.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libwidgets/widgets/containers/CheckBox.h"

@@ -5,7 +5,7 @@
 #include "app/project/ProjectFile.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/Identity.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/small/Menu.h"
 

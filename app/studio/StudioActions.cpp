@@ -9,7 +9,7 @@
 #include "app/studio/dialogs/Preferences.h"
 #include "app/studio/dialogs/ProjectSelect.h"
 #include "app/studio/dialogs/TrackingDialog.h"
-#include "app/studio/panels/EffectView.h"
+#include "app/studio/library/EffectView.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/strips/StatusBarWidget.h"

@@ -1,7 +1,7 @@
 #include "app/switcher/TransitionListWidget.h"
 
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/switcher/StingerEditor.h"
 #include "app/switcher/TransitionItems.h"
 #include "app/switcher/TransitionWidget.h"

@@ -5,7 +5,7 @@
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/switcher/TransitionItems.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"

@@ -25,7 +25,7 @@
 #include "app/studio/KinetStudio.h"
 #include "app/studio/library/KinetListView.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/window/WindowManager.h"

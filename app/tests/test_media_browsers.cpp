@@ -20,7 +20,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/studio/TimecodeDisplay.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"

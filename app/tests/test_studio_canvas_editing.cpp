@@ -6,7 +6,7 @@
 #include "app/studio/InputDialog.h"
 #include "app/studio/canvas/CanvasEditing.h"
 #include "app/studio/canvas/GraphicsView.h"
-#include "app/studio/panels/TemplateView.h"
+#include "app/studio/library/TemplateView.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"

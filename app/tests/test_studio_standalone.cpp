@@ -6,7 +6,7 @@
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/TimecodeDisplay.h"
 #include "app/studio/dialogs/ProjectSelect.h"
-#include "app/studio/panels/EffectView.h"
+#include "app/studio/library/EffectView.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/tests/AppTestSupport.h"

@@ -6,7 +6,7 @@
 #include "app/macro/MacroWidget.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/Identity.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
