@@ -7,7 +7,7 @@
 #include "app/render/Checkerboard.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/util/Utility.h"
@@ -562,8 +562,8 @@ void NormalRenderer::updateMeters()
     QMutexLocker lock(&m_mutex);
     for (NormalItem* tile : qAsConst(m_items))
         tile->updateMeter();
-    WindowManager* window = WindowManager::instance();
-    m_safeArea = window ? window->safeAreaType : 0;
+    ProgramWindow* window = ProgramWindow::instance();
+    m_safeArea = window ? window->safeAreaShown() : 0;
 }
 
 QString NormalRenderer::toolTipAt(const QPoint& pos) const

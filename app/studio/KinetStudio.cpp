@@ -2,7 +2,7 @@
 
 #include "app/outputs/CodecManager.h"
 #include "app/outputs/StreamingManager.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "app/studio/library/KinetListView.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/SceneThumbnail.h"

@@ -2,7 +2,7 @@
 // toggles and the small window commands.
 #include "app/studio/KinetStudio.h"
 
-#include "app/shell/About.h"
+#include "app/common/About.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/canvas/ViewManager.h"

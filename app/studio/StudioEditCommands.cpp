@@ -3,7 +3,7 @@
 // object template or a style.
 #include "app/studio/KinetStudio.h"
 
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/library/StylesView.h"

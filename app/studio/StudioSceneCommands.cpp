@@ -14,7 +14,7 @@
 #include "app/studio/dialogs/ProjectSelect.h"
 #include "app/studio/dialogs/SaveDialog.h"
 #include "app/studio/library/SceneListView.h"
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"

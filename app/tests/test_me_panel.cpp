@@ -21,7 +21,7 @@
 #include "app/media/ShapeItem.h"
 #include "app/media/TextItem.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/library/KinetListView.h"
 #include "libkinetengine/engine/KinetEngine.h"

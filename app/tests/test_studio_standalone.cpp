@@ -4,7 +4,7 @@
 #include "app/inputs/SceneFiles.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/KinetStudioForm.h"
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "app/studio/dialogs/ProjectSelect.h"
 #include "app/studio/library/EffectView.h"
 #include "app/studio/strips/PlayWidget.h"
