@@ -20,10 +20,6 @@ class AudioMixerWidget;
 class ContentsListDialog;
 class IMediaPlay;
 class MediaGroup;
-class GfxListWidget;
-class MediaListWidget;
-class OutputDelaySetup;
-class PTZWidget;
 class QMainWindow;
 class RangeSlider;
 class RenderViewGL;
@@ -52,23 +48,16 @@ public:
     // The slot settings dialog of a slot, opened at page; whether one is open for the slot.
     virtual void showConfig(int layout, int index, int page) = 0;
     virtual bool containConfig(int layout, int index) const = 0;
-    // The media browser of a slot, its row count and its position slider (null: none).
-    virtual MediaListWidget* mediaListWidget(int layout, int index) const = 0;
+    // The row count of a slot's media browser and its position slider (null: none).
     virtual int mediaListCount(int layoutType, int layoutIndex) const = 0;
     virtual RangeSlider* mediaPositionSlider(int layout, int index) const = 0;
     // The transport of the browser on the current page of the media tab changed last; null when
     // that page holds no clip, still, audio or M/E browser.
     virtual IMediaPlay* currentListWiget() const = 0;
     virtual ContentsListDialog* contentsDialog() const = 0;
-    // The graphics browser of a graphics slot (null: none).
-    virtual GfxListWidget* gfxListWidget(int index) const = 0;
-    // The switcher panel, the audio mixer's strips (by slot, or all), the camera-control panel
-    // and the output delay's setup.
+    // The switcher panel and the audio mixer's strips.
     virtual VideoMixerWidget* videoMixerWidget() const = 0;
-    virtual AudioMixerWidget* audioMixerWidget(int layoutType, int index) const = 0;
     virtual const QList<AudioMixerWidget*>& audioMixerList() const = 0;
-    virtual PTZWidget* ptzWidget() const = 0;
-    virtual OutputDelaySetup* outputDelaySetupDialog() const = 0;
     // The switcher view.
     virtual RenderViewGL* renderer() const = 0;
     // The safe area the switcher views draw: 0 none, 1 SMPTE / EBU, 2 90% / 80%.

@@ -93,15 +93,15 @@ public:
     void updateMacroFiles(const QMap<QString, QKeySequence>& hotkeys) override;
 
     // Look-ups by slot.
-    AudioMixerWidget* audioMixerWidget(int layoutType, int index) const override;
+    AudioMixerWidget* audioMixerWidget(int layoutType, int index) const;
     int mediaListCount(int layoutType, int layoutIndex) const override;
     void mediaListSelect(int layoutType, int index, int row);
     void mediaTabSelect(int layoutType, int index);
-    MediaListWidget* mediaListWidget(int layout, int index) const override;
+    MediaListWidget* mediaListWidget(int layout, int index) const;
     // The transport of the browser on the current page of the media tab changed last; null when
     // that page holds no clip, still, audio or M/E browser.
     IMediaPlay* currentListWiget() const override;
-    GfxListWidget* gfxListWidget(int index) const override;
+    GfxListWidget* gfxListWidget(int index) const;
     void showConfig(int layout, int index, int page) override;
     bool containConfig(int layout, int index) const override;
     RangeSlider* mediaPositionSlider(int layout, int index) const override;
@@ -111,7 +111,7 @@ public:
     QWidget* singleRenderer() const { return m_singleRenderer; }
     QStackedWidget* renderMode() const { return ui->renderMode; }
     ContentsListDialog* contentsDialog() const override { return m_contentsDialog; }
-    PTZWidget* ptzWidget() const override { return m_ptzWidget; }
+    PTZWidget* ptzWidget() const { return m_ptzWidget; }
     SwitcherSlider* switcherSlider() const { return m_slider; }
     VideoMixerWidget* videoMixerWidget() const override { return videoMixer; }
     OutputSetup* outputSetup() const { return m_outputSetup; }
@@ -119,7 +119,7 @@ public:
     RecordingSetup* recordingSetupDialog() const { return recordingSetup; }
     IsoCorderSetup* isoCorderSetupDialog() const { return isoCorderSetup; }
     ImageSetup* imageSetupDialog() const { return imageSetup; }
-    OutputDelaySetup* outputDelaySetupDialog() const override { return outputDelaySetup; }
+    OutputDelaySetup* outputDelaySetupDialog() const { return outputDelaySetup; }
     MacroWidget* macroPanel() const { return macroWidget; }
     Ui_WindowManager* form() const { return ui; }
     Updater* updater() const { return m_updater; }
