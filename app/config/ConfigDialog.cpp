@@ -2,7 +2,7 @@
 
 #include "app/config/MarkerSlider.h"
 #include "app/config/MediaInfoWidget.h"
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/config/delay/OutputDelaySlider.h"
 #include "app/config/pages/CameraConfig.h"
 #include "app/config/pages/MediaConfig.h"
@@ -12,10 +12,8 @@
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
-#include "app/media/MediaListWidget.h"
-#include "app/media/MediaSlider.h"
 #include "app/render/RenderViewGL.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
@@ -468,16 +466,8 @@ void ConfigDialog::setPlayStatus(bool playing)
 
 void ConfigDialog::jumpFrame(int frame)
 {
-    WindowManager* window = WindowManager::instance();
-    MediaListWidget* list = window ? window->mediaListWidget(m_layoutType, m_layoutIndex) : nullptr;
-    if (list) {
-        RangeSlider* browser = list->mediaSlider()->slider();
-        {
-            const QSignalBlocker blocker(browser);
-            browser->setMainValue(frame);
-        }
-        list->mediaSlider()->mainValueChange(frame);
-    }
+    if (ProgramWindow* window = ProgramWindow::instance())
+        window->jumpMediaList(m_layoutType, m_layoutIndex, frame);
     {
         const QSignalBlocker blocker(ui->markerSlider->slider());
         ui->markerSlider->slider()->setMainValue(frame);
@@ -508,9 +498,8 @@ void ConfigDialog::playChange()
                                  false);
         return;
     }
-    WindowManager* window = WindowManager::instance();
-    MediaListWidget* list = window ? window->mediaListWidget(m_layoutType, m_layoutIndex) : nullptr;
-    RangeSlider* browser = list ? list->mediaSlider()->slider() : nullptr;
+    ProgramWindow* window = ProgramWindow::instance();
+    RangeSlider* browser = window ? window->mediaListPosition(m_layoutType, m_layoutIndex) : nullptr;
     const int position = browser ? browser->mainValue() : ui->markerSlider->slider()->mainValue();
     const int maximum = browser ? browser->maximum() : ui->markerSlider->slider()->maximum();
     const double fps = preset->videoOutput()->frameRate;
@@ -599,7 +588,7 @@ void ConfigDialog::aliasNameChange(QString name)
     if (!slot || slot->title() == name)
         return;
     slot->setTitle(name);
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     if (RenderViewGL* view = window ? window->renderer() : nullptr)
         view->setTitle(m_layoutType, m_layoutIndex, name);
 }

@@ -1,9 +1,9 @@
 #include "app/config/MarkerSlider.h"
 
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -82,7 +82,7 @@ void MarkerSlider::initLayout(int layoutType, int layoutIndex)
 
 void MarkerSlider::initSlider()
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     RangeSlider* browser = window ? window->mediaPositionSlider(m_layoutType, m_layoutIndex) : nullptr;
     MediaGroup* slot = group();
     MediaPreset* preset = slot ? slot->mediaPreset() : nullptr;
@@ -108,7 +108,7 @@ void MarkerSlider::minimumValueChange(int min)
     MediaGroup* slot = group();
     if (!slot || !slot->media())
         return;
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     if (RangeSlider* browser = window ? window->mediaPositionSlider(m_layoutType, m_layoutIndex) : nullptr)
         browser->setMinimumValue(min);
     slot->setMarkIn(min / frameRate());
@@ -120,7 +120,7 @@ void MarkerSlider::maximumValueChange(int max)
     MediaGroup* slot = group();
     if (!slot || !slot->media())
         return;
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     if (RangeSlider* browser = window ? window->mediaPositionSlider(m_layoutType, m_layoutIndex) : nullptr)
         browser->setMaximumValue(max);
     slot->setMarkOut(max / frameRate());
@@ -129,7 +129,7 @@ void MarkerSlider::maximumValueChange(int max)
 
 void MarkerSlider::mainValueChange(int main)
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     if (RangeSlider* browser = window ? window->mediaPositionSlider(m_layoutType, m_layoutIndex) : nullptr)
         browser->setMainValue(main);
     positionChange(main);

@@ -1,7 +1,7 @@
 #include "app/contents/ChatWidget.h"
 
 #include "app/outputs/StreamingManager.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "app/outputs/providers/ChatProvider.h"
 
 #include <QCheckBox>
@@ -183,7 +183,7 @@ void ChatWidget::valueChange()
 {
     QObject* from = sender();
     if (from == m_close) {
-        if (WindowManager* window = WindowManager::instance())
+        if (ProgramWindow* window = ProgramWindow::instance())
             window->showChat(false);
         return;
     }

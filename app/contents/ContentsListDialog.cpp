@@ -2,7 +2,7 @@
 
 #include "app/common/SharedTables.h"
 #include "app/project/ProjectManager.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
@@ -282,7 +282,7 @@ void ContentsListDialog::loadItem(const QString& path)
                                   Q_ARG(MovieItem::Thumbnail, thumbnail));
     else
         QMetaObject::invokeMethod(this, [path, why = thumbnail.error] {
-            if (WindowManager* window = WindowManager::instance())
+            if (ProgramWindow* window = ProgramWindow::instance())
                 window->reportFileRefused(path, why);
         }, Qt::QueuedConnection);
 }

@@ -9,7 +9,7 @@
 // Thread: the user-interface thread; the thumbnails are read on a worker of Qt's global pool,
 // one load at a time, and every start of a load first stops and waits for the running one.
 
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 
 #include <QDialog>
 #include <QFutureWatcher>

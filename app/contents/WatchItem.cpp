@@ -2,9 +2,8 @@
 
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
-#include "app/media/MediaListWidget.h"
-#include "app/studio/MovieItem.h"
-#include "app/window/WindowManager.h"
+#include "app/studio/library/MovieItem.h"
+#include "app/common/ProgramWindow.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
 #include <QCoreApplication>
@@ -190,7 +189,7 @@ void WatchItem::fileUpdated(const QString& path)
 void WatchItem::handOn(const QStringList& files, int waitMs)
 {
     const QPair<int, int> pair = target(actionList->currentData());
-    WindowManager* window = WindowManager::instance();
-    if (MediaListWidget* browser = window ? window->mediaListWidget(pair.first, pair.second) : nullptr)
-        browser->loadMedia(files, waitMs);
+    ProgramWindow* window = ProgramWindow::instance();
+    if (window)
+        window->loadMedia(pair.first, pair.second, files, waitMs);
 }

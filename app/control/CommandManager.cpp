@@ -5,11 +5,7 @@
 #include "app/control/ModelManager.h"
 #include "app/control/NetworkManager.h"
 #include "app/control/Variant.h"
-#include "app/inputs/MediaGroup.h"
-#include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
-#include "app/switcher/VideoMixerWidget.h"
-#include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
 #include <QMetaObject>
@@ -152,20 +148,6 @@ void CommandManager::deliver(const Model& model)
         d->commandChange(model);
 }
 
-bool CommandManager::skipCheck(const Model& model)
-{
-    WindowManager* window = WindowManager::instance();
-    VideoMixerWidget* panel = window ? window->videoMixerWidget() : nullptr;
-    // Without a switcher panel nothing is disabled.
-    if (!panel || panel->isEnabled(model.commandType, model.layoutType, model.layoutIndex))
-        return false;
-    busy = true;
-    set(model.commandType, model.layoutType, model.layoutIndex, ValueType::Boolean,
-        model.strValue == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
-    busy = false;
-    return true;
-}
-
 void CommandManager::connectServer(const Model& model)
 {
     busy = true;
@@ -202,19 +184,6 @@ void CommandManager::set(int commandType, int layoutType, int index, int valueTy
 {
     if (ModelManager* m = ModelManager::instance())
         m->commandChange(Model(commandType, layoutType, index, valueType, text), false);
-}
-
-MediaGroup* CommandManager::slotNamed(const QString& name)
-{
-    MediaManager* media = MediaManager::instance();
-    if (!media)
-        return nullptr;
-    return media->itemOfType(ModelManager::layoutTypeFromString(name), ModelManager::layoutIndexFromString(name));
-}
-
-MediaGroup* CommandManager::groupOf(Media* media)
-{
-    return dynamic_cast<MediaGroup*>(media);
 }
 
 KinetEngine* CommandManager::engine()

@@ -5,7 +5,7 @@
 // into the input slots, tally, the remote-control switch) unless a handler of its own is busy,
 // and then hands the record to the macro delegates and the network delegates, in that order.
 // Remote clients and macro playback enter through command(), which sets the addressed value.
-//
+// The handlers reach the slots, outputs and panels: they are written above them, in commands/.
 // One instance (Singleton), made after the engine (whose transition, recording and streaming
 // results it receives queued) and before the ModelManager. Thread: the user-interface thread
 // only; `busy` guards against re-entry on that thread. Delegates are not owned.

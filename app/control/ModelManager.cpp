@@ -2,7 +2,6 @@
 
 #include "app/control/CommandManager.h"
 #include "app/control/Variant.h"
-#include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
 #include "libupdater/version/VersionComparator.h"
 
@@ -274,19 +273,5 @@ void ModelManager::saveValues()
         slot.insert(commandName(v->commandType), v->strValue);
         command.insert(slotName, slot);
         project->write(QStringLiteral("COMMAND"), command);
-    }
-}
-
-void ModelManager::inspect()
-{
-    MediaManager* media = MediaManager::instance();
-    for (int i = 0; i < SlotCount::Dsk; ++i) {
-        Variant* v = variant(CommandType::DskSelectMedia, LayoutType::Dsk, i);
-        if (!v)
-            continue;
-        const int type = layoutTypeFromString(v->strValue);
-        const int index = layoutIndexFromString(v->strValue);
-        if (!media || !media->itemOfType(type, index))
-            v->setValue(DisplayLayoutName(LayoutType::Me, i, true, true), false);
     }
 }

@@ -34,7 +34,7 @@ public:
     void loadValues();
     // Writes every persistent value into the project document's "COMMAND" object.
     void saveValues();
-    // Puts a keyer's media selection that names no input slot back to its own M/E slot.
+    // Puts a keyer's media selection that names no slot back to its own M/E slot (commands/).
     void inspect();
 
     static QString DisplayLayoutName(int layoutType, int layoutIndex, bool withName, bool withIndex);

@@ -10,13 +10,15 @@
 #include "app/render/RenderViewGL.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QJsonObject>
+#include <QMainWindow>
+#include <QPushButton>
 
 namespace {
 const char* const sourcesGroup = "Sources";
@@ -40,7 +42,8 @@ QKeySequence keyOf(const QStringList& keys, int slot, bool repeatLast)
 
 QWidget* mainWindow()
 {
-    return WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
+    return window ? window->mainWindow() : nullptr;
 }
 } // namespace
 
@@ -53,11 +56,11 @@ HotkeyManager::HotkeyManager()
     for (QKeySequence::StandardKey key :
          {QKeySequence::New, QKeySequence::Open, QKeySequence::Save, QKeySequence::SaveAs, QKeySequence::Close})
         reservedKeys.append(QKeySequence(key));
-    if (WindowManager* window = WindowManager::instance()) {
+    if (ProgramWindow* window = ProgramWindow::instance()) {
         auto* debug = new Shortcut(QKeySequence(QStringLiteral("Meta+Ctrl+Shift+D"), QKeySequence::PortableText),
-                                   QStringLiteral("Debug"), tr("Debug"), window);
+                                   QStringLiteral("Debug"), tr("Debug"), window->mainWindow());
         m_internalShortcuts.append(debug);
-        connect(debug, &QShortcut::activated, window, [window] {
+        connect(debug, &QShortcut::activated, window->mainWindow(), [window] {
             if (RenderViewGL* view = window->renderer())
                 view->showInfo();
         });
@@ -185,12 +188,12 @@ QList<Shortcut*> HotkeyManager::createDsk()
 
 QList<Shortcut*> HotkeyManager::createSwitcher()
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     SwitcherMixerWidget* strip =
         window && window->videoMixerWidget() ? window->videoMixerWidget()->switcherMixerWidget() : nullptr;
     auto buttonRow = [this, window](const char* name, const char* key, QAbstractButton* button) {
         auto* row = new Shortcut(QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText),
-                                 QString::fromLatin1(name), tr(name), window);
+                                 QString::fromLatin1(name), tr(name), window ? window->mainWindow() : nullptr);
         if (button)
             connect(row, &QShortcut::activated, button, [button] { button->animateClick(); });
         return row;

@@ -1,13 +1,13 @@
 #include "app/hotkeys/MediaTransport.h"
 
 #include "app/media/IMediaPlay.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 
 namespace MediaTransport {
 
 bool run(const QString& name)
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     IMediaPlay* browser = window ? window->currentListWiget() : nullptr;
     if (!browser)
         return false;

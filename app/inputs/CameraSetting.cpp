@@ -2,7 +2,7 @@
 
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "app/system/CredentialStore.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/devices/DeviceManager.h"

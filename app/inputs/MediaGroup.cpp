@@ -1,15 +1,12 @@
 #include "app/inputs/MediaGroup.h"
 
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/inputs/MediaManager.h"
-#include "app/media/MediaSlider.h"
 #include "app/project/ProjectManager.h"
-#include "app/render/RenderViewGL.h"
-#include "app/switcher/AudioMixerWidget.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -92,9 +89,8 @@ void MediaGroup::initializeCallback()
         MediaPreset* preset = source ? source->mediaPreset() : nullptr;
         if (preset && preset->mediaInfo()->kind == EnumType::MediaWebrtc && !preset->mediaInfo()->display.isEmpty()) {
             slot->m_title = preset->mediaInfo()->display;
-            if (WindowManager* window = WindowManager::instance())
-                if (RenderViewGL* view = window->renderer())
-                    view->setTitle(slot->m_layoutType, slot->m_layoutIndex, slot->m_title);
+            if (ProgramWindow* window = ProgramWindow::instance())
+                window->showSlotTitle(slot->m_layoutType, slot->m_layoutIndex, slot->m_title);
         }
         if (NotifycationManager* notify = NotifycationManager::instance())
             notify->addNotifycation(0, slot);
@@ -534,9 +530,8 @@ void MediaGroup::setMedia(Media* newSource)
 
     if (newSource)
         syncAudio(newSource);
-    else if (WindowManager* window = WindowManager::instance())
-        if (AudioMixerWidget* strip = window->audioMixerWidget(m_layoutType, m_layoutIndex))
-            strip->refresh();
+    else if (ProgramWindow* window = ProgramWindow::instance())
+        window->refreshAudioStrip(m_layoutType, m_layoutIndex);
 
     updateTitle();
 }
@@ -548,8 +543,8 @@ void MediaGroup::setSliderRange(Media* source)
         return;
     if (source && source->mediaPreset()) {
         const double frameRate = source->mediaPreset()->videoOutput()->frameRate;
-        if (auto* bar = qobject_cast<MediaSlider*>(slider->parentWidget()))
-            bar->setFrameRate(frameRate);
+        if (ProgramWindow* window = ProgramWindow::instance())
+            window->setMediaFrameRate(m_layoutType, m_layoutIndex, frameRate);
         const int frames = roundedFrames(source->duration(), frameRate);
         slider->setRange(0, frames);
         slider->setValues(0, frames, 0);
@@ -590,9 +585,8 @@ void MediaGroup::syncAudio(Media* source)
             monitor->setEnableForcePgm(v != 0);
     } else if (users.size() >= 2) {
         auto* first = static_cast<MediaGroup*>(users.first());
-        if (WindowManager* window = WindowManager::instance())
-            if (AudioMixerWidget* strip = window->audioMixerWidget(first->m_layoutType, first->m_layoutIndex))
-                strip->mixerChangeSync();
+        if (ProgramWindow* window = ProgramWindow::instance())
+            window->syncAudioStrip(first->m_layoutType, first->m_layoutIndex);
     }
 }
 
@@ -606,9 +600,8 @@ void MediaGroup::updateTitle()
             title = stored.toString();
     }
     m_title = title;
-    if (WindowManager* window = WindowManager::instance())
-        if (RenderViewGL* view = window->renderer())
-            view->setTitle(m_layoutType, m_layoutIndex, m_title);
+    if (ProgramWindow* window = ProgramWindow::instance())
+        window->showSlotTitle(m_layoutType, m_layoutIndex, m_title);
 }
 
 void MediaGroup::createMedia(Media* source)
@@ -631,7 +624,7 @@ void MediaGroup::createMedia(Media* source)
 
 RangeSlider* MediaGroup::positionSlider() const
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     return window ? window->mediaPositionSlider(m_layoutType, m_layoutIndex) : nullptr;
 }
 

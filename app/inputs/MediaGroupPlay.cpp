@@ -2,11 +2,10 @@
 // the browser slider, and what happens when a clip ends (next play-list item, repeat, stop,
 // automatic transition).
 
-#include "app/config/ConfigDialog.h"
 #include "app/control/Model.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/project/ProjectManager.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
 
@@ -17,10 +16,8 @@ void MediaGroup::setPlay(int play)
     if (m_layoutType != LayoutType::Cam) {
         command(CommandType::MediaPlay, m_layoutType, m_layoutIndex, ValueType::Boolean, QString::number(play));
         if (m_layoutType == LayoutType::Clip)
-            if (WindowManager* window = WindowManager::instance())
-                if (window->containConfig(LayoutType::Clip, m_layoutIndex))
-                    if (ConfigDialog* dialog = window->findChild<ConfigDialog*>())
-                        dialog->setPlayStatus(play != 0);
+            if (ProgramWindow* window = ProgramWindow::instance())
+                window->showClipPlaying(m_layoutIndex, play != 0);
     }
     if (play) {
         this->play(false);
@@ -58,7 +55,7 @@ void MediaGroup::positionCallback(double seconds, bool atEnd)
 void MediaGroup::positionReport(Media* source, double seconds, bool atEnd)
 {
     // A report of a source that has left the slot meanwhile is stale.
-    if (!source || source != media() || !WindowManager::instance())
+    if (!source || source != media() || !ProgramWindow::instance())
         return;
     RangeSlider* slider = positionSlider();
     MediaPreset* preset = source->mediaPreset();
@@ -92,7 +89,7 @@ void MediaGroup::endPlayReport(Media* source)
 {
     if (!source || source != media())
         return;
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     if (!window)
         return;
     positionReport(source, -1.0, true);

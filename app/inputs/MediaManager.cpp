@@ -1,13 +1,13 @@
 #include "app/inputs/MediaManager.h"
 
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/inputs/Kinet.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/SourcePath.h"
 #include "app/project/ProjectManager.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -209,7 +209,7 @@ void MediaManager::seeking(int layoutType, int layoutIndex, int frame)
     if (!preset)
         return;
     if (preset->mediaInfo()->kind == EnumType::MediaStream) {
-        WindowManager* window = WindowManager::instance();
+        ProgramWindow* window = ProgramWindow::instance();
         RangeSlider* slider = window ? window->mediaPositionSlider(layoutType, layoutIndex) : nullptr;
         const bool atEnd = slider && (slider->mainValue() == 0 || slider->mainValue() == slider->maximum());
         slot->setSeekFrame(frame, true, atEnd);

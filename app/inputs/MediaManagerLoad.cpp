@@ -9,8 +9,7 @@
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
 #include "app/project/ProjectManager.h"
-#include "app/switcher/PTZWidget.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/devices/DeviceManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -82,9 +81,8 @@ void MediaManager::loadItems()
         for (int i = 0; i < m_camCount; ++i)
             loadPtz(i, ptz.value(slotName(i)).toObject());
         if (m_camCount > 0)
-            if (WindowManager* window = WindowManager::instance())
-                if (PTZWidget* panel = window->ptzWidget())
-                    panel->initialize();
+            if (ProgramWindow* window = ProgramWindow::instance())
+                window->initializePtz();
     }
     const CodecPreset webrtc = loadWebrtcSetting();
     if (KinetEngine* engine = KinetEngine::instance())

@@ -3,8 +3,8 @@
 #include "app/control/ModelManager.h"
 #include "app/macro/MacroData.h"
 #include "app/macro/MacroManager.h"
-#include "app/studio/TimecodeDisplay.h"
-#include "app/window/WindowManager.h"
+#include "app/common/TimecodeDisplay.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/timing/Timecode.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/progress/ProgressBar.h"
@@ -235,7 +235,7 @@ QList<AvailableValue> MacroItem::availableValues(int layoutType, int layoutIndex
             out.append({QString::asprintf("%2.1f", v * 0.1) + QStringLiteral(" sec"), QString::number(v), v == 8});
         break;
     case CommandType::MediaSelect: {
-        WindowManager* window = WindowManager::instance();
+        ProgramWindow* window = ProgramWindow::instance();
         numbers(out, window ? window->mediaListCount(layoutType, layoutIndex) : 0);
         break;
     }

@@ -6,8 +6,8 @@
 #include "app/macro/MacroData.h"
 #include "app/macro/MacroItem.h"
 #include "app/macro/MacroManager.h"
-#include "app/studio/InputDialog.h"
-#include "app/window/WindowManager.h"
+#include "app/common/InputDialog.h"
+#include "app/common/ProgramWindow.h"
 #include "libwidgets/widgets/capture/KeySequenceEdit.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
 #include "libwidgets/widgets/small/SimpleListWidget.h"
@@ -269,7 +269,7 @@ void MacroWidget::appendStepRow(const Model& step)
 
 void MacroWidget::updateMenu()
 {
-    if (WindowManager* window = WindowManager::instance())
+    if (ProgramWindow* window = ProgramWindow::instance())
         window->updateMacroFiles(hotkeys);
 }
 
@@ -410,7 +410,7 @@ void MacroWidget::valueChange()
     } else if (from == ui->stackedWidget) {
         setFixedWidth(460);
     } else if (from == ui->macroClose || from == ui->createMacroClose) {
-        if (WindowManager* window = WindowManager::instance())
+        if (ProgramWindow* window = ProgramWindow::instance())
             window->showMacro(false);
         else
             hide();

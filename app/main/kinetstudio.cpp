@@ -3,7 +3,7 @@
 // one, or when it cannot be read). A termination request (SIGTERM, SIGINT, SIGHUP) ends it in
 // order, as the Exit command does.
 #include "app/shell/Application.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/Translation.h"
 #include "app/studio/KinetStudio.h"

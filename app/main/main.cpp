@@ -1,9 +1,9 @@
 // The program's entry: identity, translation, splash screen, dark look, crash handler, network
 // proxy and the project manager, whose start dialog decides whether the event loop runs.
-#include "app/project/ProjectDialog.h"
+#include "app/shell/ProjectDialog.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/Application.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/Restart.h"
 #include "app/shell/Translation.h"

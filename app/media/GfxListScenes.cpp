@@ -13,10 +13,10 @@
 #include "app/media/MediaListSteps.h"
 #include "app/media/MePropertyWidget.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/studio/KinetStudio.h"
-#include "app/studio/MovieItem.h"
-#include "app/window/WindowManager.h"
+#include "app/studio/library/MovieItem.h"
+#include "app/common/ProgramWindow.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -343,7 +343,7 @@ void GfxListWidget::gfxKinetSave(QString)
 
 void GfxListWidget::importMedia()
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     ContentsListDialog* dialog = window ? window->contentsDialog() : nullptr;
     if (!dialog)
         return;

@@ -16,8 +16,8 @@
 #include "app/media/TransportForm.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/KinetStudio.h"
-#include "app/studio/MovieItem.h"
-#include "app/window/WindowManager.h"
+#include "app/studio/library/MovieItem.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/widgets/containers/Splitter.h"
@@ -275,7 +275,7 @@ MovieItem* GfxListWidget::makeItem(const QString& path) const
     if (item->loadThumbnail(path, nullptr, thumbnailSize, ui->contentsList->font(), &why))
         return item;
     delete item;
-    if (WindowManager* window = WindowManager::instance())
+    if (ProgramWindow* window = ProgramWindow::instance())
         window->reportFileRefused(path, why);
     return nullptr;
 }

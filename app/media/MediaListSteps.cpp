@@ -7,7 +7,7 @@
 #include "app/media/MediaListWidget.h"
 #include "app/media/MediaTimeSetting.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"

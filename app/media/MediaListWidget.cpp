@@ -12,8 +12,8 @@
 #include "app/media/MediaTimeSetting.h"
 #include "app/media/TransportForm.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
-#include "app/window/WindowManager.h"
+#include "app/studio/library/MovieItem.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/containers/Frame.h"
@@ -251,7 +251,7 @@ void MediaListWidget::appendProbed(const QString& path, double duration, bool ok
         if (duration > 0 && item->kind() == MovieItem::Image)
             setItemDuration(item, duration);
     } else {
-        if (WindowManager* window = WindowManager::instance())
+        if (ProgramWindow* window = ProgramWindow::instance())
             window->reportFileRefused(path, error);
         if (MediaManager* media = MediaManager::instance())
             media->removeEffectSetting(m_layout, m_index, path);
@@ -265,7 +265,7 @@ bool MediaListWidget::loadItem(const QString& path, double duration)
     QString why;
     if (!item->loadThumbnail(path, nullptr, thumbnailSize, ui->listWidget->font(), &why)) {
         delete item;
-        if (WindowManager* window = WindowManager::instance())
+        if (ProgramWindow* window = ProgramWindow::instance())
             window->reportFileRefused(path, why);
         if (MediaManager* media = MediaManager::instance())
             media->removeEffectSetting(m_layout, m_index, path);
@@ -546,7 +546,7 @@ void MediaListWidget::showContextMenu(const QPoint& pos)
     if (chosen == selectAll || chosen == unselectAll) {
         MediaListSteps::selectAllQuietly(list, chosen == selectAll);
     } else if (chosen == edit) {
-        if (WindowManager* window = WindowManager::instance())
+        if (ProgramWindow* window = ProgramWindow::instance())
             window->showConfig(m_layout, m_index, 0);
     } else if (chosen == duration) {
         durationOfSelected();

@@ -1,6 +1,6 @@
 #include "app/media/MediaTimeSetting.h"
 
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "libcommon/timing/Timecode.h"
 #include "libkinetengine/sources/Media.h"
 #include "libwidgets/widgets/values/SpinBox.h"

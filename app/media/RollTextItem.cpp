@@ -8,7 +8,7 @@
 #include "libcommon/convert/AudioResampler.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/osc/QOSCSender.h"
-#include "app/shell/OscListening.h"
+#include "app/system/OscListening.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetstudio/media/LiveLayers.h"
 

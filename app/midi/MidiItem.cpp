@@ -1,6 +1,6 @@
 #include "app/midi/MidiItem.h"
 
-#include "app/shell/BindingPages.h"
+#include "app/hotkeys/BindingPages.h"
 #include "libwidgets/widgets/capture/MidiSequenceEdit.h"
 
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libwidgets/midi/QMidiIn.h"
 #include "libwidgets/midi/QMidiOut.h"
 
@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QMetaType>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -240,7 +241,7 @@ QList<MidiShortcut*> MidiManager::createDsk()
 
 QList<MidiShortcut*> MidiManager::createSwitcher()
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     SwitcherMixerWidget* strip =
         window && window->videoMixerWidget() ? window->videoMixerWidget()->switcherMixerWidget() : nullptr;
     using namespace CommandType;

@@ -3,7 +3,7 @@
 #include "app/midi/MidiItem.h"
 #include "app/midi/MidiManager.h"
 #include "app/midi/MidiShortcut.h"
-#include "app/shell/BindingPages.h"
+#include "app/hotkeys/BindingPages.h"
 #include "libwidgets/widgets/capture/MidiSequenceEdit.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 

@@ -1,6 +1,6 @@
 #include "app/project/ProcessingSettings.h"
 
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "libupdater/version/VersionComparator.h"
 
 #include <QSettings>

@@ -1,6 +1,4 @@
-// The project document under its mutex, the sample-project flag and the library interfaces.
-#include "app/inputs/MediaGroup.h"
-#include "app/inputs/MediaManager.h"
+// The project document under its mutex, the sample-project flag and the effect switch.
 #include "app/project/ProjectManager.h"
 
 #include <QMutexLocker>
@@ -46,12 +44,6 @@ bool ProjectManager::isDemoProject() const
 {
     QMutexLocker lock(&m_documentMutex);
     return m_demoProject;
-}
-
-Media* ProjectManager::media(int layout, int index)
-{
-    MediaManager* manager = MediaManager::instance();
-    return manager ? manager->itemOfType(layout, index) : nullptr;
 }
 
 bool ProjectManager::enableEffect()

@@ -5,7 +5,9 @@
 // (initializeEngine) and loads the chosen project (projectLoad). It holds the open project as
 // one JSON document under a non-recursive mutex, serves the studio library (ITornquil) and the
 // output setups (OutputInterface), and its destructor stops the outputs and deletes everything
-// in a fixed order.
+// in a fixed order. Its making and ending, its engine start and its project loading reach
+// every layer of the program and are written above them all, in startup/ (ProjectParts.cpp,
+// ProjectEngine.cpp, ProjectLoad.cpp).
 //
 // One instance (Singleton), made and deleted by main. Thread: the user-interface thread; the
 // document and the sample-project flag under documentMutex.

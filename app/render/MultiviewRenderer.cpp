@@ -7,9 +7,9 @@
 #include "app/render/BaseRenderView.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
+#include "app/common/ProgramWindow.h"
 #include "app/render/SourceTile.h"
 #include "app/render/ViewPicture.h"
-#include "app/window/WindowManager.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/util/Utility.h"
@@ -461,6 +461,6 @@ void MultiviewRenderer::updateMeters()
     QMutexLocker lock(&m_mutex);
     for (NormalItem* tile : qAsConst(m_items))
         tile->updateMeter();
-    WindowManager* window = WindowManager::instance();
-    m_safeArea = window ? window->safeAreaType : 0;
+    ProgramWindow* window = ProgramWindow::instance();
+    m_safeArea = window ? window->safeAreaShown() : 0;
 }

@@ -1,14 +1,10 @@
 #include "app/render/NormalItem.h"
 
-#include "app/config/OutputDelaySetup.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
-#include "app/media/GfxListWidget.h"
-#include "app/switcher/AudioMixerWidget.h"
-#include "app/switcher/PTZWidget.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -21,6 +17,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
@@ -38,9 +35,9 @@ NormalItem::NormalItem(int layoutType, int layoutIndex, const QRect& rect)
       m_displayName(ModelManager::DisplayLayoutName(layoutType, layoutIndex, true, true)),
       m_gear(QStringLiteral(":/resources/appicons/gear.png"))
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     // The label is set in the window's own font, family and size, as every other name there is.
-    m_font = window ? window->font() : QApplication::font();
+    m_font = window ? window->mainWindow()->font() : QApplication::font();
     setPreviewRect(rect);
 }
 
@@ -254,26 +251,9 @@ quint64 NormalItem::lookKey()
 
 void NormalItem::updateMeter()
 {
-    WindowManager* window = WindowManager::instance();
-    AudioMixerWidget* strip = window ? window->audioMixerWidget(m_layoutType, m_layoutIndex) : nullptr;
-    AudioMonitor* monitor = strip ? strip->audioMonitor() : nullptr;
-    MeterState state;
-    if (monitor) {
-        state.shown = true;
-        state.mixed = monitor->enableMixer();
-        state.scale = strip->scale();
-        state.channels = std::min<int>(strip->channels(), 8);
-        for (int i = 0; i < state.channels; ++i)
-            if (AudioLevelMeterWidget* meter = strip->audioLevelMeter(i)) {
-                state.value[i] = meter->value();
-                state.peak[i] = meter->peak();
-            }
-        for (int i = 0; i < 5; ++i)
-            state.colors[i] = AudioMixerWidget::color(i);
-    }
-    m_meterState = state;
-    OutputDelaySetup* delay = window ? window->outputDelaySetupDialog() : nullptr;
-    m_delayReady = delay && delay->duration() > 0 && delay->layoutType() > 0;
+    ProgramWindow* window = ProgramWindow::instance();
+    m_meterState = window ? window->stripMeter(m_layoutType, m_layoutIndex) : MeterState();
+    m_delayReady = window && window->outputDelayReady();
 }
 
 void NormalItem::drawVolumeMeter(QPainter* painter)
@@ -359,9 +339,8 @@ void NormalItem::cameraToPtz() const
 {
     if (m_layoutType != LayoutType::Cam)
         return;
-    if (WindowManager* window = WindowManager::instance())
-        if (PTZWidget* ptz = window->ptzWidget())
-            ptz->cameraChange(m_layoutIndex);
+    if (ProgramWindow* window = ProgramWindow::instance())
+        window->cameraToPtz(m_layoutIndex);
 }
 
 void NormalItem::mousePressEvent(QMouseEvent* event)
@@ -411,20 +390,18 @@ void NormalItem::mousePressEvent(QMouseEvent* event)
 void NormalItem::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = rounded(event->localPos());
-    WindowManager* window = WindowManager::instance();
-    OutputDelaySetup* delay = window ? window->outputDelaySetupDialog() : nullptr;
+    ProgramWindow* window = ProgramWindow::instance();
     if (m_gearPressed && m_layoutType != LayoutType::Preview && m_gearRect.contains(pos)) {
         m_gearHover = false;
         m_gearPressed = false;
         MediaGroup* group = slot();
         if (m_layoutType == LayoutType::Program && m_lastShowGear) {
-            if (delay)
-                delay->exec();
+            if (window)
+                window->openOutputDelay();
         } else if (isSource() && group && group->mediaPreset()) {
             if (m_layoutType == LayoutType::Me) {
-                GfxListWidget* list = window ? window->gfxListWidget(m_layoutIndex) : nullptr;
-                if (list && list->isEnableEdit(group))
-                    list->edit(group, true);
+                if (window)
+                    window->editGraphics(m_layoutIndex, group);
             } else if (window) {
                 window->showConfig(m_layoutType, m_layoutIndex, 0);
             }
@@ -432,8 +409,8 @@ void NormalItem::mouseReleaseEvent(QMouseEvent* event)
             window->showConfig(LayoutType::Cam, m_layoutIndex, 0);
         }
     }
-    if (m_lastShowGear && m_delayPressed && m_layoutType == LayoutType::Program && m_delayRect.contains(pos) && delay
-        && delay->duration() > 0 && delay->layoutType() > 0) {
+    if (m_lastShowGear && m_delayPressed && m_layoutType == LayoutType::Program && m_delayRect.contains(pos) && window
+        && window->outputDelayReady()) {
         m_delayOn = !m_delayOn;
         if (ModelManager* model = ModelManager::instance())
             model->commandChange(Model(CommandType::DelaySwitch, LayoutType::System, 0, ValueType::Boolean,

@@ -14,6 +14,7 @@
 // Thread: draw* on the renderer's display thread, everything else on the user-interface thread;
 // the renderer serialises the two (see NormalRenderer).
 
+#include "app/common/ProgramWindow.h"
 #include "app/render/BaseItem.h"
 
 #include <QColor>
@@ -98,15 +99,8 @@ private:
     QImage m_labels[3];
     QImage m_delayLabels[3];
     QImage m_meter;
-    struct MeterState {
-        bool shown = false;
-        bool mixed = false;
-        float scale = 0;
-        int channels = 0;
-        int value[8] = {};
-        int peak[8] = {};
-        QColor colors[5];
-    } m_meterState;
+    using MeterState = ProgramWindow::StripMeter;
+    MeterState m_meterState;
     bool m_labelDirty = true;
     bool m_lastShowGear = true;
     double m_lastScale = 1.0;

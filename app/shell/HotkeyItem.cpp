@@ -1,6 +1,6 @@
 #include "app/shell/HotkeyItem.h"
 
-#include "app/shell/BindingPages.h"
+#include "app/hotkeys/BindingPages.h"
 #include "libwidgets/widgets/capture/KeySequenceEdit.h"
 
 #include <QLabel>

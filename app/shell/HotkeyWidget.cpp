@@ -3,7 +3,7 @@
 #include "app/hotkeys/HotkeyManager.h"
 #include "app/hotkeys/Shortcut.h"
 #include "app/macro/MacroManager.h"
-#include "app/shell/BindingPages.h"
+#include "app/hotkeys/BindingPages.h"
 #include "app/shell/HotkeyItem.h"
 #include "libwidgets/widgets/capture/KeySequenceEdit.h"
 #include "libwidgets/widgets/lists/ListWidget.h"

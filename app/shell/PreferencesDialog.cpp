@@ -1,6 +1,6 @@
 #include "app/shell/PreferencesDialog.h"
 
-#include "app/shell/OscListening.h"
+#include "app/system/OscListening.h"
 #include "app/shell/Translation.h"
 
 #include "app/contents/WatchFolderWidget.h"
@@ -12,7 +12,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/shell/HotkeyWidget.h"
 #include "app/shell/Translation.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libkinetengine/audio/linux/AudioRenderSDL.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
@@ -600,7 +600,7 @@ void PreferencesDialog::restartApp()
     apply();
     reject();
     QTimer::singleShot(0, this, [] {
-        if (WindowManager* window = WindowManager::instance())
+        if (ProgramWindow* window = ProgramWindow::instance())
             window->restartApp();
     });
 }

@@ -15,8 +15,8 @@
 // drag manager (deleted in that order), and in standalone mode its engine.
 
 #include "app/project/ContentsSettings.h"
-#include "app/studio/KinetListView.h"
-#include "app/studio/panels/SceneListView.h"
+#include "app/studio/library/KinetListView.h"
+#include "app/studio/library/SceneListView.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 

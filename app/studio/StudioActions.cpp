@@ -2,14 +2,14 @@
 // toggles and the small window commands.
 #include "app/studio/KinetStudio.h"
 
-#include "app/shell/About.h"
+#include "app/common/About.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/canvas/ViewManager.h"
 #include "app/studio/dialogs/Preferences.h"
 #include "app/studio/dialogs/ProjectSelect.h"
 #include "app/studio/dialogs/TrackingDialog.h"
-#include "app/studio/panels/EffectView.h"
+#include "app/studio/library/EffectView.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/strips/StatusBarWidget.h"

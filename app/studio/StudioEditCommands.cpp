@@ -3,11 +3,11 @@
 // object template or a style.
 #include "app/studio/KinetStudio.h"
 
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
-#include "app/studio/panels/StylesView.h"
-#include "app/studio/panels/TemplateView.h"
+#include "app/studio/library/StylesView.h"
+#include "app/studio/library/TemplateView.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/clipboard/ClipboardManager.h"

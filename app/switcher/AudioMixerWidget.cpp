@@ -4,7 +4,7 @@
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/inputs/MediaGroup.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/audio/MeterScale.h"
 #include "libwidgets/widgets/values/Slider.h"
@@ -322,7 +322,7 @@ void AudioMixerWidget::updateGain()
 void AudioMixerWidget::mixerChangeSync()
 {
     AudioMonitor* mine = audioMonitor();
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     if (mine && window) {
         for (AudioMixerWidget* other : window->audioMixerList()) {
             if (other == this || other->audioMonitor() != mine)

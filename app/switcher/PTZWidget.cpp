@@ -3,7 +3,7 @@
 #include "app/control/Model.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcamctl/link/PtzControl.h"
 #include "libcamctl/ptz/PtzCommand.h"
 #include "libcamctl/registry/PtzManager.h"
@@ -285,6 +285,6 @@ void PTZWidget::showContextMenu(const QPoint& position)
     QMenu menu(tr("Context menu"), this);
     QAction* setting = menu.addAction(tr("Setting"));
     if (menu.exec(ui->presetList->mapToGlobal(position)) == setting)
-        if (WindowManager* window = WindowManager::instance())
+        if (ProgramWindow* window = ProgramWindow::instance())
             window->showConfig(LayoutType::Cam, ui->cameraList->currentRow(), 1);
 }

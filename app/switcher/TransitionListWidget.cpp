@@ -1,11 +1,11 @@
 #include "app/switcher/TransitionListWidget.h"
 
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/switcher/StingerEditor.h"
 #include "app/switcher/TransitionItems.h"
 #include "app/switcher/TransitionWidget.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libkinetengine/mix/ITransition.h"
 #include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
@@ -316,12 +316,12 @@ void TransitionListWidget::accepted()
             panel->transitionChange(current, nullptr);
         }
     }
-    if (WindowManager* window = WindowManager::instance())
+    if (ProgramWindow* window = ProgramWindow::instance())
         window->hideTransitionList();
 }
 
 void TransitionListWidget::rejected()
 {
-    if (WindowManager* window = WindowManager::instance())
+    if (ProgramWindow* window = ProgramWindow::instance())
         window->hideTransitionList();
 }

@@ -5,9 +5,9 @@
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/switcher/TransitionItems.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/mix/ITransition.h"
@@ -357,7 +357,7 @@ void TransitionWidget::showTransitionList()
 {
     if (!currentItem())
         return;
-    if (WindowManager* window = WindowManager::instance())
+    if (ProgramWindow* window = ProgramWindow::instance())
         window->showTransitionList(this, sender() == ui->transitionSelect);
 }
 

@@ -2,7 +2,7 @@
 // What the studio window's tests share: kstudio-tool runs that read a saved scene back, the
 // next name dialog or message box answered, and scene objects made as the canvas makes them.
 
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/tests/AppTestSupport.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"

@@ -3,7 +3,7 @@
 // cropped, brightened, read back from the program tile), its transport and marks, its title
 // and its saved effect settings.
 #include "app/config/MarkerSlider.h"
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/config/delay/OutputDelaySlider.h"
 #include "app/config/pages/CameraConfig.h"
 #include "app/config/MediaInfoWidget.h"

@@ -2,7 +2,7 @@
 // limits written to the slot's source as margins, the PTZ pad's commands to a camera on a
 // loopback TCP link, and the effect editors writing the source's own effect models between
 // engine frames.
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/config/effects/Collapsible.h"
 #include "app/config/effects/EffectRows.h"
 #include "app/config/effects/EffectWidget.h"

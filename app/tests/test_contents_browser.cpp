@@ -6,7 +6,7 @@
 #include "app/control/ModelManager.h"
 #include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
 #include "libwidgets/widgets/lists/ListWidget.h"

@@ -12,7 +12,7 @@
 #include "app/shell/Restart.h"
 #include "app/switcher/TransitionListWidget.h"
 #include "app/tests/AppTestSupport.h"
-#include "app/window/RecordingSources.h"
+#include "app/outputs/RecordingSources.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/progress/ProgressBar.h"
 

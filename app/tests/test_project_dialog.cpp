@@ -1,7 +1,7 @@
 // The project dialog: the Blank template and the first tab, the formats by region and canvas,
 // custom sizes, the working document, keys that must not close it, the files it opens by
 // itself and those it cannot open, and the menus of the window it starts.
-#include "app/project/ProjectDialog.h"
+#include "app/shell/ProjectDialog.h"
 #include "app/project/ProjectManager.h"
 #include "app/tests/AppTestSupport.h"
 

@@ -4,7 +4,7 @@
 // mix; a stinger's clip shows over a take as long as the clip, twice, and is paused after each;
 // "A" and "B" follow the bus's sources.
 #include "app/inputs/KinetTransition.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/switcher/DskWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"

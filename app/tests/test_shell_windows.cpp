@@ -1,7 +1,7 @@
 // The about box and the frameless-window resizer as the user meets them: the about box's texts
 // and its one button, and a frameless window hovered and dragged at its edges with the real
 // pointer (xdotool on the test's display).
-#include "app/shell/About.h"
+#include "app/common/About.h"
 #include "app/shell/FrameLess.h"
 #include "app/tests/AppTestSupport.h"
 

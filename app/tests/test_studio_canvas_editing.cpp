@@ -3,10 +3,10 @@
 // commands and the window's Edit commands. Pointer events go to the canvas's viewport alone;
 // results are read in the object model, on the undo history and, saved, by kstudio-tool.
 #include "app/tests/CanvasMenuDriver.h"
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/studio/canvas/CanvasEditing.h"
 #include "app/studio/canvas/GraphicsView.h"
-#include "app/studio/panels/TemplateView.h"
+#include "app/studio/library/TemplateView.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"

@@ -1,6 +1,6 @@
 // The name and confirmation dialogs the studio and the program's lists share, and the studio's
 // transport strip: worked with the keyboard and mouse as the operator works them.
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/studio/MessageDialog.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/tests/AppTestSupport.h"

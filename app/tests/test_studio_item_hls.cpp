@@ -2,7 +2,7 @@
 // 127.0.0.1: the variants read "HLS <w>x<h> <size>", choosing one switches without an undo step,
 // and the shared history keeps the address without its user name and password.
 #include "app/config/pages/NetworkConfig.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "app/studio/itempages/HlsStreamProperty.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/ItemPageFixture.h"

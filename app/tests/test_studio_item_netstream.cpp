@@ -4,7 +4,7 @@
 // with the full address and the Connect button tells what the object holds, and a stream
 // published to a local RTMP server plays in the object.
 #include "app/studio/itempages/NetStreamProperty.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/ItemPageFixture.h"
 #include "app/tests/ListMenuDriver.h"

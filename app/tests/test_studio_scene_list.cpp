@@ -7,7 +7,7 @@
 
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/timeline/TimeLine.h"
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "app/tests/ListMenuDriver.h"
 #include "app/tests/StudioCanvasSupport.h"
 #include "libkinetengine/engine/KinetEngine.h"

@@ -5,7 +5,7 @@
 #include "app/inputs/SceneFiles.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/KinetStudioForm.h"
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "app/studio/timeline/TimeStretch.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"

@@ -6,7 +6,7 @@
 #include "app/inputs/SceneFiles.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/KinetStudioForm.h"
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/timeline/KeyframeButton.h"
 #include "app/studio/timeline/ResizeScrollBar.h"

@@ -1,7 +1,7 @@
 // System information as the machine gives it: memory in whole GiB, the texts never failing
 // without a GPU driver, and the autostart entry written once, removed, and told when it cannot
 // be written.
-#include "app/shell/SystemUtil.h"
+#include "app/system/SystemUtil.h"
 #include "app/tests/AppTestSupport.h"
 
 #include <QDir>

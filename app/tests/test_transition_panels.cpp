@@ -5,7 +5,7 @@
 // camera served on 127.0.0.1; the usage gauges and the connection count.
 #include "app/control/Model.h"
 #include "app/inputs/MediaGroup.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/switcher/PTZWidget.h"
 #include "app/switcher/StingerEditor.h"
 #include "app/switcher/SystemUsageWidget.h"

@@ -12,7 +12,7 @@
 #include "app/media/MediaListWidget.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/PreferencesDialog.h"
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/FileSizeLimit.h"
 #include "app/window/WindowManager.h"

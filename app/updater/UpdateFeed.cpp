@@ -1,6 +1,6 @@
 #include "app/updater/UpdateFeed.h"
 
-#include "app/shell/SystemUtil.h"
+#include "app/system/SystemUtil.h"
 
 #include <QJsonDocument>
 #include <QSysInfo>

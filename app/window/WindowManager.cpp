@@ -1,13 +1,13 @@
 #include "app/window/WindowManager.h"
 
-#include "app/shell/OscListening.h"
+#include "app/system/OscListening.h"
 
 #include "app/control/Model.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/SwitcherSlider.h"

@@ -7,9 +7,10 @@
 // project. The control commands reach its switcher panel, T-bar, audio-mixer strips and media
 // browsers through the singleton.
 //
-// One instance (Singleton). Thread: the user-interface thread. Owns its form, menus, panels
+// One instance (Singleton); what the code below it asks of it is its ProgramWindow face. Thread: the user-interface thread. Owns its form, menus, panels
 // and dialogs (Qt children) and its updater.
 
+#include "app/common/ProgramWindow.h"
 #include "app/window/Ui_WindowManager.h"
 #include "libcommon/core/Singleton.h"
 #include "libcommon/timing/StopWatch.h"
@@ -58,13 +59,15 @@ class TransitionWidget;
 class Updater;
 class VideoMixerWidget;
 
-class WindowManager : public QMainWindow, public Singleton<WindowManager> {
+class WindowManager : public QMainWindow, public ProgramWindow, public Singleton<WindowManager> {
     Q_OBJECT
 public:
     enum { MaxRecentFiles = 20, MaxMacros = 20 };
 
     explicit WindowManager(QWidget* parent = nullptr);
     ~WindowManager() override;
+    // The window itself; ProgramWindow::instance() is the same object seen from below.
+    using Singleton<WindowManager>::instance;
 
     // Fills the window once the engine and the managers exist: menus, panels, dialogs, bindings
     // of the title-bar controls to their control values, the clock and the 33 ms tick.
@@ -87,30 +90,30 @@ public:
     // Records path as the most recent project (no suffix: nothing) and refreshes the menu.
     void setCurrentProjectFile(const QString& path);
     void updateRecentFiles();
-    void updateMacroFiles(const QMap<QString, QKeySequence>& hotkeys);
+    void updateMacroFiles(const QMap<QString, QKeySequence>& hotkeys) override;
 
     // Look-ups by slot.
     AudioMixerWidget* audioMixerWidget(int layoutType, int index) const;
-    int mediaListCount(int layoutType, int layoutIndex) const;
+    int mediaListCount(int layoutType, int layoutIndex) const override;
     void mediaListSelect(int layoutType, int index, int row);
     void mediaTabSelect(int layoutType, int index);
     MediaListWidget* mediaListWidget(int layout, int index) const;
     // The transport of the browser on the current page of the media tab changed last; null when
     // that page holds no clip, still, audio or M/E browser.
-    IMediaPlay* currentListWiget() const;
+    IMediaPlay* currentListWiget() const override;
     GfxListWidget* gfxListWidget(int index) const;
-    void showConfig(int layout, int index, int page);
-    bool containConfig(int layout, int index) const;
-    RangeSlider* mediaPositionSlider(int layout, int index) const;
+    void showConfig(int layout, int index, int page) override;
+    bool containConfig(int layout, int index) const override;
+    RangeSlider* mediaPositionSlider(int layout, int index) const override;
 
     // Accessors.
-    RenderViewGL* renderer() const { return m_renderer; }
+    RenderViewGL* renderer() const override { return m_renderer; }
     QWidget* singleRenderer() const { return m_singleRenderer; }
     QStackedWidget* renderMode() const { return ui->renderMode; }
-    ContentsListDialog* contentsDialog() const { return m_contentsDialog; }
+    ContentsListDialog* contentsDialog() const override { return m_contentsDialog; }
     PTZWidget* ptzWidget() const { return m_ptzWidget; }
     SwitcherSlider* switcherSlider() const { return m_slider; }
-    VideoMixerWidget* videoMixerWidget() const { return videoMixer; }
+    VideoMixerWidget* videoMixerWidget() const override { return videoMixer; }
     OutputSetup* outputSetup() const { return m_outputSetup; }
     StreamingSetup* streamingSetupDialog() const { return streamingSetup; }
     RecordingSetup* recordingSetupDialog() const { return recordingSetup; }
@@ -131,7 +134,7 @@ public:
     // The message of the last failed save while it shows (null otherwise).
     QMessageBox* saveFailedMessage() const;
     bool isModelBound() const { return modelBound; }
-    const QList<AudioMixerWidget*>& audioMixerList() const { return audioMixers; }
+    const QList<AudioMixerWidget*>& audioMixerList() const override { return audioMixers; }
     const QList<MediaListWidget*>& mediaListList() const { return mediaLists; }
     const QList<GfxListWidget*>& gfxListList() const { return gfxLists; }
     QTimer& clock() { return clockTimer; }
@@ -157,16 +160,33 @@ public:
     void reportOutputFault(bool stream, const QString& text);
     // A file a slot, browser or the studio could not open: named with the reason in the status
     // bar (files refused together are named together) and logged.
-    void reportFileRefused(const QString& path, const QString& reason);
+    void reportFileRefused(const QString& path, const QString& reason) override;
     void recordingStop();
     void isoCorderStart();
     void isoCorderStop();
     // The switcher column shows the transition browser for the panel widget, or the switcher.
-    void showTransitionList(TransitionWidget* widget, bool flag);
-    void hideTransitionList();
+    void showTransitionList(TransitionWidget* widget, bool flag) override;
+    void hideTransitionList() override;
 
     // Read by the switcher views when they draw: 0 none, 1 SMPTE / EBU, 2 90% / 80%.
     int safeAreaType = 0;
+    int safeAreaShown() const override { return safeAreaType; }
+    QMainWindow* mainWindow() override { return this; }
+    // The slots' and views' requests of the panels (ProgramWindow).
+    void showSlotTitle(int layoutType, int index, const QString& title) override;
+    void refreshAudioStrip(int layoutType, int index) override;
+    void syncAudioStrip(int layoutType, int index) override;
+    void setMediaFrameRate(int layout, int index, double frameRate) override;
+    void showClipPlaying(int index, bool playing) override;
+    RangeSlider* mediaListPosition(int layout, int index) const override;
+    void jumpMediaList(int layout, int index, int frame) override;
+    StripMeter stripMeter(int layoutType, int index) const override;
+    void initializePtz() override;
+    void cameraToPtz(int camera) override;
+    bool outputDelayReady() const override;
+    void openOutputDelay() override;
+    bool editGraphics(int index, MediaGroup* group) override;
+    void loadMedia(int layout, int index, const QStringList& files, int waitMs) override;
     VideoMixerWidget* videoMixer = nullptr;
     QThread* uiThread = nullptr;
 
@@ -174,9 +194,9 @@ public slots:
     void currenTime();
     void grab(QList<Snapshot> snapshots);
     void fullScreen(bool on);
-    void showMacro(bool on);
+    void showMacro(bool on) override;
     void showMacro();
-    void showChat(bool on);
+    void showChat(bool on) override;
     void showChat();
     void showSwitcher(bool on);
     void showMediaBrowser(bool on);
@@ -200,7 +220,7 @@ public slots:
     void updateTimer();
     void mediaTabChange(int index);
     void mediaTabChange(QString name);
-    void restartApp();
+    void restartApp() override;
     void grabChange(Snapshot request, QImage image);
     void outputSettings();
 

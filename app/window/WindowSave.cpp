@@ -5,8 +5,8 @@
 #include "app/inputs/MediaManager.h"
 #include "app/macro/MacroWidget.h"
 #include "app/project/ProjectManager.h"
-#include "app/shell/Identity.h"
-#include "app/studio/MovieItem.h"
+#include "app/common/Identity.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 

@@ -8,7 +8,7 @@
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
 #include "app/inputs/MediaManager.h"
-#include "app/project/ProjectDialog.h"
+#include "app/shell/ProjectDialog.h"
 #include "app/project/ProjectManager.h"
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"

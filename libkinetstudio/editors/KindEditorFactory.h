@@ -1,7 +1,8 @@
 #pragma once
-// The object kinds whose own behaviour comes with their subsystems: each has its name, type id,
-// categories and channels, the common properties, and for keyframe kinds "keyframe" and
-// "easing". Objects of these kinds are plain scene objects until then.
+// The traits of every object kind: its name, type id, categories and channels, the common
+// properties, and for keyframe kinds "keyframe" and "easing". The scene manager registers the
+// plain factory below for a kind no source maker builds (groups, particles, the keyframe
+// holders and channels); shapes, texts and the source kinds have factories of their own.
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The layer kinds an operator may change while a scene plays: shapes and media that show an
-// input slot's picture, texts, clocks and scrolling texts. Each keeps the values the live panel
-// reads and writes; how they draw comes with their kinds' full forms.
+// input slot's picture, texts, clocks and scrolling texts. This header gathers their editors,
+// which keep the values the live panel reads and writes and draw the layers.
 //
 // Thread: the user-interface thread, except where a member says otherwise.
 

@@ -1,10 +1,10 @@
 #include "app/config/effects/EffectWidget.h"
 
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/config/effects/Collapsible.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 
 #include <QFrame>
 #include <QScrollArea>
@@ -94,7 +94,7 @@ void EffectWidget::collapseChanged()
 
 void EffectWidget::mediaChanged(int, MediaGroup* media)
 {
-    WindowManager* window = WindowManager::instance();
+    ProgramWindow* window = ProgramWindow::instance();
     if (!window || !window->containConfig(m_layoutType, m_layoutIndex))
         return;
     if (media && (media->layoutType() != m_layoutType || media->layoutIndex() != m_layoutIndex))

@@ -1,6 +1,6 @@
 #include "app/config/pages/BrowserConfig.h"
 
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"

@@ -2,7 +2,7 @@
 
 #include "app/config/pages/PageRows.h"
 #include "app/config/pages/RecentAddresses.h"
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"

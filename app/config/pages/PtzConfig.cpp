@@ -3,8 +3,7 @@
 #include "app/config/ptz/SerialConfig.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
-#include "app/switcher/PTZWidget.h"
-#include "app/window/WindowManager.h"
+#include "app/common/ProgramWindow.h"
 #include "libcamctl/link/PtzControl.h"
 #include "libcamctl/ptz/PtzCommand.h"
 #include "libcamctl/registry/PtzManager.h"
@@ -41,12 +40,6 @@ QLabel* rightLabel(const char* text, QWidget* parent)
 PtzManager* links()
 {
     return PtzManager::m_instance;
-}
-
-PTZWidget* panel()
-{
-    WindowManager* window = WindowManager::instance();
-    return window ? window->ptzWidget() : nullptr;
 }
 
 QString presetText(int row, const QString& name)
@@ -243,8 +236,8 @@ void PtzConfig::setLayoutType(int layoutType, int layoutIndex)
     }
     QListWidgetItem* current = ui->presetList->currentItem();
     ui->presetName->setText(current ? current->data(Qt::UserRole).toString() : QString());
-    if (PTZWidget* ptz = panel())
-        ptz->cameraChange(layoutIndex);
+    if (ProgramWindow* window = ProgramWindow::instance())
+        window->cameraToPtz(layoutIndex);
 }
 
 void PtzConfig::serialChanged(int)

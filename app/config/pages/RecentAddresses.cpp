@@ -2,7 +2,7 @@
 
 #include "app/inputs/SourcePath.h"
 #include "app/system/CredentialStore.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 
 #include <QSettings>
 

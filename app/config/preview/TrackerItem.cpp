@@ -1,6 +1,6 @@
 #include "app/config/preview/TrackerItem.h"
 
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/config/preview/PreviewWidget.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"

@@ -3,7 +3,7 @@
 #include "app/studio/canvas/CanvasOutputs.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/canvas/ViewManager.h"
-#include "app/studio/panels/ListViewInterfaces.h"
+#include "app/studio/library/ListViewInterfaces.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"

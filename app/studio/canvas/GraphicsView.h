@@ -48,10 +48,12 @@ public:
     explicit GraphicsView(QWidget* parent = nullptr);
     ~GraphicsView() override;
 
-    // Makes the GL viewport sharing share's context (the sample count is not used); always true.
+    // Makes the GL viewport sharing share's context; always true. The view only draws the
+    // engine's finished frame, so the engine's sample count is not the viewport's.
     bool initialize(const QGLFormat& format, QGLWidget* share, int samples);
     QGLWidget* viewportWidget() const { return m_viewportWidget; }
-    // Called on a canvas size change; nothing depends on it here.
+    // Called on a canvas size change. The view holds nothing of the frame's size: the engine
+    // renders into the scene manager's frame buffer and the checkerboard follows the view.
     void createResource(int samples);
     void invalidateBackgroundCache() override;
     void setGraphicsScene(KStudio::GraphicsScene* scene);

@@ -1,6 +1,6 @@
 #include "app/studio/dialogs/LoadingDialog.h"
 
-#include "app/studio/panels/ListViewInterfaces.h"
+#include "app/studio/library/ListViewInterfaces.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"

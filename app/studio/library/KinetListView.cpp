@@ -1,7 +1,7 @@
 #include "app/studio/library/KinetListView.h"
 #include "app/studio/library/ListPanel.h"
 
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/library/MovieItem.h"

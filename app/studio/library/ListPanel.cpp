@@ -1,6 +1,6 @@
 #include "app/studio/library/ListPanel.h"
 
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 #include "app/studio/library/PlaceholderDrag.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"

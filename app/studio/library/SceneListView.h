@@ -9,7 +9,7 @@
 //
 // Thread: the user-interface thread. Owned by the studio window.
 
-#include "app/studio/panels/ListViewInterfaces.h"
+#include "app/studio/library/ListViewInterfaces.h"
 
 #include <QPointer>
 #include <QSize>

@@ -2,7 +2,7 @@
 
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/canvas/ViewManager.h"
-#include "app/studio/panels/ListViewInterfaces.h"
+#include "app/studio/library/ListViewInterfaces.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/propertypages/EasingList.h"
 #include "libcommon/gl/GLWrappers.h"

@@ -1,6 +1,6 @@
 #include "app/studio/propertypages/TransitionUi.h"
 
-#include "app/studio/panels/ListViewInterfaces.h"
+#include "app/studio/library/ListViewInterfaces.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/propertypages/EasingList.h"
 #include "libkinetengine/engine/KinetEngine.h"

@@ -1,8 +1,8 @@
 #include "app/studio/timeline/TimeLine.h"
 
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "app/studio/timeline/TimeStretch.h"
-#include "app/studio/panels/EffectView.h"
+#include "app/studio/library/EffectView.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/timeline/ResizeScrollBar.h"
 #include "libcommon/timing/PulseTimer.h"

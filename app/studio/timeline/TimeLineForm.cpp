@@ -1,6 +1,6 @@
 #include "app/studio/timeline/TimeLineForm.h"
 
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "app/studio/timeline/ResizeScrollBar.h"
 #include "app/studio/timeline/TimeLineLayer.h"
 #include "app/studio/timeline/TimeLineTrack.h"

@@ -1,6 +1,6 @@
 #include "app/studio/timeline/TimeLineLayer.h"
 
-#include "app/studio/MovieItem.h"
+#include "app/studio/library/MovieItem.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/timeline/TimeLineRows.h"
 #include "libkinetengine/engine/KinetEngine.h"

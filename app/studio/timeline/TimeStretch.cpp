@@ -1,6 +1,6 @@
 #include "app/studio/timeline/TimeStretch.h"
 
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 #include "libcommon/timing/Timecode.h"
 #include "libkinetstudio/document/BaseLayer.h"
 #include "libwidgets/widgets/values/SpinBox.h"

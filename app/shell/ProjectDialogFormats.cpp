@@ -1,6 +1,6 @@
 // The project dialog's format part: canvas sizes and rates, and keeping the selected item's
 // working document in step with the user's choices.
-#include "app/project/ProjectDialog.h"
+#include "app/shell/ProjectDialog.h"
 
 #include <QListWidget>
 

@@ -10,7 +10,7 @@
 // process pending events so the dialog repaints).
 
 #include "app/project/SizeDefinition.h"
-#include "app/project/Ui_ProjectDialog.h"
+#include "app/shell/Ui_ProjectDialog.h"
 #include "libcommon/presets/ProjectPreset.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "app/window/RecordingSources.h"
+#include "app/outputs/RecordingSources.h"
 
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"

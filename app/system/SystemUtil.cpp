@@ -1,4 +1,4 @@
-#include "app/shell/SystemUtil.h"
+#include "app/system/SystemUtil.h"
 
 #include "libkinetengine/opencl/wrapper/QCLDevice.h"
 

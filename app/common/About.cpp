@@ -1,4 +1,4 @@
-#include "app/shell/About.h"
+#include "app/common/About.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

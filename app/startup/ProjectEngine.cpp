@@ -2,7 +2,7 @@
 // format, the device list, the embedded studio, the managers in their order, the main window's
 // binding and the program view as the engine's first video render.
 #include "libcamctl/registry/PtzManager.h"
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 #include "app/control/CommandManager.h"
 #include "app/control/ModelManager.h"
 #include "app/control/NetworkManager.h"

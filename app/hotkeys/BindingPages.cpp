@@ -1,4 +1,4 @@
-#include "app/shell/BindingPages.h"
+#include "app/hotkeys/BindingPages.h"
 
 #include "libwidgets/widgets/lists/ListWidget.h"
 

@@ -1,4 +1,4 @@
-#include "app/studio/InputDialog.h"
+#include "app/common/InputDialog.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

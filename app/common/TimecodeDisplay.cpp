@@ -1,4 +1,4 @@
-#include "app/studio/TimecodeDisplay.h"
+#include "app/common/TimecodeDisplay.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "app/shell/OscListening.h"
+#include "app/system/OscListening.h"
 
 #include "libkinetstudio/media/ScrollTextEditor.h"
 

@@ -1,11 +1,11 @@
-#include "app/project/ProjectDialog.h"
+#include "app/shell/ProjectDialog.h"
 
 #include "app/control/ModelData.h"
 #include "app/inputs/MediaManager.h"
 #include "app/project/ProjectFile.h"
 #include "app/project/ProjectManager.h"
-#include "app/shell/Identity.h"
-#include "app/studio/MovieItem.h"
+#include "app/common/Identity.h"
+#include "app/studio/library/MovieItem.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/small/Menu.h"
 

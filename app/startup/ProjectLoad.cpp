@@ -11,7 +11,7 @@
 #include "app/outputs/OutputSetup.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/RenderViewGL.h"
-#include "app/shell/Identity.h"
+#include "app/common/Identity.h"
 #include "app/studio/KinetStudio.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"

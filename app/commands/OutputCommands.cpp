@@ -19,7 +19,7 @@
 #include "app/render/Multiview.h"
 #include "app/outputs/OutputFaultText.h"
 #include "app/render/Projector.h"
-#include "app/window/RecordingSources.h"
+#include "app/outputs/RecordingSources.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/OutputDelay.h"

@@ -1,4 +1,4 @@
-#include "app/project/Ui_ProjectDialog.h"
+#include "app/shell/Ui_ProjectDialog.h"
 
 #include <QCoreApplication>
 #include <QSpacerItem>

@@ -1,4 +1,4 @@
-#include "app/config/NotifycationManager.h"
+#include "app/inputs/NotifycationManager.h"
 
 #include "app/inputs/MediaGroup.h"
 

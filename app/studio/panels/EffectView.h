@@ -1,2 +1,0 @@
-#pragma once
-#include "app/studio/library/EffectView.h"

@@ -1,3 +1,0 @@
-#pragma once
-// The template library lives with the studio's lists.
-#include "app/studio/library/TemplateView.h"
