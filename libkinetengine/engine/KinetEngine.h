@@ -30,7 +30,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+
+class QThreadPool;
 
 class AudioMixer;
 class AudioMonitor;
@@ -153,8 +156,8 @@ public:
     // The guest-call manager (made by initialize, owned by the engine).
     WebrtcManager* webrtcManager() const { return m_webrtcManager; }
     bool isOutputDelay() const;
-    LibEncoder* libEncoder() const { return m_recordingEncoder; }
-    LibEncoder* streamingEncoder() const { return m_streamingEncoder; }
+    LibEncoder* libEncoder() const { return m_recordingEncoder.load(); }
+    LibEncoder* streamingEncoder() const { return m_streamingEncoder.load(); }
     DeviceOutputManager* deviceOutputs() const { return m_deviceOutputs; }
     // The read-back managers: entry 0 NV12 for the encoders and peer bridge, entry 1 UYVY for
     // the device outputs and the output delay.
@@ -236,8 +239,18 @@ public slots:
     void addStreamingProfile(CodecPreset* codecPreset);
     bool startStreaming();
     bool stopStreaming();
+    // The same, on the engine's output worker, one request after another in the order given:
+    // the caller (the window) never waits on a frame being drawn, the read-back, the sound or
+    // an encoder. The profiles are the engine's from then on. Whether the start took is told by
+    // recordingStarted (streamingStarted) on the engine's thread.
+    void startRecordingInBackground(const QList<CodecPreset*>& profiles);
+    void stopRecordingInBackground();
+    void startStreamingInBackground(const QList<CodecPreset*>& profiles);
+    void stopStreamingInBackground();
 
 signals:
+    void recordingStarted(bool started);
+    void streamingStarted(bool started);
     void recordingResult(int result);
     void streamingResult(int result);
     // One entry of the recording (resp. streaming) failed to start or stopped; the others run on.
@@ -318,7 +331,9 @@ private:
     QList<DownloadManager*> makeDownloadManagers();
     // Takes an encoder or the device outputs out of use (under the frame, download and audio
     // locks) and deletes it; used by the stops and the destructor.
-    void releaseEncoder(LibEncoder*& encoder, bool recording);
+    void releaseEncoder(std::atomic<LibEncoder*>& encoder, bool recording);
+    LibEncoder* makeEncoder(std::atomic<LibEncoder*>& encoder, bool recording);
+    void runOutputJob(std::function<void()> job);
     void releaseDeviceOutputs();
 
     static std::atomic<KinetEngine*> m_instance;
@@ -399,8 +414,11 @@ private:
 
     QList<DownloadManager*> m_downloadManagers;
     DeviceOutputManager* m_deviceOutputs = nullptr;
-    LibEncoder* m_recordingEncoder = nullptr;
-    LibEncoder* m_streamingEncoder = nullptr;
+    // Set and cleared on the output worker (or the engine's thread); read by the window.
+    std::atomic<LibEncoder*> m_recordingEncoder{nullptr};
+    std::atomic<LibEncoder*> m_streamingEncoder{nullptr};
+    // One thread: the output requests run in the order they were made.
+    std::unique_ptr<QThreadPool> m_outputJobs;
     // The settings before a pending canvas change, put back when its rebuild fails.
     ProjectPreset m_canvasPrevious;
     OperationMode m_slotCounts; // input-slot counts of initialize, used again by every rebuild

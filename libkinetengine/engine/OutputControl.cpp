@@ -12,6 +12,9 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
 
 #include <mutex>
 
@@ -73,7 +76,7 @@ bool KinetEngine::stopOutput()
     return true;
 }
 
-void KinetEngine::releaseEncoder(LibEncoder*& encoder, bool recording)
+void KinetEngine::releaseEncoder(std::atomic<LibEncoder*>& encoder, bool recording)
 {
     LibEncoder* gone = nullptr;
     {
@@ -82,8 +85,7 @@ void KinetEngine::releaseEncoder(LibEncoder*& encoder, bool recording)
         std::unique_lock<std::mutex> audio;
         if (m_audioMixer)
             audio = m_audioMixer->lock();
-        gone = encoder;
-        encoder = nullptr;
+        gone = encoder.exchange(nullptr);
         if (m_audioTargets) {
             if (recording)
                 m_audioTargets->setRecording(nullptr);
@@ -91,57 +93,106 @@ void KinetEngine::releaseEncoder(LibEncoder*& encoder, bool recording)
                 m_audioTargets->setStreaming(nullptr);
         }
     }
-    delete gone;
+    if (!gone)
+        return;
+    // Deleted on the engine's thread, where the window may still be asking it whether it runs.
+    if (QThread::currentThread() == thread())
+        delete gone;
+    else
+        QMetaObject::invokeMethod(this, [gone] { delete gone; }, Qt::QueuedConnection);
+}
+
+LibEncoder* KinetEngine::makeEncoder(std::atomic<LibEncoder*>& encoder, bool recording)
+{
+    if (LibEncoder* made = encoder.load())
+        return made;
+    auto* made = new LibEncoder;
+    // Its signals come to the engine's thread, wherever it was made.
+    if (made->thread() != thread())
+        made->moveToThread(thread());
+    if (recording) {
+        connect(made, &LibEncoder::outputFailed, this, &KinetEngine::recordingFault);
+        connect(made, &LibEncoder::encoderResult, this, &KinetEngine::recordingResult);
+    } else {
+        connect(made, &LibEncoder::outputFailed, this, &KinetEngine::streamingFault);
+        connect(made, &LibEncoder::encoderResult, this, &KinetEngine::streamingResult);
+    }
+    QMutexLocker frame(&m_canvasChangeMutex);
+    QMutexLocker download(&m_downloadMutex);
+    std::unique_lock<std::mutex> audio;
+    if (m_audioMixer)
+        audio = m_audioMixer->lock();
+    encoder.store(made);
+    if (m_audioTargets) {
+        if (recording)
+            m_audioTargets->setRecording(made);
+        else
+            m_audioTargets->setStreaming(made);
+    }
+    return made;
 }
 
 void KinetEngine::addRecordingProfile(CodecPreset* codecPreset)
 {
-    if (!codecPreset)
-        return;
-    if (!m_recordingEncoder) {
-        auto* encoder = new LibEncoder;
-        connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::recordingFault);
-        connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::recordingResult);
-        QMutexLocker frame(&m_canvasChangeMutex);
-        QMutexLocker download(&m_downloadMutex);
-        std::unique_lock<std::mutex> audio;
-        if (m_audioMixer)
-            audio = m_audioMixer->lock();
-        m_recordingEncoder = encoder;
-        if (m_audioTargets)
-            m_audioTargets->setRecording(encoder);
-    }
-    m_recordingEncoder->addCodecProfile(codecPreset);
+    if (codecPreset)
+        makeEncoder(m_recordingEncoder, true)->addCodecProfile(codecPreset);
 }
 
 void KinetEngine::addStreamingProfile(CodecPreset* codecPreset)
 {
-    if (!codecPreset)
-        return;
-    if (!m_streamingEncoder) {
-        auto* encoder = new LibEncoder;
-        connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::streamingFault);
-        connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::streamingResult);
-        QMutexLocker frame(&m_canvasChangeMutex);
-        QMutexLocker download(&m_downloadMutex);
-        std::unique_lock<std::mutex> audio;
-        if (m_audioMixer)
-            audio = m_audioMixer->lock();
-        m_streamingEncoder = encoder;
-        if (m_audioTargets)
-            m_audioTargets->setStreaming(encoder);
+    if (codecPreset)
+        makeEncoder(m_streamingEncoder, false)->addCodecProfile(codecPreset);
+}
+
+void KinetEngine::runOutputJob(std::function<void()> job)
+{
+    if (!m_outputJobs) {
+        m_outputJobs = std::make_unique<QThreadPool>();
+        m_outputJobs->setMaxThreadCount(1);
+        m_outputJobs->setExpiryTimeout(-1);
     }
-    m_streamingEncoder->addCodecProfile(codecPreset);
+    m_outputJobs->start(QRunnable::create(std::move(job)));
+}
+
+void KinetEngine::startRecordingInBackground(const QList<CodecPreset*>& profiles)
+{
+    runOutputJob([this, profiles] {
+        for (CodecPreset* profile : profiles)
+            addRecordingProfile(profile);
+        const bool started = startRecording();
+        QMetaObject::invokeMethod(this, [this, started] { emit recordingStarted(started); }, Qt::QueuedConnection);
+    });
+}
+
+void KinetEngine::stopRecordingInBackground()
+{
+    runOutputJob([this] { stopRecording(); });
+}
+
+void KinetEngine::startStreamingInBackground(const QList<CodecPreset*>& profiles)
+{
+    runOutputJob([this, profiles] {
+        for (CodecPreset* profile : profiles)
+            addStreamingProfile(profile);
+        const bool started = startStreaming();
+        QMetaObject::invokeMethod(this, [this, started] { emit streamingStarted(started); }, Qt::QueuedConnection);
+    });
+}
+
+void KinetEngine::stopStreamingInBackground()
+{
+    runOutputJob([this] { stopStreaming(); });
 }
 
 bool KinetEngine::startRecording()
 {
-    if (!m_recordingEncoder)
+    LibEncoder* encoder = m_recordingEncoder.load();
+    if (!encoder)
         return false;
     // On its own pulse the engine is on air: a frame it could not render in time is made up
     // from the clock. Pulses given by hand are counted as frames.
-    m_recordingEncoder->setKeepTime(!m_manualPulse);
-    if (!m_recordingEncoder->start(kEncoderSkipFrames)) {
+    encoder->setKeepTime(!m_manualPulse);
+    if (!encoder->start(kEncoderSkipFrames)) {
         releaseEncoder(m_recordingEncoder, true);
         return false;
     }
@@ -151,10 +202,11 @@ bool KinetEngine::startRecording()
 
 bool KinetEngine::startStreaming()
 {
-    if (!m_streamingEncoder)
+    LibEncoder* encoder = m_streamingEncoder.load();
+    if (!encoder)
         return false;
-    m_streamingEncoder->setKeepTime(!m_manualPulse);
-    if (!m_streamingEncoder->start(kEncoderSkipFrames)) {
+    encoder->setKeepTime(!m_manualPulse);
+    if (!encoder->start(kEncoderSkipFrames)) {
         releaseEncoder(m_streamingEncoder, false);
         return false;
     }
@@ -164,9 +216,10 @@ bool KinetEngine::startStreaming()
 
 bool KinetEngine::stopRecording()
 {
-    if (!m_recordingEncoder)
+    LibEncoder* encoder = m_recordingEncoder.load();
+    if (!encoder)
         return false;
-    m_recordingEncoder->stop();
+    encoder->stop();
     releaseEncoder(m_recordingEncoder, true);
     qDebug() << "stopRecording...";
     return true;
@@ -174,17 +227,26 @@ bool KinetEngine::stopRecording()
 
 bool KinetEngine::stopStreaming()
 {
-    if (!m_streamingEncoder)
+    LibEncoder* encoder = m_streamingEncoder.load();
+    if (!encoder)
         return false;
-    m_streamingEncoder->stop();
+    encoder->stop();
     releaseEncoder(m_streamingEncoder, false);
     qDebug() << "stopStreaming...";
     return true;
 }
 
-bool KinetEngine::isRecording() const { return m_recordingEncoder && m_recordingEncoder->isEncoding(); }
+bool KinetEngine::isRecording() const
+{
+    LibEncoder* encoder = m_recordingEncoder.load();
+    return encoder && encoder->isEncoding();
+}
 
-bool KinetEngine::isStreaming() const { return m_streamingEncoder && m_streamingEncoder->isEncoding(); }
+bool KinetEngine::isStreaming() const
+{
+    LibEncoder* encoder = m_streamingEncoder.load();
+    return encoder && encoder->isEncoding();
+}
 
 bool KinetEngine::isExternal() const { return m_deviceOutputs && m_deviceOutputs->isInitialize() != 0; }
 
