@@ -371,7 +371,7 @@ TEST_F(SceneSlotTimeTest, RecordingClickedTwiceFiveSecondsApartWithAnMEOnProgram
     EXPECT_LT(firstClick, 500) << "the click on Recording returned after " << firstClick << " ms";
     EXPECT_LT(secondClick, 500) << "the click that stops it returned after " << secondClick << " ms";
     EXPECT_LT(longest, 500) << "the window stood still for " << longest << " ms";
-    ASSERT_TRUE(apptest::waitUntil([&] { return !engine->isRecording(); }, 10000));
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->libEncoder() == nullptr; }, 10000));
     const QStringList files = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_NEAR(fileSeconds(out + "/" + files.first()), 5.0, 0.5);

@@ -242,7 +242,8 @@ public slots:
     // The same, on the engine's output worker, one request after another in the order given:
     // the caller (the window) never waits on a frame being drawn, the read-back, the sound or
     // an encoder. The profiles are the engine's from then on. Whether the start took is told by
-    // recordingStarted (streamingStarted) on the engine's thread.
+    // recordingStarted (streamingStarted) on the engine's thread. On frames given by hand they
+    // are carried out before the call returns.
     void startRecordingInBackground(const QList<CodecPreset*>& profiles);
     void stopRecordingInBackground();
     void startStreamingInBackground(const QList<CodecPreset*>& profiles);
@@ -334,6 +335,7 @@ private:
     void releaseEncoder(std::atomic<LibEncoder*>& encoder, bool recording);
     LibEncoder* makeEncoder(std::atomic<LibEncoder*>& encoder, bool recording);
     void runOutputJob(std::function<void()> job);
+    void settleOutputJobs();
     void releaseDeviceOutputs();
 
     static std::atomic<KinetEngine*> m_instance;

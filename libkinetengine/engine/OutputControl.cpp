@@ -20,6 +20,16 @@
 
 namespace {
 constexpr int kEncoderSkipFrames = 2;
+// Set while an output request runs on the engine's output worker.
+thread_local bool onOutputWorker = false;
+}
+
+void KinetEngine::settleOutputJobs()
+{
+    // A call made beside the worker waits for the requests before it: two threads never work
+    // one encoder at once.
+    if (m_outputJobs && !onOutputWorker)
+        m_outputJobs->waitForDone();
 }
 
 bool KinetEngine::startOutput(const QList<OutputInfo>& outputInfos)
@@ -134,24 +144,38 @@ LibEncoder* KinetEngine::makeEncoder(std::atomic<LibEncoder*>& encoder, bool rec
 
 void KinetEngine::addRecordingProfile(CodecPreset* codecPreset)
 {
+    settleOutputJobs();
     if (codecPreset)
         makeEncoder(m_recordingEncoder, true)->addCodecProfile(codecPreset);
 }
 
 void KinetEngine::addStreamingProfile(CodecPreset* codecPreset)
 {
+    settleOutputJobs();
     if (codecPreset)
         makeEncoder(m_streamingEncoder, false)->addCodecProfile(codecPreset);
 }
 
 void KinetEngine::runOutputJob(std::function<void()> job)
 {
+    // Frames given by hand: the caller drives the engine and waits for what it asked, as it
+    // waits for each frame.
+    if (m_manualPulse) {
+        if (m_outputJobs)
+            m_outputJobs->waitForDone();
+        job();
+        return;
+    }
     if (!m_outputJobs) {
         m_outputJobs = std::make_unique<QThreadPool>();
         m_outputJobs->setMaxThreadCount(1);
         m_outputJobs->setExpiryTimeout(-1);
     }
-    m_outputJobs->start(QRunnable::create(std::move(job)));
+    m_outputJobs->start(QRunnable::create([job = std::move(job)] {
+        onOutputWorker = true;
+        job();
+        onOutputWorker = false;
+    }));
 }
 
 void KinetEngine::startRecordingInBackground(const QList<CodecPreset*>& profiles)
@@ -186,6 +210,7 @@ void KinetEngine::stopStreamingInBackground()
 
 bool KinetEngine::startRecording()
 {
+    settleOutputJobs();
     LibEncoder* encoder = m_recordingEncoder.load();
     if (!encoder)
         return false;
@@ -202,6 +227,7 @@ bool KinetEngine::startRecording()
 
 bool KinetEngine::startStreaming()
 {
+    settleOutputJobs();
     LibEncoder* encoder = m_streamingEncoder.load();
     if (!encoder)
         return false;
@@ -216,6 +242,7 @@ bool KinetEngine::startStreaming()
 
 bool KinetEngine::stopRecording()
 {
+    settleOutputJobs();
     LibEncoder* encoder = m_recordingEncoder.load();
     if (!encoder)
         return false;
@@ -227,6 +254,7 @@ bool KinetEngine::stopRecording()
 
 bool KinetEngine::stopStreaming()
 {
+    settleOutputJobs();
     LibEncoder* encoder = m_streamingEncoder.load();
     if (!encoder)
         return false;
