@@ -12,7 +12,6 @@
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
-#include <QDebug>
 #include <QMetaObject>
 
 CommandManager::CommandManager(QObject* parent) : QObject(parent)
@@ -24,18 +23,6 @@ CommandManager::CommandManager(QObject* parent) : QObject(parent)
         connect(e, &KinetEngine::streamingResult, this, &CommandManager::streamingResult, Qt::QueuedConnection);
         connect(e, &KinetEngine::recordingFault, this, &CommandManager::recordingFault, Qt::QueuedConnection);
         connect(e, &KinetEngine::streamingFault, this, &CommandManager::streamingFault, Qt::QueuedConnection);
-        // Refused at once (no encoder could be made): no result will follow, so this is the
-        // failure the operator is told of.
-        connect(e, &KinetEngine::recordingStarted, this, [this](bool started) {
-            qDebug() << "startRecording" << started;
-            if (!started)
-                recordingResult(-1);
-        });
-        connect(e, &KinetEngine::streamingStarted, this, [this](bool started) {
-            qDebug() << "startStreaming" << started;
-            if (!started)
-                streamingResult(-1);
-        });
     }
 }
 

@@ -87,10 +87,8 @@ void CommandManager::streaming(const Model& model)
         outputRunning[stream] = false;
         startFault[stream].clear();
         if (v == 0) {
-            // The encoder drains and lets go on the engine's output worker: the window answers
-            // at once however long the last frames take.
             if (e)
-                stream ? e->stopStreamingInBackground() : e->stopRecordingInBackground();
+                stream ? e->stopStreaming() : e->stopRecording();
             if (window)
                 stream ? window->streamingStop() : window->recordingStop();
             break;
@@ -114,13 +112,16 @@ void CommandManager::streaming(const Model& model)
             break;
         }
         if (!list.isEmpty() && e) {
-            QList<CodecPreset*> profiles;
-            for (const CodecPreset& preset : list)
-                profiles.append(profileOf(preset, e));
-            // Made and started on the engine's output worker, which waits for the frame being
-            // drawn, the read-back and the sound in the window's place; a start it refuses
-            // comes back as the engine's recordingStarted (streamingStarted) with false.
-            stream ? e->startStreamingInBackground(profiles) : e->startRecordingInBackground(profiles);
+            for (const CodecPreset& preset : list) {
+                CodecPreset* profile = profileOf(preset, e);
+                stream ? e->addStreamingProfile(profile) : e->addRecordingProfile(profile);
+            }
+            const bool started = stream ? e->startStreaming() : e->startRecording();
+            qDebug() << (stream ? "startStreaming" : "startRecording") << started;
+            // Refused at once (no encoder could be made): no result will follow, so this is
+            // the failure the operator is told of.
+            if (!started)
+                stream ? streamingResult(-1) : recordingResult(-1);
             break;
         }
         if (list.isEmpty() && mayAsk && dialog) {

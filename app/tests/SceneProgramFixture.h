@@ -263,13 +263,8 @@ protected:
         std::unique_ptr<CodecPreset> profile(enginetest::mp4Profile(out, kW, kH, "rec %C"));
         window->recordingSetupDialog()->setCodecPresets({*profile});
         value(CommandType::Recording, LayoutType::System)->setValue(true);
-        // It starts on the engine's output worker; what is recorded begins once it runs.
-        EXPECT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
         during();
         value(CommandType::Recording, LayoutType::System)->setValue(false);
-        // The recording ends on the engine's output worker: the file is whole once the engine
-        // has let its encoder go.
-        EXPECT_TRUE(apptest::waitUntil([&] { return engine->libEncoder() == nullptr; }, 30000));
         const QStringList files = QDir(out).entryList(QDir::Files);
         return files.isEmpty() ? QString() : out + "/" + files.first();
     }

@@ -26,9 +26,7 @@
 #include "librtcpeer/peer/WebrtcManager.h"
 #include "libwebview/browser/CefManager.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QThreadPool>
 #include <QGLWidget>
 #include <QOpenGLContext>
 #include <QThread>
@@ -415,12 +413,6 @@ void KinetEngine::outputVideoQueueSizeChange(int size)
 KinetEngine::~KinetEngine()
 {
     qDebug() << "destroy Start KinetEngine";
-    // Output requests still queued are carried out first: a recording asked to stop ends whole.
-    if (m_outputJobs) {
-        m_outputJobs->waitForDone();
-        // The encoders they let go, handed to this thread to be deleted, go now.
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    }
     removeAllRender();
     // Closing the audio output ends its callbacks before anything they use goes. Device outputs
     // and encoders are stopped here once they exist; the threads below are joined before

@@ -30,10 +30,7 @@
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
 #include <memory>
-
-class QThreadPool;
 
 class AudioMixer;
 class AudioMonitor;
@@ -156,8 +153,8 @@ public:
     // The guest-call manager (made by initialize, owned by the engine).
     WebrtcManager* webrtcManager() const { return m_webrtcManager; }
     bool isOutputDelay() const;
-    LibEncoder* libEncoder() const { return m_recordingEncoder.load(); }
-    LibEncoder* streamingEncoder() const { return m_streamingEncoder.load(); }
+    LibEncoder* libEncoder() const { return m_recordingEncoder; }
+    LibEncoder* streamingEncoder() const { return m_streamingEncoder; }
     DeviceOutputManager* deviceOutputs() const { return m_deviceOutputs; }
     // The read-back managers: entry 0 NV12 for the encoders and peer bridge, entry 1 UYVY for
     // the device outputs and the output delay.
@@ -239,19 +236,8 @@ public slots:
     void addStreamingProfile(CodecPreset* codecPreset);
     bool startStreaming();
     bool stopStreaming();
-    // The same, on the engine's output worker, one request after another in the order given:
-    // the caller (the window) never waits on a frame being drawn, the read-back, the sound or
-    // an encoder. The profiles are the engine's from then on. Whether the start took is told by
-    // recordingStarted (streamingStarted) on the engine's thread. On frames given by hand they
-    // are carried out before the call returns.
-    void startRecordingInBackground(const QList<CodecPreset*>& profiles);
-    void stopRecordingInBackground();
-    void startStreamingInBackground(const QList<CodecPreset*>& profiles);
-    void stopStreamingInBackground();
 
 signals:
-    void recordingStarted(bool started);
-    void streamingStarted(bool started);
     void recordingResult(int result);
     void streamingResult(int result);
     // One entry of the recording (resp. streaming) failed to start or stopped; the others run on.
@@ -332,10 +318,7 @@ private:
     QList<DownloadManager*> makeDownloadManagers();
     // Takes an encoder or the device outputs out of use (under the frame, download and audio
     // locks) and deletes it; used by the stops and the destructor.
-    void releaseEncoder(std::atomic<LibEncoder*>& encoder, bool recording);
-    LibEncoder* makeEncoder(std::atomic<LibEncoder*>& encoder, bool recording);
-    void runOutputJob(std::function<void()> job);
-    void settleOutputJobs();
+    void releaseEncoder(LibEncoder*& encoder, bool recording);
     void releaseDeviceOutputs();
 
     static std::atomic<KinetEngine*> m_instance;
@@ -416,11 +399,8 @@ private:
 
     QList<DownloadManager*> m_downloadManagers;
     DeviceOutputManager* m_deviceOutputs = nullptr;
-    // Set and cleared on the output worker (or the engine's thread); read by the window.
-    std::atomic<LibEncoder*> m_recordingEncoder{nullptr};
-    std::atomic<LibEncoder*> m_streamingEncoder{nullptr};
-    // One thread: the output requests run in the order they were made.
-    std::unique_ptr<QThreadPool> m_outputJobs;
+    LibEncoder* m_recordingEncoder = nullptr;
+    LibEncoder* m_streamingEncoder = nullptr;
     // The settings before a pending canvas change, put back when its rebuild fails.
     ProjectPreset m_canvasPrevious;
     OperationMode m_slotCounts; // input-slot counts of initialize, used again by every rebuild

@@ -12,24 +12,11 @@
 
 #include <QDebug>
 #include <QMutexLocker>
-#include <QRunnable>
-#include <QThread>
-#include <QThreadPool>
 
 #include <mutex>
 
 namespace {
 constexpr int kEncoderSkipFrames = 2;
-// Set while an output request runs on the engine's output worker.
-thread_local bool onOutputWorker = false;
-}
-
-void KinetEngine::settleOutputJobs()
-{
-    // A call made beside the worker waits for the requests before it: two threads never work
-    // one encoder at once.
-    if (m_outputJobs && !onOutputWorker)
-        m_outputJobs->waitForDone();
 }
 
 bool KinetEngine::startOutput(const QList<OutputInfo>& outputInfos)
@@ -86,7 +73,7 @@ bool KinetEngine::stopOutput()
     return true;
 }
 
-void KinetEngine::releaseEncoder(std::atomic<LibEncoder*>& encoder, bool recording)
+void KinetEngine::releaseEncoder(LibEncoder*& encoder, bool recording)
 {
     LibEncoder* gone = nullptr;
     {
@@ -95,7 +82,8 @@ void KinetEngine::releaseEncoder(std::atomic<LibEncoder*>& encoder, bool recordi
         std::unique_lock<std::mutex> audio;
         if (m_audioMixer)
             audio = m_audioMixer->lock();
-        gone = encoder.exchange(nullptr);
+        gone = encoder;
+        encoder = nullptr;
         if (m_audioTargets) {
             if (recording)
                 m_audioTargets->setRecording(nullptr);
@@ -103,121 +91,57 @@ void KinetEngine::releaseEncoder(std::atomic<LibEncoder*>& encoder, bool recordi
                 m_audioTargets->setStreaming(nullptr);
         }
     }
-    if (!gone)
-        return;
-    // Deleted on the engine's thread, where the window may still be asking it whether it runs.
-    if (QThread::currentThread() == thread())
-        delete gone;
-    else
-        QMetaObject::invokeMethod(this, [gone] { delete gone; }, Qt::QueuedConnection);
-}
-
-LibEncoder* KinetEngine::makeEncoder(std::atomic<LibEncoder*>& encoder, bool recording)
-{
-    if (LibEncoder* made = encoder.load())
-        return made;
-    auto* made = new LibEncoder;
-    // Its signals come to the engine's thread, wherever it was made.
-    if (made->thread() != thread())
-        made->moveToThread(thread());
-    if (recording) {
-        connect(made, &LibEncoder::outputFailed, this, &KinetEngine::recordingFault);
-        connect(made, &LibEncoder::encoderResult, this, &KinetEngine::recordingResult);
-    } else {
-        connect(made, &LibEncoder::outputFailed, this, &KinetEngine::streamingFault);
-        connect(made, &LibEncoder::encoderResult, this, &KinetEngine::streamingResult);
-    }
-    QMutexLocker frame(&m_canvasChangeMutex);
-    QMutexLocker download(&m_downloadMutex);
-    std::unique_lock<std::mutex> audio;
-    if (m_audioMixer)
-        audio = m_audioMixer->lock();
-    encoder.store(made);
-    if (m_audioTargets) {
-        if (recording)
-            m_audioTargets->setRecording(made);
-        else
-            m_audioTargets->setStreaming(made);
-    }
-    return made;
+    delete gone;
 }
 
 void KinetEngine::addRecordingProfile(CodecPreset* codecPreset)
 {
-    settleOutputJobs();
-    if (codecPreset)
-        makeEncoder(m_recordingEncoder, true)->addCodecProfile(codecPreset);
+    if (!codecPreset)
+        return;
+    if (!m_recordingEncoder) {
+        auto* encoder = new LibEncoder;
+        connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::recordingFault);
+        connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::recordingResult);
+        QMutexLocker frame(&m_canvasChangeMutex);
+        QMutexLocker download(&m_downloadMutex);
+        std::unique_lock<std::mutex> audio;
+        if (m_audioMixer)
+            audio = m_audioMixer->lock();
+        m_recordingEncoder = encoder;
+        if (m_audioTargets)
+            m_audioTargets->setRecording(encoder);
+    }
+    m_recordingEncoder->addCodecProfile(codecPreset);
 }
 
 void KinetEngine::addStreamingProfile(CodecPreset* codecPreset)
 {
-    settleOutputJobs();
-    if (codecPreset)
-        makeEncoder(m_streamingEncoder, false)->addCodecProfile(codecPreset);
-}
-
-void KinetEngine::runOutputJob(std::function<void()> job)
-{
-    // Frames given by hand: the caller drives the engine and waits for what it asked, as it
-    // waits for each frame.
-    if (m_manualPulse) {
-        if (m_outputJobs)
-            m_outputJobs->waitForDone();
-        job();
+    if (!codecPreset)
         return;
+    if (!m_streamingEncoder) {
+        auto* encoder = new LibEncoder;
+        connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::streamingFault);
+        connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::streamingResult);
+        QMutexLocker frame(&m_canvasChangeMutex);
+        QMutexLocker download(&m_downloadMutex);
+        std::unique_lock<std::mutex> audio;
+        if (m_audioMixer)
+            audio = m_audioMixer->lock();
+        m_streamingEncoder = encoder;
+        if (m_audioTargets)
+            m_audioTargets->setStreaming(encoder);
     }
-    if (!m_outputJobs) {
-        m_outputJobs = std::make_unique<QThreadPool>();
-        m_outputJobs->setMaxThreadCount(1);
-        m_outputJobs->setExpiryTimeout(-1);
-    }
-    m_outputJobs->start(QRunnable::create([job = std::move(job)] {
-        onOutputWorker = true;
-        job();
-        onOutputWorker = false;
-    }));
-}
-
-void KinetEngine::startRecordingInBackground(const QList<CodecPreset*>& profiles)
-{
-    runOutputJob([this, profiles] {
-        for (CodecPreset* profile : profiles)
-            addRecordingProfile(profile);
-        const bool started = startRecording();
-        QMetaObject::invokeMethod(this, [this, started] { emit recordingStarted(started); }, Qt::QueuedConnection);
-    });
-}
-
-void KinetEngine::stopRecordingInBackground()
-{
-    runOutputJob([this] { stopRecording(); });
-}
-
-void KinetEngine::startStreamingInBackground(const QList<CodecPreset*>& profiles)
-{
-    runOutputJob([this, profiles] {
-        for (CodecPreset* profile : profiles)
-            addStreamingProfile(profile);
-        const bool started = startStreaming();
-        QMetaObject::invokeMethod(this, [this, started] { emit streamingStarted(started); }, Qt::QueuedConnection);
-    });
-}
-
-void KinetEngine::stopStreamingInBackground()
-{
-    runOutputJob([this] { stopStreaming(); });
+    m_streamingEncoder->addCodecProfile(codecPreset);
 }
 
 bool KinetEngine::startRecording()
 {
-    settleOutputJobs();
-    LibEncoder* encoder = m_recordingEncoder.load();
-    if (!encoder)
+    if (!m_recordingEncoder)
         return false;
     // On its own pulse the engine is on air: a frame it could not render in time is made up
     // from the clock. Pulses given by hand are counted as frames.
-    encoder->setKeepTime(!m_manualPulse);
-    if (!encoder->start(kEncoderSkipFrames)) {
+    m_recordingEncoder->setKeepTime(!m_manualPulse);
+    if (!m_recordingEncoder->start(kEncoderSkipFrames)) {
         releaseEncoder(m_recordingEncoder, true);
         return false;
     }
@@ -227,12 +151,10 @@ bool KinetEngine::startRecording()
 
 bool KinetEngine::startStreaming()
 {
-    settleOutputJobs();
-    LibEncoder* encoder = m_streamingEncoder.load();
-    if (!encoder)
+    if (!m_streamingEncoder)
         return false;
-    encoder->setKeepTime(!m_manualPulse);
-    if (!encoder->start(kEncoderSkipFrames)) {
+    m_streamingEncoder->setKeepTime(!m_manualPulse);
+    if (!m_streamingEncoder->start(kEncoderSkipFrames)) {
         releaseEncoder(m_streamingEncoder, false);
         return false;
     }
@@ -242,11 +164,9 @@ bool KinetEngine::startStreaming()
 
 bool KinetEngine::stopRecording()
 {
-    settleOutputJobs();
-    LibEncoder* encoder = m_recordingEncoder.load();
-    if (!encoder)
+    if (!m_recordingEncoder)
         return false;
-    encoder->stop();
+    m_recordingEncoder->stop();
     releaseEncoder(m_recordingEncoder, true);
     qDebug() << "stopRecording...";
     return true;
@@ -254,27 +174,17 @@ bool KinetEngine::stopRecording()
 
 bool KinetEngine::stopStreaming()
 {
-    settleOutputJobs();
-    LibEncoder* encoder = m_streamingEncoder.load();
-    if (!encoder)
+    if (!m_streamingEncoder)
         return false;
-    encoder->stop();
+    m_streamingEncoder->stop();
     releaseEncoder(m_streamingEncoder, false);
     qDebug() << "stopStreaming...";
     return true;
 }
 
-bool KinetEngine::isRecording() const
-{
-    LibEncoder* encoder = m_recordingEncoder.load();
-    return encoder && encoder->isEncoding();
-}
+bool KinetEngine::isRecording() const { return m_recordingEncoder && m_recordingEncoder->isEncoding(); }
 
-bool KinetEngine::isStreaming() const
-{
-    LibEncoder* encoder = m_streamingEncoder.load();
-    return encoder && encoder->isEncoding();
-}
+bool KinetEngine::isStreaming() const { return m_streamingEncoder && m_streamingEncoder->isEncoding(); }
 
 bool KinetEngine::isExternal() const { return m_deviceOutputs && m_deviceOutputs->isInitialize() != 0; }
 
