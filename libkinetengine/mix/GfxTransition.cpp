@@ -386,8 +386,12 @@ GLFramebufferObject* GfxTransition::oneToOne(Media* media, const QSize& canvas)
 
 GLFramebufferObject* GfxTransition::programBlitSource(const QSize& canvas, double opacity)
 {
-    if (opacity < 1.0 || effectOnProgram())
+    if (opacity < 1.0)
         return nullptr;
+    // An effect's picture filling the canvas is copied as a source's is: drawn over the cleared
+    // frame-buffer it would give the same pixels in one more pass over the whole frame.
+    if (effectOnProgram())
+        return oneToOne(m_transition.load()->media(), canvas);
     return oneToOne(programMedia(), canvas);
 }
 

@@ -78,8 +78,8 @@ public:
     void render(QPainter* painter, Media* media);
     // The frame-buffer whose picture program() (preview()) would draw 1:1 into a canvas-sized
     // target at the given opacity, so that a blit gives the same picture: the source's picture
-    // fills its frame-buffer at the canvas size, with no crop, mirror or turn, no effect running
-    // and opacity 1. Null when the picture must be drawn. Drawn over transparent black, a 1:1
+    // (or, while an effect runs, the effect's picture) fills its frame-buffer at the canvas size,
+    // with no crop, mirror or turn, and opacity 1. Null when the picture must be drawn. Drawn over transparent black, a 1:1
     // picture gives its own pixels whatever its alpha, so the caller may blit only into a target
     // that would otherwise have been cleared (the background bus).
     GLFramebufferObject* programBlitSource(const QSize& canvas, double opacity);

@@ -199,7 +199,13 @@ void ShapeEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     };
     if (m_pen == QPen(Qt::NoPen)) {
         painter->setClipRect(clip, Qt::IntersectClip);
-        painter->setClipPath(outline, Qt::IntersectClip);
+        // Only pictures are drawn here, and they take the clip's shape from the painter: an
+        // upright rectangle is given as one, which the GL painter keeps without a stencil pass
+        // over the whole frame.
+        if (const std::optional<QRectF> upright = rectangleOf(outline))
+            painter->setClipRect(*upright, Qt::IntersectClip);
+        else
+            painter->setClipPath(outline, Qt::IntersectClip);
         drawPicture();
         if (followsParent && isBus(p.layoutType))
             drawBus(painter, baseRect(), p.layoutIndex);

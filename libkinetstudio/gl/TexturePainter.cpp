@@ -9,7 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QPolygonF>
+#include <QRect>
+
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace KStudio {
 
@@ -43,15 +48,31 @@ void main()
 }
 )";
 
-// One program per context, dropped with the context.
-QOpenGLShaderProgram* programFor(QOpenGLContext* context)
+// The picture times the painter's opacity alone: the software rasteriser draws a shader this
+// plain several times faster than one that may read a mask.
+const char* const kPlainFragment = R"(
+uniform sampler2D picture;
+uniform float opacity;
+varying vec2 uv;
+void main()
 {
-    static QHash<QOpenGLContext*, QOpenGLShaderProgram*> programs;
-    if (QOpenGLShaderProgram* p = programs.value(context))
+    gl_FragColor = texture2D(picture, uv) * opacity;
+}
+)";
+
+enum class Shading { Masked, Plain };
+
+// One program of each shading per context, dropped with the context.
+QOpenGLShaderProgram* programFor(QOpenGLContext* context, Shading shading)
+{
+    static QHash<QPair<QOpenGLContext*, int>, QOpenGLShaderProgram*> programs;
+    const QPair<QOpenGLContext*, int> key(context, int(shading));
+    if (QOpenGLShaderProgram* p = programs.value(key))
         return p;
     auto program = std::make_unique<QOpenGLShaderProgram>();
     if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragment)) {
+        !program->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                          shading == Shading::Masked ? kFragment : kPlainFragment)) {
         qWarning("Texture painter: shaders did not compile: %s", qPrintable(program->log()));
         return nullptr;
     }
@@ -62,9 +83,9 @@ QOpenGLShaderProgram* programFor(QOpenGLContext* context)
         return nullptr;
     }
     QOpenGLShaderProgram* made = program.release();
-    programs.insert(context, made);
-    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context] {
-        delete programs.take(context);
+    programs.insert(key, made);
+    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [key] {
+        delete programs.take(key);
     });
     return made;
 }
@@ -82,7 +103,52 @@ QImage clipMask(const QPainter* painter, const QSize& device)
     return mask.mirrored(false, true).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
+// A coordinate that lies on a pixel edge: an anti-aliased fill covers the pixels on either side
+// of it wholly or not at all.
+bool onPixelEdge(double v)
+{
+    constexpr double Tolerance = 1e-3;
+    return std::abs(v - std::round(v)) < Tolerance;
+}
+
+// The clip as a rectangle of whole device pixels (top row first), when it is one: its mask
+// would be opaque inside and clear outside, so a scissor draws the same picture without a mask
+// rasterised, copied and uploaded for every draw. Any other clip (a turned or curved path, a
+// fractional edge, several pieces) gives nothing.
+std::optional<QRect> wholePixelClip(const QPainter* painter)
+{
+    const std::optional<QRectF> bounds = rectangleOf(painter->combinedTransform().map(painter->clipPath()));
+    if (!bounds || !onPixelEdge(bounds->left()) || !onPixelEdge(bounds->top()) || !onPixelEdge(bounds->right()) ||
+        !onPixelEdge(bounds->bottom()))
+        return std::nullopt;
+    return QRect(QPoint(int(std::round(bounds->left())), int(std::round(bounds->top()))),
+                 QPoint(int(std::round(bounds->right())) - 1, int(std::round(bounds->bottom())) - 1));
+}
+
 } // namespace
+
+std::optional<QRectF> rectangleOf(const QPainterPath& path)
+{
+    constexpr double Tolerance = 1e-6;
+    const auto same = [](double a, double b) { return std::abs(a - b) < Tolerance; };
+    const QList<QPolygonF> pieces = path.toFillPolygons();
+    if (pieces.size() != 1 || pieces.front().size() < 4)
+        return std::nullopt;
+    const QPolygonF& outline = pieces.front();
+    const QRectF bounds = outline.boundingRect();
+    if (bounds.isEmpty())
+        return std::nullopt;
+    for (int i = 0; i < outline.size(); ++i) {
+        const QPointF& a = outline[i];
+        const QPointF& b = outline[(i + 1) % outline.size()];
+        const bool corner = (same(a.x(), bounds.left()) || same(a.x(), bounds.right())) &&
+                            (same(a.y(), bounds.top()) || same(a.y(), bounds.bottom()));
+        // Corners joined by edges along the axes only: nothing but the rectangle itself.
+        if (!corner || (!same(a.x(), b.x()) && !same(a.y(), b.y())))
+            return std::nullopt;
+    }
+    return bounds;
+}
 
 bool paintsWithOpenGL(const QPainter* painter)
 {
@@ -98,14 +164,26 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     const QSize device(painter->device()->width(), painter->device()->height());
     if (device.isEmpty())
         return false;
-    const bool clipped = painter->hasClipping();
+    std::optional<QRect> scissor;
+    if (painter->hasClipping()) {
+        scissor = wholePixelClip(painter);
+        if (scissor) {
+            *scissor &= QRect(QPoint(0, 0), device);
+            if (scissor->isEmpty())
+                return true; // clipped away wholly: the mask would have drawn nothing
+        }
+    }
+    const double opacity = painter->opacity();
+    // Nothing to add: a picture at opacity 0 leaves every pixel as it was.
+    if (opacity <= 0.0)
+        return true;
+    const bool clipped = painter->hasClipping() && !scissor;
     const QImage mask = clipped ? clipMask(painter, device) : QImage();
     const QTransform t = painter->combinedTransform();
-    const double opacity = painter->opacity();
 
     painter->beginNativePainting();
     QOpenGLContext* context = QOpenGLContext::currentContext();
-    QOpenGLShaderProgram* program = context ? programFor(context) : nullptr;
+    QOpenGLShaderProgram* program = context ? programFor(context, clipped ? Shading::Masked : Shading::Plain) : nullptr;
     if (!program) {
         painter->endNativePainting();
         return false;
@@ -156,17 +234,26 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
 
     gl->glViewport(0, 0, device.width(), device.height());
     gl->glDisable(GL_DEPTH_TEST);
-    gl->glDisable(GL_SCISSOR_TEST);
+    if (scissor) {
+        // GL counts rows from the bottom.
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(scissor->x(), device.height() - scissor->y() - scissor->height(), scissor->width(),
+                      scissor->height());
+    } else {
+        gl->glDisable(GL_SCISSOR_TEST);
+    }
     gl->glDisable(GL_STENCIL_TEST);
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     program->bind();
     program->setUniformValue("picture", 0);
-    program->setUniformValue("mask", 1);
     program->setUniformValue("opacity", GLfloat(opacity));
-    program->setUniformValue("masked", GLfloat(clipped ? 1 : 0));
-    program->setUniformValue("viewport", QVector2D(device.width(), device.height()));
+    if (clipped) {
+        program->setUniformValue("mask", 1);
+        program->setUniformValue("masked", GLfloat(1));
+        program->setUniformValue("viewport", QVector2D(device.width(), device.height()));
+    }
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     program->enableAttributeArray(0);
     program->enableAttributeArray(1);
@@ -176,6 +263,7 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     program->disableAttributeArray(0);
     program->disableAttributeArray(1);
     program->release();
+    gl->glDisable(GL_SCISSOR_TEST);
 
     if (maskTexture) {
         gl->glActiveTexture(GL_TEXTURE1);

@@ -10,13 +10,20 @@
 #include <QRectF>
 #include <QSize>
 
+#include <optional>
+
 class QPainter;
+class QPainterPath;
 
 namespace KStudio {
 
 // False (and nothing drawn) when the painter does not paint with OpenGL or the texture is 0.
 bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
                           const QRectF& source);
+
+// The rectangle a path fills when it is one upright rectangle (of any size or place), else
+// nothing: a turned, curved or pieced path.
+std::optional<QRectF> rectangleOf(const QPainterPath& path);
 
 // True when the painter paints through the OpenGL 2 paint engine.
 bool paintsWithOpenGL(const QPainter* painter);

@@ -20,6 +20,8 @@
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace KStudio;
 
 namespace {
@@ -155,6 +157,63 @@ TEST_F(LivePainting, AnInputFillsThePathOrSitsInItsCorner)
     s->setEndFrame(-1);
     image = painted(s);
     EXPECT_EQ(image.pixelColor(100, 70).alpha(), 0);
+}
+
+// An upright rectangle on whole pixels (drawn through a scissor) and one on half pixels (drawn
+// through the clip's mask) give the picture the same edges: every pixel inside whole, none
+// outside, the first column, which the left edge halves, half covered. Under a turn the mask
+// clips as before.
+TEST_F(LivePainting, ARectangleClipsThePictureToItsPixelsWhereverItLies)
+{
+    VirtualPreset fill;
+    fill.layoutType = 1;
+    fill.layoutIndex = 0;
+    fill.placement = -1;
+    QPainterPath box;
+    box.addRect(0, 0, 80, 40);
+    ShapeEditor* s = shape(box, fill);
+    const struct {
+        QPointF offset;
+        int inside; // the last column wholly inside
+        bool halved; // the left edge halves the first column
+    } rows[] = {{QPointF(50, 50), 129, false}, {QPointF(50.5, 50), 129, true}};
+    for (const auto& r : rows) {
+        const QImage image = painted(s, r.offset);
+        const int first = int(std::ceil(r.offset.x()));
+        EXPECT_TRUE(near(image.pixelColor(first, 50), green)) << r.offset.x();
+        EXPECT_TRUE(near(image.pixelColor(r.inside, 89), green)) << r.offset.x();
+        EXPECT_EQ(image.pixelColor(100, 49).alpha(), 0) << "above the rectangle, at " << r.offset.x();
+        EXPECT_EQ(image.pixelColor(100, 90).alpha(), 0) << "below it, at " << r.offset.x();
+        EXPECT_EQ(image.pixelColor(131, 70).alpha(), 0) << "right of it, at " << r.offset.x();
+        if (r.halved) {
+            EXPECT_NEAR(image.pixelColor(50, 70).alpha(), 128, 24) << "the halved first column";
+        } else {
+            EXPECT_EQ(image.pixelColor(49, 70).alpha(), 0) << "left of it";
+            EXPECT_EQ(image.pixelColor(130, 70).alpha(), 0) << "right of it";
+        }
+    }
+
+    // Turned by 45 degrees about its corner, the rectangle is a diamond: its clip is no
+    // rectangle and the mask cuts the picture along the slanted edges.
+    tqtest::GLTestContext::shared()->makeCurrent();
+    QGLFramebufferObject fbo(200, 200);
+    {
+        QPainter painter(&fbo);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(0, 0, 200, 200), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.translate(100, 20);
+        painter.rotate(45);
+        s->paint(&painter, nullptr, nullptr);
+    }
+    const QImage turned = fbo.toImage();
+    EXPECT_TRUE(near(turned.pixelColor(100, 50), green)) << "inside the turned rectangle";
+    EXPECT_EQ(turned.pixelColor(130, 30).alpha(), 0) << "beside its upper slanted edge";
+    EXPECT_EQ(turned.pixelColor(70, 30).alpha(), 0) << "left of its corner";
+
+    // At opacity 0 nothing is added.
+    s->setOpacity(0);
+    EXPECT_EQ(painted(s).pixelColor(100, 70).alpha(), 0);
 }
 
 TEST_F(LivePainting, BusPresetsDrawTheEnginesFramebuffers)
