@@ -174,4 +174,16 @@ inline bool clickMenuItem(QMenu* menu, const QString& text)
     return false;
 }
 
+// A window's key shortcut typed as the operator does. Shortcuts go to the window Qt takes for
+// active; under a display shared with other test programs any of them may take the display's
+// focus between the wait and the key, so the window is made Qt's active one in the same turn
+// as the key.
+inline void typeShortcut(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+{
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window, 2000);
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, key, modifiers);
+}
+
 } // namespace apptest

@@ -112,9 +112,7 @@ TEST_F(StrokeRoad, ATurnedRedOutlineIsSavedAndBecomesTheDefaultStrokeAfterAResta
     EXPECT_EQ(box->stroke().type, 1);
     EXPECT_EQ(box->stroke().width, 20);
 
-    studio->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(studio.get(), 5000));
-    QTest::keyClick(studio.get(), Qt::Key_S, Qt::ControlModifier);
+    apptest::typeShortcut(studio.get(), Qt::Key_S);
     const QString saved = cat(path, QStringLiteral("project.scene"));
     ASSERT_FALSE(saved.isEmpty());
     // The object's properties as stored: the turn in radians, the stroke as its stream form.

@@ -70,9 +70,7 @@ protected:
     }
     void keys(Qt::Key key)
     {
-        studio->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(studio.get(), 5000));
-        QTest::keyClick(studio.get(), key, Qt::ControlModifier);
+        apptest::typeShortcut(studio.get(), key);
     }
     // The studio on a file of the scenes named, the first current unless last names another.
     void openScenes(const QStringList& names, const QString& last = QString())
