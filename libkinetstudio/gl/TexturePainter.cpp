@@ -8,7 +8,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <QPolygonF>
 #include <QRect>
 
@@ -31,20 +30,16 @@ void main()
 }
 )";
 
-// The picture, times the painter's opacity, times the clip mask where there is one.
+// The picture, times the painter's opacity, times the clip mask.
 const char* const kFragment = R"(
 uniform sampler2D picture;
 uniform sampler2D mask;
 uniform float opacity;
-uniform float masked;
 uniform vec2 viewport;
 varying vec2 uv;
 void main()
 {
-    vec4 colour = texture2D(picture, uv) * opacity;
-    if (masked > 0.5)
-        colour *= texture2D(mask, gl_FragCoord.xy / viewport).a;
-    gl_FragColor = colour;
+    gl_FragColor = texture2D(picture, uv) * opacity * texture2D(mask, gl_FragCoord.xy / viewport).a;
 }
 )";
 
@@ -251,7 +246,6 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     program->setUniformValue("opacity", GLfloat(opacity));
     if (clipped) {
         program->setUniformValue("mask", 1);
-        program->setUniformValue("masked", GLfloat(1));
         program->setUniformValue("viewport", QVector2D(device.width(), device.height()));
     }
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
