@@ -3,8 +3,9 @@
 // program. Two 1920x1080 clips play in CLIP 1 (program) and CLIP 2 (preview); takes are started
 // with AUTO one after the other. For each case it prints the engine's own time per frame
 // (median and 90th percentile, wall), the process's CPU time per frame, the frames the engine
-// rendered per second, and for the takes their length from AUTO to the end against the set
-// length; one engine frame is 33.3 ms.
+// rendered per second, and for the takes their length from AUTO to the end and from the first
+// frame drawn with the take to the end (what program shows) against the set length; one engine
+// frame is 33.3 ms.
 //
 // Run under Xvfb (with the tests' display variables); never run by CTest. Arguments:
 // [seconds per case] (default 6).
@@ -45,6 +46,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -80,6 +82,8 @@ struct Figures {
     double cpuMs = 0.0;
     double fps = 0.0;
     std::vector<double> takeSeconds;
+    // From the first frame the bus drew the take to the frame it ended on: what program shows.
+    std::vector<double> shownSeconds;
 };
 
 double percentile(std::vector<double> v, double p)
@@ -102,6 +106,15 @@ Figures measure(KinetEngine* engine, int seconds, QPushButton* autoButton)
     clock.start();
     QElapsedTimer take;
     bool running = false;
+    std::atomic<qint64> firstDrawnNs{-1};
+    QObject guard;
+    QObject::connect(bus, &GfxTransition::transitionState, &guard,
+                     [&](int, int state, bool immediate, qreal) {
+                         qint64 none = -1;
+                         if (state == GfxTransition::TakeRunning && !immediate)
+                             firstDrawnNs.compare_exchange_strong(none, clock.nsecsElapsed());
+                     },
+                     Qt::DirectConnection);
     qint64 seen = engine->framesRendered();
     while (clock.elapsed() < seconds * 1000) {
         QApplication::processEvents(QEventLoop::AllEvents, 2);
@@ -117,6 +130,9 @@ Figures measure(KinetEngine* engine, int seconds, QPushButton* autoButton)
         const bool idle = bus->state() == GfxTransition::Idle && !bus->isStartPending();
         if (running && idle && take.elapsed() > 100) {
             f.takeSeconds.push_back(take.nsecsElapsed() / 1e9);
+            if (firstDrawnNs.load() >= 0)
+                f.shownSeconds.push_back((clock.nsecsElapsed() - firstDrawnNs.load()) / 1e9);
+            firstDrawnNs = -1;
             running = false;
             QThread::msleep(300);
         } else if (!running && autoButton->isEnabled()) {
@@ -137,8 +153,8 @@ void print(const char* name, const Figures& f, double setSeconds)
     std::printf("%-26s frame %6.1f ms median %6.1f ms p90   cpu %6.1f ms/frame   %5.1f frames/s", name,
                 percentile(f.frameMs, 0.5), percentile(f.frameMs, 0.9), f.cpuMs, f.fps);
     if (setSeconds > 0.0 && !f.takeSeconds.empty())
-        std::printf("   take %.2f s median (set %.2f s, %zu takes)", percentile(f.takeSeconds, 0.5), setSeconds,
-                    f.takeSeconds.size());
+        std::printf("   take %.2f s median from AUTO, %.2f s shown (set %.2f s, %zu takes)",
+                    percentile(f.takeSeconds, 0.5), percentile(f.shownSeconds, 0.5), setSeconds, f.takeSeconds.size());
     std::printf("   [one frame %.1f ms]\n", 1000.0 / kRate);
     std::fflush(stdout);
 }

@@ -120,6 +120,22 @@ std::optional<QRect> wholePixelClip(const QPainter* painter)
                  QPoint(int(std::round(bounds->right())) - 1, int(std::round(bounds->bottom())) - 1));
 }
 
+// Whether the picture lands pixel for pixel: the source is whole texels, the target whole device
+// pixels of the same size, and the transform moves it by whole pixels only. Each pixel then
+// samples its texel's centre, where bilinear filtering gives that texel alone, so the nearest
+// texel is the same picture at a fraction of a software rasteriser's cost per pixel.
+bool pixelForPixel(const QTransform& t, const QRectF& target, const QRectF& source)
+{
+    if (t.type() > QTransform::TxTranslate || !onPixelEdge(t.dx()) || !onPixelEdge(t.dy()))
+        return false;
+    for (double v : {target.left(), target.top(), target.width(), target.height(), source.left(), source.top(),
+                     source.width(), source.height()})
+        if (!onPixelEdge(v))
+            return false;
+    return std::abs(target.width() - std::abs(source.width())) < 1e-3 &&
+           std::abs(target.height() - std::abs(source.height())) < 1e-3;
+}
+
 } // namespace
 
 std::optional<QRectF> rectangleOf(const QPainterPath& path)
@@ -224,8 +240,9 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     }
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, texture);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = pixelForPixel(t, target, source) ? GL_NEAREST : GL_LINEAR;
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 
     gl->glViewport(0, 0, device.width(), device.height());
     gl->glDisable(GL_DEPTH_TEST);
@@ -254,6 +271,11 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     program->setAttributeArray(0, GL_FLOAT, vertices, 4);
     program->setAttributeArray(1, GL_FLOAT, coords, 2);
     gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (filter != GL_LINEAR) {
+        // The texture is a source's own, which others draw scaled: it is left as it was found.
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     program->disableAttributeArray(0);
     program->disableAttributeArray(1);
     program->release();
