@@ -87,8 +87,9 @@ void CommandManager::streaming(const Model& model)
         outputRunning[stream] = false;
         startFault[stream].clear();
         if (v == 0) {
+            // The files are finished off this thread: the window goes on at once.
             if (e)
-                stream ? e->stopStreaming() : e->stopRecording();
+                stream ? e->stopStreaming(OutputStop::InBackground) : e->stopRecording(OutputStop::InBackground);
             if (window)
                 stream ? window->streamingStop() : window->recordingStop();
             break;

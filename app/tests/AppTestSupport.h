@@ -5,6 +5,7 @@
 // the window system delivers them (to the window, which finds the widget under the pointer).
 
 #include "app/tests/ControlFixture.h"
+#include "libkinetengine/engine/KinetEngine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,6 +137,27 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
     return done();
 }
 
+// Waits (running events) until the recordings and streams the operator stopped have finished
+// their files: the window's stop returns at once and the encoders drain on threads of their own.
+inline bool outputsFinished(int timeoutMs = 30000)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    return !engine || waitUntil([engine] { return !engine->isFinishingOutputs(); }, timeoutMs);
+}
+
+// The main view wider than minWidth (and narrower than maxWidth) with its tiles placed for that
+// size: a view lays its tiles out as it composes a picture, so a tile's rectangle read before a
+// picture composed after the resize is where the tile stood at the old size. View is the main
+// window's RenderViewGL.
+template <typename View> bool viewLaidOut(View* view, int minWidth = 1500, int maxWidth = 1 << 20, int timeoutMs = 10000)
+{
+    const auto sized = [&] { return view->width() > minWidth && view->width() < maxWidth; };
+    if (!waitUntil([&] { return view->composedPictures() > 3 && sized(); }, timeoutMs))
+        return false;
+    const qint64 composed = view->composedPictures();
+    return waitUntil([&] { return view->composedPictures() > composed + 1; }, timeoutMs) && sized();
+}
+
 // A left click at pos (in widget's coordinates) given to widget's top-level window, so that
 // whatever lies on top at that point (a child window, a stray widget) gets it, as on screen.
 inline void clickThroughWindow(QWidget* widget, const QPoint& pos)
@@ -181,7 +203,8 @@ inline bool clickMenuItem(QMenu* menu, const QString& text)
 inline void typeShortcut(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
 {
     window->activateWindow();
-    QTest::qWaitForWindowActive(window, 2000);
+    // Whether the display gave it the focus or not, Qt is told it is active below.
+    (void)QTest::qWaitForWindowActive(window, 2000);
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, key, modifiers);
 }

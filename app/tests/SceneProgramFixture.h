@@ -265,6 +265,7 @@ protected:
         value(CommandType::Recording, LayoutType::System)->setValue(true);
         during();
         value(CommandType::Recording, LayoutType::System)->setValue(false);
+        EXPECT_TRUE(apptest::outputsFinished()) << "the recording's file is finished";
         const QStringList files = QDir(out).entryList(QDir::Files);
         return files.isEmpty() ? QString() : out + "/" + files.first();
     }

@@ -72,7 +72,7 @@ TEST_F(CapturePageTest, TheFirstDeviceStartsWithTheKindAndNoneEmptiesTheSlot)
     ModelManager::instance()->variant(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0)->setValue(QString("CAM 2"));
     window->resize(1900, 1060);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view));
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     NormalItem* tile = renderer->item(LayoutType::Cam, 1);
@@ -165,7 +165,7 @@ TEST_F(BoardCapturePageTest, DeckLinkAndAjaBoardsAreListedWithTheirConnectionsFo
 {
     window->resize(1900, 1060);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view));
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     NormalItem* tile = renderer->item(LayoutType::Cam, 1);

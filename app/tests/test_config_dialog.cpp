@@ -144,7 +144,7 @@ TEST_F(ConfigDialogTest, AnEffectsEyeShowsItsStateAndAValueDraggedOnAnOffEffectS
     ModelManager::instance()->variant(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0)->setValue(QString("CLIP 1"));
     window->resize(1900, 1060);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view));
     ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000));
     const double plainLevel = meanLevel(programPicture(view));
     ASSERT_GT(plainLevel, 0.0);
@@ -203,7 +203,7 @@ TEST_F(ConfigDialogTest, TheClipTilesGearOpensItsDialogAndTheProgramShowsTheCrop
     model->variant(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0)->setValue(QString("CLIP 1"));
     window->resize(1900, 1060);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view));
     ASSERT_TRUE(waitUntil([&] { return engine->programOpacity() >= 1.0; }, 10000)) << "the fade from black ends";
     QString seen;
     const QVector<QPair<QPointF, char>> upright{

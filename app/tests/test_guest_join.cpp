@@ -115,7 +115,7 @@ TEST_F(ConfigDialogTest, ABrowserGuestJoinsTheHostedCallAndChatsUnderItsName)
 
     window->resize(1900, 1060);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view));
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     NormalItem* tile = renderer->item(LayoutType::Cam, 1);

@@ -184,6 +184,7 @@ protected:
     void clickTile(int type, int index, Qt::MouseButton button)
     {
         RenderViewGL* view = window->renderer();
+        ASSERT_TRUE(apptest::viewLaidOut(view, 600));
         auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
         ASSERT_NE(renderer, nullptr);
         NormalItem* tile = renderer->item(type, index);

@@ -83,7 +83,7 @@ protected:
         ModelManager::instance()->variant(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0)->setValue(QString("CAM 2"));
         window->resize(1900, 1060);
         view = window->renderer();
-        ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+        ASSERT_TRUE(apptest::viewLaidOut(view));
     }
     void TearDown() override
     {

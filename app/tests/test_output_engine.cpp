@@ -114,6 +114,7 @@ TEST_F(OutputEngineTest, RecordingWritesTheProgramAndAFolderThatCannotBeMadeIsTo
         ASSERT_TRUE(tick());
     v(CommandType::Recording)->setValue(false);
     EXPECT_TRUE(window->form()->recordingTime->isHidden());
+    ASSERT_TRUE(apptest::outputsFinished());
     const QStringList files = QDir(dir->path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     const QJsonObject video = firstStream(dir->path() + "/" + files.first());
@@ -160,6 +161,7 @@ TEST_F(OutputEngineTest, StreamingReachesAnRtmpServerOnTheLoopback)
         ASSERT_TRUE(tick());
     v(CommandType::Streaming)->setValue(false);
     EXPECT_TRUE(window->form()->streamingTime->isHidden());
+    ASSERT_TRUE(apptest::outputsFinished());
     const QString file = dir->path() + "/rec/remote.flv";
     ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000));
     QThread::msleep(300);
@@ -227,6 +229,7 @@ TEST_F(OutputEngineTest, AFullDiskStopsOnlyItsEntryAndSaysSoWhileTheOtherRecords
         ASSERT_TRUE(tick());
     const int shown = told.count();
     v(CommandType::Recording)->setValue(false);
+    ASSERT_TRUE(apptest::outputsFinished());
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(boxed) << "no box over the show";
@@ -338,6 +341,7 @@ TEST_F(OutputEngineTest, ARecordingAndAGrabSetUpInTheirDialogsAreStartedByTheMai
         ASSERT_TRUE(tick());
     QTest::mouseClick(window->form()->recording, Qt::LeftButton);
     EXPECT_EQ(v(CommandType::Recording)->strValue, "0");
+    ASSERT_TRUE(apptest::outputsFinished());
     const QStringList files = QDir(dir->path() + "/rec").entryList(QDir::Files);
     ASSERT_EQ(files, QStringList({"Main MJPEG_320x180.mov"}));
     const QString file = dir->path() + "/rec/" + files[0];

@@ -307,9 +307,13 @@ TEST_F(SceneSlotTimeTest, AKeyedMoveInAnMESlotKeepsRealTimeUnderLoad)
     for (double x : at)
         track += QString::number(int(x * 100)) + " ";
     SCOPED_TRACE(qPrintable(track));
-    const double start = at.empty() ? 0.0 : at.front();
+    // The recording begins a second before the play: half a second in, the box sits where the
+    // move starts (the first frames may still show the cut to M/E 1 settling).
+    const int still = int(0.5 * kRate);
+    ASSERT_GT(int(at.size()), still);
+    const double start = at[still];
     int first = -1, last = -1;
-    for (int i = 0; i < int(at.size()); ++i) {
+    for (int i = still; i < int(at.size()); ++i) {
         if (first < 0 && at[i] > start + 0.02)
             first = i;
         if (first >= 0 && last < 0 && at[i] > 0.9)
@@ -353,11 +357,17 @@ TEST_F(SceneSlotTimeTest, RecordingClickedTwiceFiveSecondsApartWithAnMEOnProgram
     const qint64 firstClick = click.elapsed();
     ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 10000));
     QTest::qWait(int(5000 - click.elapsed()));
+    QElapsedTimer stopClick;
+    stopClick.start();
     QTest::mouseClick(button, Qt::LeftButton);
+    const qint64 secondClick = stopClick.elapsed();
     ticks.stop();
     EXPECT_LT(firstClick, 500) << "the click on Recording returned after " << firstClick << " ms";
+    // The encoder drains its queue and closes the file while the window goes on.
+    EXPECT_LT(secondClick, 150) << "the click that stops it returned after " << secondClick << " ms";
     EXPECT_LT(longest, 500) << "the window stood still for " << longest << " ms";
     ASSERT_TRUE(apptest::waitUntil([&] { return !engine->isRecording(); }, 10000));
+    ASSERT_TRUE(apptest::outputsFinished());
     const QStringList files = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_NEAR(fileSeconds(out + "/" + files.first()), 5.0, 0.5);

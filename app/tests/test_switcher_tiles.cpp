@@ -214,7 +214,7 @@ TEST_F(SwitcherTilesTest, ClipTileShowsItsPictureAndClicksCutSelectAndTake)
     // Tiles large enough to see a picture under their labels.
     window->resize(1900, 1060);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view));
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     NormalItem* tile = renderer->item(LayoutType::Clip, 0);
@@ -337,7 +337,7 @@ TEST_F(SwitcherTilesTest, AtTheDefaultSizeEachTilesNameAndGearLieInItsOwnTileAnd
     WindowManager* window = WindowManager::instance();
     window->resize(1650, 876);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 900 && view->width() < 1650; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view, 900, 1650));
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     NormalItem* clip = renderer->item(LayoutType::Clip, 0);
@@ -395,7 +395,7 @@ TEST_F(SwitcherTilesTest, AtTheDefaultSizeEverySourceTilesNameReadsWhole)
     WindowManager* window = WindowManager::instance();
     window->resize(1650, 876);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 900 && view->width() < 1650; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view, 900, 1650));
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     NormalItem* cam1 = renderer->item(LayoutType::Cam, 0);
@@ -475,7 +475,7 @@ TEST_F(SwitcherTilesTest, AClipTakenToProgramByAutoOrTakeWithAutoplayOnPlays)
     WindowManager* window = WindowManager::instance();
     window->resize(1900, 1060);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view));
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     NormalItem* tile = renderer->item(LayoutType::Clip, 0);
@@ -544,7 +544,7 @@ TEST_F(SwitcherTilesTest, TheSavedProjectsThumbnailShowsTheProgramUpright)
     WindowManager* window = WindowManager::instance();
     window->resize(1900, 1060);
     RenderViewGL* view = window->renderer();
-    ASSERT_TRUE(waitUntil([&] { return view->composedPictures() > 3 && view->width() > 1500; }, 10000));
+    ASSERT_TRUE(apptest::viewLaidOut(view));
     auto* renderer = dynamic_cast<NormalRenderer*>(view->currentRenderer());
     ASSERT_NE(renderer, nullptr);
     NormalItem* tile = renderer->item(LayoutType::Clip, 0);

@@ -133,10 +133,20 @@ bool LibEncoder::start(int skipFrames)
 
 void LibEncoder::stop()
 {
+    endTaking();
+    finish();
+}
+
+void LibEncoder::endTaking()
+{
     if (m_keepTime)
         makeUpToTheClock();
     lowerEncodingFlag(true);
     wakeProducer(); // a producer waiting for room gives its frame up
+}
+
+void LibEncoder::finish()
+{
     {
         // an output still being opened (a stalled connect) is given up at once
         QMutexLocker lock(&m_initLock);

@@ -67,7 +67,16 @@ public:
     void addCodecProfile(CodecPreset* preset);
 
     bool start(int skipFrames);
+    // endTaking() and then finish().
     void stop();
+    // The recording ends here: no frame or sound is taken any more (live, the frames the clock
+    // still owes are queued first) and a producer waiting for room is let go. Quick: nothing
+    // waits for an encoder.
+    void endTaking();
+    // What is queued is encoded and the outputs are closed, so the files are whole when it
+    // returns; an output that makes no progress for the grace time is aborted. Any thread may
+    // call it once endTaking() has been called, while nothing else uses the facade.
+    void finish();
     void pause();
     bool isEncoding() const { return m_encoding.load() != 0; }
 

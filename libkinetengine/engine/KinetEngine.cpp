@@ -435,6 +435,7 @@ KinetEngine::~KinetEngine()
     // it is deleted).
     releaseEncoder(m_recordingEncoder, true);
     releaseEncoder(m_streamingEncoder, false);
+    waitForFinishingOutputs(); // the files of a stop just before are made whole
     releaseDeviceOutputs();
 
     {

@@ -31,7 +31,9 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
+class QThread;
 class AudioMixer;
 class AudioMonitor;
 class AudioRenderSDL;
@@ -64,6 +66,12 @@ class TextureManager;
 class WebrtcManager;
 class WorkerThread;
 class GLFramebufferObject;
+
+// How a recording or stream stops. Either way it ends at the call: no frame is taken after it.
+// Wait returns once the files are whole; InBackground returns at once and the outputs finish
+// on a thread of their own (outputsFinished() follows), as the operator's stop does, so the
+// window never waits for an encoder draining its queue.
+enum class OutputStop { Wait, InBackground };
 
 class KinetEngine : public QObject, public IPulseTimerCallBack, public IProcessingThread, public IDownloadThread {
     Q_OBJECT
@@ -232,12 +240,18 @@ public slots:
     bool stopOutput();
     void addRecordingProfile(CodecPreset* codecPreset);
     bool startRecording();
-    bool stopRecording();
+    bool stopRecording(OutputStop how = OutputStop::Wait);
     void addStreamingProfile(CodecPreset* codecPreset);
     bool startStreaming();
-    bool stopStreaming();
+    bool stopStreaming(OutputStop how = OutputStop::Wait);
+
+public:
+    // A recording or stream stopped in the background still finishes its files.
+    bool isFinishingOutputs() const { return !m_finishing.empty(); }
 
 signals:
+    // The last recording or stream stopped in the background has finished its files.
+    void outputsFinished();
     void recordingResult(int result);
     void streamingResult(int result);
     // One entry of the recording (resp. streaming) failed to start or stopped; the others run on.
@@ -319,6 +333,12 @@ private:
     // Takes an encoder or the device outputs out of use (under the frame, download and audio
     // locks) and deletes it; used by the stops and the destructor.
     void releaseEncoder(LibEncoder*& encoder, bool recording);
+    // Takes an encoder out of use as above, without deleting it.
+    LibEncoder* detachEncoder(LibEncoder*& encoder, bool recording);
+    // Stops an encoder as OutputStop says.
+    void stopEncoder(LibEncoder*& encoder, bool recording, OutputStop how);
+    // Waits for the encoders stopped in the background and deletes them.
+    void waitForFinishingOutputs();
     void releaseDeviceOutputs();
 
     static std::atomic<KinetEngine*> m_instance;
@@ -401,6 +421,12 @@ private:
     DeviceOutputManager* m_deviceOutputs = nullptr;
     LibEncoder* m_recordingEncoder = nullptr;
     LibEncoder* m_streamingEncoder = nullptr;
+    // Encoders stopped in the background, each with the thread that finishes it.
+    struct FinishingOutput {
+        LibEncoder* encoder;
+        QThread* thread;
+    };
+    std::vector<FinishingOutput> m_finishing;
     // The settings before a pending canvas change, put back when its rebuild fails.
     ProjectPreset m_canvasPrevious;
     OperationMode m_slotCounts; // input-slot counts of initialize, used again by every rebuild

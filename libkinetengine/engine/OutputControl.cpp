@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <mutex>
 
@@ -73,25 +74,68 @@ bool KinetEngine::stopOutput()
     return true;
 }
 
+LibEncoder* KinetEngine::detachEncoder(LibEncoder*& encoder, bool recording)
+{
+    QMutexLocker frame(&m_canvasChangeMutex);
+    QMutexLocker download(&m_downloadMutex);
+    std::unique_lock<std::mutex> audio;
+    if (m_audioMixer)
+        audio = m_audioMixer->lock();
+    LibEncoder* gone = encoder;
+    encoder = nullptr;
+    if (m_audioTargets) {
+        if (recording)
+            m_audioTargets->setRecording(nullptr);
+        else
+            m_audioTargets->setStreaming(nullptr);
+    }
+    return gone;
+}
+
 void KinetEngine::releaseEncoder(LibEncoder*& encoder, bool recording)
 {
-    LibEncoder* gone = nullptr;
-    {
-        QMutexLocker frame(&m_canvasChangeMutex);
-        QMutexLocker download(&m_downloadMutex);
-        std::unique_lock<std::mutex> audio;
-        if (m_audioMixer)
-            audio = m_audioMixer->lock();
-        gone = encoder;
-        encoder = nullptr;
-        if (m_audioTargets) {
-            if (recording)
-                m_audioTargets->setRecording(nullptr);
-            else
-                m_audioTargets->setStreaming(nullptr);
-        }
+    delete detachEncoder(encoder, recording);
+}
+
+void KinetEngine::stopEncoder(LibEncoder*& encoder, bool recording, OutputStop how)
+{
+    if (how == OutputStop::Wait) {
+        encoder->stop();
+        releaseEncoder(encoder, recording);
+        return;
     }
-    delete gone;
+    // The recording ends now; its encoders drain and close the files on a thread of their own.
+    encoder->endTaking();
+    LibEncoder* gone = detachEncoder(encoder, recording);
+    // A fault while the files are finished is still told; a result is not: it would be taken
+    // for the one of a recording started meanwhile.
+    disconnect(gone, &LibEncoder::encoderResult, this, nullptr);
+    QThread* thread = QThread::create([gone] { gone->finish(); });
+    thread->setObjectName(recording ? QStringLiteral("recording finish") : QStringLiteral("streaming finish"));
+    m_finishing.push_back({gone, thread});
+    connect(thread, &QThread::finished, this, [this, thread] {
+        for (auto it = m_finishing.begin(); it != m_finishing.end(); ++it) {
+            if (it->thread != thread)
+                continue;
+            delete it->encoder;
+            m_finishing.erase(it);
+            break;
+        }
+        thread->deleteLater();
+        if (m_finishing.empty())
+            emit outputsFinished();
+    });
+    thread->start();
+}
+
+void KinetEngine::waitForFinishingOutputs()
+{
+    for (const FinishingOutput& output : m_finishing) {
+        output.thread->wait();
+        delete output.encoder;
+        delete output.thread;
+    }
+    m_finishing.clear();
 }
 
 void KinetEngine::addRecordingProfile(CodecPreset* codecPreset)
@@ -162,22 +206,20 @@ bool KinetEngine::startStreaming()
     return true;
 }
 
-bool KinetEngine::stopRecording()
+bool KinetEngine::stopRecording(OutputStop how)
 {
     if (!m_recordingEncoder)
         return false;
-    m_recordingEncoder->stop();
-    releaseEncoder(m_recordingEncoder, true);
+    stopEncoder(m_recordingEncoder, true, how);
     qDebug() << "stopRecording...";
     return true;
 }
 
-bool KinetEngine::stopStreaming()
+bool KinetEngine::stopStreaming(OutputStop how)
 {
     if (!m_streamingEncoder)
         return false;
-    m_streamingEncoder->stop();
-    releaseEncoder(m_streamingEncoder, false);
+    stopEncoder(m_streamingEncoder, false, how);
     qDebug() << "stopStreaming...";
     return true;
 }

@@ -146,6 +146,51 @@ TEST_F(EngineOutputs, RecordsTheProgramToAFile)
     EXPECT_TRUE(enginetest::quadrantsUpright(bytes, kW, kH, &why, 24)) << why.toStdString();
 }
 
+// The operator's stop: the recording ends at the call, its file is finished on a thread of its
+// own, and a recording started meanwhile is a file of its own; the engine's shutdown waits for a
+// file still being finished.
+TEST_F(EngineOutputs, StoppedInTheBackgroundARecordingEndsAtTheStopAndItsFileComesOutWhole)
+{
+    auto first = tqtest::scratchDir();
+    auto second = tqtest::scratchDir();
+    programSource(QColor(0, 255, 0));
+    ASSERT_TRUE(tick());
+    const auto recordFrames = [&](const QString& folder, int frames) {
+        engine->addRecordingProfile(recordingPreset(folder, kW, kH));
+        ASSERT_TRUE(engine->startRecording());
+        ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }));
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(tick());
+            waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
+        }
+    };
+    const auto framesOf = [](const QString& folder) {
+        const QStringList files = filesIn(folder);
+        if (files.size() != 1)
+            return -1;
+        const QJsonObject probe = QJsonDocument::fromJson(tqtest::ffprobeJson(files[0]).toUtf8()).object();
+        return probe.value("streams").toArray().at(0).toObject().value("nb_frames").toString().toInt();
+    };
+    int finished = 0;
+    QObject::connect(engine.get(), &KinetEngine::outputsFinished, engine.get(), [&finished] { ++finished; });
+
+    recordFrames(first->path(), 30);
+    ASSERT_TRUE(engine->stopRecording(OutputStop::InBackground));
+    EXPECT_FALSE(engine->isRecording());
+    EXPECT_TRUE(engine->isFinishingOutputs()) << "the file is finished after the call has returned";
+    recordFrames(second->path(), 40); // the first file's frames end at the stop
+    ASSERT_TRUE(waitFor([&] { return !engine->isFinishingOutputs(); }, 30000));
+    EXPECT_EQ(finished, 1);
+    const int written = framesOf(first->path());
+    EXPECT_GE(written, 30 - 8);
+    EXPECT_LE(written, 30);
+
+    ASSERT_TRUE(engine->stopRecording(OutputStop::InBackground));
+    enginetest::shutDownEngine(engine, view, owner, sources); // while the second file is being finished
+    EXPECT_GE(framesOf(second->path()), 40 - 8) << "the shutdown waited for the file";
+    EXPECT_LE(framesOf(second->path()), 40);
+}
+
 TEST_F(EngineOutputs, StoppingWhileFramesFlowNeverDeletesAnEncoderInUse)
 {
     auto dir = tqtest::scratchDir();
