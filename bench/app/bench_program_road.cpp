@@ -466,6 +466,7 @@ int main(int argc, char** argv)
             if (road.stream)
                 click(window->form()->streaming);
             waitUntil([&] { return !engine->isRecording() && !engine->isStreaming(); }, 30000);
+            waitUntil([&] { return !engine->isFinishingOutputs(); }, 30000); // the files are whole
             setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "0");
             spin(1500); // the server closes what it received
 

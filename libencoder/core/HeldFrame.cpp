@@ -17,5 +17,5 @@ FrameBytes HeldFrame::copyOf(const unsigned char* data, int width, int height, i
     const int size = pictureBytes(width, height, format);
     if (!data || size <= 0)
         return nullptr;
-    return std::make_shared<const std::vector<unsigned char>>(data, data + size);
+    return framebytes::copy(data, size_t(size));
 }

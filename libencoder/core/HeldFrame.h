@@ -2,17 +2,14 @@
 // A picture in the encoding library's queues. Producers hand in frames that live in rings of
 // their own (the engine's read-back ring, a source's one-frame staging buffer), which they
 // write again at their own pace; a queued frame must stay as it was until it is encoded,
-// however long its output lags. So a frame is copied once where it enters the library, and
+// however long its output lags. So a frame is copied once where it enters the library (one
+// that comes as a share of its bytes, which nobody writes again, is kept as it is), and
 // every queue entry that refers to it (the facade's, each output's, the repeats of a frame
 // the clock asks for twice) holds a share of that copy: the bytes go when the last entry does.
 // TEXTURE frames carry a handle, not bytes, and are never copied.
 
+#include "libcommon/media/FrameBytes.h"
 #include "libcommon/media/VideoQueue.h"
-
-#include <memory>
-#include <vector>
-
-using FrameBytes = std::shared_ptr<const std::vector<unsigned char>>;
 
 class HeldFrame : public VideoQueue {
 public:

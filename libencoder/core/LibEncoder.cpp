@@ -447,7 +447,8 @@ void LibEncoder::wakeWorker()
         m_worker->wakeThread();
 }
 
-void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp)
+void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp,
+                              const FrameBytes* shares)
 {
     if (frames && m_skip.load() <= 0)
         waitForRoom();
@@ -482,8 +483,13 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         const int width = sizes ? sizes[bus].width() : 0;
         const int height = sizes ? sizes[bus].height() : 0;
         const int format = formats ? formats[bus] : 0;
-        // one copy of the read-back frame, whatever number of outputs and repeats take it
-        const FrameBytes bytes = frames[0][bus] ? HeldFrame::copyOf(frames[0][bus], width, height, format) : nullptr;
+        // one copy of the read-back frame, whatever number of outputs and repeats take it; a
+        // shared picture of the whole frame is kept as it is
+        const FrameBytes* share = shares && shares[bus] && frames[0][bus] == shares[bus]->data() ? &shares[bus] : nullptr;
+        const bool whole = share && (*share)->size() >= size_t(std::max(0, HeldFrame::pictureBytes(width, height, format)));
+        const FrameBytes bytes = !frames[0][bus] ? nullptr
+                                 : whole         ? *share
+                                                 : HeldFrame::copyOf(frames[0][bus], width, height, format);
         if (bytes && m_keepTime)
             m_last[bus] = {bytes, width, height, format, stamp ? *stamp : TimeStamp()};
         for (int c = 0; c < copies; ++c) {

@@ -82,7 +82,10 @@ public:
 
     // frames[0][bus]: the read-back frame of bus 0..2 (or null), frames[1][bus]: the frame of
     // the hardware input path (a TEXTURE handle) or null.
-    void enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp);
+    // shares[bus], where given and set, holds the bytes of frames[0][bus], which are then kept as
+    // they are instead of copied (nobody writes a shared picture again).
+    void enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp,
+                      const FrameBytes* shares = nullptr);
     // blocks[bus]: one mixed block of size bytes (16-bit interleaved, project format) or null.
     void enqueueAudio(unsigned char** blocks, int size);
     void encodingCallback(IEncodingCallback* callback);

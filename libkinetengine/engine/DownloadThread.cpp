@@ -30,8 +30,8 @@ bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == Rea
 class ManagerReaders : public dispatch::FrameReaders {
 public:
     ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0,
-                   const unsigned char* direct = nullptr, const QSize& canvas = QSize())
-        : m_managers(managers), m_textures(textures), m_program(program), m_direct(direct), m_canvas(canvas) {}
+                   FrameBytes direct = nullptr, const QSize& canvas = QSize())
+        : m_managers(managers), m_textures(textures), m_program(program), m_direct(std::move(direct)), m_canvas(canvas) {}
     void enqueue(int reader, int slot, const QSize& size, int format) override
     {
         if (m_direct && reader == 0 && (slot == 0 || slot == 1) && size == m_canvas && readAsNv12(format)
@@ -42,15 +42,19 @@ public:
     }
     unsigned char* download(int reader, int slot, QSize& size, int& format) override
     {
-        return reader >= 0 && reader < m_managers.size() ? m_managers[reader]->download(slot, size, format) : nullptr;
+        FrameBytes* share = reader == 0 && slot >= 0 && slot < 3 ? &m_shares[slot] : nullptr;
+        return reader >= 0 && reader < m_managers.size() ? m_managers[reader]->download(slot, size, format, share)
+                                                         : nullptr;
     }
+    FrameBytes share(int slot) override { return slot >= 0 && slot < 3 ? m_shares[slot] : nullptr; }
 
 private:
     const QList<DownloadManager*>& m_managers;
     TextureManager* m_textures;
     int m_program;
-    const unsigned char* m_direct;
+    FrameBytes m_direct;
     QSize m_canvas;
+    FrameBytes m_shares[3];
 };
 
 // Notes whether the program is read back, and only as the encoders' NV12 at the canvas size.
@@ -196,11 +200,11 @@ void KinetEngine::requestReadbacks()
     if (m_downloadManagers.size() != 2)
         return;
     const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
-    const unsigned char* direct = nullptr;
+    FrameBytes direct;
     if (m_directFrame && m_directMedia && m_directMedia->texture()) {
-        const std::vector<unsigned char>& picture = m_directMedia->texture()->directPicture();
-        if (picture.size() == size_t(project.width()) * size_t(project.height()) * 3 / 2)
-            direct = picture.data();
+        const FrameBytes& picture = m_directMedia->texture()->directPicture();
+        if (picture && picture->size() == size_t(project.width()) * size_t(project.height()) * 3 / 2)
+            direct = picture;
     }
     ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, project);
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,

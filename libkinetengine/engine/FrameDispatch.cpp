@@ -22,10 +22,11 @@ QSet<int> LibEncoderSink::requestSources(int hardware)
     return m_encoder ? m_encoder->requestSources(hardware) : QSet<int>();
 }
 
-void LibEncoderSink::enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp* stamp)
+void LibEncoderSink::enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp* stamp,
+                                  const FrameBytes* shares)
 {
     if (m_encoder)
-        m_encoder->enqueueVideo(table, sizes, formats, stamp);
+        m_encoder->enqueueVideo(table, sizes, formats, stamp, shares);
 }
 
 const AVSync* LibEncoderSink::firstSync()
@@ -132,6 +133,7 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
     unsigned char* frames[3] = {nullptr, nullptr, nullptr};
     QSize sizes[3];
     int formats[3] = {0, 0, 0};
+    FrameBytes shares[3];
     bool any = false;
     for (int s = 0; s < 3; ++s) {
         if (s == 0 && delayed) {
@@ -140,6 +142,8 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
             formats[s] = kUYVY;
         } else {
             frames[s] = readers.download(0, s, sizes[s], formats[s]);
+            if (frames[s])
+                shares[s] = readers.share(s);
         }
         any = any || frames[s];
     }
@@ -148,11 +152,14 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
 
     auto feed = [&](EncoderSink* sink, bool takeSync) {
         unsigned char* table[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
+        FrameBytes given[3];
         for (int k : sink->requestSources(0))
-            if (k >= 0 && k < 3)
+            if (k >= 0 && k < 3) {
                 table[0][k] = frames[k];
+                given[k] = shares[k];
+            }
         // Hardware encoders take textures, which this path does not hand out: row 1 stays null.
-        sink->enqueueVideo(table, sizes, formats, stamp);
+        sink->enqueueVideo(table, sizes, formats, stamp, given);
         if (takeSync)
             if (const AVSync* sync = sink->firstSync())
                 consumers.setEncodingSync(*sync);

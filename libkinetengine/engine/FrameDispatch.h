@@ -11,6 +11,7 @@
 // members and tests hand in doubles.
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/media/FrameBytes.h"
 #include "libingest/output/OutputInfo.h"
 
 #include <QList>
@@ -35,6 +36,9 @@ public:
     virtual ~FrameReaders() = default;
     virtual void enqueue(int reader, int slot, const QSize& size, int format) = 0;
     virtual unsigned char* download(int reader, int slot, QSize& size, int& format) = 0;
+    // The share of the frame the last download() of reader 0 and slot gave, where it is one:
+    // the encoders keep it instead of a copy.
+    virtual FrameBytes share(int slot) { return nullptr; }
 };
 
 // One encoder facade as the dispatch sees it.
@@ -45,7 +49,9 @@ public:
     virtual QSize requestMaxSize(int slot, const QSize& size) = 0;
     virtual int requestMaxFormat(int slot, int format) = 0;
     virtual QSet<int> requestSources(int hardware) = 0;
-    virtual void enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp* stamp) = 0;
+    // shares[k], where set, holds the bytes of table[0][k].
+    virtual void enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp* stamp,
+                              const FrameBytes* shares) = 0;
     // The sync record of the first encoder, or null without encoders.
     virtual const AVSync* firstSync() = 0;
 };
@@ -58,7 +64,8 @@ public:
     QSize requestMaxSize(int slot, const QSize& size) override;
     int requestMaxFormat(int slot, int format) override;
     QSet<int> requestSources(int hardware) override;
-    void enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp* stamp) override;
+    void enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp* stamp,
+                      const FrameBytes* shares) override;
     const AVSync* firstSync() override;
 
 private:

@@ -3,6 +3,8 @@
 // pixel format (PixelFormat codes: 7 NV12, 11 UYVY, 13 UYVA, 20 BGRA) on the processing
 // thread, and the packed bytes are handed out, oldest first, on the download thread.
 
+#include "libcommon/media/FrameBytes.h"
+
 #include <QSize>
 
 class BaseDownloader {
@@ -12,11 +14,14 @@ public:
     // `framebuffer` is the engine's GLFramebufferObject holding the finished frame.
     virtual bool enqueue(void* framebuffer, const QSize& size, int format) = 0;
     // A frame already packed in memory (the direct road: a decoded picture in the delivery
-    // format), handed out by data() as a read-back one would be. False where the read-back
-    // cannot take it.
-    virtual bool enqueuePicture(const unsigned char*, const QSize&, int) { return false; }
+    // format), handed out by data() as a read-back one would be, as the same share, uncopied.
+    // False where the read-back cannot take it.
+    virtual bool enqueuePicture(const FrameBytes&, const QSize&, int) { return false; }
     // The bytes of one packed frame, or null when none is ready.
     virtual unsigned char* data() = 0;
+    // The share of the bytes the last data() handed out where they are one (a picture given
+    // whole), so a receiver keeps them without a copy; null for bytes of the read-back's ring.
+    virtual FrameBytes handedShare() const { return nullptr; }
     virtual int width() const { return m_width; }
     virtual int height() const { return m_height; }
     virtual int format() const { return m_format; }

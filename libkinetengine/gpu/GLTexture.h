@@ -24,6 +24,7 @@
 // or shapes into an engine frame-buffer with a QPainter flips the painter vertically first.
 
 #include "libcommon/gl/GLWrappers.h"
+#include "libcommon/media/FrameBytes.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
 
 #include <QImage>
@@ -82,12 +83,15 @@ public:
     // The direct road of a lone program picture on the software renderer: before a source
     // decodes, the frame loop says whether its decoded picture is wanted as NV12 for the
     // encoders as well (WithTexture) or instead of the texture upload (Only). An uploader that
-    // can give it fills directPicture() and marks it current; an upload into the texture
-    // without it makes it old. A texture skipped by Only is stale until the next upload.
+    // can give it sets directPicture() and marks it current; an upload into the texture
+    // without it makes it old. A texture skipped by Only is stale until the next upload. Each
+    // picture is a new share, never written again: the read-back side and the encoders hand
+    // it on as it is.
     enum class DirectTake { Off, WithTexture, Only };
     void setDirectTake(DirectTake take) { m_directTake = take; }
     DirectTake directTake() const { return m_directTake; }
-    std::vector<unsigned char>& directPicture() { return m_directPicture; }
+    const FrameBytes& directPicture() const { return m_directPicture; }
+    void setDirectPicture(FrameBytes picture) { m_directPicture = std::move(picture); }
     // The size of the direct picture: the canvas, which the decoded picture fills at its own
     // size or scaled to it.
     void setDirectSize(const QSize& size) { m_directSize = size; }
@@ -139,7 +143,7 @@ private:
     bool m_straightUpload = false;
     bool m_pictureInTexture = false;
     DirectTake m_directTake = DirectTake::Off;
-    std::vector<unsigned char> m_directPicture;
+    FrameBytes m_directPicture;
     QSize m_directSize;
     bool m_directCurrent = false;
     bool m_textureStale = false;

@@ -240,10 +240,15 @@ void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int wi
                              rgba, width * 4);
 }
 
-bool UploadTextureGL::takeDirect(const unsigned char* data, const QSize& size, std::vector<unsigned char>& nv12)
+bool UploadTextureGL::takeDirect(const unsigned char* data, const QSize& size, GLTexture* texture)
 {
-    return m_directScale.take(planes(data, m_format, m_width, m_height), m_width, m_height, size.width(), size.height(),
-                              nv12);
+    std::shared_ptr<std::vector<unsigned char>> nv12 =
+        framebytes::blank(size_t(size.width()) * size_t(size.height()) * 3 / 2);
+    if (!m_directScale.take(planes(data, m_format, m_width, m_height), m_width, m_height, size.width(), size.height(),
+                            *nv12))
+        return false;
+    texture->setDirectPicture(std::move(nv12));
+    return true;
 }
 
 void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* rgba)
@@ -463,8 +468,9 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
             bool direct = take != GLTexture::DirectTake::Off && hdMatrix(m_format, m_width, m_height);
             const QSize directSize = texture->directSize().isEmpty() ? QSize(m_width, m_height) : texture->directSize();
             const size_t directBytes = size_t(directSize.width()) * size_t(directSize.height()) * 3 / 2;
-            if (direct && (fullFrame || !texture->directCurrent() || texture->directPicture().size() != directBytes)) {
-                direct = takeDirect(frame, directSize, texture->directPicture());
+            const FrameBytes& picture = texture->directPicture();
+            if (direct && (fullFrame || !texture->directCurrent() || !picture || picture->size() != directBytes)) {
+                direct = takeDirect(frame, directSize, texture);
                 texture->setDirectCurrent(direct); // a picture that cannot be scaled is uploaded
             }
             if (!direct || take == GLTexture::DirectTake::WithTexture) {

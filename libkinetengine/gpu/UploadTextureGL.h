@@ -78,7 +78,8 @@ private:
     static CpuConvert::Yuv420 planes(const unsigned char* data, int format, int width, int height);
     // The direct road: the ring's picture at data as NV12 at size into nv12; false when it could
     // not be scaled.
-    bool takeDirect(const unsigned char* data, const QSize& size, std::vector<unsigned char>& nv12);
+    // The decoded picture as the texture's direct picture of size, in a new share.
+    bool takeDirect(const unsigned char* data, const QSize& size, GLTexture* texture);
     void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* rgba);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;

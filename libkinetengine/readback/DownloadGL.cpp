@@ -150,7 +150,7 @@ bool DownloadGL::createResource()
     ring = nullptr;
     transferStarted = false;
     directQueued = false;
-    directSlot = nullptr;
+    directPicture.reset();
 
     sws_freeContext(m_sws);
     m_sws = nullptr;
@@ -246,15 +246,13 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
 
 void DownloadGL::dropDirect()
 {
-    // A picture enqueued whole and never handed out leaves the ring, so the read-back frame
-    // that follows is the one handed out.
-    if (directQueued && ring)
-        ring->drop(m_frameSize);
+    // A picture enqueued whole and never handed out goes, so the read-back frame that follows
+    // is the one handed out.
     directQueued = false;
-    directSlot = nullptr;
+    directPicture.reset();
 }
 
-bool DownloadGL::enqueuePicture(const unsigned char* picture, const QSize& size, int requested)
+bool DownloadGL::enqueuePicture(const FrameBytes& picture, const QSize& size, int requested)
 {
     QMutexLocker lock(&resourceMutex);
     if (!initialised || !picture || ReadbackLayout::packedFormat(requested) != ReadbackLayout::NV12
@@ -263,8 +261,7 @@ bool DownloadGL::enqueuePicture(const unsigned char* picture, const QSize& size,
     const bool cpu = ConversionPaths::current() == ConversionPath::Cpu;
     if (size != QSize(m_width, m_height) || m_format != ReadbackLayout::NV12 || cpu != m_cpuPacked || !target || !ring) {
         transferStarted = false;
-        directQueued = false;
-        directSlot = nullptr;
+        dropDirect();
         m_cpuPacked = cpu;
         m_format = ReadbackLayout::NV12;
         m_width = size.width();
@@ -273,21 +270,19 @@ bool DownloadGL::enqueuePicture(const unsigned char* picture, const QSize& size,
         if (!createResource())
             return false;
     }
-    if (directQueued && transferStarted && directSlot) {
-        std::memcpy(directSlot, picture, size_t(m_frameSize));
-        return true;
-    }
-    transferStarted = false;
-    QMutexLocker ringLock(ring->mutex());
-    unsigned char* slot = ring->writeSpace(m_frameSize);
-    if (!slot)
+    if (picture->size() < size_t(m_frameSize))
         return false;
-    std::memcpy(slot, picture, size_t(m_frameSize));
-    ring->append(nullptr, m_frameSize);
+    // The share itself is handed out: the picture is never written again.
+    directPicture = picture;
     directQueued = true;
-    directSlot = slot;
     transferStarted = true;
     return true;
+}
+
+FrameBytes DownloadGL::handedShare() const
+{
+    // Read and written by the download thread alone, as data() is.
+    return lastHandedPicture && !handedPictures.empty() ? handedPictures.back() : nullptr;
 }
 
 bool DownloadGL::blitFrame(GLFramebufferObject* source)
@@ -464,18 +459,22 @@ unsigned char* DownloadGL::data()
     QMutexLocker lock(&resourceMutex);
     // The receivers of frames handed out before a rebuild are done with them by now.
     retired.clear();
+    lastHandedPicture = false;
     if (!ring || !pack || !transferStarted)
         return nullptr;
     if (directQueued) {
         directQueued = false;
-        directSlot = nullptr;
         transferStarted = false;
-        QMutexLocker ringLock(ring->mutex());
-        if (ring->contiguous() < m_frameSize)
+        FrameBytes picture = std::move(directPicture);
+        directPicture.reset();
+        if (!picture)
             return nullptr;
-        unsigned char* frame = ring->readPointer();
-        ring->drop(m_frameSize);
-        return frame;
+        // Kept as long as a ring frame stays valid, for receivers that read it a little later.
+        handedPictures.push_back(picture);
+        if (int(handedPictures.size()) > queueFrames())
+            handedPictures.erase(handedPictures.begin());
+        lastHandedPicture = true;
+        return const_cast<unsigned char*>(picture->data());
     }
 
     const char* bytes = pack->map();

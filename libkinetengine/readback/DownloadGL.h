@@ -43,9 +43,11 @@ public:
     // The packed bytes of the frame whose read the last enqueue() started, or null. They stay
     // valid for the ring's queue size - 1 further frames.
     unsigned char* data() override;
-    // An NV12 picture of size (the direct road), copied into the ring on the caller's thread;
-    // one not yet handed out is replaced by the next.
-    bool enqueuePicture(const unsigned char* picture, const QSize& size, int format) override;
+    // An NV12 picture of size (the direct road), kept as the share it is (never copied); one
+    // not yet handed out is replaced by the next. data() hands out its bytes, which stay valid
+    // as long as a ring frame's would.
+    bool enqueuePicture(const FrameBytes& picture, const QSize& size, int format) override;
+    FrameBytes handedShare() const override;
 
     // Frames the ring holds: the project's output video queue size, kept within 3..30.
     static int queueFrames();
@@ -90,9 +92,14 @@ private:
     QMutex resourceMutex;
     // A read into the pack buffer was started and not yet handed out.
     bool transferStarted = false;
-    // The frame to hand out is a picture enqueued whole into the ring (at directSlot), not a read.
+    // The frame to hand out is a picture enqueued whole, not a read.
     bool directQueued = false;
-    unsigned char* directSlot = nullptr;
+    FrameBytes directPicture;
+    // The pictures handed out last (the newest at the back), kept while their bytes may still
+    // be read: as many as the ring's frames; the newest is the share of the last data() when it
+    // handed out a picture.
+    std::vector<FrameBytes> handedPictures;
+    bool lastHandedPicture = false;
     // Rings replaced by a size or format change; kept until the next data() call, so that a
     // frame handed out before the change stays readable while its receivers use it.
     std::vector<std::unique_ptr<CircuitQueue<unsigned char>>> retired;

@@ -126,7 +126,7 @@ void DownloadManager::enqueue(GLFramebufferObject* framebuffer, int slot, const 
     pending[slot] = true;
 }
 
-bool DownloadManager::enqueuePicture(const unsigned char* picture, int slot, const QSize& size, int format)
+bool DownloadManager::enqueuePicture(const FrameBytes& picture, int slot, const QSize& size, int format)
 {
     if (!picture || slot < 0 || slot >= m_slotCount || slot >= downloaders.size() || size.isEmpty())
         return false;
@@ -136,12 +136,16 @@ bool DownloadManager::enqueuePicture(const unsigned char* picture, int slot, con
     return true;
 }
 
-unsigned char* DownloadManager::download(int slot, QSize& size, int& format)
+unsigned char* DownloadManager::download(int slot, QSize& size, int& format, FrameBytes* share)
 {
+    if (share)
+        share->reset();
     if (slot < 0 || slot >= m_slotCount || !pending[slot] || slot >= downloaders.size())
         return nullptr;
     BaseDownloader* downloader = downloaders[slot];
     unsigned char* frame = downloader->data();
+    if (share && frame)
+        *share = downloader->handedShare();
     size = QSize(downloader->width(), downloader->height());
     format = downloader->format();
     pending[slot] = false;

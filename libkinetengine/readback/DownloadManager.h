@@ -10,6 +10,7 @@
 // settings, so later rebuilds go straight to OpenGL.
 
 #include "libcommon/gl/GLWrappers.h"
+#include "libcommon/media/FrameBytes.h"
 
 #include <QList>
 #include <QOpenGLExtraFunctions>
@@ -37,10 +38,11 @@ public:
     // The direct road: a picture already in `format` at `size` stands for the read-back of
     // `slot` (processing thread). False (nothing requested) where the slot's read-back cannot
     // take it.
-    bool enqueuePicture(const unsigned char* picture, int slot, const QSize& size, int format);
+    bool enqueuePicture(const FrameBytes& picture, int slot, const QSize& size, int format);
     // The requested frame of `slot` (download thread), or null when none was requested or it is
     // not ready; size and format are set from the read-back object when the slot was requested.
-    unsigned char* download(int slot, QSize& size, int& format);
+    // share, when given, is set to the frame's share where it is one (a picture given whole).
+    unsigned char* download(int slot, QSize& size, int& format, FrameBytes* share = nullptr);
 
     // The read-back kind in use after initialize().
     int downloadUsage() const { return usage; }

@@ -58,7 +58,9 @@ public:
         return frame(reader, slot);
     }
     unsigned char* frame(int reader, int slot) { return &bytes[reader][slot]; }
+    FrameBytes share(int slot) override { return shares[slot]; }
 
+    FrameBytes shares[3];
     std::vector<Request> log;
     std::map<std::pair<int, int>, Request> pending;
     unsigned char bytes[2][4] = {};
@@ -78,9 +80,11 @@ public:
         return sources.contains(slot) ? std::max(format, wantFormat) : format;
     }
     QSet<int> requestSources(int hardware) override { return hardware ? hardwareSources : sources; }
-    void enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp*) override
+    void enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp*, const FrameBytes* shares) override
     {
         Call c;
+        for (int s = 0; s < 3; ++s)
+            c.shares[s] = shares ? shares[s] : nullptr;
         for (int row = 0; row < 2; ++row)
             for (int s = 0; s < 3; ++s)
                 c.table[row][s] = table[row][s];
@@ -96,6 +100,7 @@ public:
         unsigned char* table[2][3];
         QSize sizes[3];
         int formats[3];
+        FrameBytes shares[3];
     };
     bool encoding = true;
     QSet<int> sources;
@@ -209,10 +214,16 @@ TEST(FrameDispatch, RecordingOnlyGetsTheProgramInRowZero)
     FakeConsumers consumers;
     consumers.record = &recording;
     FakeReaders readers;
+    // The program comes as a share of its bytes (the direct road): the encoder is given the share.
+    const unsigned char picture[4] = {1, 2, 3, 4};
+    readers.shares[0] = framebytes::copy(picture, sizeof picture);
+    readers.shares[1] = framebytes::copy(picture, sizeof picture);
     frame(consumers, readers);
     ASSERT_EQ(recording.calls.size(), 1u);
     const auto& call = recording.calls[0];
     EXPECT_EQ(call.table[0][0], readers.frame(0, 0));
+    EXPECT_EQ(call.shares[0], readers.shares[0]);
+    EXPECT_EQ(call.shares[1], nullptr) << "only the share of a frame it takes";
     EXPECT_EQ(call.sizes[0], QSize(1280, 720));
     EXPECT_EQ(call.formats[0], kNV12);
     for (int s = 1; s < 3; ++s)
