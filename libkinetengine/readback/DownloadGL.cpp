@@ -282,7 +282,7 @@ bool DownloadGL::enqueuePicture(const FrameBytes& picture, const QSize& size, in
 FrameBytes DownloadGL::handedShare() const
 {
     // Read and written by the download thread alone, as data() is.
-    return lastHandedPicture && !handedPictures.empty() ? handedPictures.back() : nullptr;
+    return handedNow;
 }
 
 bool DownloadGL::blitFrame(GLFramebufferObject* source)
@@ -459,22 +459,20 @@ unsigned char* DownloadGL::data()
     QMutexLocker lock(&resourceMutex);
     // The receivers of frames handed out before a rebuild are done with them by now.
     retired.clear();
-    lastHandedPicture = false;
+    handedNow.reset();
     if (!ring || !pack || !transferStarted)
         return nullptr;
     if (directQueued) {
         directQueued = false;
         transferStarted = false;
-        FrameBytes picture = std::move(directPicture);
-        directPicture.reset();
-        if (!picture)
+        handedNow = std::move(directPicture);
+        if (!handedNow)
             return nullptr;
         // Kept as long as a ring frame stays valid, for receivers that read it a little later.
-        handedPictures.push_back(picture);
+        handedPictures.push_back(handedNow);
         if (int(handedPictures.size()) > queueFrames())
             handedPictures.erase(handedPictures.begin());
-        lastHandedPicture = true;
-        return const_cast<unsigned char*>(picture->data());
+        return const_cast<unsigned char*>(handedNow->data());
     }
 
     const char* bytes = pack->map();

@@ -96,10 +96,10 @@ private:
     bool directQueued = false;
     FrameBytes directPicture;
     // The pictures handed out last (the newest at the back), kept while their bytes may still
-    // be read: as many as the ring's frames; the newest is the share of the last data() when it
-    // handed out a picture.
+    // be read: as many as the ring's frames.
     std::vector<FrameBytes> handedPictures;
-    bool lastHandedPicture = false;
+    // The picture the last data() handed out; null when it handed out ring bytes or nothing.
+    FrameBytes handedNow;
     // Rings replaced by a size or format change; kept until the next data() call, so that a
     // frame handed out before the change stays readable while its receivers use it.
     std::vector<std::unique_ptr<CircuitQueue<unsigned char>>> retired;
