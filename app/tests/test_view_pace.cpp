@@ -143,7 +143,9 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
     const QString clip = dir->filePath("quadrants.mp4");
     ASSERT_TRUE(makeClip(clip, kSeconds + 10));
     ASSERT_TRUE(clipOnProgram(clip));
-    apptest::waitUntil([] { return false; }, 1500); // it plays, the fade-in is over
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
+        << "the start's fade-in ends";
 
     engine->addRecordingProfile(profile(dir->path()));
     ASSERT_TRUE(engine->startRecording());
@@ -225,7 +227,9 @@ TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
     ASSERT_TRUE(makeClip(clip, 14, QStringLiteral("640x360")));
     ASSERT_TRUE(clipOnProgram(clip));
     engine->setPreview(0, cameraSlot(), true);
-    apptest::waitUntil([] { return false; }, 1500); // it plays, the fade-in is over
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
+        << "the start's fade-in ends";
 
     engine->addRecordingProfile(profile(dir->path()));
     ASSERT_TRUE(engine->startRecording());
@@ -308,7 +312,9 @@ TEST_F(ViewPaceLive, UnchangedTilesAreKeptAndAChangedTileShowsInTheNextPicture)
     const QString clip = dir->filePath("quadrants.mp4");
     ASSERT_TRUE(makeClip(clip, 12));
     ASSERT_TRUE(clipOnProgram(clip));
-    apptest::waitUntil([] { return false; }, 1500); // it plays, the fade-in is over
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
+        << "the start's fade-in ends";
 
     const qint64 composed = view->composedPictures();
     const qint64 drawn = tiles->tilesDrawn();

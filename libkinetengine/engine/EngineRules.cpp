@@ -1,6 +1,7 @@
 #include "libkinetengine/engine/EngineRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace EngineRules {
 
@@ -44,9 +45,17 @@ int clampOutputQueueSize(int size)
     return std::clamp(size, 3, 30);
 }
 
-double fadeStep(Fade& fade, double frameRate)
+double fadeStep(Fade& fade, double frameRate, int periods)
 {
     const double total = frameRate * fade.seconds;
+    // The frames that were not drawn move the counter on first, so this frame shows its time.
+    const int skipped = std::max(0, periods - 1);
+    if (skipped > 0 && total > 0.0) {
+        if (fade.toBlack)
+            fade.frames = std::max(0, fade.frames - skipped);
+        else
+            fade.frames = std::min(int(std::ceil(total)), fade.frames + skipped);
+    }
     fade.opacity = total > 0.0 ? std::clamp(fade.frames / total, 0.0, 1.0) : (fade.toBlack ? 0.0 : 1.0);
     if (fade.toBlack) {
         if (fade.frames > 0) {

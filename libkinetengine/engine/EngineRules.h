@@ -20,8 +20,10 @@ bool isHighFrameRate(double frameRate);
 // Read-back ring depth kept within 3..30.
 int clampOutputQueueSize(int size);
 
-// The program fade: the counter moves one frame per frame towards its end (0 going to black,
-// rate x seconds coming back) and the opacity is counter / (rate x seconds) before the step.
+// The program fade: the counter moves one frame period per period that passed towards its end
+// (0 going to black, rate x seconds coming back), so a fade lasts its time however many frames
+// the engine could draw; the opacity is counter / (rate x seconds) at the drawn frame, before
+// its own step.
 struct Fade {
     bool toBlack = false;
     bool fading = false;
@@ -32,8 +34,10 @@ struct Fade {
     double opacity = 1.0;
     int frames = 0;
 };
-// One frame's step; returns the opacity to paint this frame with.
-double fadeStep(Fade& fade, double frameRate);
+// One drawn frame's step, `periods` frame periods after the frame before (at least one: the
+// periods the engine could not draw are skipped first); returns the opacity to paint this frame
+// with.
+double fadeStep(Fade& fade, double frameRate, int periods = 1);
 // A new fade request: a fade on the move keeps its counter and turns round.
 void fadeToBlack(Fade& fade, bool toBlack, double seconds, double frameRate);
 

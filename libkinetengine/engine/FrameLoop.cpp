@@ -181,7 +181,8 @@ double KinetEngine::stepFade(bool* black)
         QMutexLocker lock(&m_fadeMutex);
         if (black)
             *black = m_fade.black;
-        opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate);
+        opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate,
+                                        int(m_frameStamp.framesPassed));
     }
     m_programOpacity.store(opacity);
     if (m_audioMixer)

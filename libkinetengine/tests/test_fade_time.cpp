@@ -1,0 +1,216 @@
+// The program fades keep the time they are set to on an engine that draws fewer frames than
+// the project rate: a source that takes longer than a frame period to decode makes the engine
+// draw about one frame in three on its own pulse, and a fade to black, its way back and the
+// start's fade-in still last their set time, measured on the engine's program opacity (which
+// the mix and the sound both take).
+
+#include "libkinetengine/engine/EngineRules.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+using namespace enginetest;
+
+// A solid source whose every decode takes slowMs: the engine's frame takes as long.
+class SlowSource : public SolidSource {
+public:
+    SlowSource(MediaPreset& preset, int slowMs) : SolidSource(preset, Qt::white, 64, 36), m_slowMs(slowMs) {}
+    bool decodeVideo(const TimeStamp* stamp) override
+    {
+        QThread::msleep(m_slowMs);
+        return SolidSource::decodeVideo(stamp);
+    }
+
+private:
+    int m_slowMs;
+};
+
+class FadeTime : public tqtest::GLTest {
+protected:
+    static constexpr int kKind = 129;
+    static constexpr double kRate = 25.0;
+    static constexpr int kSlowMs = 110; // about three frame periods
+
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        preset = runProject(64, 36, kRate);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
+        engine = std::make_unique<KinetEngine>();
+        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
+        tqtest::GLTestContext::shared()->makeCurrent();
+        engine->registry()->setCreator(kKind, [](MediaPreset& p) -> Media* { return new SlowSource(p, kSlowMs); });
+        engine->addVideoRender(&view);
+        engine->startRender(); // on the engine's own pulse
+        engine->startPulse();
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kKind;
+        p.mediaInfo()->url = QStringLiteral("slow");
+        Media* media = engine->createMedia(&owner, p, false);
+        ASSERT_NE(media, nullptr);
+        sources.push_back(media);
+        static_cast<SolidSource*>(media)->setPlaying(true);
+        engine->setProgram(0, media);
+        engine->setInitialize(1);
+        // A few frames first: the first ones after a start build the GL state and take longest.
+        ASSERT_TRUE(waitFor([&] { return engine->framesRendered() >= 3; }, 20000));
+    }
+
+    void TearDown() override
+    {
+        shutDownEngine(engine, view, owner, sources);
+        tqtest::GLTest::TearDown();
+    }
+
+    // Polls the program opacity until it reaches `end` (having left it first): the time since
+    // `since` was started in seconds, and the frames the engine drew meanwhile.
+    bool measure(const QElapsedTimer& since, qint64 framesBefore, double end, double* seconds, qint64* frames)
+    {
+        const auto atEnd = [&] {
+            const double opacity = engine->programOpacity();
+            return end <= 0.0 ? opacity <= 0.0 : opacity >= 1.0;
+        };
+        const bool reached = waitFor([&] { return !atEnd(); }, 20000) && waitFor(atEnd, 20000);
+        *seconds = double(since.nsecsElapsed()) / 1e9;
+        *frames = engine->framesRendered() - framesBefore;
+        return reached;
+    }
+
+    ProjectPreset preset;
+    std::unique_ptr<KinetEngine> engine;
+    ReadBackView view;
+    NullOwner owner;
+    std::vector<Media*> sources;
+};
+
+TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
+{
+    const struct {
+        const char* name;
+        bool toBlack; // false: back from black, or the start's fade-in
+        double seconds;
+    } steps[] = {{"the start's fade-in", false, 2.0}, {"to black", true, 2.0}, {"back from black", false, 2.0}};
+    auto dir = tqtest::scratchDir();
+    double drawnPeriod = 0.0; // the longest mean time between two drawn frames in a fade
+    bool first = true;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!first && !engine->isRecording()) {
+            // The fade to black and back recorded: the file keeps the time, frame for frame.
+            engine->addRecordingProfile(mp4Profile(dir->path(), 64, 36, "fade %C"));
+            ASSERT_TRUE(engine->startRecording());
+            ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }, 20000));
+            waitFor([] { return false; }, 300); // some white before the fade
+        }
+        double seconds = 0.0;
+        qint64 frames = 0;
+        QElapsedTimer since;
+        since.start();
+        const qint64 framesBefore = engine->framesRendered();
+        // The start's fade-in: from the next drawn frame (opacity 0) to 1 over 2 s.
+        if (first)
+            engine->setInitialize(1);
+        else
+            engine->fadeToBlack(step.toBlack, step.seconds);
+        first = false;
+        ASSERT_TRUE(measure(since, framesBefore, step.toBlack ? 0.0 : 1.0, &seconds, &frames));
+        ASSERT_GT(frames, 0);
+        // The engine drew far fewer frames than the rate asks for, else this shows nothing.
+        EXPECT_LT(double(frames) / seconds, 0.6 * kRate) << frames << " frames drawn in " << seconds << " s";
+        const double framePeriod = seconds / double(frames);
+        drawnPeriod = std::max(drawnPeriod, framePeriod);
+        // The fade ends at the first frame drawn after its time: up to one drawn frame late.
+        EXPECT_GE(seconds, 0.9 * step.seconds) << "a fade of " << step.seconds << " s over " << frames << " frames";
+        EXPECT_LE(seconds, 1.1 * step.seconds + framePeriod)
+            << "a fade of " << step.seconds << " s lasted " << seconds << " s over " << frames << " frames";
+    }
+    waitFor([] { return false; }, 300); // some white after the fade
+    ASSERT_TRUE(engine->stopRecording());
+
+    // The recording decoded, each picture's mean brightness: white, the fade down over 2 s
+    // (50 frames at 25 fps), black, the fade up over 2 s, white.
+    const QStringList files = QDir(dir->path()).entryList({"fade*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString grey = dir->filePath("grey.raw");
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", dir->filePath(files.first()), "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt",
+                                "gray", grey}));
+    QFile f(grey);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray luma = f.readAll();
+    ASSERT_GT(luma.size(), 100);
+    const auto at = [&](int i) { return int(static_cast<unsigned char>(luma.at(i))); };
+    int firstBlack = -1;
+    for (int i = 0; i < luma.size() && firstBlack < 0; ++i)
+        if (at(i) <= 8)
+            firstBlack = i;
+    ASSERT_GT(firstBlack, 0) << "the recording goes to black";
+    int lastWhite = firstBlack;
+    while (lastWhite > 0 && at(lastWhite) < 245)
+        --lastWhite;
+    int lastBlack = firstBlack;
+    while (lastBlack + 1 < luma.size() && at(lastBlack + 1) <= 8)
+        ++lastBlack;
+    int firstWhite = lastBlack;
+    while (firstWhite + 1 < luma.size() && at(firstWhite) < 245)
+        ++firstWhite;
+    ASSERT_GE(at(lastWhite), 245) << "white before the fade";
+    ASSERT_GE(at(firstWhite), 245) << "white again after it";
+    // Within 10 %, give or take the recorded frames one drawn frame stands for.
+    const int drawn = int(std::ceil(drawnPeriod * kRate));
+    for (const auto& [name, length] : {std::pair{"down", firstBlack - lastWhite}, std::pair{"up", firstWhite - lastBlack}}) {
+        EXPECT_GE(length, 45 - drawn) << "the recorded fade " << name << " is " << length << " frames for 50";
+        EXPECT_LE(length, 55 + drawn) << "the recorded fade " << name << " is " << length << " frames for 50";
+    }
+}
+
+TEST(FadeRule, TheCounterMovesByThePeriodsThatPassed)
+{
+    // 1 s at 25 fps: 25 periods. Drawn every `periods` periods, each drawn frame shows the
+    // opacity of its own time and the fade ends after 25 periods whatever the step.
+    for (int periods : {1, 2, 3, 7, 30}) {
+        SCOPED_TRACE(periods);
+        EngineRules::Fade down;
+        EngineRules::fadeToBlack(down, true, 1.0, 25.0);
+        int passed = 0;
+        double opacity = 1.0;
+        for (int drawn = 0; drawn < 100 && opacity > 0.0; ++drawn) {
+            const int step = drawn == 0 ? 1 : periods;
+            passed += step;
+            opacity = EngineRules::fadeStep(down, 25.0, step);
+            EXPECT_NEAR(opacity, std::max(0, 25 - (passed - 1)) / 25.0, 1e-12) << "after " << passed << " periods";
+        }
+        EXPECT_LE(passed - 1, 25 + periods - 1) << "black at its time, not later";
+        EXPECT_GE(passed - 1, 25);
+
+        EngineRules::Fade up;
+        EngineRules::fadeToBlack(up, false, 1.0, 25.0);
+        passed = 0;
+        opacity = 0.0;
+        for (int drawn = 0; drawn < 100 && opacity < 1.0; ++drawn) {
+            const int step = drawn == 0 ? 1 : periods;
+            passed += step;
+            opacity = EngineRules::fadeStep(up, 25.0, step);
+        }
+        EXPECT_LE(passed - 1, 25 + periods - 1);
+        for (int i = 0; i < 3; ++i)
+            EngineRules::fadeStep(up, 25.0, periods);
+        EXPECT_FALSE(up.fading);
+        EXPECT_FALSE(up.black) << "the fade back has ended";
+    }
+}
+
+} // namespace
