@@ -743,8 +743,10 @@ void Encoder::videoThread()
                 const int want = m_videoCodec->supportFormat();
                 const int w = m_settings.video.width, h = m_settings.video.height;
                 bool ok;
-                if (!m_videoConverter
-                    && (format == TextureFormat || (entry->width() == w && entry->height() == h && format == want))) {
+                // A frame that is already the codec's picture goes in as it is, also when earlier
+                // frames needed converting (another output made the engine read back a larger
+                // picture while it ran): the converter is only for the frames that need it.
+                if (format == TextureFormat || (entry->width() == w && entry->height() == h && format == want)) {
                     const unsigned size = format == TextureFormat
                                               ? unsigned(entry->size())
                                               : unsigned(AVResampler::dataSize(w * h, format));

@@ -29,6 +29,21 @@ int scalingFlags(int index)
     }
 }
 
+// A picture converted into its own format at its own size is its planes as they are. The scaler
+// is not asked: its unscaled copy of a semi-planar picture (NV12) writes the luma plane alone and
+// leaves the interleaved chroma as the output buffer held it (zeros: a green picture).
+bool copyAsItIs(const uint8_t* const src[4], const int srcPitch[4], uint8_t* const dst[4], const int dstPitch[4],
+                int inFmt, int outFmt, int width, int height, int outWidth, int outHeight)
+{
+    if (inFmt != outFmt || inFmt < 0 || width != outWidth || height != outHeight)
+        return false;
+    const uint8_t* from[4] = {src[0], src[1], src[2], src[3]};
+    uint8_t* to[4] = {dst[0], dst[1], dst[2], dst[3]};
+    int toPitch[4] = {dstPitch[0], dstPitch[1], dstPitch[2], dstPitch[3]};
+    av_image_copy(to, toPitch, from, srcPitch, AVPixelFormat(inFmt), width, height);
+    return true;
+}
+
 } // namespace
 
 AVResampler::AVResampler(int width, int height, int colourSpace)
@@ -188,7 +203,9 @@ bool AVResampler::resampleVideo(unsigned char* data, int width, int height, int 
         src[0] += srcPitch[0] * (height - 1);
         srcPitch[0] = -srcPitch[0];
     }
-    sws_scale(m_scaler, src, srcPitch, 0, height, dst, dstPitch);
+    const int inFmt = formatFromColorSpace(colourSpace), outFmt = formatFromColorSpace(outColourSpace);
+    if (!copyAsItIs(src, srcPitch, dst, dstPitch, inFmt, outFmt, width, height, outWidth, outHeight))
+        sws_scale(m_scaler, src, srcPitch, 0, height, dst, dstPitch);
     m_finished = true;
     return true;
 }
@@ -254,7 +271,9 @@ bool AVResampler::resampleVideo_old(unsigned char* data, int width, int height, 
         src[0] += srcPitch[0] * (height - 1);
         srcPitch[0] = -srcPitch[0];
     }
-    sws_scale(m_scaler, src, srcPitch, 0, height, dst, dstPitch);
+    if (!copyAsItIs(src, srcPitch, dst, dstPitch, formatFromColorSpace(colourSpace), formatFromColorSpace(outColourSpace),
+                    width, height, outWidth, outHeight))
+        sws_scale(m_scaler, src, srcPitch, 0, height, dst, dstPitch);
     m_finished = true;
     return true;
 }
@@ -315,7 +334,8 @@ bool AVResampler::resampleVideo2(VideoQueue* frame, int width, int height, int c
     int dstPitch[4];
     if (av_image_fill_arrays(dst, dstPitch, out, AVPixelFormat(outFmt), outWidth, outHeight, 1) < 0)
         return false;
-    sws_scale(m_scaler2, src, srcPitch, 0, height, dst, dstPitch);
+    if (!copyAsItIs(src, srcPitch, dst, dstPitch, inFmt, outFmt, width, height, outWidth, outHeight))
+        sws_scale(m_scaler2, src, srcPitch, 0, height, dst, dstPitch);
     m_finished = true;
     return true;
 }

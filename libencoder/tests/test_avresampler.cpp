@@ -207,3 +207,58 @@ TEST(AVResampler, QueuedFrameConversion)
     AVResampler bad(w, h, 5);
     EXPECT_FALSE(bad.resampleVideo2(&packed, w, h, 5, out.data(), w, h, 20, 1));
 }
+
+// A picture converted into its own format at its own size comes out as it is, its chroma too,
+// through every entry point and also after the converter scaled a larger input: an NV12 picture
+// would otherwise keep its luma alone (the scaler's unscaled copy leaves the interleaved chroma
+// as the buffer held it).
+TEST(AVResampler, ItsOwnFormatAtItsOwnSizeComesOutWhole)
+{
+    const int w = 64, h = 36;
+    struct Case {
+        int code;
+        const char* name;
+    };
+    for (const Case& c : {Case{7, "NV12"}, Case{1, "YUV420P"}, Case{11, "UYVY"}, Case{20, "BGRA"}}) {
+        SCOPED_TRACE(c.name);
+        const int bytes = AVResampler::dataSize(w * h, c.code);
+        std::vector<unsigned char> picture(static_cast<size_t>(bytes));
+        const std::vector<unsigned char> larger(static_cast<size_t>(AVResampler::dataSize(4 * w * h, c.code)), 90);
+        for (int i = 0; i < bytes; ++i)
+            picture[size_t(i)] = static_cast<unsigned char>(40 + (i * 7) % 170);
+        for (int entry = 0; entry < 3; ++entry) {
+            SCOPED_TRACE(entry);
+            AVResampler r(w, h, c.code);
+            std::vector<unsigned char> out(static_cast<size_t>(bytes), 0);
+            if (entry == 0) {
+                // into its own buffer, after a larger input was scaled down into it
+                ASSERT_TRUE(r.resampleVideo(const_cast<unsigned char*>(larger.data()), 2 * w, 2 * h, c.code, nullptr, w, h, c.code, 2, false));
+                ASSERT_TRUE(r.resampleVideo(picture.data(), w, h, c.code, nullptr, w, h, c.code, 2, false));
+                ASSERT_GE(r.videoDataSize(), bytes);
+                out.assign(r.videoData(), r.videoData() + bytes);
+            } else if (entry == 1) {
+                ASSERT_TRUE(r.resampleVideo_old(picture.data(), w, h, c.code, out.data(), w, h, c.code, 2, false));
+            } else {
+                VideoQueue frame(picture.data(), w, h, c.code, false, nullptr);
+                if (c.code == 7) {
+                    frame.setData(0, picture.data());
+                    frame.setData(1, picture.data() + w * h);
+                    frame.setPitch(0, w);
+                    frame.setPitch(1, w);
+                } else if (c.code == 1) {
+                    frame.setData(0, picture.data());
+                    frame.setData(1, picture.data() + w * h);
+                    frame.setData(2, picture.data() + w * h * 5 / 4);
+                    frame.setPitch(0, w);
+                    frame.setPitch(1, w / 2);
+                    frame.setPitch(2, w / 2);
+                }
+                ASSERT_TRUE(r.resampleVideo2(&frame, w, h, c.code, out.data(), w, h, c.code, 2));
+            }
+            int differing = 0;
+            for (int i = 0; i < bytes; ++i)
+                differing += out[size_t(i)] != picture[size_t(i)] ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "of " << bytes << " bytes";
+        }
+    }
+}
