@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace KStudio;
@@ -193,25 +194,54 @@ void KinetTransition::start(bool reverse)
     SceneEditor* current = scene();
     if (reverse && current && current->currentSceneFrame() == 0)
         current->setCurrentSceneFrame(current->endSceneFrame());
+    m_clipsMoved = true;
     Kinet::play(reverse);
 }
 
 void KinetTransition::stop()
 {
     m_playState = 0;
+    rewindClips();
+}
+
+void KinetTransition::rewindClips()
+{
+    // Clips that a take played or the T-bar moved; once rewound they stay so until then.
+    if (!m_clipsMoved.exchange(false))
+        return;
     SceneManager* document = sceneManager();
     if (!document)
         return;
-    // Every clip paused and rewound, ready for the next take. The rewind is a seek by time: a
-    // frame-accurate seek still running when the next take starts the clip would leave it
-    // paused on its first picture.
+    // Every clip paused and rewound, its first picture decoded and shown in place of the last
+    // one played: the next take opens on it, as the first take after the clip was picked.
     for (SceneEditor* each : document->sceneList())
         for (BaseLayer* layer : each->displayChildren())
             if (auto* object = dynamic_cast<BaseEditor*>(layer))
                 if (Media* media = object->media()) {
                     media->pause();
-                    media->setSeekTime(0.0);
+                    media->setSeekFrame(0, true, true);
                 }
+}
+
+void KinetTransition::showClipsAt(int sceneFrame)
+{
+    SceneEditor* current = scene();
+    if (!current)
+        return;
+    const double sceneRate = projectFrameRate();
+    for (BaseLayer* layer : current->displayChildren()) {
+        auto* object = dynamic_cast<BaseEditor*>(layer);
+        Media* media = object ? object->media() : nullptr;
+        MediaPreset* preset = media ? media->mediaPreset() : nullptr;
+        if (!preset)
+            continue;
+        // The clip's own time at that scene frame, as a frame of the rate its source counts
+        // frame requests in (its preset's, 25 without one).
+        const double seconds = std::max(0, sceneFrame - object->startFrame()) / sceneRate;
+        const double rate = preset->videoOutput()->frameRate > 0.0 ? preset->videoOutput()->frameRate : 25.0;
+        m_clipsMoved = true;
+        media->setSeekFrame(qRound(seconds * rate), true, false);
+    }
 }
 
 void KinetTransition::seeking(double seconds, int percent)
@@ -219,6 +249,8 @@ void KinetTransition::seeking(double seconds, int percent)
     QMutexLocker lock(canvasMutex());
     Kinet::setSeekTime(seconds);
     m_positionPercent = percent;
+    // The clips show the picture of the bar's time, still paused.
+    showClipsAt(currentFrame());
 }
 
 void KinetTransition::resetFrame()
@@ -226,6 +258,8 @@ void KinetTransition::resetFrame()
     QMutexLocker lock(canvasMutex());
     if (SceneEditor* current = scene())
         current->setCurrentSceneFrame(current->startSceneFrame());
+    // Clips the T-bar left part way are ready at their start again.
+    rewindClips();
 }
 
 bool KinetTransition::isStinger()
