@@ -1,7 +1,10 @@
 #include "app/inputs/KinetTransition.h"
 
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
@@ -11,6 +14,8 @@
 
 #include <QFile>
 #include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -52,6 +57,26 @@ MediaPreset presetOf(BaseEditor* object)
     if (auto* media = dynamic_cast<MediaEditor*>(object))
         return media->mediaPreset();
     return MediaPreset();
+}
+
+// The source's picture made empty (on the thread whose context drew it): until its next picture
+// is uploaded it shows nothing.
+void clearPicture(Media* media)
+{
+    GLTexture* texture = media->texture();
+    GLFramebufferObject* fbo = texture ? texture->textureFbo() : nullptr;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!fbo || !context)
+        return;
+    QOpenGLFunctions* gl = context->functions();
+    const GLboolean scissor = gl->glIsEnabled(GL_SCISSOR_TEST);
+    gl->glDisable(GL_SCISSOR_TEST);
+    fbo->bind();
+    gl->glClearColor(0.f, 0.f, 0.f, 0.f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    fbo->release();
+    if (scissor)
+        gl->glEnable(GL_SCISSOR_TEST);
 }
 
 } // namespace
@@ -194,6 +219,17 @@ void KinetTransition::start(bool reverse)
     SceneEditor* current = scene();
     if (reverse && current && current->currentSceneFrame() == 0)
         current->setCurrentSceneFrame(current->endSceneFrame());
+    if (current)
+        for (BaseLayer* layer : current->displayChildren())
+            if (auto* object = dynamic_cast<BaseEditor*>(layer))
+                if (auto* movie = dynamic_cast<Movie*>(object->media())) {
+                    // A take right after the last one may find the rewind's first picture
+                    // still being decoded: the clip is sought to its start by time as well,
+                    // so that it plays from there whatever that decode leaves.
+                    MpegDecoder* decoder = movie->movieDecoder();
+                    if (movie->pendingSeekFrames() > 0 || (decoder && decoder->isDecoding()))
+                        movie->setSeekTime(0.0);
+                }
     m_clipsMoved = true;
     Kinet::play(reverse);
 }
@@ -201,10 +237,11 @@ void KinetTransition::start(bool reverse)
 void KinetTransition::stop()
 {
     m_playState = 0;
-    rewindClips();
+    // The frame loop's thread: the clips' last pictures can go at once.
+    rewindClips(true);
 }
 
-void KinetTransition::rewindClips()
+void KinetTransition::rewindClips(bool clearPictures)
 {
     // Clips that a take played or the T-bar moved; once rewound they stay so until then.
     if (!m_clipsMoved.exchange(false))
@@ -220,6 +257,10 @@ void KinetTransition::rewindClips()
                 if (Media* media = object->media()) {
                     media->pause();
                     media->setSeekFrame(0, true, true);
+                    // A take clicked before the first picture is decoded shows none rather than
+                    // the last one.
+                    if (clearPictures)
+                        clearPicture(media);
                 }
 }
 
@@ -259,7 +300,7 @@ void KinetTransition::resetFrame()
     if (SceneEditor* current = scene())
         current->setCurrentSceneFrame(current->startSceneFrame());
     // Clips the T-bar left part way are ready at their start again.
-    rewindClips();
+    rewindClips(false);
 }
 
 bool KinetTransition::isStinger()

@@ -68,8 +68,9 @@ private:
     KStudio::BaseEditor* firstAlias(const QString& alias) const;
 
     // Pauses every clip of the file, rewinds it and has its first picture decoded and shown,
-    // unless none played or moved since the last rewind.
-    void rewindClips();
+    // unless none played or moved since the last rewind; clearPictures (only on the frame loop's
+    // thread) empties the pictures they show until then.
+    void rewindClips(bool clearPictures);
     // The current scene's clips paused on their picture of that scene frame.
     void showClipsAt(int sceneFrame);
 

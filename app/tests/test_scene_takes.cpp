@@ -289,10 +289,10 @@ INSTANTIATE_TEST_SUITE_P(Takes, SceneTakeTest,
                                            TakeCase{"StingerIdle", true, false}, TakeCase{"StingerLoaded", true, true}),
                          [](const ::testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
 
-// Three takes through the stinger in a row, CLIP 1 to CLIP 2, back and again, each clicked once
-// the one before has ended and its source has stood on program for half a second: every take
-// opens on the clip's yellow start, never on the cyan its last play ended with, and the clip
-// plays on to its cyan.
+// Three takes through the stinger in a row, CLIP 1 to CLIP 2, back and again, each clicked as
+// soon as the one before has ended and its source stands on program: every take opens on the
+// clip's yellow start, never on the cyan its last play ended with, and the clip plays on to its
+// cyan.
 TEST_F(StingerTest, EveryPlayOfAStingerOpensOnItsClipsFirstPicture)
 {
     startClips();
@@ -312,9 +312,6 @@ TEST_F(StingerTest, EveryPlayOfAStingerOpensOnItsClipsFirstPicture)
                 EXPECT_TRUE(programShows(isMagenta)) << "CLIP 2 after take " << take + 1;
             else
                 EXPECT_TRUE(programShows(clip1)) << "CLIP 1 after take " << take + 1;
-            // The operator lets the source stand on program for half a second.
-            const qint64 shown = engine->framesRendered();
-            EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() >= shown + 12; }, 5000));
         }
         QTest::qWait(600);
     });
