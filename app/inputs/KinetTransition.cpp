@@ -1,7 +1,10 @@
 #include "app/inputs/KinetTransition.h"
 
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
@@ -11,8 +14,11 @@
 
 #include <QFile>
 #include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace KStudio;
@@ -51,6 +57,26 @@ MediaPreset presetOf(BaseEditor* object)
     if (auto* media = dynamic_cast<MediaEditor*>(object))
         return media->mediaPreset();
     return MediaPreset();
+}
+
+// The source's picture made empty (on the thread whose context drew it): until its next picture
+// is uploaded it shows nothing.
+void clearPicture(Media* media)
+{
+    GLTexture* texture = media->texture();
+    GLFramebufferObject* fbo = texture ? texture->textureFbo() : nullptr;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!fbo || !context)
+        return;
+    QOpenGLFunctions* gl = context->functions();
+    const GLboolean scissor = gl->glIsEnabled(GL_SCISSOR_TEST);
+    gl->glDisable(GL_SCISSOR_TEST);
+    fbo->bind();
+    gl->glClearColor(0.f, 0.f, 0.f, 0.f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    fbo->release();
+    if (scissor)
+        gl->glEnable(GL_SCISSOR_TEST);
 }
 
 } // namespace
@@ -193,25 +219,70 @@ void KinetTransition::start(bool reverse)
     SceneEditor* current = scene();
     if (reverse && current && current->currentSceneFrame() == 0)
         current->setCurrentSceneFrame(current->endSceneFrame());
+    if (current)
+        for (BaseLayer* layer : current->displayChildren())
+            if (auto* object = dynamic_cast<BaseEditor*>(layer))
+                if (auto* movie = dynamic_cast<Movie*>(object->media())) {
+                    // A take right after the last one may find the rewind's first picture
+                    // still being decoded: the clip is sought to its start by time as well,
+                    // so that it plays from there whatever that decode leaves.
+                    MpegDecoder* decoder = movie->movieDecoder();
+                    if (movie->pendingSeekFrames() > 0 || (decoder && decoder->isDecoding()))
+                        movie->setSeekTime(0.0);
+                }
+    m_clipsMoved = true;
     Kinet::play(reverse);
 }
 
 void KinetTransition::stop()
 {
     m_playState = 0;
+    // The frame loop's thread: the clips' last pictures can go at once.
+    rewindClips(true);
+}
+
+void KinetTransition::rewindClips(bool clearPictures)
+{
+    // Clips that a take played or the T-bar moved; once rewound they stay so until then.
+    if (!m_clipsMoved.exchange(false))
+        return;
     SceneManager* document = sceneManager();
     if (!document)
         return;
-    // Every clip paused and rewound, ready for the next take. The rewind is a seek by time: a
-    // frame-accurate seek still running when the next take starts the clip would leave it
-    // paused on its first picture.
+    // Every clip paused and rewound, its first picture decoded and shown in place of the last
+    // one played: the next take opens on it, as the first take after the clip was picked.
     for (SceneEditor* each : document->sceneList())
         for (BaseLayer* layer : each->displayChildren())
             if (auto* object = dynamic_cast<BaseEditor*>(layer))
                 if (Media* media = object->media()) {
                     media->pause();
-                    media->setSeekTime(0.0);
+                    media->setSeekFrame(0, true, true);
+                    // A take clicked before the first picture is decoded shows none rather than
+                    // the last one.
+                    if (clearPictures)
+                        clearPicture(media);
                 }
+}
+
+void KinetTransition::showClipsAt(int sceneFrame)
+{
+    SceneEditor* current = scene();
+    if (!current)
+        return;
+    const double sceneRate = projectFrameRate();
+    for (BaseLayer* layer : current->displayChildren()) {
+        auto* object = dynamic_cast<BaseEditor*>(layer);
+        Media* media = object ? object->media() : nullptr;
+        MediaPreset* preset = media ? media->mediaPreset() : nullptr;
+        if (!preset)
+            continue;
+        // The clip's own time at that scene frame, as a frame of the rate its source counts
+        // frame requests in (its preset's, 25 without one).
+        const double seconds = std::max(0, sceneFrame - object->startFrame()) / sceneRate;
+        const double rate = preset->videoOutput()->frameRate > 0.0 ? preset->videoOutput()->frameRate : 25.0;
+        m_clipsMoved = true;
+        media->setSeekFrame(qRound(seconds * rate), true, false);
+    }
 }
 
 void KinetTransition::seeking(double seconds, int percent)
@@ -219,6 +290,8 @@ void KinetTransition::seeking(double seconds, int percent)
     QMutexLocker lock(canvasMutex());
     Kinet::setSeekTime(seconds);
     m_positionPercent = percent;
+    // The clips show the picture of the bar's time, still paused.
+    showClipsAt(currentFrame());
 }
 
 void KinetTransition::resetFrame()
@@ -226,6 +299,8 @@ void KinetTransition::resetFrame()
     QMutexLocker lock(canvasMutex());
     if (SceneEditor* current = scene())
         current->setCurrentSceneFrame(current->startSceneFrame());
+    // Clips the T-bar left part way are ready at their start again.
+    rewindClips(false);
 }
 
 bool KinetTransition::isStinger()

@@ -4,7 +4,9 @@
 // texture 1); a scene with an object aliased "STINGER" is a stinger: that object plays a clip
 // set from outside, whose length is the transition's. The scene plays one frame per engine frame
 // from start() until its end, or follows the T-bar (seeking), and draws into the engine's one
-// transition texture, which the bus paints in place of its program.
+// transition texture, which the bus paints in place of its program. After a take its clips are
+// paused and rewound with their first picture decoded and shown, so every take opens on it; the
+// T-bar pauses them on their picture of the lever's time.
 //
 // Threads: created, loaded, given its stinger clip and destroyed on the user-interface thread;
 // the bus drives it on the processing thread under the canvas-change mutex, and from the T-bar
@@ -65,6 +67,15 @@ private:
     // The first object (depth first) with the alias, or null.
     KStudio::BaseEditor* firstAlias(const QString& alias) const;
 
+    // Pauses every clip of the file, rewinds it and has its first picture decoded and shown,
+    // unless none played or moved since the last rewind; clearPictures (only on the frame loop's
+    // thread) empties the pictures they show until then.
+    void rewindClips(bool clearPictures);
+    // The current scene's clips paused on their picture of that scene frame.
+    void showClipsAt(int sceneFrame);
+
     std::atomic<bool> m_direction{false};
+    // A take played the clips or the T-bar moved them since they were last rewound.
+    std::atomic<bool> m_clipsMoved{false};
     QString m_stingerPath;
 };

@@ -3,13 +3,17 @@
 // with AUTO from CLIP 1 to CLIP 2, on an idle machine and with the program held to two cores
 // beside a busy job. Each recording is decoded frame by frame: the take lasts its set time, its
 // first changed frame follows AUTO within two frames, and once it has begun no frame shows the
-// outgoing source again. A scene's keyed move in M/E 1 keeps real time under the same load; with
+// outgoing source again. Three stinger takes in a row each open on the clip's yellow start; the
+// T-bar held through the stinger shows the clip's picture of its time. A scene's keyed move in M/E 1 keeps real time under the same load; with
 // M/E 1 on program two clicks on Recording 5 s apart make a file of 5 s.
+#include "app/switcher/SwitcherSlider.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SceneTransitionFixture.h"
 #include "app/window/Ui_WindowManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -22,6 +26,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -130,7 +135,9 @@ void PrintTo(const TakeCase& c, std::ostream* out)
 
 } // namespace
 
-class SceneTakeTest : public SceneTransitionTest, public ::testing::WithParamInterface<TakeCase> {
+// The built-in "Stinger2" on the background bus with the clip of stingClip(), its take as long
+// as the clip.
+class StingerTest : public SceneTransitionTest {
 protected:
     // 1.5 s at 25 fps: yellow for 0.75 s, then cyan.
     QString stingClip()
@@ -143,31 +150,51 @@ protected:
                                     "-c:v", "libx264", sting}));
         return sting;
     }
+    // The stinger chosen as the operator chooses it (or, when the panel does not list it, from
+    // the browser), given the clip; its take's length in seconds lands in *seconds.
+    KinetTransition* chooseStinger(double* seconds)
+    {
+        const QString sting = stingClip();
+        KinetTransition* effect = chooseRow("Stinger2");
+        if (!effect) {
+            owned.reset(TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
+            effect = dynamic_cast<KinetTransition*>(owned.get());
+            if (!effect || !engine->transition(0)->setTransition(effect))
+                return nullptr;
+        }
+        if (!effect->isStinger())
+            return nullptr;
+        effect->setStingerPath(sting);
+        if (!apptest::waitUntil([&] { return effect->stingerDuration() > 0.0; }, 10000))
+            return nullptr;
+        // As the transition panel does for a stinger: the take's length is the clip's, in tenths.
+        *seconds = int(effect->stingerDuration() * 10 + 0.5) / 10.0;
+        value(CommandType::DskDuration)->setValue(qRound(*seconds * 10), true);
+        engine->transition(0)->setTimeScale(*seconds);
+        return effect;
+    }
+    void TearDown() override
+    {
+        // The bus lets go of a transition of the test's own before it goes.
+        if (engine && owned && engine->transition(0)->transition() == owned.get())
+            engine->transition(0)->setTransition(nullptr);
+        SceneTransitionTest::TearDown();
+    }
+    std::unique_ptr<ITransition> owned;
 };
+
+class SceneTakeTest : public StingerTest, public ::testing::WithParamInterface<TakeCase> {};
 
 TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource)
 {
     const TakeCase c = GetParam();
     startClips();
     KinetTransition* effect = nullptr;
-    std::unique_ptr<ITransition> owned;
     double seconds = 0.8;
     if (c.stinger) {
-        const QString sting = stingClip();
-        effect = chooseRow("Stinger2");
-        if (!effect) {
-            // Not in the panel's list: picked from the browser, which hands it to the bus.
-            owned.reset(TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
-            effect = dynamic_cast<KinetTransition*>(owned.get());
-            ASSERT_NE(effect, nullptr);
-            ASSERT_TRUE(engine->transition(0)->setTransition(effect));
-        }
-        ASSERT_TRUE(effect->isStinger());
-        effect->setStingerPath(sting);
-        ASSERT_TRUE(apptest::waitUntil([&] { return effect->stingerDuration() > 0.0; }, 10000));
-        seconds = int(effect->stingerDuration() * 10 + 0.5) / 10.0;
+        effect = chooseStinger(&seconds);
+        ASSERT_NE(effect, nullptr);
         EXPECT_NEAR(seconds, 1.5, 0.05);
-        engine->transition(0)->setTimeScale(seconds);
     } else {
         effect = chooseRow("Fade");
         ASSERT_NE(effect, nullptr);
@@ -261,6 +288,100 @@ INSTANTIATE_TEST_SUITE_P(Takes, SceneTakeTest,
                          ::testing::Values(TakeCase{"FadeIdle", false, false}, TakeCase{"FadeLoaded", false, true},
                                            TakeCase{"StingerIdle", true, false}, TakeCase{"StingerLoaded", true, true}),
                          [](const ::testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
+
+// Three takes through the stinger in a row, CLIP 1 to CLIP 2, back and again, each clicked as
+// soon as the one before has ended and its source stands on program: every take opens on the
+// clip's yellow start, never on the cyan its last play ended with, and the clip plays on to its
+// cyan.
+TEST_F(StingerTest, EveryPlayOfAStingerOpensOnItsClipsFirstPicture)
+{
+    startClips();
+    double seconds = 0.0;
+    KinetTransition* effect = chooseStinger(&seconds);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(engine->transition(0)->transition(), effect);
+    const auto clip1 = [](const QImage& p) { return near(topLeft(p), 255, 0, 0); };
+    const QString recorded = record([&] {
+        QTest::qWait(600);
+        for (int take = 0; take < 3; ++take) {
+            pressAuto();
+            EXPECT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 3000));
+            EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && effect->playState() == ITransition::Stopped; },
+                                           10000));
+            if (take % 2 == 0)
+                EXPECT_TRUE(programShows(isMagenta)) << "CLIP 2 after take " << take + 1;
+            else
+                EXPECT_TRUE(programShows(clip1)) << "CLIP 1 after take " << take + 1;
+        }
+        QTest::qWait(600);
+    });
+    ASSERT_FALSE(recorded.isEmpty());
+    std::vector<Seen> frames;
+    for (const QImage& frame : recordedFrames(recorded, folder.path()))
+        frames.push_back(seen(frame));
+    const QString all = letters(frames);
+    SCOPED_TRACE(qPrintable(all));
+    // The takes: the runs of frames between those of a source alone that show the clip (from
+    // CLIP 1's first frame: the file's first pictures may miss its colour by a few levels).
+    ASSERT_GE(all.indexOf('O'), 0) << "CLIP 1 first";
+    QStringList takes;
+    for (const QString& run : all.mid(all.indexOf('O')).replace('I', 'O').split('O', Qt::SkipEmptyParts))
+        if (run.contains('Y') || run.contains('C'))
+            takes << run;
+    ASSERT_EQ(takes.size(), 3);
+    for (const QString& take : takes) {
+        EXPECT_EQ(take.at(0), QChar('Y')) << "a take opens on the clip's first colour: " << qPrintable(take);
+        EXPECT_EQ(take.indexOf('C'), take.lastIndexOf('Y') + 1) << "yellow, then cyan: " << qPrintable(take);
+    }
+}
+
+// The operator holds the T-bar at a quarter, at three quarters and at a quarter again of a
+// stinger: the clip shows its picture of the lever's time, yellow, cyan and yellow.
+TEST_F(StingerTest, TheTBarThroughAStingerShowsTheClipAtTheLeversTime)
+{
+    startClips();
+    double seconds = 0.0;
+    KinetTransition* effect = chooseStinger(&seconds);
+    ASSERT_NE(effect, nullptr);
+    SwitcherSlider* tbar = window->switcherSlider();
+    ASSERT_NE(tbar, nullptr);
+    ASSERT_TRUE(tbar->isVisible());
+    const QPoint grab = tbar->handleRect().center();
+    QTest::mousePress(tbar, Qt::LeftButton, Qt::NoModifier, grab);
+    int y = grab.y();
+    // Along the groove a pixel a move, the way that brings the lever nearer the target.
+    auto dragTo = [&](int target) {
+        for (int way : {-1, 1})
+            for (int step = 0; step < 4 * tbar->height() && std::abs(tbar->value() - target) > 3; ++step) {
+                const int before = std::abs(tbar->value() - target);
+                y += way;
+                QMouseEvent move(QEvent::MouseMove, QPointF(grab.x(), y), tbar->mapToGlobal(QPoint(grab.x(), y)),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(tbar, &move);
+                if (std::abs(tbar->value() - target) > before)
+                    break;
+            }
+        return std::abs(tbar->value() - target) <= 3;
+    };
+    const auto colour = [](int r, int g, int b) {
+        return [=](const QImage& p) { return near(average(p, p.rect().adjusted(8, 8, -8, -8)), r, g, b); };
+    };
+    struct Hold {
+        int percent;
+        const char* shows;
+        std::function<bool(const QImage&)> check;
+    } holds[] = {{25, "yellow", colour(255, 255, 0)}, {75, "cyan", colour(0, 255, 255)}, {25, "yellow", colour(255, 255, 0)}};
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.percent);
+        ASSERT_TRUE(dragTo(hold.percent)) << "the lever stands at " << tbar->value();
+        EXPECT_TRUE(programShows(hold.check, 5000))
+            << "the clip's " << hold.shows << " at " << tbar->value() << " %: "
+            << qPrintable(text(average(program(), program().rect().adjusted(8, 8, -8, -8))));
+        EXPECT_EQ(effect->playState(), ITransition::Stopped) << "the lever positions it, nothing plays";
+    }
+    QTest::mouseRelease(tbar, Qt::LeftButton, Qt::NoModifier, tbar->mapFromGlobal(QCursor::pos()));
+    engine->transition(0)->setTransition(nullptr);
+}
 
 class SceneSlotTimeTest : public SceneProgramTest {};
 

@@ -550,7 +550,12 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
             if (!m_audioDecoder && pts > m_demuxer->getCurrentPosition())
                 m_demuxer->updatePosition(pts);
             m_videoExhausted = m_demuxer->getVideoPacketSize() == 0;
+            // A play that had ended stands on this picture now: the next play goes on from it
+            // rather than from the mark-in point.
+            const bool beforeEnd = m_markOut <= 0.0 || pts < m_markOut;
             deliver(queue);
+            if (beforeEnd && m_state == EnumType::Finished)
+                m_state = EnumType::Paused;
             ++m_lastFrame;
             m_videoSeekTarget = -1.0;
             m_cancelFlag = 0;
