@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,6 +36,7 @@ bool RtmpServer::start(const QString& folder, const QString& application, bool r
     if (!conf.open(QIODevice::WriteOnly))
         return false;
     const QString recording = record ? QString(" record all; record_path %1/rec; record_unique off;").arg(folder) : QString();
+    m_recordings = record ? folder + "/rec" : QString();
     conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
                        "daemon off;\nmaster_process off;\nworker_processes 1;\n"
                        "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
@@ -62,6 +64,24 @@ bool RtmpServer::start(const QString& folder, const QString& application, bool r
         QCoreApplication::processEvents();
         QThread::msleep(2);
     }
+}
+
+bool RtmpServer::waitForPublisher(const QString& stream, int timeoutMs) const
+{
+    if (m_recordings.isEmpty())
+        return false;
+    // More than the recording's header and the stream's metadata: media came.
+    constexpr qint64 kMediaBytes = 4096;
+    const QString file = m_recordings + "/" + stream + ".flv";
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo(file).size() <= kMediaBytes) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 } // namespace tqtest

@@ -19,10 +19,15 @@ public:
     // does not start or accept connections within 10 seconds.
     bool start(const QString& folder, const QString& application = QStringLiteral("live"), bool record = true);
 
+    // Waits, running events, until what a publisher sends to stream reaches its recording (a
+    // server started with recording): the stream is live for players. False after timeoutMs.
+    bool waitForPublisher(const QString& stream, int timeoutMs = 30000) const;
+
     quint16 port = 0;
 
 private:
     QProcess m_process;
+    QString m_recordings; // empty without recording
 };
 
 } // namespace tqtest

@@ -553,7 +553,7 @@ TEST_F(InputSlotsTest, StreamCredentialsStayOutOfTheProjectAndPlayAgain)
     feed.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", clip, "-c", "copy",
                           "-f", "flv", QString("rtmp://127.0.0.1:%1/live/cam").arg(server.port)});
     ASSERT_TRUE(feed.waitForStarted(5000));
-    QThread::msleep(1500);
+    ASSERT_TRUE(server.waitForPublisher("cam")) << "the feed is published";
 
     const QString address = QString("rtmp://user:pass@127.0.0.1:%1/live/cam?token=abc&quality=hd").arg(server.port);
     QJsonObject cameras;

@@ -35,6 +35,9 @@
 #include <QThread>
 #include <QUdpSocket>
 
+#include <memory>
+#include <vector>
+
 using apptest::waitUntil;
 using configtest::ConfigDialogTest;
 
@@ -65,12 +68,30 @@ quint16 freeUdpPort()
     return probe.localPort();
 }
 
+// count UDP ports free on 127.0.0.1, each a different one: the probes hold theirs until all
+// are found.
+QList<quint16> freeUdpPorts(int count)
+{
+    std::vector<std::unique_ptr<QUdpSocket>> probes;
+    QList<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        probes.push_back(std::make_unique<QUdpSocket>());
+        probes.back()->bind(QHostAddress(QHostAddress::LocalHost), 0);
+        ports << probes.back()->localPort();
+    }
+    return ports;
+}
+
 quint16 freeTcpPort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
+
+// The longest wait for a connected stream's picture on program: an SRT peer that lost its
+// partner notices it only after its idle time-out, and a slot opens again after its own.
+constexpr int kPictureWaitMs = 45000;
 
 class NetworkPageTest : public ConfigDialogTest {
 protected:
@@ -156,7 +177,7 @@ protected:
             const QRect area(int(p.x() * ratio) + 2, int(p.y() * ratio) + 2, int(p.width() * ratio) - 4,
                              int(p.height() * ratio) - 4);
             return enginetest::quadrantsUpright(shot.copy(area), why, 60);
-        }, 20000);
+        }, kPictureWaitMs);
     }
 
     QJsonObject cameraEntry() const
@@ -218,7 +239,7 @@ TEST_F(NetworkPageTest, AStreamAddressTypedWithCredentialsPlaysUprightAndIsKeptW
     ASSERT_TRUE(feed.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", clip,
                                       "-c", "copy", "-f", "flv",
                                       QString("rtmp://127.0.0.1:%1/live/cam").arg(server.port)}));
-    QThread::msleep(1000);
+    ASSERT_TRUE(server.waitForPublisher("cam")) << "the feed is published";
     const QString listed = QString("rtmp://127.0.0.1:%1/live/cam?quality=hd").arg(server.port);
     const QString secret = QString("rtmp://user:pass@127.0.0.1:%1/live/cam?token=abc&quality=hd").arg(server.port);
 
@@ -425,20 +446,21 @@ TEST_F(NetworkPageTest, NdiMachinesAndSourcesAreListedAndAClickedSourceIsTheSlot
 TEST_F(NetworkPageTest, SrtLiveTransmitMeetsTheSlotInListenerCallerAndRendezvousModes)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable("srt-live-transmit").isEmpty()) << "srt-tools is not installed";
+    // The slot's three ports and the two relays' feed ports.
+    const QList<quint16> ports = freeUdpPorts(5);
     struct Relay {
         Server feed, relay;
-        bool start(const QString& clip, const QString& output)
+        bool start(const QString& clip, quint16 udp, const QString& output)
         {
-            const quint16 udp = freeUdpPort();
             const QString input = QString("udp://127.0.0.1:%1").arg(udp);
             return relay.start("srt-live-transmit", {"-q", input, output}) &&
                    feed.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", clip,
                                          "-c", "copy", "-f", "mpegts", input + "?pkt_size=1316"});
         }
     };
-    const quint16 listenPort = freeUdpPort();
-    const quint16 callPort = freeUdpPort();
-    const quint16 meetPort = freeUdpPort();
+    const quint16 listenPort = ports[0];
+    const quint16 callPort = ports[1];
+    const quint16 meetPort = ports[2];
     const QString listenAddress = QString("srt://127.0.0.1:%1").arg(listenPort);
     const QString callAddress = QString("srt://127.0.0.1:%1").arg(callPort);
     const QString meetAddress = QString("srt://127.0.0.1:%1").arg(meetPort);
@@ -447,7 +469,7 @@ TEST_F(NetworkPageTest, SrtLiveTransmitMeetsTheSlotInListenerCallerAndRendezvous
     const QString feed = folder.path() + "/feed-g5.ts";
     ASSERT_TRUE(tqtest::ffmpeg({"-i", clip, "-c:v", "libx264", "-g", "5", "-bf", "0", feed}));
     Relay caller, listener;
-    ASSERT_TRUE(listener.start(feed, callAddress + "?mode=listener"));
+    ASSERT_TRUE(listener.start(feed, ports[3], callAddress + "?mode=listener"));
 
     inCam2Dialog([&](NetworkConfig* page) {
         Ui_NetworkConfig* ui = page->form();
@@ -466,8 +488,7 @@ TEST_F(NetworkPageTest, SrtLiveTransmitMeetsTheSlotInListenerCallerAndRendezvous
         // the slot listens).
         EXPECT_EQ(ui->srtMode->currentText(), "listener");
         typeInto(ui->srtAddress, listenAddress);
-        ASSERT_TRUE(caller.start(feed, listenAddress + "?mode=caller"));
-        QTest::qWait(2000);
+        ASSERT_TRUE(caller.start(feed, ports[4], listenAddress + "?mode=caller"));
         QTest::mouseClick(ui->srtConnect, Qt::LeftButton);
         EXPECT_TRUE(ui->srtConnect->isChecked());
         EXPECT_TRUE(programUpright(&why)) << "listener: " << qPrintable(why);

@@ -163,9 +163,13 @@ TEST_F(OutputEngineTest, StreamingReachesAnRtmpServerOnTheLoopback)
     EXPECT_TRUE(window->form()->streamingTime->isHidden());
     ASSERT_TRUE(apptest::outputsFinished());
     const QString file = dir->path() + "/rec/remote.flv";
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() > 0; }, 5000));
-    QThread::msleep(300);
-    const QJsonObject video = firstStream(file);
+    // The server writes what it received after the stream ended: the file is read once it
+    // holds a stream.
+    QJsonObject video;
+    ASSERT_TRUE(waitFor([&] {
+        video = QFileInfo(file).size() > 0 ? firstStream(file) : QJsonObject();
+        return !video.isEmpty();
+    }, 20000));
     EXPECT_EQ(video.value("codec_name").toString(), "h264");
     EXPECT_EQ(video.value("width").toInt(), kW);
 }

@@ -5,6 +5,7 @@
 #include "app/outputs/providers/ServiceSettings.h"
 #include "app/outputs/providers/YouTube.h"
 #include "app/tests/ProviderTestSupport.h"
+#include "testsupport/EventWait.h"
 #include "testsupport/LogCapture.h"
 
 #include <QDir>
@@ -173,8 +174,7 @@ TEST(ProviderBase, RequestsAndTheirFailures)
     EXPECT_TRUE(log.has(QtWarningMsg, "Request timed out: " + mock.base() + "/silent"));
     EXPECT_FALSE(log.all().contains("secret")) << "queries are left out of the log";
     // A reply that timed out was aborted and released: nothing of it is left with the manager.
-    QTest::qWait(700);
-    EXPECT_TRUE(view.manager.findChildren<QNetworkReply*>().isEmpty());
+    EXPECT_TRUE(tqtest::pumpUntil([&] { return view.manager.findChildren<QNetworkReply*>().isEmpty(); }, 10000));
 
     // An address nobody listens on.
     quint16 closedPort = 0;

@@ -36,6 +36,10 @@ using configtest::ConfigDialogTest;
 
 namespace {
 
+// The longest wait for what a click sends to reach the camera, or for a refusal's box: the bytes
+// go out through the event loop, which in a sanitizer build on a loaded machine takes seconds.
+constexpr int kLinkWaitMs = 30000;
+
 // A camera on 127.0.0.1 that keeps every byte it is sent.
 class MockCamera {
 public:
@@ -163,13 +167,13 @@ TEST_F(ConfigDialogTest, AnAddedIpLinkTakesPelcoPresetsThatTheCameraReceivesAndT
         ui->presetList->setCurrentRow(0);
         typeInto(ui->presetName, "Stage");
         QTest::mouseClick(ui->presetSet, Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return camera.received.endsWith(pelco(1, 0x03, 1)); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return camera.received.endsWith(pelco(1, 0x03, 1)); }, kLinkWaitMs))
             << camera.received.toHex().constData();
         EXPECT_EQ(ui->presetList->item(0)->text(), "1 - Stage");
         camera.received.clear();
         clickRow(ui->presetList, 2);
         EXPECT_EQ(ui->presetList->currentRow(), 2);
-        EXPECT_TRUE(waitUntil([&] { return camera.received == pelco(1, 0x07, 3); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return camera.received == pelco(1, 0x07, 3); }, kLinkWaitMs))
             << camera.received.toHex().constData();
         EXPECT_EQ(ui->presetName->text(), "");
         clickRow(ui->presetList, 0);
@@ -222,7 +226,7 @@ TEST_F(ConfigDialogTest, TheAddIpDialogRefusesEmptyOutOfRangeAndDuplicateAddress
         QString message;
         answerWarning(&message);
         QTest::mouseClick(ip.form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return !message.isEmpty(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !message.isEmpty(); }, kLinkWaitMs));
         EXPECT_EQ(message, c.message) << qPrintable(c.address + " " + c.typedPort);
         EXPECT_EQ(ip.result(), int(QDialog::Rejected));
         EXPECT_EQ(ip.settings.type, int(PtzSettings::LINK_NONE));
@@ -337,11 +341,11 @@ TEST_F(ConfigDialogTest, ASerialLinkAddedInThePortManagerCarriesPelcoPresetsToTh
         camera.got.clear();
         ui->presetList->setCurrentRow(0);
         QTest::mouseClick(ui->presetSet, Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return camera.received().endsWith(pelco(2, 0x03, 1)); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return camera.received().endsWith(pelco(2, 0x03, 1)); }, kLinkWaitMs))
             << camera.got.toHex().constData();
         camera.got.clear();
         clickRow(ui->presetList, 4);
-        EXPECT_TRUE(waitUntil([&] { return camera.received() == pelco(2, 0x07, 5); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return camera.received() == pelco(2, 0x07, 5); }, kLinkWaitMs))
             << camera.got.toHex().constData();
         QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
     });

@@ -29,6 +29,20 @@ inline CodecPreset* soundRecordingPreset(const QString& folder, int width, int h
     return p;
 }
 
+// The decoding thread runs beside hand-driven frames: after a frame and its sound, waits until
+// the thread has played on by the frame, its picture handed over, and caught up with the sound
+// taken so far, as real time lets it within a frame's period. The limit is for a stuck thread,
+// not for a slow machine.
+inline bool waitForDecoding(Movie& movie, int timeoutMs = 20000)
+{
+    return waitFor([&] {
+        MpegDecoder* player = movie.movieDecoder();
+        if (!player || player->getStatus() != EnumType::Playing || !player->isEnableVideo())
+            return true;
+        return movie.caughtUp() && player->getVideoData()->videoClock >= player->getAudioData()->audioClock - 0.045;
+    }, timeoutMs);
+}
+
 class MovieThroughEngine : public EngineRunTest {
 protected:
     // A movie source of path made by the engine's factory with its decoding thread started,
@@ -91,15 +105,8 @@ protected:
             KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
             KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
             waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
-            if (movie) {
-                // The decoding thread runs beside the hand-driven frames: let it catch up with
-                // the sound taken so far, as it does in real time.
-                MpegDecoder* player = movie->movieDecoder();
-                waitFor([&] {
-                    return !player || player->getStatus() != EnumType::Playing || !player->isEnableVideo()
-                        || player->getVideoData()->videoClock >= player->getAudioData()->audioClock - 0.045;
-                }, 2000);
-            }
+            if (movie)
+                waitForDecoding(*movie);
         }
         engine->stopRecording();
         const QStringList files = QDir(dir.path() + "/rec").entryList(QDir::Files);

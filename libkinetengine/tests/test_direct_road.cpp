@@ -1,8 +1,9 @@
 // A clip filling the canvas alone on program is recorded straight from its decoded pictures
 // on the software renderer (no mix, read-back or packing), and through the mix the moment
 // anything is drawn over it. The recordings are decoded with the ffmpeg tool: every picture
-// upright, in its order, none lost or shown twice but for one at each change of road, and the
-// x264 helper keeps every frame with either tune.
+// upright, in its order, none lost or shown twice but for one at each change of road (and where
+// the clip itself had no new picture for a frame), and the x264 helper keeps every frame with
+// either tune.
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -102,6 +103,28 @@ std::vector<QByteArray> decodeAll(const QString& file, const QString& raw)
     return frames;
 }
 
+// The numbers' first and last and each step that is not +1, for a failure's message.
+std::string sequence(const std::vector<int>& n)
+{
+    if (n.empty())
+        return "no pictures";
+    QString text = QString("from %1 to %2").arg(n.front()).arg(n.back());
+    for (size_t i = 1; i < n.size(); ++i) {
+        if (n[i] - n[i - 1] != 1)
+            text += QString(", picture %1 shows %2 after %3").arg(i).arg(n[i]).arg(n[i - 1]);
+    }
+    return text.toStdString();
+}
+
+// Pictures of a run shown again right after themselves.
+int repeats(const std::vector<int>& n)
+{
+    int count = 0;
+    for (size_t i = 1; i < n.size(); ++i)
+        count += n[i] == n[i - 1] ? 1 : 0;
+    return count;
+}
+
 class DirectRoad : public tqtest::GLTest {
 protected:
     void SetUp() override
@@ -179,7 +202,8 @@ protected:
 
     // Records `frames` hand-driven frames of the playing clip; before frame i, at(i) runs. Each
     // frame is followed by the 40 ms of sound a device would take, and the decoder catches up
-    // with it, as in real time.
+    // with it, as in real time. The number of the picture the clip has handed over before each
+    // frame lands in `handed`.
     QString record(CodecPreset* profile, int frames, const std::function<void(int)>& before = {})
     {
         QDir().mkpath(dir->path() + "/rec");
@@ -187,21 +211,19 @@ protected:
         if (!engine->startRecording() || !waitFor([&] { return engine->isRecording(); }))
             return QString();
         movie->play(false);
+        handed.clear();
         std::vector<unsigned char> block(3840);
         for (int i = 0; i < frames; ++i) {
             if (before)
                 before(i);
+            MpegDecoder* decoder = movie->movieDecoder();
+            handed.push_back(decoder ? int(std::lround(decoder->getVideoData()->videoClock * 25.0)) : -1);
             if (!tick())
                 return QString();
             KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
             KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
             waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
-            MpegDecoder* player = movie->movieDecoder();
-            waitFor([&] {
-                return !player || player->getStatus() != EnumType::Playing || !player->isEnableVideo()
-                    || player->getVideoData()->videoClock >= player->getAudioData()->audioClock - 0.045;
-            },
-                    2000);
+            enginetest::waitForDecoding(*movie);
         }
         movie->pause();
         engine->stopRecording();
@@ -218,6 +240,20 @@ protected:
             p->videoCodec()->tune = tune;
         }
         return p;
+    }
+
+    // The recording keeps the pictures as the clip handed them over: each one once, in order,
+    // but where the clip had no new one for a frame (its decoding waits while it is ahead of
+    // the sound), which repeats the picture before.
+    void expectPicturesAsHanded(const std::vector<int>& n)
+    {
+        int jumps = 0;
+        for (size_t i = 1; i < n.size(); ++i)
+            jumps += n[i] - n[i - 1] != 1 && n[i] != n[i - 1] ? 1 : 0;
+        EXPECT_EQ(jumps, 0) << "pictures lost or out of order: " << sequence(n);
+        EXPECT_LE(repeats(n), repeats(handed))
+            << "pictures recorded twice where the clip had a new one: " << sequence(n) << "; handed over "
+            << sequence(handed);
     }
 
     // The numbers of the decoded pictures; every picture must be upright.
@@ -240,6 +276,7 @@ protected:
     std::unique_ptr<QTemporaryDir> dir;
     QString clip;
     Movie* movie = nullptr;
+    std::vector<int> handed;
 };
 
 // Steps between the numbers of successive pictures that are not +1 (a lost or repeated picture).
@@ -273,7 +310,7 @@ protected:
         const std::vector<int> n = numbers(frames);
         EXPECT_GE(n.size(), size_t(kFrames - 3));
         if (!n.empty()) {
-            EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
+            expectPicturesAsHanded(n);
         }
         return frames;
     }
@@ -393,7 +430,7 @@ TEST_F(DirectRoad, ViewsDrawingTheSourceLeaveTheMixesUndrawnUntilAViewReadsThem)
     EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2) << "the recording stays on the direct road";
     const std::vector<int> n = numbers(decodeAll(file, dir->filePath("all.rgb")));
     ASSERT_GE(n.size(), size_t(kFrames - 3));
-    EXPECT_EQ(irregularSteps(n, 0, n.size()), 0) << "from " << n.front() << " to " << n.back();
+    expectPicturesAsHanded(n);
 
     // Taken off the buses, the clip stands for nothing from the next frame.
     view.setPictures(drawsSource);
@@ -440,7 +477,7 @@ TEST_P(DirectRoadTunes, X264KeepsEveryFrame)
     constexpr int kSkippedAtStart = 2;
     EXPECT_EQ(counted.trimmed().toInt(), kFrames - kSkippedAtStart) << counted.toStdString();
     const std::vector<int> n = numbers(decodeAll(file, dir->filePath("all.rgb")));
-    EXPECT_EQ(irregularSteps(n, 0, n.size()), 0);
+    expectPicturesAsHanded(n);
     // The sound lasts as long as the picture, and the tone runs to its end.
     const double video = streamSeconds(file, "v:0");
     const double sound = streamSeconds(file, "a:0");

@@ -413,6 +413,7 @@ bool Movie::runSeekStep()
 bool Movie::decoding(int frame)
 {
     QMutexLocker lock(&decodeMutex);
+    m_decodingPass = true;
     const std::shared_ptr<MpegDecoder> player = this->player();
     bool got = false;
     if (player) {
@@ -447,6 +448,7 @@ bool Movie::decoding(int frame)
             noteLiveSound(*player);
         }
     }
+    m_decodingPass = false;
     if (live)
         reconnectCheck();
     return got;

@@ -99,6 +99,10 @@ public:
     bool runSeekStep();
 
     bool isReady() const { return ready.load() != 0; }
+    // Whether the decoding has played on by every engine frame that passed while the clip
+    // played, the picture of its last pass handed over. Frames driven by hand wait for it,
+    // as real time gives the decoding a frame's period.
+    bool caughtUp() const { return m_framesDue.load() == 0 && !m_decodingPass.load(); }
     bool isLive() const { return live.load(); }
     // Attempts to open a live input, the first one included.
     int openAttempts() const { return m_openAttempts.load(); }
@@ -149,6 +153,8 @@ private:
     std::atomic<int> ready{0};
     // Engine frames that passed while the clip played and its decoding has not caught up with.
     std::atomic<int> m_framesDue{0};
+    // Set from before a decoding pass takes the frames due until its picture is handed over.
+    std::atomic<bool> m_decodingPass{false};
     // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
     std::atomic<double> m_engineRate{0.0};
     QMutex frameMutex;
