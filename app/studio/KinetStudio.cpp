@@ -423,8 +423,9 @@ void KinetStudio::openScene(KStudio::SceneManager* manager, QUrl url)
     m_viewManager->updateSafeGuides();
     m_ui->kinetListView->initialize();
     m_ui->graphicsView->fitInWindow(true);
-    if (m_statusWidget)
-        m_statusWidget->ui.projectName->setText(tr("Project") + QStringLiteral(" : ") + url.toString());
+    showSceneFile();
+    if (url.isLocalFile())
+        tellLeftOut(manager, url.toLocalFile());
 }
 
 KStudio::SceneManager* KinetStudio::sceneManager() const

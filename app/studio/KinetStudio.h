@@ -223,6 +223,12 @@ private:
     void endNewScene(int sceneType);
     // Writes the document to path; a refusal is told in a box and false.
     bool saveDocument(KStudio::SceneManager* document, const QString& path);
+    // Saves the scene to path; once written, path is the scene's file from then on.
+    bool saveSceneTo(const QString& path);
+    // The status bar and (standalone) the window title name the scene's file.
+    void showSceneFile();
+    // Names in a box the objects that the load of the scene's file left out; the file is kept.
+    void tellLeftOut(KStudio::SceneManager* document, const QString& path);
     // The history's place now counts as saved.
     void markSaved();
     void releaseScene();

@@ -4,6 +4,7 @@
 // scenes and a file that could not be read (shown as an empty scene) have no file until Save As.
 #include "app/studio/KinetStudio.h"
 
+#include "app/common/Identity.h"
 #include "app/inputs/SceneFiles.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/studio/library/KinetListView.h"
@@ -14,6 +15,7 @@
 #include "app/studio/dialogs/ProjectSelect.h"
 #include "app/studio/dialogs/SaveDialog.h"
 #include "app/studio/library/SceneListView.h"
+#include "app/studio/strips/StatusBarWidget.h"
 #include "app/common/TimecodeDisplay.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "libcommon/constants/SharedConstants.h"
@@ -35,6 +37,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QStatusBar>
@@ -258,8 +261,21 @@ void KinetStudio::saveScene()
     const QString path = m_sceneUrl.toLocalFile();
     if (path.isEmpty() || !document)
         return;
-    if (!saveDocument(document, path))
+    // The file a load could not read whole keeps what it holds: the scene goes to another one.
+    if (document->keepsFile(path)) {
+        saveSceneAs();
         return;
+    }
+    saveSceneTo(path);
+}
+
+bool KinetStudio::saveSceneTo(const QString& path)
+{
+    KStudio::SceneManager* document = sceneManager();
+    if (!document || !saveDocument(document, path))
+        return false;
+    m_sceneUrl = QUrl::fromLocalFile(path);
+    showSceneFile();
     setCurrentFile(path);
     const int sceneType = document->rootEditor()->sceneType();
     if (sceneType == TransitionScene) {
@@ -268,6 +284,7 @@ void KinetStudio::saveScene()
         if (dialog.exec() == QDialog::Accepted && m_projectSelect)
             m_projectSelect->loadItem(sceneType, path);
     }
+    return true;
 }
 
 void KinetStudio::saveSceneAs()
@@ -276,8 +293,39 @@ void KinetStudio::saveSceneAs()
         QFileDialog::getSaveFileName(nullptr, tr("Save File"), m_settings.value(kLastDirKey).toString(), sceneFilter());
     if (chosen.isEmpty())
         return;
-    m_sceneUrl = QUrl::fromLocalFile(chosen);
-    saveScene();
+    // Saves go on to the old file until the new one is written.
+    saveSceneTo(chosen);
+}
+
+void KinetStudio::showSceneFile()
+{
+    if (m_statusWidget)
+        m_statusWidget->ui.projectName->setText(tr("Project") + QStringLiteral(" : ") + m_sceneUrl.toString());
+    if (m_embedded)
+        return;
+    const QString title = QStringLiteral("KinetStudio %1 Beta").arg(Identity::version());
+    const QString file = m_sceneUrl.isLocalFile() ? QFileInfo(m_sceneUrl.toLocalFile()).fileName() : QString();
+    setWindowTitle(file.isEmpty() ? title : file + QStringLiteral(" - ") + title);
+}
+
+void KinetStudio::tellLeftOut(KStudio::SceneManager* document, const QString& path)
+{
+    if (!document || !document->isPartialLoad())
+        return;
+    QStringList objects = document->leftOutObjects();
+    if (objects.isEmpty())
+        objects = document->failedTypes();
+    const QString text =
+        tr("%1 could not be read whole. These objects are not in the scene:\n%2\nThe file is kept as it is: "
+           "Save writes the scene to another file.")
+            .arg(QDir::toNativeSeparators(path), objects.join(QLatin1Char('\n')));
+    qWarning().noquote() << text;
+    // Told without holding up the opening: the window goes on behind the box.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("leftOutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
 }
 
 void KinetStudio::exportClip()

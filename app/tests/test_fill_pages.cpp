@@ -1,7 +1,7 @@
 // The fill and background pages of the studio's property panel, worked with the mouse and keys
 // in the standalone studio on a saved document: each edit one named undo step on every selected
 // object, the mixed "--" state of a multiple selection, keyframes dropped with a kind change, a
-// stored picture fill kept, the default fill across restarts, the scene background and the
+// picture fill kept, the default fill across restarts, the scene background and the
 // empty canvas's checkerboard setting. Saves are read back with kstudio-tool.
 #include "app/inputs/SceneFiles.h"
 #include "app/studio/KinetStudio.h"
@@ -171,7 +171,8 @@ TEST_F(FillPages, AStoredPictureFillKeepsItsKindWhenItsControlsChange)
     ShapeEditor* picture = shape("Picture");
     select({picture});
     auto* kind = fillPage->findChild<ComboBox*>("fillType");
-    EXPECT_EQ(kind->currentIndex(), -1) << "the selector has no picture entry";
+    EXPECT_EQ(kind->currentIndex(), FillStyle::Texture);
+    EXPECT_EQ(kind->currentText().toStdString(), "Texture");
     ASSERT_TRUE(waitUntil([&] { return fillPage->findChild<QWidget*>("fillImageGroup")->isVisible(); }));
     EXPECT_EQ(field("textureScale")->value(), 50);
     type(field("textureOffsetX"), 12);

@@ -28,11 +28,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -522,7 +524,7 @@ TEST_F(StudioStandalone, TheKinetstudioProgramOpensASceneFileAndKeepsItsLayoutWh
     const QString config = home.path() + "/program-config";
     const ProgramRun run = runProgram(home.path(), config, path);
     ASSERT_TRUE(run.shown) << run.output.right(2000).toStdString();
-    EXPECT_TRUE(run.title.startsWith("KinetStudio ")) << run.title.toStdString();
+    EXPECT_TRUE(run.title.startsWith("opening.ksprj - KinetStudio ")) << "it names its file: " << run.title.toStdString();
     ASSERT_TRUE(run.ended) << "a termination request ends the program";
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 0);
@@ -566,4 +568,116 @@ TEST_F(StudioStandalone, TheDefaultStrokeAndFillSurviveRestartsOfTheProgram)
         EXPECT_DOUBLE_EQ(read.width, stroke.width);
         EXPECT_EQ(kept.value("ks.fill.color").value<FillStyle>(), fill);
     }
+}
+
+TEST_F(StudioStandalone, SaveAsNamesTheNewFileInTheStatusBarAndTitleAndSavesGoThere)
+{
+    const QString old = sceneFile(home.path() + "/old.ksprj", 90);
+    start(old);
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+    QLabel* project = studio->findChild<QLabel*>("projectName");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->text(), "Project : " + QUrl::fromLocalFile(old).toString());
+    EXPECT_TRUE(studio->windowTitle().startsWith("old.ksprj - KinetStudio ")) << studio->windowTitle().toStdString();
+
+    const QString renamed = home.path() + "/new.ksprj";
+    answerFile(renamed);
+    apptest::typeShortcut(studio.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(renamed).isFile(); }, 30000));
+    EXPECT_EQ(project->text(), "Project : " + QUrl::fromLocalFile(renamed).toString());
+    EXPECT_TRUE(studio->windowTitle().startsWith("new.ksprj - KinetStudio ")) << studio->windowTitle().toStdString();
+    EXPECT_TRUE(studio->windowTitle().endsWith(" Beta"));
+
+    // The next Save goes to the new file; the old one stays as it was.
+    const QByteArray before = [&] {
+        QFile f(old);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    studio->sceneManager()->currentScene()->setDuration(45);
+    apptest::typeShortcut(studio.get(), Qt::Key_S);
+    const QString sceneName = studio->sceneManager()->currentScene()->name();
+    EXPECT_EQ(studiotest::savedValue(renamed, sceneName, "duration", "1920x1080"), QJsonValue(45));
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(StudioStandalone, AFileWithAChildUnderAShapeOpensWhole)
+{
+    const QString path = home.path() + "/nested.ksprj";
+    const studiotest::ToolResult made = studiotest::runTool(
+        "new\n"
+        "create RectangleShape - AAA {\"displayType\":true,\"size\":[-200,-100,400,200],\"position\":[500,300]}\n"
+        "create EllipseShape @AAA EEE {\"displayType\":true,\"size\":[-50,-50,100,100]}\n"
+        "create Text @EEE Caption {\"displayType\":true}\n"
+        "save " + path + "\n",
+        "1920x1080");
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    start(path);
+    SceneManager* document = studio->sceneManager();
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(document->isPartialLoad()) << document->failedTypes().join(',').toStdString();
+    SceneEditor* scene = document->currentScene();
+    auto* ellipse = dynamic_cast<BaseEditor*>(scene->findChildAlias("EEE"));
+    auto* caption = dynamic_cast<BaseEditor*>(scene->findChildAlias("Caption"));
+    ASSERT_TRUE(ellipse && caption);
+    EXPECT_EQ(ellipse->parentEditor()->aliasName(), "AAA");
+    EXPECT_EQ(caption->parentEditor(), ellipse);
+    EXPECT_NE(ellipse->keyframeManagerEditor(), nullptr) << "its keyframes came with it";
+    EXPECT_EQ(studio->findChild<QMessageBox*>("leftOutBox"), nullptr);
+}
+
+TEST_F(StudioStandalone, AnObjectTheLoadCannotRebuildIsNamedAndItsFileKept)
+{
+    // A group under a shape, which no edit makes: the shape does not hold groups.
+    const QString path = home.path() + "/received.ksprj";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene version=\"KinetStudio 1.0\">\n"
+                   "  <Object name=\"R\" typename=\"Root\">\n"
+                   "    <Property id=\"createSize\" type=\"17\" value=\"1920 1080\"></Property>\n"
+                   "  </Object>\n"
+                   "  <Object name=\"S\" typename=\"Scene\" parentnode=\"R\"></Object>\n"
+                   "  <Object name=\"A\" typename=\"RectangleShape\" parentnode=\"S\">\n"
+                   "    <Property id=\"aliasName\" type=\"7\" value=\"AAA\"></Property>\n"
+                   "  </Object>\n"
+                   "  <Object name=\"G\" typename=\"Group\" parentnode=\"A\">\n"
+                   "    <Property id=\"aliasName\" type=\"7\" value=\"Inner\"></Property>\n"
+                   "  </Object>\n"
+                   "  <Object name=\"K\" typename=\"KeyframeManager\" parentnode=\"G\"></Object>\n"
+                   "</Scene>\n");
+    }
+    const QByteArray bytes = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    start(path);
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = studio->findChild<QMessageBox*>("leftOutBox")) && box->isVisible(); }));
+    EXPECT_TRUE(box->text().contains("Group \"Inner\"")) << box->text().toStdString();
+    EXPECT_FALSE(box->text().contains("KeyframeManager")) << "what stood under it is not named again";
+    EXPECT_TRUE(box->text().contains(QDir::toNativeSeparators(path))) << box->text().toStdString();
+    const QPointer<QMessageBox> told = box;
+    QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !told || !told->isVisible(); }));
+    EXPECT_NE(studio->sceneManager()->currentScene()->findChildAlias("AAA"), nullptr);
+
+    // Save asks for another file; the file on disk keeps what the scene lost.
+    bool asked = false;
+    apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
+        asked = true;
+        dialog->reject();
+    });
+    apptest::typeShortcut(studio.get(), Qt::Key_S);
+    EXPECT_TRUE(waitUntil([&] { return asked; }, 30000));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    EXPECT_EQ(studio->sceneUrl().toLocalFile(), path);
 }

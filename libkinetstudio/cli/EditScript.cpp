@@ -10,6 +10,7 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
+#include "libkinetstudio/document/ChildKinds.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -247,6 +248,11 @@ bool Session::command(const QString& line)
         BaseEditor* made = m_doc->createEditorObject(parent, args[0], map, false, true, true);
         if (!made)
             return fail(QStringLiteral("could not create %1").arg(args[0]));
+        // Nothing is made that the scene file could not keep where it stands.
+        if (BaseEditor* holder = made->parentEditor(); holder && !holdsAsChild(holder, made)) {
+            m_doc->destroyEditorObject(made, false);
+            return fail(QStringLiteral("%1 cannot stand under %2").arg(args[0], holder->typeName()));
+        }
         if (PropertyBase* alias = made->getProperty(QStringLiteral("aliasName")))
             alias->initVariantValue(args[2]);
         // A kind that animates keeps its keyframes in a container of its own.

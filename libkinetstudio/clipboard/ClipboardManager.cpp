@@ -4,6 +4,7 @@
 #include "libcommon/presets/SecretMask.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
+#include "libkinetstudio/document/ChildKinds.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -179,6 +180,13 @@ BaseEditor* ClipboardManager::pasteRecursive(ObjectCopyData* data, BaseEditor* p
         values.insert(QStringLiteral("reference"), PropertyValue{PT_BOOL, true, QString()});
     }
     BaseEditor* object = doc->createEditorObject(parent, data->typeName, values, recordUndo, false, true);
+    // A parent that cannot hold the object (a group pasted beside a shape's child): the next
+    // one up that can, so the scene file keeps it where it stands.
+    while (object && !holdsAsChild(parent, object)) {
+        doc->destroyEditorObject(object, recordUndo);
+        parent = parent->parentEditor();
+        object = parent ? doc->createEditorObject(parent, data->typeName, values, recordUndo, false, true) : nullptr;
+    }
     if (!object)
         return nullptr;
     object->load(true);

@@ -120,9 +120,14 @@ public:
     // the list's saved form cannot carry.
     bool addMediaPath(const QString& path);
     // The kinds the last load could not make (sorted, each once); a load that left objects out
-    // is partial, and a save without target then fails so the file is not overwritten with less.
+    // is partial, and a save to the loaded file then fails so it is not overwritten with less.
     const QStringList& failedTypes() const { return m_failedTypes; }
     bool isPartialLoad() const { return !m_failedTypes.isEmpty(); }
+    // The objects the last load left out, each as its kind and its alias in quotes, for the user.
+    const QStringList& leftOutObjects() const { return m_leftOut; }
+    // Whether a save to target would write over the file a partial load came from (an empty
+    // target saves there).
+    bool keepsFile(const QString& target) const;
     // Media of "mediapath" the last save did not pack: not found, or listed by the loaded file
     // and not inside its package (the host asks before adding them with addMediaPath).
     const QStringList& unpackedMedia() const { return m_unpackedMedia; }
@@ -162,6 +167,7 @@ private:
     QSet<QString> m_heldNames;
     bool m_modified = false;
     QStringList m_failedTypes;
+    QStringList m_leftOut;
     QStringList m_unpackedMedia;
     QStringList m_loadedMedia;
     QString m_lastError;

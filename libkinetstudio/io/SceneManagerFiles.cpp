@@ -79,6 +79,14 @@ bool SceneManager::addMediaPath(const QString& path)
     return root->mediaPath().contains(path);
 }
 
+bool SceneManager::keepsFile(const QString& target) const
+{
+    if (!isPartialLoad())
+        return false;
+    return target.isEmpty() || projectPath.isEmpty() ||
+           QFileInfo(target).absoluteFilePath() == QFileInfo(projectPath).absoluteFilePath();
+}
+
 bool SceneManager::saveScene(QString target)
 {
     m_lastError.clear();
@@ -90,11 +98,10 @@ bool SceneManager::saveScene(QString target)
     };
     if (!canvasUsable())
         return fail(QStringLiteral("the canvas size is not set"));
-    if (target.isEmpty()) {
-        if (isPartialLoad())
-            return fail(QStringLiteral("%1 was loaded in part; save it under another name").arg(projectPath));
+    if (keepsFile(target))
+        return fail(QStringLiteral("%1 was loaded in part; save it under another name").arg(projectPath));
+    if (target.isEmpty())
         target = projectPath;
-    }
     if (target.isEmpty())
         return fail(QStringLiteral("no file to save to"));
     RootEditor* root = rootEditor();
@@ -164,6 +171,7 @@ int SceneManager::loadScene(QString path)
 {
     m_lastError.clear();
     m_failedTypes.clear();
+    m_leftOut.clear();
     if (path.isEmpty())
         return SFR_CANCELLED;
     if (!canvasUsable()) {
@@ -192,6 +200,7 @@ int SceneManager::loadScene(QString path)
         SceneSerializer serializer(QStringLiteral("Scene Serializer"));
         result = serializer.importScene(this, file);
         m_failedTypes = serializer.failedTypes();
+        m_leftOut = serializer.leftOutObjects();
         if (result != SFR_SUCCESS && !serializer.lastError().isEmpty())
             m_lastError = serializer.lastError();
     }

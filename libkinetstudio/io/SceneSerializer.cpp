@@ -2,6 +2,7 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
+#include "libkinetstudio/document/ChildKinds.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -28,32 +29,6 @@ QString attributeText(const TiXmlElement* element, const char* name)
 {
     const char* value = element->Attribute(name);
     return value ? QString::fromUtf8(value) : QString();
-}
-
-bool isLayerType(int type)
-{
-    return type == EditorGroup || (type >= 100 && type <= 111 && type != EditorEffect) || (type >= 200 && type <= 213);
-}
-
-// The kinds each kind may stand under in a file: the Root under the document's holder, scenes
-// under the Root, layers under a scene or a group, keyframe containers and effects under a layer
-// (an effect's container under its effect), keyframes under a container.
-bool parentFits(int type, BaseEditor* parent)
-{
-    const int parentType = parent->editorType();
-    if (type == EditorRoot)
-        return parentType == EditorHolder;
-    if (type == EditorScene)
-        return parentType == EditorRoot;
-    if (isLayerType(type))
-        return parentType == EditorScene || parent->objectType() == ObjectGroup;
-    if (type == EditorEffect)
-        return isLayerType(parentType);
-    if (type == EditorKeyframeManager)
-        return isLayerType(parentType) || parentType == EditorEffect;
-    if (type >= EditorBaseKeyframe && type <= EditorLastChannel)
-        return parentType == EditorKeyframeManager;
-    return false;
 }
 
 // The deepest level below its scene of the file's objects, each placed under the named parent
@@ -197,6 +172,7 @@ SCENEFILERESULT SceneSerializer::exportScene(SceneManager* manager, const QStrin
 SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QString& path)
 {
     m_failedTypes.clear();
+    m_leftOut.clear();
     m_lastError.clear();
     if (path.isEmpty() || !manager)
         return SFR_CANCELLED;
@@ -225,6 +201,8 @@ SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QStrin
     }
 
     QStringList failed;
+    QStringList leftOut;
+    QSet<QString> leftOutNames;
     QSet<QString> made;
     // Groups take the changes below them once, when every object is in place.
     manager->beginGroupHold();
@@ -257,9 +235,22 @@ SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QStrin
         }
         const bool secondRoot = factory && factory->editorType() == EditorRoot && manager->holder() &&
                                 !manager->holder()->childList().isEmpty();
-        if (!factory || !parent || secondRoot || made.contains(name) || manager->findObjectName(name, 0) ||
-            !parentFits(factory->editorType(), parent)) {
+        // What the load leaves out is named to the user by its alias; an object whose parent was
+        // left out goes with it and is not named again.
+        auto leaveOut = [&] {
             failed.append(typeName);
+            if (!leftOutNames.contains(parentName)) {
+                const TiXmlElement* alias = element->FirstChildElement("Property");
+                while (alias && attributeText(alias, "id") != QLatin1String("aliasName"))
+                    alias = alias->NextSiblingElement("Property");
+                const QString shown = alias ? attributeText(alias, "value") : QString();
+                leftOut.append(QStringLiteral("%1 \"%2\"").arg(typeName, shown.isEmpty() ? name : shown));
+            }
+            leftOutNames.insert(name);
+        };
+        if (!factory || !parent || secondRoot || made.contains(name) || manager->findObjectName(name, 0) ||
+            !kindFitsUnder(factory->editorType(), parent)) {
+            leaveOut();
             continue;
         }
 
@@ -280,8 +271,13 @@ SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QStrin
             map.insert(id, PropertyValue::createFromString(PropertyType(code), attributeText(p, "value")));
         }
         BaseEditor* object = manager->createEditorObject(parent, typeName, map, false, false, true);
+        if (object && !holdsAsChild(parent, object)) {
+            // A layer under a layer that does not take its category.
+            manager->destroyEditorObject(object, false);
+            object = nullptr;
+        }
         if (!object) {
-            failed.append(typeName);
+            leaveOut();
             continue;
         }
         made.insert(object->name());
@@ -295,6 +291,7 @@ SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QStrin
         qDebug().noquote() << message;
     }
     m_failedTypes = failed;
+    m_leftOut = leftOut;
     manager->afterLoadScene();
     manager->endGroupHold();
     return SFR_SUCCESS;

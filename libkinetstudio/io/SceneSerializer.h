@@ -56,6 +56,9 @@ public:
     // import left objects out (unknown kinds, parents of the wrong kind, repeated names).
     const QStringList& failedTypes() const { return m_failedTypes; }
     bool isPartial() const { return !m_failedTypes.isEmpty(); }
+    // The objects the last import left out, each as its kind and its alias in quotes (its name
+    // when it has none), in file order; the objects under one of them are not listed again.
+    const QStringList& leftOutObjects() const { return m_leftOut; }
 
     // Why the last import failed, when it said more than its result; empty otherwise.
     const QString& lastError() const { return m_lastError; }
@@ -71,6 +74,7 @@ private:
     QString m_name;
     quint32 m_typeId = 0;
     QStringList m_failedTypes;
+    QStringList m_leftOut;
     QString m_lastError;
 };
 

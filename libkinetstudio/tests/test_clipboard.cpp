@@ -12,6 +12,7 @@
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/io/SceneSerializer.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 #include "libkinetstudio/keyframe/ChannelEditors.h"
 #include "libkinetstudio/undo/UndoManager.h"
@@ -172,6 +173,38 @@ TEST_F(Clipboard, ACopyHoldsTheSelectionsTopObjectsInZOrder)
 
     EXPECT_EQ(ClipboardManager::setClipboardMaxSize(0), 1u);
     ClipboardManager::setClipboardMaxSize(20);
+}
+
+TEST_F(Clipboard, APasteGoesUnderTheNearestParentThatHoldsItsKind)
+{
+    BaseEditor* shape = make("RectangleShape", nullptr, "Holder", 1);
+    BaseEditor* inner = make("EllipseShape", shape, "Inner", 2);
+    BaseEditor* group = make("Group", nullptr, "G", 3);
+    BaseEditor* text = make("Text", nullptr, "T", 4);
+    ASSERT_TRUE(shape && inner && group && text);
+    const struct {
+        const char* name;
+        BaseEditor* copied;
+        const char* under;
+    } cases[] = {
+        {"a group beside a shape's child goes to the shape's parent", group, ""},
+        {"a text beside a shape's child stays beside it", text, "Holder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clipboard()->copy(c.copied);
+        clipboard()->paste(inner, shape);
+        QList<BaseEditor*> pasted;
+        d.doc->getSelection()->getSelection(pasted, true, false);
+        ASSERT_EQ(pasted.size(), 1);
+        BaseEditor* up = pasted.first()->parentEditor();
+        EXPECT_EQ(up == d.scene ? QString() : up->aliasName(), QString::fromLatin1(c.under));
+    }
+    const QString file = dir.filePath("pasted.ksprj");
+    ASSERT_TRUE(d.doc->saveScene(file));
+    StudioTest::Doc again(library);
+    ASSERT_EQ(again.doc->loadScene(file), SFR_SUCCESS);
+    EXPECT_TRUE(again.doc->failedTypes().isEmpty()) << again.doc->failedTypes().join(',').toStdString();
 }
 
 TEST_F(Clipboard, CopyThenPasteRenamesButCutThenPasteKeepsTheName)

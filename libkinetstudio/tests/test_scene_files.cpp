@@ -257,12 +257,15 @@ TEST_F(SceneFiles, UnknownKindsAreListedOnceAndAPartialLoadIsNotSavedOver)
     Doc d(library);
     ASSERT_EQ(d.doc->loadScene(path("partial.scene")), SFR_SUCCESS);
     EXPECT_EQ(d.doc->failedTypes(), QStringList({"Alpha", "Zeta"}));
+    EXPECT_EQ(d.doc->leftOutObjects(), QStringList({"Zeta \"a\"", "Alpha \"b\"", "Zeta \"c\""}));
     EXPECT_TRUE(d.doc->isPartialLoad());
     EXPECT_TRUE(d.doc->findObjectName("G", 0));
     EXPECT_EQ(tqtest::LogCapture::count(QtDebugMsg, "Could not create objects of types:\nAlpha\nZeta\n"), 1);
     // The file would lose the objects it could not make: only a save under another name goes.
     EXPECT_FALSE(d.doc->saveScene(QString()));
     EXPECT_FALSE(d.doc->lastError().isEmpty());
+    EXPECT_FALSE(d.doc->saveScene(path("partial.scene"))) << "named, the loaded file is kept as well";
+    EXPECT_FALSE(d.doc->saveScene(path("./partial.scene")));
     EXPECT_EQ(readBytes(path("partial.scene")), text);
     EXPECT_TRUE(d.doc->saveScene(path("other.ksprj")));
 }
@@ -281,7 +284,16 @@ TEST_F(SceneFiles, ObjectsStandOnlyUnderTheKindsThatHoldThem)
         {"keyframe container under the Root", object("K", "KeyframeManager", "R"), {"KeyframeManager"}},
         {"keyframe under a layer", object("G", "Group", "S") + object("P", "Position", "G"), {"Position"}},
         {"scene under a group", object("G", "Group", "S") + object("S2", "Scene", "G"), {"Scene"}},
-        {"layer under a text", object("T", "Text", "S") + object("U", "Text", "T"), {"Text"}},
+        // A layer other than a group holds the layers its category takes (its masks among them),
+        // as the layer list places them; a group it does not take.
+        {"layer under a text", object("T", "Text", "S") + object("U", "Text", "T"), {}},
+        {"ellipse with its keyframes under a rectangle",
+         object("A", "RectangleShape", "S") + object("E", "EllipseShape", "A") + object("K", "KeyframeManager", "E") +
+             object("P", "Position", "K"),
+         {}},
+        {"group under a rectangle", object("A", "RectangleShape", "S") + object("G", "Group", "A"), {"Group"}},
+        {"clip under a rectangle's effect",
+         object("A", "RectangleShape", "S") + object("E", "Effect", "A") + object("C", "Clip", "E"), {"Clip"}},
         {"effect under the scene", object("E", "Effect", "S"), {"Effect"}},
         {"second Root", object("R2", "Root", nullptr), {"Root"}},
         {"repeated name", object("G", "Group", "S") + object("G", "Text", "S"), {"Text"}},
@@ -293,6 +305,7 @@ TEST_F(SceneFiles, ObjectsStandOnlyUnderTheKindsThatHoldThem)
         Doc d(library);
         ASSERT_EQ(d.doc->loadScene(path("tree.scene")), SFR_SUCCESS);
         EXPECT_EQ(d.doc->failedTypes(), c.failed);
+        EXPECT_EQ(d.doc->leftOutObjects().size(), c.failed.size());
         ASSERT_EQ(d.doc->holder()->childList().size(), 1);
         EXPECT_TRUE(d.doc->findObjectName("S", 0));
     }

@@ -8,6 +8,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/ChildKinds.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -311,7 +312,8 @@ void TimeLine::moveToLayer(const QList<KStudio::BaseLayer*>& layers, const QStri
         // From the last to the first, each put right beside the target: they keep their order.
         for (int i = reduced.size() - 1; i >= 0; --i) {
             KStudio::BaseLayer* layer = movable(scene, reduced.at(i), beside);
-            if (!layer)
+            // What the parent cannot hold stays where it is: the scene file could not keep it.
+            if (!layer || (layer->parent() != parent && !KStudio::holdsAsChild(parent, layer)))
                 continue;
             layer->setParent(parent);
             KStudio::BaseLayer* now = scene->findChild(parentName);
@@ -342,15 +344,20 @@ void TimeLine::moveToParent(const QList<KStudio::BaseLayer*>& layers, const QStr
     {
         const UndoStep step(QStringLiteral("Mask Drag&Drop"), undo);
         const QList<KStudio::BaseLayer*> reduced = withoutDescendants(layers);
+        // An object the target does not take stays where it is (the drop looks at the first
+        // dragged object's kind only).
         if (reduced.size() == 1) {
-            if (KStudio::BaseLayer* layer = movable(scene, reduced.first(), into)) {
+            KStudio::BaseLayer* layer = movable(scene, reduced.first(), into);
+            if (layer && KStudio::holdsAsChild(into, layer)) {
                 layer->setZIndex(-1);
                 layer->setParent(into);
             }
         } else {
-            for (int i = reduced.size() - 1; i >= 0; --i)
-                if (KStudio::BaseLayer* layer = movable(scene, reduced.at(i), into))
+            for (int i = reduced.size() - 1; i >= 0; --i) {
+                KStudio::BaseLayer* layer = movable(scene, reduced.at(i), into);
+                if (layer && KStudio::holdsAsChild(into, layer))
                     layer->setParent(into);
+            }
         }
         scene->zIndexing();
     }

@@ -93,7 +93,8 @@ void FillUi::initialize(PropertyView* view)
 {
     PlainPage::initialize(view);
     m_ui.fillNoneGroup->hide();
-    m_ui.fillType->addItems({tr("None"), tr("Solid"), tr("Linear Gradient"), tr("Radial Gradient")});
+    // The entry's index is the fill kind; "Texture" fills with the picture chosen below it.
+    m_ui.fillType->addItems({tr("None"), tr("Solid"), tr("Linear Gradient"), tr("Radial Gradient"), tr("Texture")});
     m_ui.fillType->setCurrentIndex(FillStyle::Solid);
     visibleCheck(FillStyle::Solid);
 
@@ -149,6 +150,7 @@ FillStyle FillUi::fill() const
         f.radialEdge = QPointF(m_ui.radialEndX->value() * 0.01, m_ui.radialEndY->value() * 0.01);
         break;
     default:
+        // A picture fill has a picture of its own: the studio's default fill is never one.
         break;
     }
     return f;
@@ -270,9 +272,8 @@ void FillUi::updateFill(BaseEditor* object)
             m_ui.textureScale->setMinimum(1);
             m_ui.textureOpacity->setMinimum(0);
         }
-        // A picture fill has no selector entry: the selector shows none, its group shows.
         const int kind = same[FieldType] ? f.type : FillStyle::None;
-        m_ui.fillType->setCurrentIndex(kind == FillStyle::Texture ? -1 : kind);
+        m_ui.fillType->setCurrentIndex(kind);
         visibleCheck(kind);
         loadKind(f, same);
         if (f.type == FillStyle::Texture)
@@ -447,7 +448,7 @@ void FillUi::objectRule(QObject* sender)
             continue;
         FillStyle f = shape->fill();
         const int before = f.type;
-        // No selector entry (a stored picture fill): the object keeps its kind.
+        // No current entry (a kind the selector does not list): the object keeps its kind.
         const int kind = selected < 0 ? before : selected;
         f.type = kind;
         applyField(f, kind, sender, true);

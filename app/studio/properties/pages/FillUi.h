@@ -5,8 +5,9 @@
 // text selection while it is edited, all of it otherwise. The page's controls are also the
 // studio's default fill, kept in the settings across runs.
 //
-// A picture fill from a stored scene or style has no entry in the kind selector: while one is
-// shown, edits keep each object's kind and its picture fields and change only the edited field.
+// The kind selector's entries are the fill kinds in their order, "Texture" (a picture fill) last:
+// choosing it shows the picture group, whose chooser sets the picture and whose fields edit the
+// offset, scale and opacity, each edit keeping the kind and the other picture fields.
 //
 // Thread: the user-interface thread. Owned by the panel.
 
