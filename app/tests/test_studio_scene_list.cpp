@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGLContext>
 #include <QMimeData>
@@ -29,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -363,4 +365,64 @@ TEST_F(StudioSceneList, RenameFromTheMenuNamesTheSceneAndItsEntryAndACancelKeeps
     menuOn(0, QString());
     EXPECT_EQ(shown(), (QStringList{"Scene 1", "Opening"}));
     EXPECT_EQ(stored(), (QStringList{"Scene 1", "Opening"}));
+}
+
+// A box that changes colour every few milliseconds keeps the canvas and the scene's icon
+// changing: the Save File dialog opened over the studio meanwhile takes its Return at once,
+// and the icon goes on following the canvas after it.
+TEST_F(StudioSceneList, ASaveDialogOverAChangingCanvasAndIconAnswersAtOnce)
+{
+    openScenes({"Scene 1"});
+    KStudio::BaseEditor* box = nullptr;
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        box = studiotest::addRectangle(studio->sceneManager(), current(), QRectF(0, 0, 320, 180), QPointF(160, 90));
+        ASSERT_NE(box, nullptr);
+    }
+    bool red = false;
+    const auto paint = [&](const QColor& colour) {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        box->getProperty("fill")->setVariantValue(QVariant::fromValue(KStudio::FillStyle(1, colour)));
+    };
+    QTimer changes;
+    QObject::connect(&changes, &QTimer::timeout, [&] {
+        red = !red;
+        paint(red ? QColor(Qt::red) : QColor(Qt::blue));
+        view()->viewport()->update();
+    });
+    changes.start(5);
+    const auto iconIs = [&](bool (*colour)(const QColor&)) {
+        return apptest::waitUntil([&] { return colour(iconOf(0).pixelColor(70, 39)); }, 20000);
+    };
+    const auto isBlue = [](const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    ASSERT_TRUE(iconIs(canvastest::isRed) && iconIs(isBlue)) << "the icon follows the changing canvas";
+
+    // The time from the dialog's showing to its answer.
+    struct ShowClock : QObject {
+        QElapsedTimer shown;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QFileDialog*>(watched))
+                shown.start();
+            return false;
+        }
+    } clock;
+    qApp->installEventFilter(&clock);
+    const QString path = home.path() + "/answered.ksprj";
+    apptest::answerNext<QFileDialog>(
+        [path](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            QTest::keyClick(dialog, Qt::Key_Return);
+        },
+        30000);
+    studio->actionSaveAs->trigger();
+    const qint64 answered = clock.shown.isValid() ? clock.shown.elapsed() : -1;
+    qApp->removeEventFilter(&clock);
+    ASSERT_GE(answered, 0) << "the Save File dialog showed";
+    EXPECT_LT(answered, 1000) << "the dialog took its Return within a second of showing";
+    EXPECT_TRUE(QFileInfo(path).isFile()) << "and saved the scene";
+
+    changes.stop();
+    paint(Qt::red);
+    EXPECT_TRUE(iconIs(canvastest::isRed)) << "the icon follows the canvas after the dialog";
 }

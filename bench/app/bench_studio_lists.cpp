@@ -107,7 +107,8 @@ void BM_SceneIconRefresh(benchmark::State& state)
     }
     canvas->makeCurrent();
     for (auto _ : state) {
-        // What one canvas draw costs the list: the reduction, then the icon from the small copy.
+        // What one icon refresh costs: the reduction, then the read-back of the small copy (the
+        // icon itself is made again only when the picture changed).
         scenes->thumbnail(drawn);
         scenes->createIcon(scenes->documentGeneration());
     }

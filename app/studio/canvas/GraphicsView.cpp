@@ -529,8 +529,9 @@ void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[
                                       QRectF(0, 0, size.width(), size.height()));
         KinetEngine* engine = KinetEngine::instance();
         TextureManager* textures = engine ? engine->textureManager() : nullptr;
-        GLFramebufferObject* thumb = textures && !internalMode() ? textures->sceneFbo() : nullptr;
+        GLFramebufferObject* thumb = textures && !internalMode() && m_thumbnailWanted ? textures->sceneFbo() : nullptr;
         if (thumb) {
+            m_thumbnailWanted = false;
             thumb->bind();
             glClearColor(0, 0, 0, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -109,6 +109,10 @@ public:
     void update() override;
     QSize viewportSizeHint() const override { return QSize(1920, 1080); }
 
+    // The next paint leaves a copy of the canvas for the scene icons (the thumbnail signal);
+    // paints between requests make none.
+    void requestThumbnail() { m_thumbnailWanted = true; }
+
     // How often a finished engine frame led to a repaint, and how many paints were finished.
     int frameRepaints() const { return m_frameRepaints; }
     int paints() const { return m_paints; }
@@ -230,6 +234,7 @@ private:
     int m_backgroundBuilds = 0;
     int m_frameRepaints = 0;
     int m_paints = 0;
+    bool m_thumbnailWanted = true;
 
     // The menu's and the outputs' state.
     void repaintForSwitch();

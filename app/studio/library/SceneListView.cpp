@@ -90,6 +90,19 @@ SceneListView::SceneListView(QWidget* parent) : QWidget(parent)
     connect(m_listWidget, &QListWidget::currentItemChanged, this, &SceneListView::currentItemChanged);
     connect(m_listWidget, &ListWidget::itemMoved, this, &SceneListView::sceneItemMove);
     connect(m_listWidget, &QWidget::customContextMenuRequested, this, &SceneListView::showContextMenu);
+    // The icon follows the canvas at a steady pace of its own: a refresh posted by each draw
+    // would make the list repaint once per engine frame, and every turn of the event loop
+    // (a modal dialog's too) would be spent drawing canvas, icon and list.
+    m_iconRefresh.setInterval(IconRefreshMs);
+    connect(&m_iconRefresh, &QTimer::timeout, this, [this] {
+        if (m_copyWaiting)
+            createIcon(m_documentGeneration);
+        // The canvas's next draw, whenever it comes, leaves the copy for the next refresh.
+        if (KinetStudio* window = studioWindow())
+            if (GraphicsView* canvas = window->graphicsView())
+                canvas->requestThumbnail();
+    });
+    m_iconRefresh.start();
 }
 
 SceneListView::~SceneListView() = default;
@@ -113,6 +126,8 @@ void SceneListView::initialize()
     // Icons still on their way belong to the document shown before.
     ++m_documentGeneration;
     m_iconDocument = nullptr;
+    m_copyWaiting = false;
+    m_iconImage = QImage();
     const bool blocked = m_listWidget->blockSignals(true);
     m_listWidget->clear();
     m_listWidget->blockSignals(blocked);
@@ -331,18 +346,13 @@ void SceneListView::thumbnail(GLFramebufferObject* fbo)
                                           GL_LINEAR);
     m_iconDocument = doc;
     m_iconScene = scene->name();
-    // One refresh for the draws of one turn of the event loop.
-    if (m_iconPending)
-        return;
-    m_iconPending = true;
-    const quint64 generation = m_documentGeneration;
-    QTimer::singleShot(0, this, [this, generation] { createIcon(generation); });
+    m_copyWaiting = true;
 }
 
 void SceneListView::createIcon(quint64 generation)
 {
-    m_iconPending = false;
-    // A call posted for a document that was closed or replaced meanwhile is dropped, and so is
+    m_copyWaiting = false;
+    // A copy made for a document that was closed or replaced meanwhile is dropped, and so is
     // one whose canvas went with its context.
     KStudio::SceneManager* doc = document();
     QListWidgetItem* current = m_listWidget->currentItem();
@@ -358,9 +368,15 @@ void SceneListView::createIcon(quint64 generation)
     const QImage image = m_thumbnailFbo->toImage();
     if (previous && previous != m_iconCanvas->context())
         const_cast<QGLContext*>(previous)->makeCurrent();
+    {
+        QMutexLocker lock(PlaceholderDrag::canvasMutex());
+        // The same picture for the same entry changes nothing: the list is not repainted for it.
+        if (image == m_iconImage && scene->thumbnail() == image)
+            return;
+        scene->setThumbnail(image);
+    }
+    m_iconImage = image;
     current->setIcon(QIcon(MovieItem::makeIcon(image, m_iconSize.width(), m_iconSize.height(), 3)));
-    QMutexLocker lock(PlaceholderDrag::canvasMutex());
-    scene->setThumbnail(image);
 }
 
 void SceneListView::startCamera()

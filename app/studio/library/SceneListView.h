@@ -4,16 +4,22 @@
 // duplicates the current one, "-" removes it after a question (never the last one), a drag
 // reorders them (the order is stored in the document), "Rename" renames one. Clicking a scene
 // makes it the current one: canvas, timeline, camera list and property panel follow, and undo
-// starts afresh. After every canvas draw the current scene's icon and stored thumbnail follow
-// the canvas; on request it plays the current transition scene's transition once on the canvas.
+// starts afresh. The current scene's icon and stored thumbnail follow the canvas at a steady
+// pace of their own (IconRefreshMs): each refresh turns the reduced copy the canvas left into
+// the icon and asks the canvas for a copy at its next draw. Neither a draw nor an icon ever
+// schedules the other, so a canvas drawn every engine frame costs the list a few icons a
+// second (none while the picture stays the same). On request it plays the current transition
+// scene's transition once on the canvas.
 //
 // Thread: the user-interface thread. Owned by the studio window.
 
 #include "app/studio/library/ListViewInterfaces.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -35,6 +41,8 @@ class SceneListView : public QWidget, public ISceneListView {
     Q_OBJECT
 public:
     static constexpr int MaxScenes = 20;
+    // How often the icon may follow the canvas.
+    static constexpr int IconRefreshMs = 250;
 
     explicit SceneListView(QWidget* parent = nullptr);
     ~SceneListView() override;
@@ -58,10 +66,12 @@ public slots:
     void currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
     void sceneItemMove(QListWidgetItem* src, QListWidgetItem* dst);
     void showContextMenu(const QPoint& pos);
-    // After each canvas draw: the canvas, reduced to the icon size on the graphics card.
+    // During a canvas draw that a refresh asked for: the canvas, reduced to the icon size on
+    // the graphics card. It schedules nothing; the next refresh picks the copy up.
     void thumbnail(GLFramebufferObject* fbo);
     // The current scene's icon and stored thumbnail from the last reduced canvas, read back
-    // with the canvas's context current; nothing when the document changed since generation.
+    // with the canvas's context current; nothing when the document changed since generation,
+    // and the icon is left as it is when the picture did not change.
     void createIcon(quint64 generation);
     // Counts the documents shown (each initialize()).
     quint64 documentGeneration() const { return m_documentGeneration; }
@@ -83,7 +93,11 @@ private:
     QSize m_iconSize{140, 78};
     double m_frameCounter = 0;
     bool m_previewActive = false;
-    bool m_iconPending = false;
+    // A reduced copy newer than the icon waits in m_thumbnailFbo.
+    bool m_copyWaiting = false;
+    QTimer m_iconRefresh;
+    // The picture the current entry's icon was last made from.
+    QImage m_iconImage;
     // The canvas the reduced copy was made in, and what it showed.
     QPointer<QGLWidget> m_iconCanvas;
     KStudio::SceneManager* m_iconDocument = nullptr;
