@@ -5,6 +5,7 @@
 // from a remote client or a macro (through command()) opens nothing and puts the value back to
 // "0", so no modal dialog appears on the operator's screen while the dispatcher is busy.
 
+#include "app/common/Identity.h"
 #include "app/config/OutputDelaySetup.h"
 #include "app/control/CommandManager.h"
 #include "app/control/ModelManager.h"
@@ -30,7 +31,7 @@
 namespace {
 void critical(const QString& text)
 {
-    QMessageBox::critical(nullptr, CommandManager::tr("critical"), text, QMessageBox::Ok);
+    QMessageBox::critical(nullptr, Identity::product(), text, QMessageBox::Ok);
 }
 
 // A profile for the engine: the preset with the engine's device, processing and output parts.
@@ -85,35 +86,42 @@ void CommandManager::streaming(const Model& model)
             return recordSetup ? recordSetup->codecPresets() : QList<CodecPreset>();
         };
         outputRunning[stream] = false;
-        startFault[stream].clear();
+        startFaults[stream].clear();
         if (v == 0) {
             // The files are finished off this thread: the window goes on at once.
             if (e)
                 stream ? e->stopStreaming(OutputStop::InBackground) : e->stopRecording(OutputStop::InBackground);
             if (window)
-                stream ? window->streamingStop() : window->recordingStop();
+                window->outputStopped(stream, WindowManager::OutputEnd::ByOperator);
             break;
         }
         const QList<CodecPreset> list = presets();
         // Every streaming entry is set up with its key; an empty one was lost (the credential
-        // store could not be reached at the start) and would publish to the server with none.
-        QStringList keyless;
-        if (stream)
-            for (const CodecPreset& preset : list)
-                if (preset.streaming()->key.isEmpty())
-                    keyless << preset.presetName;
-        if (!keyless.isEmpty()) {
+        // store could not be reached at the start) and would publish to the server with none:
+        // it stays off, the others start.
+        QList<CodecPreset> keyed;
+        for (const CodecPreset& preset : list) {
+            if (stream && preset.streaming()->key.isEmpty())
+                startFaults[stream] << tr("Streaming %1 could not start: its stream key is empty. Enter it again in "
+                                          "the streaming setup.")
+                                           .arg(preset.presetName);
+            else
+                keyed << preset;
+        }
+        if (!list.isEmpty() && keyed.isEmpty()) {
             reset();
-            const QString text = tr("Cannot start streaming: the stream key of %1 is empty. Enter it again in the "
-                                    "streaming setup.")
-                                     .arg(keyless.join(QStringLiteral(", ")));
+            const QString text = tr("Cannot start streaming.") + QLatin1Char(' ')
+                                 + startFaults[stream].join(QLatin1Char(' '));
+            startFaults[stream].clear();
             qWarning().noquote() << text;
+            if (window)
+                window->outputNotStarted(stream, text);
             if (mayAsk)
                 critical(text);
             break;
         }
-        if (!list.isEmpty() && e) {
-            for (const CodecPreset& preset : list) {
+        if (!keyed.isEmpty() && e) {
+            for (const CodecPreset& preset : keyed) {
                 CodecPreset* profile = profileOf(preset, e);
                 stream ? e->addStreamingProfile(profile) : e->addRecordingProfile(profile);
             }
@@ -284,8 +292,8 @@ void CommandManager::streamingFault(const OutputFault& fault)
 void CommandManager::outputFault(bool stream, const OutputFault& fault)
 {
     if (!fault.running) {
-        // told with the failed start that follows
-        startFault[stream] = OutputFaultText::notStarted(fault);
+        // told with the start (or the failed start) that follows
+        startFaults[stream] << OutputFaultText::notStarted(fault);
         return;
     }
     // An entry of a running recording or stream stopped; the others go on. Told once, without
@@ -301,23 +309,32 @@ void CommandManager::outputResult(bool stream, int result)
     WindowManager* window = WindowManager::instance();
     const int type = stream ? CommandType::Streaming : CommandType::Recording;
     const bool wasRunning = outputRunning[stream];
-    const QString why = startFault[stream];
-    startFault[stream].clear();
+    const QStringList why = startFaults[stream];
+    startFaults[stream].clear();
     if (result == 0) {
+        // The entries that could not start are named beside the show, which goes on: no box.
         outputRunning[stream] = true;
+        for (const QString& text : why)
+            qWarning().noquote() << text;
         if (window)
-            stream ? window->streamingStart() : window->recordingStart();
+            window->outputStarted(stream, why);
         return;
     }
     if (result != -1 || intValue(type, LayoutType::System) == 0)
         return;
     outputRunning[stream] = false;
     set(type, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
-    if (window)
-        stream ? window->streamingStop() : window->recordingStop();
     // A recording or stream whose last entry stopped was told of entry by entry.
-    if (wasRunning)
+    if (wasRunning) {
+        if (window)
+            window->outputStopped(stream, WindowManager::OutputEnd::ByFault);
         return;
-    const QString text = stream ? tr("Cannot start streaming.") : tr("Cannot start recording.");
-    critical(why.isEmpty() ? text : text + QLatin1Char(' ') + why);
+    }
+    QStringList parts{stream ? tr("Cannot start streaming.") : tr("Cannot start recording.")};
+    parts << why;
+    const QString text = parts.join(QLatin1Char(' '));
+    qWarning().noquote() << text;
+    if (window)
+        window->outputNotStarted(stream, text);
+    critical(text);
 }

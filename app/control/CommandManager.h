@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class ICommandDelegate;
 class IOutputDevice;
@@ -80,8 +81,9 @@ private:
     // The outcome of a recording's or stream's start, or its end once no entry is left.
     void outputResult(bool stream, int result);
     void outputFault(bool stream, const OutputFault& fault);
-    // Why the last start of the recording (0) and of the stream (1) failed; empty when not told.
-    QString startFault[2];
+    // The entries of the last start of the recording (0) and of the stream (1) that could not
+    // start, each with why.
+    QStringList startFaults[2];
     // The recording (0) and the stream (1) had started: a failure now is no failed start.
     bool outputRunning[2] = {false, false};
     // Hands a carried-out change to the macro delegates, then to the network delegates.

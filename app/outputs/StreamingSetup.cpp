@@ -628,6 +628,35 @@ void StreamingSetup::editCustomServer()
     base->customSelect->setItemData(index, QVariant::fromValue(channel), ChannelRole);
     base->customSelect->setItemData(index, QVariant::fromValue(auth), AuthRole);
     setFromCustom(channel, auth);
+    updateEntriesOfServer(oldTitle, channel);
+}
+
+void StreamingSetup::updateEntriesOfServer(const QString& oldTitle, const Channel& channel)
+{
+    Provider* p = provider();
+    if (!p || p->name() != QLatin1String("Custom"))
+        return;
+    bool changed = false;
+    QListWidget* list = m_ui->presetList;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        CodecPreset preset = item->data(Qt::UserRole).value<CodecPreset>();
+        CodecModel::Streaming* s = preset.streaming();
+        if (s->provider != p->name() || s->serverName != oldTitle)
+            continue;
+        s->url = p->streamUrl();
+        s->key = p->streamKey();
+        s->authorized = p->isAuthorized();
+        s->username = p->id();
+        s->password = p->password();
+        s->serverName = channel.title;
+        item->setData(Qt::UserRole, QVariant::fromValue(preset));
+        changed = true;
+    }
+    if (!changed)
+        return;
+    removeSetting();
+    saveSetting();
 }
 
 void StreamingSetup::pageChange()

@@ -96,6 +96,9 @@ private:
     void removeSetting();
     void recall(QListWidgetItem* item);
     void setFromCustom(const Channel& channel, const OAuth& auth);
+    // The streaming entries of the custom server once titled oldTitle take its edited address,
+    // key and sign-in (a key typed again after the store lost it reaches them), and are saved.
+    void updateEntriesOfServer(const QString& oldTitle, const Channel& channel);
     void pageChange();
     void showStreamUrl();
     void updateAddButton();

@@ -179,7 +179,7 @@ void KinetStudio::fillFolders()
 bool KinetStudio::initializeGui()
 {
     if (!(QGLFormat::openGLVersionFlags() & QGLFormat::OpenGL_Version_2_1)) {
-        QMessageBox::critical(nullptr, QStringLiteral("critical"),
+        QMessageBox::critical(nullptr, Identity::product(),
                               tr("OpenGL features missing",
                                  "OpenGL version 2.1 or higher is required to run this program.\nThe program will now exit."),
                               QMessageBox::Ok);

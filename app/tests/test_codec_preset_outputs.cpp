@@ -179,6 +179,59 @@ TEST_F(PresetOutputs, TheOfferedSoftwarePresetsFollowTheProjectsRateAndRecordIt)
     EXPECT_NEAR(video.value("duration").toString().toDouble(), frames / 25.0, 0.05);
 }
 
+TEST_F(PresetOutputs, TheShippedMjpegAndProResPresetsAreOfferedAtTheProjectsRateAndRecordAtIt)
+{
+    programSource(QColor(40, 200, 40))->setQuadrants(true);
+    ASSERT_TRUE(tick());
+    QTemporaryDir profiles;
+    ContentsSettings folders;
+    folders.codecProfilesPath = profiles.path();
+    CodecManager store(folders);
+    // The MJPEG and ProRes presets as they are shipped: at 30 fps.
+    for (const char* codec : {"MJPEG", "Apple ProRes"}) {
+        CodecPreset shipped;
+        CodecModel::VideoCodec& v = *shipped.videoCodec();
+        v.codec = codec;
+        v.width = 1920;
+        v.height = 1080;
+        v.frameRate = 30;
+        v.keyFrame = 0;
+        v.bitRate = 0;
+        shipped.audioCodec()->codec = "PCM";
+        shipped.audioCodec()->sampleRate = 48000;
+        shipped.audioCodec()->channels = 2;
+        ASSERT_TRUE(store.write(shipped));
+    }
+    EncoderListWidget picker;
+    picker.initialize(PresetMode::Recording, StreamingManager::recordingVideoMask(), StreamingManager::recordingAudioMask());
+    picker.buildCodecs(AllCodes, AllCodes);
+    const QStringList all = comboTexts(picker.form()->presetList);
+    for (const char* codec : {"MJPEG 1080p", "Apple ProRes 1080p"}) {
+        const QStringList offered = all.filter(QRegularExpression(QString("^") + codec));
+        EXPECT_EQ(offered.size(), 1) << codec << ": " << qPrintable(all.join("|"));
+        for (const QString& name : offered)
+            EXPECT_TRUE(name.contains(QRegularExpression("\\dp25[ ,]"))) << "a 25 fps project: " << qPrintable(name);
+    }
+
+    const int index = picker.form()->presetList->findText(all.filter(QRegularExpression("^MJPEG ")).value(0));
+    ASSERT_GE(index, 0) << qPrintable(all.join("|"));
+    picker.form()->presetList->setCurrentIndex(index);
+    auto dir = tqtest::scratchDir();
+    auto* profile = new CodecPreset(preset);
+    profile->codecModel = picker.codecPreset().codecModel;
+    ASSERT_TRUE(record(profile, "avi", dir->path(), "Offered", "%P"));
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject video =
+        streamOf(QJsonDocument::fromJson(tqtest::ffprobeJson(dir->path() + "/" + files[0]).toUtf8()).object(), "video");
+    EXPECT_EQ(video.value("codec_name").toString(), "mjpeg");
+    EXPECT_EQ(video.value("r_frame_rate").toString(), "25/1");
+    // Every picture once, none repeated: the frames rendered, less the two skipped at the start.
+    const int frames = video.value("nb_frames").toString().toInt();
+    EXPECT_GE(frames, 46);
+    EXPECT_LE(frames, 50);
+}
+
 TEST_F(PresetOutputs, AStreamingPresetReachesTheServerAtItsSize)
 {
     auto dir = tqtest::scratchDir();

@@ -2,7 +2,7 @@
 // titles, the title-bar buttons bound to their control values and menu actions, the
 // recent-projects and macro menus, the safe-area choice, the clock, which turns with the
 // minute, the switcher panel's TAKE, AUTO and T-bar in sight at the default size, and a quit
-// right after a save that asks nothing.
+// right after a save that asks nothing, and a status bar that stands from the start.
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTime>
@@ -475,4 +476,31 @@ TEST_F(MainWindowTest, AtTheDefaultSizeEveryTransportTimeShowsWhole)
         }
     }
     EXPECT_EQ(checked, 4) << "the CLIP 1 and M/E 1 transports";
+}
+
+// The status bar stands from the start at the height of a message: the first message moves
+// nothing above it.
+TEST_F(MainWindowTest, TheFirstMessageMovesNothingAboveTheStatusBar)
+{
+    bind();
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* bar = window->findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr) << "there before any message";
+    ASSERT_TRUE(apptest::waitUntil([bar] { return bar->isVisible() && bar->height() > 0; }));
+    auto* view = window->findChild<RenderViewGL*>();
+    ASSERT_NE(view, nullptr);
+    const auto placed = [&] { return QRect(view->mapTo(window, QPoint(0, 0)), view->size()); };
+    const QRect before = placed();
+    const QRect barBefore = bar->geometry();
+
+    window->reportFileRefused(home.path() + "/broken.mov", "not a movie");
+    ASSERT_FALSE(bar->currentMessage().isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(placed(), before);
+    EXPECT_EQ(bar->geometry(), barBefore);
 }

@@ -28,6 +28,7 @@
 #include "app/tests/ProgramPicture.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
+#include "app/window/RefusedFilesList.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -346,10 +347,24 @@ TEST_F(MediaBrowsersTest, FilesThatCannotBeReadAreNotListedAndAreNamedWithTheirR
     QCoreApplication::processEvents();
     EXPECT_EQ(paths(clips->listWidget()), QStringList{file("whole.mp4")});
     const QString reason = ": it is no video that can be played (damaged or of another kind).";
-    // Both named, together (after the scene file when it was refused a moment before).
-    EXPECT_TRUE(window->statusBar()->currentMessage().endsWith("Cannot open " + file("noise.mp4") + reason +
-                                                               " Cannot open " + file("cut.mp4") + reason))
-        << qPrintable(window->statusBar()->currentMessage());
+    // Both named, together, one a line (after the scene file when it was refused a moment before).
+    auto* list = window->findChild<RefusedFilesList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isHidden());
+    const QStringList lines = list->lines();
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList{"Cannot open " + file("noise.mp4") + reason, "Cannot open " + file("cut.mp4") + reason}));
+    EXPECT_EQ(list->text().split('\n'), lines) << "the whole list";
+    EXPECT_GE(list->sizeHint().height(), list->height()) << "no line cut";
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString("Cannot open %1 files; they are listed above.").arg(lines.size()));
+
+    // Read again (the browser reopened): told once, when first refused.
+    QSignalSpy told(window->statusBar(), &QStatusBar::messageChanged);
+    clips->loadMedia({file("noise.mp4"), file("cut.mp4")});
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 0);
+    EXPECT_EQ(list->lines(), lines);
 }
 
 TEST_F(MediaBrowsersTest, TheMeBrowsersColumnsFitItsTabInTheDefaultWindow)

@@ -382,7 +382,8 @@ TEST_F(OutputCommandsTest, AStreamWhoseKeyIsEmptyIsRefusedWithAMessageAndPublish
     lastMessage.clear();
     const QPoint place = placeInWindow(window->form()->streaming);
     EXPECT_EQ(modalsDuring([&] { apptest::clickThroughWindow(window, place); }), 1);
-    EXPECT_EQ(lastMessage, "Cannot start streaming: the stream key of Show is empty. Enter it again in the streaming setup.");
+    EXPECT_EQ(lastMessage, "Cannot start streaming. Streaming Show could not start: its stream key is empty. Enter it again "
+                           "in the streaming setup.");
     EXPECT_EQ(v(CommandType::Streaming)->strValue, "0");
     EXPECT_FALSE(window->form()->streaming->isChecked());
 

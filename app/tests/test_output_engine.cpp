@@ -4,7 +4,9 @@
 // switch back with "Cannot start recording." and the entry and its cause; streaming reaches an
 // RTMP server on 127.0.0.1. A full disk stops only the entry writing to it, told in the status
 // bar and on the button's tip, with no box over the show, while the other entry records on
-// whole; a stream to a closed port names its address and why.
+// whole; a stream to a closed port names its address and why, in a box titled with the
+// program's name. An entry that cannot start leaves the others running, named without a box,
+// and a new start takes its text away.
 
 #include "app/control/CommandManager.h"
 #include "app/control/ModelManager.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -84,17 +87,30 @@ protected:
         }
         return cond();
     }
-    // Answers the next message box with Ok and keeps its text.
-    void answerMessage(QString* text)
+    // Answers the next message box with Ok and keeps its text (and title).
+    void answerMessage(QString* text, QString* title = nullptr)
     {
-        apptest::answerNextModal([text](QWidget* modal) {
+        apptest::answerNextModal([text, title](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 *text = box->text();
+                if (title)
+                    *title = box->windowTitle();
                 box->accept();
             }
         });
     }
 };
+
+// Decodable video frames of a file, -1 when it does not decode cleanly.
+int decodedFrames(const QString& file)
+{
+    QString out;
+    if (!tqtest::runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                     "stream=nb_read_frames", "-of", "csv=p=0", file},
+                         60000, &out))
+        return -1;
+    return out.trimmed().toInt();
+}
 
 QJsonObject firstStream(const QString& file)
 {
@@ -271,15 +287,106 @@ TEST_F(OutputEngineTest, AStreamToAClosedPortNamesItsAddressAndWhy)
     profile->presetName = "Closed";
     window->streamingSetupDialog()->setCodecPresets({*profile});
     QString message;
-    answerMessage(&message);
+    QString title;
+    answerMessage(&message, &title);
     v(CommandType::Streaming)->setValue(true);
     ASSERT_TRUE(tickUntil([&message] { return !message.isEmpty(); }));
     EXPECT_EQ(message, QString("Cannot start streaming. Streaming Closed could not start: rtmp://127.0.0.1:%1/live "
                                "refused the connection (nothing listens there).")
                            .arg(port));
+    EXPECT_EQ(title, "Tornquil") << "titled with the program's name";
+    EXPECT_EQ(window->form()->streaming->toolTip(), message) << "the button tells why it is off";
     EXPECT_FALSE(message.contains("secretkey"));
     EXPECT_EQ(v(CommandType::Streaming)->strValue, "0");
     EXPECT_TRUE(window->form()->streamingTime->isHidden());
+}
+
+// An entry that cannot start (a folder that cannot be made, a closed port) beside one that can:
+// the good one runs and its file or stream decodes whole, the bad one is named in the status bar
+// and on the button with no box over the show; a start of the good one alone takes that text away.
+TEST_F(OutputEngineTest, AnEntryThatCannotStartLeavesTheOthersRunningAndIsNamedWithoutABox)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "streaming" : "recording");
+        auto dir = tqtest::scratchDir();
+        RtmpReceiver receiver;
+        std::unique_ptr<CodecPreset> good(mp4Profile(dir->path() + "/good", kW, kH, "good %C"));
+        good->presetName = "Good";
+        std::unique_ptr<CodecPreset> bad;
+        QString goodFile;
+        QString cause;
+        if (stream) {
+            ASSERT_TRUE(receiver.start(dir->path()));
+            const auto streamed = [](CodecPreset* p, quint16 port, const char* key) {
+                *p->container() = "flv";
+                p->local()->enabled = false;
+                p->streaming()->enabled = true;
+                p->streaming()->url = QString("rtmp://127.0.0.1:%1/live").arg(port);
+                p->streaming()->key = key;
+            };
+            streamed(good.get(), receiver.port, "good");
+            bad.reset(mp4Profile(QString(), kW, kH, "s"));
+            streamed(bad.get(), closedPort, "bad");
+            goodFile = dir->path() + "/rec/good.flv";
+            cause = QString("Streaming Bad could not start: rtmp://127.0.0.1:%1/live refused the connection (nothing "
+                            "listens there).")
+                        .arg(closedPort);
+        } else {
+            QFile plain(dir->path() + "/plain");
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+            plain.close();
+            bad.reset(mp4Profile(plain.fileName() + "/sub", kW, kH, "bad %C"));
+            cause = "Recording Bad could not start: the folder " + plain.fileName() + "/sub cannot be made or written to.";
+        }
+        bad->presetName = "Bad";
+        const QList<CodecPreset> both{*bad, *good};
+        stream ? window->streamingSetupDialog()->setCodecPresets(both)
+               : window->recordingSetupDialog()->setCodecPresets(both);
+        QPushButton* button = stream ? window->form()->streaming : window->form()->recording;
+        QLabel* time = stream ? window->form()->streamingTime : window->form()->recordingTime;
+        Variant* on = v(stream ? CommandType::Streaming : CommandType::Recording);
+        bool boxed = false;
+        apptest::answerNextModal([&](QWidget* modal) {
+            boxed = true;
+            modal->close();
+        }, 30000);
+
+        on->setValue(true);
+        ASSERT_TRUE(tickUntil([&] { return !time->isHidden(); })) << "the good entry starts";
+        EXPECT_EQ(window->statusBar()->currentMessage(), cause);
+        EXPECT_EQ(button->toolTip(), cause);
+        constexpr int kFrames = 50;
+        for (int i = 0; i < kFrames; ++i)
+            ASSERT_TRUE(tick());
+        EXPECT_EQ(on->strValue, "1");
+        on->setValue(false);
+        ASSERT_TRUE(apptest::outputsFinished());
+        EXPECT_FALSE(boxed) << "no box over the show";
+        if (!stream) {
+            const QStringList files = QDir(dir->path() + "/good").entryList(QDir::Files);
+            ASSERT_EQ(files.size(), 1);
+            goodFile = dir->path() + "/good/" + files.first();
+        }
+        // Every frame handed on while it ran, less the two skipped at the start.
+        ASSERT_TRUE(waitFor([&] { return decodedFrames(goodFile) >= kFrames - 4; }, 10000))
+            << decodedFrames(goodFile) << " frames decoded of " << qPrintable(goodFile);
+
+        // The good entry alone: its new start takes the old fault's text away.
+        stream ? window->streamingSetupDialog()->setCodecPresets({*good})
+               : window->recordingSetupDialog()->setCodecPresets({*good});
+        on->setValue(true);
+        ASSERT_TRUE(tickUntil([&] { return !time->isHidden(); }));
+        EXPECT_EQ(window->statusBar()->currentMessage(), "");
+        EXPECT_EQ(button->toolTip(), stream ? "Streaming: every entry runs." : "Recording: every entry records.");
+        on->setValue(false);
+        ASSERT_TRUE(apptest::outputsFinished());
+        EXPECT_EQ(button->toolTip(), stream ? "Streaming is off." : "Recording is off.");
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -215,7 +215,7 @@ TEST(Startup, PanelPositionsComeBackAtTheNextStart)
         ASSERT_EQ(main.size(), 2);
         ASSERT_EQ(media.size(), 2);
         // The operator moved both splitters (the totals stay, so the window gives the same).
-        main = {main[0] - 40, main[1] + 40};
+        main = {main[0] - 30, main[1] + 30}; // the top keeps above its least height
         media = {media[0] + 100, media[1] - 100};
         settings.setValue("mainSplitter", QVariant::fromValue(main));
         settings.setValue("mediaSplitter", QVariant::fromValue(media));

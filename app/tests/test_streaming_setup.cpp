@@ -123,6 +123,8 @@ protected:
     void SetUp() override
     {
         PresetHome::SetUp();
+        // the stored presets' rate: they are offered as stored
+        manager->projectPreset()->videoOutput()->frameRate = 25;
         CredentialStore::setBackend(CredentialStore::memoryBackend());
         ContentsSettings folders = *manager->contentsSettings();
         folders.streamingProfilesPath = home.path() + "/StreamingProfiles";
@@ -778,4 +780,52 @@ TEST_F(StreamingSetupTest, TypedKeysComeBackAfterARestartAndAnEditNeverTakesALis
     ASSERT_TRUE(choose(base->providerSelect, "Custom"));
     ASSERT_TRUE(choose(base->customSelect, "C"));
     EXPECT_EQ(setup.provider()->streamKey(), "kb-secret");
+}
+
+// The program reopened without its credential store: the streaming entry and its custom server
+// come back without their key. The key typed again in the server's dialog reaches the entry,
+// which then starts with it.
+TEST_F(StreamingSetupTest, AKeyTypedAgainInTheServersDialogReachesItsStreamingEntry)
+{
+    {
+        StreamingSetup setup(nullptr, &document);
+        Hands hands{setup};
+        setup.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+        ASSERT_TRUE(choose(hands.base()->providerSelect, "Custom"));
+        hands.addServer("Studio", "rtmp://127.0.0.1:1/live", "first-key");
+        ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->count() == 1; }));
+        hands.addPreset("Show");
+        ASSERT_EQ(setup.codecPresets().size(), 1);
+    }
+    CredentialStore::setBackend(CredentialStore::memoryBackend()); // the secrets are gone
+    servers->reloadPresets();
+    StreamingSetup setup(nullptr, &document);
+    Hands hands{setup};
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    ASSERT_EQ(setup.codecPresets().size(), 1);
+    ASSERT_EQ(setup.codecPresets()[0].streaming()->key, "");
+    ASSERT_TRUE(choose(hands.base()->customSelect, "Studio"));
+
+    bool edited = false;
+    apptest::answerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<ServerDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        Hands::type(dialog->form().streamKeyInput, "typed-again");
+        click(dialog->form().buttonBox->button(QDialogButtonBox::Ok));
+        edited = true;
+    });
+    click(hands.base()->customEdit);
+    ASSERT_TRUE(waitUntil([&] { return edited; }));
+    const QList<CodecPreset> entries = setup.codecPresets();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].presetName, "Show");
+    EXPECT_EQ(entries[0].streaming()->key, "typed-again");
+    EXPECT_EQ(CredentialStore::read(StreamingManager::credentialService(), StreamingSetup::presetAccount(entries[0], "Key")),
+              "typed-again")
+        << "kept for the next start";
 }

@@ -228,10 +228,11 @@ TEST_F(SwitcherTilesTest, ClipTileShowsItsPictureAndClicksCutSelectAndTake)
     const QPoint grip = handle.center();
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grip);
     // (QTest moves the system pointer, which another window may cover: the move goes to the view.)
-    QMouseEvent move(QEvent::MouseMove, QPointF(grip.x(), 300), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    constexpr int kDropY = 270; // high enough for tiles wider than 150 px below the status bar
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip.x(), kDropY), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 300));
-    const int top = handle.top() + 300 - grip.y();
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), kDropY));
+    const int top = handle.top() + kDropY - grip.y();
     EXPECT_EQ(renderer->handleRect().top(), top);
     EXPECT_NEAR(QSettings().value("tq.splitterpos.horizontal").toDouble(), double(top) / view->height(), 1e-9);
     ASSERT_TRUE(waitUntil([&] { return tile->previewRect().width() > 150; }, 5000));

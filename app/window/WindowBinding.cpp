@@ -69,6 +69,8 @@ void WindowManager::initModelBinding()
     ui->streamingTime->hide();
     ui->recordingTime->hide();
     ui->isoCorderTime->hide();
+    showOutputState(false);
+    showOutputState(true);
 
     ProjectManager* project = ProjectManager::instance();
     OutputInterface* output = project;

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -36,6 +37,9 @@
 WindowManager::WindowManager(QWidget* parent) : QMainWindow(parent), ui(new Ui_WindowManager)
 {
     ui->setupUi(this);
+    // The status bar is there from the start, at the height of a message: nothing above it
+    // moves when the first one comes.
+    statusBar()->setMinimumHeight(statusBar()->sizeHint().height());
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
 
     m_renderer = new RenderViewGL(nullptr);

@@ -21,6 +21,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -35,6 +36,7 @@ class GfxListWidget;
 class IListWidget;
 class IMediaPlay;
 class ImageSetup;
+class RefusedFilesList;
 class IsoCorderSetup;
 class MacroWidget;
 class MediaListWidget;
@@ -152,16 +154,22 @@ public:
     // The system asks the program to end: a project with a file of its own is saved, then the
     // window closes as after the save question (a project without a file closes unsaved).
     void quitFromSystem();
-    void streamingStart();
-    void streamingStop();
-    void recordingStart();
+    // How a recording or stream ended.
+    enum class OutputEnd { ByOperator, ByFault };
+    // The recording (stream false) or the stream runs; the entries that could not start are
+    // named in the status bar and on the button's tip, which take no focus from the show. A new
+    // start takes the texts of the last run away.
+    void outputStarted(bool stream, const QStringList& notStarted);
+    // No entry could start: the text (the caller's box says it) stays on the button's tip.
+    void outputNotStarted(bool stream, const QString& text);
+    // The operator stopped it, or its last entry stopped (told entry by entry, and kept).
+    void outputStopped(bool stream, OutputEnd end);
     // An entry of the running recording (or stream) stopped while the others go on: the text
     // stays in the status bar and on the output button's tip until the output is started again.
     void reportOutputFault(bool stream, const QString& text);
     // A file a slot, browser or the studio could not open: named with the reason in the status
-    // bar (files refused together are named together) and logged.
+    // bar, once a run (files refused together are listed together, one a line) and logged.
     void reportFileRefused(const QString& path, const QString& reason) override;
-    void recordingStop();
     void isoCorderStart();
     void isoCorderStop();
     // The switcher column shows the transition browser for the panel widget, or the switcher.
@@ -234,9 +242,21 @@ private:
     void reportSaveFailure(const QString& path, const QString& reason);
     // A snapshot that could not be stored: logged and shown in the status bar.
     void reportSnapshotFailure(const QString& path);
-    // The refusals shown now, and when the last was added.
+    // The button's tip: the output's state and what went wrong in its run.
+    void showOutputState(bool stream);
+    // A text of the recording's (or stream's) own in the status bar; taken away again only
+    // while it is still the one shown.
+    void showOutputMessage(bool stream, const QString& text);
+    void clearOutputMessage(bool stream);
+    // Per output (recording 0, stream 1): the faults of its run, and its text shown last.
+    QStringList outputNotes[2];
+    QString outputMessage[2];
+    // The refusals shown now, and when the last was added; every refusal told this run; the
+    // panel that lists several.
     QStringList refusedFiles;
     QElapsedTimer refusedClock;
+    QSet<QString> toldRefusals;
+    RefusedFilesList* refusedList = nullptr;
     // A save question for the open project: its texts, buttons and their widths.
     QMessageBox* makeSaveQuestion(const QString& title);
     // The slot titles, control values and macros into the project document, as a save writes them.

@@ -15,6 +15,7 @@
 #include "app/project/ProjectFile.h"
 #include "app/project/ProjectManager.h"
 #include "app/common/Identity.h"
+#include "app/window/RefusedFilesList.h"
 #include "app/shell/ProjectLoadingDialog.h"
 #include "app/shell/Restart.h"
 #include "app/switcher/AudioMixerWidget.h"
@@ -232,55 +233,98 @@ void WindowManager::reportSnapshotFailure(const QString& path)
     statusBar()->showMessage(text, 15000);
 }
 
-void WindowManager::streamingStart()
-{
-    ui->streaming->setToolTip(QString());
-    streamingWatch.start(false, true);
-    ui->streamingTime->setText(streamingWatch.toTimeString());
-    ui->streamingTime->show();
-}
-
-void WindowManager::streamingStop()
-{
-    streamingWatch.stop();
-    ui->streamingTime->hide();
-}
-
 void WindowManager::reportFileRefused(const QString& path, const QString& reason)
 {
     const QString name = QDir::toNativeSeparators(path);
     const QString text = reason.isEmpty() ? tr("Cannot open %1.").arg(name) : tr("Cannot open %1: %2.").arg(name, reason);
+    // A file is told once, when it is first refused, not again each time a browser reads it.
+    if (toldRefusals.contains(text)) {
+        qDebug().noquote() << text;
+        return;
+    }
+    toldRefusals.insert(text);
     qCritical().noquote() << text;
-    // Files refused in one go (an import of several) are named together.
+    // Files refused in one go (an import of several) are named together, the whole list.
     constexpr int kTogetherMs = 3000;
-    if (!refusedClock.isValid() || refusedClock.elapsed() > kTogetherMs
-        || statusBar()->currentMessage() != refusedFiles.join(QLatin1Char(' ')))
+    constexpr int kShownMs = 30000;
+    if (!refusedClock.isValid() || refusedClock.elapsed() > kTogetherMs)
         refusedFiles.clear();
-    if (!refusedFiles.contains(text))
-        refusedFiles << text;
+    refusedFiles << text;
     refusedClock.start();
-    statusBar()->showMessage(refusedFiles.join(QLatin1Char(' ')), 30000);
+    if (refusedFiles.size() == 1) {
+        if (refusedList)
+            refusedList->hide();
+        statusBar()->showMessage(text, kShownMs);
+        return;
+    }
+    if (!refusedList)
+        refusedList = new RefusedFilesList(this);
+    statusBar()->showMessage(tr("Cannot open %1 files; they are listed above.").arg(refusedFiles.size()), kShownMs);
+    refusedList->showLines(refusedFiles, statusBar(), kShownMs);
+}
+
+void WindowManager::outputStarted(bool stream, const QStringList& notStarted)
+{
+    outputNotes[stream] = notStarted;
+    clearOutputMessage(stream);
+    StopWatch& watch = stream ? streamingWatch : recordingWatch;
+    QLabel* time = stream ? ui->streamingTime : ui->recordingTime;
+    watch.start(false, true);
+    time->setText(watch.toTimeString());
+    time->show();
+    if (!notStarted.isEmpty())
+        showOutputMessage(stream, notStarted.join(QLatin1Char(' ')));
+    showOutputState(stream);
+}
+
+void WindowManager::outputNotStarted(bool stream, const QString& text)
+{
+    outputNotes[stream] = QStringList{text};
+    clearOutputMessage(stream);
+    (stream ? streamingWatch : recordingWatch).stop();
+    (stream ? ui->streamingTime : ui->recordingTime)->hide();
+    showOutputState(stream);
+}
+
+void WindowManager::outputStopped(bool stream, OutputEnd end)
+{
+    if (end == OutputEnd::ByOperator)
+        outputNotes[stream].clear();
+    (stream ? streamingWatch : recordingWatch).stop();
+    (stream ? ui->streamingTime : ui->recordingTime)->hide();
+    showOutputState(stream);
 }
 
 void WindowManager::reportOutputFault(bool stream, const QString& text)
 {
     qCritical().noquote() << text;
+    outputNotes[stream] << text;
+    showOutputMessage(stream, text);
+    showOutputState(stream);
+}
+
+void WindowManager::showOutputState(bool stream)
+{
+    const bool running = !(stream ? ui->streamingTime : ui->recordingTime)->isHidden();
+    QString tip = outputNotes[stream].join(QLatin1Char('\n'));
+    if (tip.isEmpty() && running)
+        tip = stream ? tr("Streaming: every entry runs.") : tr("Recording: every entry records.");
+    else if (tip.isEmpty())
+        tip = stream ? tr("Streaming is off.") : tr("Recording is off.");
+    (stream ? ui->streaming : ui->recording)->setToolTip(tip);
+}
+
+void WindowManager::showOutputMessage(bool stream, const QString& text)
+{
+    outputMessage[stream] = text;
     statusBar()->showMessage(text);
-    (stream ? ui->streaming : ui->recording)->setToolTip(text);
 }
 
-void WindowManager::recordingStart()
+void WindowManager::clearOutputMessage(bool stream)
 {
-    ui->recording->setToolTip(QString());
-    recordingWatch.start(false, true);
-    ui->recordingTime->setText(recordingWatch.toTimeString());
-    ui->recordingTime->show();
-}
-
-void WindowManager::recordingStop()
-{
-    recordingWatch.stop();
-    ui->recordingTime->hide();
+    if (!outputMessage[stream].isEmpty() && statusBar()->currentMessage() == outputMessage[stream])
+        statusBar()->clearMessage();
+    outputMessage[stream].clear();
 }
 
 void WindowManager::isoCorderStart()

@@ -253,8 +253,8 @@ void LibEncoder::reportStartFailure()
     // a start the caller itself stopped is no failure to report
     if (stopRequested())
         return;
-    if (m_startFault.kind != OutputFaultKind::None)
-        emit outputFailed(m_startFault);
+    for (const OutputFault& fault : m_startFaults)
+        emit outputFailed(fault);
     emit encoderResult(-1);
 }
 
@@ -716,6 +716,8 @@ bool LibEncoder::initialize(ProjectPreset* settings)
 {
     if (settings)
         m_project = *settings;
+    m_startFaults.clear();
+    // Each entry opens or fails alone: the ones that open run, the others are told.
     for (CodecPreset* profile : m_profiles) {
         if (stopRequested())
             return false;
@@ -730,11 +732,17 @@ bool LibEncoder::initialize(ProjectPreset* settings)
             QMutexLocker lock(&m_initLock);
             m_initializing = nullptr;
         }
-        if (!ok) {
-            const OutputFaultKind kind = encoder->fault();
-            m_startFault = faultOf(profile, kind == OutputFaultKind::None ? OutputFaultKind::EncoderFailed : kind, false);
+        OutputFaultKind kind = encoder->fault();
+        if (ok)
+            kind = probeStream(profile);
+        else if (kind == OutputFaultKind::None)
+            kind = OutputFaultKind::EncoderFailed;
+        if (kind != OutputFaultKind::None || stopRequested()) {
+            // Nothing shares the codec of an entry before it is listed.
+            if (kind != OutputFaultKind::None)
+                m_startFaults.push_back(faultOf(profile, kind, false));
             delete encoder;
-            return false;
+            continue;
         }
         // the clock places the frames; the output does not second-guess their time
         encoder->setClockKept(m_keepTime);
@@ -744,7 +752,7 @@ bool LibEncoder::initialize(ProjectPreset* settings)
     }
     std::sort(m_buses.begin(), m_buses.end());
     setBackPressure();
-    return true;
+    return !m_encoders.empty();
 }
 
 void LibEncoder::clearQueue()
@@ -756,44 +764,40 @@ void LibEncoder::clearQueue()
     }
 }
 
-bool LibEncoder::probeStreams()
+OutputFaultKind LibEncoder::probeStream(const CodecPreset* profile)
 {
-    for (IEncoder* e : m_encoders) {
-        CodecPreset* p = e->codecPreset();
-        if (!p->streaming()->enabled)
-            continue;
-        const OutputSettings s = settingsFromPreset(*p);
-        QString host;
-        quint16 port = 0;
-        const QUrl url(s.stream.url);
-        // Only targets reached over TCP at a remote host are probed: SRT and UDP are not TCP,
-        // listeners have no remote host, and a probe would use up a one-shot receiver.
-        if (!StreamTarget::probeTarget(s.stream, &host, &port))
-            continue;
-        QTcpSocket socket;
-        socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        // waited for in short slices, so a stop() meanwhile is not held up
-        QElapsedTimer clock;
-        clock.start();
-        bool connected = false;
-        while (!connected && clock.elapsed() < m_probeTimeoutMs && !stopRequested())
-            connected = socket.waitForConnected(std::min<int>(50, std::max<int>(1, m_probeTimeoutMs - int(clock.elapsed()))));
-        if (!connected) {
-            qWarning().noquote() << "LibEncoder" << url.scheme() << host << port << socket.state();
-            OutputFaultKind kind = OutputFaultKind::HostTimedOut;
-            if (socket.error() == QAbstractSocket::ConnectionRefusedError)
-                kind = OutputFaultKind::HostRefused;
-            else if (socket.error() == QAbstractSocket::HostNotFoundError)
-                kind = OutputFaultKind::HostNotFound;
-            m_startFault = faultOf(p, kind, false);
-            socket.abort();
-            return false;
-        }
-        qDebug().noquote() << url.scheme() << host << port << "Connected...";
-        socket.disconnectFromHost();
-        socket.close();
+    if (!profile->streaming()->enabled)
+        return OutputFaultKind::None;
+    const OutputSettings s = settingsFromPreset(*profile);
+    QString host;
+    quint16 port = 0;
+    const QUrl url(s.stream.url);
+    // Only targets reached over TCP at a remote host are probed: SRT and UDP are not TCP,
+    // listeners have no remote host, and a probe would use up a one-shot receiver.
+    if (!StreamTarget::probeTarget(s.stream, &host, &port))
+        return OutputFaultKind::None;
+    QTcpSocket socket;
+    socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    // waited for in short slices, so a stop() meanwhile is not held up
+    QElapsedTimer clock;
+    clock.start();
+    bool connected = false;
+    while (!connected && clock.elapsed() < m_probeTimeoutMs && !stopRequested())
+        connected = socket.waitForConnected(std::min<int>(50, std::max<int>(1, m_probeTimeoutMs - int(clock.elapsed()))));
+    if (!connected) {
+        qWarning().noquote() << "LibEncoder" << url.scheme() << host << port << socket.state();
+        OutputFaultKind kind = OutputFaultKind::HostTimedOut;
+        if (socket.error() == QAbstractSocket::ConnectionRefusedError)
+            kind = OutputFaultKind::HostRefused;
+        else if (socket.error() == QAbstractSocket::HostNotFoundError)
+            kind = OutputFaultKind::HostNotFound;
+        socket.abort();
+        return kind;
     }
-    return true;
+    qDebug().noquote() << url.scheme() << host << port << "Connected...";
+    socket.disconnectFromHost();
+    socket.close();
+    return OutputFaultKind::None;
 }
 
 void LibEncoder::threadCallback()
@@ -804,15 +808,14 @@ void LibEncoder::threadCallback()
     }
     for (IEncoder* e : m_encoders) {
         if (!e->start()) {
-            m_startFault = faultOf(e->codecPreset(), OutputFaultKind::EncoderFailed, false);
+            m_startFaults.push_back(faultOf(e->codecPreset(), OutputFaultKind::EncoderFailed, false));
             reportStartFailure();
             return;
         }
     }
-    if (!probeStreams()) {
-        reportStartFailure();
-        return;
-    }
+    // the entries that could not start are told before the start of the others
+    for (const OutputFault& fault : m_startFaults)
+        emit outputFailed(fault);
     m_runningSinceUs.store(av_gettime_relative());
     emit encoderResult(0);
     m_lastResult.store(0);

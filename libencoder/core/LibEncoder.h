@@ -155,7 +155,9 @@ private:
     void makeUpToTheClock();
     // stopping: also keeps the worker from raising the flag once its outputs are open
     void lowerEncodingFlag(bool stopping);
-    bool probeStreams();
+    // The fault of a stream entry whose server does not take a connection; None when it does
+    // or when its target is not probed.
+    OutputFaultKind probeStream(const CodecPreset* profile);
     void wakeWorker();
     // Frames or due sound in the queues: the worker goes round again before it sleeps.
     bool hasQueuedWork() const;
@@ -212,8 +214,8 @@ private:
     QVector<int> m_buses; // source buses of all profiles, in the order first seen
     std::atomic<int> m_lastResult{-2};
     std::atomic<bool> m_resultSent{false};
-    // why the start failed (the worker's own, before the result is sent)
-    OutputFault m_startFault;
+    // the entries that could not start and why (the worker's own, before the result is sent)
+    std::vector<OutputFault> m_startFaults;
     // outputs that failed while running, each told once
     QMutex m_faultLock;
     QSet<IEncoder*> m_failed;
