@@ -154,6 +154,12 @@ public:
     // The system asks the program to end: a project with a file of its own is saved, then the
     // window closes as after the save question (a project without a file closes unsaved).
     void quitFromSystem();
+    // The running-time displays: each starts or stops its stop watch and shows or hides its
+    // time label.
+    void streamingStart();
+    void streamingStop();
+    void recordingStart();
+    void recordingStop();
     // How a recording or stream ended.
     enum class OutputEnd { ByOperator, ByFault };
     // The recording (stream false) or the stream runs; the entries that could not start are

@@ -263,15 +263,40 @@ void WindowManager::reportFileRefused(const QString& path, const QString& reason
     refusedList->showLines(refusedFiles, statusBar(), kShownMs);
 }
 
+void WindowManager::streamingStart()
+{
+    streamingWatch.start(false, true);
+    ui->streamingTime->setText(streamingWatch.toTimeString());
+    ui->streamingTime->show();
+}
+
+void WindowManager::streamingStop()
+{
+    streamingWatch.stop();
+    ui->streamingTime->hide();
+}
+
+void WindowManager::recordingStart()
+{
+    recordingWatch.start(false, true);
+    ui->recordingTime->setText(recordingWatch.toTimeString());
+    ui->recordingTime->show();
+}
+
+void WindowManager::recordingStop()
+{
+    recordingWatch.stop();
+    ui->recordingTime->hide();
+}
+
 void WindowManager::outputStarted(bool stream, const QStringList& notStarted)
 {
     outputNotes[stream] = notStarted;
     clearOutputMessage(stream);
-    StopWatch& watch = stream ? streamingWatch : recordingWatch;
-    QLabel* time = stream ? ui->streamingTime : ui->recordingTime;
-    watch.start(false, true);
-    time->setText(watch.toTimeString());
-    time->show();
+    if (stream)
+        streamingStart();
+    else
+        recordingStart();
     if (!notStarted.isEmpty())
         showOutputMessage(stream, notStarted.join(QLatin1Char(' ')));
     showOutputState(stream);
@@ -281,8 +306,10 @@ void WindowManager::outputNotStarted(bool stream, const QString& text)
 {
     outputNotes[stream] = QStringList{text};
     clearOutputMessage(stream);
-    (stream ? streamingWatch : recordingWatch).stop();
-    (stream ? ui->streamingTime : ui->recordingTime)->hide();
+    if (stream)
+        streamingStop();
+    else
+        recordingStop();
     showOutputState(stream);
 }
 
@@ -290,8 +317,10 @@ void WindowManager::outputStopped(bool stream, OutputEnd end)
 {
     if (end == OutputEnd::ByOperator)
         outputNotes[stream].clear();
-    (stream ? streamingWatch : recordingWatch).stop();
-    (stream ? ui->streamingTime : ui->recordingTime)->hide();
+    if (stream)
+        streamingStop();
+    else
+        recordingStop();
     showOutputState(stream);
 }
 
