@@ -3,14 +3,10 @@
 // above and below rows; each scene saved with the Save key, opened again in a new window and
 // read back with kstudio-tool, every object under the parent and in the place the drop gave it.
 // The row drag holds the display's pointer, so these run with the tests that run alone.
+#include "app/tests/LayerRowDrag.h"
 #include "app/tests/StudioTimelineFixture.h"
 
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QMessageBox>
-#include <QTimer>
 
 using namespace timelinetest;
 
@@ -60,40 +56,10 @@ protected:
         const int y = zone == Zone::Top ? row.top() + 1 : zone == Zone::Bottom ? row.bottom() - 1 : row.center().y();
         return QPoint(row.center().x(), y);
     }
-    // Presses on the row's name and moves past the drag distance, which runs the list's own
-    // drag; while it runs, the drag goes over the point and is let go there.
+    // The list's own drag of the row named alias, let go over onto.
     bool dragRow(const QString& alias, const QPoint& onto)
     {
-        const QPoint from = nameOf(alias);
-        int moves = 0;
-        QTimer pointer;
-        pointer.setInterval(30);
-        QObject::connect(&pointer, &QTimer::timeout, [&] {
-            auto* data = layers->findChild<QDrag*>();
-            if (!data)
-                return;
-            const Qt::DropActions actions = Qt::MoveAction;
-            if (moves++ == 0) {
-                QDragEnterEvent enter(onto, actions, data->mimeData(), Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(layers, &enter);
-            }
-            QDragMoveEvent move(onto, actions, data->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(layers, &move);
-            if (moves < 3)
-                return;
-            pointer.stop();
-            QDropEvent drop(QPointF(onto), actions, data->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(layers, &drop);
-            QTest::keyClick(layers, Qt::Key_Escape); // ends the drag loop; the drop is done
-        });
-        pointer.start();
-        QTest::mousePress(layers, Qt::LeftButton, Qt::NoModifier, from);
-        const QPoint away = from + QPoint(0, QApplication::startDragDistance() + 4);
-        QMouseEvent start(QEvent::MouseMove, away, layers->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(layers, &start); // returns when the drag ends
-        pointer.stop();
-        return moves >= 3;
+        return layerdrag::dragRow(layers, nameOf(alias), onto, layerdrag::Start::Down);
     }
 };
 

@@ -6,17 +6,13 @@
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/timeline/TimeLineLayer.h"
+#include "app/tests/LayerRowDrag.h"
 #include "app/tests/SceneProgramFixture.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/values/FillStyle.h"
 
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QMouseEvent>
-#include <QTimer>
 
 using namespace scenetest;
 using namespace KStudio;
@@ -80,36 +76,8 @@ TEST_F(LayerOrderOnProgram, ARowDraggedAboveAnotherPutsItsObjectInFrontOnProgram
     const QPoint from = layers->drawLayers().at(1).textRect.center();
     const QPoint onto(blueRow.center().x(), blueRow.top() + 2);
 
-    // The press on Red's name and a move past the drag distance start the list's drag; while it
-    // runs, the pointer goes over the top of Blue's row and lets go there.
-    int moves = 0;
-    QTimer pointer;
-    pointer.setInterval(30);
-    QObject::connect(&pointer, &QTimer::timeout, [&] {
-        auto* data = layers->findChild<QDrag*>();
-        if (!data)
-            return;
-        const Qt::DropActions actions = Qt::MoveAction;
-        if (moves++ == 0) {
-            QDragEnterEvent enter(onto, actions, data->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(layers, &enter);
-        }
-        QDragMoveEvent move(onto, actions, data->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(layers, &move);
-        if (moves < 3)
-            return;
-        pointer.stop();
-        QDropEvent drop(QPointF(onto), actions, data->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(layers, &drop);
-        QTest::keyClick(layers, Qt::Key_Escape); // ends the drag loop; the drop is done
-    });
-    pointer.start();
-    QTest::mousePress(layers, Qt::LeftButton, Qt::NoModifier, from);
-    const QPoint away = from + QPoint(0, -(QApplication::startDragDistance() + 4));
-    QMouseEvent drag(QEvent::MouseMove, away, layers->mapToGlobal(away), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(layers, &drag); // returns when the drag ends
-    pointer.stop();
-    ASSERT_GE(moves, 3) << "the row's drag never started";
+    // Red's row dragged by its name over the top of Blue's row and let go there.
+    ASSERT_TRUE(layerdrag::dragRow(layers, from, onto, layerdrag::Start::Up)) << "the row's drag never started";
     EXPECT_GT(red->zIndex(), blue->zIndex()) << "Red now in front";
     layers->repaint();
     EXPECT_EQ(rowOf(layers, "Red"), 0);
