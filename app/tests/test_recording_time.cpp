@@ -201,7 +201,12 @@ TEST_P(RecordingTime, TheFileHoldsOneFramePerProjectFrameForTheTimeItRanWithTheT
             ASSERT_TRUE(hold.held()) << "the threads could not be held to one core";
         }
         ASSERT_TRUE(clipOnProgram(clip, c.camera));
-        apptest::waitUntil([] { return false; }, c.camera ? 3000 : 1500); // it plays, the fade-in is over
+        if (c.camera)
+            apptest::waitUntil([] { return false; }, 3000); // the camera's feed settles
+        ASSERT_TRUE(apptest::waitUntil(
+            [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; },
+            20000))
+            << "the start's fade-in ends";
 
         engine->addRecordingProfile(profile(dir->path(), c.rate));
         ASSERT_TRUE(engine->startRecording());
