@@ -4,6 +4,7 @@
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SceneFiles.h"
 #include "app/inputs/SceneLoadFailures.h"
+#include "app/inputs/SourcePath.h"
 #include "app/project/ProjectManager.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -12,6 +13,7 @@
 #include "libkinetstudio/editors/ShapeEditor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QtDebug>
 
@@ -83,12 +85,33 @@ bool Kinet::loadMedia(bool rescale)
 
 bool Kinet::readDocument(const QString& path)
 {
-    return SceneFiles::instance()->read(sceneManager(), path);
+    const bool read = SceneFiles::instance()->read(sceneManager(), path);
+    if (read)
+        noteFileState();
+    return read;
 }
 
 bool Kinet::writeDocument()
 {
-    return SceneFiles::instance()->save(sceneManager(), QString());
+    const bool saved = SceneFiles::instance()->save(sceneManager(), QString());
+    if (saved)
+        noteFileState();
+    return saved;
+}
+
+void Kinet::noteFileState()
+{
+    const QFileInfo file(SourcePath::of(*mediaPreset()));
+    m_fileModified = file.lastModified();
+    m_fileSize = file.exists() ? file.size() : -1;
+}
+
+bool Kinet::fileChangedOnDisk()
+{
+    const QFileInfo file(SourcePath::of(*mediaPreset()));
+    if (!file.exists())
+        return false;
+    return file.lastModified() != m_fileModified || file.size() != m_fileSize;
 }
 
 bool Kinet::redrawDue(SceneEditor* scene)

@@ -14,6 +14,8 @@
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetstudio/media/BaseKinet.h"
 
+#include <QDateTime>
+
 #include <atomic>
 #include <memory>
 
@@ -54,6 +56,12 @@ public:
     // The frame rate scenes play at: the open project's, else the engine's, else this source's.
     double projectFrameRate() const;
 
+    // Whether the project file's modification time or size differs from what this program
+    // last read or wrote; noteFileState() records the file as it is now (after a save that
+    // went around this source, such as the studio window's).
+    bool fileChangedOnDisk();
+    void noteFileState();
+
 protected:
     bool readDocument(const QString& path) override;
     bool writeDocument() override;
@@ -73,4 +81,6 @@ private:
     const bool m_transition;
     GLTexture* m_drawnTexture = nullptr; // processing thread
     std::shared_ptr<const void> m_life;
+    QDateTime m_fileModified;
+    qint64 m_fileSize = -1;
 };

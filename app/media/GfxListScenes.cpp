@@ -18,6 +18,7 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/common/ProgramWindow.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QToolButton>
 #include <QUrl>
+#include <QtDebug>
 
 namespace {
 
@@ -43,6 +45,22 @@ bool studioWorksOn(KStudio::SceneManager* document)
 {
     ProjectManager* project = ProjectManager::instance();
     return document && project && project->studio() && project->studio()->sceneManager() == document;
+}
+
+// Whether the source is on air: on a bus's program, or on its preview while a take runs.
+bool onAir(const Media* source)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    if (!engine)
+        return false;
+    for (int bus = 0; GfxTransition* mix = engine->transition(bus); ++bus) {
+        if (mix->programMedia() == source)
+            return true;
+        const bool taking = mix->state() != GfxTransition::Idle || mix->isStartPending();
+        if (taking && mix->previewMedia() == source)
+            return true;
+    }
+    return false;
 }
 
 void clearStudioUndo()
@@ -85,6 +103,22 @@ void GfxListWidget::rebuildScenes()
         if (scene->name() == last)
             ui->sceneList->setCurrentItem(item);
     }
+}
+
+void GfxListWidget::rereadChangedTitle()
+{
+    if (!itemsLoaded || ui->contentsList->selectionMode() != QAbstractItemView::SingleSelection)
+        return;
+    Kinet* source = kinet();
+    QListWidgetItem* current = ui->contentsList->currentItem();
+    if (!source || !current || !source->fileChangedOnDisk() || studioWorksOn(source->sceneManager()) ||
+        onAir(source))
+        return;
+    ProjectManager* project = ProjectManager::instance();
+    if (project && project->studio() && project->studio()->isVisible())
+        return;
+    qInfo().noquote() << "The project changed on disk and is read again:" << SourcePath::of(*source->mediaPreset());
+    contentsItemChanged(current, nullptr);
 }
 
 void GfxListWidget::sceneItemChanged(QListWidgetItem* current, QListWidgetItem*)
@@ -317,13 +351,18 @@ void GfxListWidget::edit(MediaGroup* slot, bool show)
     }
 }
 
-void GfxListWidget::gfxKinetSave(QString)
+void GfxListWidget::gfxKinetSave(QString path)
 {
+    // Opened from here, the studio worked on the slot's own document.
+    const bool editedHere = !ui->contentsList->isEnabled();
     setContentsLocked(false);
     if (ProjectManager* project = ProjectManager::instance())
         if (KinetStudio* studio = project->studio())
             disconnect(studio, &KinetStudio::sceneSaved, this, &GfxListWidget::gfxKinetSave);
     Kinet* source = kinet();
+    // That write is this program's own, not a change to read again.
+    if (editedHere && source && !path.isEmpty() && QFileInfo(path) == QFileInfo(SourcePath::of(*source->mediaPreset())))
+        source->noteFileState();
     KStudio::SceneEditor* scene = source ? source->scene() : nullptr;
     QListWidgetItem* contents = ui->contentsList->currentItem();
     if (contents && scene) {

@@ -145,6 +145,7 @@ GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxLi
     connect(ui->sceneList, &QListWidget::currentItemChanged, this, &GfxListWidget::sceneItemChanged);
     connect(ui->importMedia, &QToolButton::clicked, this, &GfxListWidget::importMedia);
     connect(ui->contentsList, &QListWidget::itemClicked, this, &GfxListWidget::itemClick);
+    connect(ui->contentsList, &QListWidget::itemDoubleClicked, this, &GfxListWidget::itemDoubleClick);
     RangeSlider* slider = ui->positionSlider->slider();
     connect(slider, &RangeSlider::mainValueChanged, this, &GfxListWidget::positionChange);
     connect(slider, &RangeSlider::mousePressed, this, &GfxListWidget::sliderPress);
@@ -457,7 +458,23 @@ void GfxListWidget::selectModeChange(bool value)
 
 void GfxListWidget::itemClick(QListWidgetItem*)
 {
+    rereadChangedTitle();
     ui->positionSlider->slider()->setFocus(Qt::OtherFocusReason);
+}
+
+void GfxListWidget::itemDoubleClick(QListWidgetItem* item)
+{
+    if (!item || item != ui->contentsList->currentItem())
+        return;
+    rereadChangedTitle();
+    if (isEnableEdit(group()))
+        edit(group(), true);
+}
+
+void GfxListWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    rereadChangedTitle();
 }
 
 void GfxListWidget::previousFrame()

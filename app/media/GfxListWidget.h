@@ -9,7 +9,9 @@
 // The scene list shows the scenes of the project the slot plays; choosing one makes the slot
 // play it, and the scene buttons and menu add, duplicate, rename, remove and reorder scenes,
 // saving the project each time. Projects made here (internal mode 1) open in the studio window
-// ("Edit"), which locks the contents controls until the studio has saved.
+// ("Edit", or a double click on its entry), which locks the contents controls until the studio
+// has saved. A project whose file another program changed is read again when the browser is
+// shown or its entry clicked.
 //
 // Thread: the user-interface thread. Owns its form.
 
@@ -133,6 +135,7 @@ public slots:
     void gfxKinetSave(QString path);
     void selectModeChange(bool value);
     void itemClick(QListWidgetItem* item);
+    void itemDoubleClick(QListWidgetItem* item);
     void previousFrame();
     void nextFrame();
     void sliderPress();
@@ -143,6 +146,10 @@ private:
     // The slot's scene source, or null.
     Kinet* kinet() const;
     void rebuildScenes();
+    // Reads the slot's project again when another program changed its file since this one
+    // last read or wrote it, as choosing its entry does. A project on air, or open in the
+    // studio window, keeps what it plays; it is read again once it is off.
+    void rereadChangedTitle();
     QListWidgetItem* addSceneEntry(KStudio::SceneEditor* scene);
     void showSceneMenu(const QPoint& pos);
     // Asks for a scene name ("Scene N" proposed); empty when cancelled.
@@ -151,6 +158,7 @@ private:
     void setContentsLocked(bool locked);
     MovieItem* makeItem(const QString& path) const;
     QString displayName() const;
+    void showEvent(QShowEvent* event) override;
     MediaGroup* group() const;
 
     Ui_GfxListWidget* ui;

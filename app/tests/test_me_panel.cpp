@@ -2,7 +2,8 @@
 // contents list plays in its slot with its scenes listed; scenes are chosen, added, renamed,
 // reordered and removed with the buttons and dialogs; the panel's rows change the playing
 // scene's text, shape source, clock and camera; projects come in through the contents dialog
-// and "Add". Project files are read and written by an in-memory stand-in of the studio's files.
+// and "Add"; a title changed on disk by another program is read again. Project files are read
+// and written by an in-memory stand-in of the studio's files unless a test uses the real ones.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -28,6 +29,7 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/StudioTestSupport.h"
 #include "app/window/WindowManager.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -932,4 +934,86 @@ TEST_F(MePanelTest, AProjectAddedHereIsAStudioPackageThatPlaysAndKeepsItsScenes)
     EXPECT_EQ(aliases.last(), "Second");
     ASSERT_NE(again->scene(again->rootEditor()->lastScene()), nullptr);
     EXPECT_EQ(again->scene(again->rootEditor()->lastScene())->aliasName(), "Second");
+}
+
+TEST_F(MePanelTest, ATitleChangedOnDiskIsReadAgainButNotAfterTheProgramsOwnSaves)
+{
+    SceneFiles::setInstance(nullptr); // the studio library's own packages
+    files = nullptr;
+    start({});
+    QTabWidget* tabs = nullptr;
+    for (QWidget* w = me->parentWidget(); w && !tabs; w = w->parentWidget())
+        tabs = qobject_cast<QTabWidget*>(w);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GE(tabs->count(), 2);
+    const int meTab = tabs->currentIndex();
+    auto showAgain = [&] {
+        tabs->setCurrentIndex(meTab == 0 ? 1 : 0);
+        ASSERT_TRUE(waitUntil([&] { return !me->isVisible(); }));
+        tabs->setCurrentIndex(meTab);
+        ASSERT_TRUE(waitUntil([&] { return me->isVisible(); }));
+    };
+
+    answerName("Changed", nullptr);
+    QTest::mouseClick(me->form()->addContents, Qt::LeftButton);
+    const QString path = QFileInfo(manager.contentsSettings()->titlesPath + "/Changed.ksprj").filePath();
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return studio->isVisible(); }));
+    Kinet* first = playing();
+    ASSERT_NE(first, nullptr);
+
+    // The program's own saves: the studio window closing, a scene added with the button.
+    studio->hide();
+    ASSERT_TRUE(waitUntil([&] { return me->listWidget()->isEnabled(); }));
+    showAgain();
+    clickRow(me->listWidget(), 0);
+    EXPECT_EQ(playing(), first) << "the studio's save is not read back";
+    answerName("Second", nullptr);
+    QTest::mouseClick(me->form()->addScene, Qt::LeftButton);
+    ASSERT_EQ(sceneList()->count(), 2);
+    clickRow(me->listWidget(), 0);
+    showAgain();
+    EXPECT_EQ(playing(), first) << "the slot's save is not read back";
+    EXPECT_EQ(sceneList()->count(), 2);
+
+    // The standalone studio adds a kinet to the playing scene and a scene: a click on the title
+    // reads it again, and the panel lists the kinet.
+    auto changeOnDisk = [&](const QString& script) {
+        const studiotest::ToolResult run =
+            studiotest::runTool(QStringLiteral("load %1\n%2save %1\n").arg(path, script));
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    };
+    changeOnDisk("set @Second cameraPresets [{\"name\":\"Kinet 1\",\"scale\":2}]\n"
+                 "duplicate @Second\nset @Second aliasName \"Extra\"\n");
+    clickRow(me->listWidget(), 0);
+    ASSERT_TRUE(waitUntil([&] { return texts(sceneList()).contains("Extra"); }))
+        << texts(sceneList()).join(',').toStdString();
+    EXPECT_EQ(sceneList()->count(), 3);
+    Kinet* second = playing();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(texts(me->form()->propertyWidget->form()->cameraList), QStringList{"Kinet 1"});
+    clickRow(me->listWidget(), 0);
+    EXPECT_EQ(playing(), second) << "read once per change";
+
+    // Changed while another tab is shown: read again when the browser is shown.
+    tabs->setCurrentIndex(meTab == 0 ? 1 : 0);
+    ASSERT_TRUE(waitUntil([&] { return !me->isVisible(); }));
+    changeOnDisk("duplicate @Scene\nset @Scene aliasName \"Fourth\"\n");
+    tabs->setCurrentIndex(meTab);
+    ASSERT_TRUE(waitUntil([&] { return texts(sceneList()).contains("Fourth"); }))
+        << texts(sceneList()).join(',').toStdString();
+    EXPECT_EQ(sceneList()->count(), 4);
+
+    // A double click on the title opens the studio on the slot's document.
+    QListWidget* contents = me->listWidget();
+    QTest::mouseDClick(contents->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       contents->visualItemRect(contents->item(0)).center());
+    ASSERT_TRUE(waitUntil([&] { return studio->isVisible(); }));
+    ASSERT_NE(playing(), nullptr);
+    EXPECT_EQ(studio->sceneManager(), playing()->sceneManager());
+    studio->hide();
+    ASSERT_TRUE(waitUntil([&] { return me->listWidget()->isEnabled(); }));
 }
