@@ -345,7 +345,11 @@ TEST_F(ViewPaceLive, UnchangedTilesAreKeptAndAChangedTileShowsInTheNextPicture)
     ASSERT_FALSE(label.isEmpty());
     const QImage before = picture.copy(label);
     view->setTitle(LayoutType::Cam, 1, QStringLiteral("WWWWWWWWWWWW"));
-    const QImage after = view->grabPicture(5000).copy(label);
+    // A picture being composed as the name changed may still be the one grabbed: the name is in
+    // the picture after it at the latest.
+    QImage after = view->grabPicture(5000).copy(label);
+    if (!after.isNull() && after == before)
+        after = view->grabPicture(5000).copy(label);
     ASSERT_FALSE(after.isNull());
     EXPECT_NE(after, before) << "the new name is in the next picture";
     EXPECT_EQ(view->grabPicture(5000).copy(label), after) << "and stays while nothing changes";
