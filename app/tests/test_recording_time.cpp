@@ -201,8 +201,11 @@ TEST_P(RecordingTime, TheFileHoldsOneFramePerProjectFrameForTheTimeItRanWithTheT
             ASSERT_TRUE(hold.held()) << "the threads could not be held to one core";
         }
         ASSERT_TRUE(clipOnProgram(clip, c.camera));
-        if (c.camera)
-            apptest::waitUntil([] { return false; }, 3000); // the camera's feed settles
+        if (c.camera) {
+            // The camera's feed plays on for a second of engine frames before the recording.
+            const qint64 from = engine->framesRendered();
+            ASSERT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() >= from + c.rate; }, 20000));
+        }
         ASSERT_TRUE(apptest::waitUntil(
             [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; },
             20000))

@@ -301,8 +301,15 @@ TEST_F(StingerTest, EveryPlayOfAStingerOpensOnItsClipsFirstPicture)
     ASSERT_NE(effect, nullptr);
     ASSERT_EQ(engine->transition(0)->transition(), effect);
     const auto clip1 = [](const QImage& p) { return near(topLeft(p), 255, 0, 0); };
+    // Some frames of the outgoing source in the recording before the first take and after the
+    // last: counted in engine frames once the recording runs.
+    const auto recordFrames = [&](int frames) {
+        EXPECT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+        const qint64 from = engine->framesRendered();
+        EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() >= from + frames; }, 20000));
+    };
     const QString recorded = record([&] {
-        QTest::qWait(600);
+        recordFrames(15);
         for (int take = 0; take < 3; ++take) {
             pressAuto();
             EXPECT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 3000));
@@ -313,7 +320,7 @@ TEST_F(StingerTest, EveryPlayOfAStingerOpensOnItsClipsFirstPicture)
             else
                 EXPECT_TRUE(programShows(clip1)) << "CLIP 1 after take " << take + 1;
         }
-        QTest::qWait(600);
+        recordFrames(15);
     });
     ASSERT_FALSE(recorded.isEmpty());
     std::vector<Seen> frames;
