@@ -392,6 +392,12 @@ void MediaGroup::resizeEvent(QResizeEvent* event)
         m->resizeEvent(event);
 }
 
+void MediaGroup::focusOutEvent(QFocusEvent* event)
+{
+    if (Media* m = media())
+        m->focusOutEvent(event);
+}
+
 void MediaGroup::presetChange()
 {
     if (Media* m = media())

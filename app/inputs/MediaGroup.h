@@ -90,6 +90,7 @@ public:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void presetChange() override;
     QList<EffectModel>& effectModels() override;
     bool enableChromakey() const override;

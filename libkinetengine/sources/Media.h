@@ -36,6 +36,7 @@ class Encoder;
 class GLTexture;
 class OutputManager;
 class VideoQueue;
+class QFocusEvent;
 class QKeyEvent;
 class QThread;
 class QMouseEvent;
@@ -102,6 +103,9 @@ public:
     virtual void wheelEvent(QWheelEvent*) {}
     virtual void keyPressEvent(QKeyEvent*) {}
     virtual void resizeEvent(QResizeEvent*) {}
+    // The source's user stopped working it (its window closed): a page blurs and closes its
+    // open popups.
+    virtual void focusOutEvent(QFocusEvent*) {}
     virtual QList<EffectModel>& effectModels() { return m_effectModels; }
     virtual bool enableChromakey() const;
     // Runs the enabled effects over the picture at the bottom of temporary frame-buffer 0

@@ -20,6 +20,7 @@ public:
     void mouseEvent(const MouseInput&) {}
     void wheelEvent(const WheelInput&) {}
     void keyEvent(const KeyInput&) {}
+    void focusOut() {}
 };
 #endif
 
@@ -288,6 +289,11 @@ void CefManager::resized(ICefCaptureCallback* client)
 void CefManager::resizeEvent(ICefCaptureCallback* client, QResizeEvent*)
 {
     resized(client);
+}
+
+void CefManager::focusOutEvent(ICefCaptureCallback* client, QFocusEvent*)
+{
+    forward(client, [](BrowserManager* browser) { browser->focusOut(); });
 }
 
 void CefManager::mousePressEvent(ICefCaptureCallback* client, QMouseEvent* event)

@@ -27,6 +27,7 @@ class BrowserManager;
 class BrowserProfile;
 class CaptureGate;
 class ICefCaptureCallback;
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QObject;
@@ -70,6 +71,9 @@ public:
     void wheelEvent(ICefCaptureCallback* client, QWheelEvent* event);
     void keyPressEvent(ICefCaptureCallback* client, QKeyEvent* event);
     void resizeEvent(ICefCaptureCallback* client, QResizeEvent* event);
+    // The client's page loses the focus (the event is not read): it blurs, and its open
+    // popups, such as a drop-down list's menu, close.
+    void focusOutEvent(ICefCaptureCallback* client, QFocusEvent* event);
     // A page-bridge message to the client's page ("Visibility", "Active", "DispatchJSEvent",
     // "executeCallback"); true when the name is one of them.
     bool sendProcessMessage(ICefCaptureCallback* client, const QString& name, const QVariantList& arguments);

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -168,6 +171,18 @@ void BrowserManager::wheelEvent(const WheelInput& input)
 void BrowserManager::keyEvent(const KeyInput& input)
 {
     sendToPage(pageKeyEvent(input));
+}
+
+void BrowserManager::focusOut()
+{
+    // The page's view is never the active window, so the page never has the widgets' focus to
+    // lose: the loss is told to the page's scene item, which hands it to the engine.
+    auto* scene = qobject_cast<QQuickWidget*>(m_view->focusProxy());
+    QQuickItem* item = scene ? scene->rootObject() : nullptr;
+    if (!item)
+        return;
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(item, &out);
 }
 
 bool BrowserManager::sendProcessMessage(const QString& name, const QVariantList& arguments)

@@ -3,7 +3,8 @@
 // keeps drawing), sized to the client's view and muted, with its paint and sound capture and
 // its page events. Addresses load as given; "qrc:/" addresses load the program's resource
 // page at that path as HTML. Input records become the page's mouse, wheel and key events;
-// mouse and wheel events on an open popup of the page (in the picture) go to the popup.
+// mouse and wheel events on an open popup of the page (in the picture) go to the popup. When
+// its client's operator leaves the page (focusOut) the page blurs and its popups close.
 // A client whose handleID() is not 0 gets an ordinary visible window at 100, 100 instead,
 // which is not captured.
 //
@@ -50,6 +51,9 @@ public:
     void mouseEvent(const MouseInput& input);
     void wheelEvent(const WheelInput& input);
     void keyEvent(const KeyInput& input);
+    // The page loses the focus, as in a window the operator left: it blurs, and an open
+    // popup (a drop-down list's menu) closes and leaves the picture.
+    void focusOut();
     // A page-bridge message; true when claimed.
     bool sendProcessMessage(const QString& name, const QVariantList& arguments);
 

@@ -11,6 +11,7 @@
 #include "libkinetengine/sources/OutputDelay.h"
 #include "libwidgets/style/DarkUX.h"
 
+#include <QFocusEvent>
 #include <QGLWidget>
 #include <QGraphicsScene>
 #include <QMutexLocker>
@@ -99,6 +100,8 @@ unsigned PreviewWidget::pictures() const
 
 void PreviewWidget::initLayout(int layoutType, int layoutIndex)
 {
+    if (layoutType != m_layoutType || layoutIndex != m_layoutIndex)
+        leaveSource();
     m_layoutType = layoutType;
     m_layoutIndex = layoutIndex;
     MediaGroup* slot = group();
@@ -238,6 +241,16 @@ void PreviewWidget::handOn(QMouseEvent* event, bool global, void (MediaGroup::*c
     (slot->*call)(&handed);
 }
 
+void PreviewWidget::leaveSource()
+{
+    // As a page in a browser window the operator leaves: it loses the focus, and a drop-down
+    // list opened by a click here closes, in the program's picture too.
+    if (MediaGroup* slot = group()) {
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        slot->focusOutEvent(&out);
+    }
+}
+
 void PreviewWidget::mousePressEvent(QMouseEvent* event)
 {
     m_ptz.mousePressEvent(event);
@@ -296,6 +309,7 @@ void PreviewWidget::showEvent(QShowEvent* event)
 void PreviewWidget::hideEvent(QHideEvent* event)
 {
     m_shown.store(false);
+    leaveSource();
     QGraphicsView::hideEvent(event);
 }
 

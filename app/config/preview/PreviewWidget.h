@@ -4,7 +4,9 @@
 // without read-back, turned and mirrored as the slot is, over the checkerboard (or black) the
 // preferences choose. Its one item is also the slot's crop tracker; the PTZ pad is painted over
 // it on the PTZ page. Mouse, wheel and key input is handed on to the slot's source (a web page
-// reacts). After every engine frame a repaint is queued while the view is shown.
+// reacts); once the preview is hidden or shows another slot, the source loses the focus (a
+// page's open drop-down list closes). After every engine frame a repaint is queued while the
+// view is shown.
 //
 // Thread: the user-interface thread; mixingFinished() is called on the engine's download
 // thread and only queues a repaint.
@@ -67,6 +69,9 @@ protected:
 private:
     MediaGroup* group() const;
     void handOn(QMouseEvent* event, bool global, void (MediaGroup::*call)(QMouseEvent*));
+    // The slot's source loses the operator's focus: the preview is hidden (its dialog closed)
+    // or shows another slot.
+    void leaveSource();
 
     int m_layoutType = -1;
     int m_layoutIndex = -1;

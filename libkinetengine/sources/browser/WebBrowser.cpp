@@ -309,6 +309,12 @@ void WebBrowser::keyPressEvent(QKeyEvent* event)
         manager->keyPressEvent(this, event);
 }
 
+void WebBrowser::focusOutEvent(QFocusEvent* event)
+{
+    if (CefManager* manager = CefManager::instance())
+        manager->focusOutEvent(this, event);
+}
+
 void WebBrowser::resizeEvent(QResizeEvent* event)
 {
     if (CefManager* manager = CefManager::instance())

@@ -6,7 +6,8 @@
 // the source's uploader and drawn into the source texture on the engine's next frame, sound is
 // converted to 16-bit stereo at 48 kHz and queued for the audio mixer, which pulls it like any
 // source's (decodeAudio, audioBuffer). The page is driven through the source: load, reload,
-// back, forward, resize and mouse, wheel and key input.
+// back, forward, resize, mouse, wheel and key input, and the focus loss when its user leaves it
+// (an open drop-down list of the page closes).
 //
 // Threads: the browser's thread (the ICefCaptureCallback calls), the processing thread
 // (decodeVideo, under the source mutex), the audio thread (decodeAudio, audioBuffer; the
@@ -57,6 +58,7 @@ public:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     void reload();
     void goBack();

@@ -10,6 +10,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QQuickWidget>
@@ -179,6 +180,50 @@ TEST(BrowserCapture, AnOpenDropDownListIsInThePictureAtItsPlaceAndSize)
         })) << "the list stayed in the picture";
         manager().deleteBrowser(&client);
     }
+}
+
+// A page whose operator leaves it (the page loses the focus) closes its open drop-down list as
+// a browser window losing the focus does: the list leaves the picture, the page saw its box
+// blur, and a click opens the list again.
+TEST(BrowserCapture, AnOpenDropDownListClosesWhenThePageLosesTheFocus)
+{
+    const QUrl page = writePage(QStringLiteral("select-blur.html"), QStringLiteral(R"(<!doctype html>
+        <html><head><style>
+        html, body { margin: 0; background: rgb(20, 20, 20); overflow: hidden; }
+        select { position: absolute; left: 20px; top: 20px; width: 120px; height: 24px; font-size: 14px; }
+        </style></head><body><select id="s"><option>one</option><option>two</option><option>three</option>
+        <option>four</option></select><script>window.blurs = 0;
+        document.getElementById('s').addEventListener('blur', function () { ++window.blurs; });
+        </script></body></html>)"));
+    FakeClient client(page, QSize(320, 240));
+    manager().createBrowser(&client);
+    const QRgb background = qRgb(20, 20, 20);
+    ASSERT_TRUE(waitFor([&] {
+        const QImage f = client.lastFrame();
+        return f.size() == QSize(320, 240) && f.pixel(200, 100) == background && f.pixel(60, 32) != background;
+    })) << "frames " << client.frames();
+    waitFor([] { return false; }, 300);
+    const QImage closed = client.lastFrame();
+    const QRect box = QRect(20, 20, 120, 24).adjusted(-3, -3, 3, 3);
+    BrowserManager* browser = manager().findBrowser(&client);
+    ASSERT_NE(browser, nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first opening" : "opened again");
+        click(&client, QPointF(80, 32));
+        ASSERT_TRUE(waitFor([&] {
+            return changed(closed, client.lastFrame(), box).height() > 40 && !browser->renderHandler()->popups().open().isEmpty();
+        })) << "the open list never reached the picture";
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        manager().focusOutEvent(&client, &out);
+        EXPECT_TRUE(waitFor([&] {
+            return browser->renderHandler()->popups().open().isEmpty() && changed(closed, client.lastFrame(), box).isEmpty();
+        }, 5000)) << "the list stayed in the picture: " << changed(closed, client.lastFrame(), box).height() << " rows";
+        EXPECT_TRUE(waitFor([&] { return evaluate(&client, "window.blurs").toInt() == round + 1; }, 5000))
+            << evaluate(&client, "window.blurs").toInt() << " blurs";
+        EXPECT_EQ(evaluate(&client, "document.getElementById('s').value").toString(), "one") << "nothing was picked";
+    }
+    manager().deleteBrowser(&client);
 }
 
 namespace {
