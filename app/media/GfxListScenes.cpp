@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QToolButton>
@@ -47,20 +48,28 @@ bool studioWorksOn(KStudio::SceneManager* document)
     return document && project && project->studio() && project->studio()->sceneManager() == document;
 }
 
-// Whether the source is on air: on a bus's program, or on its preview while a take runs.
-bool onAir(const Media* source)
+// Whether the slot is on air: on a bus's program, or on its preview while a take runs (the
+// buses hold the slot, not the source in it).
+bool onAir(const Media* slot)
 {
     KinetEngine* engine = KinetEngine::instance();
-    if (!engine)
+    if (!engine || !slot)
         return false;
     for (int bus = 0; GfxTransition* mix = engine->transition(bus); ++bus) {
-        if (mix->programMedia() == source)
+        if (mix->programMedia() == slot)
             return true;
         const bool taking = mix->state() != GfxTransition::Idle || mix->isStartPending();
-        if (taking && mix->previewMedia() == source)
+        if (taking && mix->previewMedia() == slot)
             return true;
     }
     return false;
+}
+
+// Whether the studio window is open.
+bool studioShown()
+{
+    ProjectManager* project = ProjectManager::instance();
+    return project && project->studio() && project->studio()->isVisible();
 }
 
 void clearStudioUndo()
@@ -111,14 +120,114 @@ void GfxListWidget::rereadChangedTitle()
         return;
     Kinet* source = kinet();
     QListWidgetItem* current = ui->contentsList->currentItem();
-    if (!source || !current || !source->fileChangedOnDisk() || studioWorksOn(source->sceneManager()) ||
-        onAir(source))
+    if (!source || !current || !source->fileChangedOnDisk() || studioWorksOn(source->sceneManager()) || studioShown())
         return;
-    ProjectManager* project = ProjectManager::instance();
-    if (project && project->studio() && project->studio()->isVisible())
+    if (onAir(group())) {
+        listDiskCopy(source);
         return;
+    }
     qInfo().noquote() << "The project changed on disk and is read again:" << SourcePath::of(*source->mediaPreset());
     contentsItemChanged(current, nullptr);
+}
+
+void GfxListWidget::listDiskCopy(Kinet* source)
+{
+    const QString path = SourcePath::of(*source->mediaPreset());
+    if (m_onDisk.isCurrent(path))
+        return;
+    const bool listing = listsDiskCopy();
+    if (!listing)
+        ui->propertyWidget->stopCamera();
+    // The panel lets go of the copy it may show before a new one replaces it.
+    ui->propertyWidget->clearItems();
+    if (!m_onDisk.read(path)) {
+        // Perhaps still being written: tried again at the next click or showing.
+        qWarning().noquote() << "The project on air changed on disk and cannot be read:" << path;
+        if (!listing && source->scene())
+            ui->propertyWidget->setupListView(source->scene(), source->documentLife());
+        if (!listing)
+            return;
+    } else {
+        qInfo().noquote() << "The project on air changed on disk; it is listed as on disk and read again once off air:"
+                          << path;
+    }
+    m_onDiskFor = source;
+    KStudio::SceneManager* document = m_onDisk.document();
+    // The scene that plays, as the file has it now (else the file's own last scene).
+    const QString playing = source->scene() ? source->scene()->name() : QString();
+    KStudio::SceneEditor* shown = document->scene(playing);
+    if (!shown)
+        shown = document->scene(document->rootEditor()->lastScene());
+    {
+        const QSignalBlocker blocker(ui->sceneList);
+        ui->sceneList->clear();
+        for (KStudio::SceneEditor* scene : document->sceneList()) {
+            QListWidgetItem* item = addSceneEntry(scene);
+            if (scene == shown)
+                ui->sceneList->setCurrentItem(item);
+        }
+    }
+    if (shown)
+        ui->propertyWidget->setupListView(shown, m_onDisk.life());
+    // Listed only: what the operator works here must be what plays.
+    ui->propertyWidget->setEnabled(false);
+    for (QToolButton* button : {ui->addScene, ui->duplicateScene, ui->removeScene})
+        button->setEnabled(false);
+    ui->label_3->setText(tr("  Scene (on disk; on air: an older copy)"));
+    ui->label_3->setToolTip(tr("The title on air was changed on disk. It plays as it was read until it leaves air, "
+                               "and is then read again; choosing a scene here reads it again at once."));
+    m_offAirWatch.start();
+}
+
+void GfxListWidget::dropDiskCopy()
+{
+    if (!listsDiskCopy())
+        return;
+    m_offAirWatch.stop();
+    ui->propertyWidget->clearItems(); // it points into the copy
+    m_onDisk.clear();
+    m_onDiskFor = nullptr;
+    ui->propertyWidget->setEnabled(true);
+    for (QToolButton* button : {ui->addScene, ui->duplicateScene, ui->removeScene})
+        button->setEnabled(true);
+    ui->label_3->setText(tr("  Scene"));
+    ui->label_3->setToolTip(QString());
+}
+
+void GfxListWidget::offAirCheck()
+{
+    Kinet* source = kinet();
+    QListWidgetItem* current = ui->contentsList->currentItem();
+    if (!listsDiskCopy() || !source || !current) {
+        dropDiskCopy();
+        return;
+    }
+    if (source != m_onDiskFor) {
+        // The slot plays something else by now: the list follows it.
+        dropDiskCopy();
+        rebuildScenes();
+        return;
+    }
+    if (onAir(group()) || studioShown())
+        return;
+    qInfo().noquote() << "The project left air and is read again as on disk:" << SourcePath::of(*source->mediaPreset());
+    contentsItemChanged(current, nullptr);
+}
+
+void GfxListWidget::playSceneOnDisk(const QString& name)
+{
+    QListWidgetItem* current = ui->contentsList->currentItem();
+    if (!listsDiskCopy() || !current)
+        return;
+    qInfo().noquote() << "A scene of the project on disk was chosen; the project is read again";
+    contentsItemChanged(current, nullptr);
+    for (int row = 0; row < ui->sceneList->count(); ++row) {
+        QListWidgetItem* item = ui->sceneList->item(row);
+        if (item->data(Qt::UserRole).toString() == name) {
+            ui->sceneList->setCurrentItem(item);
+            break;
+        }
+    }
 }
 
 void GfxListWidget::sceneItemChanged(QListWidgetItem* current, QListWidgetItem*)
@@ -127,6 +236,13 @@ void GfxListWidget::sceneItemChanged(QListWidgetItem* current, QListWidgetItem*)
         return;
     if (!current) {
         ui->propertyWidget->clearItems();
+        return;
+    }
+    if (listsDiskCopy()) {
+        // The list is of the file, not of what plays: the file is read first (after this
+        // signal, which the new list's making must not run into).
+        const QString name = current->data(Qt::UserRole).toString();
+        QMetaObject::invokeMethod(this, [this, name] { playSceneOnDisk(name); }, Qt::QueuedConnection);
         return;
     }
     ui->propertyWidget->stopCamera();
@@ -171,6 +287,8 @@ bool GfxListWidget::sceneLimitReached(Kinet* source)
 
 void GfxListWidget::addScene()
 {
+    if (listsDiskCopy())
+        return;
     if (ui->sceneList->count() == 0)
         return;
     const QString name = askSceneName(tr("Add Scene"));
@@ -192,6 +310,8 @@ void GfxListWidget::addScene()
 
 void GfxListWidget::duplicateScene()
 {
+    if (listsDiskCopy())
+        return;
     if (ui->sceneList->count() == 0)
         return;
     const QString name = askSceneName(tr("Duplicate Scene"));
@@ -219,6 +339,8 @@ void GfxListWidget::duplicateScene()
 
 void GfxListWidget::renameScene()
 {
+    if (listsDiskCopy())
+        return;
     Kinet* source = kinet();
     KStudio::SceneEditor* scene = source && source->sceneManager() ? source->sceneManager()->currentScene() : nullptr;
     if (!scene)
@@ -238,6 +360,8 @@ void GfxListWidget::renameScene()
 
 void GfxListWidget::removeScene()
 {
+    if (listsDiskCopy())
+        return;
     QListWidget* list = ui->sceneList;
     if (list->selectedItems().isEmpty())
         return;
@@ -267,6 +391,8 @@ void GfxListWidget::removeScene()
 void GfxListWidget::sceneItemMove(QListWidgetItem* src, QListWidgetItem* dst)
 {
     QListWidget* list = ui->sceneList;
+    if (listsDiskCopy())
+        return;
     if (!MediaListSteps::moveItem(list, src, dst))
         return;
     Kinet* source = kinet();
@@ -281,6 +407,8 @@ void GfxListWidget::sceneItemMove(QListWidgetItem* src, QListWidgetItem* dst)
 
 void GfxListWidget::showSceneMenu(const QPoint& pos)
 {
+    if (listsDiskCopy())
+        return;
     QListWidget* list = ui->sceneList;
     QListWidgetItem* under = list->itemAt(pos);
     Menu menu(this);
@@ -319,7 +447,8 @@ void GfxListWidget::showSceneMenu(const QPoint& pos)
 
 bool GfxListWidget::isEnableEdit(MediaGroup* slot) const
 {
-    if (!slot || !slot->media())
+    // Not the older copy on air while the file on disk is listed: the studio would save it over the file.
+    if (!slot || !slot->media() || listsDiskCopy())
         return false;
     const QString path = SourcePath::of(*slot->media()->mediaPreset());
     const QVariant mode = SceneFiles::instance()->extractParam(path, QStringLiteral("Root"), QStringLiteral("internalMode"));

@@ -153,10 +153,13 @@ GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxLi
     connect(ui->nextFrame, &QToolButton::clicked, this, &GfxListWidget::nextFrame);
     connect(ui->contentsList, &ListWidget::itemMoved, this, &GfxListWidget::contentsItemMove);
     connect(ui->sceneList, &ListWidget::itemMoved, this, &GfxListWidget::sceneItemMove);
+    m_offAirWatch.setInterval(200);
+    connect(&m_offAirWatch, &QTimer::timeout, this, &GfxListWidget::offAirCheck);
 }
 
 GfxListWidget::~GfxListWidget()
 {
+    dropDiskCopy();
     if (m_index >= 0) {
         QSettings settings;
         settings.setValue(settingsKey("contentsSplitter_%1", m_index), QVariant::fromValue(ui->contentsSplitter->sizes()));
@@ -338,6 +341,7 @@ void GfxListWidget::contentsItemChanged(QListWidgetItem* current, QListWidgetIte
         return;
     // The panel lets go of the playing document before the slot replaces it.
     ui->propertyWidget->stopCamera();
+    dropDiskCopy();
     ui->propertyWidget->clearItems();
     if (!current) {
         ui->sceneList->clear();

@@ -11,16 +11,20 @@
 // saving the project each time. Projects made here (internal mode 1) open in the studio window
 // ("Edit", or a double click on its entry), which locks the contents controls until the studio
 // has saved. A project whose file another program changed is read again when the browser is
-// shown or its entry clicked.
+// shown or its entry clicked; while it is on air it plays on as it was read, the browser lists
+// the file as it is on disk (scenes and kinets, marked so, not editable) and the project is read
+// again the moment it leaves air, or at once when the operator chooses one of those scenes.
 //
 // Thread: the user-interface thread. Owns its form.
 
 #include "app/media/IListWidget.h"
 #include "app/media/BarPlay.h"
+#include "app/media/TitleOnDisk.h"
 
 #include <QJsonArray>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class CheckBox;
@@ -147,9 +151,18 @@ private:
     Kinet* kinet() const;
     void rebuildScenes();
     // Reads the slot's project again when another program changed its file since this one
-    // last read or wrote it, as choosing its entry does. A project on air, or open in the
-    // studio window, keeps what it plays; it is read again once it is off.
+    // last read or wrote it, as choosing its entry does. A project open in the studio window
+    // keeps what it plays; one on air too, and the file is listed as on disk until it is off.
     void rereadChangedTitle();
+    // The scene list and panel show the file on disk while the slot plays an older copy on air;
+    // dropDiskCopy() shows what plays again.
+    void listDiskCopy(Kinet* source);
+    void dropDiskCopy();
+    bool listsDiskCopy() const { return m_onDisk.document() != nullptr; }
+    // While the file on disk is listed: reads the project again once it is off air.
+    void offAirCheck();
+    // A scene of the file on disk chosen: the project is read again and plays that scene.
+    void playSceneOnDisk(const QString& name);
     QListWidgetItem* addSceneEntry(KStudio::SceneEditor* scene);
     void showSceneMenu(const QPoint& pos);
     // Asks for a scene name ("Scene N" proposed); empty when cancelled.
@@ -162,6 +175,9 @@ private:
     MediaGroup* group() const;
 
     Ui_GfxListWidget* ui;
+    TitleOnDisk m_onDisk;
+    const Kinet* m_onDiskFor = nullptr; // the source playing the older copy (compared only)
+    QTimer m_offAirWatch;
     const QSize thumbnailSize{140, 78};
     bool itemsLoaded = false;
     int m_layout = -1;

@@ -2,8 +2,9 @@
 // contents list plays in its slot with its scenes listed; scenes are chosen, added, renamed,
 // reordered and removed with the buttons and dialogs; the panel's rows change the playing
 // scene's text, shape source, clock and camera; projects come in through the contents dialog
-// and "Add"; a title changed on disk by another program is read again. Project files are read
-// and written by an in-memory stand-in of the studio's files unless a test uses the real ones.
+// and "Add"; a title changed on disk by another program is read again (one on air is listed as
+// on disk and read again once off air). Project files are read and written by an in-memory
+// stand-in of the studio's files unless a test uses the real ones.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -26,6 +27,7 @@
 #include "app/studio/KinetStudio.h"
 #include "app/studio/library/KinetListView.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/mix/GfxTransition.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
@@ -48,6 +50,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QSettings>
 #include <QSignalSpy>
@@ -1016,4 +1019,80 @@ TEST_F(MePanelTest, ATitleChangedOnDiskIsReadAgainButNotAfterTheProgramsOwnSaves
     EXPECT_EQ(studio->sceneManager(), playing()->sceneManager());
     studio->hide();
     ASSERT_TRUE(waitUntil([&] { return me->listWidget()->isEnabled(); }));
+}
+
+// A title on air that another program changed on disk plays on as it was read (the audience
+// sees no swap), while the browser lists its scenes and kinets as the file has them, marked
+// so and not editable; the moment it leaves air it is read again, and a scene of the file
+// chosen while on air is the operator asking: the title is read again and plays that scene.
+TEST_F(MePanelTest, ATitleOnAirChangedOnDiskPlaysOnAsReadIsListedAsOnDiskAndIsReadAgainOffAir)
+{
+    SceneFiles::setInstance(nullptr); // the studio library's own packages
+    files = nullptr;
+    start({});
+    answerName("OnAir", nullptr);
+    QTest::mouseClick(me->form()->addContents, Qt::LeftButton);
+    const QString path = QFileInfo(manager.contentsSettings()->titlesPath + "/OnAir.ksprj").filePath();
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return studio->isVisible(); }));
+    studio->hide();
+    ASSERT_TRUE(waitUntil([&] { return me->listWidget()->isEnabled(); }));
+    Kinet* first = playing();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(sceneList()->count(), 1);
+    KinetEngine* engine = KinetEngine::instance();
+    MediaGroup* slot = media->itemOfType(LayoutType::Me, 0);
+    ASSERT_TRUE(engine && slot);
+    engine->setProgram(0, slot);
+    auto offAir = qScopeGuard([&] { engine->setProgram(0, nullptr); });
+    auto changeOnDisk = [&](const QString& script) {
+        const studiotest::ToolResult run =
+            studiotest::runTool(QStringLiteral("load %1\n%2save %1\n").arg(path, script));
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    };
+    QLabel* sceneLabel = me->form()->label_3;
+    const QString plainLabel = sceneLabel->text();
+    changeOnDisk("set @Scene cameraPresets [{\"name\":\"Kinet 1\",\"scale\":2}]\n"
+                 "duplicate @Scene\nset @Scene aliasName \"Extra\"\n");
+
+    // On air: the same source plays the document as read; the browser lists the file.
+    clickRow(me->listWidget(), 0);
+    ASSERT_TRUE(waitUntil([&] { return texts(sceneList()).contains("Extra"); }))
+        << texts(sceneList()).join(',').toStdString();
+    EXPECT_EQ(sceneList()->count(), 2);
+    EXPECT_EQ(playing(), first) << "the title on air was swapped";
+    EXPECT_EQ(first->sceneManager()->sceneList().size(), 1) << "the playing document was changed";
+    EXPECT_EQ(engine->transition(0)->programMedia(), static_cast<Media*>(slot));
+    EXPECT_EQ(texts(me->form()->propertyWidget->form()->cameraList), QStringList{"Kinet 1"}) << "the kinet on disk";
+    EXPECT_NE(sceneLabel->text(), plainLabel) << "marked as the file on disk";
+    EXPECT_FALSE(me->form()->propertyWidget->isEnabled());
+    EXPECT_FALSE(me->form()->addScene->isEnabled());
+    clickRow(me->listWidget(), 0);
+    EXPECT_EQ(playing(), first) << "a click leaves the title on air as it plays";
+
+    // Off air: read again as on disk, at once.
+    engine->setProgram(0, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return playing() && playing() != first; }, 5000)) << "not read again off air";
+    Kinet* second = playing();
+    EXPECT_EQ(second->sceneManager()->sceneList().size(), 2);
+    EXPECT_TRUE(texts(sceneList()).contains("Extra"));
+    EXPECT_EQ(sceneLabel->text(), plainLabel);
+    EXPECT_TRUE(me->form()->propertyWidget->isEnabled());
+    EXPECT_TRUE(me->form()->addScene->isEnabled());
+
+    // On air again and changed again: the operator chooses the new scene of the file.
+    engine->setProgram(0, slot);
+    changeOnDisk("duplicate @Extra\nset @Extra aliasName \"Third\"\n");
+    clickRow(me->listWidget(), 0);
+    ASSERT_TRUE(waitUntil([&] { return texts(sceneList()).contains("Third"); }))
+        << texts(sceneList()).join(',').toStdString();
+    EXPECT_EQ(playing(), second);
+    clickRow(sceneList(), int(texts(sceneList()).indexOf("Third")));
+    ASSERT_TRUE(waitUntil([&] { return playing() != second && playingAlias() == "Third"; }, 5000))
+        << qPrintable(playingAlias());
+    EXPECT_EQ(playing()->sceneManager()->sceneList().size(), 3);
+    EXPECT_EQ(engine->transition(0)->programMedia(), static_cast<Media*>(slot)) << "still on air";
+    EXPECT_EQ(sceneLabel->text(), plainLabel);
 }
