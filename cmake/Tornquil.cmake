@@ -12,9 +12,10 @@
 #   One GoogleTest program from tests/*.cpp, run by CTest one test case per process, in
 #   parallel with the other programs' tests. The DESKTOP sources (tests/ relative) move the
 #   display's real pointer (hover through QCursor::setPos or a widget's QTest::mouseMove, real
-#   drags and popups): they make a second program, <name>_desktop_tests, whose tests CTest runs
-#   alone, so no other test's window sees the pointer move. A parallel test source that moves
-#   the pointer stops the configuration (tq_check_pointer_free). The APART sources are left to
+#   drags and popups): they make a second program, <name>_desktop_tests, each of whose test
+#   cases runs on an X server of its own (testsupport/DesktopDisplay.cpp), so no other test's
+#   window sees the pointer move or the keys typed. A test source for the shared display that
+#   moves the pointer stops the configuration (tq_check_pointer_free). The APART sources are left to
 #   programs the caller makes itself (a program on an X server of its own, for example).
 #
 # tq_test_environment(<test program>)
@@ -56,9 +57,10 @@ function(tq_tests name)
     list(REMOVE_ITEM srcs ${desktop})
     set(headers ${srcs})
     list(FILTER headers INCLUDE REGEX "\\.h$")
-    add_executable(${name}_desktop_tests ${desktop} ${headers})
+    add_executable(${name}_desktop_tests ${desktop} ${headers}
+                   ${PROJECT_SOURCE_DIR}/testsupport/DesktopDisplay.cpp)
     target_link_libraries(${name}_desktop_tests PRIVATE ${name} tq_testsupport ${ARG_LINKS})
-    tq_discover_tests(${name}_desktop_tests RUN_SERIAL TRUE)
+    tq_discover_tests(${name}_desktop_tests)
   endif()
   tq_check_pointer_free("${srcs}")
   add_executable(${name}_tests ${srcs})
@@ -94,7 +96,7 @@ function(tq_check_pointer_free sources)
     string(FIND "${text}" "QTEST_QPA_MOUSE_HANDLING" qpa_mouse)
     if(set_pos GREATER -1 OR xdotool_pointer OR (mouse_move GREATER -1 AND qpa_mouse EQUAL -1))
       message(FATAL_ERROR "${file} moves the display's pointer: it belongs in a desktop test "
-                          "program, whose tests run alone")
+                          "program, whose tests run on an X server of their own")
     endif()
   endforeach()
 endfunction()

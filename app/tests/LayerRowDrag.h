@@ -2,7 +2,7 @@
 // The drag of a row of the studio timeline's layer list as the operator makes it: a press on the
 // row's name and a move past the drag distance start the list's own drag; while it runs, the
 // drag goes over `onto` and is let go there. Returns whether the drag started and dropped. The
-// drag holds the display's pointer: tests using it run with the tests that run alone.
+// drag holds the display's pointer: tests using it are desktop tests, on an X server of their own.
 
 #include <QApplication>
 #include <QDrag>

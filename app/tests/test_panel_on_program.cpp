@@ -1,7 +1,7 @@
 // The property panel as the operator works it in the live program: the studio opened from the
 // M/E 1 browser, an object added from the canvas menu and styled in the panel's pages, then the
 // scene on program and in the recording. The canvas menu's popup takes the display's pointer, so
-// this runs with the tests that run alone.
+// this is a desktop test, on an X server of its own.
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/properties/PropertyView.h"

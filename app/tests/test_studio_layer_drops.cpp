@@ -2,7 +2,8 @@
 // name, the list's own drag, a drop over another row) onto a shape's row, a group's row and
 // above and below rows; each scene saved with the Save key, opened again in a new window and
 // read back with kstudio-tool, every object under the parent and in the place the drop gave it.
-// The row drag holds the display's pointer, so these run with the tests that run alone.
+// The row drag holds the display's pointer, so these are desktop tests, each on an X server of
+// its own.
 #include "app/tests/LayerRowDrag.h"
 #include "app/tests/StudioTimelineFixture.h"
 

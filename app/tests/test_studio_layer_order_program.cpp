@@ -1,7 +1,7 @@
 // The timeline's layer list as the operator works it in the live program: the studio opened
 // from the M/E 1 browser, two overlapping rectangles, the one behind dragged by its row above the
 // other; the window closed and M/E 1 on program, the recording shows it in front. The row drag
-// holds the display's pointer, so this runs with the tests that run alone.
+// holds the display's pointer, so this is a desktop test, on an X server of its own.
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/timeline/TimeLine.h"
