@@ -22,6 +22,7 @@ public:
     ~NdiFinder() override;
 
     // Creates the runtime's finder and starts the thread; false when the runtime made none.
+    // Connect to ndiChanged() first: the first list may be emitted before this returns.
     bool initialize();
     void threadCallback() override;
 

@@ -70,8 +70,10 @@ void NdiManager::resetFinder()
         m_finder = nullptr;
     }
     m_finder = new NdiFinder(lib, nullptr);
-    if (m_finder->initialize())
-        connect(m_finder, &NdiFinder::ndiChanged, this, &NdiManager::ndiChange, Qt::AutoConnection);
+    // Connected before the finder's thread starts: its first pass may come at once, and a list
+    // is emitted only when it differs from the last, so one emitted before would never come again.
+    connect(m_finder, &NdiFinder::ndiChanged, this, &NdiManager::ndiChange, Qt::AutoConnection);
+    m_finder->initialize();
 }
 
 void NdiManager::ndiChange(QList<NdiInfo> infos)

@@ -6,6 +6,9 @@
 #include "libingest/tests/FakeNdiRuntime.h"
 #include "libingest/tests/NdiTestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -19,6 +22,52 @@ QMap<QString, QString> entry(const QString& address, const QString& name)
     map.insert(address, name);
     return map;
 }
+
+// The announcement of a sender whose process is gone (no process has this number): the
+// runtime's finder removes it on its next look at the folder.
+QString announceGone(const QString& folder, int port)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("2147483000-%1.source").arg(port));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QStringLiteral("GONE (Old %1)\n127.0.0.1:%1\n").arg(port).toUtf8());
+    return path;
+}
+
+bool goneWithin(const QString& path, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (QFile::exists(path)) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Holds the thread that logs "NdiFinder initialize..." (the finder's thread runs from then on)
+// until the finder has made its first pass over the folder and emitted its list: each stale
+// announcement, made once the one before it is gone, goes at a later look of the finder, and
+// the third look comes after the first pass ended.
+struct FirstPassHold {
+    static inline QString folder;
+    static inline QString stale; // the announcement made before the start
+    static inline QtMessageHandler previous = nullptr;
+    static inline bool held = false;
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message == QLatin1String("NdiFinder initialize...") && !held) {
+            held = true;
+            QString last = stale;
+            for (int port = 2; port <= 3 && goneWithin(last, 5000); ++port)
+                last = announceGone(folder, port);
+            goneWithin(last, 5000);
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+};
 
 } // namespace
 
@@ -111,6 +160,36 @@ TEST(NdiManager, ARuntimeThatCannotStartLeavesNoTable)
         EXPECT_EQ(manager.library(), nullptr);
     }
     qunsetenv("TQ_NDI_REFUSE_INITIALIZE");
+}
+
+// A sender announced before the manager starts is listed, however soon the finder's first pass
+// comes after its thread starts: the finder emits a list once, when it differs from the last.
+TEST(NdiManager, ListsTheSendersAnnouncedBeforeItStarted)
+{
+    nditest::Runtime runtime("STUDIO");
+    ASSERT_NE(runtime.lib, nullptr) << NdiManager::runtimePath().toStdString();
+    ProjectPreset preset;
+    OutputInfo info;
+    info.ndiName = "Camera 1";
+    NdiOutput sender(runtime.lib);
+    ASSERT_TRUE(sender.initialize(&preset, info));
+    FirstPassHold::folder = runtime.dir.path();
+    FirstPassHold::stale = announceGone(runtime.dir.path(), 1);
+    FirstPassHold::held = false;
+    FirstPassHold::previous = qInstallMessageHandler(&FirstPassHold::handler);
+    NdiManager manager;
+    const bool started = manager.initialize();
+    qInstallMessageHandler(FirstPassHold::previous);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(FirstPassHold::held) << "the finder's start was seen";
+
+    ASSERT_TRUE(nditest::waitFor([&] { return !manager.ndiInfos().isEmpty(); }, 5000))
+        << "the sender announced before the start is listed";
+    const QList<NdiInfo> infos = manager.ndiInfos();
+    ASSERT_EQ(infos.size(), 1);
+    ASSERT_EQ(infos[0].sources.size(), 1);
+    EXPECT_EQ(infos[0].sources[0].name, "Camera 1");
+    EXPECT_EQ(infos[0].sources[0].addresses.first(), "STUDIO (Camera 1)");
 }
 
 TEST(NdiManager, ListsASenderOfAnotherObjectAndReemitsOnRequest)
