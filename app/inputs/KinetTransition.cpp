@@ -149,15 +149,37 @@ void KinetTransition::decodeVideo()
         sharedFrameRate.compare_exchange_strong(expected, videoOutput()->frameRate);
         rate = sharedFrameRate.load();
     }
-    // A take lasts its set time: frames the engine could not render are skipped.
-    KinetEngine* engine = KinetEngine::instance();
-    setFramesPassed(engine ? engine->frameStamp().framesPassed : 1);
-    Kinet::render(rate, true);
+    if (playState() == ITransition::Playing) {
+        // Each frame draws the picture of its own time, stepped to before it is drawn: the frame
+        // that starts the take is one frame on from the start, a mixed picture where a cut would
+        // show the incoming source (the periods that passed before it belong to the time before
+        // the take); later frames step by the periods passed since the frame before, skipping
+        // those the engine could not render, so that the take lasts its set time.
+        KinetEngine* engine = KinetEngine::instance();
+        const bool first = m_takeBegins.exchange(false);
+        setFramesPassed(first || !engine ? 1 : engine->frameStamp().framesPassed);
+        advance(rate);
+        // The step past the last frame ends the take: its picture is not shown.
+        if (playState() != ITransition::Playing)
+            return;
+    }
+    Kinet::render(0.0, true);
 }
 
 void KinetTransition::render()
 {
-    // Draws the current frame without stepping.
+    // Out of sight, before a take: what its frames draw first (each object's picture, the
+    // sources' textures and the programs of their effects) is made here rather than in the
+    // take. The start frame leaves out what it does not show (an incoming picture at no
+    // opacity, or off the canvas), so the middle frame, where the outgoing and the incoming
+    // pictures both show, is drawn first; then the current frame again.
+    SceneEditor* current = scene();
+    if (current && current->isAnimation() && endFrame() > startFrame()) {
+        const int at = current->currentSceneFrame();
+        current->setCurrentSceneFrame((startFrame() + endFrame()) / 2);
+        Kinet::render(0.0, true);
+        current->setCurrentSceneFrame(at);
+    }
     Kinet::render(0.0, true);
 }
 
@@ -231,6 +253,7 @@ void KinetTransition::start(bool reverse)
                         movie->setSeekTime(0.0);
                 }
     m_clipsMoved = true;
+    m_takeBegins = true;
     Kinet::play(reverse);
 }
 

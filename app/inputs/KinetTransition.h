@@ -2,8 +2,9 @@
 // A studio scene used as the transition effect of a mix bus. Objects with the alias "A" show the
 // bus's outgoing source (virtual texture 0), those with the alias "B" the incoming one (virtual
 // texture 1); a scene with an object aliased "STINGER" is a stinger: that object plays a clip
-// set from outside, whose length is the transition's. The scene plays one frame per engine frame
-// from start() until its end, or follows the T-bar (seeking), and draws into the engine's one
+// set from outside, whose length is the transition's. The scene plays from start() until its end,
+// one frame per frame period (the take's first frame one on from the start, each drawn after it
+// is stepped to), or follows the T-bar (seeking), and draws into the engine's one
 // transition texture, which the bus paints in place of its program. After a take its clips are
 // paused and rewound with their first picture decoded and shown, so every take opens on it; the
 // T-bar pauses them on their picture of the lever's time.
@@ -77,5 +78,7 @@ private:
     std::atomic<bool> m_direction{false};
     // A take played the clips or the T-bar moved them since they were last rewound.
     std::atomic<bool> m_clipsMoved{false};
+    // start() was called and no frame of the take has been drawn yet.
+    std::atomic<bool> m_takeBegins{false};
     QString m_stingerPath;
 };

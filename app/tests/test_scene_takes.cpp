@@ -3,9 +3,12 @@
 // with AUTO from CLIP 1 to CLIP 2, on an idle machine and with the program held to two cores
 // beside a busy job. Each recording is decoded frame by frame: the take lasts its set time, its
 // first changed frame follows AUTO within two frames, and once it has begun no frame shows the
-// outgoing source again. Three stinger takes in a row each open on the clip's yellow start; the
-// T-bar held through the stinger shows the clip's picture of its time. A scene's keyed move in M/E 1 keeps real time under the same load; with
-// M/E 1 on program two clicks on Recording 5 s apart make a file of 5 s.
+// outgoing source again. On an engine whose frames take three periods each, the frame after a
+// click on TAKE shows CLIP 2 and the frame after a click on AUTO the first mix of a "Fade" or
+// "SlideRight", which lasts its 0.8 s within 10 % of the periods its frames stand for. Three stinger takes in a row each open
+// on the clip's yellow start; the T-bar held through the stinger shows the clip's picture of its
+// time. A scene's keyed move in M/E 1 keeps real time under the same load; with M/E 1 on program
+// two clicks on Recording 5 s apart make a file of 5 s.
 #include "app/switcher/SwitcherSlider.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SceneTransitionFixture.h"
@@ -20,6 +23,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
+#include <QMutexLocker>
 
 #include <sched.h>
 #include <unistd.h>
@@ -27,6 +31,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <ostream>
 #include <vector>
 
@@ -67,21 +73,24 @@ private:
     std::vector<QProcess*> m_loops;
 };
 
-// The recording at 32 x 18, one picture every 1/25 s of its time.
-std::vector<QImage> recordedFrames(const QString& file, const QString& folder)
+// The recording at w x h (32 x 18 unless told), one picture every 1/25 s of its time.
+std::vector<QImage> recordedFrames(const QString& file, const QString& folder, int w = 32, int h = 18)
 {
     std::vector<QImage> frames;
     const QString raw = folder + "/frames.rgb";
-    if (!tqtest::ffmpeg({"-i", file, "-vf", "fps=25,scale=32:18", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}, 120000))
+    QFile::remove(raw);
+    if (!tqtest::ffmpeg({"-i", file, "-vf", QString("fps=25,scale=%1:%2").arg(w).arg(h), "-f", "rawvideo", "-pix_fmt",
+                         "rgb24", raw},
+                        120000))
         return frames;
     QFile in(raw);
     if (!in.open(QIODevice::ReadOnly))
         return frames;
     const QByteArray bytes = in.readAll();
-    const int size = 32 * 18 * 3;
+    const int size = w * h * 3;
     for (int at = 0; at + size <= bytes.size(); at += size)
         frames.push_back(
-            QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), 32, 18, 32 * 3, QImage::Format_RGB888)
+            QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), w, h, w * 3, QImage::Format_RGB888)
                 .convertToFormat(QImage::Format_RGB32));
     return frames;
 }
@@ -389,6 +398,218 @@ TEST_F(StingerTest, TheTBarThroughAStingerShowsTheClipAtTheLeversTime)
     QTest::mouseRelease(tbar, Qt::LeftButton, Qt::NoModifier, tbar->mapFromGlobal(QCursor::pos()));
     engine->transition(0)->setTransition(nullptr);
 }
+
+// An engine whose every frame takes about three frame periods, as on a machine too busy for the
+// project's rate: after each frame a thread of the test holds the frame loop's canvas-change
+// mutex for 100 ms.
+class SlowFrames {
+public:
+    explicit SlowFrames(KinetEngine* engine)
+        : m_thread([this, engine] {
+              qint64 seen = engine->framesRendered();
+              while (!m_stop.load()) {
+                  if (engine->framesRendered() == seen) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                      continue;
+                  }
+                  seen = engine->framesRendered();
+                  QMutexLocker hold(engine->canvasChangeMutex());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              }
+          })
+    {
+    }
+    ~SlowFrames()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// What a picture of CLIP 1 (quadrants) taken to CLIP 2 (magenta) shows, read at 64 x 36: each
+// quadrant within a few levels of its colour, the whole within a few levels of magenta, or
+// anything else (a mix, however little of it).
+enum class Shown { Outgoing, Mix, Incoming };
+
+Shown shown(const QImage& picture)
+{
+    const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect quarter(1, 1, 30, 16);
+    const struct {
+        QPoint at;
+        int r, g, b;
+    } quadrants[] = {{{0, 0}, 255, 0, 0}, {{32, 0}, 0, 255, 0}, {{0, 18}, 0, 0, 255}, {{32, 18}, 255, 255, 255}};
+    bool outgoing = true;
+    for (const auto& q : quadrants)
+        outgoing = outgoing && near(average(p, quarter.translated(q.at)), q.r, q.g, q.b, 8);
+    if (outgoing)
+        return Shown::Outgoing;
+    return near(average(p, p.rect()), 255, 0, 255, 8) ? Shown::Incoming : Shown::Mix;
+}
+
+char letter(Shown s)
+{
+    return "OMI"[int(s)];
+}
+
+struct SlowTakeCase {
+    const char* name;
+    const char* row;    // the background panel's row; null for a cut
+    const char* button; // the switcher's button clicked
+};
+
+void PrintTo(const SlowTakeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SlowEngineTakeTest : public SceneTransitionTest, public ::testing::WithParamInterface<SlowTakeCase> {};
+
+// On an engine that renders a frame every three periods, a take clicked between two frames: the
+// frame after the click shows the cut's incoming source or the transition's first mix (never the
+// outgoing source), and the transition lasts its 0.8 s within 10 %, counted in the frame periods
+// the engine's frames stand for, from that frame to the first of CLIP 2 alone. Every frame's
+// program is grabbed with its stamp; the recording shows the same take.
+TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLength)
+{
+    const SlowTakeCase c = GetParam();
+    startClips();
+    GfxTransition* bus = engine->transition(0);
+    if (c.row) {
+        KinetTransition* effect = chooseRow(c.row);
+        ASSERT_NE(effect, nullptr);
+        ASSERT_EQ(bus->transition(), effect);
+    }
+    value(CommandType::DskDuration)->setValue(8, true); // 0.8 s
+    ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
+    auto* button = window->videoMixerWidget()->findChild<QPushButton*>(c.button);
+    ASSERT_NE(button, nullptr);
+
+    // Every frame's program at 64 x 36 with the frame's number and the periods it stands for:
+    // each grab asks for the next frame's.
+    struct Traced {
+        qint64 frame;
+        int passed;
+        QImage picture;
+    };
+    std::mutex tracing;
+    std::vector<Traced> trace;
+    std::atomic<bool> tracingOn{true};
+    bool traceClosed = false; // under tracing: no more frames are kept
+    Snapshot small;
+    small.size = QSize(64, 36);
+    QObject guard;
+    QObject::connect(engine, &KinetEngine::grabChanged, &guard,
+                     [&](Snapshot, QImage image) {
+                         {
+                             std::lock_guard<std::mutex> lock(tracing);
+                             if (traceClosed)
+                                 return;
+                             trace.push_back({engine->frameStamp().frame, int(engine->frameStamp().framesPassed),
+                                              image.convertToFormat(QImage::Format_RGB32)});
+                         }
+                         if (tracingOn.load())
+                             engine->snapshots({small});
+                     },
+                     Qt::DirectConnection);
+    auto traced = [&] {
+        std::lock_guard<std::mutex> lock(tracing);
+        return trace.size();
+    };
+    auto slow = std::make_unique<SlowFrames>(engine);
+    qint64 clickedAfter = -1;
+    const QString recorded = record([&] {
+        ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+        engine->snapshots({small});
+        ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= 8; }, 20000));
+        ASSERT_TRUE(apptest::waitUntil([&] { return button->isEnabled(); }, 5000));
+        {
+            // Between two frames: the next one is where a cut shows.
+            QMutexLocker between(engine->canvasChangeMutex());
+            clickedAfter = engine->frameStamp().frame;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
+        EXPECT_TRUE(programShows(isMagenta));
+        const size_t after = traced();
+        EXPECT_TRUE(apptest::waitUntil([&] { return traced() >= after + 8; }, 20000));
+        tracingOn = false;
+    });
+    slow.reset();
+    {
+        std::lock_guard<std::mutex> lock(tracing);
+        traceClosed = true;
+    }
+
+    QString letters;
+    QStringList stamps;
+    int clicked = -1;
+    for (const Traced& t : trace) {
+        if (t.frame == clickedAfter + 1)
+            clicked = letters.size();
+        letters += letter(shown(t.picture));
+        stamps << QString::number(t.passed);
+    }
+    SCOPED_TRACE(qPrintable("program " + letters + ", periods " + stamps.join(' ')));
+    ASSERT_GT(clicked, 0) << "the frame after the click grabbed";
+    for (size_t i = 1; i < trace.size(); ++i)
+        ASSERT_EQ(trace[i].frame, trace[i - 1].frame + 1) << "every frame grabbed";
+    EXPECT_EQ(letters.left(clicked).count('O'), clicked) << "CLIP 1 before the take";
+    EXPECT_EQ(letters.at(clicked), QChar(c.row ? 'M' : 'I')) << "the frame after the click";
+    const int ends = int(letters.indexOf('I', clicked));
+    ASSERT_GE(ends, clicked) << "the take ends on CLIP 2";
+    EXPECT_EQ(letters.mid(ends).count('I'), letters.size() - ends) << "CLIP 2 alone after the take";
+    EXPECT_EQ(letters.indexOf('O', clicked), -1) << "no frame of CLIP 1 once the take has begun";
+    // The periods from the take's first mixed frame (one period of it) to the first of CLIP 2
+    // alone: the whole take is shown, none of it lost to frames that did not show it.
+    // Its end shows at the first frame from its time on: a frame of several periods (the
+    // slowest of them on a loaded machine, or in the much slower sanitizer build) may show it
+    // that much later.
+    const int mixed = int(letters.indexOf('M', clicked));
+    int periods = 0;
+    int longest = 1;
+    for (int i = mixed + 1; mixed >= 0 && i <= ends; ++i) {
+        periods += trace[size_t(i)].passed;
+        longest = std::max(longest, trace[size_t(i)].passed);
+    }
+    periods += mixed >= 0 ? 1 : 0;
+    const double want = c.row ? 0.8 * kRate : 0.0;
+    const double tolerance = std::max(2.0, want * 0.1);
+    if (c.row) {
+        EXPECT_GE(periods, want - tolerance) << "the take's periods";
+        EXPECT_LE(periods, want + tolerance + (longest - 1)) << "the take's periods";
+    }
+
+    // The recording: CLIP 1, the take, then CLIP 2 alone; its frames are the engine's, repeated
+    // to the clock, so the take's ends land on them, within a frame.
+    ASSERT_FALSE(recorded.isEmpty());
+    QString all;
+    for (const QImage& frame : recordedFrames(recorded, folder.path(), 64, 36))
+        all += letter(shown(frame));
+    SCOPED_TRACE(qPrintable("recorded " + all));
+    const int outgoing = int(all.indexOf('O'));
+    ASSERT_GE(outgoing, 0) << "CLIP 1 first";
+    const int begun = int(all.indexOf(QRegularExpression("[^O]"), outgoing));
+    ASSERT_GT(begun, outgoing) << "then the take";
+    const int ended = int(all.indexOf('I', begun));
+    ASSERT_GE(ended, begun) << "ends on CLIP 2";
+    EXPECT_EQ(all.indexOf('O', begun), -1) << "no frame of CLIP 1 once the take has begun";
+    EXPECT_EQ(all.mid(ended).count('I'), all.size() - ended) << "CLIP 2 alone after the take";
+    if (c.row)
+        EXPECT_NEAR(ended - begun + 1, want, tolerance + 2 * longest) << "the recorded take's frames";
+    else
+        EXPECT_EQ(ended, begun) << "a cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Takes, SlowEngineTakeTest,
+                         ::testing::Values(SlowTakeCase{"Cut", nullptr, "switcher_take_btn"},
+                                           SlowTakeCase{"Fade", "Fade", "switcher_auto_btn"},
+                                           SlowTakeCase{"SlideRight", "SlideRight", "switcher_auto_btn"}),
+                         [](const ::testing::TestParamInfo<SlowTakeCase>& info) { return std::string(info.param.name); });
 
 class SceneSlotTimeTest : public SceneProgramTest {};
 

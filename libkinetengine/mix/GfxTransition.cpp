@@ -75,8 +75,11 @@ void GfxTransition::setPreview(Media* media, bool visible)
         QMutexLocker lock(&m_mutex);
         m_preview = media;
     }
-    if (m_transition.load())
+    if (m_transition.load()) {
         updateVirtualTexture();
+        // The effect draws its new source once before the take.
+        m_preparePending.store(true);
+    }
 }
 
 void GfxTransition::setProgram(Media* media)
@@ -85,8 +88,10 @@ void GfxTransition::setProgram(Media* media)
         QMutexLocker lock(&m_mutex);
         m_program = media;
     }
-    if (m_transition.load())
+    if (m_transition.load()) {
         updateVirtualTexture();
+        m_preparePending.store(true);
+    }
 }
 
 void GfxTransition::updateVirtualTexture()
@@ -279,6 +284,8 @@ void GfxTransition::endTake(ITransition* effect)
     }
     effect->resetFrame();
     m_state.store(Idle);
+    // The next take's sources (the two just swapped) are drawn once before it.
+    m_preparePending.store(true);
     emit transitionState(m_busIndex, Idle, false, 0.0);
 }
 
@@ -303,6 +310,7 @@ void GfxTransition::seeking(bool finish, double seconds, int percent)
         }
         effect->resetFrame();
         m_state.store(Idle);
+        m_preparePending.store(true);
         emit transitionState(m_busIndex, Idle, false, 0.0);
         return;
     }

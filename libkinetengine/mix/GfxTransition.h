@@ -36,9 +36,9 @@ public:
     // effect is made ready for a take at the next frame (prepareTransition), so that AUTO
     // starts it within a frame.
     bool setTransition(ITransition* transition);
-    // Processing thread, before any bus's effect draws this frame: an effect just set, or whose
-    // length changed, is stretched to the take's length and drawn once, while the bus does
-    // not take.
+    // Processing thread, before any bus's effect draws this frame: an effect just set, whose
+    // length or sources changed, or whose take has ended, is stretched to the take's length,
+    // given its sources and drawn once (ITransition::render), while the bus does not take.
     void prepareTransition();
     bool isPreparePending() const { return m_preparePending.load(); }
     ITransition* transition() const { return m_transition.load(); }

@@ -347,6 +347,13 @@ void BaseKinet::render(double fps, bool)
         step(current, fps);
 }
 
+void BaseKinet::advance(double fps)
+{
+    SceneEditor* current = scene();
+    if (current && playState() == 2 && fps > 0)
+        step(current, fps);
+}
+
 void BaseKinet::step(SceneEditor* current, double fps)
 {
     const QList<IPlayStatusCallback*> listeners = callbacks();

@@ -112,6 +112,9 @@ protected:
     void setBaseDuration(int frames) { m_baseDuration = frames; }
     // The frames the next render steps by while playing (processing thread); at least 1.
     void setFramesPassed(int frames) { m_framesPassed = frames > 1 ? frames : 1; }
+    // While playing, steps the current scene's frame as render does after drawing, without
+    // drawing (processing thread): a player that draws each frame's own time steps first.
+    void advance(double fps);
     // Forgets the recorded timings and the scale, so that the next setTimeScale records the
     // current scene afresh and applies whatever scale it gets.
     void forgetTimings();
