@@ -5,10 +5,12 @@
 // first changed frame follows AUTO within two frames, and once it has begun no frame shows the
 // outgoing source again. On an engine whose frames take three periods each, the frame after a
 // click on TAKE shows CLIP 2 and the frame after a click on AUTO the first mix of a "Fade" or
-// "SlideRight", which lasts its 0.8 s within 10 % of the periods its frames stand for. Three stinger takes in a row each open
-// on the clip's yellow start; the T-bar held through the stinger shows the clip's picture of its
-// time. A scene's keyed move in M/E 1 keeps real time under the same load; with M/E 1 on program
-// two clicks on Recording 5 s apart make a file of 5 s.
+// "SlideRight", which lasts its 0.8 s within 10 % of the periods its frames stand for. Three
+// stinger takes in a row each open on the clip's yellow start; the T-bar held through the
+// stinger shows the clip's picture of its time. A Fade into a title with a transparent
+// background dissolves the outgoing picture out over the take, and one into an opaque clip
+// mixes the two without a darker middle. A scene's keyed move in M/E 1 keeps real time under
+// the same load; with M/E 1 on program two clicks on Recording 5 s apart make a file of 5 s.
 #include "app/switcher/SwitcherSlider.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SceneTransitionFixture.h"
@@ -28,6 +30,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -467,6 +470,23 @@ void PrintTo(const SlowTakeCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// A Fade by AUTO from CLIP 1 (lime) into a source the green goes out under, over 2.0 s: into a
+// title in M/E 1 (a bar across the bottom quarter on a transparent background) or into CLIP 2
+// (red, opaque). Decoded from the recording, frame by frame, the lime's share of the picture's
+// top half (the title's transparent part) falls over the take from whole to none, is about
+// half midway, and ends where the take ends: the last mixed frame is within one step of the
+// mix of the first frame after it. Into the opaque clip each frame is the two colours mixed,
+// shares that add to the whole (no darker middle).
+struct DissolveCase {
+    const char* name;
+    bool intoTitle;
+};
+
+void PrintTo(const DissolveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SlowEngineTakeTest : public SceneTransitionTest, public ::testing::WithParamInterface<SlowTakeCase> {};
 
 // On an engine that renders a frame every three periods, a take clicked between two frames: the
@@ -610,6 +630,103 @@ INSTANTIATE_TEST_SUITE_P(Takes, SlowEngineTakeTest,
                                            SlowTakeCase{"Fade", "Fade", "switcher_auto_btn"},
                                            SlowTakeCase{"SlideRight", "SlideRight", "switcher_auto_btn"}),
                          [](const ::testing::TestParamInfo<SlowTakeCase>& info) { return std::string(info.param.name); });
+
+class FadeDissolveTest : public SceneTransitionTest, public ::testing::WithParamInterface<DissolveCase> {};
+
+TEST_P(FadeDissolveTest, TheOutgoingPictureDissolvesOutOverTheTakeAndEndsWithIt)
+{
+    const DissolveCase c = GetParam();
+    open(kRate);
+    const QString size = QString("%1x%2").arg(kW).arg(kH);
+    const QString lime = folder.filePath("lime.mp4");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=lime:s=" + size + ":r=25:d=20", "-c:v", "libx264",
+                                "-pix_fmt", "yuv420p", lime}));
+    ASSERT_TRUE(clipInSlot(0, lime));
+    QString incoming = "CLIP 2";
+    if (c.intoTitle) {
+        const QString title = package("title", "create RectangleShape - Bar {" + placed(0, kH * 3 / 4, kW, kH / 4) +
+                                                   ", " + flat("#ff0000ff") + "}");
+        ASSERT_NE(sceneInSlot(0, title), nullptr);
+        incoming = "M/E 1";
+    } else {
+        const QString red = folder.filePath("red.mp4");
+        ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=" + size + ":r=25:d=20", "-c:v", "libx264",
+                                    "-pix_fmt", "yuv420p", red}));
+        ASSERT_TRUE(clipInSlot(1, red));
+    }
+    toProgram("CLIP 1");
+    toPreview(incoming);
+    // Of the recording's 32 x 18: the top half, and the bottom rows the title's bar covers.
+    const QRect top(2, 1, 28, 7);
+    const QRect bottom(2, 15, 28, 2);
+    ASSERT_TRUE(programShows([](const QImage& p) { return near(topLeft(p), 0, 255, 0, 8); }));
+    KinetTransition* fade = chooseRow("Fade");
+    ASSERT_NE(fade, nullptr);
+    ASSERT_EQ(engine->transition(0)->transition(), fade);
+    // As the transition panel sets a take's length: 2.0 s, longer than the scene's frames, so
+    // that one recorded frame moves the mix by no more than one of them.
+    value(CommandType::DskDuration)->setValue(20, true);
+    engine->transition(0)->setTimeScale(2.0);
+    const QString recorded = record([&] {
+        QTest::qWait(1000);
+        pressAuto();
+        EXPECT_TRUE(apptest::waitUntil([&] { return fade->playState() == ITransition::Playing; }, 3000));
+        EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && fade->playState() == ITransition::Stopped; }, 20000));
+        QTest::qWait(1000);
+    });
+    ASSERT_FALSE(recorded.isEmpty());
+
+    // The top half's colour in each recorded frame, and whether the whole picture is still
+    // CLIP 1's.
+    std::vector<QColor> colours;
+    std::vector<bool> outgoingAlone;
+    QString figures;
+    const auto outgoing = [](const QColor& k) { return k.green() >= 247 && k.red() <= 8 && k.blue() <= 8; };
+    for (const QImage& frame : recordedFrames(recorded, folder.path())) {
+        colours.push_back(average(frame, top));
+        outgoingAlone.push_back(outgoing(colours.back()) && outgoing(average(frame, bottom)));
+        figures += text(colours.back()) + " ";
+    }
+    SCOPED_TRACE(qPrintable(figures));
+    // After the take: the title's transparent part (black on program) or the red clip.
+    const auto after = [&](const QColor& k) {
+        return c.intoTitle ? near(k, 0, 0, 0, 8) : near(k, 255, 0, 0, 8);
+    };
+    const int first = int(std::find(outgoingAlone.begin(), outgoingAlone.end(), true) - outgoingAlone.begin());
+    ASSERT_LT(first, int(colours.size())) << "CLIP 1 first";
+    const int begun = int(std::find(outgoingAlone.begin() + first, outgoingAlone.end(), false) - outgoingAlone.begin());
+    ASSERT_LT(begun, int(colours.size())) << "then the take";
+    const int ended = int(std::find_if(colours.begin() + begun, colours.end(), after) - colours.begin());
+    ASSERT_LT(ended, int(colours.size())) << "ends on " << qPrintable(incoming);
+    ASSERT_GT(ended, begun + 2) << "mixed frames between";
+    for (int i = ended; i < int(colours.size()); ++i)
+        EXPECT_TRUE(after(colours[size_t(i)])) << "frame " << i << " after the take";
+
+    // One step of the mix: the share one frame of the scene moves, in levels.
+    const double step = 255.0 / std::max(1, fade->endFrame() - fade->startFrame());
+    const double codec = 8; // levels the recording's coding may move a flat colour by
+    QString shares;
+    for (int i = begun; i < ended; ++i)
+        shares += QString::number(colours[size_t(i)].green()) + " ";
+    SCOPED_TRACE(qPrintable("the lime's share over the take: " + shares));
+    const int jump = colours[size_t(ended - 1)].green() - colours[size_t(ended)].green();
+    EXPECT_LE(jump, step + codec) << "the last mixed frame against the first after the take";
+    const QColor middle = colours[size_t((begun + ended) / 2)];
+    EXPECT_NEAR(middle.green(), 128, 48) << "about half of the lime midway";
+    for (int i = begun + 1; i < ended; ++i)
+        EXPECT_LE(colours[size_t(i)].green(), colours[size_t(i - 1)].green() + codec) << "frame " << i << " falls";
+    if (!c.intoTitle) {
+        EXPECT_NEAR(middle.red(), 128, 48) << "about half of the red midway";
+        for (int i = begun; i < ended; ++i)
+            EXPECT_NEAR(colours[size_t(i)].red() + colours[size_t(i)].green(), 255, 3 * codec)
+                << "frame " << i << ": the shares add to the whole";
+    }
+    engine->transition(0)->setTransition(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fades, FadeDissolveTest,
+                         ::testing::Values(DissolveCase{"IntoATitle", true}, DissolveCase{"IntoAnOpaqueClip", false}),
+                         [](const ::testing::TestParamInfo<DissolveCase>& info) { return std::string(info.param.name); });
 
 class SceneSlotTimeTest : public SceneProgramTest {};
 

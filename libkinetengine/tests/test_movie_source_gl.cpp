@@ -1,5 +1,6 @@
 // The movie source's frame upload on a real GL context: the first picture and a picture
-// reached by a frame-number seek land in the source's texture.
+// reached by a frame-number seek land in the source's texture; a picture decoded before a rewind
+// that clears the queue never lands after it.
 
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/EngineGpuSupport.h"
@@ -9,6 +10,9 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -20,16 +24,39 @@ struct Colour {
     int r, g, b;
 };
 
+// One second of blue, then one of orange, at 25 fps, every picture a key frame.
+bool makeTwoColourClip(const QString& path)
+{
+    return tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3060c0:s=160x96:r=25:d=1", "-f", "lavfi", "-i",
+                           "color=c=0xc08030:s=160x96:r=25:d=1", "-filter_complex", "[0:v][1:v]concat=n=2:v=1",
+                           "-pix_fmt", "yuv420p", "-c:v", "libx264", "-g", "1", "-bf", "0", path});
+}
+
+// Runs a hook on a decoded picture, before the movie hands it over.
+class OnDecoded : public IDecodedCallback {
+public:
+    std::function<void()> hook;
+    void decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int) override
+    {
+        if (hook)
+            std::exchange(hook, nullptr)();
+    }
+    void decodedAudioCallback(unsigned char*, int) override {}
+};
+
+bool shows(GLTexture* texture, int r, int g, int b, int a, QString* why)
+{
+    const QImage picture = tqtest::readFramebuffer(texture->tempTextureFbo(0));
+    return tqtest::pixelClose(picture, 80, 48, r, g, b, a, 12, why);
+}
+
 } // namespace
 
 TEST_F(MovieUpload, FirstPictureAndSeekedPictureReachTheTexture)
 {
     auto dir = tqtest::scratchDir();
     const QString path = dir->filePath("two.mp4");
-    // One second of each colour, every picture a key frame.
-    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3060c0:s=160x96:r=25:d=1", "-f", "lavfi", "-i",
-                                "color=c=0xc08030:s=160x96:r=25:d=1", "-filter_complex", "[0:v][1:v]concat=n=2:v=1",
-                                "-pix_fmt", "yuv420p", "-c:v", "libx264", "-g", "1", "-bf", "0", path}));
+    ASSERT_TRUE(makeTwoColourClip(path));
     MediaPreset preset;
     preset.mediaInfo()->kind = EnumType::MediaStream;
     preset.mediaInfo()->url = path;
@@ -69,5 +96,56 @@ TEST_F(MovieUpload, FirstPictureAndSeekedPictureReachTheTexture)
                 << why.toStdString();
         expectNoGLError("upload");
     }
+    movie.stop();
+}
+
+// A clip at its orange end is rewound with its queue cleared (as a take's end does) while a
+// picture of its end is being decoded: that picture is dropped, and the first picture uploaded
+// after the rewind is the clip's first, blue.
+TEST_F(MovieUpload, APictureDecodedBeforeAClearingRewindNeverLandsAfterIt)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("two.mp4");
+    ASSERT_TRUE(makeTwoColourClip(path));
+    MediaPreset preset;
+    preset.mediaInfo()->kind = EnumType::MediaStream;
+    preset.mediaInfo()->url = path;
+    preset.videoOutput()->frameRate = 25.0;
+    Movie movie(preset);
+    ASSERT_TRUE(movie.loadMedia(true));
+    movie.play(false);
+    QElapsedTimer timer;
+    timer.start();
+    while (!movie.isReady() && timer.elapsed() < 10000)
+        if (!movie.decoding(-1))
+            QThread::msleep(2);
+    ASSERT_TRUE(movie.isReady());
+    movie.pause();
+    TimeStamp stamp;
+    movie.setSeekFrame(40, false, false);
+    ASSERT_TRUE(movie.runSeekStep());
+    // The pictures queued before the seek go first.
+    QString why;
+    bool atEnd = false;
+    for (int frame = 0; frame < 8 && !atEnd; ++frame) {
+        movie.decodeVideo(&stamp);
+        atEnd = movie.texture() && shows(movie.texture(), 0xc0, 0x80, 0x30, 255, &why);
+    }
+    ASSERT_TRUE(atEnd) << qPrintable(why);
+
+    // The next picture of the end is decoded; before it is handed over the rewind comes.
+    OnDecoded rewind;
+    rewind.hook = [&] { movie.setSeekFrame(0, true, true); };
+    movie.addCallback(&rewind);
+    movie.setSeekFrame(45, false, false);
+    ASSERT_TRUE(movie.runSeekStep());
+    movie.removeCallback(&rewind);
+    EXPECT_FALSE(rewind.hook) << "the rewind came during the decode";
+    // The frame loop takes the next picture once the rewind's seek has decoded one: the clip's
+    // first, never the end's.
+    ASSERT_TRUE(movie.runSeekStep()) << "the rewind's seek";
+    movie.decodeVideo(&stamp);
+    EXPECT_TRUE(shows(movie.texture(), 0x30, 0x60, 0xc0, 255, &why)) << "the first picture: " << qPrintable(why);
+    expectNoGLError("upload");
     movie.stop();
 }

@@ -14,6 +14,7 @@
 #include "libcommon/gl/GLWrappers.h"
 #include "libeffect/core/LibEffect.h"
 #include "libeffect/model/EffectModel.h"
+#include "libeffect/passes/Blend.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/TextureManager.h"
 
@@ -69,6 +70,20 @@ int blendingMode(BaseLayer* layer)
 {
     NodeEditor* node = nodeOf(layer);
     return node ? node->blendingMode() : 0;
+}
+
+// The mode that adds the layer to what lies below it where the painter draws it.
+bool addsToBackdrop(int mode)
+{
+    return mode == Blend::Add;
+}
+
+// Whether the layer itself asks for a GPU pass: effects, a layer effect, a blending mode or a
+// feather.
+bool gpuLayer(BaseLayer* layer)
+{
+    return !layer->visibleEffectEditors().isEmpty() || layerKind(layer) != KindNone || blendingMode(layer) != 0 ||
+           layer->feather() > 0;
 }
 
 // Whether the layer's layer effect is drawn from its composited content (every kind but the
@@ -186,10 +201,6 @@ bool GraphicsEffectSlim::takesPart(BaseLayer* child, bool frameRange)
 
 bool GraphicsEffectSlim::needsComposite(BaseEditor* object)
 {
-    auto gpuLayer = [](BaseLayer* l) {
-        return !l->visibleEffectEditors().isEmpty() || layerKind(l) != KindNone || blendingMode(l) != 0 ||
-               l->feather() > 0;
-    };
     SceneEditor* scene = object->sceneEditor();
     m_frame = scene ? scene->currentSceneFrame() : 0;
     if (gpuLayer(object) || object->feather() != 0)
@@ -198,6 +209,35 @@ bool GraphicsEffectSlim::needsComposite(BaseEditor* object)
         if (takesPart(child, true) && (child->isMasked() || gpuLayer(child)))
             return true;
     return false;
+}
+
+bool GraphicsEffectSlim::paintsByAdding(BaseEditor* object)
+{
+    if (!object || isGroup(object) || !addsToBackdrop(blendingMode(object)))
+        return false;
+    if (!object->visibleEffectEditors().isEmpty() || layerKind(object) != KindNone || object->feather() != 0)
+        return false;
+    SceneEditor* scene = object->sceneEditor();
+    m_frame = scene ? scene->currentSceneFrame() : 0;
+    for (BaseLayer* child : object->children(AnimationTypes(1)))
+        if (takesPart(child, true) && (child->isMasked() || gpuLayer(child)))
+            return false;
+    return true;
+}
+
+void GraphicsEffectSlim::paintAsItIs(QPainter* painter)
+{
+    // A group's children would each be added on their own, not their composite: a group is
+    // drawn over.
+    BaseEditor* object = m_object;
+    if (!object || isGroup(object) || !addsToBackdrop(blendingMode(object))) {
+        drawSource(painter);
+        return;
+    }
+    const QPainter::CompositionMode was = painter->compositionMode();
+    painter->setCompositionMode(QPainter::CompositionMode_Plus);
+    drawSource(painter);
+    painter->setCompositionMode(was);
 }
 
 void GraphicsEffectSlim::enableWhereNeeded(SceneEditor* scene)
@@ -221,7 +261,7 @@ void GraphicsEffectSlim::draw(QPainter* painter)
         return;
     LibKinetStudio* library = LibKinetStudio::instance();
     if (library && library->tornquil() && !library->tornquil()->enableEffect()) {
-        drawSource(painter);
+        paintAsItIs(painter);
         return;
     }
     BaseEditor* object = m_object;
@@ -231,7 +271,7 @@ void GraphicsEffectSlim::draw(QPainter* painter)
     // Painters without GL (previews, thumbnails, tests) and objects the compositor cannot
     // reach its library for are painted as they are rather than left out.
     if (painter->paintEngine()->type() != QPaintEngine::OpenGL2 || !object->isVisible() || !node) {
-        drawSource(painter);
+        paintAsItIs(painter);
         return;
     }
     if (!libEffect && !m_lookedUp) {
@@ -248,13 +288,13 @@ void GraphicsEffectSlim::draw(QPainter* painter)
         }
     }
     if (!libEffect || !textureManager) {
-        drawSource(painter);
+        paintAsItIs(painter);
         return;
     }
-    if (needsComposite(object))
+    if (needsComposite(object) && !paintsByAdding(object))
         render(painter, node);
     else
-        drawSource(painter);
+        paintAsItIs(painter);
 }
 
 GLFramebufferObject* GraphicsEffectSlim::title(int i) const

@@ -95,6 +95,12 @@ public:
     // Whether the layer takes the GPU path (its effects, layer effect, blending, feather or a
     // child that needs them or masks it).
     bool needsComposite(BaseEditor* object);
+    // Whether the layer (not a group) blends with Add and needs the GPU for nothing else: the
+    // painter's plus composition then draws it, its premultiplied colour and coverage added to
+    // what lies below, so that a layer keyed in as the one below is keyed out mixes the two by
+    // their shares whatever either covers. (The GPU's Add, where the layer takes other passes,
+    // is the blend formula: the clamped sum mixed over the backdrop by the layer's coverage.)
+    bool paintsByAdding(BaseEditor* object);
     // The frame's progress for the effect stack: frame / duration, 0 past the end or without a
     // duration.
     static double frameProgress(int frame, int duration);
@@ -105,6 +111,9 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    // Qt's painting of the layer as it is; a layer (not a group) that blends with Add is added
+    // to what lies below.
+    void paintAsItIs(QPainter* painter);
     // Copies rect (padded pixels, inclusive) of source into the same place of target.
     void blit(GLFramebufferObject* target, GLFramebufferObject* source, const QRect& rect);
     // The content of source drawn over target (normal blending) within rect.

@@ -256,7 +256,12 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     }
     gl->glDisable(GL_STENCIL_TEST);
     gl->glEnable(GL_BLEND);
-    gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The painter's plus composition adds the picture to what lies below; every other mode
+    // draws it over.
+    if (painter->compositionMode() == QPainter::CompositionMode_Plus)
+        gl->glBlendFunc(GL_ONE, GL_ONE);
+    else
+        gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     program->bind();
     program->setUniformValue("picture", 0);

@@ -2,7 +2,8 @@
 // Draws a GL texture through a painter that paints with OpenGL: the source rectangle of the
 // texture (in texture pixels; a negative height turns the picture upside down) stretched over
 // the target rectangle (in the painter's coordinates), under the painter's whole transform,
-// its clip and its opacity. The media layers share it.
+// its clip and its opacity, over what the device holds (added to it under the painter's plus
+// composition). The media layers share it.
 //
 // Thread: the one whose GL context the painter paints in; the texture must belong to that
 // context or one it shares with.

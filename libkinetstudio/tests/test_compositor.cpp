@@ -1,5 +1,6 @@
 // The GPU layer compositor on a 64 x 36 canvas with an 8-pixel margin: every blending mode
-// against a CPU model of the blend, the composite of a layer that needs no pass equal to Qt's
+// against a CPU model of the blend (Add of a layer without other passes as the painter's sum),
+// the composite of a layer that needs no pass equal to Qt's
 // own painting, the drop shadow's offset and its cached image, the extrude's copies and its
 // bounded depth, masks and inverted masks against a CPU mask, the feather's reach, an Effect
 // object's filter applied to its layer, and the frame's progress. Fixtures are pictures whose quadrants and gradients show orientation.
@@ -169,6 +170,15 @@ Px blendModel(int mode, Px B, Px F)
     return {S.r + B.r * (1 - S.a), S.g + B.g * (1 - S.a), S.b + B.b * (1 - S.a), S.a + B.a * (1 - S.a)};
 }
 
+// What lands on the canvas for a layer that needs no other pass, in the mode: the painter adds
+// a layer blended with Add (colours and coverage summed, clamped); every other mode is the blend.
+Px layerModel(int mode, Px B, Px F)
+{
+    if (mode == 6)
+        return {std::min(1.0, B.r + F.r), std::min(1.0, B.g + F.g), std::min(1.0, B.b + F.b), std::min(1.0, B.a + F.a)};
+    return blendModel(mode, B, F);
+}
+
 class Compositor : public tqtest::GLTest {
 protected:
     void SetUp() override
@@ -305,7 +315,7 @@ TEST_F(Compositor, EveryBlendingModeMatchesTheCpuModelOfTheBlend)
         QPoint where;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                const Px want = blendModel(mode, px(below, x, y), px(alone, x, y));
+                const Px want = layerModel(mode, px(below, x, y), px(alone, x, y));
                 const Px have = px(got, x, y);
                 const int diff = int(std::lround(255 * std::max({std::abs(want.r - have.r), std::abs(want.g - have.g),
                                                                 std::abs(want.b - have.b), std::abs(want.a - have.a)})));
@@ -314,7 +324,7 @@ TEST_F(Compositor, EveryBlendingModeMatchesTheCpuModelOfTheBlend)
                     where = QPoint(x, y);
                 }
             }
-        const Px w = blendModel(mode, px(below, where.x(), where.y()), px(alone, where.x(), where.y()));
+        const Px w = layerModel(mode, px(below, where.x(), where.y()), px(alone, where.x(), where.y()));
         const Px h = px(got, where.x(), where.y());
         const Px b = px(below, where.x(), where.y());
         const Px f = px(alone, where.x(), where.y());

@@ -3,17 +3,20 @@
 # kept in:
 #   contents/transitions/NAME.ksprj   transitions (scene type 1): "A" shows the outgoing source
 #                                     (virtual texture 0), "B" the incoming one (1), brought in
-#                                     over 30 frames, with a thumbnail and a preview movie
+#                                     over 30 frames, with a thumbnail and a preview movie; Fade
+#                                     takes "A" out as it brings "B" in, "B" added to it
 #   contents/stinger/StingerN.ksprj   the same with a canvas-sized "STINGER" clip on top, whose
 #                                     file the transition panel sets
 #   firstrun/Contents/Contents/...    titles (internal mode 0), virtual studios and
 #                                     picture-in-picture layouts (internal mode 1)
 #
-# usage: resources/contents/make-packages.sh KSTUDIO_TOOL
+# usage: resources/contents/make-packages.sh KSTUDIO_TOOL [PACKAGE...]
 # Needs ffmpeg for the preview movies. Run again after changing a package; the packages are kept
-# in the tree.
+# in the tree. Given package names (Fade, Stinger1, Title-Name, ...), only those are made.
 set -eu
-TOOL=${1:?usage: make-packages.sh KSTUDIO_TOOL}
+TOOL=${1:?usage: make-packages.sh KSTUDIO_TOOL [PACKAGE...]}
+shift
+WANTED=" $* "
 HERE=$(cd "$(dirname "$0")" && pwd)
 RESOURCES=$(dirname "$HERE")
 WORK=$(mktemp -d)
@@ -23,6 +26,11 @@ CANVAS=1920x1080
 FRAMES=30
 LAST=$((FRAMES - 1))
 
+# Whether the package of that name is to be made.
+wanted() {
+    [ "$WANTED" = "  " ] || case $WANTED in *" $1 "*) true ;; *) false ;; esac
+}
+
 full='"size": [-960, -540, 1920, 1080], "position": [960, 540]'
 # A solid fill: the brush takes its alpha from the fill's "alpha", so it is the colour's own.
 flat() {
@@ -30,7 +38,9 @@ flat() {
 }
 
 # The scene of a transition: A under B, B brought in over the scene's frames by MOVE (fade,
-# left, right, up, down: the side B travels to), a stinger clip on top when asked.
+# dissolve, left, right, up, down: the side B travels to), a stinger clip on top when asked.
+# A dissolve is a fade in which A goes out as B comes in, B added to A (blending mode Add): every
+# frame is A's and B's pictures mixed by the frame's share, also where B is transparent.
 transition_body() {
     move=$1
     stinger=$2
@@ -43,7 +53,7 @@ create RectangleShape - A {$full, $(flat '#ff1f4e79'), "endFrame": $LAST}
 create RectangleShape - B {$full, $(flat '#ffe07b00'), "endFrame": $LAST}
 EOF
     case $move in
-    fade) from='opacity 0' to='opacity 100' channel=Opacity ;;
+    fade | dissolve) from='opacity 0' to='opacity 100' channel=Opacity ;;
     left) from='position [2880, 540]' to='position [960, 540]' channel=Position ;;
     right) from='position [-960, 540]' to='position [960, 540]' channel=Position ;;
     up) from='position [960, 1620]' to='position [960, 540]' channel=Position ;;
@@ -57,6 +67,10 @@ EOF
         printf 'create Clip - STINGER {%s, "endFrame": %s, "finishAction": 1, "mediaPreset": {"mediaInfo": {"kind": 64}}}\n' \
             "$full" $LAST
     else
+        if [ "$move" = dissolve ]; then
+            printf 'set @B blendingMode 6\nframe 0\nset @A opacity 100\nkey @A Opacity\nframe %s\nset @A opacity 0\nkey @A Opacity\n' \
+                $LAST
+        fi
         printf 'frame 0\nset @B %s\nkey @B %s\nframe %s\nset @B %s\nkey @B %s\n' "$from" $channel $LAST "$to" $channel
     fi
 }
@@ -67,6 +81,7 @@ make_transition() {
     move=$2
     stinger=$3
     target=$4
+    wanted "$name" || return 0
     dir="$WORK/$name"
     mkdir -p "$dir"
     {
@@ -89,7 +104,8 @@ mkdir -p "$HERE/transitions" "$HERE/stinger"
 for file in "$HERE"/transitions/*.ksprj; do
     name=$(basename "$file" .ksprj)
     case $name in
-    Fade | GetAway | SnowBall) move=fade ;;
+    Fade) move=dissolve ;;
+    GetAway | SnowBall) move=fade ;;
     *Left) move=left ;;
     *Right) move=right ;;
     *Up) move=up ;;
@@ -123,6 +139,7 @@ content() {
     mode=$1
     target=$2
     shift 2
+    wanted "$(basename "$target" .ksprj)" || return 0
     {
         printf 'new\nset @Root internalMode %s\n' "$mode"
         for line in "$@"; do

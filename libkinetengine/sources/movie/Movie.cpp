@@ -404,6 +404,7 @@ bool Movie::runSeekStep()
             return false;
         frame = seekQueue.last();
         seekQueue.clear();
+        m_clearingSeeksTaken = m_clearingSeeks;
     }
     if (decoding(frame))
         updateRequest()[0] = 3;
@@ -414,6 +415,11 @@ bool Movie::decoding(int frame)
 {
     QMutexLocker lock(&decodeMutex);
     m_decodingPass = true;
+    unsigned clearingSeeks = 0;
+    {
+        QMutexLocker seeking(&seekMutex);
+        clearingSeeks = m_clearingSeeks;
+    }
     const std::shared_ptr<MpegDecoder> player = this->player();
     bool got = false;
     if (player) {
@@ -438,8 +444,18 @@ bool Movie::decoding(int frame)
                 reportPosition(player->getCurrentPosition());
             if (uploader && (queue.width() != mediaInfo()->width || queue.height() != mediaInfo()->height))
                 sizeChanged(queue);
-            if (uploader)
-                handOver(queue, true);
+            if (uploader) {
+                // A picture of a pass that began before a clearing seek was taken is one the
+                // seek meant to go: a rewound clip shows its new first picture, never its last.
+                QMutexLocker handing(&handOverMutex);
+                bool current = false;
+                {
+                    QMutexLocker seeking(&seekMutex);
+                    current = clearingSeeks == m_clearingSeeks && m_clearingSeeksTaken == m_clearingSeeks;
+                }
+                if (current)
+                    handOver(queue, true);
+            }
             if (!ready)
                 firstFrame(queue);
             lastFrameTime = now();
@@ -763,9 +779,18 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
         return;
     if (cancel && player->isDecoding())
         player->cancel();
-    if (clear && uploader)
+    if (!clear) {
+        QMutexLocker lock(&seekMutex);
+        seekQueue.append(frame);
+        return;
+    }
+    // Counted with the queue cleared: a pass decoding now hands its picture over before this
+    // (and it is cleared) or not at all.
+    QMutexLocker handing(&handOverMutex);
+    if (uploader)
         uploader->clear();
     QMutexLocker lock(&seekMutex);
+    ++m_clearingSeeks;
     seekQueue.append(frame);
 }
 

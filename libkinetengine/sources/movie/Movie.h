@@ -150,6 +150,15 @@ private:
     QMutex decodeMutex;
     mutable QMutex seekMutex;
     QList<int> seekQueue;
+    // Under seekMutex: how many seeks asked for the queued pictures to go, and how many of
+    // those the decoding thread has taken. A picture is handed over only when its decoding
+    // pass began after the last of them was taken: one decoded before a rewind that cleared
+    // the queue never comes after it.
+    unsigned m_clearingSeeks = 0;
+    unsigned m_clearingSeeksTaken = 0;
+    // Held by a hand-over from the check above to its picture's queueing, and by a clearing
+    // seek from the queue's clearing to its count.
+    QMutex handOverMutex;
     std::atomic<int> ready{0};
     // Engine frames that passed while the clip played and its decoding has not caught up with.
     std::atomic<int> m_framesDue{0};
