@@ -3,8 +3,9 @@
 # kept in:
 #   contents/transitions/NAME.ksprj   transitions (scene type 1): "A" shows the outgoing source
 #                                     (virtual texture 0), "B" the incoming one (1), brought in
-#                                     over 30 frames, with a thumbnail and a preview movie; Fade
-#                                     takes "A" out as it brings "B" in, "B" added to it
+#                                     over 30 frames, with a thumbnail and a preview movie; Fade,
+#                                     GetAway and SnowBall take "A" out as they bring "B" in, "B"
+#                                     added to it
 #   contents/stinger/StingerN.ksprj   the same with a canvas-sized "STINGER" clip on top, whose
 #                                     file the transition panel sets
 #   firstrun/Contents/Contents/...    titles (internal mode 0), virtual studios and
@@ -105,7 +106,7 @@ for file in "$HERE"/transitions/*.ksprj; do
     name=$(basename "$file" .ksprj)
     case $name in
     Fade) move=dissolve ;;
-    GetAway | SnowBall) move=fade ;;
+    GetAway | SnowBall) move=dissolve ;;
     *Left) move=left ;;
     *Right) move=right ;;
     *Up) move=up ;;
