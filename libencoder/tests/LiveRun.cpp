@@ -59,6 +59,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
         QThread::msleep(5);
     run.result = first.load();
     long long faultAt = -1;
+    if (run.result == 0 && o.callback)
+        encoder->encodingCallback(o.callback);
     if (run.result == 0) {
         // a ring deeper than the queues on the way, as the engine's read-back keeps
         const int ring = 16;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class IEncodingCallback;
 class LibEncoder;
 
 namespace enctest {
@@ -24,6 +25,7 @@ struct LiveOptions {
     bool stopAtFailure = false;           // end the feed as soon as the failure is reported
     std::function<bool(LibEncoder*)> until; // checked every frame: true ends the feed
     bool noise = false;                   // pictures of noise: megabytes a second at a high bit rate
+    IEncodingCallback* callback = nullptr; // given every encoded packet once the outputs run
 };
 
 struct LiveResult {

@@ -372,17 +372,18 @@ TEST(EncoderRules, StopGuardWatchesProgress)
     }
 }
 
-// A live recording's queue rides out a second of a slow encoder, within 256 MB of frames; a
+// A live recording's queue rides out ten seconds of a slow encoder, within 1 GB of frames; a
 // stream's stays at the project's output queue size.
-TEST(EncoderRules, ALiveRecordingQueuesASecondOfFrames)
+TEST(EncoderRules, ALiveRecordingQueuesSecondsOfFrames)
 {
     struct Case {
         bool recording;
         double fps;
         int width, height, limit;
     } cases[] = {
-        {true, 25, 1920, 1080, 25}, {true, 30, 1920, 1080, 30}, {true, 50, 1920, 1080, 50},
-        {true, 60, 3840, 2160, 21}, {true, 5, 1280, 720, 10},   {false, 50, 1920, 1080, 10},
+        {true, 25, 1920, 1080, 250}, {true, 30, 1920, 1080, 300}, {true, 50, 1920, 1080, 345},
+        {true, 60, 3840, 2160, 86},  {true, 5, 1280, 720, 50},    {true, 0.5, 320, 180, 10},
+        {false, 50, 1920, 1080, 10},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Encoder::queueLimitFor(c.recording, 10, c.fps, c.width, c.height), c.limit)
