@@ -99,6 +99,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                     }
                 }
                 unsigned char* rows[2][3] = {{buf.data(), buf.data(), buf.data()}, {nullptr, nullptr, nullptr}};
+                if (o.noProgram && o.noProgram(f))
+                    rows[0][0] = nullptr;
                 QSize sizes[3] = {QSize(w, h), QSize(w, h), QSize(w, h)};
                 int formats[3] = {1, 1, 1};
                 TimeStamp stamp;

@@ -455,6 +455,28 @@ TEST(FaultTable, ARecordingWhoseEncoderFallsSecondsBehindKeepsEveryFrame)
     expectPlayable(r.files[0], 100);
 }
 
+// A frame that comes without the recorded bus's picture (its read-back was not ready, another
+// bus's was) is counted by the clock like any other: the file shows the last picture again
+// there, one frame time, and runs for the time recorded.
+TEST(FaultTable, AFrameWithoutTheRecordedPictureRepeatsTheLastOne)
+{
+    auto dir = tqtest::scratchDir();
+    enctest::LiveOptions o;
+    o.seconds = 4;
+    o.keepTime = true;
+    o.noProgram = [](int f) { return f > 10 && f % 5 == 0; };
+    const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
+    ASSERT_EQ(r.result, 0);
+    const std::vector<double> times = enctest::videoTimes(r.files[0]);
+    ASSERT_FALSE(times.empty());
+    const int frames = enctest::decodedFrames(r.files[0]);
+    EXPECT_EQ((unsigned long long)frames, r.facade.videoFramesIn) << "every frame the clock counted";
+    EXPECT_GE(frames, 100);
+    EXPECT_LE(enctest::largestGap(times), 1.5 / 25) << "no hole";
+    const double videoEnd = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
+    EXPECT_NEAR(videoEnd, 4.0, 0.3);
+}
+
 // ---- stop while a peer stalls ----------------------------------------------------------------
 
 // A receiver that accepts the connection and then never answers: stop() ends a connect that
