@@ -484,12 +484,15 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
             m_sync.inputDrops += 1; // ahead of the clock (a burst after a stall)
             return;
         }
-        // Made up a few at a time, so the encoders' queues take them; the rest follow with the
-        // next frames.
-        int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
+        // Made up a few at a time, so every bus's queue takes them (a recording's holds
+        // seconds of them); the rest follow with the next frames.
+        int limit = INT_MAX;
         for (int bus : m_buses)
-            if (bus >= 0 && bus <= 2 && sizes)
-                limit = std::max(limit, videoQueueLimit(bus, sizes[bus].width(), sizes[bus].height()));
+            if (bus >= 0 && bus <= 2)
+                limit = std::min(limit, videoQueueLimit(bus, sizes ? sizes[bus].width() : 0,
+                                                        sizes ? sizes[bus].height() : 0));
+        if (limit == INT_MAX)
+            limit = std::max(2, m_project.processing()->outputVideoQueueSize);
         copies = 1 + std::min(repeats, limit / 2);
         m_clockFrames += copies;
     }

@@ -13,7 +13,8 @@
 // so the producer may write its read-back ring again however far an output lags.
 //
 // Faults stay with their output: each bus queue is bounded when a frame is queued (the oldest
-// goes, counted in the sync record's outputDrops), the worker never waits for a network write,
+// goes, counted in the sync record's outputDrops; a bus a live recording takes holds seconds of
+// frames first, so the recording keeps them all), the worker never waits for a network write,
 // and stop() aborts whatever makes no progress for a short grace, so it returns promptly
 // whatever a peer or helper does, while a healthy output slowed by a loaded machine still
 // finishes. With keepTime on (the engine's live recording and streaming) the outputs run on the
