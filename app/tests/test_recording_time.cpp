@@ -218,14 +218,21 @@ TEST_P(RecordingTime, TheFileHoldsOneFramePerProjectFrameForTheTimeItRanWithTheT
         clock.start();
         apptest::waitUntil([&] { return clock.elapsed() >= kSeconds * 1000; }, kSeconds * 1000 + 2000);
         const AVSync sync = *engine->libEncoder()->syncInfo();
+        IEncoder* output = engine->libEncoder()->encoders().value(0);
+        const int outputDrops = output ? output->getSyncInfo()->outputDrops : -1;
         ran = double(clock.elapsed()) / 1000.0;
+        QElapsedTimer stopping;
+        stopping.start();
         engine->stopRecording();
+        const qint64 stopMs = stopping.elapsed();
         const QStringList files = QDir(dir->path()).entryList({"time*.mp4"}, QDir::Files);
         ASSERT_EQ(files.size(), 1);
         file = dir->filePath(files.first());
-        std::printf("  %d fps%s: facade frames in %llu (%llu repeated), output drops %d, sound in %.2f s\n", c.rate,
-                    c.oneCore ? " on one core" : "", (unsigned long long)sync.videoFramesIn,
-                    (unsigned long long)sync.repeatedFrames, sync.outputDrops, double(sync.audioBytesIn) / 192000.0);
+        std::printf("  %d fps%s: facade frames in %llu (%llu repeated), output drops %d (the file's queue %d), "
+                    "sound in %.2f s, stop %lld ms\n",
+                    c.rate, c.oneCore ? " on one core" : "", (unsigned long long)sync.videoFramesIn,
+                    (unsigned long long)sync.repeatedFrames, sync.outputDrops, outputDrops,
+                    double(sync.audioBytesIn) / 192000.0, (long long)stopMs);
     }
 
     const QJsonObject probe = QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object();

@@ -284,7 +284,8 @@ bool Encoder::stop()
         // The threads first finish what is queued; one held for the grace time without
         // progress by a stalled server or a hung helper is aborted. A loaded machine only
         // slows the finish down: the frames still come out, and none of them is lost.
-        StopGuard guard(StopGuard::kGraceMs, stopProgress(), [this] { abortForStop(); });
+        StopGuard guard(StopGuard::kGraceMs, stopProgress(), [this] { abortForStop(); },
+                        recordsFile() ? StopGuard::kFileLimitMs : StopGuard::kLimitMs);
         endThread(m_videoThread);
         stopWriter();
         endThread(m_audioThread);
@@ -365,8 +366,9 @@ void Encoder::queuePacket(const unsigned char* data, unsigned size, unsigned key
 {
     std::unique_lock<std::mutex> lock(m_packetMutex);
     const double fps = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
-    const size_t limit = size_t(std::max(10.0, fps * 2));
-    if (m_backPressure && m_settings.local.enabled && !m_settings.stream.enabled) {
+    // a file's writer holds up only for a slow disk: its packets wait as long as its frames would
+    const size_t limit = size_t(std::max(10.0, fps * (recordsFile() ? kRecordingQueueSeconds : 2.0)));
+    if (m_backPressure && recordsFile()) {
         // A file keeps every packet: the codec's thread waits for this output's writer, which
         // only a failing disk holds up for long.
         m_packetRoom.wait_for(lock, std::chrono::milliseconds(kStallMs), [&] {
@@ -471,18 +473,19 @@ int Encoder::queueLimitFor(bool recording, int projectQueue, double fps, int wid
     const int queue = std::max(1, projectQueue);
     if (!recording)
         return queue; // on air the picture stays close behind the program
-    // A file rides out a second of a slow encoder (a loaded machine, a helper that stalls for
-    // a moment): queued frames are its own copies, within a memory bound.
-    constexpr long long kMaxBytes = 256LL * 1024 * 1024;
+    // A file keeps every frame: it rides out seconds of a slow encoder (a loaded machine, a
+    // helper that stalls for a moment) and catches up; only past the memory bound does a frame
+    // go (logged).
+    constexpr long long kMaxBytes = kRecordingQueueBytes;
     const long long frameBytes = std::max(1LL, (long long)std::max(1, width) * std::max(1, height) * 3 / 2);
-    const int second = int(std::ceil(fps > 0 ? fps : 25.0));
+    const int seconds = int(std::ceil((fps > 0 ? fps : 25.0) * kRecordingQueueSeconds));
     const int fits = int(std::max(1LL, kMaxBytes / frameBytes));
-    return std::max(queue, std::min(second, fits));
+    return std::max(queue, std::min(seconds, fits));
 }
 
 int Encoder::queueLimit() const
 {
-    return queueLimitFor(m_clockKept && m_settings.local.enabled && !m_settings.stream.enabled,
+    return queueLimitFor(m_clockKept && recordsFile(),
                          m_settings.project.videoQueueSize,
                          m_settings.video.frameRate, m_settings.video.width, m_settings.video.height);
 }
@@ -494,8 +497,13 @@ void Encoder::logOutputDrops(int dropped)
     m_dropsUnlogged += dropped;
     if (m_dropLog.isValid() && m_dropLog.elapsed() < 1000)
         return;
-    qWarning().noquote() << "Encoder: the video queue of" << m_settings.video.codec << "was full;" << m_dropsUnlogged
-                         << "frame(s) dropped," << m_dropsTotal << "in all";
+    if (m_clockKept && recordsFile())
+        qWarning().noquote() << "Encoder: the recording" << m_profile.presetName << "fell"
+                             << kRecordingQueueSeconds << "s behind, more than its memory for frames holds;"
+                             << m_dropsUnlogged << "frame(s) lost," << m_dropsTotal << "in all";
+    else
+        qWarning().noquote() << "Encoder: the video queue of" << m_settings.video.codec << "was full;" << m_dropsUnlogged
+                             << "frame(s) dropped," << m_dropsTotal << "in all";
     m_dropsUnlogged = 0;
     m_dropLog.start();
 }
@@ -644,7 +652,10 @@ void Encoder::enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int
     QMutexLocker lock(&m_enqueueLock);
     if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped)
         return;
-    if (m_videoStarted.load() == 0 && stamp && stamp->phase != 1)
+    // Frames start with the first of a pair; on the clock every frame is the file's (the clock
+    // counted it, repeats of the first one too), so only an output that weaves pairs waits.
+    const bool weaves = stamp && stamp->highRate && format != TextureFormat && m_settings.video.field != 0;
+    if (m_videoStarted.load() == 0 && stamp && stamp->phase != 1 && (!m_clockKept || weaves))
         return;
     const bool room = waitForRoom();
     if (m_stopped)

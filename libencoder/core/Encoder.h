@@ -13,7 +13,8 @@
 // as soon as the queueing call returns.
 //
 // A full video queue lets its oldest frame go (counted in outputDrops and logged): on air the
-// picture must go on; a live recording's queue first holds a second of frames. With
+// picture must go on; a live recording's queue first holds seconds of frames (within a memory
+// bound, see queueLimitFor), so a recording keeps every frame of an encoder slow for a while. With
 // back-pressure on (frame-by-frame runs and exports, where no clock waits) the queueing call
 // waits for the video thread instead, so a recording keeps every frame; it stops waiting only
 // when the output stops, fails or makes no progress at all for kStallMs, and only then drops.
@@ -131,15 +132,19 @@ public:
     // The longest the audio thread sleeps without a wake.
     static constexpr unsigned long kAudioWaitBoundMs = 100;
     // Frames a queue holds before its oldest goes: the project's output queue size, and for a
-    // live recording (clock kept) a second of frames within 256 MB, since its frames are its
-    // own copies.
+    // live recording (clock kept) kRecordingQueueSeconds of frames within kRecordingQueueBytes,
+    // since its frames are its own copies and every one of them goes into the file.
     static int queueLimitFor(bool recording, int projectQueue, double fps, int width, int height);
+    static constexpr double kRecordingQueueSeconds = 10.0;
+    static constexpr long long kRecordingQueueBytes = 1024LL * 1024 * 1024;
     int queueLimit() const;
 
     bool sharesVideoCodec() const { return m_sharedVideoCodec; }
     int videoQueueCount() const { return m_videoQueue.count(); }
     int audioQueueCount() const { return m_audioQueue.count(); }
     const OutputSettings& settings() const { return m_settings; }
+    // The output is a file (not a stream): it keeps every frame it is given.
+    bool recordsFile() const { return m_settings.local.enabled && !m_settings.stream.enabled; }
     // Why this output could not start or stopped; None while it runs. Readable from any thread.
     OutputFaultKind fault() const { return OutputFaultKind(m_fault.load()); }
     // Grows with every frame encoded or let go, every packet written and every sound block

@@ -177,7 +177,7 @@ void LibEncoder::finish()
                 for (size_t i = stopped.load(); i < m_encoders.size(); ++i)
                     m_encoders[i]->abortMuxer();
             },
-            StopGuard::kLimitMs * 2);
+            StopGuard::kLimitMs * 2 + (recordsFile() ? StopGuard::kFileLimitMs : 0));
         for (IEncoder* e : m_encoders) {
             e->stop();
             stopped.fetch_add(1);
@@ -201,7 +201,12 @@ void LibEncoder::makeUpToTheClock()
         return;
     const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
     const long long elapsed = (long long)std::floor(double(av_gettime_relative() - start) * fps / 1e6);
-    const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
+    int limit = INT_MAX;
+    for (int bus : m_buses)
+        if (bus >= 0 && bus <= 2 && m_last[bus].bytes)
+            limit = std::min(limit, videoQueueLimit(bus, m_last[bus].width, m_last[bus].height));
+    if (limit == INT_MAX)
+        return;
     const int owed = int(std::min<long long>(elapsed - m_clockFrames, limit - 1));
     if (owed <= 0)
         return;
@@ -209,8 +214,10 @@ void LibEncoder::makeUpToTheClock()
         if (bus < 0 || bus > 2 || !m_last[bus].bytes)
             continue;
         Last& last = m_last[bus];
+        const int busLimit = videoQueueLimit(bus, last.width, last.height);
         for (int c = 0; c < owed; ++c)
-            pushBounded(m_videoQueues[bus], new HeldFrame(last.bytes, last.width, last.height, last.format, &last.stamp));
+            pushBounded(m_videoQueues[bus], new HeldFrame(last.bytes, last.width, last.height, last.format, &last.stamp),
+                        busLimit);
     }
     m_clockFrames += owed;
     m_sync.videoFramesIn += uint64_t(owed);
@@ -275,11 +282,17 @@ OutputFault LibEncoder::faultOf(const CodecPreset* profile, OutputFaultKind kind
     return fault;
 }
 
-template <typename Frame>
-void LibEncoder::pushBounded(LockedFifo<Frame>& queue, Frame* entry)
+int LibEncoder::videoQueueLimit(int bus, int width, int height) const
 {
-    // A lagging worker does not hold more than the queue size of frames.
-    const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
+    const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
+    const bool records = bus >= 0 && bus <= 2 && m_recordsBus[bus];
+    return std::max(2, Encoder::queueLimitFor(records, m_project.processing()->outputVideoQueueSize, fps, width, height));
+}
+
+template <typename Frame>
+void LibEncoder::pushBounded(LockedFifo<Frame>& queue, Frame* entry, int limit)
+{
+    // A lagging worker does not hold more than the limit of frames.
     queue.push(entry);
     int dropped = 0;
     while (queue.count() > limit) {
@@ -291,8 +304,8 @@ void LibEncoder::pushBounded(LockedFifo<Frame>& queue, Frame* entry)
         return;
     m_dropsUnlogged += dropped;
     if (!m_dropLog.isValid() || m_dropLog.elapsed() >= 1000) {
-        qWarning() << "LibEncoder: the encoders fell behind;" << m_dropsUnlogged << "frame(s) dropped,"
-                   << m_sync.outputDrops << "in all";
+        qWarning() << "LibEncoder: the encoders fell" << limit << "frames behind;" << m_dropsUnlogged
+                   << "frame(s) dropped," << m_sync.outputDrops << "in all";
         m_dropsUnlogged = 0;
         m_dropLog.start();
     }
@@ -304,7 +317,7 @@ void LibEncoder::setBackPressure()
         return;
     // An encoder waits when it or an output sharing its codec records (and a recording that
     // shares a codec waits for its own writer); a stream lets frames go.
-    auto records = [](Encoder* e) { return e->settings().local.enabled && !e->settings().stream.enabled; };
+    auto records = [](Encoder* e) { return e->recordsFile(); };
     for (IEncoder* e : m_encoders) {
         auto* owner = dynamic_cast<Encoder*>(e);
         if (!owner || !owner->videoCodec())
@@ -471,32 +484,50 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
             m_sync.inputDrops += 1; // ahead of the clock (a burst after a stall)
             return;
         }
-        // Made up a few at a time, so the encoders' queues take them; the rest follow with the
-        // next frames.
-        const int limit = std::max(2, m_project.processing()->outputVideoQueueSize);
+        // Made up a few at a time, so every bus's queue takes them (a recording's holds
+        // seconds of them); the rest follow with the next frames.
+        int limit = INT_MAX;
+        for (int bus : m_buses)
+            if (bus >= 0 && bus <= 2)
+                limit = std::min(limit, videoQueueLimit(bus, sizes ? sizes[bus].width() : 0,
+                                                        sizes ? sizes[bus].height() : 0));
+        if (limit == INT_MAX)
+            limit = std::max(2, m_project.processing()->outputVideoQueueSize);
         copies = 1 + std::min(repeats, limit / 2);
         m_clockFrames += copies;
     }
     for (int bus : m_buses) {
         if (bus < 0 || bus > 2)
             continue;
-        const int width = sizes ? sizes[bus].width() : 0;
-        const int height = sizes ? sizes[bus].height() : 0;
-        const int format = formats ? formats[bus] : 0;
+        int width = sizes ? sizes[bus].width() : 0;
+        int height = sizes ? sizes[bus].height() : 0;
+        int format = formats ? formats[bus] : 0;
         // one copy of the read-back frame, whatever number of outputs and repeats take it; a
         // shared picture of the whole frame is kept as it is
         const FrameBytes* share = shares && shares[bus] && frames[0][bus] == shares[bus]->data() ? &shares[bus] : nullptr;
         const bool whole = share && (*share)->size() >= size_t(std::max(0, HeldFrame::pictureBytes(width, height, format)));
-        const FrameBytes bytes = !frames[0][bus] ? nullptr
-                                 : whole         ? *share
-                                                 : HeldFrame::copyOf(frames[0][bus], width, height, format);
-        if (bytes && m_keepTime)
+        FrameBytes bytes = !frames[0][bus] ? nullptr
+                           : whole         ? *share
+                                           : HeldFrame::copyOf(frames[0][bus], width, height, format);
+        if (bytes && m_keepTime) {
             m_last[bus] = {bytes, width, height, format, stamp ? *stamp : TimeStamp()};
+        } else if (!bytes && m_keepTime && !frames[1][bus] && m_last[bus].bytes) {
+            // The clock counts this frame for every bus: one whose picture did not come with it
+            // (its read-back was not ready) shows its last picture again, as a missed frame does.
+            const Last& last = m_last[bus];
+            bytes = last.bytes;
+            width = last.width;
+            height = last.height;
+            format = last.format;
+        }
+        const int limit = videoQueueLimit(bus, width, height);
+        // the texture handles are the producer's own, valid only for its ring's depth
+        const int handles = std::max(2, m_project.processing()->outputVideoQueueSize);
         for (int c = 0; c < copies; ++c) {
             if (bytes)
-                pushBounded(m_videoQueues[bus], new HeldFrame(bytes, width, height, format, stamp));
+                pushBounded(m_videoQueues[bus], new HeldFrame(bytes, width, height, format, stamp), limit);
             if (frames[1][bus])
-                pushBounded(m_hardwareQueues[bus], new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp));
+                pushBounded(m_hardwareQueues[bus], new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp), handles);
         }
     }
     // counted for the tempo rule, whose silent blocks make the audio whole over a gap
@@ -712,11 +743,23 @@ void LibEncoder::addSilence(int bus, double seconds, int bytesPerSecond, int cha
     }
 }
 
+bool LibEncoder::recordsFile() const
+{
+    for (IEncoder* e : m_encoders) {
+        auto* enc = dynamic_cast<Encoder*>(e);
+        if (enc && enc->recordsFile())
+            return true;
+    }
+    return false;
+}
+
 bool LibEncoder::initialize(ProjectPreset* settings)
 {
     if (settings)
         m_project = *settings;
     m_startFaults.clear();
+    for (bool& records : m_recordsBus)
+        records = false;
     // Each entry opens or fails alone: the ones that open run, the others are told.
     for (CodecPreset* profile : m_profiles) {
         if (stopRequested())
@@ -749,6 +792,9 @@ bool LibEncoder::initialize(ProjectPreset* settings)
         m_encoders.push_back(encoder);
         if (!m_buses.contains(profile->videoSource))
             m_buses.append(profile->videoSource);
+        const int bus = profile->videoSource;
+        if (m_keepTime && bus >= 0 && bus <= 2 && encoder->recordsFile())
+            m_recordsBus[bus] = true;
     }
     std::sort(m_buses.begin(), m_buses.end());
     setBackPressure();

@@ -13,7 +13,8 @@
 // so the producer may write its read-back ring again however far an output lags.
 //
 // Faults stay with their output: each bus queue is bounded when a frame is queued (the oldest
-// goes, counted in the sync record's outputDrops), the worker never waits for a network write,
+// goes, counted in the sync record's outputDrops; a bus a live recording takes holds seconds of
+// frames first, so the recording keeps them all), the worker never waits for a network write,
 // and stop() aborts whatever makes no progress for a short grace, so it returns promptly
 // whatever a peer or helper does, while a healthy output slowed by a loaded machine still
 // finishes. With keepTime on (the engine's live recording and streaming) the outputs run on the
@@ -166,8 +167,16 @@ private:
     void reportStartFailure();
     // The fault of one output of the profile, as the operator is told it.
     OutputFault faultOf(const CodecPreset* profile, OutputFaultKind kind, bool running) const;
+    // Queues an entry; past limit entries the oldest go (counted in outputDrops and logged).
     template <typename Frame>
-    void pushBounded(LockedFifo<Frame>& queue, Frame* entry);
+    void pushBounded(LockedFifo<Frame>& queue, Frame* entry, int limit);
+    // The frames a bus queue holds: the project's output queue size, and as many as a live
+    // recording's own queue holds (seconds of frames, Encoder::queueLimitFor) where a file is
+    // recorded from the bus with the clock kept, so a worker the machine holds up for a while
+    // loses none of them.
+    int videoQueueLimit(int bus, int width, int height) const;
+    // Some output records a file (its stop lets it write every frame while it moves).
+    bool recordsFile() const;
     // Frame-by-frame runs: back-pressure for the encoders that record, set before they start.
     void setBackPressure();
     // Frames of a bus the producer handed in that the facade and its waiting encoders still
@@ -236,6 +245,8 @@ private:
         TimeStamp stamp;
     };
     Last m_last[3]; // each bus's last frame (under m_enqueueLock)
+    // a file is recorded from the bus with the clock kept (set before the flag is raised)
+    bool m_recordsBus[3] = {false, false, false};
     // frame-by-frame runs: the producer waiting for room
     QMutex m_roomMutex;
     QWaitCondition m_room;

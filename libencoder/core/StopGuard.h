@@ -57,6 +57,9 @@ public:
     // How long a stop that keeps making progress may take at most (a peer that takes the data
     // only by trickles).
     static constexpr int kLimitMs = 1500;
+    // The same for a file recording: its queue holds seconds of frames, and every one of them
+    // is written while the output keeps moving.
+    static constexpr int kFileLimitMs = 60000;
 
 private:
     std::mutex m_mutex;

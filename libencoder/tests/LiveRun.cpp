@@ -59,6 +59,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
         QThread::msleep(5);
     run.result = first.load();
     long long faultAt = -1;
+    if (run.result == 0 && o.callback)
+        encoder->encodingCallback(o.callback);
     if (run.result == 0) {
         // a ring deeper than the queues on the way, as the engine's read-back keeps
         const int ring = 16;
@@ -97,6 +99,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                     }
                 }
                 unsigned char* rows[2][3] = {{buf.data(), buf.data(), buf.data()}, {nullptr, nullptr, nullptr}};
+                if (o.noProgram && o.noProgram(f))
+                    rows[0][0] = nullptr;
                 QSize sizes[3] = {QSize(w, h), QSize(w, h), QSize(w, h)};
                 int formats[3] = {1, 1, 1};
                 TimeStamp stamp;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class IEncodingCallback;
 class LibEncoder;
 
 namespace enctest {
@@ -20,10 +21,12 @@ struct LiveOptions {
     double faultAt = -1;                  // seconds into the feed; < 0: no fault
     std::function<void()> fault;          // injected once at faultAt (on the feeding thread)
     std::function<bool(int)> starved;     // true: the engine renders nothing in this frame
+    std::function<bool(int)> noProgram;   // true: the frame comes without bus 0's picture (the others have theirs)
     bool keepTime = false;                // LibEncoder::setKeepTime
     bool stopAtFailure = false;           // end the feed as soon as the failure is reported
     std::function<bool(LibEncoder*)> until; // checked every frame: true ends the feed
     bool noise = false;                   // pictures of noise: megabytes a second at a high bit rate
+    IEncodingCallback* callback = nullptr; // given every encoded packet once the outputs run
 };
 
 struct LiveResult {

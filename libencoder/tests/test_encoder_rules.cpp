@@ -285,6 +285,30 @@ TEST(EncoderRules, HighRateInterlacedWeavesPairs)
     EXPECT_EQ(encoder.videoQueueCount(), copies / 2);
 }
 
+// On the clock (a live recording of a 50 fps project) the first frame counts whatever its
+// phase, with the repeats the clock gave it: the file has every frame the clock counted. An
+// output that weaves pairs still starts on the first of a pair.
+TEST(EncoderRules, OnTheClockTheFirstFrameOfAHighRateProjectCountsInEitherPhase)
+{
+    for (const int field : {0, 1}) {
+        SCOPED_TRACE(field ? "woven" : "progressive");
+        CodecPreset* p = enctest::makePreset("mp4", "H264", "", 64, 36, 50, QString());
+        p->videoOutput()->frameRate = 50;
+        p->videoCodec()->field = field;
+        Encoder encoder;
+        ASSERT_TRUE(encoder.initialize(nullptr, p, false));
+        delete p;
+        encoder.setClockKept(true);
+        TimeStamp stamp;
+        stamp.highRate = true;
+        stamp.phase = 2;
+        auto frame = enctest::pattern(64, 36, 1, 0);
+        for (int i = 0; i < 3; ++i) // the first frame and two repeats of it, all in phase 2
+            encoder.enqueueVideo(frame.data(), 64, 36, 1, &stamp);
+        EXPECT_EQ(encoder.getSyncInfo()->videoFramesIn, field ? 0u : 3u);
+    }
+}
+
 // The time rules of faults: frames made up against the clock, the helper's frame deadline and
 // SRT's peer time-out.
 TEST(EncoderRules, FaultTimeRules)
@@ -372,17 +396,18 @@ TEST(EncoderRules, StopGuardWatchesProgress)
     }
 }
 
-// A live recording's queue rides out a second of a slow encoder, within 256 MB of frames; a
+// A live recording's queue rides out ten seconds of a slow encoder, within 1 GB of frames; a
 // stream's stays at the project's output queue size.
-TEST(EncoderRules, ALiveRecordingQueuesASecondOfFrames)
+TEST(EncoderRules, ALiveRecordingQueuesSecondsOfFrames)
 {
     struct Case {
         bool recording;
         double fps;
         int width, height, limit;
     } cases[] = {
-        {true, 25, 1920, 1080, 25}, {true, 30, 1920, 1080, 30}, {true, 50, 1920, 1080, 50},
-        {true, 60, 3840, 2160, 21}, {true, 5, 1280, 720, 10},   {false, 50, 1920, 1080, 10},
+        {true, 25, 1920, 1080, 250}, {true, 30, 1920, 1080, 300}, {true, 50, 1920, 1080, 345},
+        {true, 60, 3840, 2160, 86},  {true, 5, 1280, 720, 50},    {true, 0.5, 320, 180, 10},
+        {false, 50, 1920, 1080, 10},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Encoder::queueLimitFor(c.recording, 10, c.fps, c.width, c.height), c.limit)

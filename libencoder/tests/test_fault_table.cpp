@@ -24,6 +24,7 @@
 #include <QThread>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -399,6 +400,81 @@ TEST(FaultTable, StarvedEngineRecordingKeepsTime)
             EXPECT_EQ(r.facade.repeatedFrames, 0u);
         }
     }
+}
+
+// ---- the encoder is slower than the clock for a while -------------------------------------
+
+// Holds the video thread of every output for a while on each packet from a given one on, as a
+// codec slowed down by a busy machine does; the sound and the writes go on as they come.
+class SlowPackets : public IEncodingCallback {
+public:
+    SlowPackets(int from, int holdMs) : m_from(from), m_holdMs(holdMs) {}
+    void encodedVideo(const QString&, unsigned char*, int, int, int, unsigned int, unsigned char*, int) override
+    {
+        if (m_packets.fetch_add(1) >= m_from)
+            QThread::msleep(unsigned(m_holdMs));
+    }
+    void encodedAudio(unsigned char*, int, unsigned char*, int) override {}
+
+private:
+    const int m_from;
+    const int m_holdMs;
+    std::atomic<int> m_packets{0};
+};
+
+// A live recording whose encoder takes three frame times a frame for most of the recording
+// falls seconds behind the clock; the frames wait for it, in the facade's queue and the
+// output's, and go into the file once it catches up at the stop. The file holds every frame
+// the clock counted (repeats included), one frame time each with no hole, and lasts as long
+// as the recording ran.
+TEST(FaultTable, ARecordingWhoseEncoderFallsSecondsBehindKeepsEveryFrame)
+{
+    auto dir = tqtest::scratchDir();
+    SlowPackets slow(10, 120);
+    enctest::LiveOptions o;
+    o.seconds = 4;
+    o.keepTime = true;
+    o.callback = &slow;
+    const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.laterFailures, 0);
+    ASSERT_EQ(r.syncs.size(), 1u);
+    EXPECT_EQ(r.facade.outputDrops, 0);
+    EXPECT_EQ(r.syncs[0].outputDrops, 0);
+    const std::vector<double> times = enctest::videoTimes(r.files[0]);
+    ASSERT_FALSE(times.empty());
+    const int frames = enctest::decodedFrames(r.files[0]);
+    std::printf("  %llu frames in (%llu repeated), %d in the file, %zu packets, stop %lld ms\n",
+                (unsigned long long)r.facade.videoFramesIn, (unsigned long long)r.facade.repeatedFrames, frames,
+                times.size(), r.stopMs);
+    EXPECT_EQ((unsigned long long)frames, r.facade.videoFramesIn) << "every frame the clock counted";
+    EXPECT_GE(frames, 100);
+    EXPECT_LE(enctest::largestGap(times), 1.5 / 25) << "no hole";
+    const double videoEnd = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
+    EXPECT_NEAR(videoEnd, 4.0, 0.3);
+    expectPlayable(r.files[0], 100);
+}
+
+// A frame that comes without the recorded bus's picture (its read-back was not ready, another
+// bus's was) is counted by the clock like any other: the file shows the last picture again
+// there, one frame time, and runs for the time recorded.
+TEST(FaultTable, AFrameWithoutTheRecordedPictureRepeatsTheLastOne)
+{
+    auto dir = tqtest::scratchDir();
+    enctest::LiveOptions o;
+    o.seconds = 4;
+    o.keepTime = true;
+    o.noProgram = [](int f) { return f > 10 && f % 5 == 0; };
+    const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
+    ASSERT_EQ(r.result, 0);
+    const std::vector<double> times = enctest::videoTimes(r.files[0]);
+    ASSERT_FALSE(times.empty());
+    const int frames = enctest::decodedFrames(r.files[0]);
+    EXPECT_EQ((unsigned long long)frames, r.facade.videoFramesIn) << "every frame the clock counted";
+    EXPECT_GE(frames, 100);
+    EXPECT_LE(enctest::largestGap(times), 1.5 / 25) << "no hole";
+    const double videoEnd = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
+    EXPECT_NEAR(videoEnd, 4.0, 0.3);
 }
 
 // ---- stop while a peer stalls ----------------------------------------------------------------
