@@ -41,6 +41,7 @@ struct PeerSession {
     GstClockTime audioStart = 0;
     unsigned long long audioFirstTick = 0;
     std::atomic<bool> offerMade{false};
+    std::atomic<bool> mediaReady{false}; // ICE connected and the DTLS handshake done
     // H.264 packets sent in packetization mode 0: holding one whole NAL unit, or (never
     // wanted) a fragment or an aggregate of them.
     std::atomic<int> wholeNalPackets{0};

@@ -78,8 +78,10 @@ public:
     void encodedAudio(unsigned char*, int, unsigned char*, int) override {}
 
     // A guest of this codec asked for a key frame: its shared encoder makes one, at most one
-    // every KeyFrameThrottle interval (repeated and simultaneous requests share it). Any thread.
-    void requestKeyFrame(const QString& codec);
+    // every KeyFrameThrottle interval (repeated and simultaneous requests share it). A guest
+    // that joined is owed one: within the interval it comes once the interval has passed, and
+    // before its codec's encoder runs, with the encoder's first frames. Any thread.
+    void requestKeyFrame(const QString& codec, KeyFrameCause cause = KeyFrameCause::GuestAsked);
     // Key frames asked of the shared encoders so far.
     int keyFramesRequested() const { return m_keyFramesRequested.load(); }
 
@@ -100,6 +102,9 @@ Q_SIGNALS:
 
 private:
     std::vector<std::unique_ptr<Encoder>> takeEncoders();
+    // Asks the running encoders for the key frames owed to guests that joined, as far as the
+    // pace allows. Under m_mutex.
+    void settleOwedKeyFrames();
 
     mutable QMutex m_mutex;
     // Plain connections; held while they are fed, so removal waits for a feed in progress.
