@@ -1,0 +1,121 @@
+#include "FakeRelay.h"
+#include "KeylessGuest.h"
+#include "PeerTestSupport.h"
+
+#include "librtcpeer/peer/Conductor.h"
+#include "librtcpeer/peer/GuestCallServices.h"
+#include "librtcpeer/peer/WebrtcManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace peertest;
+
+namespace {
+
+// The program side: a bridge whose calls wait in their rooms, fed with the test picture at
+// about 30 frames a second and a tone.
+// The program side: a bridge whose calls wait in their rooms, fed with the test picture at
+// about 30 frames a second and a tone.
+struct Program {
+    WebrtcManager manager;
+    Receiver received;
+    PictureRing ring;
+    int frame = 0;
+    long long sample = 0;
+
+    void step()
+    {
+        manager.enqueueVideo(ring.next(320, 180, frame++), 320, 180, 1);
+        for (int i = 0; i < 2; ++i) {
+            auto tone = sine(800, sample);
+            sample += 800;
+            manager.enqueueAudio(tone.data(), int(tone.size()));
+        }
+    }
+    // Feeds frames until done() or the time is up.
+    bool run(const std::function<bool()>& done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            step();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (done())
+                return true;
+            QThread::msleep(30);
+        }
+        return done();
+    }
+    int keyFrameRequestsSeen() const
+    {
+        int n = 0;
+        for (const auto& c : manager.conductors())
+            n += c->keyFrameRequestsSeen();
+        return n;
+    }
+};
+
+} // namespace
+
+// Guests that never ask for a key frame decode the program's picture within 2 s of joining
+// and soon after their media path is ready, though the shared encoders make a key frame by
+// the clock only every 2 s: the first guest of the VP8 encoder, a second one joining while
+// it runs, each leaving and joining its room again, whichever side offers, and the first
+// guest of the H.264 encoder.
+TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
+{
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    struct Reset {
+        ~Reset() { GuestCallServices::setLocalAddresses({}); }
+    } reset;
+    FakeRelay relay(500, 1000);
+    ASSERT_TRUE(relay.listen());
+    Program program;
+    CodecPreset preset = callPreset();
+    preset.videoCodec()->keyFrame = 2; // the longest interval the bridge allows
+    program.manager.setCodecPreset(preset);
+    program.manager.createWebrtc(&program.received, relay.url(), "a", "Program", 0);
+    program.manager.createWebrtc(&program.received, relay.url(), "b", "Program", 1);
+    program.manager.createWebrtc(&program.received, relay.url(), "c", "Program", 1);
+    KeylessGuest first, second, third;
+
+    using Side = KeylessGuest::Side;
+    struct Join {
+        const char* what;
+        KeylessGuest* guest;
+        const char* room;
+        Side side;
+        const char* encoding;
+    };
+    const Join joins[] = {
+        {"first guest", &first, "a", Side::Answers, "VP8"},
+        {"second guest", &second, "b", Side::Offers, "VP8"},
+        {"first guest again", &first, "a", Side::Answers, "VP8"},
+        {"second guest again", &second, "b", Side::Offers, "VP8"},
+        {"H.264 guest", &third, "c", Side::Offers, "H264"},
+        {"first guest once more", &first, "a", Side::Answers, "VP8"},
+        {"second guest once more", &second, "b", Side::Offers, "VP8"},
+    };
+    for (const Join& j : joins) {
+        SCOPED_TRACE(j.what);
+        j.guest->join(relay.url(), j.room, j.side, j.encoding);
+        const bool decoded = program.run([&] { return j.guest->pictures() > 0; }, 20000);
+        const qint64 ready = j.guest->mediaReadyAfterMs(), picture = j.guest->firstPictureAfterMs();
+        std::printf("%s: ICE connected after %lld ms, media ready after %lld ms, first picture after %lld ms\n",
+                    j.what, (long long)j.guest->connectedAfterMs(), (long long)ready, (long long)picture);
+        ASSERT_TRUE(decoded) << "media ready after " << ready << " ms";
+        EXPECT_LT(picture, 2000) << "media ready after " << ready << " ms";
+        EXPECT_LT(picture - ready, 1000) << "media ready after " << ready << " ms";
+        program.run([&] { return j.guest->pictures() > 10; }, 5000);
+        EXPECT_NEAR(j.guest->topLeftLuma(), 40, 20);
+    }
+    EXPECT_EQ(program.keyFrameRequestsSeen(), 0) << "a guest asked for a key frame";
+    QStringList encoders = program.manager.encoderNames();
+    encoders.sort();
+    EXPECT_EQ(encoders, (QStringList{"H264", "VP8"}));
+}
