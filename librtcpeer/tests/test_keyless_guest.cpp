@@ -65,8 +65,8 @@ struct Program {
 // Guests that never ask for a key frame decode the program's picture within 2 s of joining
 // and soon after their media path is ready, though the shared encoders make a key frame by
 // the clock only every 2 s: the first guest of the VP8 encoder, a second one joining while
-// it runs, each leaving and joining its room again, whichever side offers, and the first
-// guest of the H.264 encoder.
+// it runs, each leaving and joining its room again, whichever side offers, the first guest
+// of the H.264 encoder, and two guests joining at once.
 TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
 {
     GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
@@ -113,6 +113,19 @@ TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
         EXPECT_LT(picture - ready, 1000) << "media ready after " << ready << " ms";
         program.run([&] { return j.guest->pictures() > 10; }, 5000);
         EXPECT_NEAR(j.guest->topLeftLuma(), 40, 20);
+    }
+    // Both VP8 guests join again at once: their key frames fall within one pace of requests,
+    // and the second one still comes.
+    first.join(relay.url(), "a", Side::Answers);
+    second.join(relay.url(), "b", Side::Offers, "VP8");
+    ASSERT_TRUE(program.run([&] { return first.pictures() > 0 && second.pictures() > 0; }, 20000))
+        << "first " << first.pictures() << " second " << second.pictures();
+    for (KeylessGuest* g : {&first, &second}) {
+        const qint64 ready = g->mediaReadyAfterMs(), picture = g->firstPictureAfterMs();
+        std::printf("joining together: media ready after %lld ms, first picture after %lld ms\n", (long long)ready,
+                    (long long)picture);
+        EXPECT_LT(picture, 2000) << "media ready after " << ready << " ms";
+        EXPECT_LT(picture - ready, 1000) << "media ready after " << ready << " ms";
     }
     EXPECT_EQ(program.keyFrameRequestsSeen(), 0) << "a guest asked for a key frame";
     QStringList encoders = program.manager.encoderNames();
