@@ -127,6 +127,20 @@ void onConnectionStateChanged(GstElement* webrtc, GParamSpec*, gpointer data)
     session->owner->onConnectionState(session, int(state));
 }
 
+// Holds each video packet until the call's pace lets it go: a key frame leaves over some
+// milliseconds, not as one burst.
+GstPadProbeReturn onPacedVideoPacket(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer)
+        return GST_PAD_PROBE_OK;
+    auto* session = static_cast<PeerSession*>(data);
+    const long long waitUs = session->videoPacer.wait((long long)gst_buffer_get_size(buffer), g_get_monotonic_time());
+    if (waitUs > 0)
+        g_usleep(gulong(waitUs));
+    return GST_PAD_PROBE_OK;
+}
+
 void onPadAdded(GstElement*, GstPad* pad, gpointer data)
 {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
@@ -524,6 +538,13 @@ bool Conductor::buildVideoBranch(PeerSession* session, const SdpVideoFormat& for
     if (!ok)
         return false;
     session->videoSrc = GST_ELEMENT(gst_object_ref(vsrc));
+    // The payloader sends a picture's packets as one list; the caps filter passes them on one by
+    // one, and they leave it at the call's pace.
+    session->videoPacer.setRate(m_videoBitrate);
+    if (GstPad* paced = gst_element_get_static_pad(filter, "src")) {
+        gst_pad_add_probe(paced, GST_PAD_PROBE_TYPE_BUFFER, onPacedVideoPacket, session, nullptr);
+        gst_object_unref(paced);
+    }
     if (mode) {
         if (GstPad* packets = gst_element_get_static_pad(pay, "src")) {
             gst_pad_add_probe(packets, GST_PAD_PROBE_TYPE_BUFFER, onSingleNalPacket, session, nullptr);

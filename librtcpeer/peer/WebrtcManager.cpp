@@ -273,8 +273,10 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
         }
         m_encoders[codec] = std::move(encoder);
         m_encodersMade.fetch_add(1);
+        m_lastKeyFrameMs[codec] = m_clock.elapsed(); // its first picture is one
     }
     settleOwedKeyFrames();
+    keepKeyFramesByTheClock();
     const int bytes = AVResampler::dataSize(width * height, format);
     if (complete && bytes > 0 && !m_encoders.empty()) {
         const size_t depth = size_t(std::max(8, m_codecPreset.processing()->outputVideoQueueSize + 2));
@@ -320,6 +322,19 @@ void WebrtcManager::requestKeyFrame(const QString& codec, KeyFrameCause cause)
         return;
     it->second->videoCodec()->requestKeyFrame();
     m_keyFramesRequested.fetch_add(1);
+}
+
+void WebrtcManager::keepKeyFramesByTheClock()
+{
+    const long long now = m_clock.elapsed();
+    const long long intervalMs = 1000LL * bridgePreset(m_codecPreset, QStringLiteral("VP8")).videoCodec()->keyFrame;
+    for (auto& entry : m_encoders) {
+        long long& last = m_lastKeyFrameMs[entry.first];
+        if (!entry.second->videoCodec() || now - last < intervalMs)
+            continue;
+        entry.second->videoCodec()->requestKeyFrame();
+        last = now; // asked: the next one is due an interval on
+    }
 }
 
 void WebrtcManager::settleOwedKeyFrames()

@@ -105,6 +105,11 @@ private:
     // Asks the running encoders for the key frames owed to guests that joined, as far as the
     // pace allows. Under m_mutex.
     void settleOwedKeyFrames();
+    // The encoders count their key-frame interval in the pictures they encode; a busy machine's
+    // encoder skips pictures and its key frames come seconds apart, while a guest that lost one
+    // (and never asks) waits for the next. Each encoder is asked for one when its interval has
+    // passed in time without one. Under m_mutex.
+    void keepKeyFramesByTheClock();
 
     mutable QMutex m_mutex;
     // Plain connections; held while they are fed, so removal waits for a feed in progress.
@@ -123,6 +128,7 @@ private:
     int m_reconnectMaxMs = 25000;
     std::atomic<int> m_encodersMade{0};
     std::map<QString, KeyFrameThrottle> m_keyThrottles;
+    std::map<QString, long long> m_lastKeyFrameMs; // m_clock time of each codec's last key frame or request
     QElapsedTimer m_clock;
     std::atomic<int> m_keyFramesRequested{0};
     static std::atomic<WebrtcManager*> s_instance;
