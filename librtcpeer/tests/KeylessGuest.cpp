@@ -130,6 +130,76 @@ GstFlowReturn onDecoded(GstAppSink* sink, gpointer data)
     return GST_FLOW_OK;
 }
 
+// Where an RTP packet's payload starts, or -1.
+int payloadOffset(const guint8* d, gsize size)
+{
+    if (size < 12 || (d[0] >> 6) != 2)
+        return -1;
+    gsize at = 12 + gsize(d[0] & 0x0f) * 4;
+    if (d[0] & 0x10) {
+        if (size < at + 4)
+            return -1;
+        at += 4 + gsize((d[at + 2] << 8) | d[at + 3]) * 4;
+    }
+    return at < size ? int(at) : -1;
+}
+
+// Whether a packet starts a picture and whether that picture is a key frame, from the VP8
+// payload descriptor and header, or the H.264 NAL unit types.
+void describe(const guint8* p, gsize size, bool h264, bool& starts, bool& key)
+{
+    starts = key = false;
+    if (size < 2)
+        return;
+    if (h264) {
+        const int type = p[0] & 0x1f;
+        if (type == 28) { // FU-A
+            starts = (p[1] & 0x80) != 0;
+            key = starts && ((p[1] & 0x1f) == 5 || (p[1] & 0x1f) == 7);
+        } else if (type == 24) { // STAP-A
+            starts = true;
+            key = size > 3 && ((p[3] & 0x1f) == 7 || (p[3] & 0x1f) == 5);
+        } else {
+            starts = true;
+            key = type == 5 || type == 7;
+        }
+        return;
+    }
+    gsize at = 1;
+    if (p[0] & 0x80) {
+        const guint8 x = p[1];
+        at = 2;
+        if ((x & 0x80) && at < size)
+            at += (p[at] & 0x80) ? 2 : 1;
+        if (x & 0x40)
+            ++at;
+        if (x & 0x30)
+            ++at;
+    }
+    starts = (p[0] & 0x10) && (p[0] & 0x07) == 0;
+    key = starts && at < size && (p[at] & 0x01) == 0;
+}
+
+GstPadProbeReturn onVideoPacket(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return GST_PAD_PROBE_OK;
+    const int at = payloadOffset(map.data, map.size);
+    bool lose = false;
+    if (at > 0) {
+        const unsigned timestamp = (unsigned(map.data[4]) << 24) | (unsigned(map.data[5]) << 16)
+                                   | (unsigned(map.data[6]) << 8) | unsigned(map.data[7]);
+        auto* guest = static_cast<KeylessGuest*>(data);
+        bool starts = false, key = false;
+        describe(map.data + at, map.size - gsize(at), guest->receivesH264(), starts, key);
+        lose = guest->loseVideoPacket(timestamp, starts, key);
+    }
+    gst_buffer_unmap(buffer, &map);
+    return lose ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
 } // namespace
 
 KeylessGuest::KeylessGuest() = default;
@@ -150,6 +220,10 @@ void KeylessGuest::join(const QString& relayUrl, const QString& room, Side side,
     m_firstPictureMs.store(-1);
     m_pictures.store(0);
     m_topLeft.store(-1);
+    m_pictureCount = 0;
+    m_pictureIsKey = false;
+    m_videoLost.store(0);
+    m_keyFrames.store(0);
     m_clock.start();
     auto client = std::make_unique<SocketIoClient>();
     client->setReconnectDelays(50, 100);
@@ -350,6 +424,25 @@ void KeylessGuest::onPicture(int topLeftLuma)
     m_pictures.fetch_add(1);
 }
 
+bool KeylessGuest::loseVideoPacket(unsigned timestamp, bool startsPicture, bool keyFrame)
+{
+    if (m_pictureCount == 0 || timestamp != m_pictureTimestamp) {
+        m_pictureTimestamp = timestamp;
+        m_pictureCount = 0;
+        m_pictureIsKey = false;
+    }
+    if (startsPicture && keyFrame) {
+        m_pictureIsKey = true;
+        m_keyFrames.fetch_add(1);
+    }
+    ++m_pictureCount;
+    // a key frame's first packet: what follows of it is useless too
+    const bool lose = m_pictureIsKey && m_keyFrames.load() <= m_keyFramesToLose && m_pictureCount == 1;
+    if (lose)
+        m_videoLost.fetch_add(1);
+    return lose;
+}
+
 void KeylessGuest::onIncomingPad(GstPad* pad)
 {
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -394,6 +487,10 @@ void KeylessGuest::onIncomingPad(GstPad* pad)
     } else {
         first = GstPipelineParts::make("fakesink");
         ok = GstPipelineParts::addChain(pipeline, {first});
+    }
+    if (ok && first && (encoding == QLatin1String("VP8") || encoding == QLatin1String("H264"))) {
+        m_receivesH264.store(encoding == QLatin1String("H264"));
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onVideoPacket, this, nullptr);
     }
     if (ok && first) {
         GstPad* sinkPad = gst_element_get_static_pad(first, "sink");

@@ -33,6 +33,16 @@ public:
     // "H264") and its sound, sending nothing; one that answers takes what the program offers.
     enum class Side { Answers, Offers };
     void join(const QString& relayUrl, const QString& room, Side side, const QString& videoEncoding = {});
+    // The first so many key frames that come lose a packet each (their first), as a busy
+    // receiver's socket buffer loses one: such a guest cannot use that key frame nor the
+    // pictures after it, and waits for the next whole one. Set before join().
+    void setKeyFramesLost(int count) { m_keyFramesToLose = count; }
+    // Key frames whose packets came (lost ones too), and video packets lost so far.
+    int keyFramesSeen() const { return m_keyFrames.load(); }
+    int videoPacketsLost() const { return m_videoLost.load(); }
+    // For the pad probe: the video's encoding, and true when this packet is to be lost.
+    bool receivesH264() const { return m_receivesH264.load(); }
+    bool loseVideoPacket(unsigned timestamp, bool startsPicture, bool keyFrame);
     void leave();
 
     // Milliseconds from join() to ICE connected and to the first decoded picture; -1 before.
@@ -74,4 +84,12 @@ private:
     std::atomic<qint64> m_firstPictureMs{-1};
     std::atomic<int> m_pictures{0};
     std::atomic<int> m_topLeft{-1};
+    int m_keyFramesToLose = 0;
+    std::atomic<bool> m_receivesH264{false};
+    // on the video pad's streaming thread only
+    unsigned m_pictureTimestamp = 0;
+    int m_pictureCount = 0; // packets of the picture m_pictureTimestamp so far
+    bool m_pictureIsKey = false;
+    std::atomic<int> m_videoLost{0};
+    std::atomic<int> m_keyFrames{0};
 };

@@ -27,6 +27,7 @@ struct Program {
     PictureRing ring;
     int frame = 0;
     long long sample = 0;
+    int stepMs = 30; // between the pictures fed
 
     void step()
     {
@@ -47,7 +48,7 @@ struct Program {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (done())
                 return true;
-            QThread::msleep(30);
+            QThread::msleep(stepMs);
         }
         return done();
     }
@@ -131,4 +132,36 @@ TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
     QStringList encoders = program.manager.encoderNames();
     encoders.sort();
     EXPECT_EQ(encoders, (QStringList{"H264", "VP8"}));
+}
+
+// A guest that never asks and loses a packet of the first key frame it gets (a busy receiver's
+// socket buffer) can use neither that key frame nor the pictures after it: it decodes the
+// program's picture from the next key frame, which comes by the clock within the second, also
+// while the encoder gets only a third of its pictures (a busy machine's encoder skips them, and
+// counted in pictures its key frames would come three seconds apart).
+TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
+{
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    struct Reset {
+        ~Reset() { GuestCallServices::setLocalAddresses({}); }
+    } reset;
+    FakeRelay relay(500, 1000);
+    ASSERT_TRUE(relay.listen());
+    Program program;
+    program.stepMs = 100;
+    program.manager.setCodecPreset(callPreset()); // 30 pictures a second, a key frame every second
+    program.manager.createWebrtc(&program.received, relay.url(), "a", "Program", 0);
+    KeylessGuest guest;
+    guest.setKeyFramesLost(1);
+    guest.join(relay.url(), "a", KeylessGuest::Side::Answers, "VP8");
+    ASSERT_TRUE(program.run([&] { return guest.pictures() > 0; }, 20000))
+        << "key frames " << guest.keyFramesSeen() << ", packets lost " << guest.videoPacketsLost();
+    const qint64 ready = guest.mediaReadyAfterMs(), picture = guest.firstPictureAfterMs();
+    std::printf("losing the first key frame: media ready after %lld ms, first picture after %lld ms\n",
+                (long long)ready, (long long)picture);
+    EXPECT_EQ(guest.videoPacketsLost(), 1);
+    EXPECT_GE(guest.keyFramesSeen(), 2);
+    EXPECT_LT(picture - ready, 2000);
+    program.run([&] { return guest.pictures() > 10; }, 5000);
+    EXPECT_NEAR(guest.topLeftLuma(), 40, 20);
 }
