@@ -119,6 +119,28 @@ void onIceStateChanged(GstElement* webrtc, GParamSpec*, gpointer data)
     session->owner->onIceState(session, int(state));
 }
 
+void onConnectionStateChanged(GstElement* webrtc, GParamSpec*, gpointer data)
+{
+    auto* session = static_cast<PeerSession*>(data);
+    GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "connection-state", &state, nullptr);
+    session->owner->onConnectionState(session, int(state));
+}
+
+// Holds each video packet until the call's pace lets it go: a key frame leaves over some
+// milliseconds, not as one burst.
+GstPadProbeReturn onPacedVideoPacket(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer)
+        return GST_PAD_PROBE_OK;
+    auto* session = static_cast<PeerSession*>(data);
+    const long long waitUs = session->videoPacer.wait((long long)gst_buffer_get_size(buffer), g_get_monotonic_time());
+    if (waitUs > 0)
+        g_usleep(gulong(waitUs));
+    return GST_PAD_PROBE_OK;
+}
+
 void onPadAdded(GstElement*, GstPad* pad, gpointer data)
 {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
@@ -405,6 +427,8 @@ bool Conductor::connectToPeer()
 
     g_signal_connect(session->webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), session.get());
     g_signal_connect(session->webrtc, "notify::ice-connection-state", G_CALLBACK(onIceStateChanged), session.get());
+    g_signal_connect(session->webrtc, "notify::connection-state", G_CALLBACK(onConnectionStateChanged),
+                     session.get());
     g_signal_connect(session->webrtc, "pad-added", G_CALLBACK(onPadAdded), session.get());
 
     if (m_role == 0) {
@@ -514,6 +538,13 @@ bool Conductor::buildVideoBranch(PeerSession* session, const SdpVideoFormat& for
     if (!ok)
         return false;
     session->videoSrc = GST_ELEMENT(gst_object_ref(vsrc));
+    // The payloader sends a picture's packets as one list; the caps filter passes them on one by
+    // one, and they leave it at the call's pace.
+    session->videoPacer.setRate(m_videoBitrate);
+    if (GstPad* paced = gst_element_get_static_pad(filter, "src")) {
+        gst_pad_add_probe(paced, GST_PAD_PROBE_TYPE_BUFFER, onPacedVideoPacket, session, nullptr);
+        gst_object_unref(paced);
+    }
     if (mode) {
         if (GstPad* packets = gst_element_get_static_pad(pay, "src")) {
             gst_pad_add_probe(packets, GST_PAD_PROBE_TYPE_BUFFER, onSingleNalPacket, session, nullptr);
@@ -725,14 +756,8 @@ void Conductor::onIceState(PeerSession* session, int state)
     switch (GstWebRTCICEConnectionState(state)) {
     case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
     case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
-        if (!m_connected.exchange(true)) {
+        if (!m_connected.exchange(true))
             qDebug() << "OnIceConnectionChange" << "connected";
-            // A shared encoder already running for other guests is in the middle of its
-            // pictures: this guest's first picture should be a key frame.
-            const QString codec = videoCodec();
-            if (m_keyFrameListener && !codec.isEmpty())
-                m_keyFrameListener(codec);
-        }
         break;
     case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
         m_connected.store(false);
@@ -751,6 +776,20 @@ void Conductor::onIceState(PeerSession* session, int state)
     default:
         break;
     }
+}
+
+void Conductor::onConnectionState(PeerSession* session, int state)
+{
+    if (!isCurrent(session) || GstWebRTCPeerConnectionState(state) != GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED
+        || session->mediaReady.exchange(true))
+        return;
+    // What was sent before the DTLS handshake ended the guest could not decrypt, and a shared
+    // encoder already running for other guests is in the middle of its pictures: this guest
+    // starts at a key frame made now, whether it ever asks for one or not.
+    const QString codec = videoCodec();
+    qDebug().noquote() << "Conductor: the media path is ready; a key frame of" << codec << "for the guest";
+    if (m_keyFrameListener && !codec.isEmpty())
+        m_keyFrameListener(codec, KeyFrameCause::GuestJoined);
 }
 
 void Conductor::uiThreadCallback(int msgId, void* data)
@@ -846,7 +885,7 @@ Conductor::SingleNalPackets Conductor::singleNalPackets() const
     return counts;
 }
 
-void Conductor::setKeyFrameListener(std::function<void(const QString&)> listener)
+void Conductor::setKeyFrameListener(std::function<void(const QString&, KeyFrameCause)> listener)
 {
     m_keyFrameListener = std::move(listener);
 }
@@ -859,7 +898,7 @@ void Conductor::onKeyFrameRequest(PeerSession* session)
     const QString codec = videoCodec();
     qDebug().noquote() << "Conductor: the guest asks for a key frame of" << codec;
     if (m_keyFrameListener && !codec.isEmpty())
-        m_keyFrameListener(codec);
+        m_keyFrameListener(codec, KeyFrameCause::GuestAsked);
 }
 
 bool Conductor::requestKeyFrameFromGuest()

@@ -5,7 +5,8 @@
 // shared encoder) and the pre-negotiated chat channel "dataChannel". Role 0 offers (every
 // video format the bridge can send; the sending branch is built for the one the answer
 // picks), any other role answers (with the offer's first format the bridge can send). The
-// guest's key-frame requests go to the manager's shared encoder. Session descriptions and
+// guest's key-frame requests go to the manager's shared encoder, and so does one for each peer
+// connection once its media path is ready, for guests that never ask. Session descriptions and
 // candidates travel as JSON texts; the text that is sent carries the bandwidth and Opus edits
 // while webrtcbin keeps the unedited one. What the guest sends comes back to the receiver:
 // its video still encoded (compressVideo), its sound decoded in 10 ms blocks
@@ -17,6 +18,7 @@
 // thread that owns the Conductor (queued). The pipeline pointers are swapped under a mutex and
 // torn down outside it. Owned by WebrtcManager.
 
+#include "librtcpeer/media/KeyFrameThrottle.h"
 #include "librtcpeer/peer/IWebrtcReciveInterface.h"
 
 #include <QMutex>
@@ -71,9 +73,10 @@ public:
                             const unsigned char* extraData, int extraDataSize);
 
     // Called with the sending codec's name when the guest asks for a key frame (picture loss
-    // or full intra request) and when the call connects; on a GStreamer thread. Set before
-    // startLogin.
-    void setKeyFrameListener(std::function<void(const QString& codec)> listener);
+    // or full intra request), and once a peer connection's media path is ready (ICE connected
+    // and the DTLS handshake done, so the guest can decrypt what comes): a guest that never
+    // asks starts at that key frame. On a GStreamer thread. Set before startLogin.
+    void setKeyFrameListener(std::function<void(const QString& codec, KeyFrameCause cause)> listener);
     // Asks the guest for a key frame of its video (a picture-loss request), as the receiving
     // branch does by itself after packet loss. False without a video receive branch.
     bool requestKeyFrameFromGuest();
@@ -105,6 +108,7 @@ public:
     void onOfferOrAnswerCreated(PeerSession* session, bool offer, const std::string& sdp);
     void onLocalCandidate(PeerSession* session, unsigned mline, const std::string& candidate);
     void onIceState(PeerSession* session, int state);
+    void onConnectionState(PeerSession* session, int state);
     void onIncomingPad(PeerSession* session, GstPad* pad);
     void onChatText(PeerSession* session, const QString& text);
     void onRemoteDescriptionSet(PeerSession* session);
@@ -142,7 +146,7 @@ private:
     std::atomic<int> m_sessionsMade{0};
     std::atomic<int> m_keyRequestsSeen{0};
     std::atomic<unsigned> m_sessionSerial{0};
-    std::function<void(const QString&)> m_keyFrameListener;
+    std::function<void(const QString&, KeyFrameCause)> m_keyFrameListener;
     mutable QMutex m_codecMutex;
     QString m_videoCodec;
     int m_role = 0;

@@ -4,6 +4,8 @@
 // the media ids of the local description. Made on every "ready" and released as a whole;
 // callbacks compare their session with the call's current one before acting.
 
+#include "librtcpeer/media/PacketPacer.h"
+
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,8 @@ struct PeerSession {
     GstClockTime audioStart = 0;
     unsigned long long audioFirstTick = 0;
     std::atomic<bool> offerMade{false};
+    std::atomic<bool> mediaReady{false}; // ICE connected and the DTLS handshake done
+    PacketPacer videoPacer; // on the video branch's streaming thread only
     // H.264 packets sent in packetization mode 0: holding one whole NAL unit, or (never
     // wanted) a fragment or an aggregate of them.
     std::atomic<int> wholeNalPackets{0};

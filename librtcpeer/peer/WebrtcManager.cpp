@@ -154,7 +154,8 @@ void WebrtcManager::createWebrtc(IWebrtcReciveInterface* receiver, const QString
         info.audioBitrate = m_codecPreset.audioCodec()->bitRate;
         conductor->setReconnectDelays(m_reconnectFirstMs, m_reconnectMaxMs);
     }
-    conductor->setKeyFrameListener([this](const QString& codec) { requestKeyFrame(codec); });
+    conductor->setKeyFrameListener(
+        [this](const QString& codec, KeyFrameCause cause) { requestKeyFrame(codec, cause); });
     conductor->startLogin(info);
     QMutexLocker lock(&m_mutex);
     m_conductors.append(conductor);
@@ -272,7 +273,10 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
         }
         m_encoders[codec] = std::move(encoder);
         m_encodersMade.fetch_add(1);
+        m_lastKeyFrameMs[codec] = m_clock.elapsed(); // its first picture is one
     }
+    settleOwedKeyFrames();
+    keepKeyFramesByTheClock();
     const int bytes = AVResampler::dataSize(width * height, format);
     if (complete && bytes > 0 && !m_encoders.empty()) {
         const size_t depth = size_t(std::max(8, m_codecPreset.processing()->outputVideoQueueSize + 2));
@@ -305,16 +309,46 @@ void WebrtcManager::encodedVideo(const QString& key, unsigned char* data, int si
     }
 }
 
-void WebrtcManager::requestKeyFrame(const QString& codec)
+void WebrtcManager::requestKeyFrame(const QString& codec, KeyFrameCause cause)
 {
     QMutexLocker lock(&m_mutex);
+    KeyFrameThrottle& throttle = m_keyThrottles[codec];
+    if (cause == KeyFrameCause::GuestJoined)
+        throttle.owe(); // settled here or by a later program frame
     auto it = m_encoders.find(codec);
     if (it == m_encoders.end() || !it->second->videoCodec())
         return;
-    if (!m_keyThrottles[codec].allow(m_clock.elapsed()))
+    if (!throttle.allow(m_clock.elapsed()))
         return;
     it->second->videoCodec()->requestKeyFrame();
     m_keyFramesRequested.fetch_add(1);
+}
+
+void WebrtcManager::keepKeyFramesByTheClock()
+{
+    const long long now = m_clock.elapsed();
+    const long long intervalMs = 1000LL * bridgePreset(m_codecPreset, QStringLiteral("VP8")).videoCodec()->keyFrame;
+    for (auto& entry : m_encoders) {
+        long long& last = m_lastKeyFrameMs[entry.first];
+        if (!entry.second->videoCodec() || now - last < intervalMs)
+            continue;
+        entry.second->videoCodec()->requestKeyFrame();
+        last = now; // asked: the next one is due an interval on
+    }
+}
+
+void WebrtcManager::settleOwedKeyFrames()
+{
+    const long long now = m_clock.elapsed();
+    for (auto& entry : m_encoders) {
+        auto throttle = m_keyThrottles.find(entry.first);
+        if (throttle == m_keyThrottles.end() || !throttle->second.owed() || !entry.second->videoCodec())
+            continue;
+        if (throttle->second.settle(now)) {
+            entry.second->videoCodec()->requestKeyFrame();
+            m_keyFramesRequested.fetch_add(1);
+        }
+    }
 }
 
 void WebrtcManager::enqueueAudio(unsigned char* data, int size)

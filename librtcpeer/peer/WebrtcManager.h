@@ -78,8 +78,10 @@ public:
     void encodedAudio(unsigned char*, int, unsigned char*, int) override {}
 
     // A guest of this codec asked for a key frame: its shared encoder makes one, at most one
-    // every KeyFrameThrottle interval (repeated and simultaneous requests share it). Any thread.
-    void requestKeyFrame(const QString& codec);
+    // every KeyFrameThrottle interval (repeated and simultaneous requests share it). A guest
+    // that joined is owed one: within the interval it comes once the interval has passed, and
+    // before its codec's encoder runs, with the encoder's first frames. Any thread.
+    void requestKeyFrame(const QString& codec, KeyFrameCause cause = KeyFrameCause::GuestAsked);
     // Key frames asked of the shared encoders so far.
     int keyFramesRequested() const { return m_keyFramesRequested.load(); }
 
@@ -100,6 +102,14 @@ Q_SIGNALS:
 
 private:
     std::vector<std::unique_ptr<Encoder>> takeEncoders();
+    // Asks the running encoders for the key frames owed to guests that joined, as far as the
+    // pace allows. Under m_mutex.
+    void settleOwedKeyFrames();
+    // The encoders count their key-frame interval in the pictures they encode; a busy machine's
+    // encoder skips pictures and its key frames come seconds apart, while a guest that lost one
+    // (and never asks) waits for the next. Each encoder is asked for one when its interval has
+    // passed in time without one. Under m_mutex.
+    void keepKeyFramesByTheClock();
 
     mutable QMutex m_mutex;
     // Plain connections; held while they are fed, so removal waits for a feed in progress.
@@ -118,6 +128,7 @@ private:
     int m_reconnectMaxMs = 25000;
     std::atomic<int> m_encodersMade{0};
     std::map<QString, KeyFrameThrottle> m_keyThrottles;
+    std::map<QString, long long> m_lastKeyFrameMs; // m_clock time of each codec's last key frame or request
     QElapsedTimer m_clock;
     std::atomic<int> m_keyFramesRequested{0};
     static std::atomic<WebrtcManager*> s_instance;

@@ -1,0 +1,167 @@
+#include "FakeRelay.h"
+#include "KeylessGuest.h"
+#include "PeerTestSupport.h"
+
+#include "librtcpeer/peer/Conductor.h"
+#include "librtcpeer/peer/GuestCallServices.h"
+#include "librtcpeer/peer/WebrtcManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace peertest;
+
+namespace {
+
+// The program side: a bridge whose calls wait in their rooms, fed with the test picture at
+// about 30 frames a second and a tone.
+// The program side: a bridge whose calls wait in their rooms, fed with the test picture at
+// about 30 frames a second and a tone.
+struct Program {
+    WebrtcManager manager;
+    Receiver received;
+    PictureRing ring;
+    int frame = 0;
+    long long sample = 0;
+    int stepMs = 30; // between the pictures fed
+
+    void step()
+    {
+        manager.enqueueVideo(ring.next(320, 180, frame++), 320, 180, 1);
+        for (int i = 0; i < 2; ++i) {
+            auto tone = sine(800, sample);
+            sample += 800;
+            manager.enqueueAudio(tone.data(), int(tone.size()));
+        }
+    }
+    // Feeds frames until done() or the time is up.
+    bool run(const std::function<bool()>& done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            step();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (done())
+                return true;
+            QThread::msleep(stepMs);
+        }
+        return done();
+    }
+    int keyFrameRequestsSeen() const
+    {
+        int n = 0;
+        for (const auto& c : manager.conductors())
+            n += c->keyFrameRequestsSeen();
+        return n;
+    }
+};
+
+} // namespace
+
+// Guests that never ask for a key frame decode the program's picture within 2 s of joining
+// and soon after their media path is ready, though the shared encoders make a key frame by
+// the clock only every 2 s: the first guest of the VP8 encoder, a second one joining while
+// it runs, each leaving and joining its room again, whichever side offers, the first guest
+// of the H.264 encoder, and two guests joining at once.
+TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
+{
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    struct Reset {
+        ~Reset() { GuestCallServices::setLocalAddresses({}); }
+    } reset;
+    FakeRelay relay(500, 1000);
+    ASSERT_TRUE(relay.listen());
+    Program program;
+    CodecPreset preset = callPreset();
+    preset.videoCodec()->keyFrame = 2; // the longest interval the bridge allows
+    program.manager.setCodecPreset(preset);
+    program.manager.createWebrtc(&program.received, relay.url(), "a", "Program", 0);
+    program.manager.createWebrtc(&program.received, relay.url(), "b", "Program", 1);
+    program.manager.createWebrtc(&program.received, relay.url(), "c", "Program", 1);
+    KeylessGuest first, second, third;
+
+    using Side = KeylessGuest::Side;
+    struct Join {
+        const char* what;
+        KeylessGuest* guest;
+        const char* room;
+        Side side;
+        const char* encoding;
+    };
+    const Join joins[] = {
+        {"first guest", &first, "a", Side::Answers, "VP8"},
+        {"second guest", &second, "b", Side::Offers, "VP8"},
+        {"first guest again", &first, "a", Side::Answers, "VP8"},
+        {"second guest again", &second, "b", Side::Offers, "VP8"},
+        {"H.264 guest", &third, "c", Side::Offers, "H264"},
+        {"first guest once more", &first, "a", Side::Answers, "VP8"},
+        {"second guest once more", &second, "b", Side::Offers, "VP8"},
+    };
+    for (const Join& j : joins) {
+        SCOPED_TRACE(j.what);
+        j.guest->join(relay.url(), j.room, j.side, j.encoding);
+        const bool decoded = program.run([&] { return j.guest->pictures() > 0; }, 20000);
+        const qint64 ready = j.guest->mediaReadyAfterMs(), picture = j.guest->firstPictureAfterMs();
+        std::printf("%s: ICE connected after %lld ms, media ready after %lld ms, first picture after %lld ms\n",
+                    j.what, (long long)j.guest->connectedAfterMs(), (long long)ready, (long long)picture);
+        ASSERT_TRUE(decoded) << "media ready after " << ready << " ms";
+        EXPECT_LT(picture, 2000) << "media ready after " << ready << " ms";
+        EXPECT_LT(picture - ready, 1000) << "media ready after " << ready << " ms";
+        program.run([&] { return j.guest->pictures() > 10; }, 5000);
+        EXPECT_NEAR(j.guest->topLeftLuma(), 40, 20);
+    }
+    // Both VP8 guests join again at once: their key frames fall within one pace of requests,
+    // and the second one still comes.
+    first.join(relay.url(), "a", Side::Answers);
+    second.join(relay.url(), "b", Side::Offers, "VP8");
+    ASSERT_TRUE(program.run([&] { return first.pictures() > 0 && second.pictures() > 0; }, 20000))
+        << "first " << first.pictures() << " second " << second.pictures();
+    for (KeylessGuest* g : {&first, &second}) {
+        const qint64 ready = g->mediaReadyAfterMs(), picture = g->firstPictureAfterMs();
+        std::printf("joining together: media ready after %lld ms, first picture after %lld ms\n", (long long)ready,
+                    (long long)picture);
+        EXPECT_LT(picture, 2000) << "media ready after " << ready << " ms";
+        EXPECT_LT(picture - ready, 1000) << "media ready after " << ready << " ms";
+    }
+    EXPECT_EQ(program.keyFrameRequestsSeen(), 0) << "a guest asked for a key frame";
+    QStringList encoders = program.manager.encoderNames();
+    encoders.sort();
+    EXPECT_EQ(encoders, (QStringList{"H264", "VP8"}));
+}
+
+// A guest that never asks and loses a packet of the first key frame it gets (a busy receiver's
+// socket buffer) can use neither that key frame nor the pictures after it: it decodes the
+// program's picture from the next key frame, which comes by the clock within the second, also
+// while the encoder gets only a third of its pictures (a busy machine's encoder skips them, and
+// counted in pictures its key frames would come three seconds apart).
+TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
+{
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    struct Reset {
+        ~Reset() { GuestCallServices::setLocalAddresses({}); }
+    } reset;
+    FakeRelay relay(500, 1000);
+    ASSERT_TRUE(relay.listen());
+    Program program;
+    program.stepMs = 100;
+    program.manager.setCodecPreset(callPreset()); // 30 pictures a second, a key frame every second
+    program.manager.createWebrtc(&program.received, relay.url(), "a", "Program", 0);
+    KeylessGuest guest;
+    guest.setKeyFramesLost(1);
+    guest.join(relay.url(), "a", KeylessGuest::Side::Answers, "VP8");
+    ASSERT_TRUE(program.run([&] { return guest.pictures() > 0; }, 20000))
+        << "key frames " << guest.keyFramesSeen() << ", packets lost " << guest.videoPacketsLost();
+    const qint64 ready = guest.mediaReadyAfterMs(), picture = guest.firstPictureAfterMs();
+    std::printf("losing the first key frame: media ready after %lld ms, first picture after %lld ms\n",
+                (long long)ready, (long long)picture);
+    EXPECT_EQ(guest.videoPacketsLost(), 1);
+    EXPECT_GE(guest.keyFramesSeen(), 2);
+    EXPECT_LT(picture - ready, 2000);
+    program.run([&] { return guest.pictures() > 10; }, 5000);
+    EXPECT_NEAR(guest.topLeftLuma(), 40, 20);
+}
