@@ -288,6 +288,21 @@ int irregularSteps(const std::vector<int>& n, size_t from, size_t to)
     return irregular;
 }
 
+// Steps between successive pictures that are neither +1 nor 0 (a lost picture, or one out of
+// order), and those that are 0 (a picture shown twice).
+int lostSteps(const std::vector<int>& n, size_t from, size_t to)
+{
+    int lost = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < std::min(to, n.size()); ++i)
+        lost += n[i] - n[i - 1] != 1 && n[i] != n[i - 1] ? 1 : 0;
+    return lost;
+}
+
+int repeatedSteps(const std::vector<int>& n, size_t from, size_t to)
+{
+    return irregularSteps(n, from, to) - lostSteps(n, from, to);
+}
+
 class DirectRoadBothWays : public DirectRoad, public ::testing::WithParamInterface<bool> {
 protected:
     static constexpr int kFrames = 40;
@@ -378,12 +393,16 @@ TEST_F(DirectRoad, KeyTakenAndRemovedMidRecordingLosesNoPicture)
     EXPECT_NEAR(double(last - first + 1), double(kOff - kOn), 2.0);
     for (size_t i = first; i <= last; ++i)
         EXPECT_TRUE(keyed(frames[i])) << "picture " << i << " lost the key";
-    // At most one picture lost or repeated at each change of road.
-    EXPECT_EQ(irregularSteps(n, 0, first - 1), 0);
-    EXPECT_LE(irregularSteps(n, first - 1, first + 2), 1);
-    EXPECT_EQ(irregularSteps(n, first + 2, last), 0);
-    EXPECT_LE(irregularSteps(n, last, last + 3), 1);
-    EXPECT_EQ(irregularSteps(n, last + 3, n.size()), 0);
+    // At most one picture lost or repeated at each change of road; elsewhere none lost or out of
+    // order, and one shown twice only where the clip had no new picture for a frame.
+    EXPECT_LE(irregularSteps(n, first - 1, first + 2), 1) << sequence(n);
+    EXPECT_LE(irregularSteps(n, last, last + 3), 1) << sequence(n);
+    EXPECT_EQ(lostSteps(n, 0, first - 1) + lostSteps(n, first + 2, last) + lostSteps(n, last + 3, n.size()), 0)
+        << sequence(n);
+    EXPECT_LE(repeatedSteps(n, 0, first - 1) + repeatedSteps(n, first + 2, last) + repeatedSteps(n, last + 3, n.size()),
+              repeats(handed))
+        << "pictures recorded twice where the clip had a new one: " << sequence(n) << "; handed over "
+        << sequence(handed);
 }
 
 // While every view of the program and the preview draws a lone source itself, neither mix is
