@@ -3,6 +3,7 @@
 #include "testsupport/LogCapture.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSemaphore>
@@ -334,10 +335,12 @@ TEST(PulseTimer, ControlsFromOtherThreadsWhileTicking)
         t.timer.setRateDelta(i % 3 == 0 ? 0 : (i % 3 == 1 ? 10000 : -10000));
     }
     t.timer.play();
+    // Still ticking after the last play(): a tick comes after the count read here. (A permit of
+    // the semaphore may stand for a tick counted before it, so the count itself is waited for.)
     const int before = t.client.count();
-    EXPECT_TRUE(t.client.ticked.tryAcquire(1, kBoundMs)); // still ticking after the last play()
-    t.client.ticked.tryAcquire(t.client.ticked.available());
-    ASSERT_TRUE(t.client.ticked.tryAcquire(1, kBoundMs));
+    QDeadlineTimer deadline(kBoundMs);
+    while (t.client.count() <= before && !deadline.hasExpired())
+        t.client.ticked.tryAcquire(1, 10);
     EXPECT_GT(t.client.count(), before);
     t.timer.shutdown();
     EXPECT_FALSE(t.timer.isTimerRunning());
