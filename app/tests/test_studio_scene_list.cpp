@@ -409,16 +409,32 @@ TEST_F(StudioSceneList, ASaveDialogOverAChangingCanvasAndIconAnswersAtOnce)
     } clock;
     qApp->installEventFilter(&clock);
     const QString path = home.path() + "/answered.ksprj";
-    apptest::answerNext<QFileDialog>(
-        [path](QFileDialog* dialog) {
-            dialog->selectFile(path);
-            QTest::keyClick(dialog, Qt::Key_Return);
-        },
-        30000);
+    // The dialog is answered as soon as it is the active modal widget, and again each second it
+    // stays so (a Return it did not take makes a late answer, not a test that never ends); after
+    // twenty answers it is cancelled.
+    int answers = 0;
+    QElapsedTimer sinceAnswer;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || (sinceAnswer.isValid() && sinceAnswer.elapsed() < 1000))
+            return;
+        if (answers == 20) {
+            dialog->reject();
+            return;
+        }
+        ++answers;
+        sinceAnswer.start();
+        dialog->selectFile(path);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    answering.start(20);
     studio->actionSaveAs->trigger();
+    answering.stop();
     const qint64 answered = clock.shown.isValid() ? clock.shown.elapsed() : -1;
     qApp->removeEventFilter(&clock);
     ASSERT_GE(answered, 0) << "the Save File dialog showed";
+    EXPECT_EQ(answers, 1) << "the dialog took its first Return";
     EXPECT_LT(answered, 1000) << "the dialog took its Return within a second of showing";
     EXPECT_TRUE(QFileInfo(path).isFile()) << "and saved the scene";
 

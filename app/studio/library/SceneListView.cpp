@@ -8,6 +8,7 @@
 #include "app/studio/library/PlaceholderDrag.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "libcommon/gl/GLWrappers.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/animation/AnimationTransition.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -29,6 +30,7 @@
 #include <QGLWidget>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -363,11 +365,22 @@ void SceneListView::createIcon(quint64 generation)
     KStudio::SceneEditor* scene = doc->scene(name);
     if (!scene || name != m_iconScene || scene != doc->currentScene())
         return;
+    // The read-back runs between the engine's frames, as the canvas's own drawing does: the
+    // software renderer's contexts share their rasterising threads, and a read beside a frame
+    // of the engine can wait on them for ever. While a frame is being drawn the copy waits for
+    // the next refresh.
+    QMutex* frame = KinetEngine::instance() ? KinetEngine::instance()->canvasChangeMutex() : nullptr;
+    if (frame && !frame->tryLock(IconFrameWaitMs)) {
+        m_copyWaiting = true;
+        return;
+    }
     const QGLContext* previous = QGLContext::currentContext();
     m_iconCanvas->makeCurrent();
     const QImage image = m_thumbnailFbo->toImage();
     if (previous && previous != m_iconCanvas->context())
         const_cast<QGLContext*>(previous)->makeCurrent();
+    if (frame)
+        frame->unlock();
     {
         QMutexLocker lock(PlaceholderDrag::canvasMutex());
         // The same picture for the same entry changes nothing: the list is not repainted for it.

@@ -43,6 +43,8 @@ public:
     static constexpr int MaxScenes = 20;
     // How often the icon may follow the canvas.
     static constexpr int IconRefreshMs = 250;
+    // The longest a refresh waits for the engine to finish the frame it draws.
+    static constexpr int IconFrameWaitMs = 20;
 
     explicit SceneListView(QWidget* parent = nullptr);
     ~SceneListView() override;
