@@ -91,7 +91,10 @@ protected:
     {
         apptest::ControlTest::SetUp();
         httpPort = freePort();
-        wsPort = freePort();
+        // a port freed at once may be handed out again: the two servers need two
+        do
+            wsPort = freePort();
+        while (wsPort == httpPort);
         setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
         setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
         network = std::make_unique<NetworkManager>();
