@@ -145,6 +145,15 @@ void PrintTo(const TakeCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// Waits until the recording runs and then until the engine has drawn `frames` more frames, so
+// that many frames of what shows stand in the recording (counted, not timed).
+void recordEngineFrames(KinetEngine* engine, int frames)
+{
+    EXPECT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+    const qint64 from = engine->framesRendered();
+    EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() >= from + frames; }, 20000));
+}
+
 } // namespace
 
 // The built-in "Stinger2" on the background bus with the clip of stingClip(), its take as long
@@ -315,11 +324,7 @@ TEST_F(StingerTest, EveryPlayOfAStingerOpensOnItsClipsFirstPicture)
     const auto clip1 = [](const QImage& p) { return near(topLeft(p), 255, 0, 0); };
     // Some frames of the outgoing source in the recording before the first take and after the
     // last: counted in engine frames once the recording runs.
-    const auto recordFrames = [&](int frames) {
-        EXPECT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
-        const qint64 from = engine->framesRendered();
-        EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() >= from + frames; }, 20000));
-    };
+    const auto recordFrames = [&](int frames) { recordEngineFrames(engine, frames); };
     const QString recorded = record([&] {
         recordFrames(15);
         for (int take = 0; take < 3; ++take) {
@@ -668,11 +673,11 @@ TEST_P(FadeDissolveTest, TheOutgoingPictureDissolvesOutOverTheTakeAndEndsWithIt)
     value(CommandType::DskDuration)->setValue(20, true);
     engine->transition(0)->setTimeScale(2.0);
     const QString recorded = record([&] {
-        QTest::qWait(1000);
+        recordEngineFrames(engine, 25);
         pressAuto();
         EXPECT_TRUE(apptest::waitUntil([&] { return fade->playState() == ITransition::Playing; }, 3000));
         EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && fade->playState() == ITransition::Stopped; }, 20000));
-        QTest::qWait(1000);
+        recordEngineFrames(engine, 25);
     });
     ASSERT_FALSE(recorded.isEmpty());
 
