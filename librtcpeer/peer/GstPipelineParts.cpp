@@ -44,9 +44,16 @@ void setPreferences(GstPad* sink, GstCaps* caps)
 
 } // namespace
 
+// The pad is asked for with the branch's caps, so its transceiver knows its kind (audio or
+// video) from the start. webrtcbin ties the transceivers of its sending pads to the m-lines of
+// a description when it is set, each m-line to the first untied transceiver whose kind is its
+// own or not yet known, whatever create-answer matched: a transceiver of unknown kind (the
+// sound's, made first) would take an offer's first m-line though it is video, and the video's
+// pad would never send.
 GstPad* requestSendPad(GstElement* webrtc, GstCaps* preferences)
 {
-    GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
+    GstPadTemplate* sinks = gst_element_get_pad_template(webrtc, "sink_%u");
+    GstPad* sink = sinks ? gst_element_request_pad(webrtc, sinks, nullptr, preferences) : nullptr;
     if (sink)
         setPreferences(sink, preferences);
     return sink;
@@ -67,7 +74,7 @@ bool linkToPad(GstElement* last, GstPad* sink, GstCaps* caps)
 // with the branch's caps as codec preferences, so an offer can be made before any data flows.
 bool linkToWebrtc(GstElement* last, GstElement* webrtc, GstCaps* caps)
 {
-    GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
+    GstPad* sink = requestSendPad(webrtc, caps);
     const bool linked = linkToPad(last, sink, caps);
     if (sink)
         gst_object_unref(sink);

@@ -8,17 +8,19 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 
 using namespace peertest;
 
 namespace {
 
-// The program side: a bridge whose calls wait in their rooms, fed with the test picture at
-// about 30 frames a second and a tone.
 // The program side: a bridge whose calls wait in their rooms, fed with the test picture at
 // about 30 frames a second and a tone.
 struct Program {
@@ -60,6 +62,32 @@ struct Program {
         return n;
     }
 };
+
+// Each media m-line of a description as "<media> <direction>" ("sendrecv" where the m-line
+// names none), in order; the data channel's left out.
+QStringList mediaDirections(const QString& sdp)
+{
+    QStringList out;
+    QString media, direction;
+    auto close = [&] {
+        if (!media.isEmpty() && media != QLatin1String("application"))
+            out << media + QLatin1Char(' ') + (direction.isEmpty() ? QStringLiteral("sendrecv") : direction);
+        media.clear();
+        direction.clear();
+    };
+    for (const QString& line : sdp.split(QRegularExpression(QStringLiteral("\\r?\\n")))) {
+        if (line.startsWith(QLatin1String("m="))) {
+            close();
+            media = line.mid(2).section(QLatin1Char(' '), 0, 0);
+        } else if (!media.isEmpty()
+                   && (line == QLatin1String("a=sendrecv") || line == QLatin1String("a=sendonly")
+                       || line == QLatin1String("a=recvonly") || line == QLatin1String("a=inactive"))) {
+            direction = line.mid(2);
+        }
+    }
+    close();
+    return out;
+}
 
 } // namespace
 
@@ -164,4 +192,110 @@ TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
     EXPECT_LT(picture - ready, 2000);
     program.run([&] { return guest.pictures() > 10; }, 5000);
     EXPECT_NEAR(guest.topLeftLuma(), 40, 20);
+}
+
+// A guest that offers, whatever the order of its m-lines (its video first as webrtcbin guests
+// list them, its sound first, or video alone) and whether it sends too (describing its sound as
+// a mono microphone's), gets an answer that sends the program's picture and sound on the
+// m-lines of their kind (sendrecv to a guest that sends, sendonly to one that only receives)
+// and decodes the program's picture within 2 s of every one of many joins in a row. The
+// program's sound runs all along, so that what it queued for a guest's last peer connection is
+// there when the next one is made. One guest of each kind joins its own room, side by side.
+TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
+{
+    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
+    struct Reset {
+        ~Reset() { GuestCallServices::setLocalAddresses({}); }
+    } reset;
+    FakeRelay relay(500, 1000);
+    ASSERT_TRUE(relay.listen());
+    Program program;
+    program.manager.setCodecPreset(callPreset());
+
+    using Order = KeylessGuest::Order;
+    using Direction = KeylessGuest::Direction;
+    struct Layout {
+        const char* what;
+        const char* room;
+        Order order;
+        Direction direction;
+        QStringList answer; // the answer's media m-lines
+    };
+    const Layout layouts[] = {
+        {"video first", "v-a", Order::VideoFirst, Direction::SendReceive, {"video sendrecv", "audio sendrecv"}},
+        {"audio first", "a-v", Order::AudioFirst, Direction::SendReceive, {"audio sendrecv", "video sendrecv"}},
+        {"video only", "v", Order::VideoOnly, Direction::SendReceive, {"video sendrecv"}},
+        {"video first, receiving only", "v-a-recv", Order::VideoFirst, Direction::ReceiveOnly,
+         {"video sendonly", "audio sendonly"}},
+    };
+    // The joins of one layout's guest, one after another.
+    struct Lane {
+        KeylessGuest guest;
+        int joins = 0;
+        bool waiting = false;
+        QElapsedTimer joined;
+        int withoutPicture = 0, late = 0, otherAnswer = 0;
+        qint64 slowest = 0;
+    };
+    Lane lanes[std::size(layouts)];
+    const int kJoins = 30;
+    const qint64 kPictureMs = 2000;
+    const qint64 kGiveUpMs = 3000; // a join whose picture has not come by then has none
+    for (const Layout& layout : layouts)
+        program.manager.createWebrtc(&program.received, relay.url(), layout.room, "Program", 1);
+
+    auto judge = [&](const Layout& layout, Lane& lane) {
+        SCOPED_TRACE(layout.what);
+        SCOPED_TRACE(lane.joins);
+        const QStringList answer = mediaDirections(lane.guest.remoteDescription());
+        if (answer != layout.answer) {
+            ++lane.otherAnswer;
+            ADD_FAILURE() << "answer " << answer.join(QStringLiteral(", ")).toStdString();
+        }
+        const qint64 picture = lane.guest.firstPictureAfterMs();
+        if (picture < 0) {
+            ++lane.withoutPicture;
+            ADD_FAILURE() << "no picture; media ready after " << lane.guest.mediaReadyAfterMs() << " ms";
+            return;
+        }
+        lane.slowest = std::max(lane.slowest, picture);
+        if (picture >= kPictureMs) {
+            ++lane.late;
+            ADD_FAILURE() << "first picture after " << picture << " ms";
+        }
+    };
+    QElapsedTimer total;
+    total.start();
+    bool running = true;
+    while (running) {
+        running = false;
+        for (size_t i = 0; i < std::size(layouts); ++i) {
+            const Layout& layout = layouts[i];
+            Lane& lane = lanes[i];
+            if (lane.waiting && (lane.guest.pictures() > 0 || lane.joined.elapsed() >= kGiveUpMs)) {
+                judge(layout, lane);
+                lane.waiting = false;
+                ++lane.joins;
+            }
+            if (!lane.waiting && lane.joins < kJoins) {
+                lane.guest.join(relay.url(), layout.room, KeylessGuest::Side::Offers, "H264", layout.order,
+                                layout.direction);
+                lane.joined.start();
+                lane.waiting = true;
+            }
+            running = running || lane.waiting;
+        }
+        program.step();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(program.stepMs);
+    }
+    for (size_t i = 0; i < std::size(layouts); ++i) {
+        const Lane& lane = lanes[i];
+        lanes[i].guest.leave();
+        std::printf("%s: %d of %d joins without a picture, %d later than %lld ms, %d with another answer; the "
+                    "slowest first picture after %lld ms\n",
+                    layouts[i].what, lane.withoutPicture, kJoins, lane.late, (long long)kPictureMs, lane.otherAnswer,
+                    (long long)lane.slowest);
+    }
+    std::printf("%d joins in %lld ms\n", kJoins * int(std::size(layouts)), (long long)total.elapsed());
 }
