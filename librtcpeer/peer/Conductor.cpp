@@ -255,9 +255,9 @@ Conductor::Conductor(IWebrtcReciveInterface* receiver)
     m_videoSource = std::make_unique<VideoCapturer>();
     connect(this, &Conductor::queueUIThreadCallback, this, &Conductor::uiThreadCallback, Qt::QueuedConnection);
     m_audioDevice->setRecordSink([this](const unsigned char* block, int size, unsigned long long tick) {
-        // Only once the peer connection's media path is ready: webrtcbin would hold the sound
-        // anyway, and caps reaching its pad before the answer is made would be matched against
-        // the offer in its place.
+        // Only once the peer connection's media path is ready: until then webrtcbin holds what
+        // comes on its blocked pad, to send it late, and a new peer connection would begin with
+        // the sound queued for the one before.
         std::shared_ptr<PeerSession> session = currentSession();
         GstElement* source = session && session->mediaReady.load() ? session->audioSrc.load() : nullptr;
         if (!source)

@@ -25,7 +25,9 @@ bool linkToWebrtc(GstElement* last, GstElement* webrtc, GstCaps* caps);
 // and of their kind from the start; null when webrtcbin has none.
 GstPad* requestSendPad(GstElement* webrtc, GstCaps* preferences);
 // Links the last element of a sending branch to a pad of requestSendPad and makes caps the
-// transceiver's only codec preference.
+// transceiver's only codec preference. The branch's caps reach webrtcbin without the
+// sender's own "sprop-" properties, so what an offer matches never depends on whether the
+// branch's data has begun to flow.
 bool linkToPad(GstElement* last, GstPad* sink, GstCaps* caps);
 // Adds the elements to the pipeline, links them in order and syncs their states; false (the
 // elements released when none was added) when one is missing or a link fails.

@@ -367,6 +367,16 @@ void KeylessGuest::ready()
         g_signal_emit_by_name(webrtc, "create-offer", nullptr, gst_promise_new_with_change_func(onOfferMade, this, nullptr));
 }
 
+void KeylessGuest::offerAgain()
+{
+    if (!m_offering)
+        return;
+    if (GstElement* element = webrtc()) {
+        g_signal_emit_by_name(element, "create-offer", nullptr, gst_promise_new_with_change_func(onOfferMade, this, nullptr));
+        gst_object_unref(element);
+    }
+}
+
 QString KeylessGuest::remoteDescription() const
 {
     QMutexLocker lock(&m_mutex);

@@ -42,8 +42,11 @@ public:
     enum class Direction { ReceiveOnly, SendReceive };
     void join(const QString& relayUrl, const QString& room, Side side, const QString& videoEncoding = {},
               Order order = Order::VideoFirst, Direction direction = Direction::ReceiveOnly);
-    // The program's description (offer or answer) that this join got, as sent; empty before.
+    // The program's description (offer or answer) that this join got last, as sent; empty before.
     QString remoteDescription() const;
+    // An offering guest offers again on the peer connection it has, as a guest does to
+    // renegotiate, while the program's picture and sound flow.
+    void offerAgain();
     // The first so many key frames that come lose a packet each (their first), as a busy
     // receiver's socket buffer loses one: such a guest cannot use that key frame nor the
     // pictures after it, and waits for the next whole one. Set before join().

@@ -64,14 +64,17 @@ struct Program {
 };
 
 // Each media m-line of a description as "<media> <direction>" ("sendrecv" where the m-line
-// names none), in order; the data channel's left out.
+// names none, "refused" for port 0), in order; the data channel's left out.
 QStringList mediaDirections(const QString& sdp)
 {
     QStringList out;
     QString media, direction;
+    bool refused = false;
     auto close = [&] {
         if (!media.isEmpty() && media != QLatin1String("application"))
-            out << media + QLatin1Char(' ') + (direction.isEmpty() ? QStringLiteral("sendrecv") : direction);
+            out << media + QLatin1Char(' ')
+                       + (refused ? QStringLiteral("refused")
+                                  : direction.isEmpty() ? QStringLiteral("sendrecv") : direction);
         media.clear();
         direction.clear();
     };
@@ -79,6 +82,7 @@ QStringList mediaDirections(const QString& sdp)
         if (line.startsWith(QLatin1String("m="))) {
             close();
             media = line.mid(2).section(QLatin1Char(' '), 0, 0);
+            refused = line.section(QLatin1Char(' '), 1, 1) == QLatin1String("0");
         } else if (!media.isEmpty()
                    && (line == QLatin1String("a=sendrecv") || line == QLatin1String("a=sendonly")
                        || line == QLatin1String("a=recvonly") || line == QLatin1String("a=inactive"))) {
@@ -198,9 +202,11 @@ TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
 // list them, its sound first, or video alone) and whether it sends too (describing its sound as
 // a mono microphone's), gets an answer that sends the program's picture and sound on the
 // m-lines of their kind (sendrecv to a guest that sends, sendonly to one that only receives)
-// and decodes the program's picture within 2 s of every one of many joins in a row. The
-// program's sound runs all along, so that what it queued for a guest's last peer connection is
-// there when the next one is made. One guest of each kind joins its own room, side by side.
+// and decodes the program's picture within 2 s of every one of many joins in a row; offering
+// again once the picture has come, while the program's sound and picture flow, it gets the
+// same answer. The program's sound runs all along, so that what it queued for a guest's last
+// peer connection is there when the next one is made. One guest of each layout joins a room
+// of its own, side by side.
 TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
 {
     GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
@@ -228,26 +234,32 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         {"video first, receiving only", "v-a-recv", Order::VideoFirst, Direction::ReceiveOnly,
          {"video sendonly", "audio sendonly"}},
     };
-    // The joins of one layout's guest, one after another.
+    // The joins of one layout's guest, one after another: each waits for the picture, then
+    // for the answer to the second offer.
+    enum class Step { Idle, Joined, OfferedAgain };
     struct Lane {
         KeylessGuest guest;
         int joins = 0;
-        bool waiting = false;
-        QElapsedTimer joined;
-        int withoutPicture = 0, late = 0, otherAnswer = 0;
+        Step step = Step::Idle;
+        QElapsedTimer since; // the join or the second offer
+        QString firstAnswer;
+        int withoutPicture = 0, late = 0, otherAnswer = 0, otherSecondAnswer = 0;
         qint64 slowest = 0;
     };
     Lane lanes[std::size(layouts)];
     const int kJoins = 30;
     const qint64 kPictureMs = 2000;
-    const qint64 kGiveUpMs = 3000; // a join whose picture has not come by then has none
+    const qint64 kGiveUpMs = 3000; // a join whose picture has not come by then has none; an offer unanswered
+
     for (const Layout& layout : layouts)
         program.manager.createWebrtc(&program.received, relay.url(), layout.room, "Program", 1);
 
-    auto judge = [&](const Layout& layout, Lane& lane) {
+    // False when the join is over.
+    auto judgePicture = [&](const Layout& layout, Lane& lane) {
         SCOPED_TRACE(layout.what);
         SCOPED_TRACE(lane.joins);
-        const QStringList answer = mediaDirections(lane.guest.remoteDescription());
+        lane.firstAnswer = lane.guest.remoteDescription();
+        const QStringList answer = mediaDirections(lane.firstAnswer);
         if (answer != layout.answer) {
             ++lane.otherAnswer;
             ADD_FAILURE() << "answer " << answer.join(QStringLiteral(", ")).toStdString();
@@ -256,12 +268,25 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         if (picture < 0) {
             ++lane.withoutPicture;
             ADD_FAILURE() << "no picture; media ready after " << lane.guest.mediaReadyAfterMs() << " ms";
-            return;
+            return false;
         }
         lane.slowest = std::max(lane.slowest, picture);
         if (picture >= kPictureMs) {
             ++lane.late;
             ADD_FAILURE() << "first picture after " << picture << " ms";
+        }
+        return true;
+    };
+    auto judgeSecondAnswer = [&](const Layout& layout, Lane& lane) {
+        SCOPED_TRACE(layout.what);
+        SCOPED_TRACE(lane.joins);
+        const QString description = lane.guest.remoteDescription();
+        const QStringList answer = mediaDirections(description);
+        if (description == lane.firstAnswer || answer != layout.answer) {
+            ++lane.otherSecondAnswer;
+            ADD_FAILURE() << "answer to the second offer "
+                          << (description == lane.firstAnswer ? std::string("none")
+                                                              : answer.join(QStringLiteral(", ")).toStdString());
         }
     };
     QElapsedTimer total;
@@ -272,30 +297,41 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         for (size_t i = 0; i < std::size(layouts); ++i) {
             const Layout& layout = layouts[i];
             Lane& lane = lanes[i];
-            if (lane.waiting && (lane.guest.pictures() > 0 || lane.joined.elapsed() >= kGiveUpMs)) {
-                judge(layout, lane);
-                lane.waiting = false;
+            const bool timeUp = lane.since.isValid() && lane.since.elapsed() >= kGiveUpMs;
+            if (lane.step == Step::Joined && (lane.guest.pictures() > 0 || timeUp)) {
+                if (judgePicture(layout, lane)) {
+                    lane.guest.offerAgain();
+                    lane.since.start();
+                    lane.step = Step::OfferedAgain;
+                } else {
+                    lane.step = Step::Idle;
+                    ++lane.joins;
+                }
+            } else if (lane.step == Step::OfferedAgain
+                       && (lane.guest.remoteDescription() != lane.firstAnswer || timeUp)) {
+                judgeSecondAnswer(layout, lane);
+                lane.step = Step::Idle;
                 ++lane.joins;
             }
-            if (!lane.waiting && lane.joins < kJoins) {
+            if (lane.step == Step::Idle && lane.joins < kJoins) {
                 lane.guest.join(relay.url(), layout.room, KeylessGuest::Side::Offers, "H264", layout.order,
                                 layout.direction);
-                lane.joined.start();
-                lane.waiting = true;
+                lane.since.start();
+                lane.step = Step::Joined;
             }
-            running = running || lane.waiting;
+            running = running || lane.step != Step::Idle;
         }
         program.step();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(program.stepMs);
     }
     for (size_t i = 0; i < std::size(layouts); ++i) {
-        const Lane& lane = lanes[i];
-        lanes[i].guest.leave();
-        std::printf("%s: %d of %d joins without a picture, %d later than %lld ms, %d with another answer; the "
-                    "slowest first picture after %lld ms\n",
+        Lane& lane = lanes[i];
+        lane.guest.leave();
+        std::printf("%s: %d of %d joins without a picture, %d later than %lld ms, %d with another answer, %d with "
+                    "another answer to the second offer; the slowest first picture after %lld ms\n",
                     layouts[i].what, lane.withoutPicture, kJoins, lane.late, (long long)kPictureMs, lane.otherAnswer,
-                    (long long)lane.slowest);
+                    lane.otherSecondAnswer, (long long)lane.slowest);
     }
     std::printf("%d joins in %lld ms\n", kJoins * int(std::size(layouts)), (long long)total.elapsed());
 }
