@@ -63,6 +63,14 @@ struct Program {
     }
 };
 
+// The calls of a test, on this host only: ICE gathers 127.0.0.1 alone while it lives, and the
+// relay listens there.
+struct LocalCall {
+    LocalCall() { GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")}); }
+    ~LocalCall() { GuestCallServices::setLocalAddresses({}); }
+    FakeRelay relay{500, 1000};
+};
+
 // Each media m-line of a description as "<media> <direction>" ("sendrecv" where the m-line
 // names none, "refused" for port 0), in order; the data channel's left out.
 QStringList mediaDirections(const QString& sdp)
@@ -102,11 +110,8 @@ QStringList mediaDirections(const QString& sdp)
 // of the H.264 encoder, and two guests joining at once.
 TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
 {
-    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
-    struct Reset {
-        ~Reset() { GuestCallServices::setLocalAddresses({}); }
-    } reset;
-    FakeRelay relay(500, 1000);
+    LocalCall call;
+    FakeRelay& relay = call.relay;
     ASSERT_TRUE(relay.listen());
     Program program;
     CodecPreset preset = callPreset();
@@ -173,11 +178,8 @@ TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
 // counted in pictures its key frames would come three seconds apart).
 TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
 {
-    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
-    struct Reset {
-        ~Reset() { GuestCallServices::setLocalAddresses({}); }
-    } reset;
-    FakeRelay relay(500, 1000);
+    LocalCall call;
+    FakeRelay& relay = call.relay;
     ASSERT_TRUE(relay.listen());
     Program program;
     program.stepMs = 100;
@@ -209,11 +211,8 @@ TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
 // of its own, side by side.
 TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
 {
-    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
-    struct Reset {
-        ~Reset() { GuestCallServices::setLocalAddresses({}); }
-    } reset;
-    FakeRelay relay(500, 1000);
+    LocalCall call;
+    FakeRelay& relay = call.relay;
     ASSERT_TRUE(relay.listen());
     Program program;
     program.manager.setCodecPreset(callPreset());
