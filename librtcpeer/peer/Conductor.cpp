@@ -255,8 +255,12 @@ Conductor::Conductor(IWebrtcReciveInterface* receiver)
     m_videoSource = std::make_unique<VideoCapturer>();
     connect(this, &Conductor::queueUIThreadCallback, this, &Conductor::uiThreadCallback, Qt::QueuedConnection);
     m_audioDevice->setRecordSink([this](const unsigned char* block, int size, unsigned long long tick) {
+        // Only once the peer connection's media path is ready: until then webrtcbin holds what
+        // comes on its blocked pad, to send it late, and a new peer connection would begin with
+        // the sound queued for the one before.
         std::shared_ptr<PeerSession> session = currentSession();
-        if (!session || !session->audioSrc)
+        GstElement* source = session && session->mediaReady.load() ? session->audioSrc.load() : nullptr;
+        if (!source)
             return;
         GstBuffer* buffer = gst_buffer_new_memdup(block, gsize(size));
         if (!session->audioClockSet.load()) {
@@ -270,7 +274,7 @@ Conductor::Conductor(IWebrtcReciveInterface* receiver)
         }
         GST_BUFFER_PTS(buffer) = session->audioStart + (tick - session->audioFirstTick) * 10 * GST_MSECOND;
         GST_BUFFER_DURATION(buffer) = 10 * GST_MSECOND;
-        gst_app_src_push_buffer(GST_APP_SRC(session->audioSrc), buffer);
+        gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
     });
 }
 
@@ -394,37 +398,6 @@ bool Conductor::connectToPeer()
     gst_bin_add(GST_BIN(session->pipeline), session->webrtc);
     restrictHostAddresses(session->webrtc);
 
-    // Sound: the program mix in 10 ms blocks, encoded to Opus here.
-    GstElement* asrc = make("appsrc");
-    GstElement* aconv = make("audioconvert");
-    GstElement* aresample = make("audioresample");
-    GstElement* opus = make("opusenc");
-    GstElement* apay = make("rtpopuspay");
-    GstElement* afilter = make("capsfilter");
-    GstCaps* audioCaps = rtpCaps("audio", QStringLiteral("OPUS"), kOpusPayload, 48000,
-                                 QStringLiteral("encoding-params=(string)2"));
-    if (asrc) {
-        GstCaps* raw = gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=2,layout=interleaved");
-        // A stalled pipeline drops the oldest sound instead of queueing without bound.
-        g_object_set(asrc, "caps", raw, "is-live", TRUE, "format", GST_FORMAT_TIME, "max-bytes", guint64(48000),
-                     "leaky-type", GST_APP_LEAKY_TYPE_DOWNSTREAM, nullptr);
-        gst_caps_unref(raw);
-    }
-    if (opus)
-        g_object_set(opus, "bitrate", std::max(6000, m_audioBitrate * 1000), nullptr);
-    if (apay)
-        g_object_set(apay, "pt", kOpusPayload, nullptr);
-    if (afilter)
-        g_object_set(afilter, "caps", audioCaps, nullptr);
-    bool ok = addChain(session->pipeline, {asrc, aconv, aresample, opus, apay, afilter})
-              && linkToWebrtc(afilter, session->webrtc, audioCaps);
-    gst_caps_unref(audioCaps);
-    if (!ok) {
-        qWarning() << "Failed to add audio track to PeerConnection";
-    } else {
-        session->audioSrc = GST_ELEMENT(gst_object_ref(asrc));
-    }
-
     g_signal_connect(session->webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), session.get());
     g_signal_connect(session->webrtc, "notify::ice-connection-state", G_CALLBACK(onIceStateChanged), session.get());
     g_signal_connect(session->webrtc, "notify::connection-state", G_CALLBACK(onConnectionStateChanged),
@@ -432,8 +405,10 @@ bool Conductor::connectToPeer()
     g_signal_connect(session->webrtc, "pad-added", G_CALLBACK(onPadAdded), session.get());
 
     if (m_role == 0) {
-        // The offer carries every format we can send; the branch is built for the one the
-        // answer picks.
+        // The offer carries our sound and every video format we can send; the video branch
+        // is built for the one the answer picks. An answering call builds both for the offer.
+        if (!buildAudioBranch(session.get(), kOpusPayload))
+            qWarning() << "Failed to add audio track to PeerConnection";
         GstCaps* offered = offeredVideoCaps();
         session->videoPad = requestSendPad(session->webrtc, offered);
         gst_caps_unref(offered);
@@ -470,6 +445,38 @@ bool Conductor::connectToPeer()
         g_signal_emit_by_name(session->webrtc, "create-offer", nullptr, promise);
     }
     return true;
+}
+
+bool Conductor::buildAudioBranch(PeerSession* session, int payloadType)
+{
+    // The program mix in 10 ms blocks, encoded to Opus here.
+    GstElement* asrc = make("appsrc");
+    GstElement* aconv = make("audioconvert");
+    GstElement* aresample = make("audioresample");
+    GstElement* opus = make("opusenc");
+    GstElement* apay = make("rtpopuspay");
+    GstElement* afilter = make("capsfilter");
+    GstCaps* audioCaps = rtpCaps("audio", QStringLiteral("OPUS"), payloadType, 48000,
+                                 QStringLiteral("encoding-params=(string)2"));
+    if (asrc) {
+        GstCaps* raw = gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=2,layout=interleaved");
+        // A stalled pipeline drops the oldest sound instead of queueing without bound.
+        g_object_set(asrc, "caps", raw, "is-live", TRUE, "format", GST_FORMAT_TIME, "max-bytes", guint64(48000),
+                     "leaky-type", GST_APP_LEAKY_TYPE_DOWNSTREAM, nullptr);
+        gst_caps_unref(raw);
+    }
+    if (opus)
+        g_object_set(opus, "bitrate", std::max(6000, m_audioBitrate * 1000), nullptr);
+    if (apay)
+        g_object_set(apay, "pt", payloadType, nullptr);
+    if (afilter)
+        g_object_set(afilter, "caps", audioCaps, nullptr);
+    const bool ok = addChain(session->pipeline, {asrc, aconv, aresample, opus, apay, afilter})
+                    && linkToWebrtc(afilter, session->webrtc, audioCaps);
+    gst_caps_unref(audioCaps);
+    if (ok)
+        session->audioSrc.store(GST_ELEMENT(gst_object_ref(asrc)));
+    return ok;
 }
 
 bool Conductor::buildVideoBranch(PeerSession* session, const SdpVideoFormat& format)
@@ -652,7 +659,12 @@ void Conductor::offerAndAnswer(const QString& text)
 
     const SdpVideoFormat video = SdpCodecs::firstSendableVideo(sdpText);
     if (sdpType == GST_WEBRTC_SDP_TYPE_OFFER) {
-        // Answering: the sending video branch takes the offer's first format we can send.
+        // Answering: the sending branches are made for the offer before it is set, the sound
+        // at the offer's Opus payload type, the video in the offer's first format we can send;
+        // an offer without sound (or video) gets no branch of it.
+        const int opus = SdpCodecs::opusPayloadType(sdpText);
+        if (!session->audioSrc.load() && opus >= 0 && !buildAudioBranch(session.get(), opus))
+            qWarning() << "Failed to add audio track to PeerConnection";
         if (!session->videoSrc && !video.codec.isEmpty() && !buildVideoBranch(session.get(), video))
             qWarning() << "Failed to add video track to PeerConnection";
         if (!video.codec.isEmpty())

@@ -42,11 +42,49 @@ void setPreferences(GstPad* sink, GstCaps* caps)
     }
 }
 
+gboolean keepNegotiated(GQuark field, GValue*, gpointer)
+{
+    return !g_str_has_prefix(g_quark_to_string(field), "sprop-");
+}
+
+// webrtcbin matches an offer against the caps that have reached a sending pad, once they
+// have, and a payloader's caps carry its own stream's "sprop-" properties (Opus's stereo,
+// H.264's parameter sets) where the offer carries the guest's: the program's stereo sound
+// would match no offer of a guest with a mono microphone, and its m-line would be answered
+// receive-only or refused. Those properties are declared by each sender, never negotiated
+// (the sent description declares ours): the caps reaching webrtcbin leave them out.
+GstPadProbeReturn withoutSenderProperties(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstCaps* negotiated = gst_caps_copy(caps);
+    for (guint i = 0; i < gst_caps_get_size(negotiated); ++i)
+        gst_structure_filter_and_map_in_place(gst_caps_get_structure(negotiated, i), keepNegotiated, nullptr);
+    if (gst_caps_is_strictly_equal(negotiated, caps)) {
+        gst_caps_unref(negotiated);
+        return GST_PAD_PROBE_OK;
+    }
+    GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(negotiated);
+    gst_caps_unref(negotiated);
+    gst_event_unref(event);
+    return GST_PAD_PROBE_OK;
+}
+
 } // namespace
 
+// The pad is asked for with the branch's caps, so its transceiver knows its kind (audio or
+// video) from the start. webrtcbin ties the transceivers of its sending pads to the m-lines of
+// a description when it is set, each m-line to the first untied transceiver whose kind is its
+// own or not yet known, whatever create-answer matched: a transceiver of unknown kind (the
+// sound's, made first) would take an offer's first m-line though it is video, and the video's
+// pad would never send.
 GstPad* requestSendPad(GstElement* webrtc, GstCaps* preferences)
 {
-    GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
+    GstPadTemplate* sinks = gst_element_get_pad_template(webrtc, "sink_%u");
+    GstPad* sink = sinks ? gst_element_request_pad(webrtc, sinks, nullptr, preferences) : nullptr;
     if (sink)
         setPreferences(sink, preferences);
     return sink;
@@ -55,6 +93,8 @@ GstPad* requestSendPad(GstElement* webrtc, GstCaps* preferences)
 bool linkToPad(GstElement* last, GstPad* sink, GstCaps* caps)
 {
     GstPad* src = gst_element_get_static_pad(last, "src");
+    if (src)
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, withoutSenderProperties, nullptr, nullptr);
     const bool linked = src && sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
     if (linked)
         setPreferences(sink, caps);
@@ -67,7 +107,7 @@ bool linkToPad(GstElement* last, GstPad* sink, GstCaps* caps)
 // with the branch's caps as codec preferences, so an offer can be made before any data flows.
 bool linkToWebrtc(GstElement* last, GstElement* webrtc, GstCaps* caps)
 {
-    GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
+    GstPad* sink = requestSendPad(webrtc, caps);
     const bool linked = linkToPad(last, sink, caps);
     if (sink)
         gst_object_unref(sink);

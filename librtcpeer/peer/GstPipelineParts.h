@@ -20,11 +20,14 @@ GstCaps* rtpCaps(const char* media, const QString& encoding, int pt, int clockRa
 // Links the last element of a sending branch to webrtcbin; its transceiver becomes sendrecv
 // with caps as codec preferences, so an offer can be made before any data flows.
 bool linkToWebrtc(GstElement* last, GstElement* webrtc, GstCaps* caps);
-// A new sending pad of webrtcbin whose transceiver is sendrecv with the given codec
-// preferences (several structures offer several formats); null when webrtcbin has none.
+// A new sending pad of webrtcbin, asked for with the given codec preferences (several
+// structures offer several formats, all of one kind), whose transceiver is sendrecv with them
+// and of their kind from the start; null when webrtcbin has none.
 GstPad* requestSendPad(GstElement* webrtc, GstCaps* preferences);
 // Links the last element of a sending branch to a pad of requestSendPad and makes caps the
-// transceiver's only codec preference.
+// transceiver's only codec preference. The branch's caps reach webrtcbin without the
+// sender's own "sprop-" properties, so what an offer matches never depends on whether the
+// branch's data has begun to flow.
 bool linkToPad(GstElement* last, GstPad* sink, GstCaps* caps);
 // Adds the elements to the pipeline, links them in order and syncs their states; false (the
 // elements released when none was added) when one is missing or a link fails.

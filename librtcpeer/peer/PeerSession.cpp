@@ -6,8 +6,8 @@ PeerSession::~PeerSession()
         gst_element_set_state(pipeline, GST_STATE_NULL);
     if (channel)
         g_object_unref(channel);
-    if (audioSrc)
-        gst_object_unref(audioSrc);
+    if (GstElement* source = audioSrc.load())
+        gst_object_unref(source);
     if (videoSrc)
         gst_object_unref(videoSrc);
     if (videoPad)

@@ -26,7 +26,7 @@ struct PeerSession {
     unsigned serial = 0; // which of the call's peer connections (1, 2, ...): never reused
     GstElement* pipeline = nullptr;
     GstElement* webrtc = nullptr;
-    GstElement* audioSrc = nullptr;
+    std::atomic<GstElement*> audioSrc{nullptr}; // set on the signalling thread, read on the sound's pulse
     GstElement* videoSrc = nullptr;
     GstPad* videoPad = nullptr; // webrtcbin's video pad while it waits for the answer's format
     GstElement* videoDepay = nullptr; // the video receive branch's depayloader

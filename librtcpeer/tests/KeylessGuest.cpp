@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -209,12 +210,19 @@ KeylessGuest::~KeylessGuest()
     leave();
 }
 
-void KeylessGuest::join(const QString& relayUrl, const QString& room, Side side, const QString& videoEncoding)
+void KeylessGuest::join(const QString& relayUrl, const QString& room, Side side, const QString& videoEncoding,
+                        Order order, Direction direction)
 {
     leave();
     m_room = room;
     m_offering = side == Side::Offers;
     m_videoEncoding = videoEncoding;
+    m_order = order;
+    m_direction = direction;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_remote.clear();
+    }
     m_connectedMs.store(-1);
     m_mediaReadyMs.store(-1);
     m_firstPictureMs.store(-1);
@@ -297,27 +305,59 @@ void KeylessGuest::ready()
     g_signal_connect(webrtc, "pad-added", G_CALLBACK(onPadAdded), this);
     g_signal_connect(webrtc, "notify::connection-state", G_CALLBACK(::onConnectionState), this);
     if (m_offering) {
-        // Receiving only: the program's picture and sound.
+        // The program's picture and sound, in the order asked for.
         const QByteArray video = m_videoEncoding == QLatin1String("H264")
                                      ? QByteArrayLiteral("application/x-rtp,media=video,encoding-name=H264,payload=102,"
                                                          "clock-rate=90000,packetization-mode=(string)1,"
                                                          "profile-level-id=(string)42e01f,"
+                                                         "level-asymmetry-allowed=(string)1;"
+                                                         "application/x-rtp,media=video,encoding-name=H264,payload=103,"
+                                                         "clock-rate=90000,packetization-mode=(string)0,"
+                                                         "profile-level-id=(string)42e01f,"
                                                          "level-asymmetry-allowed=(string)1")
                                      : QByteArrayLiteral("application/x-rtp,media=video,encoding-name=VP8,payload=96,"
                                                          "clock-rate=90000");
-        const char* wanted[] = {video.constData(), "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
-                                                   "clock-rate=48000,encoding-params=(string)2"};
-        for (const char* text : wanted) {
-            GstCaps* caps = gst_caps_from_string(text);
+        const QByteArray audio = m_direction == Direction::SendReceive
+                                     ? QByteArrayLiteral("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
+                                                         "clock-rate=48000,encoding-params=(string)2,"
+                                                         "sprop-stereo=(string)0,sprop-maxcapturerate=(string)48000")
+                                     : QByteArrayLiteral("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
+                                                         "clock-rate=48000,encoding-params=(string)2");
+        QList<QByteArray> wanted;
+        switch (m_order) {
+        case Order::VideoFirst:
+            wanted = {video, audio};
+            break;
+        case Order::AudioFirst:
+            wanted = {audio, video};
+            break;
+        case Order::VideoOnly:
+            wanted = {video};
+            break;
+        }
+        const GstWebRTCRTPTransceiverDirection direction = m_direction == Direction::SendReceive
+                                                               ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV
+                                                               : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY;
+        for (const QByteArray& text : wanted) {
+            GstCaps* caps = gst_caps_from_string(text.constData());
             GstWebRTCRTPTransceiver* transceiver = nullptr;
-            g_signal_emit_by_name(webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps,
-                                  &transceiver);
+            g_signal_emit_by_name(webrtc, "add-transceiver", direction, caps, &transceiver);
             gst_caps_unref(caps);
             if (transceiver)
                 gst_object_unref(transceiver);
         }
     }
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    if (m_offering) {
+        // The chat channel, negotiated by both sides with id 0, as the program's.
+        GstStructure* options = gst_structure_new("application/data-channel", "ordered", G_TYPE_BOOLEAN, TRUE,
+                                                  "negotiated", G_TYPE_BOOLEAN, TRUE, "id", G_TYPE_INT, 0, nullptr);
+        GstWebRTCDataChannel* channel = nullptr;
+        g_signal_emit_by_name(webrtc, "create-data-channel", "dataChannel", options, &channel);
+        gst_structure_free(options);
+        if (channel)
+            g_object_unref(channel);
+    }
     {
         QMutexLocker lock(&m_mutex);
         m_pipeline = pipeline;
@@ -325,6 +365,22 @@ void KeylessGuest::ready()
     }
     if (m_offering)
         g_signal_emit_by_name(webrtc, "create-offer", nullptr, gst_promise_new_with_change_func(onOfferMade, this, nullptr));
+}
+
+void KeylessGuest::offerAgain()
+{
+    if (!m_offering)
+        return;
+    if (GstElement* element = webrtc()) {
+        g_signal_emit_by_name(element, "create-offer", nullptr, gst_promise_new_with_change_func(onOfferMade, this, nullptr));
+        gst_object_unref(element);
+    }
+}
+
+QString KeylessGuest::remoteDescription() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_remote;
 }
 
 GstElement* KeylessGuest::webrtc()
@@ -340,7 +396,12 @@ void KeylessGuest::onRemoteDescription(const QString& text)
     const bool offer = type == QLatin1String("offer");
     if (offer == m_offering || (!offer && type != QLatin1String("answer")))
         return;
-    GstSDPMessage* sdp = parsed(withoutKeyFrameFeedback(message.value(QStringLiteral("sdp")).toString()));
+    const QString description = message.value(QStringLiteral("sdp")).toString();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_remote = description;
+    }
+    GstSDPMessage* sdp = parsed(withoutKeyFrameFeedback(description));
     GstElement* element = webrtc();
     if (!sdp || !element) {
         if (sdp)

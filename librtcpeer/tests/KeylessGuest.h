@@ -29,10 +29,24 @@ public:
     KeylessGuest(const KeylessGuest&) = delete;
     KeylessGuest& operator=(const KeylessGuest&) = delete;
 
-    // A guest that offers asks for the program's picture in the given encoding ("VP8" or
-    // "H264") and its sound, sending nothing; one that answers takes what the program offers.
+    // A guest that offers asks for the program's picture in the given encoding ("VP8", or
+    // "H264" in packetization modes 1 and 0) and its sound, and the chat channel; one that
+    // answers takes what the program offers.
     enum class Side { Answers, Offers };
-    void join(const QString& relayUrl, const QString& room, Side side, const QString& videoEncoding = {});
+    // The m-lines of an offer, in order: its video, then its sound (as webrtcbin guests list
+    // them), its sound first, or video alone; the chat channel comes last.
+    enum class Order { VideoFirst, AudioFirst, VideoOnly };
+    // Whether an offering guest only receives, or sends and receives as a guest with a camera
+    // and microphone does: its transceivers sendrecv and its sound described as a running mono
+    // microphone's Opus stream ("sprop-stereo=0"), though it sends nothing here.
+    enum class Direction { ReceiveOnly, SendReceive };
+    void join(const QString& relayUrl, const QString& room, Side side, const QString& videoEncoding = {},
+              Order order = Order::VideoFirst, Direction direction = Direction::ReceiveOnly);
+    // The program's description (offer or answer) that this join got last, as sent; empty before.
+    QString remoteDescription() const;
+    // An offering guest offers again on the peer connection it has, as a guest does to
+    // renegotiate, while the program's picture and sound flow.
+    void offerAgain();
     // The first so many key frames that come lose a packet each (their first), as a busy
     // receiver's socket buffer loses one: such a guest cannot use that key frame nor the
     // pictures after it, and waits for the next whole one. Set before join().
@@ -74,8 +88,11 @@ private:
     QString m_room;
     bool m_offering = false;
     QString m_videoEncoding;
+    Order m_order = Order::VideoFirst;
+    Direction m_direction = Direction::ReceiveOnly;
     std::unique_ptr<SocketIoClient> m_client;
-    QMutex m_mutex; // guards the signalling client and the pipeline pointers
+    mutable QMutex m_mutex; // guards the signalling client, the pipeline pointers and m_remote
+    QString m_remote;
     GstElement* m_pipeline = nullptr;
     GstElement* m_webrtc = nullptr;
     QElapsedTimer m_clock;

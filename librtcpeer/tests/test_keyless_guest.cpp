@@ -8,17 +8,19 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 
 using namespace peertest;
 
 namespace {
 
-// The program side: a bridge whose calls wait in their rooms, fed with the test picture at
-// about 30 frames a second and a tone.
 // The program side: a bridge whose calls wait in their rooms, fed with the test picture at
 // about 30 frames a second and a tone.
 struct Program {
@@ -61,6 +63,44 @@ struct Program {
     }
 };
 
+// The calls of a test, on this host only: ICE gathers 127.0.0.1 alone while it lives, and the
+// relay listens there.
+struct LocalCall {
+    LocalCall() { GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")}); }
+    ~LocalCall() { GuestCallServices::setLocalAddresses({}); }
+    FakeRelay relay{500, 1000};
+};
+
+// Each media m-line of a description as "<media> <direction>" ("sendrecv" where the m-line
+// names none, "refused" for port 0), in order; the data channel's left out.
+QStringList mediaDirections(const QString& sdp)
+{
+    QStringList out;
+    QString media, direction;
+    bool refused = false;
+    auto close = [&] {
+        if (!media.isEmpty() && media != QLatin1String("application"))
+            out << media + QLatin1Char(' ')
+                       + (refused ? QStringLiteral("refused")
+                                  : direction.isEmpty() ? QStringLiteral("sendrecv") : direction);
+        media.clear();
+        direction.clear();
+    };
+    for (const QString& line : sdp.split(QRegularExpression(QStringLiteral("\\r?\\n")))) {
+        if (line.startsWith(QLatin1String("m="))) {
+            close();
+            media = line.mid(2).section(QLatin1Char(' '), 0, 0);
+            refused = line.section(QLatin1Char(' '), 1, 1) == QLatin1String("0");
+        } else if (!media.isEmpty()
+                   && (line == QLatin1String("a=sendrecv") || line == QLatin1String("a=sendonly")
+                       || line == QLatin1String("a=recvonly") || line == QLatin1String("a=inactive"))) {
+            direction = line.mid(2);
+        }
+    }
+    close();
+    return out;
+}
+
 } // namespace
 
 // Guests that never ask for a key frame decode the program's picture within 2 s of joining
@@ -70,11 +110,8 @@ struct Program {
 // of the H.264 encoder, and two guests joining at once.
 TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
 {
-    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
-    struct Reset {
-        ~Reset() { GuestCallServices::setLocalAddresses({}); }
-    } reset;
-    FakeRelay relay(500, 1000);
+    LocalCall call;
+    FakeRelay& relay = call.relay;
     ASSERT_TRUE(relay.listen());
     Program program;
     CodecPreset preset = callPreset();
@@ -141,11 +178,8 @@ TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
 // counted in pictures its key frames would come three seconds apart).
 TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
 {
-    GuestCallServices::setLocalAddresses({QStringLiteral("127.0.0.1")});
-    struct Reset {
-        ~Reset() { GuestCallServices::setLocalAddresses({}); }
-    } reset;
-    FakeRelay relay(500, 1000);
+    LocalCall call;
+    FakeRelay& relay = call.relay;
     ASSERT_TRUE(relay.listen());
     Program program;
     program.stepMs = 100;
@@ -164,4 +198,139 @@ TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
     EXPECT_LT(picture - ready, 2000);
     program.run([&] { return guest.pictures() > 10; }, 5000);
     EXPECT_NEAR(guest.topLeftLuma(), 40, 20);
+}
+
+// A guest that offers, whatever the order of its m-lines (its video first as webrtcbin guests
+// list them, its sound first, or video alone) and whether it sends too (describing its sound as
+// a mono microphone's), gets an answer that sends the program's picture and sound on the
+// m-lines of their kind (sendrecv to a guest that sends, sendonly to one that only receives)
+// and decodes the program's picture within 2 s of every one of many joins in a row; offering
+// again once the picture has come, while the program's sound and picture flow, it gets the
+// same answer. The program's sound runs all along, so that what it queued for a guest's last
+// peer connection is there when the next one is made. One guest of each layout joins a room
+// of its own, side by side.
+TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
+{
+    LocalCall call;
+    FakeRelay& relay = call.relay;
+    ASSERT_TRUE(relay.listen());
+    Program program;
+    program.manager.setCodecPreset(callPreset());
+
+    using Order = KeylessGuest::Order;
+    using Direction = KeylessGuest::Direction;
+    struct Layout {
+        const char* what;
+        const char* room;
+        Order order;
+        Direction direction;
+        QStringList answer; // the answer's media m-lines
+    };
+    const Layout layouts[] = {
+        {"video first", "v-a", Order::VideoFirst, Direction::SendReceive, {"video sendrecv", "audio sendrecv"}},
+        {"audio first", "a-v", Order::AudioFirst, Direction::SendReceive, {"audio sendrecv", "video sendrecv"}},
+        {"video only", "v", Order::VideoOnly, Direction::SendReceive, {"video sendrecv"}},
+        {"video first, receiving only", "v-a-recv", Order::VideoFirst, Direction::ReceiveOnly,
+         {"video sendonly", "audio sendonly"}},
+    };
+    // The joins of one layout's guest, one after another: each waits for the picture, then
+    // for the answer to the second offer.
+    enum class Step { Idle, Joined, OfferedAgain };
+    struct Lane {
+        KeylessGuest guest;
+        int joins = 0;
+        Step step = Step::Idle;
+        QElapsedTimer since; // the join or the second offer
+        QString firstAnswer;
+        int withoutPicture = 0, late = 0, otherAnswer = 0, otherSecondAnswer = 0;
+        qint64 slowest = 0;
+    };
+    Lane lanes[std::size(layouts)];
+    const int kJoins = 30;
+    const qint64 kPictureMs = 2000;
+    const qint64 kGiveUpMs = 3000; // a join whose picture has not come by then has none; an offer unanswered
+
+    for (const Layout& layout : layouts)
+        program.manager.createWebrtc(&program.received, relay.url(), layout.room, "Program", 1);
+
+    // False when the join is over.
+    auto judgePicture = [&](const Layout& layout, Lane& lane) {
+        SCOPED_TRACE(layout.what);
+        SCOPED_TRACE(lane.joins);
+        lane.firstAnswer = lane.guest.remoteDescription();
+        const QStringList answer = mediaDirections(lane.firstAnswer);
+        if (answer != layout.answer) {
+            ++lane.otherAnswer;
+            ADD_FAILURE() << "answer " << answer.join(QStringLiteral(", ")).toStdString();
+        }
+        const qint64 picture = lane.guest.firstPictureAfterMs();
+        if (picture < 0) {
+            ++lane.withoutPicture;
+            ADD_FAILURE() << "no picture; media ready after " << lane.guest.mediaReadyAfterMs() << " ms";
+            return false;
+        }
+        lane.slowest = std::max(lane.slowest, picture);
+        if (picture >= kPictureMs) {
+            ++lane.late;
+            ADD_FAILURE() << "first picture after " << picture << " ms";
+        }
+        return true;
+    };
+    auto judgeSecondAnswer = [&](const Layout& layout, Lane& lane) {
+        SCOPED_TRACE(layout.what);
+        SCOPED_TRACE(lane.joins);
+        const QString description = lane.guest.remoteDescription();
+        const QStringList answer = mediaDirections(description);
+        if (description == lane.firstAnswer || answer != layout.answer) {
+            ++lane.otherSecondAnswer;
+            ADD_FAILURE() << "answer to the second offer "
+                          << (description == lane.firstAnswer ? std::string("none")
+                                                              : answer.join(QStringLiteral(", ")).toStdString());
+        }
+    };
+    QElapsedTimer total;
+    total.start();
+    bool running = true;
+    while (running) {
+        running = false;
+        for (size_t i = 0; i < std::size(layouts); ++i) {
+            const Layout& layout = layouts[i];
+            Lane& lane = lanes[i];
+            const bool timeUp = lane.since.isValid() && lane.since.elapsed() >= kGiveUpMs;
+            if (lane.step == Step::Joined && (lane.guest.pictures() > 0 || timeUp)) {
+                if (judgePicture(layout, lane)) {
+                    lane.guest.offerAgain();
+                    lane.since.start();
+                    lane.step = Step::OfferedAgain;
+                } else {
+                    lane.step = Step::Idle;
+                    ++lane.joins;
+                }
+            } else if (lane.step == Step::OfferedAgain
+                       && (lane.guest.remoteDescription() != lane.firstAnswer || timeUp)) {
+                judgeSecondAnswer(layout, lane);
+                lane.step = Step::Idle;
+                ++lane.joins;
+            }
+            if (lane.step == Step::Idle && lane.joins < kJoins) {
+                lane.guest.join(relay.url(), layout.room, KeylessGuest::Side::Offers, "H264", layout.order,
+                                layout.direction);
+                lane.since.start();
+                lane.step = Step::Joined;
+            }
+            running = running || lane.step != Step::Idle;
+        }
+        program.step();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(program.stepMs);
+    }
+    for (size_t i = 0; i < std::size(layouts); ++i) {
+        Lane& lane = lanes[i];
+        lane.guest.leave();
+        std::printf("%s: %d of %d joins without a picture, %d later than %lld ms, %d with another answer, %d with "
+                    "another answer to the second offer; the slowest first picture after %lld ms\n",
+                    layouts[i].what, lane.withoutPicture, kJoins, lane.late, (long long)kPictureMs, lane.otherAnswer,
+                    lane.otherSecondAnswer, (long long)lane.slowest);
+    }
+    std::printf("%d joins in %lld ms\n", kJoins * int(std::size(layouts)), (long long)total.elapsed());
 }
