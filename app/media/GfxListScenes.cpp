@@ -522,7 +522,7 @@ void GfxListWidget::importMedia()
         for (QListWidgetItem* entry : chosen) {
             const QString path = static_cast<MovieItem*>(entry)->mediaPath();
             if (!containsItems(path))
-                if (MovieItem* item = makeItem(path))
+                if (MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Import))
                     ui->contentsList->addItem(item);
         }
         if (!dialog->isDeleteFiles())
@@ -572,7 +572,7 @@ void GfxListWidget::addContents()
         qWarning().noquote() << "The new project cannot be written:" << path;
         return;
     }
-    MovieItem* item = makeItem(path);
+    MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Import);
     if (!item)
         return;
     ui->contentsList->addItem(item);

@@ -252,7 +252,9 @@ int GfxListWidget::itemCount() const
 bool GfxListWidget::loadItems()
 {
     ui->positionSlider->initialize();
-    loadMedia(read());
+    // Files that cannot be opened (told as they are read) leave the project's list.
+    if (loadMedia(read()) > 0)
+        write();
     itemsLoaded = true;
     return true;
 }
@@ -272,7 +274,7 @@ double GfxListWidget::itemDuration(const QListWidgetItem* item)
     return MediaListWidget::itemDuration(item);
 }
 
-MovieItem* GfxListWidget::makeItem(const QString& path) const
+MovieItem* GfxListWidget::makeItem(const QString& path, ProgramWindow::FileAttempt attempt) const
 {
     auto* item = new MovieItem;
     QString why;
@@ -280,12 +282,13 @@ MovieItem* GfxListWidget::makeItem(const QString& path) const
         return item;
     delete item;
     if (ProgramWindow* window = ProgramWindow::instance())
-        window->reportFileRefused(path, why);
+        window->reportFileRefused(path, why, attempt);
     return nullptr;
 }
 
-void GfxListWidget::loadMedia(const QJsonArray& elements)
+int GfxListWidget::loadMedia(const QJsonArray& elements)
 {
+    int dropped = 0;
     ProjectManager* project = ProjectManager::instance();
     const QString contents = project ? project->contentsSettings()->contentsPath : QString();
     for (const QJsonValue& element : elements) {
@@ -307,13 +310,16 @@ void GfxListWidget::loadMedia(const QJsonArray& elements)
                 }
             }
         }
-        if (MovieItem* item = makeItem(path)) {
+        if (MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Reading)) {
             ui->contentsList->addItem(item);
             if (duration > 0 && item->kind() == MovieItem::Scene)
                 MediaListWidget::setItemDuration(item, duration);
+        } else {
+            ++dropped;
         }
         emit loaded(m_layout, 1);
     }
+    return dropped;
 }
 
 void GfxListWidget::write()

@@ -17,6 +17,7 @@
 //
 // Thread: the user-interface thread. Owns its form.
 
+#include "app/common/ProgramWindow.h"
 #include "app/media/IListWidget.h"
 #include "app/media/BarPlay.h"
 #include "app/media/TitleOnDisk.h"
@@ -101,7 +102,8 @@ public:
     // The slot's "MEDIA" array (empty when absent).
     QJsonArray read() const;
     int itemCount() const;
-    // Loads read() (one loaded signal per element); selections take effect afterwards.
+    // Loads read() (one loaded signal per element); selections take effect afterwards. Files that
+    // cannot be opened are dropped from the project's list.
     bool loadItems();
     void clearItems();
     void write();
@@ -120,7 +122,8 @@ signals:
 
 public slots:
     void importMedia();
-    void loadMedia(const QJsonArray& elements);
+    // Appends an entry per element that can be opened; the number of those that cannot.
+    int loadMedia(const QJsonArray& elements);
     void contentsItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
     void sceneItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
     void addContents();
@@ -169,7 +172,8 @@ private:
     QString askSceneName(const QString& title);
     bool sceneLimitReached(Kinet* source);
     void setContentsLocked(bool locked);
-    MovieItem* makeItem(const QString& path) const;
+    // The entry of the file, or null (the refusal told as attempt says).
+    MovieItem* makeItem(const QString& path, ProgramWindow::FileAttempt attempt) const;
     QString displayName() const;
     void showEvent(QShowEvent* event) override;
     MediaGroup* group() const;

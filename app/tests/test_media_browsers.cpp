@@ -358,13 +358,19 @@ TEST_F(MediaBrowsersTest, FilesThatCannotBeReadAreNotListedAndAreNamedWithTheirR
     EXPECT_GE(list->sizeHint().height(), list->height()) << "no line cut";
     EXPECT_EQ(window->statusBar()->currentMessage(), QString("Cannot open %1 files; they are listed above.").arg(lines.size()));
 
-    // Read again (the browser reopened): told once, when first refused.
+    // Dropped again at once: told again, the same notice (each file once).
     QSignalSpy told(window->statusBar(), &QStatusBar::messageChanged);
     clips->loadMedia({file("noise.mp4"), file("cut.mp4")});
     ASSERT_TRUE(waitUntil([&] { return !clips->isLoading(); }, 20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(told.count(), 0);
-    EXPECT_EQ(list->lines(), lines);
+    EXPECT_GT(told.count(), 0);
+    const QStringList again = list->lines();
+    EXPECT_EQ(again.mid(again.size() - 2), lines.mid(lines.size() - 2));
+    EXPECT_EQ(QSet<QString>(again.begin(), again.end()).size(), again.size()) << "each file once";
+    EXPECT_FALSE(list->isHidden());
+
+    // The scene file was dropped from the project's list: the next load finds nothing to tell.
+    EXPECT_EQ(me->read(), QJsonArray());
 }
 
 TEST_F(MediaBrowsersTest, TheMeBrowsersColumnsFitItsTabInTheDefaultWindow)
