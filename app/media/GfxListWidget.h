@@ -152,7 +152,12 @@ public slots:
 private:
     // The slot's scene source, or null.
     Kinet* kinet() const;
-    void rebuildScenes();
+    // Plays the entry's project, chosen scene current where the project has it (else its last).
+    void playContents(QListWidgetItem* current, const QString& scene);
+    // Lists the scenes of what the slot plays, chosen current where there (else the file's last).
+    void rebuildScenes(const QString& chosen = QString());
+    // The entry's project read again, the scene the slot plays kept where the file still has it.
+    void readAgain(QListWidgetItem* current);
     // Reads the slot's project again when another program changed its file since this one
     // last read or wrote it, as choosing its entry does. A project open in the studio window
     // keeps what it plays; one on air too, and the file is listed as on disk until it is off.
@@ -176,7 +181,11 @@ private:
     MovieItem* makeItem(const QString& path, ProgramWindow::FileAttempt attempt) const;
     QString displayName() const;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     MediaGroup* group() const;
+    // The scene column's heading, shortened to the room it has (which it never widens).
+    void setSceneHeading(const QString& text, const QString& tip);
+    void fitSceneHeading();
 
     Ui_GfxListWidget* ui;
     TitleOnDisk m_onDisk;
@@ -187,4 +196,5 @@ private:
     int m_layout = -1;
     int m_index = -1;
     QString rememberedPath;
+    QString m_sceneHeading;
 };
