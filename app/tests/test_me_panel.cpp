@@ -32,6 +32,7 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ProjectWindowFixture.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/window/WindowManager.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -260,36 +261,19 @@ void answerBox(QMessageBox::StandardButton button, QString* text)
 
 } // namespace
 
-class MePanelTest : public ::testing::Test {
+class MePanelTest : public apptest::ProjectWindowTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        CredentialStore::setBackend(CredentialStore::memoryBackend());
+        ProjectWindowTest::SetUp();
         auto owned = std::make_unique<MemoryScenes>();
         files = owned.get();
         SceneFiles::setInstance(std::move(owned));
-        ModelData defaults(nullptr);
-        document = defaults.defaultJson();
-        document.insert("APPLICATION",
-                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
-        preset.videoOutput()->width = 320;
-        preset.videoOutput()->height = 180;
-        preset.videoOutput()->frameRate = 25;
-        ASSERT_TRUE(folder.isValid());
     }
     void TearDown() override
     {
-        if (media)
-            media->clearItems();
-        // The switcher view's display thread reads the slots while it composes a picture; with
-        // the window hidden it composes none by the time the slots go with the project.
-        if (window) {
-            window->hide();
-            QTest::qWait(250);
-        }
+        ProjectWindowTest::TearDown();
         SceneFiles::setInstance(nullptr);
-        CredentialStore::setBackend(nullptr);
     }
     // A project file on disk with the recipe behind it.
     QString project(const char* name, MemoryScenes::Recipe recipe, int internalMode = 0)
@@ -306,21 +290,10 @@ protected:
         QJsonArray entries;
         for (const QString& path : contents)
             entries.append(QJsonObject{{path, 0}});
-        document.insert("MEDIA", QJsonObject{{"M/E 1", entries}});
-        manager.setJsonObject(document);
-        ASSERT_TRUE(manager.initializeEngine(preset));
-        media = MediaManager::instance();
-        model = ModelManager::instance();
-        window = WindowManager::instance();
-        ASSERT_TRUE(media && model && window);
-        manager.projectLoad(home.path() + "/me.tqprj", preset, true);
+        ASSERT_NO_FATAL_FAILURE(ProjectWindowTest::start(QJsonObject{{"M/E 1", entries}}));
         me = window->gfxListWidget(0);
         ASSERT_NE(me, nullptr);
-        for (QWidget* w = me; w; w = w->parentWidget())
-            if (auto* tabs = qobject_cast<QTabWidget*>(w))
-                for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->widget(i)->isAncestorOf(me))
-                        tabs->setCurrentIndex(i);
+        apptest::showTab(me);
         ASSERT_TRUE(waitUntil([&] { return me->isVisible(); }));
     }
     Kinet* playing() const
@@ -340,16 +313,8 @@ protected:
     }
     QListWidget* sceneList() const { return me->form()->sceneList; }
 
-    TempHome home;
-    ProjectManager manager;
-    ProjectPreset preset;
-    QJsonObject document;
     MemoryScenes* files = nullptr;
-    MediaManager* media = nullptr;
-    ModelManager* model = nullptr;
-    WindowManager* window = nullptr;
     GfxListWidget* me = nullptr;
-    QTemporaryDir folder;
 };
 
 TEST_F(MePanelTest, TheChosenProjectPlaysItsScenesAndTheSceneButtonsEditThem)
@@ -1118,11 +1083,6 @@ QString fadingScene(const QString& alias)
         .arg(alias);
 }
 
-QRect inWindow(const QWidget* widget)
-{
-    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-}
-
 } // namespace
 
 // The M/E browser as the operator sees it: the window at the default size, real package files.
@@ -1156,15 +1116,14 @@ protected:
         QListWidgetItem* item = sceneList()->currentItem();
         return item ? item->text() : QString();
     }
-    QString path(const char* name) const { return folder.path() + "/" + name; }
 };
 
 // With Playlist off, M/E 1's title plays to its end on program and a TAKE then takes it off:
 // the browser keeps that title, not the next one of its list.
 TEST_F(MePanelWindowTest, WithPlaylistOffATitleThatPlayedToItsEndKeepsItsPlaceWhenItLeavesAir)
 {
-    const QString first = path("first.ksprj");
-    const QString second = path("second.ksprj");
+    const QString first = file("first.ksprj");
+    const QString second = file("second.ksprj");
     ASSERT_TRUE(makeTitle(first, fadingScene("One")));
     ASSERT_TRUE(makeTitle(second, fadingScene("Two")));
     ASSERT_NO_FATAL_FAILURE(startShown({first, second}));
@@ -1252,10 +1211,11 @@ TEST_F(MePanelWindowTest, ATitleReadAgainKeepsTheSceneTheOperatorChose)
          "Fifth"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString title = path((QString(c.name).replace(' ', '_') + ".ksprj").toUtf8());
+        const QString title = file(QString(c.name).replace(' ', '_') + ".ksprj");
         ASSERT_TRUE(makeTitle(title, "set @Scene aliasName \"Opening\"\nduplicate @Opening\nset @Opening aliasName \"Second\"\n"));
-        if (!me)
+        if (!me) {
             ASSERT_NO_FATAL_FAILURE(startShown({}));
+        }
         auto* item = new MovieItem;
         ASSERT_TRUE(item->loadThumbnail(title, nullptr, QSize(140, 78), me->listWidget()->font()));
         me->listWidget()->addItem(item);
@@ -1290,7 +1250,7 @@ TEST_F(MePanelWindowTest, TheOnDiskHeadingMovesNoColumn)
 {
     QStringList titles;
     for (int i = 0; i < 6; ++i) {
-        titles << path(qPrintable(QString("title %1.ksprj").arg(i)));
+        titles << file(QString("title %1.ksprj").arg(i));
         ASSERT_TRUE(makeTitle(titles.last(), "set @Scene aliasName \"Scene\"\n"));
     }
     ASSERT_NO_FATAL_FAILURE(startShown(titles));
@@ -1298,8 +1258,8 @@ TEST_F(MePanelWindowTest, TheOnDiskHeadingMovesNoColumn)
     clickEntry(me->listWidget(), 0);
     ASSERT_NE(playing(), nullptr);
     auto geometry = [&] {
-        QList<QRect> rects{inWindow(ui->contentsGroup), inWindow(ui->sceneGroup), inWindow(ui->propertyWidget),
-                           inWindow(ui->contentsList)};
+        QList<QRect> rects{apptest::rectInWindow(ui->contentsGroup), apptest::rectInWindow(ui->sceneGroup), apptest::rectInWindow(ui->propertyWidget),
+                           apptest::rectInWindow(ui->contentsList)};
         for (int row = 0; row < me->listWidget()->count(); ++row)
             rects << me->listWidget()->visualItemRect(me->listWidget()->item(row));
         return rects;
@@ -1337,7 +1297,7 @@ TEST_F(MePanelWindowTest, TheOnDiskHeadingMovesNoColumn)
 // A title added with "+" takes a click anywhere on its entry, its picture and its name alike.
 TEST_F(MePanelWindowTest, ANewTitlesEntryTakesAClickOverItsWholeHeight)
 {
-    const QString old = path("old.ksprj");
+    const QString old = file("old.ksprj");
     ASSERT_TRUE(makeTitle(old, "set @Scene aliasName \"Scene\"\n"));
     ASSERT_NO_FATAL_FAILURE(startShown({old}));
     answerName("Fresh", nullptr);

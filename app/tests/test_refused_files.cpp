@@ -4,16 +4,10 @@
 // refused by the contents browser is never stored in the settings, and one stored before is
 // told once and dropped.
 #include "app/contents/ContentsListDialog.h"
-#include "app/control/ModelData.h"
-#include "app/control/ModelManager.h"
-#include "app/inputs/MediaManager.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
-#include "app/project/ProjectManager.h"
-#include "app/system/CredentialStore.h"
-#include "app/tests/AppTestSupport.h"
+#include "app/tests/ProjectWindowFixture.h"
 #include "app/window/RefusedFilesList.h"
-#include "app/window/WindowManager.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -30,13 +24,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-using apptest::TempHome;
+using apptest::showTab;
 using apptest::waitUntil;
 
 namespace {
-
-constexpr int kW = 320;
-constexpr int kH = 180;
 
 // Answers the next file dialog as the operator does: the names typed into the focused
 // file-name field, then Return. A dialog still open a few seconds later fails the test and is
@@ -69,21 +60,6 @@ QString quoted(const QStringList& paths)
     return out.join(' ');
 }
 
-// Makes the browser's tab the current one, so the browser shows.
-void showTab(QWidget* browser)
-{
-    for (QWidget* w = browser; w; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(browser))
-                    tabs->setCurrentIndex(i);
-}
-
-QRect inWindow(const QWidget* widget)
-{
-    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-}
-
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -94,7 +70,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 bool makeCutClip(const QString& path)
 {
     const QString whole = path + ".whole.mp4";
-    if (!tqtest::ffmpeg({"-f", "lavfi", "-i", QString("testsrc=s=%1x%2:r=25:d=2").arg(kW).arg(kH), "-c:v", "libx264",
+    if (!tqtest::ffmpeg({"-f", "lavfi", "-i", "testsrc=s=320x180:r=25:d=2", "-c:v", "libx264",
                          "-pix_fmt", "yuv420p", whole}))
         return false;
     QFile f(whole);
@@ -113,50 +89,15 @@ QStringList titlesStored()
 
 } // namespace
 
-class RefusedFilesTest : public ::testing::Test {
+class RefusedFilesTest : public apptest::ProjectWindowTest {
 protected:
-    void SetUp() override
+    // The program with an empty project, its window shown at the default size.
+    void startShown()
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        CredentialStore::setBackend(CredentialStore::memoryBackend());
-        ModelData defaults(nullptr);
-        document = defaults.defaultJson();
-        document.insert("APPLICATION",
-                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
-        preset.videoOutput()->width = kW;
-        preset.videoOutput()->height = kH;
-        preset.videoOutput()->frameRate = 25;
-        ASSERT_TRUE(folder.isValid());
-    }
-    void TearDown() override
-    {
-        if (media)
-            media->clearItems();
-        if (window) {
-            window->hide();
-            QTest::qWait(250);
-        }
-        CredentialStore::setBackend(nullptr);
-    }
-    // The program with the project's "MEDIA" section, its window shown at the default size.
-    void start(const QJsonObject& mediaSection = QJsonObject())
-    {
-        if (!mediaSection.isEmpty())
-            document.insert("MEDIA", mediaSection);
-        manager.setJsonObject(document);
-        ASSERT_TRUE(manager.initializeEngine(preset));
-        media = MediaManager::instance();
-        window = WindowManager::instance();
-        ASSERT_TRUE(media && window);
-        manager.projectLoad(home.path() + "/refused.tqprj", preset, true);
+        ASSERT_NO_FATAL_FAILURE(start());
         window->resize(1650, 876);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
-    QString file(const QString& name) const { return folder.path() + "/" + name; }
-    QJsonArray saved(const char* name) const
-    {
-        return manager.jsonObject().value("MEDIA").toObject().value(QLatin1String(name)).toArray();
     }
     // A left click on the middle of widget, given to the window as the window system gives it.
     void click(QWidget* widget) { apptest::clickThroughWindow(widget, widget->rect().center()); }
@@ -169,14 +110,6 @@ protected:
         const QString bar = window->statusBar()->currentMessage();
         return bar == refusal || (panelShown() && panel()->lines().contains(refusal) && bar.endsWith("listed above."));
     }
-
-    TempHome home;
-    ProjectManager manager;
-    ProjectPreset preset;
-    QJsonObject document;
-    MediaManager* media = nullptr;
-    WindowManager* window = nullptr;
-    QTemporaryDir folder;
 };
 
 // The same file that cannot be opened, imported twice through the browser's import button and
@@ -194,7 +127,7 @@ TEST_F(RefusedFilesTest, TheSameBadFileImportedTwiceIsToldTwice)
         {LayoutType::Still, "STILL 1", file("empty.png"), "it is no picture that can be shown (damaged or of another kind)"}};
     ASSERT_TRUE(makeCutClip(cases[0].path));
     ASSERT_TRUE(writeBytes(cases[1].path, QByteArray()));
-    start();
+    ASSERT_NO_FATAL_FAILURE(startShown());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
         MediaListWidget* browser = window->mediaListWidget(c.layout, 0);
@@ -234,7 +167,7 @@ TEST_F(RefusedFilesTest, AClickOnAnImportButtonUnderTheRefusedFilesListOpensItsD
         bad << file(longName.arg(i));
         ASSERT_TRUE(writeBytes(bad.last(), QByteArray(4096, 'x')));
     }
-    start();
+    ASSERT_NO_FATAL_FAILURE(startShown());
     MediaListWidget* clips = window->mediaListWidget(LayoutType::Clip, 0);
     GfxListWidget* me = window->gfxListWidget(0);
     ASSERT_TRUE(clips && me);
@@ -271,7 +204,7 @@ TEST_F(RefusedFilesTest, AClickOnAnImportButtonUnderTheRefusedFilesListOpensItsD
         EXPECT_EQ(panel()->lines().size(), 3);
         const QString line = "Cannot open 3 files; they are listed above.";
         EXPECT_EQ(window->statusBar()->currentMessage(), line);
-        ASSERT_TRUE(inWindow(panel()).intersects(inWindow(c.button))) << "the list lies over the button";
+        ASSERT_TRUE(apptest::rectInWindow(panel()).intersects(apptest::rectInWindow(c.button))) << "the list lies over the button";
 
         bool opened = false;
         c.expectDialog(&opened);
@@ -298,7 +231,7 @@ TEST_F(RefusedFilesTest, ARefusedSceneFileIsNotInTheSettingsAfterARestart)
     const QStringList bad{file("noise one.ksprj"), file("noise two.ksprj")};
     for (const QString& path : bad)
         ASSERT_TRUE(writeBytes(path, QByteArray(4096, 'z')));
-    start();
+    ASSERT_NO_FATAL_FAILURE(startShown());
     GfxListWidget* me = window->gfxListWidget(0);
     ASSERT_NE(me, nullptr);
     showTab(me);
