@@ -106,7 +106,8 @@ void GfxListWidget::rebuildScenes(const QString& chosen)
     if (!source || !source->sceneManager())
         return;
     KStudio::SceneManager* document = source->sceneManager();
-    const QString current = !chosen.isEmpty() && document->scene(chosen) ? chosen : document->rootEditor()->lastScene();
+    const QString last = document->rootEditor()->lastScene();
+    const QString current = !chosen.isEmpty() && document->scene(chosen) ? chosen : last;
     for (KStudio::SceneEditor* scene : document->sceneList()) {
         QListWidgetItem* item = addSceneEntry(scene);
         if (scene->name() == current)

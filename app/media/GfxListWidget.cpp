@@ -188,7 +188,8 @@ void GfxListWidget::setSceneHeading(const QString& text, const QString& tip)
 void GfxListWidget::fitSceneHeading()
 {
     QLabel* heading = ui->label_3;
-    heading->setText(heading->fontMetrics().elidedText(m_sceneHeading, Qt::ElideRight, heading->contentsRect().width()));
+    const int room = heading->contentsRect().width();
+    heading->setText(heading->fontMetrics().elidedText(m_sceneHeading, Qt::ElideRight, room));
 }
 
 bool GfxListWidget::eventFilter(QObject* watched, QEvent* event)

@@ -1083,6 +1083,33 @@ QString fadingScene(const QString& alias)
         .arg(alias);
 }
 
+// The title as another program changes it: its document read from the file, edited and saved
+// over the file (the scene current in it becomes the file's last scene).
+void changeElsewhere(const QString& path, const std::function<void(SceneManager*)>& edit)
+{
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> document(SceneFiles::instance()->load(path),
+                                                                     SceneManager::destorySceneManager);
+    ASSERT_TRUE(document);
+    edit(document.get());
+    ASSERT_TRUE(SceneFiles::instance()->save(document.get(), path));
+}
+
+// A scene added as the studio's "+" adds it, made current.
+void addCurrentScene(SceneManager* document, const QString& alias)
+{
+    SceneEditor* scene = document->createScene(false, true, QSizeF(320, 180));
+    scene->setAliasName(alias);
+    document->setCurrentScene(scene);
+}
+
+SceneEditor* sceneByAlias(SceneManager* document, const QString& alias)
+{
+    for (SceneEditor* scene : document->sceneList())
+        if (scene->aliasName() == alias)
+            return scene;
+    return nullptr;
+}
+
 } // namespace
 
 // The M/E browser as the operator sees it: the window at the default size, real package files.
@@ -1142,7 +1169,8 @@ TEST_F(MePanelWindowTest, WithPlaylistOffATitleThatPlayedToItsEndKeepsItsPlaceWh
     auto* take = window->findChild<QPushButton*>("switcher_take_btn");
     ASSERT_NE(take, nullptr);
     const auto taken = [&](MediaGroup* preview) {
-        return waitUntil([&] { return bus->previewMedia() == preview && bus->state() == GfxTransition::Idle; }, 10000);
+        return waitUntil([&] { return bus->previewMedia() == preview && bus->state() == GfxTransition::Idle; },
+                         10000);
     };
     ASSERT_TRUE(taken(slot));
     apptest::clickThroughWindow(take, take->rect().center());
@@ -1160,33 +1188,6 @@ TEST_F(MePanelWindowTest, WithPlaylistOffATitleThatPlayedToItsEndKeepsItsPlaceWh
     EXPECT_EQ(me->listWidget()->currentRow(), 0);
     ASSERT_NE(playing(), nullptr);
     EXPECT_EQ(SourcePath::of(*playing()->mediaPreset()), first) << "M/E 1 keeps its title";
-}
-
-// The title as another program changes it: its document read from the file, edited and saved
-// over the file (the scene current in it becomes the file's last scene).
-void changeElsewhere(const QString& path, const std::function<void(SceneManager*)>& edit)
-{
-    std::unique_ptr<SceneManager, void (*)(SceneManager*)> document(SceneFiles::instance()->load(path),
-                                                                     SceneManager::destorySceneManager);
-    ASSERT_TRUE(document);
-    edit(document.get());
-    ASSERT_TRUE(SceneFiles::instance()->save(document.get(), path));
-}
-
-// A scene added as the studio's "+" adds it, made current.
-void addCurrentScene(SceneManager* document, const QString& alias)
-{
-    SceneEditor* scene = document->createScene(false, true, QSizeF(320, 180));
-    scene->setAliasName(alias);
-    document->setCurrentScene(scene);
-}
-
-SceneEditor* sceneByAlias(SceneManager* document, const QString& alias)
-{
-    for (SceneEditor* scene : document->sceneList())
-        if (scene->aliasName() == alias)
-            return scene;
-    return nullptr;
 }
 
 // The operator chose the second scene; another program saved the title with another scene as
@@ -1212,7 +1213,8 @@ TEST_F(MePanelWindowTest, ATitleReadAgainKeepsTheSceneTheOperatorChose)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString title = file(QString(c.name).replace(' ', '_') + ".ksprj");
-        ASSERT_TRUE(makeTitle(title, "set @Scene aliasName \"Opening\"\nduplicate @Opening\nset @Opening aliasName \"Second\"\n"));
+        ASSERT_TRUE(makeTitle(title, "set @Scene aliasName \"Opening\"\nduplicate @Opening\n"
+                                     "set @Opening aliasName \"Second\"\n"));
         if (!me) {
             ASSERT_NO_FATAL_FAILURE(startShown({}));
         }
@@ -1258,8 +1260,10 @@ TEST_F(MePanelWindowTest, TheOnDiskHeadingMovesNoColumn)
     clickEntry(me->listWidget(), 0);
     ASSERT_NE(playing(), nullptr);
     auto geometry = [&] {
-        QList<QRect> rects{apptest::rectInWindow(ui->contentsGroup), apptest::rectInWindow(ui->sceneGroup), apptest::rectInWindow(ui->propertyWidget),
-                           apptest::rectInWindow(ui->contentsList)};
+        QList<QRect> rects;
+        for (const QWidget* part : std::initializer_list<const QWidget*>{ui->contentsGroup, ui->sceneGroup,
+                                                                          ui->propertyWidget, ui->contentsList})
+            rects << apptest::rectInWindow(part);
         for (int row = 0; row < me->listWidget()->count(); ++row)
             rects << me->listWidget()->visualItemRect(me->listWidget()->item(row));
         return rects;

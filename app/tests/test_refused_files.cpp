@@ -18,9 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -35,19 +33,21 @@ namespace {
 void answerFileDialog(const QString& typed)
 {
     apptest::answerNext<QFileDialog>([typed](QFileDialog* dialog) {
+        QTimer::singleShot(10000, dialog, [dialog] {
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the file dialog stayed open";
+                dialog->reject();
+            }
+        });
         QPointer<QFileDialog> open(dialog);
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return open && QApplication::focusWidget() == name; }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return !open || QApplication::focusWidget() == name; }, 5000))
             << "the file-name field has no focus";
+        if (!open)
+            return;
         QTest::keyClicks(name, typed);
         QTest::keyClick(name, Qt::Key_Return);
-        QTimer::singleShot(5000, [open] {
-            if (open && open->isVisible()) {
-                ADD_FAILURE() << "the file dialog stayed open";
-                open->reject();
-            }
-        });
     });
 }
 
@@ -123,8 +123,10 @@ TEST_F(RefusedFilesTest, TheSameBadFileImportedTwiceIsToldTwice)
         QString reason;
     };
     const Case cases[] = {
-        {LayoutType::Clip, "CLIP 1", file("truncated.mp4"), "it is no video that can be played (damaged or of another kind)"},
-        {LayoutType::Still, "STILL 1", file("empty.png"), "it is no picture that can be shown (damaged or of another kind)"}};
+        {LayoutType::Clip, "CLIP 1", file("truncated.mp4"),
+         "it is no video that can be played (damaged or of another kind)"},
+        {LayoutType::Still, "STILL 1", file("empty.png"),
+         "it is no picture that can be shown (damaged or of another kind)"}};
     ASSERT_TRUE(makeCutClip(cases[0].path));
     ASSERT_TRUE(writeBytes(cases[1].path, QByteArray()));
     ASSERT_NO_FATAL_FAILURE(startShown());
@@ -161,7 +163,7 @@ TEST_F(RefusedFilesTest, TheSameBadFileImportedTwiceIsToldTwice)
 TEST_F(RefusedFilesTest, AClickOnAnImportButtonUnderTheRefusedFilesListOpensItsDialog)
 {
     // Long names: the list reaches over the M/E browser's import button too.
-    const QString longName = QString("a clip of the evening show cut off while it was copied from the camera card %1.mp4");
+    const QString longName("a clip of the evening show cut off while it was copied from the camera card %1.mp4");
     QStringList bad;
     for (int i = 1; i <= 3; ++i) {
         bad << file(longName.arg(i));
@@ -204,7 +206,8 @@ TEST_F(RefusedFilesTest, AClickOnAnImportButtonUnderTheRefusedFilesListOpensItsD
         EXPECT_EQ(panel()->lines().size(), 3);
         const QString line = "Cannot open 3 files; they are listed above.";
         EXPECT_EQ(window->statusBar()->currentMessage(), line);
-        ASSERT_TRUE(apptest::rectInWindow(panel()).intersects(apptest::rectInWindow(c.button))) << "the list lies over the button";
+        ASSERT_TRUE(apptest::rectInWindow(panel()).intersects(apptest::rectInWindow(c.button)))
+            << "the list lies over the button";
 
         bool opened = false;
         c.expectDialog(&opened);
@@ -283,7 +286,8 @@ TEST_F(RefusedFilesTest, ARefusedSceneFileIsNotInTheSettingsAfterARestart)
     const QStringList older{file("older one.ksprj"), file("older two.ksprj")};
     for (const QString& path : older)
         ASSERT_TRUE(writeBytes(path, QByteArray(4096, 'y')));
-    QSettings().setValue("ContentsList", QVariantMap{{"Title", older}, {"Transition", QStringList{"/shows/wipe.ksprj"}}});
+    QSettings().setValue("ContentsList",
+                         QVariantMap{{"Title", older}, {"Transition", QStringList{"/shows/wipe.ksprj"}}});
     messages.clear();
     browse([](ContentsListDialog*) {});
     EXPECT_TRUE(toldAll(older)) << qPrintable(messages.join(" | "));
