@@ -380,8 +380,11 @@ void CommandManager::transitionState(int layer, int state, bool isTake, double t
         if (layer == 0 && pvw) {
             if (pvw->isEndPlaying() && pvw->isAutoPlay()) {
                 pvw->setEndPlaying(false);
+                // An item that played to its end moves its list on when it leaves air, in a list
+                // that plays one item after another; with Playlist off the slot keeps its item.
                 WindowManager* window = WindowManager::instance();
-                if (window && window->mediaListCount(pvw->layoutType(), pvw->layoutIndex()) >= 2)
+                if (pvw->isMultiPlay() && window &&
+                    window->mediaListCount(pvw->layoutType(), pvw->layoutIndex()) >= 2)
                     set(CommandType::MediaSelect, pvw->layoutType(), pvw->layoutIndex(), ValueType::Integer,
                         QString::number(intValue(CommandType::MediaSelect, pvw->layoutType(), pvw->layoutIndex()) + 1));
             }

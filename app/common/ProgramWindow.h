@@ -42,9 +42,13 @@ public:
     // The window itself: its font, its children and whether it shows.
     virtual QMainWindow* mainWindow() = 0;
 
+    // How a file that cannot be opened came: brought in by the operator (an import, a drop, a
+    // new title), told each time; or read from a list or folder the program keeps (a project's
+    // list, a browser's folder), told once a run.
+    enum class FileAttempt { Import, Reading };
     // A file a slot, browser or the studio could not open: named with the reason in the
     // status bar (files refused together are named together) and logged.
-    virtual void reportFileRefused(const QString& path, const QString& reason) = 0;
+    virtual void reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt) = 0;
     // The slot settings dialog of a slot, opened at page; whether one is open for the slot.
     virtual void showConfig(int layout, int index, int page) = 0;
     virtual bool containConfig(int layout, int index) const = 0;

@@ -63,7 +63,6 @@ QString previewMovie(const QString& scene)
 
 ContentsListDialog::ContentsListDialog(QWidget* parent) : QDialog(parent)
 {
-    qRegisterMetaType<MovieItem::Thumbnail>();
     setObjectName(QStringLiteral("ContentsListDialog"));
     setWindowTitle(tr("Contents Browser"));
     resize(934, 522);
@@ -242,13 +241,13 @@ void ContentsListDialog::stopLoad()
     loadWatcher->waitForFinished();
 }
 
-void ContentsListDialog::startLoad(const QStringList& paths)
+void ContentsListDialog::startLoad(const QStringList& paths, int kind, FileAttempt attempt)
 {
     stopLoad();
     delete loadWatcher;
     loadWatcher = new QFutureWatcher<void>(this);
     stopLoading = 0;
-    loadWatcher->setFuture(QtConcurrent::run(&ContentsListDialog::loadItems, this, paths));
+    loadWatcher->setFuture(QtConcurrent::run(&ContentsListDialog::loadItems, this, paths, kind, attempt));
 }
 
 void ContentsListDialog::reloadContents()
@@ -257,41 +256,60 @@ void ContentsListDialog::reloadContents()
     // Entries of the stopped load that are still on their way belong to the old list.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     mediaList->clear();
-    startLoad(contentsFiles());
+    const QStringList files = contentsFiles(); // of the current row's kind, which it takes
+    startLoad(files, currentKind, FileAttempt::Reading);
 }
 
-void ContentsListDialog::loadItems(ContentsListDialog* dialog, const QStringList& paths)
+void ContentsListDialog::loadItems(ContentsListDialog* dialog, const QStringList& paths, int kind, FileAttempt attempt)
 {
     emit dialog->itemCount(paths.size());
     int done = 0;
     for (const QString& path : paths) {
         if (dialog->stopLoading)
             break;
-        dialog->loadItem(path);
+        dialog->loadItem(path, kind, attempt);
         emit dialog->itemLoaded(++done);
     }
     dialog->stopLoading = 0;
 }
 
-void ContentsListDialog::loadItem(const QString& path)
+void ContentsListDialog::loadItem(const QString& path, int kind, FileAttempt attempt)
 {
-    // On the worker: the file is read here, the entry is made on the user-interface thread.
+    // On the worker: the file is read here, the entry is made on the user-interface thread
+    // (a reload drops what is still on its way there).
     MovieItem::Thumbnail thumbnail;
     if (MovieItem::readThumbnail(path, iconSize, &thumbnail))
-        QMetaObject::invokeMethod(this, "appendLoaded", Qt::QueuedConnection, Q_ARG(QString, path),
-                                  Q_ARG(MovieItem::Thumbnail, thumbnail));
+        QMetaObject::invokeMethod(
+            this, [this, path, thumbnail, kind, attempt] { appendLoaded(path, thumbnail, kind, attempt); },
+            Qt::QueuedConnection);
     else
-        QMetaObject::invokeMethod(this, [path, why = thumbnail.error] {
-            if (ProgramWindow* window = ProgramWindow::instance())
-                window->reportFileRefused(path, why);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path, why = thumbnail.error, kind, attempt] { dropRefused(path, why, kind, attempt); },
+            Qt::QueuedConnection);
 }
 
-void ContentsListDialog::appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail)
+void ContentsListDialog::appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail, int kind,
+                                      FileAttempt attempt)
 {
     auto* item = new MovieItem;
     item->setThumbnail(path, thumbnail, iconSize, mediaList->font());
     mediaList->addItem(item);
+    if (attempt != FileAttempt::Import)
+        return;
+    QStringList saved = savedList(kind);
+    if (!saved.contains(path)) {
+        saved << path;
+        storeList(kind, saved);
+    }
+}
+
+void ContentsListDialog::dropRefused(const QString& path, const QString& why, int kind, FileAttempt attempt)
+{
+    if (ProgramWindow* window = ProgramWindow::instance())
+        window->reportFileRefused(path, why, attempt);
+    QStringList saved = savedList(kind);
+    if (saved.removeAll(path) > 0)
+        storeList(kind, saved);
 }
 
 void ContentsListDialog::open()
@@ -357,14 +375,13 @@ void ContentsListDialog::importFiles()
     if (chosen.isEmpty())
         return;
     settings.setValue("lastKinetPath", QFileInfo(chosen.first()).absolutePath());
-    QStringList saved = savedList(kind);
+    // Each file is stored in the kind's list once it has opened (appendLoaded).
+    const QStringList saved = savedList(kind);
     QStringList added;
     for (const QString& path : chosen)
         if (!saved.contains(path) && !added.contains(path))
             added << path;
-    saved += added;
-    storeList(kind, saved);
-    startLoad(added);
+    startLoad(added, kind, FileAttempt::Import);
 }
 
 void ContentsListDialog::progressRange(int count)

@@ -4,11 +4,13 @@
 // the operator imported (the "ContentsList" setting, a map from kind name to paths, whose other
 // keys belong to the transition panels and are kept as they are). The operator searches,
 // imports, removes entries, deletes scene files with their preview movies and selects the
-// entries that OK hands to the caller (open(), exec(), selectedItems(), isDeleteFiles()).
+// entries that OK hands to the caller (open(), exec(), selectedItems(), isDeleteFiles()). A file
+// that cannot be opened is never stored in the setting; one stored before leaves it when read.
 //
 // Thread: the user-interface thread; the thumbnails are read on a worker of Qt's global pool,
 // one load at a time, and every start of a load first stops and waits for the running one.
 
+#include "app/common/ProgramWindow.h"
 #include "app/studio/library/MovieItem.h"
 
 #include <QDialog>
@@ -66,16 +68,21 @@ private slots:
     void progressRange(int count);
     void progressValue(int done);
     void showContextMenu(const QPoint& pos);
-    void appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail);
 
 private:
+    using FileAttempt = ProgramWindow::FileAttempt;
     void initializeContentsList(int kind);
     QStringList contentsFiles();
     void reloadContents();
     void stopLoad();
-    void startLoad(const QStringList& paths);
-    static void loadItems(ContentsListDialog* dialog, const QStringList& paths);
-    void loadItem(const QString& path);
+    // Lists the files of kind on the worker: an import stores each file that opens in the
+    // kind's list, and no file that cannot be opened stays there (its refusal told as attempt says).
+    void startLoad(const QStringList& paths, int kind, FileAttempt attempt);
+    static void loadItems(ContentsListDialog* dialog, const QStringList& paths, int kind, FileAttempt attempt);
+    void loadItem(const QString& path, int kind, FileAttempt attempt);
+    // On the user-interface thread: the entry of a file read, and a file refused.
+    void appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail, int kind, FileAttempt attempt);
+    void dropRefused(const QString& path, const QString& why, int kind, FileAttempt attempt);
     int kindOfCurrentRow() const;
     QStringList savedList(int kind) const;
     void storeList(int kind, const QStringList& paths);
@@ -88,5 +95,3 @@ private:
     bool deleteFiles = false;
     int currentKind = 0;
 };
-
-Q_DECLARE_METATYPE(MovieItem::Thumbnail)

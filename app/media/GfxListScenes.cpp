@@ -99,7 +99,7 @@ QListWidgetItem* GfxListWidget::addSceneEntry(KStudio::SceneEditor* scene)
     return item;
 }
 
-void GfxListWidget::rebuildScenes()
+void GfxListWidget::rebuildScenes(const QString& chosen)
 {
     ui->sceneList->clear();
     Kinet* source = kinet();
@@ -107,11 +107,19 @@ void GfxListWidget::rebuildScenes()
         return;
     KStudio::SceneManager* document = source->sceneManager();
     const QString last = document->rootEditor()->lastScene();
+    const QString current = !chosen.isEmpty() && document->scene(chosen) ? chosen : last;
     for (KStudio::SceneEditor* scene : document->sceneList()) {
         QListWidgetItem* item = addSceneEntry(scene);
-        if (scene->name() == last)
+        if (scene->name() == current)
             ui->sceneList->setCurrentItem(item);
     }
+}
+
+void GfxListWidget::readAgain(QListWidgetItem* current)
+{
+    // The scene the operator chose (the one the slot plays) stays chosen.
+    Kinet* source = kinet();
+    playContents(current, source && source->scene() ? source->scene()->name() : QString());
 }
 
 void GfxListWidget::rereadChangedTitle()
@@ -127,7 +135,7 @@ void GfxListWidget::rereadChangedTitle()
         return;
     }
     qInfo().noquote() << "The project changed on disk and is read again:" << SourcePath::of(*source->mediaPreset());
-    contentsItemChanged(current, nullptr);
+    readAgain(current);
 }
 
 void GfxListWidget::listDiskCopy(Kinet* source)
@@ -173,9 +181,9 @@ void GfxListWidget::listDiskCopy(Kinet* source)
     ui->propertyWidget->setEnabled(false);
     for (QToolButton* button : {ui->addScene, ui->duplicateScene, ui->removeScene})
         button->setEnabled(false);
-    ui->label_3->setText(tr("  Scene (on disk; on air: an older copy)"));
-    ui->label_3->setToolTip(tr("The title on air was changed on disk. It plays as it was read until it leaves air, "
-                               "and is then read again; choosing a scene here reads it again at once."));
+    setSceneHeading(tr("  Scene (on disk; on air: an older copy)"),
+                    tr("The title on air was changed on disk. It plays as it was read until it leaves air, "
+                       "and is then read again; choosing a scene here reads it again at once."));
     m_offAirWatch.start();
 }
 
@@ -190,8 +198,7 @@ void GfxListWidget::dropDiskCopy()
     ui->propertyWidget->setEnabled(true);
     for (QToolButton* button : {ui->addScene, ui->duplicateScene, ui->removeScene})
         button->setEnabled(true);
-    ui->label_3->setText(tr("  Scene"));
-    ui->label_3->setToolTip(QString());
+    setSceneHeading(tr("  Scene"), QString());
 }
 
 void GfxListWidget::offAirCheck()
@@ -211,7 +218,7 @@ void GfxListWidget::offAirCheck()
     if (onAir(group()) || studioShown())
         return;
     qInfo().noquote() << "The project left air and is read again as on disk:" << SourcePath::of(*source->mediaPreset());
-    contentsItemChanged(current, nullptr);
+    readAgain(current);
 }
 
 void GfxListWidget::playSceneOnDisk(const QString& name)
@@ -220,14 +227,7 @@ void GfxListWidget::playSceneOnDisk(const QString& name)
     if (!listsDiskCopy() || !current)
         return;
     qInfo().noquote() << "A scene of the project on disk was chosen; the project is read again";
-    contentsItemChanged(current, nullptr);
-    for (int row = 0; row < ui->sceneList->count(); ++row) {
-        QListWidgetItem* item = ui->sceneList->item(row);
-        if (item->data(Qt::UserRole).toString() == name) {
-            ui->sceneList->setCurrentItem(item);
-            break;
-        }
-    }
+    playContents(current, name);
 }
 
 void GfxListWidget::sceneItemChanged(QListWidgetItem* current, QListWidgetItem*)
@@ -522,7 +522,7 @@ void GfxListWidget::importMedia()
         for (QListWidgetItem* entry : chosen) {
             const QString path = static_cast<MovieItem*>(entry)->mediaPath();
             if (!containsItems(path))
-                if (MovieItem* item = makeItem(path))
+                if (MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Import))
                     ui->contentsList->addItem(item);
         }
         if (!dialog->isDeleteFiles())
@@ -572,7 +572,7 @@ void GfxListWidget::addContents()
         qWarning().noquote() << "The new project cannot be written:" << path;
         return;
     }
-    MovieItem* item = makeItem(path);
+    MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Import);
     if (!item)
         return;
     ui->contentsList->addItem(item);

@@ -59,6 +59,21 @@ QString settingsKey(const char* name, int index)
     return QString::fromLatin1(name).arg(index);
 }
 
+// A column's heading takes the room its column has beside the buttons: no text of it widens the
+// column (a longer one is shortened), so nothing moves when it changes.
+void placeHeading(QGridLayout* grid, QLabel* heading)
+{
+    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->setColumnStretch(0, 1);
+}
+
+// The heading's least width: its caption whole.
+void fitHeadingCaption(QLabel* heading)
+{
+    heading->setMinimumWidth(0);
+    heading->setMinimumWidth(heading->minimumSizeHint().width());
+}
+
 } // namespace
 
 void Ui_GfxListWidget::setupUi(QWidget* root)
@@ -80,6 +95,7 @@ void Ui_GfxListWidget::setupUi(QWidget* root)
     label_2 = new QLabel(contentsGroup);
     label_2->setObjectName(QStringLiteral("label_2"));
     contentsGrid->addWidget(label_2, 1, 0);
+    placeHeading(contentsGrid, label_2);
     contentsGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1, 1, 2);
     addContents = listButton(contentsGroup, "addContents", "+", ":/resources/appicons/macro_add.png");
     removeContents = listButton(contentsGroup, "removeContents", "-", ":/resources/appicons/macro_remove.png");
@@ -100,6 +116,7 @@ void Ui_GfxListWidget::setupUi(QWidget* root)
     label_3 = new QLabel(sceneGroup);
     label_3->setObjectName(QStringLiteral("label_3"));
     sceneGrid->addWidget(label_3, 1, 0);
+    placeHeading(sceneGrid, label_3);
     sceneGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1, 1, 2);
     duplicateScene = listButton(sceneGroup, "duplicateScene", "++", ":/resources/appicons/macro_duplicate.png");
     addScene = listButton(sceneGroup, "addScene", "+", ":/resources/appicons/macro_add.png");
@@ -127,6 +144,8 @@ void Ui_GfxListWidget::retranslateUi(QWidget*)
     TransportForm::translate(*this, "GfxListWidget");
     label_2->setText(tr("  Contents"));
     label_3->setText(tr("  Scene"));
+    fitHeadingCaption(label_2);
+    fitHeadingCaption(label_3);
 }
 
 GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxListWidget)
@@ -155,6 +174,29 @@ GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxLi
     connect(ui->sceneList, &ListWidget::itemMoved, this, &GfxListWidget::sceneItemMove);
     m_offAirWatch.setInterval(200);
     connect(&m_offAirWatch, &QTimer::timeout, this, &GfxListWidget::offAirCheck);
+    m_sceneHeading = ui->label_3->text();
+    ui->label_3->installEventFilter(this);
+}
+
+void GfxListWidget::setSceneHeading(const QString& text, const QString& tip)
+{
+    m_sceneHeading = text;
+    ui->label_3->setToolTip(tip);
+    fitSceneHeading();
+}
+
+void GfxListWidget::fitSceneHeading()
+{
+    QLabel* heading = ui->label_3;
+    const int room = heading->contentsRect().width();
+    heading->setText(heading->fontMetrics().elidedText(m_sceneHeading, Qt::ElideRight, room));
+}
+
+bool GfxListWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->label_3 && event->type() == QEvent::Resize)
+        fitSceneHeading();
+    return QWidget::eventFilter(watched, event);
 }
 
 GfxListWidget::~GfxListWidget()
@@ -252,7 +294,9 @@ int GfxListWidget::itemCount() const
 bool GfxListWidget::loadItems()
 {
     ui->positionSlider->initialize();
-    loadMedia(read());
+    // Files that cannot be opened (told as they are read) leave the project's list.
+    if (loadMedia(read()) > 0)
+        write();
     itemsLoaded = true;
     return true;
 }
@@ -272,7 +316,7 @@ double GfxListWidget::itemDuration(const QListWidgetItem* item)
     return MediaListWidget::itemDuration(item);
 }
 
-MovieItem* GfxListWidget::makeItem(const QString& path) const
+MovieItem* GfxListWidget::makeItem(const QString& path, ProgramWindow::FileAttempt attempt) const
 {
     auto* item = new MovieItem;
     QString why;
@@ -280,12 +324,13 @@ MovieItem* GfxListWidget::makeItem(const QString& path) const
         return item;
     delete item;
     if (ProgramWindow* window = ProgramWindow::instance())
-        window->reportFileRefused(path, why);
+        window->reportFileRefused(path, why, attempt);
     return nullptr;
 }
 
-void GfxListWidget::loadMedia(const QJsonArray& elements)
+int GfxListWidget::loadMedia(const QJsonArray& elements)
 {
+    int dropped = 0;
     ProjectManager* project = ProjectManager::instance();
     const QString contents = project ? project->contentsSettings()->contentsPath : QString();
     for (const QJsonValue& element : elements) {
@@ -307,13 +352,16 @@ void GfxListWidget::loadMedia(const QJsonArray& elements)
                 }
             }
         }
-        if (MovieItem* item = makeItem(path)) {
+        if (MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Reading)) {
             ui->contentsList->addItem(item);
             if (duration > 0 && item->kind() == MovieItem::Scene)
                 MediaListWidget::setItemDuration(item, duration);
+        } else {
+            ++dropped;
         }
         emit loaded(m_layout, 1);
     }
+    return dropped;
 }
 
 void GfxListWidget::write()
@@ -332,6 +380,11 @@ MovieItem* GfxListWidget::findItem(const QString& path) const
 }
 
 void GfxListWidget::contentsItemChanged(QListWidgetItem* current, QListWidgetItem*)
+{
+    playContents(current, QString());
+}
+
+void GfxListWidget::playContents(QListWidgetItem* current, const QString& scene)
 {
     if (!itemsLoaded || ui->contentsList->selectionMode() != QAbstractItemView::SingleSelection)
         return;
@@ -354,7 +407,7 @@ void GfxListWidget::contentsItemChanged(QListWidgetItem* current, QListWidgetIte
     preset.mediaInfo()->duration = itemDuration(item);
     SourcePath::set(preset, item->mediaPath());
     media->setMedia(m_layout, m_index, &preset);
-    rebuildScenes();
+    rebuildScenes(scene);
 }
 
 void GfxListWidget::removeContents()

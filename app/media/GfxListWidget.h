@@ -17,6 +17,7 @@
 //
 // Thread: the user-interface thread. Owns its form.
 
+#include "app/common/ProgramWindow.h"
 #include "app/media/IListWidget.h"
 #include "app/media/BarPlay.h"
 #include "app/media/TitleOnDisk.h"
@@ -101,7 +102,8 @@ public:
     // The slot's "MEDIA" array (empty when absent).
     QJsonArray read() const;
     int itemCount() const;
-    // Loads read() (one loaded signal per element); selections take effect afterwards.
+    // Loads read() (one loaded signal per element); selections take effect afterwards. Files that
+    // cannot be opened are dropped from the project's list.
     bool loadItems();
     void clearItems();
     void write();
@@ -120,7 +122,8 @@ signals:
 
 public slots:
     void importMedia();
-    void loadMedia(const QJsonArray& elements);
+    // Appends an entry per element that can be opened; the number of those that cannot.
+    int loadMedia(const QJsonArray& elements);
     void contentsItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
     void sceneItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
     void addContents();
@@ -149,7 +152,12 @@ public slots:
 private:
     // The slot's scene source, or null.
     Kinet* kinet() const;
-    void rebuildScenes();
+    // Plays the entry's project, chosen scene current where the project has it (else its last).
+    void playContents(QListWidgetItem* current, const QString& scene);
+    // Lists the scenes of what the slot plays, chosen current where there (else the file's last).
+    void rebuildScenes(const QString& chosen = QString());
+    // The entry's project read again, the scene the slot plays kept where the file still has it.
+    void readAgain(QListWidgetItem* current);
     // Reads the slot's project again when another program changed its file since this one
     // last read or wrote it, as choosing its entry does. A project open in the studio window
     // keeps what it plays; one on air too, and the file is listed as on disk until it is off.
@@ -169,10 +177,15 @@ private:
     QString askSceneName(const QString& title);
     bool sceneLimitReached(Kinet* source);
     void setContentsLocked(bool locked);
-    MovieItem* makeItem(const QString& path) const;
+    // The entry of the file, or null (the refusal told as attempt says).
+    MovieItem* makeItem(const QString& path, ProgramWindow::FileAttempt attempt) const;
     QString displayName() const;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     MediaGroup* group() const;
+    // The scene column's heading, shortened to the room it has (which it never widens).
+    void setSceneHeading(const QString& text, const QString& tip);
+    void fitSceneHeading();
 
     Ui_GfxListWidget* ui;
     TitleOnDisk m_onDisk;
@@ -183,4 +196,5 @@ private:
     int m_layout = -1;
     int m_index = -1;
     QString rememberedPath;
+    QString m_sceneHeading;
 };

@@ -252,7 +252,7 @@ void MediaListWidget::appendProbed(const QString& path, double duration, bool ok
             setItemDuration(item, duration);
     } else {
         if (ProgramWindow* window = ProgramWindow::instance())
-            window->reportFileRefused(path, error);
+            window->reportFileRefused(path, error, ProgramWindow::FileAttempt::Import);
         if (MediaManager* media = MediaManager::instance())
             media->removeEffectSetting(m_layout, m_index, path);
     }
@@ -266,7 +266,7 @@ bool MediaListWidget::loadItem(const QString& path, double duration)
     if (!item->loadThumbnail(path, nullptr, thumbnailSize, ui->listWidget->font(), &why)) {
         delete item;
         if (ProgramWindow* window = ProgramWindow::instance())
-            window->reportFileRefused(path, why);
+            window->reportFileRefused(path, why, ProgramWindow::FileAttempt::Reading);
         if (MediaManager* media = MediaManager::instance())
             media->removeEffectSetting(m_layout, m_index, path);
         return false;

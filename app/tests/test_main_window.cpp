@@ -495,7 +495,7 @@ TEST_F(MainWindowTest, TheFirstMessageMovesNothingAboveTheStatusBar)
     const QRect before = placed();
     const QRect barBefore = bar->geometry();
 
-    window->reportFileRefused(home.path() + "/broken.mov", "not a movie");
+    window->reportFileRefused(home.path() + "/broken.mov", "not a movie", ProgramWindow::FileAttempt::Import);
     ASSERT_FALSE(bar->currentMessage().isEmpty());
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -14,6 +14,7 @@
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SceneFiles.h"
+#include "app/inputs/SourcePath.h"
 #include "app/media/ClockItem.h"
 #include "app/switcher/AudioMixerWidget.h"
 #include "app/media/GfxListWidget.h"
@@ -31,6 +32,7 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ProjectWindowFixture.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/window/WindowManager.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -259,36 +261,19 @@ void answerBox(QMessageBox::StandardButton button, QString* text)
 
 } // namespace
 
-class MePanelTest : public ::testing::Test {
+class MePanelTest : public apptest::ProjectWindowTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        CredentialStore::setBackend(CredentialStore::memoryBackend());
+        ProjectWindowTest::SetUp();
         auto owned = std::make_unique<MemoryScenes>();
         files = owned.get();
         SceneFiles::setInstance(std::move(owned));
-        ModelData defaults(nullptr);
-        document = defaults.defaultJson();
-        document.insert("APPLICATION",
-                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
-        preset.videoOutput()->width = 320;
-        preset.videoOutput()->height = 180;
-        preset.videoOutput()->frameRate = 25;
-        ASSERT_TRUE(folder.isValid());
     }
     void TearDown() override
     {
-        if (media)
-            media->clearItems();
-        // The switcher view's display thread reads the slots while it composes a picture; with
-        // the window hidden it composes none by the time the slots go with the project.
-        if (window) {
-            window->hide();
-            QTest::qWait(250);
-        }
+        ProjectWindowTest::TearDown();
         SceneFiles::setInstance(nullptr);
-        CredentialStore::setBackend(nullptr);
     }
     // A project file on disk with the recipe behind it.
     QString project(const char* name, MemoryScenes::Recipe recipe, int internalMode = 0)
@@ -305,21 +290,10 @@ protected:
         QJsonArray entries;
         for (const QString& path : contents)
             entries.append(QJsonObject{{path, 0}});
-        document.insert("MEDIA", QJsonObject{{"M/E 1", entries}});
-        manager.setJsonObject(document);
-        ASSERT_TRUE(manager.initializeEngine(preset));
-        media = MediaManager::instance();
-        model = ModelManager::instance();
-        window = WindowManager::instance();
-        ASSERT_TRUE(media && model && window);
-        manager.projectLoad(home.path() + "/me.tqprj", preset, true);
+        ASSERT_NO_FATAL_FAILURE(ProjectWindowTest::start(QJsonObject{{"M/E 1", entries}}));
         me = window->gfxListWidget(0);
         ASSERT_NE(me, nullptr);
-        for (QWidget* w = me; w; w = w->parentWidget())
-            if (auto* tabs = qobject_cast<QTabWidget*>(w))
-                for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->widget(i)->isAncestorOf(me))
-                        tabs->setCurrentIndex(i);
+        apptest::showTab(me);
         ASSERT_TRUE(waitUntil([&] { return me->isVisible(); }));
     }
     Kinet* playing() const
@@ -339,16 +313,8 @@ protected:
     }
     QListWidget* sceneList() const { return me->form()->sceneList; }
 
-    TempHome home;
-    ProjectManager manager;
-    ProjectPreset preset;
-    QJsonObject document;
     MemoryScenes* files = nullptr;
-    MediaManager* media = nullptr;
-    ModelManager* model = nullptr;
-    WindowManager* window = nullptr;
     GfxListWidget* me = nullptr;
-    QTemporaryDir folder;
 };
 
 TEST_F(MePanelTest, TheChosenProjectPlaysItsScenesAndTheSceneButtonsEditThem)
@@ -1095,4 +1061,269 @@ TEST_F(MePanelTest, ATitleOnAirChangedOnDiskPlaysOnAsReadIsListedAsOnDiskAndIsRe
     EXPECT_EQ(playing()->sceneManager()->sceneList().size(), 3);
     EXPECT_EQ(engine->transition(0)->programMedia(), static_cast<Media*>(slot)) << "still on air";
     EXPECT_EQ(sceneLabel->text(), plainLabel);
+}
+
+namespace {
+
+// A title of the studio's own package format made by the studio tool: the script's scenes
+// (the last one made is the file's last scene); false when the tool failed.
+bool makeTitle(const QString& path, const QString& script)
+{
+    const studiotest::ToolResult run = studiotest::runTool("new\n" + script + "save " + path + "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    return run.exitCode == 0 && QFileInfo(path).isFile();
+}
+
+// A scene whose box fades out over 20 frames: it plays to its end in under a second.
+QString fadingScene(const QString& alias)
+{
+    return QString("set @Scene aliasName \"%1\"\nset @%1 duration 20\nset @%1 endSceneFrame 19\n"
+                   "create RectangleShape @%1 Box {\"size\": [-20, -20, 40, 40], \"position\": [160, 90]}\n"
+                   "frame 0\nkey @Box Opacity\nframe 19\nset @Box opacity 0\nkey @Box Opacity\nframe 0\n")
+        .arg(alias);
+}
+
+// The title as another program changes it: its document read from the file, edited and saved
+// over the file (the scene current in it becomes the file's last scene).
+void changeElsewhere(const QString& path, const std::function<void(SceneManager*)>& edit)
+{
+    std::unique_ptr<SceneManager, void (*)(SceneManager*)> document(SceneFiles::instance()->load(path),
+                                                                     SceneManager::destorySceneManager);
+    ASSERT_TRUE(document);
+    edit(document.get());
+    ASSERT_TRUE(SceneFiles::instance()->save(document.get(), path));
+}
+
+// A scene added as the studio's "+" adds it, made current.
+void addCurrentScene(SceneManager* document, const QString& alias)
+{
+    SceneEditor* scene = document->createScene(false, true, QSizeF(320, 180));
+    scene->setAliasName(alias);
+    document->setCurrentScene(scene);
+}
+
+SceneEditor* sceneByAlias(SceneManager* document, const QString& alias)
+{
+    for (SceneEditor* scene : document->sceneList())
+        if (scene->aliasName() == alias)
+            return scene;
+    return nullptr;
+}
+
+} // namespace
+
+// The M/E browser as the operator sees it: the window at the default size, real package files.
+class MePanelWindowTest : public MePanelTest {
+protected:
+    void SetUp() override
+    {
+        MePanelTest::SetUp();
+        SceneFiles::setInstance(nullptr); // the studio library's own packages
+        files = nullptr;
+    }
+    void startShown(const QStringList& contents)
+    {
+        ASSERT_NO_FATAL_FAILURE(start(contents));
+        window->resize(1650, 876);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(waitUntil([&] { return me->isVisible() && me->listWidget()->isVisible(); }));
+    }
+    // A click given to the window at a point of a list's entry, as the window system gives it.
+    void clickAt(QListWidget* list, const QPoint& at) { apptest::clickThroughWindow(list->viewport(), at); }
+    // The entry scrolled into sight first, as the operator does.
+    void clickEntry(QListWidget* list, int row)
+    {
+        list->scrollToItem(list->item(row));
+        QCoreApplication::processEvents();
+        clickAt(list, list->visualItemRect(list->item(row)).center());
+    }
+    QString currentScene() const
+    {
+        QListWidgetItem* item = sceneList()->currentItem();
+        return item ? item->text() : QString();
+    }
+};
+
+// With Playlist off, M/E 1's title plays to its end on program and a TAKE then takes it off:
+// the browser keeps that title, not the next one of its list.
+TEST_F(MePanelWindowTest, WithPlaylistOffATitleThatPlayedToItsEndKeepsItsPlaceWhenItLeavesAir)
+{
+    const QString first = file("first.ksprj");
+    const QString second = file("second.ksprj");
+    ASSERT_TRUE(makeTitle(first, fadingScene("One")));
+    ASSERT_TRUE(makeTitle(second, fadingScene("Two")));
+    ASSERT_NO_FATAL_FAILURE(startShown({first, second}));
+    ASSERT_EQ(value(CommandType::MediaPlaylist), "0") << "Playlist is off";
+    ASSERT_EQ(value(CommandType::MediaAutoPlay), "1");
+    clickEntry(me->listWidget(), 0);
+    ASSERT_NE(playing(), nullptr);
+    ASSERT_EQ(SourcePath::of(*playing()->mediaPreset()), first);
+    MediaGroup* slot = media->itemOfType(LayoutType::Me, 0);
+
+    // M/E 1 on preview, M/E 2 on program; TAKE puts M/E 1 on air, where Autoplay plays the title
+    // to its end; the next TAKE takes it off again, back to preview.
+    model->variant(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0)->setValue(QString("M/E 2"));
+    model->variant(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0)->setValue(QString("M/E 1"));
+    GfxTransition* bus = KinetEngine::instance()->transition(0);
+    auto* take = window->findChild<QPushButton*>("switcher_take_btn");
+    ASSERT_NE(take, nullptr);
+    const auto taken = [&](MediaGroup* preview) {
+        return waitUntil([&] { return bus->previewMedia() == preview && bus->state() == GfxTransition::Idle; },
+                         10000);
+    };
+    ASSERT_TRUE(taken(slot));
+    apptest::clickThroughWindow(take, take->rect().center());
+    ASSERT_TRUE(taken(media->itemOfType(LayoutType::Me, 1))) << "M/E 1 went on air";
+    ASSERT_EQ(bus->programMedia(), static_cast<Media*>(slot));
+    ASSERT_TRUE(waitUntil([&] { return slot->isEndPlaying(); }, 15000)) << "the title plays to its end on air";
+    EXPECT_EQ(value(CommandType::MediaPlay), "0");
+    apptest::clickThroughWindow(take, take->rect().center());
+    ASSERT_TRUE(taken(slot)) << "M/E 1 left air";
+    ASSERT_TRUE(waitUntil([&] {
+        return model->variant(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0)->strValue == "M/E 1";
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value(CommandType::MediaSelect), "0");
+    EXPECT_EQ(me->listWidget()->currentRow(), 0);
+    ASSERT_NE(playing(), nullptr);
+    EXPECT_EQ(SourcePath::of(*playing()->mediaPreset()), first) << "M/E 1 keeps its title";
+}
+
+// The operator chose the second scene; another program saved the title with another scene as
+// its last: read again (at a click, or when it leaves air), the chosen scene stays chosen and
+// plays where the file still has it, else the file's own last scene.
+TEST_F(MePanelWindowTest, ATitleReadAgainKeepsTheSceneTheOperatorChose)
+{
+    struct Case {
+        const char* name;
+        bool onAir;
+        std::function<void(SceneManager*)> change; // the other program's edit
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"read again at a click", false, [](SceneManager* d) { addCurrentScene(d, "Third"); }, "Second"},
+        {"read again as it leaves air", true, [](SceneManager* d) { addCurrentScene(d, "Fourth"); }, "Second"},
+        {"the chosen scene is gone", false,
+         [](SceneManager* d) {
+             d->destroyScene(sceneByAlias(d, "Second"));
+             addCurrentScene(d, "Fifth");
+         },
+         "Fifth"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = file(QString(c.name).replace(' ', '_') + ".ksprj");
+        ASSERT_TRUE(makeTitle(title, "set @Scene aliasName \"Opening\"\nduplicate @Opening\n"
+                                     "set @Opening aliasName \"Second\"\n"));
+        if (!me) {
+            ASSERT_NO_FATAL_FAILURE(startShown({}));
+        }
+        auto* item = new MovieItem;
+        ASSERT_TRUE(item->loadThumbnail(title, nullptr, QSize(140, 78), me->listWidget()->font()));
+        me->listWidget()->addItem(item);
+        clickEntry(me->listWidget(), me->listWidget()->count() - 1);
+        ASSERT_NE(playing(), nullptr);
+        ASSERT_EQ(texts(sceneList()), (QStringList{"Opening", "Second"}));
+        ASSERT_EQ(currentScene(), "Opening") << "the file's last scene at the first reading";
+        clickEntry(sceneList(), 1);
+        ASSERT_EQ(playingAlias(), "Second");
+        Kinet* before = playing();
+        KinetEngine* engine = KinetEngine::instance();
+        MediaGroup* slot = media->itemOfType(LayoutType::Me, 0);
+        if (c.onAir)
+            engine->setProgram(0, slot);
+        ASSERT_NO_FATAL_FAILURE(changeElsewhere(title, c.change));
+        clickEntry(me->listWidget(), me->listWidget()->count() - 1);
+        if (c.onAir) {
+            ASSERT_TRUE(waitUntil([&] { return sceneList()->count() == 3; })) << "listed as on disk";
+            EXPECT_EQ(playing(), before) << "plays on as read";
+            engine->setProgram(0, nullptr);
+        }
+        ASSERT_TRUE(waitUntil([&] { return playing() && playing() != before; }, 5000)) << "read again";
+        EXPECT_EQ(currentScene(), c.expected);
+        EXPECT_EQ(playingAlias(), c.expected) << "and plays";
+        EXPECT_EQ(value(CommandType::MeSelectScene), QString::number(sceneList()->currentRow()));
+    }
+}
+
+// The title on air changed on disk: the scene column's heading says so, and nothing of the
+// browser's columns or the titles' entries moves under the pointer.
+TEST_F(MePanelWindowTest, TheOnDiskHeadingMovesNoColumn)
+{
+    QStringList titles;
+    for (int i = 0; i < 6; ++i) {
+        titles << file(QString("title %1.ksprj").arg(i));
+        ASSERT_TRUE(makeTitle(titles.last(), "set @Scene aliasName \"Scene\"\n"));
+    }
+    ASSERT_NO_FATAL_FAILURE(startShown(titles));
+    Ui_GfxListWidget* ui = me->form();
+    clickEntry(me->listWidget(), 0);
+    ASSERT_NE(playing(), nullptr);
+    auto geometry = [&] {
+        QList<QRect> rects;
+        for (const QWidget* part : std::initializer_list<const QWidget*>{ui->contentsGroup, ui->sceneGroup,
+                                                                          ui->propertyWidget, ui->contentsList})
+            rects << apptest::rectInWindow(part);
+        for (int row = 0; row < me->listWidget()->count(); ++row)
+            rects << me->listWidget()->visualItemRect(me->listWidget()->item(row));
+        return rects;
+    };
+    auto settled = [&] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    settled();
+    const QList<QRect> before = geometry();
+    const QString plain = ui->label_3->text();
+
+    KinetEngine* engine = KinetEngine::instance();
+    engine->setProgram(0, media->itemOfType(LayoutType::Me, 0));
+    auto offAir = qScopeGuard([&] { engine->setProgram(0, nullptr); });
+    const studiotest::ToolResult run =
+        studiotest::runTool(QStringLiteral("load %1\ncreate Scene - Extra\nsave %1\n").arg(titles.first()));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    clickEntry(me->listWidget(), 0);
+    ASSERT_TRUE(waitUntil([&] { return ui->label_3->text() != plain; })) << "the heading tells of the file on disk";
+    settled();
+    EXPECT_EQ(geometry(), before);
+    EXPECT_GE(ui->label_3->contentsRect().width(), ui->label_3->fontMetrics().horizontalAdvance(ui->label_3->text()))
+        << "the heading shows whole or shortened, never cut";
+    EXPECT_FALSE(ui->label_3->toolTip().isEmpty()) << "its tip tells the whole";
+
+    engine->setProgram(0, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ui->label_3->text() == plain; }, 5000));
+    settled();
+    EXPECT_EQ(geometry(), before);
+}
+
+// A title added with "+" takes a click anywhere on its entry, its picture and its name alike.
+TEST_F(MePanelWindowTest, ANewTitlesEntryTakesAClickOverItsWholeHeight)
+{
+    const QString old = file("old.ksprj");
+    ASSERT_TRUE(makeTitle(old, "set @Scene aliasName \"Scene\"\n"));
+    ASSERT_NO_FATAL_FAILURE(startShown({old}));
+    answerName("Fresh", nullptr);
+    apptest::clickThroughWindow(me->form()->addContents, me->form()->addContents->rect().center());
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return studio->isVisible(); }));
+    studio->hide();
+    ASSERT_TRUE(waitUntil([&] { return me->listWidget()->isEnabled(); }));
+    QListWidget* list = me->listWidget();
+    ASSERT_EQ(list->count(), 2);
+    QCoreApplication::processEvents();
+    const QRect entry = list->visualItemRect(list->item(1));
+    ASSERT_GT(entry.height(), 20);
+    QStringList missed;
+    for (int y = entry.top() + 2; y <= entry.bottom() - 2; y += 4) {
+        clickEntry(list, 0);
+        ASSERT_EQ(list->currentRow(), 0);
+        clickAt(list, QPoint(entry.center().x(), y));
+        if (list->currentRow() != 1)
+            missed << QString::number(y - entry.top());
+    }
+    EXPECT_TRUE(missed.isEmpty()) << "no entry taken at " << qPrintable(missed.join(", ")) << " px of "
+                                  << entry.height();
 }

@@ -26,6 +26,7 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/tests/ProgramPicture.h"
+#include "app/tests/ProjectWindowFixture.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "app/window/RefusedFilesList.h"
@@ -54,6 +55,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using apptest::showTab;
 using apptest::TempHome;
 using apptest::waitUntil;
 
@@ -101,16 +103,6 @@ QStringList paths(QListWidget* list)
     return out;
 }
 
-// Makes the browser's tab the current one, so the browser shows.
-void showTab(QWidget* browser)
-{
-    for (QWidget* w = browser; w; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(browser))
-                    tabs->setCurrentIndex(i);
-}
-
 } // namespace
 
 TEST(MediaKinds, SuffixListsAndKindsOfFiles)
@@ -155,61 +147,14 @@ TEST(MediaSliderTimes, RangeAndPositionLabelsAtTwentyFiveFrames)
     EXPECT_EQ(bar.remainingLabel()->text(), "-00:00:00") << "a cleared bar no longer follows";
 }
 
-class MediaBrowsersTest : public ::testing::Test {
+class MediaBrowsersTest : public apptest::ProjectWindowTest {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        CredentialStore::setBackend(CredentialStore::memoryBackend());
-        ModelData defaults(nullptr);
-        document = defaults.defaultJson();
-        document.insert("APPLICATION",
-                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
-        preset.videoOutput()->width = kW;
-        preset.videoOutput()->height = kH;
-        preset.videoOutput()->frameRate = 25;
-        ASSERT_TRUE(folder.isValid());
-    }
-    void start(const QJsonObject& mediaSection, const QJsonObject& effects = QJsonObject())
-    {
-        if (!mediaSection.isEmpty())
-            document.insert("MEDIA", mediaSection);
-        if (!effects.isEmpty())
-            document.insert("MEDIA_EFFECT", effects);
-        manager.setJsonObject(document);
-        ASSERT_TRUE(manager.initializeEngine(preset));
-        media = MediaManager::instance();
-        model = ModelManager::instance();
-        window = WindowManager::instance();
-        ASSERT_TRUE(media && model && window);
-        manager.projectLoad(home.path() + "/browsers.tqprj", preset, true);
-    }
-    void TearDown() override
-    {
-        if (media)
-            media->clearItems();
-        CredentialStore::setBackend(nullptr);
-    }
     MediaListWidget* browser(int type, int index = 0) const { return window->mediaListWidget(type, index); }
-    QJsonArray saved(const char* name) const
-    {
-        return manager.jsonObject().value("MEDIA").toObject().value(QLatin1String(name)).toArray();
-    }
     QString value(int command, int type, int index = 0) const
     {
         Variant* v = model->variant(command, type, index);
         return v ? v->strValue : QString();
     }
-    QString file(const char* name) const { return folder.path() + "/" + name; }
-
-    TempHome home;
-    ProjectManager manager;
-    ProjectPreset preset;
-    QJsonObject document;
-    MediaManager* media = nullptr;
-    ModelManager* model = nullptr;
-    WindowManager* window = nullptr;
-    QTemporaryDir folder;
 };
 
 TEST_F(MediaBrowsersTest, TheProjectListsLoadDropWhatIsMissingAndWriteBack)
@@ -358,13 +303,19 @@ TEST_F(MediaBrowsersTest, FilesThatCannotBeReadAreNotListedAndAreNamedWithTheirR
     EXPECT_GE(list->sizeHint().height(), list->height()) << "no line cut";
     EXPECT_EQ(window->statusBar()->currentMessage(), QString("Cannot open %1 files; they are listed above.").arg(lines.size()));
 
-    // Read again (the browser reopened): told once, when first refused.
+    // Dropped again at once: told again, the same notice (each file once).
     QSignalSpy told(window->statusBar(), &QStatusBar::messageChanged);
     clips->loadMedia({file("noise.mp4"), file("cut.mp4")});
     ASSERT_TRUE(waitUntil([&] { return !clips->isLoading(); }, 20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(told.count(), 0);
-    EXPECT_EQ(list->lines(), lines);
+    EXPECT_GT(told.count(), 0);
+    const QStringList again = list->lines();
+    EXPECT_EQ(again.mid(again.size() - 2), lines.mid(lines.size() - 2));
+    EXPECT_EQ(QSet<QString>(again.begin(), again.end()).size(), again.size()) << "each file once";
+    EXPECT_FALSE(list->isHidden());
+
+    // The scene file was dropped from the project's list: the next load finds nothing to tell.
+    EXPECT_EQ(me->read(), QJsonArray());
 }
 
 TEST_F(MediaBrowsersTest, TheMeBrowsersColumnsFitItsTabInTheDefaultWindow)

@@ -1,5 +1,7 @@
 #include "app/window/RefusedFilesList.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -8,19 +10,29 @@ RefusedFilesList::RefusedFilesList(QWidget* window) : QLabel(window)
 {
     setObjectName(QStringLiteral("refusedFilesList"));
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextFormat(Qt::PlainText);
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setMargin(6);
-    setToolTip(tr("Click to close"));
     hide();
     m_hide.setSingleShot(true);
-    connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
+    connect(&m_hide, &QTimer::timeout, this, &RefusedFilesList::dismiss);
 }
 
-void RefusedFilesList::showLines(const QStringList& lines, const QStatusBar* bar, int ms)
+void RefusedFilesList::showLines(const QStringList& lines, QStatusBar* bar, const QString& summary, int ms)
 {
+    if (bar != m_bar) {
+        if (m_bar)
+            disconnect(m_bar, nullptr, this, nullptr);
+        m_bar = bar;
+        connect(bar, &QStatusBar::messageChanged, this, &RefusedFilesList::barMessageChange);
+    }
+    m_summary = summary;
     m_lines = lines;
+    // Cleared first: the same line shown again is told again.
+    bar->clearMessage();
+    bar->showMessage(summary, ms);
     setText(lines.join(QLatin1Char('\n')));
     QWidget* window = parentWidget();
     const QPoint barTop = bar->mapTo(window, QPoint(0, 0));
@@ -33,9 +45,42 @@ void RefusedFilesList::showLines(const QStringList& lines, const QStatusBar* bar
     m_hide.start(ms);
 }
 
-void RefusedFilesList::mousePressEvent(QMouseEvent* event)
+void RefusedFilesList::dismiss()
 {
-    QLabel::mousePressEvent(event);
     m_hide.stop();
     hide();
+    if (m_bar && m_bar->currentMessage() == m_summary)
+        m_bar->clearMessage();
+}
+
+void RefusedFilesList::barMessageChange(const QString& message)
+{
+    if (isVisible() && message != m_summary) {
+        m_hide.stop();
+        hide();
+    }
+}
+
+void RefusedFilesList::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void RefusedFilesList::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QLabel::hideEvent(event);
+}
+
+bool RefusedFilesList::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only looked at: the press goes on to the control under the panel.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window()) {
+        const QPoint at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPos());
+        if (rect().contains(at))
+            QMetaObject::invokeMethod(this, &RefusedFilesList::dismiss, Qt::QueuedConnection);
+    }
+    return QLabel::eventFilter(watched, event);
 }

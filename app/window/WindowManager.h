@@ -174,8 +174,9 @@ public:
     // stays in the status bar and on the output button's tip until the output is started again.
     void reportOutputFault(bool stream, const QString& text);
     // A file a slot, browser or the studio could not open: named with the reason in the status
-    // bar, once a run (files refused together are listed together, one a line) and logged.
-    void reportFileRefused(const QString& path, const QString& reason) override;
+    // bar (files refused together are listed together, one a line) and logged; an import each
+    // time it is tried, a file read from a kept list once a run.
+    void reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt) override;
     void isoCorderStart();
     void isoCorderStop();
     // The switcher column shows the transition browser for the panel widget, or the switcher.
@@ -258,7 +259,7 @@ private:
     QStringList outputNotes[2];
     QString outputMessage[2];
     // The refusals shown now, and when the last was added; every refusal told this run; the
-    // panel that lists several.
+    // panel that lists several (above the status bar, letting every click through).
     QStringList refusedFiles;
     QElapsedTimer refusedClock;
     QSet<QString> toldRefusals;

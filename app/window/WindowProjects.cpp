@@ -233,34 +233,39 @@ void WindowManager::reportSnapshotFailure(const QString& path)
     statusBar()->showMessage(text, 15000);
 }
 
-void WindowManager::reportFileRefused(const QString& path, const QString& reason)
+void WindowManager::reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt)
 {
     const QString name = QDir::toNativeSeparators(path);
     const QString text = reason.isEmpty() ? tr("Cannot open %1.").arg(name) : tr("Cannot open %1: %2.").arg(name, reason);
-    // A file is told once, when it is first refused, not again each time a browser reads it.
-    if (toldRefusals.contains(text)) {
+    // A file read from a kept list is told once, when it is first refused, not again each time
+    // a browser reads that list; one the operator brings in is told each time it is tried.
+    if (attempt == FileAttempt::Reading && toldRefusals.contains(text)) {
         qDebug().noquote() << text;
         return;
     }
     toldRefusals.insert(text);
     qCritical().noquote() << text;
-    // Files refused in one go (an import of several) are named together, the whole list.
+    // Files refused in one go (an import of several) are named together, the whole list; the
+    // same file again within that moment is the same notice, told anew.
     constexpr int kTogetherMs = 3000;
     constexpr int kShownMs = 30000;
     if (!refusedClock.isValid() || refusedClock.elapsed() > kTogetherMs)
         refusedFiles.clear();
-    refusedFiles << text;
+    if (!refusedFiles.contains(text))
+        refusedFiles << text;
     refusedClock.start();
     if (refusedFiles.size() == 1) {
         if (refusedList)
             refusedList->hide();
+        // Cleared first: the same text shown again is told again.
+        statusBar()->clearMessage();
         statusBar()->showMessage(text, kShownMs);
         return;
     }
     if (!refusedList)
         refusedList = new RefusedFilesList(this);
-    statusBar()->showMessage(tr("Cannot open %1 files; they are listed above.").arg(refusedFiles.size()), kShownMs);
-    refusedList->showLines(refusedFiles, statusBar(), kShownMs);
+    refusedList->showLines(refusedFiles, statusBar(),
+                           tr("Cannot open %1 files; they are listed above.").arg(refusedFiles.size()), kShownMs);
 }
 
 void WindowManager::streamingStart()

@@ -64,6 +64,25 @@ int ListWidget::verticalOffset() const
     return QListWidget::verticalOffset() - 5;
 }
 
+void ListWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
+{
+    // The icon view finds the item under a click by where each item lay at the last layout: an
+    // item that grew (a picture that came later) would take clicks only where it lay before.
+    if (!topLeft.isValid() || !bottomRight.isValid()) {
+        QListWidget::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    QVector<QSize> sizes;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        sizes.append(visualRect(model()->index(row, 0)).size());
+    QListWidget::dataChanged(topLeft, bottomRight, roles);
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        if (visualRect(model()->index(row, 0)).size() != sizes.at(row - topLeft.row())) {
+            scheduleDelayedItemsLayout();
+            return;
+        }
+}
+
 void ListWidget::setCurrentRowSlot(int idx)
 {
     setCurrentRow(idx);

@@ -2,8 +2,9 @@
 // The program's list widget: files dropped from outside are reported as local paths, an item
 // dragged inside the list is reported as a move onto another item (the owner moves it), the
 // background and soft top and bottom scroll shadows are painted by the list, a single-selection
-// list never loses its selection, and the list remembers the input slot (layout type and
-// index) it belongs to. User-interface thread; owned by its Qt parent.
+// list never loses its selection, an item that changes its size (a new picture, another text)
+// is laid out again so that all of it takes clicks, and the list remembers the input slot
+// (layout type and index) it belongs to. User-interface thread; owned by its Qt parent.
 
 #include <QListWidget>
 
@@ -49,6 +50,8 @@ protected:
     QSize viewportSizeHint() const override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QVector<int>& roles = QVector<int>()) override;
 
 private:
     bool m_pressed = false;
