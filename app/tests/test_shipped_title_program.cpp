@@ -4,7 +4,6 @@
 // program: the title in the M/E 1 list, where a double click says why the studio here does not
 // open it, its texts in the panel's rows, and the title on program with the new text. The canvas
 // takes typed keys and clicks, so this is a desktop test.
-#include "app/media/MePropertyWidget.h"
 #include "app/media/TextItem.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
@@ -14,17 +13,16 @@
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/timeline/TimeLineLayer.h"
 #include "app/tests/SceneProgramFixture.h"
-#include "libkinetstudio/facade/HostInterfaces.h"
-#include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/values/FillStyle.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 
 using namespace scenetest;
 using namespace KStudio;
@@ -154,14 +152,8 @@ TEST_F(ShippedContents, ATitleOpensWithItsLayersAndItsEditedTextPlaysOnProgram)
     }
 
     open(25.0, {title});
-    GfxListWidget* browser = window->gfxListWidget(0);
+    GfxListWidget* browser = shownBrowser();
     ASSERT_NE(browser, nullptr);
-    for (QWidget* w = browser; w; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(browser))
-                    tabs->setCurrentIndex(i);
-    ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
     QListWidget* list = browser->listWidget();
     ASSERT_EQ(list->count(), 1);
     const QPoint entry = list->visualItemRect(list->item(0)).center();

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace KStudio;
 using StudioTest::Doc;
@@ -269,6 +270,18 @@ protected:
         d->scene->setEnableEffect(true);
         return image;
     }
+    // Qt's own painting of the scene without top, and of top without below.
+    std::pair<QImage, QImage> belowAndAlone(NodeEditor* below, NodeEditor* top)
+    {
+        top->setVisible(false);
+        std::pair<QImage, QImage> pictures;
+        pictures.first = plainFrame();
+        top->setVisible(true);
+        below->setVisible(false);
+        pictures.second = plainFrame();
+        below->setVisible(true);
+        return pictures;
+    }
     static int maxDifference(const QImage& a, const QImage& b)
     {
         int worst = 0;
@@ -299,12 +312,7 @@ TEST_F(Compositor, EveryBlendingModeMatchesTheCpuModelOfTheBlend)
     NodeEditor* back = picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2));
     NodeEditor* layer = picture(kQuadrants, "layer", nullptr, QPointF(kW / 2 - 3, kH / 2 + 2));
     ASSERT_TRUE(back && layer);
-    layer->setVisible(false);
-    const QImage below = plainFrame();
-    layer->setVisible(true);
-    back->setVisible(false);
-    const QImage alone = plainFrame();
-    back->setVisible(true);
+    const auto [below, alone] = belowAndAlone(back, layer);
     // The pictures show orientation: red top left of the layer, blue bottom left.
     EXPECT_GT(qRed(alone.pixel(kW / 2 - 3 - 12, kH / 2 + 2 - 6)), 150);
     EXPECT_GT(qBlue(alone.pixel(kW / 2 - 3 - 12, kH / 2 + 2 + 6)), 150);
@@ -345,12 +353,7 @@ TEST_F(Compositor, AGroupWithABlendingModeIsBlendedOnceOverTheCanvas)
     NodeEditor* g = group(nullptr);
     NodeEditor* inner = picture(kQuadrants, "inner", g, QPointF(kW / 2 + 4, kH / 2 - 3));
     ASSERT_TRUE(back && g && inner);
-    g->setVisible(false);
-    const QImage below = plainFrame();
-    g->setVisible(true);
-    back->setVisible(false);
-    const QImage alone = plainFrame();
-    back->setVisible(true);
+    const auto [below, alone] = belowAndAlone(back, g);
     for (const int mode : {2, 12, 19}) {
         SCOPED_TRACE(mode);
         g->setBlendingMode(mode);
@@ -597,12 +600,7 @@ TEST_F(Compositor, AnEffectObjectFiltersItsLayerWithinItsFrameRange)
     NodeEditor* back = picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2));
     NodeEditor* layer = picture(kQuadrants, "layer", nullptr, QPointF(kW / 2 - 5, kH / 2 + 3));
     ASSERT_TRUE(back && layer);
-    layer->setVisible(false);
-    const QImage below = plainFrame();
-    layer->setVisible(true);
-    back->setVisible(false);
-    const QImage alone = plainFrame();
-    back->setVisible(true);
+    const auto [below, alone] = belowAndAlone(back, layer);
     const QImage plain = plainFrame();
 
     BaseEffect* invert = effects->findEffect(QStringLiteral("Invert"));
@@ -701,12 +699,7 @@ TEST_F(Compositor, AnAddedLayerIsTheSameSumWhicheverPassDrawsIt)
             holder->setZIndex(++z);
             holder->setNativeRect(holder->calculateRect());
         }
-        layer->setVisible(false);
-        const QImage below = plainFrame();
-        layer->setVisible(true);
-        back->setVisible(false);
-        const QImage alone = plainFrame();
-        back->setVisible(true);
+        const auto [below, alone] = belowAndAlone(back, layer);
         // The painter's sum: Add without any other pass (the group's own passes draw it in one).
         layer->setBlendingMode(6);
         const QImage painted = frame();
