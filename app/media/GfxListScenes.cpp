@@ -447,13 +447,25 @@ void GfxListWidget::showSceneMenu(const QPoint& pos)
 
 bool GfxListWidget::isEnableEdit(MediaGroup* slot) const
 {
-    // Not the older copy on air while the file on disk is listed: the studio would save it over the file.
-    if (!slot || !slot->media() || listsDiskCopy())
-        return false;
+    return slot && slot->media() && editRefusal(slot).isEmpty();
+}
+
+QString GfxListWidget::editRefusal(MediaGroup* slot) const
+{
+    if (!slot || !slot->media())
+        return QString();
     const QString path = SourcePath::of(*slot->media()->mediaPreset());
+    const QString file = QFileInfo(path).fileName();
+    // Not the older copy on air while the file on disk is listed: the studio would save it over the file.
+    if (listsDiskCopy())
+        return tr("The title on air is an older copy of \"%1\": it can be edited here once it has left air.").arg(file);
     const QVariant mode = SceneFiles::instance()->extractParam(path, QStringLiteral("Root"), QStringLiteral("internalMode"));
     bool ok = false;
-    return mode.toInt(&ok) == 1 && ok;
+    if (mode.toInt(&ok) == 1 && ok)
+        return QString();
+    return tr("\"%1\" was not made for the live program: open it in the studio program to edit it. Its exported "
+              "layers can be changed here, in the Property column.")
+        .arg(file);
 }
 
 void GfxListWidget::setContentsLocked(bool locked)

@@ -526,6 +526,8 @@ void GfxListWidget::itemDoubleClick(QListWidgetItem* item)
     rereadChangedTitle();
     if (isEnableEdit(group()))
         edit(group(), true);
+    else if (const QString why = editRefusal(group()); !why.isEmpty())
+        QMessageBoxEx::information(this, tr("Edit"), why);
 }
 
 void GfxListWidget::showEvent(QShowEvent* event)

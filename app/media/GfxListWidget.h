@@ -112,6 +112,9 @@ public:
     static double itemDuration(const QListWidgetItem* item);
     // Whether the slot's project may be opened in the studio from here, and opening it.
     bool isEnableEdit(MediaGroup* group) const;
+    // Why the studio here does not open the slot's project: empty when it does, or when the
+    // slot has nothing to open.
+    QString editRefusal(MediaGroup* group) const;
     void edit(MediaGroup* group, bool show);
 
     bool isDrawPosition() const override { return false; }

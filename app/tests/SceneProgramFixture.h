@@ -142,17 +142,24 @@ protected:
         }
     }
 
-    // "+" in the M/E 1 browser, shown in its tab, with the project named: the studio opens it.
-    void openNewProject(const QString& name, GfxListWidget*& browser, KinetStudio*& studio)
+    // The browser of M/E index + 1, its tab chosen; null when it never shows.
+    GfxListWidget* shownBrowser(int index = 0)
     {
-        browser = window->gfxListWidget(0);
-        ASSERT_NE(browser, nullptr);
+        GfxListWidget* browser = window->gfxListWidget(index);
+        if (!browser)
+            return nullptr;
         for (QWidget* w = browser; w; w = w->parentWidget())
             if (auto* tabs = qobject_cast<QTabWidget*>(w))
                 for (int i = 0; i < tabs->count(); ++i)
                     if (tabs->widget(i)->isAncestorOf(browser))
                         tabs->setCurrentIndex(i);
-        ASSERT_TRUE(apptest::waitUntil([&] { return browser->isVisible(); }));
+        return apptest::waitUntil([&] { return browser->isVisible(); }) ? browser : nullptr;
+    }
+    // "+" in the M/E 1 browser, shown in its tab, with the project named: the studio opens it.
+    void openNewProject(const QString& name, GfxListWidget*& browser, KinetStudio*& studio)
+    {
+        browser = shownBrowser();
+        ASSERT_NE(browser, nullptr);
         studio = manager.studio();
         ASSERT_NE(studio, nullptr);
         studiotest::answerName(name);

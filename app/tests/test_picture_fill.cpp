@@ -1,7 +1,8 @@
 // A picture fill set by the operator in the fill page of the standalone studio: "Texture" chosen
 // in the kind selector, the picture chosen through the page's file chooser, its offset, scale
-// and opacity typed in; the canvas draws the picture, the Save key writes it, and the scene
-// opened again in a new window has the same fill, drawn again.
+// and opacity typed in; the canvas draws the picture, the Url field names it whenever the shape is
+// selected again, the Save key writes it, and the scene opened again in a new window has the same
+// fill, drawn again and named in the Url field.
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/properties/pages/FillUi.h"
 #include "app/tests/StudioCanvasSupport.h"
@@ -120,6 +121,7 @@ TEST_F(PictureFill, APictureChosenInTheFillGroupIsDrawnSavedAndReadBack)
     select(box());
     ASSERT_TRUE(apptest::waitUntil([&] { return chooser->isVisible(); }));
     EXPECT_EQ(kind->currentIndex(), FillStyle::Texture);
+    EXPECT_EQ(chooser->fileName().toStdString(), picture.toStdString()) << "the Url field names the picture in use";
     studiotest::typeValue(field("textureOffsetX"), 7);
     studiotest::typeValue(field("textureOffsetY"), -3);
     studiotest::typeValue(field("textureScale"), 200);
@@ -156,4 +158,6 @@ TEST_F(PictureFill, APictureChosenInTheFillGroupIsDrawnSavedAndReadBack)
     select(box());
     EXPECT_EQ(page()->findChild<ComboBox*>("fillType")->currentIndex(), FillStyle::Texture);
     EXPECT_EQ(field("textureScale")->value(), 200);
+    EXPECT_EQ(page()->findChild<ComboFileChooser*>("textureUrl")->fileName().toStdString(), picture.toStdString())
+        << "and after the reopen";
 }

@@ -19,6 +19,7 @@
 #include "libkinetstudio/values/CanvasSize.h"
 #include "libkinetstudio/values/Text.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "libwidgets/widgets/lists/ComboFileChooser.h"
 
 #include <QDataStream>
 #include <QRadioButton>
@@ -331,7 +332,7 @@ TEST_F(GroupPages, AnEditedTextChangesTheStrokeOfItsSelectedCharactersOnly)
     text->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
-TEST_F(GroupPages, APictureStrokeKeepsItsTypeAndPictureWhenAnotherControlIsEdited)
+TEST_F(GroupPages, APictureStrokeShowsItsPictureAndKeepsItWhenAnotherControlIsEdited)
 {
     ShapeEditor* b = box();
     StrokeStyle picture(StrokeUi::PictureType);
@@ -348,6 +349,9 @@ TEST_F(GroupPages, APictureStrokeKeepsItsTypeAndPictureWhenAnotherControlIsEdite
     ASSERT_TRUE(apptest::waitUntil(
         [&] { return panel->strokePage()->findChild<QWidget*>("strokeImageGroup")->isVisible(); }));
     EXPECT_EQ(stroke("textureScale")->value(), 50);
+    EXPECT_EQ(panel->strokePage()->findChild<ComboFileChooser*>("textureUrl")->fileName().toStdString(),
+              "/pictures/wood.png")
+        << "the Url field names the picture in use";
     type(stroke("strokeWidth"), 12);
     type(stroke("textureOffsetX"), 7);
     type(stroke("textureOpacity"), 40);

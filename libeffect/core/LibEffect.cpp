@@ -246,13 +246,23 @@ void LibEffect::blend(GLFramebufferObject* into, GLFramebufferObject* background
     if (!into)
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     GLFramebufferObject* backdrop = kept->first();
-    const QRect whole(QPoint(0, 0), background->size());
-    QGLFramebufferObject::blitFramebuffer(backdrop, whole, background, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The adding modes never read it.
+    if (!Blend::adds(blendMode)) {
+        const QRect whole(QPoint(0, 0), background->size());
+        QGLFramebufferObject::blitFramebuffer(backdrop, whole, background, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     if (into)
         into->bind();
     else
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     m_blend->render(backdrop, source, rect, matrix, blendMode, opacity);
+}
+
+void LibEffect::replace(GLFramebufferObject* source, const QRect& rect, const QMatrix4x4& matrix)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_blend && source)
+        m_blend->replace(source, rect, matrix);
 }
 
 void LibEffect::effect(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,

@@ -77,6 +77,8 @@ public:
     // be into itself) and drawn into into; a null into draws into the bound frame-buffer.
     void blend(GLFramebufferObject* into, GLFramebufferObject* background, GLFramebufferObject* source,
                const QRect& rect, const QMatrix4x4& matrix, int blendMode, int opacity);
+    // The source's rectangle drawn into the bound frame-buffer in place of what it holds there.
+    void replace(GLFramebufferObject* source, const QRect& rect, const QMatrix4x4& matrix);
     // Renders the registered effect named by model.effectName(). An unknown name or an effect
     // whose shader did not build renders nothing (logged once per name); a model whose values do
     // not fit the effect's definition is reconciled with it first.

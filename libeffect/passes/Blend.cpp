@@ -5,7 +5,8 @@
 namespace {
 
 // Colours are un-premultiplied before the mode formulas (b: backdrop channel, s: layer
-// channel) and the result is mixed back over the layer by the backdrop's coverage.
+// channel) and the result is mixed back over the layer by the backdrop's coverage. The adding
+// modes hand on the layer as it is: the draw adds it to the target.
 const char* const kBlend =
     "uniform lowp sampler2D backgroundSource;\n"
     "uniform lowp sampler2D foregroundSource;\n"
@@ -73,6 +74,10 @@ const char* const kBlend =
     "{\n"
     "    vec4 B = texture2D(backgroundSource, qt_TexCoord0);\n"
     "    vec4 F = texture2D(foregroundSource, qt_TexCoord0);\n"
+    "    if (blendMode == 6 || blendMode == 10) {\n"
+    "        gl_FragColor = F * qt_Opacity;\n"
+    "        return;\n"
+    "    }\n"
     "    vec3 base = B.rgb / max(1.0 / 256.0, B.a);\n"
     "    vec3 top = F.rgb / max(1.0 / 256.0, F.a);\n"
     "    float a = max(F.a, B.a * F.a);\n"
@@ -127,6 +132,23 @@ void Blend::render(GLFramebufferObject* background, GLFramebufferObject* foregro
     p->bind();
     p->setUniformValue("blendMode", GLint(blendMode));
     p->setUniformValue("qt_Opacity", GLfloat(float(opacity) / 100.0f));
+    m_shader->setComposition(adds(blendMode) ? BaseShader::Composition::Plus : BaseShader::Composition::Over);
     m_shader->renderEffect(background, foreground, drawRect(rect), matrix);
+    m_shader->setComposition(BaseShader::Composition::Over);
+    p->release();
+}
+
+void Blend::replace(GLFramebufferObject* foreground, const QRect& rect, const QMatrix4x4& matrix)
+{
+    if (!m_shader || !m_shader->isLinked())
+        return;
+    GLShaderProgram* p = m_shader->program();
+    p->bind();
+    // Normal over itself: the foreground's own texels.
+    p->setUniformValue("blendMode", GLint(Normal));
+    p->setUniformValue("qt_Opacity", GLfloat(1.0f));
+    m_shader->setComposition(BaseShader::Composition::Replace);
+    m_shader->renderEffect(foreground, foreground, drawRect(rect), matrix);
+    m_shader->setComposition(BaseShader::Composition::Over);
     p->release();
 }

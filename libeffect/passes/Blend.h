@@ -1,6 +1,7 @@
 #pragma once
 // Blends a layer (foreground) onto what lies below it (background) in one of 26 modes, both
-// premultiplied, at an opacity in percent.
+// premultiplied, at an opacity in percent. Add and LinearDodge add the layer to what the target
+// holds, colours and coverage summed and clamped, as a painter's plus composition does.
 
 #include "libeffect/model/BaseEffect.h"
 
@@ -26,6 +27,11 @@ public:
     }
     void render(GLFramebufferObject* background, GLFramebufferObject* foreground, const QRect& rect,
                 const QMatrix4x4& matrix, int blendMode, int opacity);
+    // The foreground's rectangle in place of what the target holds there.
+    void replace(GLFramebufferObject* foreground, const QRect& rect, const QMatrix4x4& matrix);
+
+    // The modes that add the layer to what lies below it.
+    static bool adds(int blendMode) { return blendMode == Add || blendMode == LinearDodge; }
 
     BaseShader* shader() const { return m_shader; }
     static const char* fragmentSource();

@@ -279,10 +279,18 @@ void BaseShader::renderEffect(const QMatrix4x4& matrix)
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (m_composition == Composition::Replace) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, m_composition == Composition::Plus ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    }
 
     glDrawArrays(m_geometry.drawingMode(), 0, m_geometry.vertexCount());
+    if (m_composition != Composition::Over) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
 
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);

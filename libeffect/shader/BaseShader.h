@@ -1,8 +1,8 @@
 #pragma once
 // Drawing core of every shader effect: holds one GLSL program built from a fragment text (and
 // optionally a vertex text), finds its source samplers by scanning the text, and draws a
-// textured quad for a rectangle with premultiplied "over" blending into whatever frame-buffer
-// the caller has bound.
+// textured quad for a rectangle into whatever frame-buffer the caller has bound: with
+// premultiplied "over" blending unless told to add to what lies there or to take its place.
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libeffect/shader/QuadGeometry.h"
@@ -20,8 +20,16 @@ public:
         QByteArray samplerName;
     };
 
+    // How a draw lands on what the target holds: over it (premultiplied), added to it (every
+    // channel, coverage included, summed and clamped), or in its place.
+    enum class Composition { Over, Plus, Replace };
+
     BaseShader();
     virtual ~BaseShader();
+
+    // For the draws that follow; a draw always leaves the target's blending as "over" behind.
+    void setComposition(Composition composition) { m_composition = composition; }
+    Composition composition() const { return m_composition; }
 
     // Installs the fragment text and builds the program. False when no GL context is current or
     // when the program fails to compile or link (the failure is logged as critical once per
@@ -85,4 +93,5 @@ private:
     bool m_defaultVertexShader = true;
     bool m_linked = false;
     QRectF m_textureRect{0.0, 1.0, 1.0, -1.0};
+    Composition m_composition = Composition::Over;
 };

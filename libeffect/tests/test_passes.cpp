@@ -103,9 +103,12 @@ double channel(int mode, double b, double s)
     }
 }
 
-// The blend of premultiplied B and F (0..1) by the mode table, times opacity.
+// What the blend draws for premultiplied B and F (0..1), times opacity: the adding modes the
+// layer itself (the draw adds it to the target), every other mode the blend by the mode table.
 Rgba blendReference(const Rgba& B, const Rgba& F, int mode, double opacity)
 {
+    if (mode == 6 || mode == 10)
+        return {F[0] * opacity, F[1] * opacity, F[2] * opacity, F[3] * opacity};
     Vec3 base, top;
     for (int i = 0; i < 3; ++i) {
         base[i] = B[i] / std::max(1.0 / 256, B[3]);
@@ -215,6 +218,55 @@ TEST_F(PassTest, BlendModesMatchTheirFormulas)
             }
         }
     }
+}
+
+// Add and LinearDodge add the layer to what the target holds, colours and coverage summed and
+// clamped (a painter's plus composition); the replacing draw leaves the layer's own texels.
+TEST_F(PassTest, TheAddingModesSumWithTheTargetAndTheReplacingDrawTakesItsPlace)
+{
+    Blend blend(nullptr, "System", "Blend");
+    ASSERT_TRUE(blend.initialize());
+    struct Case {
+        int mode;
+        int opacity;
+        int below[4];
+        int layer[4];
+        int sum[4];
+    } cases[] = {
+        {6, 100, {128, 128, 128, 128}, {128, 128, 128, 128}, {255, 255, 255, 255}},
+        {6, 100, {100, 50, 25, 128}, {64, 32, 16, 64}, {164, 82, 41, 192}},
+        {10, 100, {200, 100, 50, 255}, {60, 180, 240, 255}, {255, 255, 255, 255}},
+        {6, 50, {0, 0, 0, 0}, {90, 150, 30, 200}, {45, 75, 15, 100}},
+        {10, 50, {30, 60, 90, 120}, {100, 0, 100, 100}, {80, 60, 140, 170}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " at " + std::to_string(c.opacity));
+        clearFbo(source.get(), c.below[0], c.below[1], c.below[2], c.below[3]);
+        clearFbo(source2.get(), c.layer[0], c.layer[1], c.layer[2], c.layer[3]);
+        clearFbo(target.get(), c.below[0], c.below[1], c.below[2], c.below[3]);
+        bindForDraw(target.get());
+        blend.render(source.get(), source2.get(), full, matrix, c.mode, c.opacity);
+        target->release();
+        QString why;
+        EXPECT_TRUE(tqtest::pixelClose(tqtest::readFramebuffer(target.get()), W / 2, H / 2, c.sum[0], c.sum[1],
+                                       c.sum[2], c.sum[3], 1, &why))
+            << qPrintable(why);
+    }
+    clearFbo(source2.get(), 90, 150, 30, 200);
+    clearFbo(target.get(), 200, 100, 50, 255);
+    bindForDraw(target.get());
+    blend.replace(source2.get(), full, matrix);
+    target->release();
+    QString why;
+    EXPECT_TRUE(tqtest::pixelClose(tqtest::readFramebuffer(target.get()), W / 2, H / 2, 90, 150, 30, 200, 1, &why))
+        << qPrintable(why);
+    // What the replacing draw leaves behind is the blending every other draw finds.
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 TEST_F(PassTest, BlendEdgeCases)

@@ -72,10 +72,11 @@ int blendingMode(BaseLayer* layer)
     return node ? node->blendingMode() : 0;
 }
 
-// The mode that adds the layer to what lies below it where the painter draws it.
+// The modes that add the layer to what lies below it, where the painter draws it and in the
+// compositor's passes alike.
 bool addsToBackdrop(int mode)
 {
-    return mode == Blend::Add;
+    return Blend::adds(mode);
 }
 
 // Whether the layer itself asks for a GPU pass: effects, a layer effect, a blending mode or a
@@ -225,6 +226,16 @@ bool GraphicsEffectSlim::paintsByAdding(BaseEditor* object)
     return true;
 }
 
+bool GraphicsEffectSlim::passesThrough(BaseEditor* group)
+{
+    // Nothing of its own works on what its children composite to.
+    SceneEditor* scene = group->sceneEditor();
+    m_frame = scene ? scene->currentSceneFrame() : 0;
+    auto* node = dynamic_cast<NodeEditor*>(group);
+    return node && blendingMode(group) == 0 && layerKind(group) == KindNone && renderEffects(group).isEmpty() &&
+           maskLayers(group).isEmpty() && node->opacity() == 100;
+}
+
 void GraphicsEffectSlim::paintAsItIs(QPainter* painter)
 {
     // A group's children would each be added on their own, not their composite: a group is
@@ -364,11 +375,11 @@ void GraphicsEffectSlim::composite(GLFramebufferObject* accumulation, GLFramebuf
                                    GLFramebufferObject* foreground, const QMatrix4x4& matrix, const QRect& rect,
                                    int mode)
 {
+    // The piece blended with what the target holds so far goes into both: what was
+    // accumulated before is in the target already, and an added piece stays added.
     blend(accumulation, target, foreground, matrix, rect, mode);
-    // One frame-buffer for both: the first step already put the piece into target, and
-    // drawing it over itself again would double what is not opaque.
     if (accumulation != target)
-        blend(target, target, accumulation, matrix, rect, 0);
+        blend(target, target, foreground, matrix, rect, mode);
 }
 
 void GraphicsEffectSlim::render(QPainter* painter, NodeEditor* object)
@@ -429,6 +440,8 @@ void GraphicsEffectSlim::render(QPainter* painter, NodeEditor* object)
     };
     QMatrix4x4 canvasMatrix = LibEffect::pixelMatrix(canvas.width(), canvas.height());
     canvasMatrix *= QMatrix4x4(QTransform::fromTranslate(-p, -p));
+    // Onto the painter's target, within its clip: the foreground blended there, or (a null
+    // background) the backdrop with the layer composited in, in place of what it holds.
     auto finalPass = [&](GLFramebufferObject* background, GLFramebufferObject* foreground, const QRect& rect,
                          int mode, int opacity) {
         bindFramebuffer(GLuint(drawing));
@@ -440,8 +453,12 @@ void GraphicsEffectSlim::render(QPainter* painter, NodeEditor* object)
         }
         if (stencil)
             glEnable(GL_STENCIL_TEST);
-        if (!rect.isEmpty())
+        if (rect.isEmpty())
+            return;
+        if (background)
             libEffect->blend(nullptr, background, foreground, rect, canvasMatrix, mode, opacity);
+        else
+            libEffect->replace(foreground, rect, canvasMatrix);
     };
 
     if (object->editorType() == EditorGroup) {
@@ -455,14 +472,18 @@ void GraphicsEffectSlim::render(QPainter* painter, NodeEditor* object)
             GLFramebufferObject* target = m < 1 && !effectOnContent(object) ? title(2) : own;
             const QRect rect = childRender(object, title(0), title(1), own, title(3), title(4), target, matrix, time,
                                            progress, m < 1 ? 0 : m);
-            finalPass(title(2), own, rect, m, object->opacity());
+            // A group that only passes its children through: the backdrop as they left it.
+            if (target == title(2) && passesThrough(object))
+                finalPass(nullptr, title(2), rect, 0, 100);
+            else
+                finalPass(title(2), own, rect, m, object->opacity());
         }
     } else {
         clearFbo(title(5));
         copyBackground(title(5));
         const QRect rect = childRender(object, title(0), title(1), title(2), title(3), title(4), title(5), matrix,
                                        time, progress, 0);
-        finalPass(title(5), title(5), rect, 0, 100);
+        finalPass(nullptr, title(5), rect, 0, 100);
     }
     bindFramebuffer(GLuint(drawing));
     painter->endNativePainting();
@@ -550,7 +571,7 @@ QRect GraphicsEffectSlim::childRender(BaseLayer* layer, GLFramebufferObject* wor
                                    QPointF(), KindReflection);
             mirrored |= effect(layer, work, t6, scratch, matrix, mirrored, time, progress);
             mirrored |= layerEffect(layer, t6, work, scratch, matrix, mirrored);
-            blend(acc, target, t6, matrix, mirrored, m);
+            composite(acc, target, t6, matrix, mirrored, m);
             e |= mirrored;
         }
         clearFbo(t6);

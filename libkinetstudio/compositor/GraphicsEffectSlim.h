@@ -95,12 +95,15 @@ public:
     // Whether the layer takes the GPU path (its effects, layer effect, blending, feather or a
     // child that needs them or masks it).
     bool needsComposite(BaseEditor* object);
-    // Whether the layer (not a group) blends with Add and needs the GPU for nothing else: the
-    // painter's plus composition then draws it, its premultiplied colour and coverage added to
-    // what lies below, so that a layer keyed in as the one below is keyed out mixes the two by
-    // their shares whatever either covers. (The GPU's Add, where the layer takes other passes,
-    // is the blend formula: the clamped sum mixed over the backdrop by the layer's coverage.)
+    // Whether the layer (not a group) blends with Add (or LinearDodge) and needs the GPU for
+    // nothing else: the painter's plus composition then draws it, its premultiplied colour and
+    // coverage added to what lies below, so that a layer keyed in as the one below is keyed out
+    // mixes the two by their shares whatever either covers. The GPU's passes add it the same
+    // way where the layer takes other passes.
     bool paintsByAdding(BaseEditor* object);
+    // Whether the group leaves what its children composite to as it is: no blending mode,
+    // layer effect, effect, mask or opacity of its own.
+    bool passesThrough(BaseEditor* group);
     // The frame's progress for the effect stack: frame / duration, 0 past the end or without a
     // duration.
     static double frameProgress(int frame, int duration);

@@ -1,9 +1,10 @@
 // The GPU layer compositor on a 64 x 36 canvas with an 8-pixel margin: every blending mode
-// against a CPU model of the blend (Add of a layer without other passes as the painter's sum),
-// the composite of a layer that needs no pass equal to Qt's
-// own painting, the drop shadow's offset and its cached image, the extrude's copies and its
-// bounded depth, masks and inverted masks against a CPU mask, the feather's reach, an Effect
-// object's filter applied to its layer, and the frame's progress. Fixtures are pictures whose quadrants and gradients show orientation.
+// against a CPU model of the blend (Add and LinearDodge the painter's sum, whichever pass draws
+// them), the composite of a layer that needs no pass equal to Qt's own painting, the drop
+// shadow's offset and its cached image, the extrude's copies and its bounded depth, masks and
+// inverted masks against a CPU mask, the feather's reach, an Effect object's filter applied to
+// its layer, and the frame's progress. Fixtures are pictures whose quadrants and gradients show
+// orientation.
 
 #include "SceneFileSupport.h"
 #include "StudioTestCanvas.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace KStudio;
 using StudioTest::Doc;
@@ -170,11 +172,11 @@ Px blendModel(int mode, Px B, Px F)
     return {S.r + B.r * (1 - S.a), S.g + B.g * (1 - S.a), S.b + B.b * (1 - S.a), S.a + B.a * (1 - S.a)};
 }
 
-// What lands on the canvas for a layer that needs no other pass, in the mode: the painter adds
-// a layer blended with Add (colours and coverage summed, clamped); every other mode is the blend.
+// What lands on the canvas for a layer in the mode: Add and LinearDodge add it (colours and
+// coverage summed, clamped); every other mode is the blend.
 Px layerModel(int mode, Px B, Px F)
 {
-    if (mode == 6)
+    if (mode == 6 || mode == 10)
         return {std::min(1.0, B.r + F.r), std::min(1.0, B.g + F.g), std::min(1.0, B.b + F.b), std::min(1.0, B.a + F.a)};
     return blendModel(mode, B, F);
 }
@@ -268,6 +270,18 @@ protected:
         d->scene->setEnableEffect(true);
         return image;
     }
+    // Qt's own painting of the scene without top, and of top without below.
+    std::pair<QImage, QImage> belowAndAlone(NodeEditor* below, NodeEditor* top)
+    {
+        top->setVisible(false);
+        std::pair<QImage, QImage> pictures;
+        pictures.first = plainFrame();
+        top->setVisible(true);
+        below->setVisible(false);
+        pictures.second = plainFrame();
+        below->setVisible(true);
+        return pictures;
+    }
     static int maxDifference(const QImage& a, const QImage& b)
     {
         int worst = 0;
@@ -298,12 +312,7 @@ TEST_F(Compositor, EveryBlendingModeMatchesTheCpuModelOfTheBlend)
     NodeEditor* back = picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2));
     NodeEditor* layer = picture(kQuadrants, "layer", nullptr, QPointF(kW / 2 - 3, kH / 2 + 2));
     ASSERT_TRUE(back && layer);
-    layer->setVisible(false);
-    const QImage below = plainFrame();
-    layer->setVisible(true);
-    back->setVisible(false);
-    const QImage alone = plainFrame();
-    back->setVisible(true);
+    const auto [below, alone] = belowAndAlone(back, layer);
     // The pictures show orientation: red top left of the layer, blue bottom left.
     EXPECT_GT(qRed(alone.pixel(kW / 2 - 3 - 12, kH / 2 + 2 - 6)), 150);
     EXPECT_GT(qBlue(alone.pixel(kW / 2 - 3 - 12, kH / 2 + 2 + 6)), 150);
@@ -344,12 +353,7 @@ TEST_F(Compositor, AGroupWithABlendingModeIsBlendedOnceOverTheCanvas)
     NodeEditor* g = group(nullptr);
     NodeEditor* inner = picture(kQuadrants, "inner", g, QPointF(kW / 2 + 4, kH / 2 - 3));
     ASSERT_TRUE(back && g && inner);
-    g->setVisible(false);
-    const QImage below = plainFrame();
-    g->setVisible(true);
-    back->setVisible(false);
-    const QImage alone = plainFrame();
-    back->setVisible(true);
+    const auto [below, alone] = belowAndAlone(back, g);
     for (const int mode : {2, 12, 19}) {
         SCOPED_TRACE(mode);
         g->setBlendingMode(mode);
@@ -596,12 +600,7 @@ TEST_F(Compositor, AnEffectObjectFiltersItsLayerWithinItsFrameRange)
     NodeEditor* back = picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2));
     NodeEditor* layer = picture(kQuadrants, "layer", nullptr, QPointF(kW / 2 - 5, kH / 2 + 3));
     ASSERT_TRUE(back && layer);
-    layer->setVisible(false);
-    const QImage below = plainFrame();
-    layer->setVisible(true);
-    back->setVisible(false);
-    const QImage alone = plainFrame();
-    back->setVisible(true);
+    const auto [below, alone] = belowAndAlone(back, layer);
     const QImage plain = plainFrame();
 
     BaseEffect* invert = effects->findEffect(QStringLiteral("Invert"));
@@ -649,6 +648,106 @@ TEST_F(Compositor, AnEffectObjectFiltersItsLayerWithinItsFrameRange)
     fx->setVisible(false);
     EXPECT_LE(maxDifference(plain, frame()), 1);
     expectNoGLError("effect");
+}
+
+// A layer blended with Add (or LinearDodge, the same mode) is added to what lies below it,
+// colours and coverage summed and clamped, whichever pass draws it: the painter's plus
+// composition when it needs no other pass, the compositor when it also carries an effect that
+// changes no pixel (a blur of radius 0) or a feather on a kind the feather does not soften, or
+// when a group of its own passes it through. Over an opaque backdrop and over a half-covered one
+// (nothing at all at the right), the same pixels.
+TEST_F(Compositor, AnAddedLayerIsTheSameSumWhicheverPassDrawsIt)
+{
+    // Half-covering: the background's gradients at half coverage over the left three quarters.
+    const char* const halfBackdrop =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='36' viewBox='0 0 64 36'>"
+        "<defs><linearGradient id='a' x1='0' x2='1' y1='0' y2='0'><stop offset='0' stop-color='#0a1ec8'/>"
+        "<stop offset='1' stop-color='#f0dc14'/></linearGradient></defs>"
+        "<rect x='0' y='0' width='48' height='36' fill='url(#a)' fill-opacity='0.5'/></svg>";
+    BaseEffect* blur = effects->findEffect(QStringLiteral("GaussianBlur"));
+    ASSERT_TRUE(blur);
+    EffectModel still = *blur;
+    QList<EffectValue> values = still.values();
+    for (EffectValue& v : values)
+        if (v.name == QLatin1String("radius"))
+            v.value = 0.0;
+    still.setValues(values);
+
+    enum class Pass { None, Blur, Feather, Group };
+    struct Case {
+        const char* backdrop;
+        int mode;
+        Pass pass;
+    };
+    const Case cases[] = {
+        {"opaque", 6, Pass::Blur},  {"opaque", 6, Pass::Feather}, {"half", 6, Pass::Blur},
+        {"half", 6, Pass::Feather}, {"opaque", 10, Pass::None},   {"half", 10, Pass::Blur},
+        {"opaque", 6, Pass::Group}, {"half", 6, Pass::Group},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.backdrop) + " mode " + std::to_string(c.mode) + " pass " +
+                     std::to_string(int(c.pass)));
+        d = std::make_unique<Doc>(library);
+        d->newScene();
+        NodeEditor* back = std::string(c.backdrop) == "opaque"
+                               ? picture(kBackground, "back", nullptr, QPointF(kW / 2, kH / 2))
+                               : picture(halfBackdrop, "half", nullptr, QPointF(kW / 2, kH / 2));
+        NodeEditor* holder = c.pass == Pass::Group ? group(nullptr) : nullptr;
+        NodeEditor* layer = picture(kQuadrants, "layer", holder, QPointF(kW / 2 + 9, kH / 2 + 2));
+        ASSERT_TRUE(back && layer);
+        if (holder) {
+            holder->setZIndex(++z);
+            holder->setNativeRect(holder->calculateRect());
+        }
+        const auto [below, alone] = belowAndAlone(back, layer);
+        // The painter's sum: Add without any other pass (the group's own passes draw it in one).
+        layer->setBlendingMode(6);
+        const QImage painted = frame();
+        if (holder)
+            EXPECT_TRUE(dynamic_cast<GraphicsEffectSlim*>(holder->graphicsEffect())->needsComposite(holder));
+        layer->setBlendingMode(c.mode);
+        if (c.pass == Pass::Blur) {
+            QMap<QString, PropertyValue> map;
+            map.insert("init", PropertyValue{PT_STRING, QString(), QString()});
+            map.insert("effect", PropertyValue{PT_EFFECT, QVariant::fromValue(still), QString()});
+            auto* fx = dynamic_cast<EffectEditor*>(d->doc->createEditorObject(layer, "Effect", map, false, true, true));
+            ASSERT_TRUE(fx);
+            fx->setStartFrame(0);
+            fx->setEndFrame(10);
+        } else if (c.pass == Pass::Feather) {
+            layer->setFeather(6);
+        }
+        const QImage got = frame();
+        int worst = 0, worstSum = 0;
+        QPoint where, sumAt;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Px b = px(below, x, y), f = px(alone, x, y), h = px(got, x, y), p = px(painted, x, y);
+                const Px sum{std::min(1.0, b.r + f.r), std::min(1.0, b.g + f.g), std::min(1.0, b.b + f.b),
+                             std::min(1.0, b.a + f.a)};
+                const int diff = int(std::lround(255 * std::max({std::abs(p.r - h.r), std::abs(p.g - h.g),
+                                                                std::abs(p.b - h.b), std::abs(p.a - h.a)})));
+                const int off = int(std::lround(255 * std::max({std::abs(sum.r - h.r), std::abs(sum.g - h.g),
+                                                               std::abs(sum.b - h.b), std::abs(sum.a - h.a)})));
+                if (off > worstSum)
+                    sumAt = QPoint(x, y);
+                worstSum = std::max(worstSum, off);
+                if (diff > worst) {
+                    worst = diff;
+                    where = QPoint(x, y);
+                }
+            }
+        const Px h = px(got, where.x(), where.y()), p = px(painted, where.x(), where.y());
+        EXPECT_LE(worst, 1) << "at " << where.x() << "," << where.y() << " painted " << p.r * 255 << " "
+                            << p.g * 255 << " " << p.b * 255 << " " << p.a * 255 << " composited " << h.r * 255
+                            << " " << h.g * 255 << " " << h.b * 255 << " " << h.a * 255;
+        const Px b = px(below, sumAt.x(), sumAt.y()), f = px(alone, sumAt.x(), sumAt.y()), g = px(got, sumAt.x(), sumAt.y());
+        EXPECT_LE(worstSum, 2) << "the sum of backdrop and layer, clamped, at " << sumAt.x() << "," << sumAt.y()
+                               << " B " << b.r * 255 << " " << b.g * 255 << " " << b.b * 255 << " " << b.a * 255
+                               << " F " << f.r * 255 << " " << f.g * 255 << " " << f.b * 255 << " " << f.a * 255
+                               << " have " << g.r * 255 << " " << g.g * 255 << " " << g.b * 255 << " " << g.a * 255;
+    }
+    expectNoGLError("added");
 }
 
 TEST(CompositorProgress, IsTheFrameOverTheDurationAndZeroPastTheEndOrWithoutOne)

@@ -10,6 +10,10 @@
 #                                     file the transition panel sets
 #   firstrun/Contents/Contents/...    titles (internal mode 0), virtual studios and
 #                                     picture-in-picture layouts (internal mode 1)
+# Every object is made as the studio's own tools make it: a display object (listed in the layer
+# list, with its property pages) from the scene's first frame to its last, a shape with points
+# to edit. The titles' texts and the screens of the studios and layouts are exported: the M/E
+# panel lists them, to type a name in or choose the input a screen shows.
 #
 # usage: resources/contents/make-packages.sh KSTUDIO_TOOL [PACKAGE...]
 # Needs ffmpeg for the preview movies. Run again after changing a package; the packages are kept
@@ -33,6 +37,14 @@ wanted() {
 }
 
 full='"size": [-960, -540, 1920, 1080], "position": [960, 540]'
+# What the studio puts on an object it makes, through to the last frame given; a shape's points
+# are there to edit, a text's are not.
+drawn() {
+    printf '"displayType": true, "startFrame": 0, "endFrame": %s' "$1"
+}
+shape() {
+    printf '%s, "editable": true' "$(drawn "$1")"
+}
 # A solid fill: the brush takes its alpha from the fill's "alpha", so it is the colour's own.
 flat() {
     printf '"fill": {"type": 1, "color": "%s", "alpha": %d}, "stroke": {"type": 0}' "$1" "0x$(printf %s "$1" | cut -c2-3)"
@@ -50,8 +62,8 @@ new
 set @Root sceneType 1
 set @Scene duration $FRAMES
 set @Scene endSceneFrame $LAST
-create RectangleShape - A {$full, $(flat '#ff1f4e79'), "endFrame": $LAST}
-create RectangleShape - B {$full, $(flat '#ffe07b00'), "endFrame": $LAST}
+create RectangleShape - A {$full, $(flat '#ff1f4e79'), $(shape $LAST)}
+create RectangleShape - B {$full, $(flat '#ffe07b00'), $(shape $LAST)}
 EOF
     case $move in
     fade | dissolve) from='opacity 0' to='opacity 100' channel=Opacity ;;
@@ -65,8 +77,8 @@ EOF
         half=$((FRAMES / 2))
         printf 'frame %s\nset @B opacity 0\nkey @B Opacity\nframe %s\nset @B opacity 100\nkey @B Opacity\n' \
             $((half - 1)) $half
-        printf 'create Clip - STINGER {%s, "endFrame": %s, "finishAction": 1, "mediaPreset": {"mediaInfo": {"kind": 64}}}\n' \
-            "$full" $LAST
+        printf 'create Clip - STINGER {%s, %s, "finishAction": 1, "mediaPreset": {"mediaInfo": {"kind": 64}}}\n' \
+            "$full" "$(drawn $LAST)"
     else
         if [ "$move" = dissolve ]; then
             printf 'set @B blendingMode 6\nframe 0\nset @A opacity 100\nkey @A Opacity\nframe %s\nset @A opacity 0\nkey @A Opacity\n' \
@@ -119,8 +131,10 @@ for n in 1 2 3 4 5 6; do
     make_transition "Stinger$n" fade yes "$HERE/stinger/Stinger$n.ksprj"
 done
 
-# First-run contents.
+# First-run contents, scenes of the studio's length for a new one.
 CONTENTS="$RESOURCES/firstrun/Contents/Contents"
+SCENE_FRAMES=150
+SCENE_LAST=$((SCENE_FRAMES - 1))
 text() {
     printf '{"lines": [{"alignment": %s, "formats": [{"text": "%s", "font": {"family": "Liberation Sans", "pointSize": %s, "bold": true}, "fill": {"type": 1, "color": "#ffffffff"}, "stroke": {"type": 0}}]}]}' "$1" "$2" "$3"
 }
@@ -134,7 +148,8 @@ centred_text() {
     box=$(printf 'new\ncreate Text - %s {"position": [0, 0], "text": %s}\nget @%s size\n' "$name" "$json" "$name" |
         "$TOOL" edit --canvas $CANVAS 2>/dev/null | grep '^\[')
     at=$(printf '%s\n' "$box" | tr -d '[]' | awk -F, -v x="$x" -v y="$y" '{ printf "%g, %g", x - ($1 + $3 / 2), y - ($2 + $4 / 2) }')
-    printf 'create Text - %s {"position": [%s], "text": %s}' "$name" "$at" "$json"
+    printf 'create Text - %s {"position": [%s], "text": %s, %s, "editable": false, "exported": true}' \
+        "$name" "$at" "$json" "$(drawn $SCENE_LAST)"
 }
 content() {
     mode=$1
@@ -142,14 +157,15 @@ content() {
     shift 2
     wanted "$(basename "$target" .ksprj)" || return 0
     {
-        printf 'new\nset @Root internalMode %s\n' "$mode"
+        printf 'new\nset @Root internalMode %s\nset @Scene duration %s\nset @Scene endSceneFrame %s\n' \
+            "$mode" $SCENE_FRAMES $SCENE_LAST
         for line in "$@"; do
             printf '%s\n' "$line"
         done
         printf 'thumbnail 140 78\nsave %s\n' "$target"
     } | "$TOOL" edit --canvas $CANVAS >/dev/null
 }
-bar="$(flat '#e01f4e79')"
+bar="$(flat '#e01f4e79'), $(shape $SCENE_LAST)"
 content 0 "$CONTENTS/Titles/Title-Name.ksprj" \
     "create RectangleShape - Bar {\"size\": [-600, -80, 1200, 160], \"position\": [760, 860], $bar}" \
     "$(centred_text Name 760 860 "$(text 4 'Name' 64)")"
@@ -157,23 +173,25 @@ content 0 "$CONTENTS/Titles/Title-LowerThird.ksprj" \
     "create RectangleShape - Bar {\"size\": [-800, -110, 1600, 220], \"position\": [960, 880], $bar}" \
     "$(centred_text Title 960 840 "$(text 4 'Title' 64)")" \
     "$(centred_text Subtitle 960 930 "$(text 4 'Subtitle' 40)")"
+# The ticker as the canvas menu makes one: a scrolling-text source of its own.
+ticker_id=$(cat /proc/sys/kernel/random/uuid)
 content 0 "$CONTENTS/Titles/Title-Ticker.ksprj" \
     "create RectangleShape - Bar {\"size\": [-960, -50, 1920, 100], \"position\": [960, 1010], $bar}" \
-    "create ScrollText - Ticker {\"position\": [960, 1010]}"
+    "create ScrollText - Ticker {\"position\": [960, 1010], $(drawn $SCENE_LAST), \"reference\": false, \"mediaPreset\": {\"mediaInfo\": {\"kind\": 32768, \"id\": \"{$ticker_id}\"}}}"
 content 0 "$CONTENTS/Titles/Title-Clock.ksprj" \
     "create RectangleShape - Bar {\"size\": [-200, -60, 400, 120], \"position\": [1700, 100], $bar}" \
-    "create Clock - Clock {\"position\": [1700, 100]}"
+    "create Clock - Clock {\"position\": [1700, 100], $(drawn $SCENE_LAST)}"
 content 0 "$CONTENTS/Titles/Title-Caption.ksprj" \
     "$(centred_text Caption 960 960 "$(text 4 'Caption' 48)")"
 screen() {
     # A shape showing a slot: layout type, index, rectangle (x y w h around its centre).
-    printf 'create RectangleShape - %s {"size": [%s, %s, %s, %s], "position": [%s, %s], %s, "virtualPreset": {"layoutType": %s, "layoutIndex": %s, "placement": -1, "name": ""}}' \
-        "$1" $(( -$6 / 2 )) $(( -$7 / 2 )) "$6" "$7" "$4" "$5" "$(flat '#ff303030')" "$2" "$3"
+    printf 'create RectangleShape - %s {"size": [%s, %s, %s, %s], "position": [%s, %s], %s, %s, "exported": true, "virtualPreset": {"layoutType": %s, "layoutIndex": %s, "placement": -1, "name": ""}}' \
+        "$1" $(( -$6 / 2 )) $(( -$7 / 2 )) "$6" "$7" "$4" "$5" "$(flat '#ff303030')" "$(shape $SCENE_LAST)" "$2" "$3"
 }
-wall="create RectangleShape - Wall {$full, \"fill\": {\"type\": 2, \"stops\": [[0, \"#ff10203a\"], [1, \"#ff02060c\"]]}, \"stroke\": {\"type\": 0}}"
+wall="create RectangleShape - Wall {$full, \"fill\": {\"type\": 2, \"stops\": [[0, \"#ff10203a\"], [1, \"#ff02060c\"]]}, \"stroke\": {\"type\": 0}, $(shape $SCENE_LAST)}"
 content 1 "$CONTENTS/VirtualStudios/Studio-Wall.ksprj" "$wall" "$(screen Screen 1 0 960 500 1440 810)"
 content 1 "$CONTENTS/VirtualStudios/Studio-Desk.ksprj" "$wall" "$(screen Screen 1 1 1300 420 960 540)" \
-    "create RectangleShape - Desk {\"size\": [-900, -140, 1800, 280], \"position\": [960, 940], $(flat '#ff3a2a1a')}"
+    "create RectangleShape - Desk {\"size\": [-900, -140, 1800, 280], \"position\": [960, 940], $(flat '#ff3a2a1a'), $(shape $SCENE_LAST)}"
 content 1 "$CONTENTS/Pips/PIP-Corner.ksprj" "$(screen Corner 1 1 1500 810 640 360)"
 content 1 "$CONTENTS/Pips/PIP-Side.ksprj" "$(screen Left 1 0 500 540 900 506)" "$(screen Right 1 1 1420 540 900 506)"
 content 1 "$CONTENTS/Pips/PIP-Split.ksprj" "$(screen Left 1 0 480 540 960 1080)" "$(screen Right 1 1 1440 540 960 1080)"

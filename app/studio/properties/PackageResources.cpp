@@ -1,10 +1,15 @@
 #include "app/studio/properties/PackageResources.h"
 
+#include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/io/RccManager.h"
+#include "libwidgets/widgets/lists/ComboFileChooser.h"
 
 #include <QFileInfo>
+#include <QSignalBlocker>
+#include <QStringList>
 
 PackageResources::PackageResources()
 {
@@ -27,4 +32,26 @@ QString PackageResources::resolve(const QString& name, bool fileNameOnly) const
     if (!m_path.isEmpty() && !file.isEmpty() && QFileInfo::exists(inPackage))
         return fileNameOnly ? file : inPackage;
     return name;
+}
+
+void PackageResources::listPictures(ComboFileChooser* field, KStudio::BaseEditor* object, const QString& url)
+{
+    if (!field || !object)
+        return;
+    QStringList entries;
+    QString current;
+    {
+        PackageResources package;
+        if (KStudio::RootEditor* root = object->rootEditor())
+            for (const QString& path : root->mediaPath())
+                entries << package.resolve(path, true);
+        current = package.resolve(url, true);
+    }
+    // A picture chosen through the field itself is in no media list: it is offered all the same.
+    if (!current.isEmpty() && !entries.contains(current))
+        entries << current;
+    const QSignalBlocker quiet(field);
+    field->clear();
+    field->addItems(entries);
+    field->setFileName(current);
 }

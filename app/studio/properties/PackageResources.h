@@ -8,6 +8,11 @@
 
 #include <QString>
 
+class ComboFileChooser;
+namespace KStudio {
+class BaseEditor;
+}
+
 class PackageResources {
 public:
     PackageResources();
@@ -18,6 +23,11 @@ public:
     // ":/project/<file name>" (or the file name alone with fileNameOnly) when the package holds
     // the file, else name unchanged.
     QString resolve(const QString& name, bool fileNameOnly) const;
+
+    // A picture field of an object of the open document, filled with its signals blocked: the
+    // document's media list and the picture in use (url), which is made current, each named as
+    // the field names them (a file the package holds by its file name).
+    static void listPictures(ComboFileChooser* field, KStudio::BaseEditor* object, const QString& url);
 
 private:
     QString m_path;

@@ -1,17 +1,15 @@
 #include "app/studio/propertypages/StrokeUi.h"
 
 #include "app/studio/properties/KeyframeKinds.h"
+#include "app/studio/properties/PackageResources.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/propertypages/EditTransaction.h"
 #include "app/studio/propertypages/StrokeDefault.h"
 #include "app/studio/timeline/KeyframeButton.h"
 #include "libkinetstudio/document/ObjectTypes.h"
-#include "libkinetstudio/document/SceneManager.h"
-#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
-#include "libkinetstudio/io/RccManager.h"
 #include "libkinetstudio/tools/text/TextTool.h"
 #include "libkinetstudio/tools/text/TextToolSelection.h"
 #include "libkinetstudio/values/Text.h"
@@ -23,7 +21,6 @@
 #include "libwidgets/widgets/values/SpinBox.h"
 
 #include <QDataStream>
-#include <QFileInfo>
 #include <QSet>
 #include <QToolButton>
 
@@ -63,36 +60,6 @@ QList<BaseEditor*> stroked(BaseEditor* object)
             kept << member;
     return kept;
 }
-
-// The document's package registered as resources while a picture name is looked up.
-class PackageResources {
-public:
-    PackageResources()
-    {
-        LibKinetStudio* library = LibKinetStudio::instance();
-        KStudio::SceneManager* document = library ? library->sceneManager() : nullptr;
-        if (document && !document->projectPath.isEmpty() &&
-            KStudio::RccManager::registerResource(document->projectPath))
-            m_path = document->projectPath;
-    }
-    ~PackageResources()
-    {
-        if (!m_path.isEmpty())
-            KStudio::RccManager::unregisterResource(m_path);
-    }
-    // ":/project/<file name>" (or the bare file name) when the package holds it, else the name.
-    QString resolve(const QString& name, bool fileNameOnly) const
-    {
-        const QString file = QFileInfo(name).fileName();
-        const QString inPackage = QStringLiteral(":/project/%1").arg(file);
-        if (!m_path.isEmpty() && !file.isEmpty() && QFileInfo::exists(inPackage))
-            return fileNameOnly ? file : inPackage;
-        return name;
-    }
-
-private:
-    QString m_path;
-};
 
 } // namespace
 
@@ -380,20 +347,7 @@ void StrokeUi::showKeyButton(int type)
 
 void StrokeUi::loadPictures(BaseEditor* object)
 {
-    auto* shape = static_cast<ShapeEditor*>(object);
-    QStringList entries;
-    QString current;
-    {
-        PackageResources package;
-        if (KStudio::RootEditor* root = object->rootEditor())
-            for (const QString& path : root->mediaPath())
-                entries << package.resolve(path, true);
-        current = package.resolve(shape->strokeMediaUrl(), true);
-    }
-    const QSignalBlocker quiet(textureUrl);
-    textureUrl->clear();
-    textureUrl->addItems(entries);
-    textureUrl->setFileName(current);
+    PackageResources::listPictures(textureUrl, object, static_cast<ShapeEditor*>(object)->strokeMediaUrl());
 }
 
 QString StrokeUi::resolvePicture(const QString& chosen) const

@@ -6,10 +6,8 @@
 #include "app/studio/timeline/KeyframeButton.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/document/ObjectTypes.h"
-#include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
-#include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -23,7 +21,6 @@
 #include "libwidgets/widgets/lists/ComboFileChooser.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QSet>
@@ -293,22 +290,7 @@ void FillUi::showKeyButton(int kind)
 
 void FillUi::loadPictures(BaseEditor* object)
 {
-    auto* shape = static_cast<ShapeEditor*>(object);
-    const QString url = shape->fillMediaUrl();
-    QStringList entries;
-    QString current;
-    {
-        PackageResources package;
-        RootEditor* root = object->rootEditor();
-        if (root)
-            for (const QString& path : root->mediaPath())
-                entries << package.resolve(path, true);
-        current = package.resolve(url, true);
-    }
-    const QSignalBlocker quiet(m_ui.textureUrl);
-    m_ui.textureUrl->clear();
-    m_ui.textureUrl->addItems(entries);
-    m_ui.textureUrl->setFileName(current);
+    PackageResources::listPictures(m_ui.textureUrl, object, static_cast<ShapeEditor*>(object)->fillMediaUrl());
 }
 
 QString FillUi::resolvePicture(const QString& chosen) const

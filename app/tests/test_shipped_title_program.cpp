@@ -1,0 +1,214 @@
+// A title of the program's own contents, as the first start puts it in the user folder, worked as
+// the operator works it: opened in the studio program, its layers are listed and a click on one
+// shows its property pages; the subtitle typed anew on the canvas and saved. Then in the live
+// program: the title in the M/E 1 list, where a double click says why the studio here does not
+// open it, its texts in the panel's rows, and the title on program with the new text. The canvas
+// takes typed keys and clicks, so this is a desktop test.
+#include "app/media/TextItem.h"
+#include "app/studio/KinetStudioForm.h"
+#include "app/studio/canvas/GraphicsView.h"
+#include "app/studio/properties/PropertyView.h"
+#include "app/studio/properties/taskpanel/ActionGroup.h"
+#include "app/studio/strips/PlayWidget.h"
+#include "app/studio/timeline/TimeLine.h"
+#include "app/studio/timeline/TimeLineLayer.h"
+#include "app/tests/SceneProgramFixture.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/values/FillStyle.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLabel>
+#include <QListWidget>
+
+using namespace scenetest;
+using namespace KStudio;
+
+namespace {
+
+const QString kNewText = QStringLiteral("Ann Smith, Evening News");
+
+QStringList layerRows(TimeLineLayer* layers)
+{
+    QStringList aliases;
+    for (const TimeLineLayer::DrawLayer& row : layers->drawLayers())
+        if (row.kind == 0)
+            aliases << row.layer->aliasName();
+    return aliases;
+}
+
+QPoint rowText(TimeLineLayer* layers, const QString& alias)
+{
+    for (const TimeLineLayer::DrawLayer& row : layers->drawLayers())
+        if (row.kind == 0 && row.layer->aliasName() == alias)
+            return row.textRect.center();
+    return QPoint(-1, -1);
+}
+
+// The columns of white pixels in the rows given of the program picture: where the text is.
+QRect whiteIn(const QImage& picture, int top, int bottom)
+{
+    QRect box;
+    for (int y = top; y <= bottom && y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// The first start has put the contents in the user folder (the project manager's making).
+class ShippedContents : public SceneProgramTest {
+protected:
+    void TearDown() override
+    {
+        studio.reset();
+        SceneProgramTest::TearDown();
+    }
+    // The studio program's window on a file of the contents, with its layer list shown.
+    void openInStudio(const QString& path)
+    {
+        ASSERT_TRUE(QFileInfo(path).isFile()) << "the first start installed " << qPrintable(path);
+        ProjectPreset canvas;
+        canvas.videoOutput()->width = 1920;
+        canvas.videoOutput()->height = 1080;
+        studio = std::make_unique<KinetStudio>(nullptr);
+        ASSERT_TRUE(studio->initializeGui());
+        ASSERT_TRUE(studio->initializeEngine(canvas, nullptr));
+        ASSERT_TRUE(studio->initializeProject(path));
+        studio->resize(1600, 900);
+        studio->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+        ASSERT_NE(scene(), nullptr);
+        layers = studio->form()->timeline->findChild<TimeLineLayer*>("m_layerList");
+        ASSERT_NE(layers, nullptr);
+        if (!layers->isVisible())
+            QTest::mouseClick(studio->playWidget()->ui.collapsible, Qt::LeftButton);
+        ASSERT_TRUE(apptest::waitUntil([&] { return layers->isVisible() && layers->height() > 40; }));
+        layers->repaint();
+    }
+    SceneEditor* scene() const { return studio->sceneManager()->currentScene(); }
+    // A click on the layer's row in the layer list; the Property tab then presents it.
+    void clickRow(BaseEditor* layer)
+    {
+        const QPoint row = rowText(layers, layer->aliasName());
+        ASSERT_GE(row.x(), 0) << "no row for " << qPrintable(layer->aliasName());
+        QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, row);
+        ASSERT_TRUE(apptest::waitUntil([&] { return studio->propertyView()->lastObject() == layer; }))
+            << "the Property tab presents " << qPrintable(layer->aliasName());
+    }
+
+    std::unique_ptr<KinetStudio> studio;
+    TimeLineLayer* layers = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShippedContents, ATitleOpensWithItsLayersAndItsEditedTextPlaysOnProgram)
+{
+    const QString title = manager.contentsSettings()->titlesPath + "/Title-LowerThird.ksprj";
+    {
+        ASSERT_NO_FATAL_FAILURE(openInStudio(title));
+        auto* subtitle = dynamic_cast<TextEditor*>(scene()->findChildAlias("Subtitle"));
+        ASSERT_NE(subtitle, nullptr);
+        EXPECT_EQ(subtitle->startFrame(), 0);
+        EXPECT_EQ(subtitle->endFrame(), scene()->duration() - 1) << "its track runs through the scene";
+        EXPECT_EQ(layerRows(layers).join(",").toStdString(), "Subtitle,Title,Bar") << "the title's layers, front first";
+
+        // A click on the subtitle's row shows its pages.
+        ASSERT_NO_FATAL_FAILURE(clickRow(subtitle));
+        PropertyView* pages = studio->propertyView();
+        for (const char* group : {"Transform", "Property", "Fill"}) {
+            SCOPED_TRACE(group);
+            ASSERT_NE(pages->group(group), nullptr);
+            EXPECT_TRUE(pages->group(group)->isVisibleTo(pages));
+        }
+
+        // A double click on the text (at full size, away from the handles in its middle) edits it
+        // on the canvas; the operator types the name in.
+        GraphicsView* view = studio->graphicsView();
+        const QRectF text = subtitle->sceneBoundingRect();
+        view->setFitZoom(false);
+        view->setZoom(100);
+        view->centerOn(text.center());
+        const QPoint on = view->mapFromScene(QPointF(text.left() + text.width() / 10, text.center().y()));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+        ASSERT_TRUE(apptest::waitUntil([&] { return subtitle->textInteractionFlags() == Qt::TextEditorInteraction; }))
+            << "the subtitle is edited";
+        EXPECT_EQ(view->toolType(), ToolText);
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(view, kNewText);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_EQ(subtitle->toPlainText(), kNewText);
+        const QDateTime before = QFileInfo(title).lastModified();
+        apptest::typeShortcut(studio.get(), Qt::Key_S);
+        ASSERT_TRUE(apptest::waitUntil([&] { return QFileInfo(title).lastModified() != before; }, 10000))
+            << "the Save key writes the title";
+        studio.reset();
+    }
+
+    open(25.0, {title});
+    GfxListWidget* browser = shownBrowser();
+    ASSERT_NE(browser, nullptr);
+    QListWidget* list = browser->listWidget();
+    ASSERT_EQ(list->count(), 1);
+    const QPoint entry = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    ASSERT_TRUE(apptest::waitUntil([&] { return dynamic_cast<Kinet*>(slot(LayoutType::Me, 0)->media()); }))
+        << "the title plays in M/E 1";
+
+    // The studio here edits only what it made: a double click says so instead of opening nothing.
+    QString told;
+    studiotest::answerBox(&told);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    EXPECT_TRUE(apptest::waitUntil([&] { return !told.isEmpty(); }, 5000)) << "a word why";
+    EXPECT_TRUE(told.contains("Title-LowerThird.ksprj")) << qPrintable(told);
+    EXPECT_FALSE(manager.studio()->isVisible());
+
+    // Its texts are the panel's rows, the subtitle as typed.
+    QStringList rows;
+    for (TextItem* item : browser->findChildren<TextItem*>())
+        rows << item->form()->name->text() + "=" + item->form()->lineEdit->text();
+    rows.sort();
+    EXPECT_EQ(rows.join(",").toStdString(), ("Subtitle=" + kNewText + ",Title=Title").toStdString());
+
+    // On program the new name is on its bar.
+    toProgram("M/E 1");
+    // "Subtitle" at 40 points is some 6 % of the picture wide; the name is three times that.
+    QRect seen;
+    EXPECT_TRUE(programShows([&](const QImage& picture) {
+        seen = whiteIn(picture, picture.height() * 905 / 1080, picture.height() * 955 / 1080);
+        return seen.width() > picture.width() / 8;
+    })) << "white text from " << seen.left() << " to " << seen.right();
+}
+
+// A virtual studio's wall takes a stop on its gradient from a double click with the gradient
+// tool, as a drawn shape does, and the tool stays.
+TEST_F(ShippedContents, AVirtualStudiosWallTakesAGradientStopFromTheGradientTool)
+{
+    ASSERT_NO_FATAL_FAILURE(openInStudio(manager.contentsSettings()->virtualStudiosPath + "/Studio-Wall.ksprj"));
+    auto* wall = dynamic_cast<ShapeEditor*>(scene()->findChildAlias("Wall"));
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(layerRows(layers).join(",").toStdString(), "Screen,Wall");
+    ASSERT_NO_FATAL_FAILURE(clickRow(wall));
+    ASSERT_EQ(wall->fill().type, FillStyle::Linear);
+    ASSERT_EQ(wall->fill().stops.size(), 2);
+
+    GraphicsView* view = studio->graphicsView();
+    view->setSelectTool(ToolEditGradient);
+    ASSERT_EQ(view->toolType(), ToolEditGradient);
+    // On the gradient's line, below the screen in front of the wall.
+    const FillStyle fill = wall->fill();
+    const QRectF base = wall->baseRect();
+    const QPointF from(base.left() + fill.linearStart.x() * base.width(), base.top() + fill.linearStart.y() * base.height());
+    const QPointF to(base.left() + fill.linearEnd.x() * base.width(), base.top() + fill.linearEnd.y() * base.height());
+    const QPoint on = view->mapFromScene(wall->mapToScene(from + (to - from) * 0.92));
+    QTest::mouseMove(view->viewport(), on);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    EXPECT_EQ(view->toolType(), ToolEditGradient) << "the tool stays";
+    EXPECT_EQ(wall->fill().stops.size(), 3) << "a stop where the double click was";
+}
