@@ -3,8 +3,11 @@
 // through the mix (the read-back road) while recordings and a stream to a local RTMP server are
 // started and stopped in the orders an operator uses, each stop landing while the engine draws
 // a frame, as a click does. Each file and each received stream is decoded with the ffmpeg tool:
-// every frame it ran for is there, every frame keeps the source's colours in every quadrant, and no
-// picture is older than the one before it.
+// every frame it ran for is there, every frame keeps the source's colours in every quadrant, and
+// no picture is older than the one before it. And every output carries the program's colours
+// on either road, alone or beside another: the chroma of each quadrant as coded in a stream
+// alone, in a stream beside a recording and in that recording is the source's as the program
+// shows it, also where the clip holds colours the program's RGB picture cannot show.
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -24,6 +27,8 @@
 #include <QFile>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -44,8 +49,10 @@ constexpr int kSkippedAtStart = 2; // every encoder start lets the first two fra
 
 // The clip: red top left, green top right, blue bottom left; the bottom right is yellow in its
 // upper half and carries the picture's number n in its lower half as two greys, 8 (n mod 32) on
-// its left and 8 (n / 32) on its right. BT.709 video range, as the engine reads it.
-QString clipFilter(int seconds)
+// its left and 8 (n / 32) on its right. Video range, coded with `matrix`: "bt709" as the engine
+// reads an HD picture; "bt601" (a tool's default), read so, puts the colours partly outside
+// the RGB cube.
+QString clipFilter(int seconds, const QString& matrix)
 {
     const QString grey = "if(lt(X,3*W/4),8*mod(N,32),8*floor(N/32))";
     const QString lower = "lt(Y,7*H/8-H/8)"; // the yellow band: the upper half of the quadrant
@@ -53,16 +60,17 @@ QString clipFilter(int seconds)
                    "r='if(lt(Y,H/2),if(lt(X,W/2),255,0),if(lt(X,W/2),0,if(%4,255,%5)))':"
                    "g='if(lt(Y,H/2),if(lt(X,W/2),0,255),if(lt(X,W/2),0,if(%4,255,%5)))':"
                    "b='if(lt(Y,H/2),0,if(lt(X,W/2),255,if(%4,0,%5)))',"
-                   "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p")
+                   "scale=out_color_matrix=%6:out_range=tv,format=yuv420p")
         .arg(kClipW)
         .arg(kClipH)
         .arg(seconds)
-        .arg(lower, grey);
+        .arg(lower, grey, matrix);
 }
 
 // Where the colours are looked at, as parts of the picture's width and height: the middle of
 // the red, green and blue quadrants and of the yellow band.
 const QPointF kColourAt[] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.625}};
+const char* const kColourNames[] = {"red", "green", "blue", "yellow"};
 // The two greys of the number.
 const QPointF kNumberAt[] = {{0.625, 0.875}, {0.875, 0.875}};
 
@@ -90,7 +98,7 @@ void PrintTo(const Order& order, std::ostream* os)
     *os << order.name;
 }
 
-// One decoded picture: RGB at the canvas size.
+// One decoded picture: RGB at the canvas size, or the planes of a 4:2:0 picture as coded.
 struct Picture {
     QByteArray bytes;
     int width = 0;
@@ -102,6 +110,20 @@ QColor at(const Picture& rgb, const QPointF& where)
     const int x = int(where.x() * rgb.width), y = int(where.y() * rgb.height);
     const int i = (y * rgb.width + x) * 3;
     return QColor(quint8(rgb.bytes[i]), quint8(rgb.bytes[i + 1]), quint8(rgb.bytes[i + 2]));
+}
+
+// The mean of a 5x5 patch of one 4:2:0 plane (0 luma, 1 Cb, 2 Cr) about `where`.
+double planeMean(const Picture& yuv, int plane, const QPointF& where)
+{
+    const int w = plane == 0 ? yuv.width : yuv.width / 2, h = plane == 0 ? yuv.height : yuv.height / 2;
+    const int offset = plane == 0 ? 0 : yuv.width * yuv.height + (plane - 1) * w * h;
+    const int cx = int(where.x() * w), cy = int(where.y() * h);
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max(0, cy - 2); y <= std::min(h - 1, cy + 2); ++y)
+        for (int x = std::max(0, cx - 2); x <= std::min(w - 1, cx + 2); ++x, ++count)
+            sum += quint8(yuv.bytes[offset + y * w + x]);
+    return count ? sum / count : 0.0;
 }
 
 // The picture's number from its two greys, or -1 when a coloured quadrant is not its colour.
@@ -158,6 +180,44 @@ std::vector<Picture> decodeRgb(const QString& file, const QString& raw, bool ful
                                .arg(kW)
                                .arg(kH);
     return decodeFrames(file, raw, {"-vf", filter}, "rgb24", kW, kH, kW * kH * 3);
+}
+
+// Every frame's 4:2:0 planes as they were coded (no conversion of size, matrix or range).
+std::vector<Picture> decodePlanes(const QString& file, const QString& raw, int width, int height)
+{
+    return decodeFrames(file, raw, {}, "yuv420p", width, height, width * height * 3 / 2);
+}
+
+// The chroma of the four colours of a picture, Cb and Cr each.
+struct Chroma {
+    double cb[4];
+    double cr[4];
+    // The mean distance from grey: |Cb - 128| + |Cr - 128| over the four colours.
+    double saturation() const
+    {
+        double sum = 0;
+        for (int q = 0; q < 4; ++q)
+            sum += std::abs(cb[q] - 128.0) + std::abs(cr[q] - 128.0);
+        return sum / 4;
+    }
+};
+
+Chroma chromaOf(const Picture& yuv)
+{
+    Chroma c{};
+    for (int q = 0; q < 4; ++q) {
+        c.cb[q] = planeMean(yuv, 1, kColourAt[q]);
+        c.cr[q] = planeMean(yuv, 2, kColourAt[q]);
+    }
+    return c;
+}
+
+std::string describe(const Chroma& c)
+{
+    QString text;
+    for (int q = 0; q < 4; ++q)
+        text += QString(" %1 %2/%3").arg(kColourNames[q]).arg(c.cb[q], 0, 'f', 1).arg(c.cr[q], 0, 'f', 1);
+    return (text + QString(", saturation %1").arg(c.saturation(), 0, 'f', 1)).toStdString();
 }
 
 // One recorded or received file and the frames it must hold.
@@ -235,7 +295,7 @@ protected:
         dir = tqtest::scratchDir();
         clip = dir->filePath("quadrants.mp4");
         const QString tone = "sine=frequency=1000:sample_rate=48000:duration=3";
-        ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i", clipFilter(3), "-f", "lavfi", "-i", tone,
+        ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i", clipFilter(3, clipMatrix()), "-f", "lavfi", "-i", tone,
                                     "-c:v", "libx264", "-bf", "2", "-crf", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                     clip},
                                    120000));
@@ -264,6 +324,9 @@ protected:
     }
 
     bool tick() { return enginetest::tickEngine(*engine, view); }
+
+    // The matrix the clip is coded with (clipFilter).
+    virtual QString clipMatrix() const { return "bt709"; }
 
     bool playClip()
     {
@@ -560,5 +623,96 @@ INSTANTIATE_TEST_SUITE_P(Orders, OutputColours, ::testing::Combine(::testing::Va
                              return std::string(std::get<0>(info.param).name)
                                     + (std::get<1>(info.param) ? "_direct" : "_readback");
                          });
+
+// A stream's chroma, alone and beside a recording.
+struct ChromaCase {
+    const char* name;
+    bool direct; // the direct road allowed (for the clip alone on program), else the mix is read back
+    bool besideRecording;
+    bool smallerStream;
+};
+
+void PrintTo(const ChromaCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutputChroma : public ClipOutputs, public ::testing::WithParamInterface<ChromaCase> {
+protected:
+    QString clipMatrix() const override { return "bt601"; }
+};
+
+TEST_P(OutputChroma, AStreamCarriesTheProgramsChromaAloneAndBesideARecording)
+{
+    const ChromaCase& c = GetParam();
+    engine->setDirectRoad(c.direct);
+    ASSERT_TRUE(playClip());
+    startStream(c.smallerStream);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.besideRecording) {
+        startRecording(Recordings::One);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(frameThrough()) << "frame " << i;
+    stopStream(false);
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.besideRecording)
+        stopRecording(false);
+    ASSERT_FALSE(HasFatalFailure());
+    movie->pause();
+
+    // The program's colours: the clip as the engine reads it (BT.709 video range) in RGB, every
+    // channel held to the cube, and back.
+    const std::vector<Picture> coded = decodePlanes(clip, dir->filePath("coded.yuv"), kClipW, kClipH);
+    const std::vector<Picture> shown = decodeFrames(
+        clip, dir->filePath("shown.yuv"),
+        {"-vf", "scale=in_color_matrix=bt709:in_range=tv,format=gbrp,scale=out_color_matrix=bt709:out_range=tv"},
+        "yuv420p", kClipW, kClipH, kClipW * kClipH * 3 / 2);
+    ASSERT_FALSE(coded.empty());
+    ASSERT_FALSE(shown.empty());
+    const Chroma want = chromaOf(shown[shown.size() / 2]);
+    const Chroma raw = chromaOf(coded[coded.size() / 2]);
+    double outside = 0;
+    for (int q = 0; q < 4; ++q)
+        outside = std::max({outside, std::abs(raw.cb[q] - want.cb[q]), std::abs(raw.cr[q] - want.cr[q])});
+    ASSERT_GT(outside, 6.0) << "the clip holds colours the program cannot show:" << describe(raw);
+    std::printf("  the clip as coded:%s\n  as the program shows it:%s\n", describe(raw).c_str(), describe(want).c_str());
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.file.toStdString());
+        waitForFile(output);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<Picture> frames = decodePlanes(output.file, dir->filePath("out.yuv"), output.width, output.height);
+        ASSERT_FALSE(frames.empty());
+        std::printf("  %s:%s\n", qPrintable(QFileInfo(output.file).fileName()),
+                    describe(chromaOf(frames[frames.size() / 2])).c_str());
+        // Coding noise: a few code values about the program's.
+        int wrong = 0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Chroma got = chromaOf(frames[i]);
+            bool right = true;
+            for (int q = 0; q < 4; ++q)
+                right = right && std::abs(got.cb[q] - want.cb[q]) <= 4 && std::abs(got.cr[q] - want.cr[q]) <= 4;
+            if (!right && wrong++ < 2)
+                ADD_FAILURE() << "frame " << i << " of " << frames.size() << ":" << describe(got)
+                              << "; the program:" << describe(want);
+        }
+        EXPECT_EQ(wrong, 0) << "frames of other colours than the program's";
+    }
+}
+
+const ChromaCase kChromaCases[] = {
+    {"ClipStreamAlone", true, false, false},
+    {"ClipStreamAloneSmaller", true, false, true},
+    {"ClipStreamBesideARecording", true, true, false},
+    {"ClipSmallerStreamBesideARecording", true, true, true},
+    {"MixStreamAlone", false, false, false},
+    {"MixStreamAloneSmaller", false, false, true},
+    {"MixStreamBesideARecording", false, true, false},
+    {"MixSmallerStreamBesideARecording", false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, OutputChroma, ::testing::ValuesIn(kChromaCases),
+                         [](const ::testing::TestParamInfo<ChromaCase>& info) { return std::string(info.param.name); });
 
 } // namespace
