@@ -26,8 +26,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -55,7 +55,7 @@ constexpr int kSkippedAtStart = 2; // every encoder start lets the first two fra
 QString clipFilter(int seconds, const QString& matrix)
 {
     const QString grey = "if(lt(X,3*W/4),8*mod(N,32),8*floor(N/32))";
-    const QString lower = "lt(Y,7*H/8-H/8)"; // the yellow band: the upper half of the quadrant
+    const QString lower = "lt(Y,3*H/4)"; // the yellow band: the upper half of the quadrant
     return QString("color=black:s=%1x%2:r=25:d=%3,format=gbrp,geq="
                    "r='if(lt(Y,H/2),if(lt(X,W/2),255,0),if(lt(X,W/2),0,if(%4,255,%5)))':"
                    "g='if(lt(Y,H/2),if(lt(X,W/2),0,255),if(lt(X,W/2),0,if(%4,255,%5)))':"
@@ -369,18 +369,26 @@ protected:
         recordingFiles = before;
     }
 
-    // The recording stops as the operator's button stops it; `during` stops it while the engine
-    // draws the next frame (that frame goes to the outputs still running).
-    void stopRecording(bool during)
+    // An output stopped as the operator's button stops it (`click`), until its files are
+    // finished; `during` lands the click while the engine draws the next frame, which goes to
+    // the outputs still running. `last`: the frames driven before the stop.
+    void stopOutput(bool during, const std::function<bool()>& running, const std::function<bool()>& click, int& last)
     {
         if (during) {
-            ASSERT_TRUE(frameThrough([&] { return !engine->isRecording(); },
-                                     [&] { ASSERT_TRUE(engine->stopRecording(OutputStop::InBackground)); }));
+            ASSERT_TRUE(frameThrough([&] { return !running(); }, [&] { ASSERT_TRUE(click()); }));
         } else {
-            ASSERT_TRUE(engine->stopRecording(OutputStop::InBackground));
+            ASSERT_TRUE(click());
         }
         ASSERT_TRUE(waitFor([&] { return !engine->isFinishingOutputs(); }, 30000));
-        const int last = during ? frame - 1 : frame; // the frames driven before the stop
+        last = during ? frame - 1 : frame;
+    }
+
+    void stopRecording(bool during)
+    {
+        int last = 0;
+        stopOutput(during, [&] { return engine->isRecording(); },
+                   [&] { return engine->stopRecording(OutputStop::InBackground); }, last);
+        ASSERT_FALSE(HasFatalFailure());
         for (const QString& name : QDir(dir->path() + "/files").entryList(QDir::Files)) {
             if (recordingFiles.contains(name))
                 continue;
@@ -409,14 +417,10 @@ protected:
 
     void stopStream(bool during)
     {
-        if (during) {
-            ASSERT_TRUE(frameThrough([&] { return !engine->isStreaming(); },
-                                     [&] { ASSERT_TRUE(engine->stopStreaming(OutputStop::InBackground)); }));
-        } else {
-            ASSERT_TRUE(engine->stopStreaming(OutputStop::InBackground));
-        }
-        ASSERT_TRUE(waitFor([&] { return !engine->isFinishingOutputs(); }, 30000));
-        const int last = during ? frame - 1 : frame;
+        int last = 0;
+        stopOutput(during, [&] { return engine->isStreaming(); },
+                   [&] { return engine->stopStreaming(OutputStop::InBackground); }, last);
+        ASSERT_FALSE(HasFatalFailure());
         const QString file = dir->path() + QString("/rec/stream%1.flv").arg(streams);
         outputs.push_back({file, false, last - streamFrom - kSkippedAtStart, streamSize.width(), streamSize.height()});
     }
