@@ -2,10 +2,11 @@
 // source filling the canvas (at its own size or scaled to it, the same shape) with nothing drawn
 // over it or instead of it (no keyer, effect, take, fade, crop, mirror or turn) and the program
 // is read back only as the encoders' NV12 at the canvas size, the source's decoded 4:2:0
-// picture, scaled to the canvas where it is smaller or larger, stands for that read-back: no
-// draw, no read and no packing. Its texture is left out as well while no view, preview or
-// snapshot shows it. The choice is made each frame before the sources decode, so the mix road
-// takes over on the frame after anything else comes on air, and gives way again after it.
+// picture, scaled to the canvas where it is smaller or larger and held to what the mix's RGB
+// can show (DirectScale), stands for that read-back: no draw, no read and no packing. Its
+// texture is left out as well while no view, preview or snapshot shows it. The choice is made
+// each frame before the sources decode, so the mix road takes over on the frame after anything
+// else comes on air, and gives way again after it.
 
 #include "libkinetengine/engine/KinetEngine.h"
 

@@ -27,15 +27,24 @@ bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == Rea
 
 // Slot 0 reads the frame-buffer that holds this frame's program. On the direct road the
 // encoders' program and clean program at the canvas size are the decoded picture itself.
+// Where the direct road stood for the program, the program's frame-buffers were not drawn this
+// frame: a program read the frame did not plan for (an output that started or stopped while
+// it was drawn, asking another size or format) takes the decoded picture at the canvas size,
+// which its encoder converts, and any other reader of them takes nothing this frame.
 class ManagerReaders : public dispatch::FrameReaders {
 public:
     ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0,
-                   FrameBytes direct = nullptr, const QSize& canvas = QSize())
-        : m_managers(managers), m_textures(textures), m_program(program), m_direct(std::move(direct)), m_canvas(canvas) {}
+                   FrameBytes direct = nullptr, const QSize& canvas = QSize(), bool programUndrawn = false)
+        : m_managers(managers), m_textures(textures), m_program(program), m_direct(std::move(direct)), m_canvas(canvas),
+          m_programUndrawn(programUndrawn) {}
     void enqueue(int reader, int slot, const QSize& size, int format) override
     {
-        if (m_direct && reader == 0 && (slot == 0 || slot == 1) && size == m_canvas && readAsNv12(format)
-            && !m_managers.isEmpty() && m_managers[0]->enqueuePicture(m_direct, slot, size, dispatch::kNV12))
+        const bool program = slot == 0 || slot == 1;
+        const bool asDirect = m_programUndrawn || (size == m_canvas && readAsNv12(format));
+        if (m_direct && reader == 0 && program && asDirect && !m_managers.isEmpty()
+            && m_managers[0]->enqueuePicture(m_direct, slot, m_canvas, dispatch::kNV12))
+            return;
+        if (program && m_programUndrawn)
             return;
         if (m_textures && reader >= 0 && reader < m_managers.size())
             m_managers[reader]->enqueue(m_textures->fbos(slot == 0 ? m_program : slot), slot, size, format);
@@ -54,6 +63,7 @@ private:
     int m_program;
     FrameBytes m_direct;
     QSize m_canvas;
+    bool m_programUndrawn;
     FrameBytes m_shares[3];
 };
 
@@ -206,7 +216,8 @@ void KinetEngine::requestReadbacks()
         if (picture && picture->size() == size_t(project.width()) * size_t(project.height()) * 3 / 2)
             direct = picture;
     }
-    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, project);
+    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, project,
+                           m_programUndrawn);
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                               m_webrtcManager, m_renderAnalysis);
     dispatch::requestReadbacks(consumers, readers, project);

@@ -153,6 +153,7 @@ void KinetEngine::renderFrame()
         m_outputDelay->updateVideo(live, wanted, liveRect);
     }
 
+    m_programUndrawn = false;
     if (studioMode.load())
         renderStudioBus();
     else
@@ -339,6 +340,7 @@ void KinetEngine::renderMixBuses()
     // no view shows it or every view of it draws the program source instead.
     const bool programStanding = m_directFrame && !m_directOnly && !needs.programMix;
     const bool drawn = !(m_directFrame && (m_directOnly || programStanding));
+    m_programUndrawn = !drawn;
     m_programSource.store(programStanding ? m_directMedia : nullptr);
     GLFramebufferObject* whole = n > 0 && drawn ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
     if (whole) {

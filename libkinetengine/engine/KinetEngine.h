@@ -398,6 +398,9 @@ private:
     Media* m_previewStanding = nullptr;
     bool m_directFrame = false;
     bool m_directOnly = false;
+    // Processing thread: the direct road stood for this frame's program, which was not drawn:
+    // the program's frame-buffers (0 and 1) hold the picture of the last frame that drew it.
+    bool m_programUndrawn = false;
     std::atomic<qint64> m_framesDirect{0};
     std::atomic<bool> m_directRoad{true};
     std::atomic<Media*> m_programSource{nullptr};

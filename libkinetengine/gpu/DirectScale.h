@@ -1,9 +1,11 @@
 #pragma once
-// The direct road's picture: a decoded 4:2:0 picture laid as NV12 at the canvas size. At its
-// own size it is re-laid as it is; at another size it is scaled bilinearly, as the mix's
-// texture sampling scales it, by libswscale. Samples are held to the video range either way, as
-// the road through full-range RGB holds them. One instance per uploader (processing thread);
-// the scaler is made for the first size pair and made again when the sizes change.
+// The direct road's picture: a decoded 4:2:0 picture laid as NV12 at the canvas size, each
+// sample what the mix's road through full-range RGB makes of it (BT.709 both ways), so the
+// encoders get the program's colours whichever road a frame takes: a colour outside the RGB
+// cube, which the mix and the program's monitors show held to it, is held to it here too. At
+// another size the picture is first scaled bilinearly, as the mix's texture sampling scales
+// it, by libswscale. One instance per uploader (processing thread); the scaler is made for the
+// first size pair and made again when the sizes change.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 
@@ -25,4 +27,5 @@ public:
 
 private:
     SwsContext* m_scaler = nullptr;
+    std::vector<unsigned char> m_scaled; // the scaled picture, NV12 at the output size
 };

@@ -2,7 +2,8 @@
 // bright mark in its top-left corner to full-range BGRA (planar and NV12, BT.601 and BT.709, each
 // chroma sample serving its 2x2 block) against the standards' formulas in floating point (the
 // GPU pass's arithmetic), and a BGRA picture of quadrants to video-range NV12 and UYVY against
-// swscale's accurate conversion, within one code value, rows in order.
+// swscale's accurate conversion, within one code value, rows in order; and the direct road's
+// 4:2:0 to NV12 as the two of them one after the other, to the code value.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/tests/ReadbackTestSupport.h"
@@ -128,5 +129,66 @@ TEST(CpuConvert, BgraToNv12AndUyvyMatchSwscale)
         else
             CpuConvert::bgraToUyvy(bgra.data(), c.w, c.h, CpuConvert::Matrix::Bt709, got.data());
         EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
+    }
+}
+
+// The direct road's conversion is the road through RGB to the code value: a picture of every
+// sample value (colours inside and outside the RGB cube, and beyond the video range), planar and
+// NV12, both matrices, against yuv420ToRgba followed by bgraToNv12 (the read-back's B, G, R, A).
+// A picture the cube holds comes out as it went in, within rounding.
+TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
+{
+    struct Case {
+        int w, h;
+        bool nv12, bt709;
+    };
+    const Case cases[] = {{64, 36, false, true}, {162, 94, true, true}, {18, 6, true, false}, {64, 36, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.nv12 ? " NV12" : " planar")
+                                        << (c.bt709 ? " BT.709" : " BT.601"));
+        const CpuConvert::Matrix matrix = c.bt709 ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601;
+        const int cw = c.w / 2, ch = c.h / 2;
+        Bytes y(size_t(c.w * c.h)), u(size_t(cw * ch)), v(size_t(cw * ch)), uv(size_t(c.w * ch));
+        // Samples stepping through all 256 values at unrelated strides, the same each run.
+        for (size_t i = 0; i < y.size(); ++i)
+            y[i] = uint8_t(i * 37 + i / 7);
+        for (size_t i = 0; i < u.size(); ++i) {
+            u[i] = uint8_t(i * 53 + 11);
+            v[i] = uint8_t(i * 91 + i / 5 + 3);
+        }
+        for (int row = 0; row < ch; ++row)
+            for (int x = 0; x < cw; ++x) {
+                uv[size_t(row * c.w + 2 * x)] = u[size_t(row * cw + x)];
+                uv[size_t(row * c.w + 2 * x + 1)] = v[size_t(row * cw + x)];
+            }
+        const CpuConvert::Yuv420 from{y.data(), c.w, c.nv12 ? uv.data() : u.data(),
+                                      c.nv12 ? uv.data() + 1 : v.data(), c.nv12 ? c.w : cw, c.nv12 ? 2 : 1};
+        Bytes rgba(size_t(c.w * c.h * 4));
+        CpuConvert::yuv420ToRgba(from, c.w, c.h, matrix, rgba.data(), c.w * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            std::swap(rgba[i], rgba[i + 2]);
+        Bytes want(size_t(c.w * c.h * 3 / 2)), got(want.size());
+        CpuConvert::bgraToNv12(rgba.data(), c.w, c.h, matrix, want.data());
+        CpuConvert::yuv420ToNv12(from, c.w, c.h, matrix, got.data());
+        EXPECT_EQ(rbtest::compareBytes(got.data(), want, 0), "");
+    }
+
+    // Flat colours the cube holds (BT.709 red, green, blue, yellow, grey) stay as they are.
+    const uint8_t inside[][3] = {{63, 102, 240}, {173, 42, 26}, {32, 240, 118}, {219, 16, 138}, {126, 128, 128}};
+    for (const auto& colour : inside) {
+        Bytes y(8 * 4, colour[0]), uv(8 * 2);
+        for (size_t i = 0; i < uv.size(); i += 2) {
+            uv[i] = colour[1];
+            uv[i + 1] = colour[2];
+        }
+        Bytes got(y.size() * 3 / 2);
+        CpuConvert::yuv420ToNv12({y.data(), 8, uv.data(), uv.data() + 1, 8, 2}, 8, 4, CpuConvert::Matrix::Bt709,
+                                 got.data());
+        for (size_t i = 0; i < y.size(); ++i)
+            EXPECT_NEAR(got[i], colour[0], 1) << "luma of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
+        for (size_t i = y.size(); i < got.size(); i += 2) {
+            EXPECT_NEAR(got[i], colour[1], 1) << "Cb of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
+            EXPECT_NEAR(got[i + 1], colour[2], 1) << "Cr of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
+        }
     }
 }
