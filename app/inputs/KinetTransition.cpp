@@ -245,6 +245,9 @@ void KinetTransition::start(bool reverse)
         for (BaseLayer* layer : current->displayChildren())
             if (auto* object = dynamic_cast<BaseEditor*>(layer))
                 if (auto* movie = dynamic_cast<Movie*>(object->media())) {
+                    // Each frame of the take shows the clip's picture of the take's time, as
+                    // it draws the scene's: decoded before the frame takes it.
+                    movie->setPicturesOnTime(true);
                     // A take right after the last one may find the rewind's first picture
                     // still being decoded: the clip is sought to its start by time as well,
                     // so that it plays from there whatever that decode leaves.

@@ -4,10 +4,10 @@
 // texture 1); a scene with an object aliased "STINGER" is a stinger: that object plays a clip
 // set from outside, whose length is the transition's. The scene plays from start() until its end,
 // one frame per frame period (the take's first frame one on from the start, each drawn after it
-// is stepped to), or follows the T-bar (seeking), and draws into the engine's one
-// transition texture, which the bus paints in place of its program. After a take its clips are
-// paused and rewound with their first picture decoded and shown, so every take opens on it; the
-// T-bar pauses them on their picture of the lever's time.
+// is stepped to, its clips' pictures those of the take's time), or follows the T-bar (seeking),
+// and draws into the engine's one transition texture, which the bus paints in place of its
+// program. After a take its clips are paused and rewound with their first picture decoded and
+// shown, so every take opens on it; the T-bar pauses them on their picture of the lever's time.
 //
 // Threads: created, loaded, given its stinger clip and destroyed on the user-interface thread;
 // the bus drives it on the processing thread under the canvas-change mutex, and from the T-bar
