@@ -217,20 +217,25 @@ void KinetTransition::setTimeScale(double speed)
     Kinet::setTimeScale(speed * videoOutput()->frameRate / 30.0);
 }
 
+// Read under the canvas-change mutex, under which the frame loop moves them: a reader on another
+// thread waits for the frame being drawn, never sees the frame render() draws out of sight.
 int KinetTransition::startFrame()
 {
+    QMutexLocker lock(canvasMutex());
     SceneEditor* current = scene();
     return current ? current->startSceneFrame() : 0;
 }
 
 int KinetTransition::endFrame()
 {
+    QMutexLocker lock(canvasMutex());
     SceneEditor* current = scene();
     return current ? current->endSceneFrame() : 0;
 }
 
 int KinetTransition::currentFrame()
 {
+    QMutexLocker lock(canvasMutex());
     SceneEditor* current = scene();
     return current ? current->currentSceneFrame() : 0;
 }

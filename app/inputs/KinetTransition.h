@@ -12,7 +12,10 @@
 // Threads: created, loaded, given its stinger clip and destroyed on the user-interface thread;
 // the bus drives it on the processing thread under the canvas-change mutex, and from the T-bar
 // and its source changes on the user-interface thread, where setVirtualTexture, seeking and
-// resetFrame take the canvas-change mutex so that they never change a scene being drawn.
+// resetFrame take the canvas-change mutex so that they never change a scene being drawn;
+// startFrame, endFrame and currentFrame take it too, so that from any thread they tell the frame
+// the effect stands on (its start frame from the moment a take has ended), never one drawn out
+// of sight.
 
 #include "app/inputs/Kinet.h"
 #include "libkinetengine/mix/ITransition.h"

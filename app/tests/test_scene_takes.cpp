@@ -7,12 +7,13 @@
 // periods each (and on two busy cores), the frame after a click on TAKE shows CLIP 2 and the
 // frame after a click on AUTO the first mix of a "Fade" or "SlideRight", which lasts its 0.8 s
 // within 10 % of the periods its frames stand for, or the stinger clip's first picture, each
-// frame of its take the clip's picture of that frame's time. Three
-// stinger takes in a row each open on the clip's yellow start; the T-bar held through the
-// stinger shows the clip's picture of its time. A Fade into a title with a transparent
-// background dissolves the outgoing picture out over the take, and one into an opaque clip
-// mixes the two without a darker middle. A scene's keyed move in M/E 1 keeps real time under
-// the same load; with M/E 1 on program two clicks on Recording 5 s apart make a file of 5 s.
+// frame of its take the clip's picture of that frame's time, and the stinger stands on its start
+// frame from the moment its take has ended. Three stinger takes in a row each open on the clip's
+// yellow start; the T-bar held through the stinger shows the clip's picture of its time. A Fade
+// into a title with a transparent background dissolves the outgoing picture out over the take,
+// and one into an opaque clip mixes the two without a darker middle. A scene's keyed move in M/E
+// 1 keeps real time under the same load; with M/E 1 on program two clicks on Recording 5 s apart
+// make a file of 5 s.
 #include "app/switcher/SwitcherSlider.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SceneTransitionFixture.h"
@@ -453,6 +454,44 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+// Two stinger takes on an engine whose frames take three periods: from the moment each take has
+// ended (the bus idle, the stinger stopped) until a few frames later, whatever the frame loop
+// draws meanwhile (the next take's frame, out of sight), the stinger read from the window's
+// thread stands on its start frame, where the next take begins.
+TEST_F(StingerTest, AStingerStandsOnItsStartFrameFromTheMomentItsTakeHasEnded)
+{
+    startClips();
+    double seconds = 0.0;
+    KinetTransition* effect = chooseStinger(&seconds);
+    ASSERT_NE(effect, nullptr);
+    GfxTransition* bus = engine->transition(0);
+    ASSERT_EQ(bus->transition(), effect);
+    SlowFrames slow(engine);
+    for (int take = 0; take < 2; ++take) {
+        SCOPED_TRACE(take);
+        pressAuto();
+        ASSERT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 5000));
+        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && effect->playState() == ITransition::Stopped; },
+                                       20000));
+        // Read as often as it can, without a pause, until three more frames have been drawn.
+        const qint64 ended = engine->framesRendered();
+        QElapsedTimer reading;
+        reading.start();
+        int reads = 0;
+        QStringList off;
+        while (engine->framesRendered() < ended + 3 && reading.elapsed() < 10000) {
+            const int frame = effect->currentFrame();
+            ++reads;
+            if (frame != effect->startFrame())
+                off << QString::number(frame);
+        }
+        EXPECT_GE(engine->framesRendered(), ended + 3) << "the frames after the take drawn";
+        EXPECT_TRUE(off.isEmpty()) << off.size() << " of " << reads << " reads off the start frame: "
+                                   << qPrintable(off.mid(0, 10).join(' '));
+    }
+    engine->transition(0)->setTransition(nullptr);
+}
 
 // What a picture of CLIP 1 (quadrants) taken to CLIP 2 (magenta) shows, read at 64 x 36: each
 // quadrant within a few levels of its colour, the whole within a few levels of magenta, the
