@@ -120,11 +120,13 @@ void CommandManager::switcherSlider(const Model& model, bool moved)
 
     WindowManager* window = WindowManager::instance();
     SwitcherSlider* tbar = window ? window->switcherSlider() : nullptr;
-    if (tbar && tbar->isFirstValue()) {
-        if (v == 100)
-            set(CommandType::SwitcherDirection, LayoutType::Switcher, 0, ValueType::Integer, QStringLiteral("1"));
-        else if (v == 0)
-            set(CommandType::SwitcherDirection, LayoutType::Switcher, 0, ValueType::Integer, QStringLiteral("0"));
+    // Only a grab of the lever at rest at an end starts a new take, away from that end; a grab
+    // part-way goes on with the take under way, whatever its first value (a quick push from near
+    // the end may well be the end at once, which then finishes the take).
+    const bool grabbedAtRest = tbar && (tbar->pressedAt() == 0 || tbar->pressedAt() == 100);
+    if (grabbedAtRest && tbar->isFirstValue()) {
+        set(CommandType::SwitcherDirection, LayoutType::Switcher, 0, ValueType::Integer,
+            tbar->pressedAt() == 100 ? QStringLiteral("1") : QStringLiteral("0"));
         GfxTransition* bus = e ? e->transition(0) : nullptr;
         if (bus && bus->transition())
             bus->transition()->setTimeScale(d0 * 0.1);

@@ -217,20 +217,25 @@ void KinetTransition::setTimeScale(double speed)
     Kinet::setTimeScale(speed * videoOutput()->frameRate / 30.0);
 }
 
+// Read under the canvas-change mutex, under which the frame loop moves them: a reader on another
+// thread waits for the frame being drawn, never sees the frame render() draws out of sight.
 int KinetTransition::startFrame()
 {
+    QMutexLocker lock(canvasMutex());
     SceneEditor* current = scene();
     return current ? current->startSceneFrame() : 0;
 }
 
 int KinetTransition::endFrame()
 {
+    QMutexLocker lock(canvasMutex());
     SceneEditor* current = scene();
     return current ? current->endSceneFrame() : 0;
 }
 
 int KinetTransition::currentFrame()
 {
+    QMutexLocker lock(canvasMutex());
     SceneEditor* current = scene();
     return current ? current->currentSceneFrame() : 0;
 }
@@ -245,6 +250,9 @@ void KinetTransition::start(bool reverse)
         for (BaseLayer* layer : current->displayChildren())
             if (auto* object = dynamic_cast<BaseEditor*>(layer))
                 if (auto* movie = dynamic_cast<Movie*>(object->media())) {
+                    // Each frame of the take shows the clip's picture of the take's time, as
+                    // it draws the scene's: decoded before the frame takes it.
+                    movie->setPicturesOnTime(true);
                     // A take right after the last one may find the rewind's first picture
                     // still being decoded: the clip is sought to its start by time as well,
                     // so that it plays from there whatever that decode leaves.

@@ -4,15 +4,18 @@
 // texture 1); a scene with an object aliased "STINGER" is a stinger: that object plays a clip
 // set from outside, whose length is the transition's. The scene plays from start() until its end,
 // one frame per frame period (the take's first frame one on from the start, each drawn after it
-// is stepped to), or follows the T-bar (seeking), and draws into the engine's one
-// transition texture, which the bus paints in place of its program. After a take its clips are
-// paused and rewound with their first picture decoded and shown, so every take opens on it; the
-// T-bar pauses them on their picture of the lever's time.
+// is stepped to, its clips' pictures those of the take's time), or follows the T-bar (seeking),
+// and draws into the engine's one transition texture, which the bus paints in place of its
+// program. After a take its clips are paused and rewound with their first picture decoded and
+// shown, so every take opens on it; the T-bar pauses them on their picture of the lever's time.
 //
 // Threads: created, loaded, given its stinger clip and destroyed on the user-interface thread;
 // the bus drives it on the processing thread under the canvas-change mutex, and from the T-bar
 // and its source changes on the user-interface thread, where setVirtualTexture, seeking and
-// resetFrame take the canvas-change mutex so that they never change a scene being drawn.
+// resetFrame take the canvas-change mutex so that they never change a scene being drawn;
+// startFrame, endFrame and currentFrame take it too, so that from any thread they tell the frame
+// the effect stands on (its start frame from the moment a take has ended), never one drawn out
+// of sight.
 
 #include "app/inputs/Kinet.h"
 #include "libkinetengine/mix/ITransition.h"

@@ -44,6 +44,7 @@ bool SwitcherSlider::event(QEvent* event)
         m_firstValue = true;
         m_pressed = true;
         const int v = value();
+        m_pressedAt = v;
         if (v == minimum() || v == maximum()) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (handleRect().contains(mouse->localPos().toPoint()))

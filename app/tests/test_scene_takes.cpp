@@ -1,16 +1,19 @@
 // Takes through scenes keep their time, as the audience sees them in the recording: the built-in
-// "Fade" at 0.8 s and a stinger whose clip lasts 1.5 s (0.75 s yellow, then 0.75 s cyan), taken
-// with AUTO from CLIP 1 to CLIP 2, on an idle machine and with the program held to two cores
-// beside a busy job. Each recording is decoded frame by frame: the take lasts its set time, its
-// first changed frame follows AUTO within two frames, and once it has begun no frame shows the
-// outgoing source again. On an engine whose frames take three periods each, the frame after a
-// click on TAKE shows CLIP 2 and the frame after a click on AUTO the first mix of a "Fade" or
-// "SlideRight", which lasts its 0.8 s within 10 % of the periods its frames stand for. Three
-// stinger takes in a row each open on the clip's yellow start; the T-bar held through the
-// stinger shows the clip's picture of its time. A Fade into a title with a transparent
-// background dissolves the outgoing picture out over the take, and one into an opaque clip
-// mixes the two without a darker middle. A scene's keyed move in M/E 1 keeps real time under
-// the same load; with M/E 1 on program two clicks on Recording 5 s apart make a file of 5 s.
+// "Fade" at 0.8 s and a stinger whose clip lasts 1.5 s (0.75 s yellow, then 0.75 s cyan, its
+// frames numbered), taken with AUTO from CLIP 1 to CLIP 2, on an idle machine and with the
+// program held to two cores beside a busy job. Each recording is decoded frame by frame: the
+// take lasts its set time, its first changed frame follows AUTO within two frames, and once it
+// has begun no frame shows the outgoing source again. On an engine whose frames take three
+// periods each (and on two busy cores), the frame after a click on TAKE shows CLIP 2 and the
+// frame after a click on AUTO the first mix of a "Fade" or "SlideRight", which lasts its 0.8 s
+// within 10 % of the periods its frames stand for, or the stinger clip's first picture, each
+// frame of its take the clip's picture of that frame's time, and the stinger stands on its start
+// frame from the moment its take has ended. Three stinger takes in a row each open on the clip's
+// yellow start; the T-bar held through the stinger shows the clip's picture of its time. A Fade
+// into a title with a transparent background dissolves the outgoing picture out over the take,
+// and one into an opaque clip mixes the two without a darker middle. A scene's keyed move in M/E
+// 1 keeps real time under the same load; with M/E 1 on program two clicks on Recording 5 s apart
+// make a file of 5 s.
 #include "app/switcher/SwitcherSlider.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SceneTransitionFixture.h"
@@ -156,19 +159,33 @@ void recordEngineFrames(KinetEngine* engine, int frames)
 
 } // namespace
 
+// The stinger clip's frames, and its first cyan one.
+constexpr int kStingFrames = 38;
+constexpr int kStingCyanFrame = 19;
+
+// The number of the stinger clip's frame a picture shows, from its bottom band.
+int stingFrame(const QImage& picture)
+{
+    const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return qRound(average(p, QRect(4, 33, 56, 2)).green() / 6.0);
+}
+
 // The built-in "Stinger2" on the background bus with the clip of stingClip(), its take as long
 // as the clip.
 class StingerTest : public SceneTransitionTest {
 protected:
-    // 1.5 s at 25 fps: yellow for 0.75 s, then cyan.
+    // 1.5 s at 25 fps: yellow for 0.76 s (frames 0 to 18), then cyan; its bottom eighth is grey,
+    // at six levels a frame: the frame's number.
     QString stingClip()
     {
         const QString sting = folder.filePath("sting.mp4");
         const QString size = QString("%1x%2").arg(kW).arg(kH);
-        EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=yellow:s=" + size + ":r=25:d=0.76", "-f", "lavfi",
-                                    "-i", "color=c=cyan:s=" + size + ":r=25:d=0.76", "-filter_complex",
-                                    "[0][1]concat=n=2:v=1:a=0,format=yuv420p[v]", "-map", "[v]", "-frames:v", "38",
-                                    "-c:v", "libx264", sting}));
+        const QString band = "gte(Y,H*7/8)";
+        const QString cyan = QString("gte(N,%1)").arg(kStingCyanFrame);
+        EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=" + size + ":r=25", "-vf",
+                                    "format=rgb24,geq=r='if(" + band + ",N*6,if(" + cyan + ",0,255))':g='if(" + band +
+                                        ",N*6,255)':b='if(" + band + ",N*6,if(" + cyan + ",255,0))',format=yuv420p",
+                                    "-frames:v", QString::number(kStingFrames), "-c:v", "libx264", sting}));
         return sting;
     }
     // The stinger chosen as the operator chooses it (or, when the panel does not list it, from
@@ -438,14 +455,58 @@ private:
     std::thread m_thread;
 };
 
+// Two stinger takes on an engine whose frames take three periods: from the moment each take has
+// ended (the bus idle, the stinger stopped) until a few frames later, whatever the frame loop
+// draws meanwhile (the next take's frame, out of sight), the stinger read from the window's
+// thread stands on its start frame, where the next take begins.
+TEST_F(StingerTest, AStingerStandsOnItsStartFrameFromTheMomentItsTakeHasEnded)
+{
+    startClips();
+    double seconds = 0.0;
+    KinetTransition* effect = chooseStinger(&seconds);
+    ASSERT_NE(effect, nullptr);
+    GfxTransition* bus = engine->transition(0);
+    ASSERT_EQ(bus->transition(), effect);
+    SlowFrames slow(engine);
+    for (int take = 0; take < 2; ++take) {
+        SCOPED_TRACE(take);
+        pressAuto();
+        ASSERT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 5000));
+        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && effect->playState() == ITransition::Stopped; },
+                                       20000));
+        // Read as often as it can, without a pause, until three more frames have been drawn.
+        const qint64 ended = engine->framesRendered();
+        QElapsedTimer reading;
+        reading.start();
+        int reads = 0;
+        QStringList off;
+        while (engine->framesRendered() < ended + 3 && reading.elapsed() < 10000) {
+            const int frame = effect->currentFrame();
+            ++reads;
+            if (frame != effect->startFrame())
+                off << QString::number(frame);
+        }
+        EXPECT_GE(engine->framesRendered(), ended + 3) << "the frames after the take drawn";
+        EXPECT_TRUE(off.isEmpty()) << off.size() << " of " << reads << " reads off the start frame: "
+                                   << qPrintable(off.mid(0, 10).join(' '));
+    }
+    engine->transition(0)->setTransition(nullptr);
+}
+
 // What a picture of CLIP 1 (quadrants) taken to CLIP 2 (magenta) shows, read at 64 x 36: each
-// quadrant within a few levels of its colour, the whole within a few levels of magenta, or
-// anything else (a mix, however little of it).
-enum class Shown { Outgoing, Mix, Incoming };
+// quadrant within a few levels of its colour, the whole within a few levels of magenta, the
+// stinger clip's yellow or cyan over the whole, or anything else (a mix, however little of it).
+enum class Shown { Outgoing, Mix, Incoming, Yellow, Cyan };
 
 Shown shown(const QImage& picture)
 {
     const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Above the clip's numbered band.
+    const QColor clip = average(p, QRect(2, 2, 60, 28));
+    if (near(clip, 255, 255, 0, 40))
+        return Shown::Yellow;
+    if (near(clip, 0, 255, 255, 40))
+        return Shown::Cyan;
     const QRect quarter(1, 1, 30, 16);
     const struct {
         QPoint at;
@@ -461,13 +522,15 @@ Shown shown(const QImage& picture)
 
 char letter(Shown s)
 {
-    return "OMI"[int(s)];
+    return "OMIYC"[int(s)];
 }
 
 struct SlowTakeCase {
     const char* name;
     const char* row;    // the background panel's row; null for a cut
     const char* button; // the switcher's button clicked
+    bool stinger;       // the row is a stinger, given the 1.5 s clip
+    bool busyCores;     // slowed by two busy cores the program is held to, not by the lock
 };
 
 void PrintTo(const SlowTakeCase& c, std::ostream* out)
@@ -492,24 +555,33 @@ void PrintTo(const DissolveCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class SlowEngineTakeTest : public SceneTransitionTest, public ::testing::WithParamInterface<SlowTakeCase> {};
+class SlowEngineTakeTest : public StingerTest, public ::testing::WithParamInterface<SlowTakeCase> {};
 
-// On an engine that renders a frame every three periods, a take clicked between two frames: the
-// frame after the click shows the cut's incoming source or the transition's first mix (never the
-// outgoing source), and the transition lasts its 0.8 s within 10 %, counted in the frame periods
-// the engine's frames stand for, from that frame to the first of CLIP 2 alone. Every frame's
-// program is grabbed with its stamp; the recording shows the same take.
+// On an engine that renders a frame every three periods (or held to two busy cores), a take
+// clicked between two frames: the frame after the click shows the cut's incoming source, the
+// transition's first mix or the stinger clip's first picture (never the outgoing source), and
+// the transition lasts its 0.8 s (the stinger its clip's 1.5 s) within 10 %, counted in the
+// frame periods the engine's frames stand for, from that frame to the first of CLIP 2 alone;
+// every frame of the stinger's take shows the clip's picture of its time. Every frame's program
+// is grabbed with its stamp; the recording shows the same take.
 TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLength)
 {
     const SlowTakeCase c = GetParam();
     startClips();
     GfxTransition* bus = engine->transition(0);
-    if (c.row) {
-        KinetTransition* effect = chooseRow(c.row);
+    double seconds = 0.8;
+    if (c.stinger) {
+        KinetTransition* effect = chooseStinger(&seconds);
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(bus->transition(), effect);
+    } else {
+        if (c.row) {
+            KinetTransition* effect = chooseRow(c.row);
+            ASSERT_NE(effect, nullptr);
+            ASSERT_EQ(bus->transition(), effect);
+        }
+        value(CommandType::DskDuration)->setValue(8, true); // 0.8 s
     }
-    value(CommandType::DskDuration)->setValue(8, true); // 0.8 s
     ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
     auto* button = window->videoMixerWidget()->findChild<QPushButton*>(c.button);
     ASSERT_NE(button, nullptr);
@@ -545,7 +617,14 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
         std::lock_guard<std::mutex> lock(tracing);
         return trace.size();
     };
-    auto slow = std::make_unique<SlowFrames>(engine);
+    std::unique_ptr<SlowFrames> slow;
+    std::unique_ptr<HeldToTwoCores> load;
+    if (c.busyCores) {
+        load = std::make_unique<HeldToTwoCores>();
+        ASSERT_TRUE(load->held);
+    } else {
+        slow = std::make_unique<SlowFrames>(engine);
+    }
     qint64 clickedAfter = -1;
     const QString recorded = record([&] {
         ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
@@ -565,6 +644,7 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
         tracingOn = false;
     });
     slow.reset();
+    load.reset();
     {
         std::lock_guard<std::mutex> lock(tracing);
         traceClosed = true;
@@ -584,29 +664,45 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
     for (size_t i = 1; i < trace.size(); ++i)
         ASSERT_EQ(trace[i].frame, trace[i - 1].frame + 1) << "every frame grabbed";
     EXPECT_EQ(letters.left(clicked).count('O'), clicked) << "CLIP 1 before the take";
-    EXPECT_EQ(letters.at(clicked), QChar(c.row ? 'M' : 'I')) << "the frame after the click";
+    EXPECT_EQ(letters.at(clicked), QChar(c.stinger ? 'Y' : c.row ? 'M' : 'I')) << "the frame after the click";
     const int ends = int(letters.indexOf('I', clicked));
     ASSERT_GE(ends, clicked) << "the take ends on CLIP 2";
     EXPECT_EQ(letters.mid(ends).count('I'), letters.size() - ends) << "CLIP 2 alone after the take";
     EXPECT_EQ(letters.indexOf('O', clicked), -1) << "no frame of CLIP 1 once the take has begun";
-    // The periods from the take's first mixed frame (one period of it) to the first of CLIP 2
-    // alone: the whole take is shown, none of it lost to frames that did not show it.
-    // Its end shows at the first frame from its time on: a frame of several periods (the
-    // slowest of them on a loaded machine, or in the much slower sanitizer build) may show it
-    // that much later.
-    const int mixed = int(letters.indexOf('M', clicked));
-    int periods = 0;
+    // The periods from the take's first frame (one period of it) to the first of CLIP 2 alone:
+    // the whole take is shown, none of it lost to frames that did not show it. Its end shows at
+    // the first frame from its time on: a frame of several periods (the slowest of them on a
+    // loaded machine, or in the much slower sanitizer build) may show it that much later.
+    const int begins = c.row ? int(letters.indexOf(QRegularExpression("[^O]"), clicked)) : -1;
     int longest = 1;
-    for (int i = mixed + 1; mixed >= 0 && i <= ends; ++i) {
-        periods += trace[size_t(i)].passed;
-        longest = std::max(longest, trace[size_t(i)].passed);
-    }
-    periods += mixed >= 0 ? 1 : 0;
-    const double want = c.row ? 0.8 * kRate : 0.0;
+    const auto periodsTo = [&](int last) {
+        int periods = begins >= 0 ? 1 : 0;
+        for (int i = begins + 1; begins >= 0 && i <= last; ++i) {
+            periods += trace[size_t(i)].passed;
+            longest = std::max(longest, trace[size_t(i)].passed);
+        }
+        return periods;
+    };
+    const int periods = periodsTo(ends);
+    const double want = c.row ? seconds * kRate : 0.0;
     const double tolerance = std::max(2.0, want * 0.1);
     if (c.row) {
         EXPECT_GE(periods, want - tolerance) << "the take's periods";
         EXPECT_LE(periods, want + tolerance + (longest - 1)) << "the take's periods";
+    }
+    if (c.stinger) {
+        // Every frame of the take shows the clip's picture of its time (the clip's first picture
+        // at the take's first frame): never one ahead of it, at most one frame behind.
+        QString clipFrames;
+        int off = 0;
+        for (int i = begins; i < ends; ++i) {
+            const int due = std::min(periodsTo(i) - 1, kStingFrames - 1);
+            const int at = stingFrame(trace[size_t(i)].picture);
+            clipFrames += QString(" %1:%2").arg(due).arg(at);
+            const bool colour = letters.at(i) == QChar(at < kStingCyanFrame ? 'Y' : 'C');
+            off += at > due || at < due - 1 || !colour ? 1 : 0;
+        }
+        EXPECT_EQ(off, 0) << "frames off the take's time (the clip's frame due:shown):" << qPrintable(clipFrames);
     }
 
     // The recording: CLIP 1, the take, then CLIP 2 alone; its frames are the engine's, repeated
@@ -631,9 +727,12 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
 }
 
 INSTANTIATE_TEST_SUITE_P(Takes, SlowEngineTakeTest,
-                         ::testing::Values(SlowTakeCase{"Cut", nullptr, "switcher_take_btn"},
-                                           SlowTakeCase{"Fade", "Fade", "switcher_auto_btn"},
-                                           SlowTakeCase{"SlideRight", "SlideRight", "switcher_auto_btn"}),
+                         ::testing::Values(SlowTakeCase{"Cut", nullptr, "switcher_take_btn", false, false},
+                                           SlowTakeCase{"Fade", "Fade", "switcher_auto_btn", false, false},
+                                           SlowTakeCase{"SlideRight", "SlideRight", "switcher_auto_btn", false, false},
+                                           SlowTakeCase{"Stinger", "Stinger2", "switcher_auto_btn", true, false},
+                                           SlowTakeCase{"StingerOnTwoBusyCores", "Stinger2", "switcher_auto_btn", true, true},
+                                           SlowTakeCase{"FadeOnTwoBusyCores", "Fade", "switcher_auto_btn", false, true}),
                          [](const ::testing::TestParamInfo<SlowTakeCase>& info) { return std::string(info.param.name); });
 
 class FadeDissolveTest : public SceneTransitionTest, public ::testing::WithParamInterface<DissolveCase> {};

@@ -1,7 +1,7 @@
 // The switcher panel's parts as the operator works them, without an engine: the strips' buttons
 // and the T-bar move their control values and follow them back without loops, the enabled
-// states the dispatcher relies on, the T-bar's first-value rule, forced end value and wheel,
-// and the keyers' media lists with their untranslated values.
+// states the dispatcher relies on, the T-bar's first-value rule, where it was grabbed, forced end
+// value and wheel, and the keyers' media lists with their untranslated values.
 #include "app/control/Model.h"
 #include "app/switcher/DskWidget.h"
 #include "app/switcher/SwitcherButton.h"
@@ -227,6 +227,7 @@ TEST_F(SwitcherPanelTest, TBarSendsTheForcedEndValueFlagsTheFirstChangeAndIgnore
     QTest::mousePress(tbar, Qt::LeftButton, Qt::NoModifier, grip);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], std::make_tuple(100, true, true)) << "the end value once more, forced, at once";
+    EXPECT_EQ(tbar->pressedAt(), 100);
     EXPECT_EQ(v(CommandType::SwitcherSlider)->strValue, "100");
     const int step = (tbar->grooveRect().height() - 18) / 4;
     for (int i = 1; i <= 2; ++i) {
@@ -254,6 +255,7 @@ TEST_F(SwitcherPanelTest, TBarSendsTheForcedEndValueFlagsTheFirstChangeAndIgnore
                       Qt::NoModifier);
     tbar->setPageStep(0);
     QApplication::sendEvent(tbar, &press);
+    EXPECT_EQ(tbar->pressedAt(), 0) << "where the lever stood when it was pressed";
     QMouseEvent release(QEvent::MouseButtonRelease, away, tbar->mapToGlobal(away), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(tbar, &release);

@@ -12,6 +12,7 @@
 #include "libkinetengine/playback/player/MpegDecoder.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QOpenGLContext>
@@ -434,8 +435,13 @@ bool Movie::decoding(int frame)
         // or whose wake came while this thread decoded: it keeps real time.
         const int due = m_framesDue.exchange(0);
         const int frames = live ? 1 : std::clamp(due, 1, std::max(1, int(std::ceil(rate))));
-        got = frame < 0 ? player->decodeVideo(rate, &queue, ms, frames)
-                        : player->decodeVideo(frame, own, &queue, ms, false);
+        // A clip shown on time plays on by the engine's frames alone: a wake without any due
+        // (the wait's time-out between two slow frames) leaves it where it stands.
+        const bool idle = frame < 0 && !live && due == 0 && ready && m_picturesOnTime.load();
+        if (frame >= 0)
+            got = player->decodeVideo(frame, own, &queue, ms, false);
+        else if (!idle)
+            got = player->decodeVideo(rate, &queue, ms, frames);
         if (got) {
             for (IDecodedCallback* callback : decodedCallbacksCopy())
                 callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player->getWidth(),
@@ -464,10 +470,37 @@ bool Movie::decoding(int frame)
             noteLiveSound(*player);
         }
     }
-    m_decodingPass = false;
+    {
+        QMutexLocker ended(&passMutex);
+        m_decodingPass = false;
+        passEnded.wakeAll();
+    }
     if (live)
         reconnectCheck();
     return got;
+}
+
+void Movie::waitCaughtUp(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&passMutex);
+    while (!caughtUp() && passEnded.wait(&passMutex, deadline)) {
+    }
+}
+
+bool Movie::countFrame(const TimeStamp* stamp)
+{
+    if (!stamp || live)
+        return false;
+    if (stamp->frameRate > 0.0)
+        m_engineRate.store(stamp->frameRate);
+    const std::shared_ptr<MpegDecoder> playing = player();
+    const bool counted = playing && playing->getStatus() == EnumType::Playing;
+    if (counted)
+        m_framesDue.fetch_add(std::max(1, int(stamp->framesPassed)));
+    QMutexLocker wake(&frameMutex);
+    frameCondition.wakeAll();
+    return counted;
 }
 
 void Movie::reportPosition(double position)
@@ -621,6 +654,11 @@ void Movie::firstFrame(VideoQueue& queue)
 
 bool Movie::decodeVideo(const TimeStamp* stamp)
 {
+    // A clip shown on time asks for this frame's picture before it takes one: the decoding,
+    // which the state lock does not hold up, has a period to hand it over.
+    const bool counted = m_picturesOnTime.load() && ready && countFrame(stamp);
+    if (counted)
+        waitCaughtUp(stamp->frameRate > 0.0 ? int(std::ceil(1000.0 / stamp->frameRate)) : 40);
     QMutexLocker lock(&stateMutex);
     if (clearAfterReopen && m_texture) {
         GLFramebufferObject* fbo = m_texture->tempTextureFbo(0);
@@ -663,17 +701,9 @@ bool Movie::decodeVideo(const TimeStamp* stamp)
         --requests[1];
         result = true;
     }
-    if (stamp && !live) {
-        if (stamp->frameRate > 0.0)
-            m_engineRate.store(stamp->frameRate);
-        const std::shared_ptr<MpegDecoder> playing = player();
-        if (playing && playing->getStatus() == EnumType::Playing)
-            m_framesDue.fetch_add(std::max(1, int(stamp->framesPassed)));
-    }
-    {
-        QMutexLocker wake(&frameMutex);
-        frameCondition.wakeAll();
-    }
+    // Otherwise the decoding goes on to this frame's time while the frame loop goes on.
+    if (!counted)
+        countFrame(stamp);
     return result;
 }
 

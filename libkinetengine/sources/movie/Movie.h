@@ -103,6 +103,13 @@ public:
     // played, the picture of its last pass handed over. Frames driven by hand wait for it,
     // as real time gives the decoding a frame's period.
     bool caughtUp() const { return m_framesDue.load() == 0 && !m_decodingPass.load(); }
+    // On: each engine frame that finds the clip playing shows its picture of that frame's own
+    // time. The frame counts its periods first and waits, at most one period, for the decoding
+    // to reach them before it takes the picture (a clip whose decoding is slower shows the last
+    // picture that came), and the clip plays on by the engine's frames alone. Off (the
+    // default), a frame takes the picture decoded after the frame before, and the decoding runs
+    // beside the frame. Any thread.
+    void setPicturesOnTime(bool on) { m_picturesOnTime = on; }
     bool isLive() const { return live.load(); }
     // Attempts to open a live input, the first one included.
     int openAttempts() const { return m_openAttempts.load(); }
@@ -133,6 +140,11 @@ private:
     void sizeChanged(VideoQueue& queue);
     void handOver(VideoQueue& queue, bool checkCanvas);
     void reportPosition(double position);
+    // The periods of the engine frame added to the frames due of a playing file, the decoding
+    // woken; false when none were added.
+    bool countFrame(const TimeStamp* stamp);
+    // Waits up to ms for the decoding to catch up with the frames due.
+    void waitCaughtUp(int ms);
     void becomeReady();
     void notifyOwners();
 
@@ -164,6 +176,10 @@ private:
     std::atomic<int> m_framesDue{0};
     // Set from before a decoding pass takes the frames due until its picture is handed over.
     std::atomic<bool> m_decodingPass{false};
+    // Told the end of every decoding pass, under passMutex.
+    QMutex passMutex;
+    QWaitCondition passEnded;
+    std::atomic<bool> m_picturesOnTime{false};
     // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
     std::atomic<double> m_engineRate{0.0};
     QMutex frameMutex;
