@@ -205,6 +205,11 @@ public:
     void endOfFileCallback() override;
 
 private:
+    // The input can give no more packets until a seek: its end was reported or read. Read it
+    // before a packet list, never after: the demuxer queues its last packets before it marks
+    // the end, so a list found empty once the end was seen holds nothing more, while one found
+    // empty just before may be filled up to the end in between (a short file read whole at once).
+    bool inputAtEnd() const;
     bool decodeNext(VideoQueue* queue, bool accurate, bool& reached);
     bool drainVideo(VideoQueue* queue, bool accurate, bool& reached);
     void finishPlay();
