@@ -474,6 +474,7 @@ bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms,
     QMutexLocker lock(&m_decoderMutex);
     if (!m_videoDecoder)
         return false;
+    m_decodingFrame = frame;
     m_decoding = true;
     m_cancelFlag = 0; // a cancel meant for an earlier request
     QElapsedTimer timer;
@@ -485,6 +486,7 @@ bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms,
     if (delivered)
         ms = m_syncInfo.decodeMs;
     m_decoding = false;
+    m_decodingFrame = -1;
     return delivered;
 }
 
@@ -547,7 +549,7 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
         }
         bool reached = false;
         const bool produced = decodeNext(nullptr, true, reached);
-        if (produced && (reached || m_cancelFlag)) {
+        if (produced && reached) {
             const double pts = m_videoPacket.pts;
             if (!m_audioDecoder && pts > m_demuxer->getCurrentPosition())
                 m_demuxer->updatePosition(pts);
@@ -563,6 +565,10 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
             m_cancelFlag = 0;
             return true;
         }
+        // Given up on the way: the pictures decoded so far are not the target's. The decoder
+        // stays on its way to the target (lastFrame and the seek target are kept).
+        if (m_cancelFlag.exchange(0))
+            return false;
     }
 }
 
