@@ -4,6 +4,7 @@
 // comes back from black, each frame's level within 10 % of the fade's time, white 2 s after the
 // first frame of the load.
 #include "app/media/MediaListWidget.h"
+#include "app/tests/ProgramFrames.h"
 #include "app/tests/SceneProgramFixture.h"
 
 #include <QAbstractButton>
@@ -17,8 +18,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <vector>
 
 using namespace scenetest;
@@ -69,48 +68,29 @@ TEST_F(ProjectReopenTest, TheProgramFadesInFromBlackOverItsSetTimeAfterFileOpen)
     const QString project = manager.projectFile();
     ASSERT_TRUE(QFileInfo::exists(project));
 
-    // Every frame's program at 64 x 36 with the periods the engine counted for it and the time it
-    // was drawn at: each grab asks for the next frame's. The load's first step (the engine
-    // stopped) marks where the frames of the project opened again begin.
+    // Every frame's program with the periods the engine counted for it and the time it was drawn
+    // at. The load's first step (the engine stopped) marks where the frames of the project opened
+    // again begin.
     struct Traced {
         int passed;
         qint64 ns;
         double level;
     };
-    std::mutex tracing;
-    std::vector<Traced> trace;
-    size_t loadedFrom = 0;
-    bool loading = false;
     QElapsedTimer wall;
     wall.start();
-    Snapshot small;
-    small.size = QSize(64, 36);
-    std::atomic<bool> tracingOn{true};
+    apptest::ProgramFrames<Traced> trace(engine, [&](const QImage& picture) {
+        return Traced{int(engine->frameStamp().framesPassed), wall.nsecsElapsed(), level(picture)};
+    });
+    size_t loadedFrom = 0;
+    bool loading = false;
     QObject guard;
-    QObject::connect(engine, &KinetEngine::grabChanged, &guard,
-                     [&](Snapshot, QImage image) {
-                         {
-                             std::lock_guard<std::mutex> lock(tracing);
-                             trace.push_back({int(engine->frameStamp().framesPassed), wall.nsecsElapsed(),
-                                              level(image)});
-                         }
-                         if (tracingOn.load())
-                             engine->snapshots({small});
-                     },
-                     Qt::DirectConnection);
     QObject::connect(&manager, &ProjectManager::progressRangeChanged, &guard, [&] {
-        std::lock_guard<std::mutex> lock(tracing);
         if (!loading) {
             loading = true;
-            loadedFrom = trace.size();
+            loadedFrom = trace.count();
         }
     });
-    const auto traced = [&] {
-        std::lock_guard<std::mutex> lock(tracing);
-        return trace.size();
-    };
-    engine->snapshots({small});
-    ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= 5; }, 20000));
+    ASSERT_TRUE(apptest::waitUntil([&] { return trace.count() >= 5; }, 20000));
 
     bool chosen = false;
     apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
@@ -144,21 +124,17 @@ TEST_F(ProjectReopenTest, TheProgramFadesInFromBlackOverItsSetTimeAfterFileOpen)
     ASSERT_TRUE(asked) << "the save question answered";
     ASSERT_TRUE(apptest::waitUntil([&] { return manager.projectFile() == project && loading; }, 20000));
     // The fade-in and some frames of white after it.
-    const auto whiteFor = [&](int frames) {
-        std::lock_guard<std::mutex> lock(tracing);
+    const auto whiteFor = [&](int count) {
+        const std::vector<Traced> frames = trace.frames();
         int run = 0;
-        for (size_t i = loadedFrom; i < trace.size(); ++i)
-            run = trace[i].level > 0.97 ? run + 1 : 0;
-        return run >= frames;
+        for (size_t i = loadedFrom; i < frames.size(); ++i)
+            run = frames[i].level > 0.97 ? run + 1 : 0;
+        return run >= count;
     };
     EXPECT_TRUE(apptest::waitUntil([&] { return whiteFor(5); }, 30000)) << "white again";
-    tracingOn = false;
+    trace.stop();
 
-    std::vector<Traced> frames;
-    {
-        std::lock_guard<std::mutex> lock(tracing);
-        frames = trace;
-    }
+    const std::vector<Traced> frames = trace.frames();
     ASSERT_GT(frames.size(), loadedFrom + 5);
     // The program's level and the fade's time at each frame from the first after the load: the
     // periods counted from that frame on, the first frame standing at the fade's start.

@@ -13,6 +13,7 @@
 // the same load; with M/E 1 on program two clicks on Recording 5 s apart make a file of 5 s.
 #include "app/switcher/SwitcherSlider.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ProgramFrames.h"
 #include "app/tests/SceneTransitionFixture.h"
 #include "app/window/Ui_WindowManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -912,61 +913,39 @@ TEST_F(StingerTest, TheTBarDraggedThroughAStingerOnASlowEngineShowsOnlyPicturesO
     ASSERT_TRUE(programShows([&](const QImage& p) { return ofTheLeversTime(number(p), leversPicture()); }, 10000))
         << "the clip's picture " << leversPicture() << " of the lever half way: " << number(program());
 
-    // Every frame's program with the lever's place when it was drawn: each grab asks for the
-    // next frame's.
+    auto load = std::make_unique<HeldToTwoCores>();
+    ASSERT_TRUE(load->held);
+    auto slow = std::make_unique<SlowFrames>(engine);
+    // Every frame's program with the lever's place when it was drawn.
     struct Traced {
         int lever;
         int shown;
     };
-    std::mutex tracing;
-    std::vector<Traced> trace;
-    bool traceClosed = false; // under tracing: no more frames are kept
-    std::atomic<bool> tracingOn{true};
-    Snapshot small;
-    small.size = QSize(64, 36);
-    QObject guard;
-    QObject::connect(engine, &KinetEngine::grabChanged, &guard,
-                     [&](Snapshot, QImage image) {
-                         {
-                             std::lock_guard<std::mutex> lock(tracing);
-                             if (traceClosed)
-                                 return;
-                             trace.push_back({lever.load(), number(image.convertToFormat(QImage::Format_RGB32))});
-                         }
-                         if (tracingOn.load())
-                             engine->snapshots({small});
-                     },
-                     Qt::DirectConnection);
-    auto load = std::make_unique<HeldToTwoCores>();
-    ASSERT_TRUE(load->held);
-    auto slow = std::make_unique<SlowFrames>(engine);
     const int from = leversPicture();
-    engine->snapshots({small});
+    auto trace = std::make_unique<apptest::ProgramFrames<Traced>>(
+        engine, [&](const QImage& picture) { return Traced{lever.load(), number(picture)}; });
     paced = true;
     const bool dragged = dragTo(95);
     const int at = tbar->value();
     const int atRest = leversPicture();
     const bool rests = programShows([&](const QImage& p) { return ofTheLeversTime(number(p), atRest); }, 20000);
-    tracingOn = false;
+    trace->stop();
     slow.reset();
     load.reset();
-    {
-        std::lock_guard<std::mutex> lock(tracing);
-        traceClosed = true;
-    }
     QTest::mouseRelease(tbar, Qt::LeftButton, Qt::NoModifier, tbar->mapFromGlobal(QCursor::pos()));
     ASSERT_TRUE(dragged) << "the lever stands at " << at;
     EXPECT_TRUE(rests) << "the lever at rest at " << at << " % shows its picture " << atRest << ": "
                        << number(program());
 
+    const std::vector<Traced> frames = trace->frames();
     QStringList shown;
-    for (const Traced& t : trace)
+    for (const Traced& t : frames)
         shown << QString("%1@%2").arg(t.shown).arg(t.lever);
     SCOPED_TRACE(qPrintable("picture@lever of each frame: " + shown.join(' ')));
-    ASSERT_GT(trace.size(), size_t(10)) << "frames drawn during the drag";
+    ASSERT_GT(frames.size(), size_t(10)) << "frames drawn during the drag";
     int last = from;
-    for (size_t i = 0; i < trace.size(); ++i) {
-        const Traced& t = trace[i];
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Traced& t = frames[i];
         EXPECT_GE(t.shown, last) << "frame " << i << ": a picture before one shown already";
         EXPECT_LE(t.shown, t.lever + 1) << "frame " << i << ": a picture ahead of the lever";
         last = std::max(last, t.shown);

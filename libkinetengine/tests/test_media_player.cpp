@@ -389,9 +389,6 @@ TEST(MediaPlayer, AudioOnlyFilesMuteAndSilenceWithoutStaleBytes)
     }
 }
 
-// A request for the frame after the one just shown decodes on and gives that picture, at
-// the start of the file too, with or without B-frames and sound, and at its end, where the
-// pictures after the one shown are still inside the codec.
 // A frame-accurate request given up while it decodes from the key frame toward its target (the
 // operator has moved on) hands out nothing, never a picture of the way; the requests after it
 // each show their own frame: the same frame again, the next, and after another request given
@@ -451,6 +448,9 @@ TEST(MediaPlayer, AGivenUpFrameAccurateRequestHandsOutNoPictureOfItsWay)
     std::cout << givenUp << " of 2 requests were given up on their way" << std::endl;
 }
 
+// A request for the frame after the one just shown decodes on and gives that picture, at
+// the start of the file too, with or without B-frames and sound, and at its end, where the
+// pictures after the one shown are still inside the codec.
 TEST(MediaPlayer, NextFrameRightAfterAFrameAccurateRequest)
 {
     auto dir = tqtest::scratchDir();
