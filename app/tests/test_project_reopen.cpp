@@ -1,8 +1,7 @@
 // A project opened again with File > Open as the operator does it ("Don't Save" to the question)
-// fades in from black over its set 2 s, as at the program's first start: every frame of the
-// program is grabbed with the periods the engine counted for it, and the white still on program
-// comes back from black, each frame's level within 10 % of the fade's time, white 2 s after the
-// first frame of the load.
+// fades in from black over its set 2 s: every frame of the program is grabbed with the periods
+// the engine counted for it, and the white still on program comes back from black, each frame's
+// level within 10 % of the fade's time, white 2 s after the first frame of the load.
 #include "app/media/MediaListWidget.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/SceneProgramFixture.h"
