@@ -167,8 +167,9 @@ protected:
         ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
     }
     // Opens a blank project at the frame rate with the window shown; meContents lists the
-    // packages of the M/E 1 browser.
-    void open(double rate = 25.0, const QStringList& meContents = {})
+    // packages of the M/E 1 browser. A project to be opened again from its file needs a canvas
+    // the project dialog takes (at least 240 lines).
+    void open(double rate = 25.0, const QStringList& meContents = {}, const QSize& canvas = QSize(kW, kH))
     {
         ModelData defaults(nullptr);
         QJsonObject document = defaults.defaultJson();
@@ -179,10 +180,10 @@ protected:
             document.insert("MEDIA", QJsonObject{{"M/E 1", entries}});
         }
         document.insert("APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"},
-                                                   {"RESOLUTION", QString("%1x%2").arg(kW).arg(kH)},
+                                                   {"RESOLUTION", QString("%1x%2").arg(canvas.width()).arg(canvas.height())},
                                                    {"FRAMERATE", QString::number(rate)}});
-        preset.videoOutput()->width = kW;
-        preset.videoOutput()->height = kH;
+        preset.videoOutput()->width = canvas.width();
+        preset.videoOutput()->height = canvas.height();
         preset.videoOutput()->frameRate = rate;
         manager.setJsonObject(document);
         ASSERT_TRUE(manager.initializeEngine(preset));

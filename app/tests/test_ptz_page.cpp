@@ -38,6 +38,9 @@ namespace {
 
 // The longest wait for what a click sends to reach the camera, or for a refusal's box: the bytes
 // go out through the event loop, which in a sanitizer build on a loaded machine takes seconds.
+// A click is judged by the frame it sends among the bytes the camera got since: other frames may
+// come before or after it (the PTZ panel recalls the first linked camera's first preset a second
+// after the project loaded, which on a busy machine falls at any step of a test).
 constexpr int kLinkWaitMs = 30000;
 
 // A camera on 127.0.0.1 that keeps every byte it is sent.
@@ -167,13 +170,13 @@ TEST_F(ConfigDialogTest, AnAddedIpLinkTakesPelcoPresetsThatTheCameraReceivesAndT
         ui->presetList->setCurrentRow(0);
         typeInto(ui->presetName, "Stage");
         QTest::mouseClick(ui->presetSet, Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return camera.received.endsWith(pelco(1, 0x03, 1)); }, kLinkWaitMs))
+        EXPECT_TRUE(waitUntil([&] { return camera.received.contains(pelco(1, 0x03, 1)); }, kLinkWaitMs))
             << camera.received.toHex().constData();
         EXPECT_EQ(ui->presetList->item(0)->text(), "1 - Stage");
         camera.received.clear();
         clickRow(ui->presetList, 2);
         EXPECT_EQ(ui->presetList->currentRow(), 2);
-        EXPECT_TRUE(waitUntil([&] { return camera.received == pelco(1, 0x07, 3); }, kLinkWaitMs))
+        EXPECT_TRUE(waitUntil([&] { return camera.received.contains(pelco(1, 0x07, 3)); }, kLinkWaitMs))
             << camera.received.toHex().constData();
         EXPECT_EQ(ui->presetName->text(), "");
         clickRow(ui->presetList, 0);
@@ -341,11 +344,11 @@ TEST_F(ConfigDialogTest, ASerialLinkAddedInThePortManagerCarriesPelcoPresetsToTh
         camera.got.clear();
         ui->presetList->setCurrentRow(0);
         QTest::mouseClick(ui->presetSet, Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return camera.received().endsWith(pelco(2, 0x03, 1)); }, kLinkWaitMs))
+        EXPECT_TRUE(waitUntil([&] { return camera.received().contains(pelco(2, 0x03, 1)); }, kLinkWaitMs))
             << camera.got.toHex().constData();
         camera.got.clear();
         clickRow(ui->presetList, 4);
-        EXPECT_TRUE(waitUntil([&] { return camera.received() == pelco(2, 0x07, 5); }, kLinkWaitMs))
+        EXPECT_TRUE(waitUntil([&] { return camera.received().contains(pelco(2, 0x07, 5)); }, kLinkWaitMs))
             << camera.got.toHex().constData();
         QTest::mouseClick(dialog->form()->pushButton, Qt::LeftButton);
     });

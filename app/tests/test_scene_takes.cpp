@@ -16,6 +16,7 @@
 // make a file of 5 s.
 #include "app/switcher/SwitcherSlider.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ProgramFrames.h"
 #include "app/tests/SceneTransitionFixture.h"
 #include "app/window/Ui_WindowManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -189,10 +190,11 @@ protected:
         return sting;
     }
     // The stinger chosen as the operator chooses it (or, when the panel does not list it, from
-    // the browser), given the clip; its take's length in seconds lands in *seconds.
-    KinetTransition* chooseStinger(double* seconds)
+    // the browser), given the clip (stingClip()'s unless told); its take's length in seconds
+    // lands in *seconds.
+    KinetTransition* chooseStinger(double* seconds, const QString& clip = QString())
     {
-        const QString sting = stingClip();
+        const QString sting = clip.isEmpty() ? stingClip() : clip;
         KinetTransition* effect = chooseRow("Stinger2");
         if (!effect) {
             owned.reset(TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
@@ -941,4 +943,112 @@ TEST_F(SceneSlotTimeTest, RecordingClickedTwiceFiveSecondsApartWithAnMEOnProgram
     const QStringList files = QDir(out).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_NEAR(fileSeconds(out + "/" + files.first()), 5.0, 0.5);
+}
+
+// A stinger's clip of 38 numbered pictures at 1920 x 1080 with one key frame, each picture's
+// number in six bars across it (bar k white for bit k), held by the T-bar on an engine whose
+// frames take three periods, the program on two busy cores: the lever dragged from half way to
+// nearly the end shows, frame by frame, only pictures the lever has passed through, in order
+// (never one decoded on the way from the key frame to the lever's picture, nor one ahead of the
+// lever), and the lever at rest shows its own picture.
+TEST_F(StingerTest, TheTBarDraggedThroughAStingerOnASlowEngineShowsOnlyPicturesOfTheLeversTime)
+{
+    startClips();
+    const QString numbered = folder.filePath("numbered.mp4");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i",
+                                "color=black:s=1920x1080:r=25:d=1.52,format=gray,"
+                                "geq=lum='if(bitand(N\\,pow(2\\,floor(X*6/W)))\\,235\\,16)',format=yuv420p",
+                                "-frames:v", "38", "-c:v", "libx264", "-g", "250", numbered}));
+    double seconds = 0.0;
+    KinetTransition* effect = chooseStinger(&seconds, numbered);
+    ASSERT_NE(effect, nullptr);
+    SwitcherSlider* tbar = window->switcherSlider();
+    ASSERT_NE(tbar, nullptr);
+    ASSERT_TRUE(tbar->isVisible());
+    // The clip's picture of the lever's time: the stinger's frame (its scene and the clip both run
+    // at 25 fps, the clip from the scene's start). The clip is asked for its picture by a frame
+    // of its preset's rate, rounded to the nearest: the picture it gives may be the next one.
+    const auto leversPicture = [&] { return effect->currentFrame(); };
+    const auto ofTheLeversTime = [](int shown, int lever) { return shown == lever || shown == lever + 1; };
+    // The number a picture shows, -1 when it shows none (not the clip's bars).
+    const auto number = [](const QImage& picture) {
+        const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int n = 0;
+        for (int bit = 0; bit < 6; ++bit) {
+            const int x = bit * 64 / 6 + 64 / 12;
+            const int level = qGray(average(p, QRect(x - 2, 8, 5, 20)).rgb());
+            if (level > 60 && level < 190)
+                return -1;
+            n |= level >= 190 ? 1 << bit : 0;
+        }
+        return n;
+    };
+
+    const QPoint grab = tbar->handleRect().center();
+    QTest::mousePress(tbar, Qt::LeftButton, Qt::NoModifier, grab);
+    int y = grab.y();
+    std::atomic<int> lever{leversPicture()};
+    // Along the groove a pixel a move, the way that brings the lever nearer the target; paced,
+    // a move for each frame the engine draws.
+    bool paced = false;
+    auto dragTo = [&](int target) {
+        for (int way : {-1, 1})
+            for (int step = 0; step < 4 * tbar->height() && std::abs(tbar->value() - target) > 1; ++step) {
+                const int before = std::abs(tbar->value() - target);
+                const qint64 drawn = engine->framesRendered();
+                if (paced)
+                    apptest::waitUntil([&] { return engine->framesRendered() > drawn; }, 5000);
+                y += way;
+                QMouseEvent move(QEvent::MouseMove, QPointF(grab.x(), y), tbar->mapToGlobal(QPoint(grab.x(), y)),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(tbar, &move);
+                lever = leversPicture();
+                if (std::abs(tbar->value() - target) > before)
+                    break;
+            }
+        return std::abs(tbar->value() - target) <= 1;
+    };
+    ASSERT_TRUE(dragTo(50)) << "the lever stands at " << tbar->value();
+    ASSERT_TRUE(programShows([&](const QImage& p) { return ofTheLeversTime(number(p), leversPicture()); }, 10000))
+        << "the clip's picture " << leversPicture() << " of the lever half way: " << number(program());
+
+    auto load = std::make_unique<HeldToTwoCores>();
+    ASSERT_TRUE(load->held);
+    auto slow = std::make_unique<SlowFrames>(engine);
+    // Every frame's program with the lever's place when it was drawn.
+    struct Traced {
+        int lever;
+        int shown;
+    };
+    const int from = leversPicture();
+    auto trace = std::make_unique<apptest::ProgramFrames<Traced>>(
+        engine, [&](const QImage& picture) { return Traced{lever.load(), number(picture)}; });
+    paced = true;
+    const bool dragged = dragTo(95);
+    const int at = tbar->value();
+    const int atRest = leversPicture();
+    const bool rests = programShows([&](const QImage& p) { return ofTheLeversTime(number(p), atRest); }, 20000);
+    trace->stop();
+    slow.reset();
+    load.reset();
+    QTest::mouseRelease(tbar, Qt::LeftButton, Qt::NoModifier, tbar->mapFromGlobal(QCursor::pos()));
+    ASSERT_TRUE(dragged) << "the lever stands at " << at;
+    EXPECT_TRUE(rests) << "the lever at rest at " << at << " % shows its picture " << atRest << ": "
+                       << number(program());
+
+    const std::vector<Traced> frames = trace->frames();
+    QStringList shown;
+    for (const Traced& t : frames)
+        shown << QString("%1@%2").arg(t.shown).arg(t.lever);
+    SCOPED_TRACE(qPrintable("picture@lever of each frame: " + shown.join(' ')));
+    ASSERT_GT(frames.size(), size_t(10)) << "frames drawn during the drag";
+    int last = from;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Traced& t = frames[i];
+        EXPECT_GE(t.shown, last) << "frame " << i << ": a picture before one shown already";
+        EXPECT_LE(t.shown, t.lever + 1) << "frame " << i << ": a picture ahead of the lever";
+        last = std::max(last, t.shown);
+    }
+    EXPECT_EQ(effect->playState(), ITransition::Stopped) << "the lever positions it, nothing plays";
+    engine->transition(0)->setTransition(nullptr);
 }

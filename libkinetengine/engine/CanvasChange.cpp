@@ -137,6 +137,8 @@ bool KinetEngine::canvasChange()
         m_renderAnalysis->fps().start();
     m_pulsePeriod = EngineRules::pulsePeriod(rate);
     if (m_pulseTimer) {
+        // The pulse stops for the rebuild: the frame after it is one period on.
+        m_framePaceRestart.store(true);
         m_pulseTimer->initialize2(this, m_pulsePeriod);
         // A host driving the frames by hand keeps doing so.
         if (!m_manualPulse) {

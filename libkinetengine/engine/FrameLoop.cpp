@@ -97,9 +97,13 @@ void KinetEngine::renderFrame()
     FboRetirement::collect();
     m_renderAnalysis->startTimer(0);
     m_frameStamp.frame += 1;
+    // The periods since the frame before by the clock; a pause in drawing (a load, a stopped
+    // pulse) is no frame that passed: the first frame after it is one period on.
+    if (m_framePaceRestart.exchange(false))
+        m_framePace.restart();
     m_framePace.setClock(m_pulseClock);
     const int passed = m_framePace.tick(m_frameStamp.frameRate);
-    m_frameStamp.framesPassed = m_manualPulse ? 1 : passed;
+    m_frameStamp.framesPassed = m_manualPulse && !m_pulseClock ? 1 : passed;
     m_frameStamp.phase = !m_frameStamp.highRate ? 1 : ((m_frameStamp.frame & 1) ? 1 : 2);
     m_frameStamp.deckLinkUpdates = 0;
 

@@ -353,8 +353,10 @@ void KinetEngine::startRender()
 
 void KinetEngine::startPulse()
 {
-    if (m_pulseTimer && !m_pulseTimer->isRunning())
+    if (m_pulseTimer && !m_pulseTimer->isRunning()) {
+        m_framePaceRestart.store(true);
         m_pulseTimer->start(QThread::InheritPriority);
+    }
 }
 
 int KinetEngine::startAudio()
@@ -391,6 +393,7 @@ void KinetEngine::setInitialize(int state)
         m_programOpacity.store(1.0);
     }
     m_frameMixed.store(0);
+    m_framePaceRestart.store(true);
     m_canvasChangeMutex.lock();
     m_stillMixed = false;
     m_previewBlank = false;

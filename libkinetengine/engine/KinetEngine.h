@@ -92,9 +92,11 @@ public:
     // Starts the processing and download threads (once) and the pulse half a second later,
     // unless the pulse is driven by hand (setManualPulse).
     void startRender();
-    // A host that drives the frame clock itself (timerCallback()) turns the timed start off.
+    // A host that drives the frame clock itself (timerCallback()) turns the timed start off;
+    // each of its frames then counts one period, unless it gives a pulse clock to count them by.
     void setManualPulse(bool manual) { m_manualPulse = manual; }
-    // Clock of the pulse timer; set before the pulse starts.
+    // Clock of the pulse timer and of the frame loop's count of the periods that passed; set
+    // before the pulse starts.
     void setPulseClock(const MonotonicClock* clock);
     // Starts the audio output's callbacks; -1 without an audio output.
     int startAudio();
@@ -106,7 +108,9 @@ public:
     void processingThread() override;
     void downloadThread() override;
 
-    // Resets the fade, stores the running state and returns once no frame is in progress.
+    // Resets the fade, stores the running state and returns once no frame is in progress. The
+    // frame clock starts afresh: the first frame drawn after it counts one period, however long
+    // the engine stood (a project load).
     void setInitialize(int state);
     int isInitialize() const { return m_initialized.load(); }
     int isCanvasChinging() const { return m_canvasChanging.load(); }
@@ -410,6 +414,9 @@ private:
     NdiManager* m_ndiManager = nullptr;
     TimeStamp m_frameStamp;
     FramePace m_framePace; // processing thread
+    // Drawing resumes after a pause (setInitialize, the pulse started or restarted): the next
+    // frame's count of periods starts afresh. Set by any thread, taken by the frame loop.
+    std::atomic<bool> m_framePaceRestart{false};
     std::atomic<qint64> m_pulses{0}; // pulses given, counted by timerCallback
     OutputDelay* m_outputDelay = nullptr;
     WebrtcManager* m_webrtcManager = nullptr;

@@ -2,8 +2,11 @@
 // the project rate: a source that takes longer than a frame period to decode makes the engine
 // draw about one frame in three on its own pulse, and a fade to black, its way back and the
 // start's fade-in still last their set time, measured on the engine's program opacity (which
-// the mix and the sound both take).
+// the mix and the sound both take). A pause in drawing (a project load, a canvas change) is no
+// time the program played: the frame after it is one period on, so the fade-in after a load
+// starts from black.
 
+#include "libcommon/tests/FakeTimingClock.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -174,6 +178,73 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
     for (const auto& [name, length] : {std::pair{"down", firstBlack - lastWhite}, std::pair{"up", firstWhite - lastBlack}}) {
         EXPECT_GE(length, 45 - drawn) << "the recorded fade " << name << " is " << length << " frames for 50";
         EXPECT_LE(length, 55 + drawn) << "the recorded fade " << name << " is " << length << " frames for 50";
+    }
+}
+
+// Hand-driven frames counted by a clock the test moves, 40 ms a frame at 25 fps: a frame that
+// comes late while drawing counts the periods that passed; the first frame after a pause in
+// drawing, however long, counts one, and after a load the start's fade-in begins there at black
+// and is half way 25 periods later.
+class FrameClockTest : public EngineRunTest {
+protected:
+    // One frame `ms` after the one before; the periods it counted.
+    int frameAfter(int ms)
+    {
+        clock.advanceMs(ms);
+        EXPECT_TRUE(tick());
+        return int(engine->frameStamp().framesPassed);
+    }
+
+    FakeTimingClock clock{1000};
+};
+
+TEST_F(FrameClockTest, TheFirstFrameAfterAPauseInDrawingCountsOnePeriod)
+{
+    engine->setPulseClock(&clock);
+    programSource(Qt::white);
+    frameAfter(40);
+    EXPECT_EQ(frameAfter(40), 1) << "on time";
+    EXPECT_EQ(frameAfter(200), 5) << "a stall while drawing counts the periods it took";
+
+    const struct {
+        const char* name;
+        bool fadeIn; // the start's fade-in begins with the first frame after the pause
+        std::function<void()> pause;
+    } pauses[] = {
+        {"a project load", true,
+         [&] {
+             engine->setInitialize(0);
+             clock.advanceMs(3000);
+             engine->setInitialize(1);
+         }},
+        {"a short load", true,
+         [&] {
+             engine->setInitialize(0);
+             clock.advanceMs(400);
+             engine->setInitialize(1);
+         }},
+        {"a canvas change", false,
+         [&] {
+             engine->canvasChange(preset, false);
+             frameAfter(40); // the rebuild follows this frame
+             clock.advanceMs(3000);
+         }},
+    };
+    for (const auto& p : pauses) {
+        SCOPED_TRACE(p.name);
+        frameAfter(40);
+        p.pause();
+        EXPECT_EQ(frameAfter(0), 1) << "the first frame after the pause";
+        if (p.fadeIn)
+            EXPECT_DOUBLE_EQ(engine->programOpacity(), 0.0) << "the fade-in starts from black";
+        EXPECT_EQ(frameAfter(40), 1);
+        EXPECT_EQ(frameAfter(80), 2) << "and frames count by the clock again";
+        if (p.fadeIn) {
+            for (int i = 0; i < 22; ++i)
+                frameAfter(40);
+            // 25 periods of the 50 the 2 s fade-in takes; a retried hand pulse may draw one more.
+            EXPECT_NEAR(engine->programOpacity(), 0.5, 0.021);
+        }
     }
 }
 

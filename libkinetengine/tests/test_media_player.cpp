@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -385,6 +387,65 @@ TEST(MediaPlayer, AudioOnlyFilesMuteAndSilenceWithoutStaleBytes)
         EXPECT_NEAR(player.getAudioData()->audioClock, 1.0, 0.1);
         EXPECT_GT(player.getCurrentPosition(), 0.8);
     }
+}
+
+// A frame-accurate request given up while it decodes from the key frame toward its target (the
+// operator has moved on) hands out nothing, never a picture of the way; the requests after it
+// each show their own frame: the same frame again, the next, and after another request given
+// up the frame after that one's and one well before.
+TEST(MediaPlayer, AGivenUpFrameAccurateRequestHandsOutNoPictureOfItsWay)
+{
+    auto dir = tqtest::scratchDir();
+    constexpr int kW = 1280;
+    constexpr int kH = 720;
+    // One key frame for the whole clip: the way from it to a late frame is long.
+    const QString path = dir->filePath("one-key-frame.mp4");
+    ASSERT_TRUE(playtest::makeClip(path, 4.0, true, false, {"-c:v", "libx264", "-g", "250"}, kW, kH, 25));
+    MpegDecoder player;
+    ASSERT_TRUE(player.open(path, EnumType::DecoderSoftware, true, false));
+    player.pause();
+    const struct {
+        int frame;
+        bool givenUp; // cancelled on its way to the frame
+    } steps[] = {{95, true}, {95, false}, {96, false}, {90, true}, {91, false}, {40, false}};
+    int givenUp = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.frame);
+        const int seeks = player.performedSeeks();
+        VideoQueue queue;
+        bool delivered = false;
+        std::thread request([&] {
+            int ms = 0;
+            delivered = player.decodeVideo(step.frame, 25.0, &queue, ms, false);
+        });
+        if (step.givenUp) {
+            // Once the seek is done and the demuxer reads a second into the clip (the decoder
+            // has taken some of its packets; the list holds 15), while the target is far off.
+            const auto under = [&] {
+                const double read = player.demuxer()->lastVideoPts();
+                return player.performedSeeks() > seeks && read >= 1.0 && read < 2.0;
+            };
+            QElapsedTimer waited;
+            waited.start();
+            while (!under() && waited.elapsed() < 10000)
+                QThread::msleep(1);
+            player.cancel();
+        }
+        request.join();
+        if (!delivered) {
+            EXPECT_TRUE(step.givenUp) << "a request not given up shows its frame";
+            ++givenUp;
+            continue;
+        }
+        // Whatever came is the frame asked for.
+        EXPECT_NEAR(player.getVideoData()->videoClock, step.frame / 25.0, 1e-3);
+        ASSERT_EQ(queue.format(), int(EnumType::YUV420P));
+        const QByteArray luma(reinterpret_cast<const char*>(queue.data(0)), kW * kH);
+        EXPECT_LT(playtest::meanDifference(luma, playtest::referenceLuma(path, step.frame, kW, kH)), 1.0);
+    }
+    // On a machine too quick for the cancel to find the request on its way nothing is shown
+    // here either way.
+    std::cout << givenUp << " of 2 requests were given up on their way" << std::endl;
 }
 
 // A request for the frame after the one just shown decodes on and gives that picture, at

@@ -393,8 +393,9 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached)
     for (;;) {
         if (m_stopping)
             return !accurate;
+        const bool ended = inputAtEnd();
         if (m_demuxer->getVideoPacketSize() == 0) {
-            if (!m_inputEnded && !m_demuxer->inputReadToEnd())
+            if (!ended)
                 return false;
             // The codec's last pictures keep step with the sound still queued.
             if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
@@ -473,6 +474,7 @@ bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms,
     QMutexLocker lock(&m_decoderMutex);
     if (!m_videoDecoder)
         return false;
+    m_decodingFrame = frame;
     m_decoding = true;
     m_cancelFlag = 0; // a cancel meant for an earlier request
     QElapsedTimer timer;
@@ -484,6 +486,7 @@ bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms,
     if (delivered)
         ms = m_syncInfo.decodeMs;
     m_decoding = false;
+    m_decodingFrame = -1;
     return delivered;
 }
 
@@ -529,7 +532,8 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
             return false;
         if (!keepAudio && m_video.videoClock - 1.0 / fps > m_audio.audioClock)
             m_audioSeekTarget = m_video.videoClock.load();
-        if (m_demuxer->getVideoPacketSize() == 0 && !m_inputEnded && !m_demuxer->inputReadToEnd()) {
+        const bool ended = inputAtEnd();
+        if (m_demuxer->getVideoPacketSize() == 0 && !ended) {
             // Polls in a row: a long way from a key frame to the target empties the list
             // many times while the demuxer keeps up.
             if (!pauseForDemuxer(false) || ++emptyPolls > kAccurateEmptyPolls)
@@ -545,7 +549,7 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
         }
         bool reached = false;
         const bool produced = decodeNext(nullptr, true, reached);
-        if (produced && (reached || m_cancelFlag)) {
+        if (produced && reached) {
             const double pts = m_videoPacket.pts;
             if (!m_audioDecoder && pts > m_demuxer->getCurrentPosition())
                 m_demuxer->updatePosition(pts);
@@ -561,6 +565,10 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
             m_cancelFlag = 0;
             return true;
         }
+        // Given up on the way: the pictures decoded so far are not the target's. The decoder
+        // stays on its way to the target (lastFrame and the seek target are kept).
+        if (m_cancelFlag.exchange(0))
+            return false;
     }
 }
 
@@ -600,10 +608,11 @@ int MpegDecoder::synchronizeAudio(short*, int bytes, double)
 int MpegDecoder::decodeAudioChunk(int wantedRate)
 {
     if (m_audio.packetConsumed == 0) {
+        const bool ended = inputAtEnd();
         if (m_demuxer->getAudioPacketSize() == 0) {
             // At the end of the input the codec gives up the sound it still holds (decoders
             // that hand a packet's sound out with the next one), once, with an empty packet.
-            if (m_audioFlushed || !(m_inputEnded || m_demuxer->inputReadToEnd()))
+            if (m_audioFlushed || !ended)
                 return -1;
             m_audioFlushed = true;
             m_audioPacket = PacketData();
@@ -752,6 +761,11 @@ void MpegDecoder::endOfFileCallback()
             return;
     }
     finishPlay();
+}
+
+bool MpegDecoder::inputAtEnd() const
+{
+    return m_inputEnded || m_demuxer->inputReadToEnd();
 }
 
 bool MpegDecoder::startsWithoutPicture() const

@@ -8,8 +8,9 @@
 // The player never decodes on its own: its users call the decode operations once per engine
 // frame (video) and from the audio mixing callback (audio). Clocks and flags written on the
 // demuxer's thread and read by the decoding threads are atomics. The frame-accurate decode
-// waits for the demuxer in pauses of at most 10 ms, which the demuxer's performed seek and
-// cancel() end early (tests may replace the pause with a sleeper of their own).
+// hands out only the picture of the frame asked for; it waits for the demuxer in pauses of at
+// most 10 ms, which the demuxer's performed seek and cancel() end early (tests may replace the
+// pause with a sleeper of their own).
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/playback/decode/AudioConverter.h"
@@ -171,11 +172,14 @@ public:
     int width() override { return m_video.width; }
     int height() override { return m_video.height; }
     QSize computeFrameSize(int maxWidth, int maxHeight) const;
-    // Gives up the frame-accurate request in progress: while it waits for the demuxer it
-    // returns at once without a picture, while it decodes toward the target it delivers the
-    // next picture out of the codec.
+    // Gives up the frame-accurate request in progress: it returns at once without a picture.
+    // The pictures it decoded on the way from the key frame to its target are of other times
+    // and never handed out; a request for the same frame afterwards goes on from where it
+    // stopped, one for another frame seeks.
     void cancel();
     bool isDecoding() const { return m_decoding; }
+    // The frame the frame-accurate request in progress decodes toward; -1 while none runs.
+    int decodingFrame() const { return m_decodingFrame; }
 
     void addPlayStatusCallback(IPlayStatusCallback* callback);
     void removePlayStatusCallback(IPlayStatusCallback* callback);
@@ -205,6 +209,11 @@ public:
     void endOfFileCallback() override;
 
 private:
+    // The input can give no more packets until a seek: its end was reported or read. Read it
+    // before a packet list, never after: the demuxer queues its last packets before it marks
+    // the end, so a list found empty once the end was seen holds nothing more, while one found
+    // empty just before may be filled up to the end in between (a short file read whole at once).
+    bool inputAtEnd() const;
     bool decodeNext(VideoQueue* queue, bool accurate, bool& reached);
     bool drainVideo(VideoQueue* queue, bool accurate, bool& reached);
     void finishPlay();
@@ -250,6 +259,7 @@ private:
     QMutex m_wakeMutex;
     QWaitCondition m_wake;
     std::atomic<bool> m_decoding{false};
+    std::atomic<int> m_decodingFrame{-1};
     QMutex m_decoderMutex;
     QMutex m_audioMutex;
     mutable QMutex m_callbackMutex;

@@ -807,7 +807,10 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
     const std::shared_ptr<MpegDecoder> player = this->player();
     if (live || !player)
         return;
-    if (cancel && player->isDecoding())
+    // A request decoding toward a frame after this one is given up (it hands out nothing); one
+    // toward this frame or one before it goes on, its picture one on the way to this one (a
+    // lever moving on), which follows it.
+    if (cancel && player->isDecoding() && player->decodingFrame() > frame)
         player->cancel();
     if (!clear) {
         QMutexLocker lock(&seekMutex);
