@@ -114,11 +114,16 @@ protected:
 // Quadrants (red, green / blue, white) of quadrant's size with a 1 kHz tone.
 bool makeClip(const QString& path, int seconds, const QString& quadrant = QStringLiteral("160x90"))
 {
+    // The quadrants' colours coded with the HD matrix the engine reads the clip with, so that
+    // each comes out as it went in (the default matrix would give colours outside what RGB holds).
     QStringList args;
     for (const char* colour : {"0xFF0000", "0x00FF00", "0x0000FF", "0xFFFFFF"})
-        args << "-f" << "lavfi" << "-i" << QString("color=c=%1:s=%2:r=30:d=%3").arg(colour, quadrant).arg(seconds);
+        args << "-f" << "lavfi" << "-i"
+             << QString("color=c=%1:s=%2:r=30:d=%3,format=rgb24").arg(colour, quadrant).arg(seconds);
     args << "-f" << "lavfi" << "-i" << QString("sine=frequency=1000:sample_rate=48000:duration=%1").arg(seconds)
-         << "-filter_complex" << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p[v]" << "-map" << "[v]"
+         << "-filter_complex"
+         << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[v]"
+         << "-map" << "[v]" << "-colorspace" << "bt709"
          << "-map" << "4:a" << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "30" << "-c:a" << "aac" << path;
     return tqtest::ffmpeg(args);
 }
