@@ -13,7 +13,7 @@ class OutputFaultText {
     Q_DECLARE_TR_FUNCTIONS(OutputFaultText)
 public:
     // A running entry that stopped: "The disk of <folder> is full: recording <entry> stopped at
-    // 00:00:16; what was recorded is kept."
+    // 00:00:16; what was recorded is kept." (or "nothing was recorded." where no picture is kept)
     static QString stopped(const OutputFault& fault);
     // What follows "Cannot start recording." for an entry that could not start.
     static QString notStarted(const OutputFault& fault);

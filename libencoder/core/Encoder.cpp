@@ -211,6 +211,15 @@ QString Encoder::currentFile() const
     return muxer ? muxer->filePath() : QString();
 }
 
+bool Encoder::recordedPictures() const
+{
+    QMutexLocker lock(&m_muxerLock);
+    auto* muxer = dynamic_cast<FFMpegMuxer*>(m_muxer.get());
+    // the files before a time split are whole
+    const unsigned long long current = muxer ? (unsigned long long)muxer->picturesWritten() : 0;
+    return m_muxedPackets > current || (muxer && muxer->holdsPictures());
+}
+
 bool Encoder::checkTimeSplit()
 {
     QMutexLocker lock(&m_muxerLock);

@@ -156,6 +156,9 @@ public:
     std::function<unsigned long long()> stopProgress();
     // The file of the current muxer (empty for streams).
     QString currentFile() const;
+    // Some picture of this output is in a file that plays (or was sent): false when a recording
+    // wrote nothing that is kept.
+    bool recordedPictures() const;
 
 private:
     struct QueuedPacket {

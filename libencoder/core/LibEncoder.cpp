@@ -643,6 +643,8 @@ void LibEncoder::ecodingStatus(IEncoder* encoder, EncoderResult result)
                             true);
             allFailed = m_failed.size() >= int(m_encoders.size());
         }
+        if (auto* own = dynamic_cast<Encoder*>(encoder); own && !fault.stream)
+            fault.nothingRecorded = !own->recordedPictures();
         qWarning().noquote() << "LibEncoder: the output" << fault.entry << "stopped; fault" << int(fault.kind);
         emit outputFailed(fault);
         if (!allFailed)

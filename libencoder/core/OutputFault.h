@@ -28,6 +28,7 @@ struct OutputFault {
     bool stream = false; // a stream, not a recording
     bool running = false; // it had started: the fault stopped it
     long long atMs = 0;  // running time when it stopped
+    bool nothingRecorded = false; // a recording that stopped holds no picture that plays (no file is kept)
 };
 
 Q_DECLARE_METATYPE(OutputFault)
