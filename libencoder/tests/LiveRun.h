@@ -34,6 +34,10 @@ struct LiveResult {
     int laterFailures = 0;     // encoderResult(-1) after a 0
     long long failureAfterFaultMs = -1; // from the fault to the later -1; -1 when none came
     int outputFaults = 0;      // outputFailed of a running output
+    int startFaults = 0;       // outputFailed of an entry that did not start, before the first result
+    int lateStartFaults = 0;   // the same after the first result (an entry still connecting then)
+    std::vector<int> started;  // outputStarted, in order
+    int startedBeforeResult = 0; // of those, the ones before the first result
     long long outputFaultAfterFaultMs = -1; // from the fault to the first of those; -1: none
     long long stopMs = -1;     // LibEncoder::stop()
     long long destroyMs = -1;  // ~LibEncoder (files and streams finished)
