@@ -57,3 +57,8 @@ QString OutputFaultText::notStarted(const OutputFault& fault)
         return tr("Streaming %1 could not start: %2.").arg(entryName(fault), cause(fault));
     return tr("Recording %1 could not start: %2.").arg(entryName(fault), cause(fault));
 }
+
+QString OutputFaultText::opening(bool stream, const QString& entry)
+{
+    return stream ? tr("Streaming %1 is connecting.").arg(entry) : tr("Recording %1 is starting.").arg(entry);
+}
