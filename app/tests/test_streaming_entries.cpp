@@ -182,23 +182,31 @@ TEST_F(StreamingEntries, TheStatusLineNamesTheFailedEntriesThatFitWholeAndHowMan
 
     // The message's room: the status bar less its margins and the size grip, as it draws it.
     QStatusBar* bar = window->statusBar();
-    auto* grip = bar->findChild<QSizeGrip*>();
-    const int room = (grip && grip->isVisible() ? grip->x() : bar->width() - 12) - 6;
-    const QString line = bar->currentMessage();
-    EXPECT_LE(QFontMetrics(bar->font()).horizontalAdvance(line), room) << qPrintable(line);
-    // Whole sentences of the first entries, then how many more.
-    int named = 0;
-    while (named < faults.size() && line.startsWith(QStringList(faults.mid(0, named + 1)).join(' ').chopped(1)))
-        ++named;
-    EXPECT_GE(named, 1) << qPrintable(line);
-    EXPECT_LT(named, faults.size()) << "five do not fit: " << qPrintable(line);
-    EXPECT_TRUE(line.endsWith(QString(", and %1 more; see the button's tip.").arg(faults.size() - named)))
-        << qPrintable(line);
-    EXPECT_EQ(line.toStdString(),
-              (QStringList(faults.mid(0, named)).join(' ').chopped(1)
-               + QString(", and %1 more; see the button's tip.").arg(faults.size() - named))
-                  .toStdString());
-    std::printf("  the status line: %s\n", qPrintable(line));
+    const auto checkLine = [&](int least) {
+        auto* grip = bar->findChild<QSizeGrip*>();
+        const int room = (grip && grip->isVisible() ? grip->x() : bar->width() - 12) - 6;
+        const QString line = bar->currentMessage();
+        EXPECT_LE(QFontMetrics(bar->font()).horizontalAdvance(line), room) << qPrintable(line);
+        // Whole sentences of the first entries, then how many more.
+        int named = 0;
+        while (named < faults.size() && line.startsWith(QStringList(faults.mid(0, named + 1)).join(' ').chopped(1)))
+            ++named;
+        EXPECT_GE(named, least) << qPrintable(line);
+        EXPECT_LT(named, faults.size()) << "five do not fit: " << qPrintable(line);
+        EXPECT_EQ(line.toStdString(),
+                  (QStringList(faults.mid(0, named)).join(' ').chopped(1)
+                   + QString(", and %1 more; see the button's tip.").arg(faults.size() - named))
+                      .toStdString());
+        std::printf("  the status line in %d px: %s\n", room, qPrintable(line));
+        return named;
+    };
+    const int named = checkLine(1);
+    // Made as narrow as it goes, the window fits the line again.
+    const int wide = bar->width();
+    window->resize(window->minimumSizeHint().width(), window->height());
+    ASSERT_TRUE(apptest::waitUntil([&] { return bar->width() < wide; }, 5000))
+        << "the window keeps " << window->width() << " px";
+    EXPECT_LE(checkLine(0), named);
     QTest::mouseClick(button(), Qt::LeftButton);
     ASSERT_TRUE(apptest::outputsFinished());
 }

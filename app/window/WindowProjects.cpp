@@ -39,6 +39,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <limits>
 
 void WindowManager::updateCheck()
 {
@@ -377,8 +378,11 @@ void WindowManager::clearOutputMessage(bool stream)
 
 int WindowManager::statusMessageWidth()
 {
-    // as the status bar places its message: 6 pixels in, up to 12 before its end or the size grip
+    // as the status bar places its message: 6 pixels in, up to 12 before its end or the size
+    // grip; a bar not shown yet has no width of its own (the resize that shows it fits again)
     QStatusBar* bar = statusBar();
+    if (!bar->isVisible())
+        return std::numeric_limits<int>::max();
     const auto* grip = bar->findChild<QSizeGrip*>();
     const int right = grip && grip->isVisible() ? grip->x() : bar->width() - 12;
     return std::max(0, right - 6);
