@@ -102,16 +102,7 @@ protected:
     }
 };
 
-// Decodable video frames of a file, -1 when it does not decode cleanly.
-int decodedFrames(const QString& file)
-{
-    QString out;
-    if (!tqtest::runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                                     "stream=nb_read_frames", "-of", "csv=p=0", file},
-                         60000, &out))
-        return -1;
-    return out.trimmed().toInt();
-}
+using tqtest::decodedFrames;
 
 QJsonObject firstStream(const QString& file)
 {

@@ -91,16 +91,7 @@ protected:
     WindowManager* window = nullptr;
 };
 
-// Decoded video frames of a file, -1 when it does not decode.
-int decodedFrames(const QString& file)
-{
-    QString out;
-    if (!tqtest::runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                      "stream=nb_read_frames", "-of", "default=nokey=1:noprint_wrappers=1", file},
-                         60000, &out))
-        return -1;
-    return out.trimmed().toInt();
-}
+using tqtest::decodedFrames;
 
 TEST_F(StreamingEntries, AServerThatNeverAnswersHoldsBackNoOtherEntryAndTheTipSaysItIsConnecting)
 {

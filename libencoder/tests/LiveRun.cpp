@@ -197,6 +197,17 @@ double audioEnd(const QString& file)
     return end;
 }
 
+double firstPacketTime(const QString& file, const char* stream)
+{
+    for (const QStringList& r : packetRows(file, stream)) {
+        bool ok = false;
+        const double t = r.value(0).toDouble(&ok);
+        if (ok)
+            return t;
+    }
+    return -1;
+}
+
 int decodedFrames(const QString& file)
 {
     QString out;

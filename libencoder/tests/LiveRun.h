@@ -52,6 +52,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
 // the audio (last packet's time plus its duration), -1 without audio.
 std::vector<double> videoTimes(const QString& file);
 double audioEnd(const QString& file);
+// The time (seconds) of the first packet of a stream of a file ("v:0", "a:0"), -1 without one.
+double firstPacketTime(const QString& file, const char* stream);
 // Decodable video frames (ffprobe -count_frames).
 int decodedFrames(const QString& file);
 // The largest step between consecutive presentation times, sorted.

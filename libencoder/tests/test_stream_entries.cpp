@@ -34,18 +34,6 @@ CodecPreset* streamTo(quint16 port, const QString& key)
     return p;
 }
 
-// The time of a stream's first packet in a file (seconds), -1 without one.
-double firstPacketTime(const QString& file, const char* stream)
-{
-    QString out;
-    tqtest::runTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "packet=pts_time", "-of",
-                                "csv=p=0", file},
-                    60000, &out);
-    bool ok = false;
-    const double t = out.split('\n', Qt::SkipEmptyParts).value(0).split(',').value(0).trimmed().toDouble(&ok);
-    return ok ? t : -1;
-}
-
 // The server writes what it received; a file is read once it holds what was sent.
 bool received(const QString& file, int frames)
 {
@@ -149,8 +137,8 @@ TEST_P(LateEntry, AServerThatAnswersLateJoinsTheRunningCodecAtAKeyFrameInStep)
     QString errors;
     EXPECT_TRUE(tqtest::runTool("ffmpeg", {"-v", "error", "-i", file, "-f", "null", "-"}, 60000, &errors));
     EXPECT_TRUE(errors.trimmed().isEmpty()) << "it decodes from its first packet on: " << qPrintable(errors);
-    const double video = firstPacketTime(file, "v:0");
-    const double audio = firstPacketTime(file, "a:0");
+    const double video = enctest::firstPacketTime(file, "v:0");
+    const double audio = enctest::firstPacketTime(file, "a:0");
     ASSERT_GE(video, 0);
     ASSERT_GE(audio, 0);
     const std::vector<double> times = enctest::videoTimes(file);
