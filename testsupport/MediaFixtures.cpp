@@ -43,6 +43,16 @@ QString ffprobeJson(const QString& path)
     return out;
 }
 
+int decodedFrames(const QString& path)
+{
+    QString out;
+    if (!runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                             "stream=nb_read_frames", "-of", "csv=p=0", path},
+                 60000, &out))
+        return -1;
+    return out.trimmed().toInt();
+}
+
 QVector<QPair<double, double>> silences(const QString& file)
 {
     QString out;

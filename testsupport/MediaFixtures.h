@@ -22,6 +22,8 @@ bool runTool(const QString& program, const QStringList& args, int timeoutMs = 60
 bool ffmpeg(const QStringList& args, int timeoutMs = 60000);
 // ffprobe's JSON description of a file's streams and format; empty on failure.
 QString ffprobeJson(const QString& path);
+// The video frames of a file, counted by decoding; -1 when it does not decode.
+int decodedFrames(const QString& path);
 
 // The silences of at least 40 ms in a file's sound (below -40 dB), as (start, end) seconds; a
 // silence still open at the end ends at 1e9.

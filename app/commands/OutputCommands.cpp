@@ -87,6 +87,7 @@ void CommandManager::streaming(const Model& model)
         };
         outputRunning[stream] = false;
         startFaults[stream].clear();
+        connectingEntries[stream].clear();
         if (v == 0) {
             // The files are finished off this thread: the window goes on at once.
             if (e)
@@ -124,7 +125,14 @@ void CommandManager::streaming(const Model& model)
             for (const CodecPreset& preset : keyed) {
                 CodecPreset* profile = profileOf(preset, e);
                 stream ? e->addStreamingProfile(profile) : e->addRecordingProfile(profile);
+                // named on the button's tip until it runs or is told
+                const QString name = !preset.presetName.isEmpty() ? preset.presetName
+                                     : stream                     ? preset.streaming()->url
+                                                                  : preset.local()->path;
+                connectingEntries[stream].insert(connectingEntries[stream].size(), name);
             }
+            if (window)
+                window->outputConnecting(stream, connectingEntries[stream].values());
             const bool started = stream ? e->startStreaming() : e->startRecording();
             qDebug() << (stream ? "startStreaming" : "startRecording") << started;
             // Refused at once (no encoder could be made): no result will follow, so this is
@@ -289,11 +297,38 @@ void CommandManager::streamingFault(const OutputFault& fault)
     outputFault(true, fault);
 }
 
+void CommandManager::recordingEntryStarted(int entry)
+{
+    entrySettled(false, entry);
+}
+
+void CommandManager::streamingEntryStarted(int entry)
+{
+    entrySettled(true, entry);
+}
+
+void CommandManager::entrySettled(bool stream, int entry)
+{
+    if (connectingEntries[stream].remove(entry) == 0)
+        return;
+    if (WindowManager* window = WindowManager::instance())
+        window->outputConnecting(stream, connectingEntries[stream].values());
+}
+
 void CommandManager::outputFault(bool stream, const OutputFault& fault)
 {
     if (!fault.running) {
-        // told with the start (or the failed start) that follows
-        startFaults[stream] << OutputFaultText::notStarted(fault);
+        entrySettled(stream, fault.index);
+        if (!outputRunning[stream]) {
+            // told with the start (or the failed start) that follows
+            startFaults[stream] << OutputFaultText::notStarted(fault);
+            return;
+        }
+        // an entry that was still connecting when the others began: told now, beside the show
+        if (WindowManager* window = WindowManager::instance())
+            window->reportOutputFault(stream, OutputFaultText::notStarted(fault));
+        else
+            qWarning().noquote() << OutputFaultText::notStarted(fault);
         return;
     }
     // An entry of a running recording or stream stopped; the others go on. Told once, without
@@ -323,6 +358,7 @@ void CommandManager::outputResult(bool stream, int result)
     if (result != -1 || intValue(type, LayoutType::System) == 0)
         return;
     outputRunning[stream] = false;
+    connectingEntries[stream].clear();
     set(type, LayoutType::System, 0, ValueType::Boolean, QStringLiteral("0"));
     // A recording or stream whose last entry stopped was told of entry by entry.
     if (wasRunning) {

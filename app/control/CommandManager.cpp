@@ -19,6 +19,10 @@ CommandManager::CommandManager(QObject* parent) : QObject(parent)
         connect(e, &KinetEngine::streamingResult, this, &CommandManager::streamingResult, Qt::QueuedConnection);
         connect(e, &KinetEngine::recordingFault, this, &CommandManager::recordingFault, Qt::QueuedConnection);
         connect(e, &KinetEngine::streamingFault, this, &CommandManager::streamingFault, Qt::QueuedConnection);
+        connect(e, &KinetEngine::recordingEntryStarted, this, &CommandManager::recordingEntryStarted,
+                Qt::QueuedConnection);
+        connect(e, &KinetEngine::streamingEntryStarted, this, &CommandManager::streamingEntryStarted,
+                Qt::QueuedConnection);
     }
 }
 

@@ -76,11 +76,18 @@ private slots:
     void streamingResult(int result);
     void recordingFault(const OutputFault& fault);
     void streamingFault(const OutputFault& fault);
+    void recordingEntryStarted(int entry);
+    void streamingEntryStarted(int entry);
 
 private:
     // The outcome of a recording's or stream's start, or its end once no entry is left.
     void outputResult(bool stream, int result);
     void outputFault(bool stream, const OutputFault& fault);
+    // An entry of the recording or stream no longer connecting (it runs, or it was told).
+    void entrySettled(bool stream, int entry);
+    // The entries of the last start of the recording (0) and of the stream (1) still opening
+    // their file or connecting to their server, by their place among the entries started.
+    QMap<int, QString> connectingEntries[2];
     // The entries of the last start of the recording (0) and of the stream (1) that could not
     // start, each with why.
     QStringList startFaults[2];

@@ -46,6 +46,8 @@ QString OutputFaultText::stopped(const OutputFault& fault)
         why[0] = why[0].toUpper();
     if (fault.stream)
         return tr("%1: streaming %2 stopped at %3.").arg(why, entryName(fault), clock(fault.atMs));
+    if (fault.nothingRecorded)
+        return tr("%1: recording %2 stopped at %3; nothing was recorded.").arg(why, entryName(fault), clock(fault.atMs));
     return tr("%1: recording %2 stopped at %3; what was recorded is kept.").arg(why, entryName(fault), clock(fault.atMs));
 }
 
@@ -54,4 +56,9 @@ QString OutputFaultText::notStarted(const OutputFault& fault)
     if (fault.stream)
         return tr("Streaming %1 could not start: %2.").arg(entryName(fault), cause(fault));
     return tr("Recording %1 could not start: %2.").arg(entryName(fault), cause(fault));
+}
+
+QString OutputFaultText::opening(bool stream, const QString& entry)
+{
+    return stream ? tr("Streaming %1 is connecting.").arg(entry) : tr("Recording %1 is starting.").arg(entry);
 }

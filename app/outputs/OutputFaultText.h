@@ -1,6 +1,6 @@
 #pragma once
-// The words the operator reads when one recording or streaming entry could not start or
-// stopped: which entry, where it writes or sends, why, and what was kept.
+// The words the operator reads when one recording or streaming entry is still starting, could
+// not start or stopped: which entry, where it writes or sends, why, and what was kept.
 //
 // Thread: the user-interface thread.
 
@@ -13,10 +13,13 @@ class OutputFaultText {
     Q_DECLARE_TR_FUNCTIONS(OutputFaultText)
 public:
     // A running entry that stopped: "The disk of <folder> is full: recording <entry> stopped at
-    // 00:00:16; what was recorded is kept."
+    // 00:00:16; what was recorded is kept." (or "nothing was recorded." where no picture is kept)
     static QString stopped(const OutputFault& fault);
     // What follows "Cannot start recording." for an entry that could not start.
     static QString notStarted(const OutputFault& fault);
+    // An entry still opening its file or connecting to its server: "Streaming <entry> is
+    // connecting."
+    static QString opening(bool stream, const QString& entry);
     // hh:mm:ss of a running time in milliseconds.
     static QString clock(long long ms);
 

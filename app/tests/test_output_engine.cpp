@@ -20,6 +20,7 @@
 #include "app/outputs/StreamingSetup.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/EngineWindowFixture.h"
+#include "app/tests/FileSizeLimit.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
@@ -101,16 +102,7 @@ protected:
     }
 };
 
-// Decodable video frames of a file, -1 when it does not decode cleanly.
-int decodedFrames(const QString& file)
-{
-    QString out;
-    if (!tqtest::runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                                     "stream=nb_read_frames", "-of", "csv=p=0", file},
-                         60000, &out))
-        return -1;
-    return out.trimmed().toInt();
-}
+using tqtest::decodedFrames;
 
 QJsonObject firstStream(const QString& file)
 {
@@ -269,6 +261,57 @@ TEST_F(OutputEngineTest, AFullDiskStopsOnlyItsEntryAndSaysSoWhileTheOtherRecords
     EXPECT_TRUE(errors.trimmed().isEmpty()) << qPrintable(errors);
     const QStringList smalls = QDir(small).entryList(QDir::Files);
     ASSERT_EQ(smalls.size(), 1) << "what was recorded on the full disk is kept";
+}
+
+// A recording started on a disk that is already full (its files may not grow past a few
+// hundred bytes): nothing is left behind that does not play, and what the operator reads says
+// that nothing was recorded. With no room at all the entry cannot start; with room for part of
+// the file's index, or for the index and no picture, it starts and stops at once.
+TEST_F(OutputEngineTest, ARecordingStartedOnAFullDiskLeavesNoUnreadableFileAndSaysNothingWasRecorded)
+{
+    struct Case {
+        const char* container;
+        rlim_t room; // bytes a file may hold
+        bool starts;
+    };
+    for (const Case& c : {Case{"mov", 0, false}, Case{"mov", 600, true}, Case{"mov", 1200, true},
+                          Case{"mp4", 600, true}, Case{"mp4", 1200, true}}) {
+        SCOPED_TRACE(std::string(c.container) + " with room for " + std::to_string(c.room) + " bytes");
+        auto dir = tqtest::scratchDir();
+        const QString folder = dir->path() + "/full";
+        std::unique_ptr<CodecPreset> profile(mp4Profile(folder, kW, kH, "full %C"));
+        *profile->container() = c.container;
+        profile->presetName = "Full";
+        window->recordingSetupDialog()->setCodecPresets({*profile});
+        QString boxed;
+        answerMessage(&boxed);
+        Variant* on = v(CommandType::Recording);
+        const auto told = [&] {
+            return !boxed.isEmpty() || window->statusBar()->currentMessage().contains("recording Full stopped");
+        };
+        {
+            apptest::FileSizeLimit full(c.room);
+            on->setValue(true);
+            ASSERT_TRUE(tickUntil(told)) << "the fault is told";
+            // The last entry stopped: the recording is off again.
+            ASSERT_TRUE(tickUntil([&] { return on->strValue == "0"; }));
+            ASSERT_TRUE(apptest::outputsFinished());
+        }
+        if (c.starts) {
+            EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+                      ("The disk of " + folder + " is full: recording Full stopped at 00:00:00; nothing was recorded.")
+                          .toStdString());
+            EXPECT_TRUE(boxed.isEmpty()) << qPrintable(boxed);
+        } else {
+            EXPECT_EQ(boxed.toStdString(),
+                      ("Cannot start recording. Recording Full could not start: the disk of " + folder + " is full.")
+                          .toStdString());
+        }
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            ADD_FAILURE() << "left behind: " << qPrintable(name) << " of " << QFileInfo(folder + "/" + name).size()
+                          << " bytes, " << decodedFrames(folder + "/" + name) << " frames decoded";
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(OutputEngineTest, AStreamToAClosedPortNamesItsAddressAndWhy)

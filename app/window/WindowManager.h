@@ -163,9 +163,12 @@ public:
     // How a recording or stream ended.
     enum class OutputEnd { ByOperator, ByFault };
     // The recording (stream false) or the stream runs; the entries that could not start are
-    // named in the status bar and on the button's tip, which take no focus from the show. A new
-    // start takes the texts of the last run away.
+    // named in the status bar (as many as fit it) and on the button's tip, which take no focus
+    // from the show. A new start takes the texts of the last run away.
     void outputStarted(bool stream, const QStringList& notStarted);
+    // The entries of the recording (stream false) or the stream still opening their file or
+    // connecting to their server, named on the button's tip until each runs or is told.
+    void outputConnecting(bool stream, const QStringList& entries);
     // No entry could start: the text (the caller's box says it) stays on the button's tip.
     void outputNotStarted(bool stream, const QString& text);
     // The operator stopped it, or its last entry stopped (told entry by entry, and kept).
@@ -242,6 +245,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAction* makeAction(const char* text, const char* statusTip);
@@ -251,10 +255,15 @@ private:
     void reportSnapshotFailure(const QString& path);
     // The button's tip: the output's state and what went wrong in its run.
     void showOutputState(bool stream);
-    // A text of the recording's (or stream's) own in the status bar; taken away again only
-    // while it is still the one shown.
-    void showOutputMessage(bool stream, const QString& text);
+    // Sentences of the recording's (or stream's) own in the status bar, as many as fit it;
+    // taken away again only while they are still the text shown. A resize fits them again.
+    void showOutputMessage(bool stream, const QStringList& sentences);
     void clearOutputMessage(bool stream);
+    // The width the status bar draws its message in.
+    int statusMessageWidth();
+    // Per output: its entries still connecting, and the sentences of its text shown last.
+    QStringList outputConnectingEntries[2];
+    QStringList outputSentences[2];
     // Per output (recording 0, stream 1): the faults of its run, and its text shown last.
     QStringList outputNotes[2];
     QString outputMessage[2];

@@ -8,6 +8,7 @@
 #include "app/config/OutputDelaySetup.h"
 #include "app/outputs/ImageSetup.h"
 #include "app/outputs/IsoCorderSetup.h"
+#include "app/outputs/OutputFaultText.h"
 #include "app/outputs/OutputSetup.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/outputs/StreamingSetup.h"
@@ -16,6 +17,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/common/Identity.h"
 #include "app/window/RefusedFilesList.h"
+#include "app/window/StatusLine.h"
 #include "app/shell/ProjectLoadingDialog.h"
 #include "app/shell/Restart.h"
 #include "app/switcher/AudioMixerWidget.h"
@@ -31,8 +33,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QSettings>
+#include <QSizeGrip>
 #include <QStatusBar>
+
+#include <algorithm>
+#include <limits>
 
 void WindowManager::updateCheck()
 {
@@ -303,13 +310,20 @@ void WindowManager::outputStarted(bool stream, const QStringList& notStarted)
     else
         recordingStart();
     if (!notStarted.isEmpty())
-        showOutputMessage(stream, notStarted.join(QLatin1Char(' ')));
+        showOutputMessage(stream, notStarted);
+    showOutputState(stream);
+}
+
+void WindowManager::outputConnecting(bool stream, const QStringList& entries)
+{
+    outputConnectingEntries[stream] = entries;
     showOutputState(stream);
 }
 
 void WindowManager::outputNotStarted(bool stream, const QString& text)
 {
     outputNotes[stream] = QStringList{text};
+    outputConnectingEntries[stream].clear();
     clearOutputMessage(stream);
     if (stream)
         streamingStop();
@@ -322,6 +336,7 @@ void WindowManager::outputStopped(bool stream, OutputEnd end)
 {
     if (end == OutputEnd::ByOperator)
         outputNotes[stream].clear();
+    outputConnectingEntries[stream].clear();
     if (stream)
         streamingStop();
     else
@@ -333,14 +348,17 @@ void WindowManager::reportOutputFault(bool stream, const QString& text)
 {
     qCritical().noquote() << text;
     outputNotes[stream] << text;
-    showOutputMessage(stream, text);
+    showOutputMessage(stream, {text});
     showOutputState(stream);
 }
 
 void WindowManager::showOutputState(bool stream)
 {
     const bool running = !(stream ? ui->streamingTime : ui->recordingTime)->isHidden();
-    QString tip = outputNotes[stream].join(QLatin1Char('\n'));
+    QStringList lines = outputNotes[stream];
+    for (const QString& entry : outputConnectingEntries[stream])
+        lines << OutputFaultText::opening(stream, entry);
+    QString tip = lines.join(QLatin1Char('\n'));
     if (tip.isEmpty() && running)
         tip = stream ? tr("Streaming: every entry runs.") : tr("Recording: every entry records.");
     else if (tip.isEmpty())
@@ -348,10 +366,11 @@ void WindowManager::showOutputState(bool stream)
     (stream ? ui->streaming : ui->recording)->setToolTip(tip);
 }
 
-void WindowManager::showOutputMessage(bool stream, const QString& text)
+void WindowManager::showOutputMessage(bool stream, const QStringList& sentences)
 {
-    outputMessage[stream] = text;
-    statusBar()->showMessage(text);
+    outputSentences[stream] = sentences;
+    outputMessage[stream] = StatusLine::fitted(sentences, QFontMetrics(statusBar()->font()), statusMessageWidth());
+    statusBar()->showMessage(outputMessage[stream]);
 }
 
 void WindowManager::clearOutputMessage(bool stream)
@@ -359,6 +378,27 @@ void WindowManager::clearOutputMessage(bool stream)
     if (!outputMessage[stream].isEmpty() && statusBar()->currentMessage() == outputMessage[stream])
         statusBar()->clearMessage();
     outputMessage[stream].clear();
+    outputSentences[stream].clear();
+}
+
+int WindowManager::statusMessageWidth()
+{
+    // as the status bar places its message: 6 pixels in, up to 12 before its end or the size
+    // grip; a bar not shown yet has no width of its own (the resize that shows it fits again)
+    QStatusBar* bar = statusBar();
+    if (!bar->isVisible())
+        return std::numeric_limits<int>::max();
+    const auto* grip = bar->findChild<QSizeGrip*>();
+    const int right = grip && grip->isVisible() ? grip->x() : bar->width() - 12;
+    return std::max(0, right - 6);
+}
+
+void WindowManager::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    for (const bool stream : {false, true})
+        if (!outputMessage[stream].isEmpty() && statusBar()->currentMessage() == outputMessage[stream])
+            showOutputMessage(stream, outputSentences[stream]);
 }
 
 void WindowManager::isoCorderStart()

@@ -87,6 +87,16 @@ unsigned Encoder::bytesPerVideoFrame(bool profileAudio) const
 
 bool Encoder::initialize(IEncodingStatus* status, CodecPreset* preset, bool share)
 {
+    QVector<Encoder*> made;
+    if (auto* list = share ? dynamic_cast<IEncoderList*>(status) : nullptr)
+        for (IEncoder* other : list->encoders())
+            if (auto* e = dynamic_cast<Encoder*>(other))
+                made.append(e);
+    return prepare(status, preset, share, made) && openOutput();
+}
+
+bool Encoder::prepare(IEncodingStatus* status, CodecPreset* preset, bool share, const QVector<Encoder*>& others)
+{
     if (!preset)
         return false;
     m_status.store(status);
@@ -97,17 +107,14 @@ bool Encoder::initialize(IEncodingStatus* status, CodecPreset* preset, bool shar
     m_sync.frameRate = m_settings.video.frameRate;
 
     if (share && m_settings.video.enabled) {
-        if (auto* list = dynamic_cast<IEncoderList*>(status)) {
-            for (IEncoder* other : list->encoders()) {
-                auto* e = dynamic_cast<Encoder*>(other);
-                if (!e || e == this || !e->m_videoCodec)
-                    continue;
-                if (e->m_settings.video == m_settings.video && e->m_settings.sourceBus == m_settings.sourceBus) {
-                    m_videoCodec = e->m_videoCodec;
-                    m_videoCodec->retain();
-                    m_sharedVideoCodec = true;
-                    break;
-                }
+        for (Encoder* e : others) {
+            if (!e || e == this || !e->m_videoCodec)
+                continue;
+            if (e->m_settings.video == m_settings.video && e->m_settings.sourceBus == m_settings.sourceBus) {
+                m_videoCodec = e->m_videoCodec;
+                m_videoCodec->retain();
+                m_sharedVideoCodec = true;
+                break;
             }
         }
     }
@@ -142,11 +149,32 @@ bool Encoder::initialize(IEncodingStatus* status, CodecPreset* preset, bool shar
     }
     if (m_audioCodec)
         m_audioPacket.buffer.assign(size_t(std::max(65536, m_settings.project.audioBlockSize)), 0);
-    if (m_hasOutput && !initMuxer())
-        return false;
     m_audioResampler = std::make_unique<AVResampler>(0, 0, 0);
     m_interlacer = std::make_unique<Interlace>();
     return true;
+}
+
+bool Encoder::openOutput()
+{
+    return !m_hasOutput || initMuxer();
+}
+
+void Encoder::setDrivesVideoCodec(bool drives)
+{
+    if (m_videoCodec)
+        m_sharedVideoCodec = !drives;
+}
+
+void Encoder::setSiblingsMayJoin(bool may)
+{
+    m_siblingsMayJoin = may;
+}
+
+void Encoder::startAtKeyFrame()
+{
+    std::lock_guard<std::mutex> lock(m_packetMutex);
+    m_skipToKey = true;
+    m_joinsRunningCodec = true;
 }
 
 bool Encoder::initMuxer()
@@ -211,6 +239,15 @@ QString Encoder::currentFile() const
     return muxer ? muxer->filePath() : QString();
 }
 
+bool Encoder::recordedPictures() const
+{
+    QMutexLocker lock(&m_muxerLock);
+    auto* muxer = dynamic_cast<FFMpegMuxer*>(m_muxer.get());
+    // the files before a time split are whole
+    const unsigned long long current = muxer ? (unsigned long long)muxer->picturesWritten() : 0;
+    return m_muxedPackets > current || (muxer && muxer->holdsPictures());
+}
+
 bool Encoder::checkTimeSplit()
 {
     QMutexLocker lock(&m_muxerLock);
@@ -241,7 +278,8 @@ bool Encoder::start()
     }
     // Outputs that share one codec get its packets through queues, each written by a thread of
     // the output's own: a stalled stream then holds back neither the codec nor its siblings.
-    m_packetQueued = m_shareCodecs && m_videoCodec && (m_sharedVideoCodec || !siblings().isEmpty());
+    m_packetQueued =
+        m_shareCodecs && m_videoCodec && (m_sharedVideoCodec || m_siblingsMayJoin || !siblings().isEmpty());
     if (m_packetQueued && !m_writer.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_packetMutex);
@@ -318,6 +356,11 @@ void Encoder::abortForStop()
 {
     if (m_videoCodec && !m_sharedVideoCodec)
         m_videoCodec->abortEncoding();
+    abortOpening();
+}
+
+void Encoder::abortOpening()
+{
     QMutexLocker lock(&m_abortLock);
     m_abortRequested = true;
     if (m_opening)
@@ -365,6 +408,9 @@ void Encoder::reportFailure()
 void Encoder::queuePacket(const unsigned char* data, unsigned size, unsigned key, long long pts, long long dts)
 {
     std::unique_lock<std::mutex> lock(m_packetMutex);
+    // joined late: its pictures are timed from the first packet it is given
+    if (m_joinsRunningCodec && m_firstPts.load() < 0 && (pts >= 0 || dts >= 0))
+        m_firstPts.store(pts >= 0 && dts >= 0 ? std::min(pts, dts) : std::max(pts, dts));
     const double fps = m_settings.video.frameRate > 0 ? m_settings.video.frameRate : 25.0;
     // a file's writer holds up only for a slow disk: its packets wait as long as its frames would
     const size_t limit = size_t(std::max(10.0, fps * (recordsFile() ? kRecordingQueueSeconds : 2.0)));
@@ -927,6 +973,9 @@ bool Encoder::writeVideoMuxer(unsigned char* data, unsigned size, unsigned key, 
     if (!m_muxer)
         return false;
     applyPendingNulls();
+    // a stream that joined its codec late starts its time line at the first packet it was given
+    if (m_muxedPackets == 0 && m_firstPts.load() >= 0)
+        m_muxer->setVideoSkipCount(unsigned(m_firstPts.load()));
     if (!m_muxer->isWriteHeader()) {
         m_muxer->setVideoExtradata(m_videoCodec->extraData(), unsigned(m_videoCodec->extraDataSize()));
         if (!m_muxer->writeHeader())

@@ -76,7 +76,26 @@ public:
     ~Encoder() override;
 
     bool isHWSupport() override;
+    // prepare() and openOutput(); with share, the video codec of one of the status's encoders
+    // with the same video settings is shared.
     bool initialize(IEncodingStatus* status, CodecPreset* preset, bool share) override;
+    // The output's codecs, without its file or stream: quick, nothing waits on a disk or a
+    // server. With share, the video codec of one of others with the same video settings and
+    // source bus is taken instead of a new one (this encoder then does not drive it).
+    bool prepare(IEncodingStatus* status, CodecPreset* preset, bool share, const QVector<Encoder*>& others);
+    // Opens the file or connects to the server (a stream may wait up to its time-out; stop()'s
+    // abort ends the wait). Once, after prepare() and before start(); false with fault() set.
+    bool openOutput();
+    // Whether this encoder's video thread encodes for every output of its codec (false: it
+    // takes the packets of another that does). Before start().
+    void setDrivesVideoCodec(bool drives);
+    // Outputs still connecting may take this output's codec once it runs: its packets go
+    // through queues from the start, as with siblings. Before start().
+    void setSiblingsMayJoin(bool may);
+    // This output takes the packets of a codec that runs already: it writes from the next key
+    // frame on (the caller asks the codec for one once the output is listed), its pictures
+    // timed from the first packet it is given. Before start().
+    void startAtKeyFrame();
     bool checkTimeSplit() override;
     bool start() override;
     bool stop() override;
@@ -84,6 +103,9 @@ public:
     void abortMuxer() override;
     // Aborts the muxer (one being opened too) and the own codec; muxers made later start aborted.
     void abortForStop();
+    // Aborts the muxer only (an open that waits on its server ends at once), not the codec,
+    // which a running output may use.
+    void abortOpening();
     void enqueueVideo(unsigned char* data, int width, int height, int format) override;
     void enqueueVideo(unsigned char* data, int width, int height, int format, TimeStamp* stamp) override;
     // The time-stamped enqueue of a frame the caller already holds a copy of (shared, not
@@ -156,6 +178,9 @@ public:
     std::function<unsigned long long()> stopProgress();
     // The file of the current muxer (empty for streams).
     QString currentFile() const;
+    // Some picture of this output is in a file that plays (or was sent): false when a recording
+    // wrote nothing that is kept.
+    bool recordedPictures() const;
 
 private:
     struct QueuedPacket {
@@ -251,6 +276,9 @@ private:
     std::condition_variable m_packetRoom; // the writer took a packet (back-pressure)
     std::deque<QueuedPacket> m_packets;
     bool m_skipToKey = false;
+    bool m_siblingsMayJoin = false;
+    bool m_joinsRunningCodec = false;          // under m_packetMutex
+    std::atomic<long long> m_firstPts{-1};     // the codec time of the first packet of a late output
     bool m_writerExit = false;
     std::atomic<bool> m_writeFailed{false};
     std::thread m_writer;

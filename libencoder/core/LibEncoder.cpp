@@ -76,7 +76,10 @@ LibEncoder::~LibEncoder()
 {
     lowerEncodingFlag(true);
     clearQueue();
+    // the openers wake the worker: they end first
+    endOpeners();
     endWorker();
+    releaseEntries();
     for (CodecPreset* p : m_profiles)
         delete p;
     m_profiles.clear();
@@ -147,12 +150,8 @@ void LibEncoder::endTaking()
 
 void LibEncoder::finish()
 {
-    {
-        // an output still being opened (a stalled connect) is given up at once
-        QMutexLocker lock(&m_initLock);
-        if (m_initializing)
-            m_initializing->abortForStop();
-    }
+    // an entry still connecting (a stalled server) is given up at once
+    endOpeners();
     // The worker first hands on what its queues still hold, then the encoders drain theirs:
     // stopping the encoders first would lose the last frames of every recording. Whatever makes
     // no progress for the grace time (a stalled server, a hung helper) is aborted, so stop()
@@ -183,6 +182,7 @@ void LibEncoder::finish()
             stopped.fetch_add(1);
         }
     }
+    releaseEntries();
     // Nothing stays queued after this returns (the worker does not wait for the hardware
     // queues, whose entries are the producer's texture handles).
     clearQueue();
@@ -265,13 +265,15 @@ void LibEncoder::reportStartFailure()
     emit encoderResult(-1);
 }
 
-OutputFault LibEncoder::faultOf(const CodecPreset* profile, OutputFaultKind kind, bool running) const
+OutputFault LibEncoder::faultOf(int entry, OutputFaultKind kind, bool running) const
 {
     OutputFault fault;
     fault.kind = kind;
     fault.running = running;
+    const CodecPreset* profile = entry >= 0 && entry < int(m_profiles.size()) ? m_profiles[size_t(entry)] : nullptr;
     if (!profile)
         return fault;
+    fault.index = entry;
     fault.entry = profile->presetName;
     const OutputSettings s = settingsFromPreset(*profile);
     fault.stream = s.stream.enabled;
@@ -311,33 +313,28 @@ void LibEncoder::pushBounded(LockedFifo<Frame>& queue, Frame* entry, int limit)
     }
 }
 
-void LibEncoder::setBackPressure()
+void LibEncoder::setBackPressure(Encoder* owner)
 {
-    if (m_keepTime)
+    if (m_keepTime || !owner || !owner->videoCodec())
         return;
     // An encoder waits when it or an output sharing its codec records (and a recording that
     // shares a codec waits for its own writer); a stream lets frames go.
     auto records = [](Encoder* e) { return e->recordsFile(); };
-    for (IEncoder* e : m_encoders) {
-        auto* owner = dynamic_cast<Encoder*>(e);
-        if (!owner || !owner->videoCodec())
-            continue;
-        bool waits = records(owner);
-        if (!owner->sharesVideoCodec())
-            for (IEncoder* other : m_encoders) {
-                auto* o = dynamic_cast<Encoder*>(other);
-                if (o && o->videoCodec() == owner->videoCodec())
-                    waits = waits || records(o);
-            }
-        if (waits)
-            owner->setBackPressure(true, [this] { wakeProducer(); });
-    }
+    bool waits = records(owner);
+    if (!owner->sharesVideoCodec())
+        for (IEncoder* other : encoders()) {
+            auto* o = dynamic_cast<Encoder*>(other);
+            if (o && o->videoCodec() == owner->videoCodec())
+                waits = waits || records(o);
+        }
+    if (waits)
+        owner->setBackPressure(true, [this] { wakeProducer(); });
 }
 
 int LibEncoder::framesHeld(int bus)
 {
     int held = 0;
-    for (IEncoder* e : m_encoders) {
+    for (IEncoder* e : encoders()) {
         auto* enc = dynamic_cast<Encoder*>(e);
         if (enc && enc->backPressure() && enc->codecPreset()->videoSource == bus)
             held = std::max(held, enc->heldFrames());
@@ -349,7 +346,7 @@ int LibEncoder::framesHeld(int bus)
 unsigned long long LibEncoder::outputProgress()
 {
     unsigned long long sum = m_handed.load();
-    for (IEncoder* e : m_encoders)
+    for (IEncoder* e : encoders())
         if (auto* enc = dynamic_cast<Encoder*>(e))
             sum += enc->progress();
     return sum;
@@ -460,6 +457,12 @@ void LibEncoder::wakeWorker()
         m_worker->wakeThread();
 }
 
+void LibEncoder::sleepWorker(unsigned long ms)
+{
+    if (m_worker)
+        m_worker->waitThread(ms);
+}
+
 void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp,
                               const FrameBytes* shares)
 {
@@ -560,6 +563,7 @@ void LibEncoder::encodingCallback(IEncodingCallback* callback)
 
 QVector<IEncoder*> LibEncoder::encoders()
 {
+    QMutexLocker lock(&m_listLock);
     return QVector<IEncoder*>(m_encoders.begin(), m_encoders.end());
 }
 
@@ -632,6 +636,9 @@ void LibEncoder::ecodingStatus(IEncoder* encoder, EncoderResult result)
         // The others run on; only when none is left is the whole told as failed.
         OutputFault fault;
         bool allFailed = false;
+        // read in this order: an entry counted as come is listed already
+        const bool allCame = m_unsettled.load() == 0;
+        const int running = encoders().size();
         {
             QMutexLocker lock(&m_faultLock);
             if (m_failed.contains(encoder))
@@ -639,15 +646,22 @@ void LibEncoder::ecodingStatus(IEncoder* encoder, EncoderResult result)
             m_failed.insert(encoder);
             auto* own = dynamic_cast<Encoder*>(encoder);
             const OutputFaultKind kind = own ? own->fault() : OutputFaultKind::WriteFailed;
-            fault = faultOf(encoder->codecPreset(), kind == OutputFaultKind::None ? OutputFaultKind::WriteFailed : kind,
-                            true);
-            allFailed = m_failed.size() >= int(m_encoders.size());
+            fault = faultOf(entryOf(encoder), kind == OutputFaultKind::None ? OutputFaultKind::WriteFailed : kind, true);
+            // an entry still connecting may run yet
+            allFailed = allCame && m_failed.size() >= running;
         }
+        if (auto* own = dynamic_cast<Encoder*>(encoder); own && !fault.stream)
+            fault.nothingRecorded = !own->recordedPictures();
         qWarning().noquote() << "LibEncoder: the output" << fault.entry << "stopped; fault" << int(fault.kind);
         emit outputFailed(fault);
         if (!allFailed)
             return;
     }
+    reportEnd();
+}
+
+void LibEncoder::reportEnd()
+{
     int expected = m_lastResult.load();
     while (expected != -1) {
         if (m_lastResult.compare_exchange_weak(expected, -1)) {
@@ -745,6 +759,7 @@ void LibEncoder::addSilence(int bus, double seconds, int bytesPerSecond, int cha
 
 bool LibEncoder::recordsFile() const
 {
+    QMutexLocker lock(&m_listLock);
     for (IEncoder* e : m_encoders) {
         auto* enc = dynamic_cast<Encoder*>(e);
         if (enc && enc->recordsFile())
@@ -760,45 +775,39 @@ bool LibEncoder::initialize(ProjectPreset* settings)
     m_startFaults.clear();
     for (bool& records : m_recordsBus)
         records = false;
-    // Each entry opens or fails alone: the ones that open run, the others are told.
+    // Every entry's codecs are made here, in order (entries with the same video settings share
+    // one); then each opens its output on a thread of its own, and the ones that open run.
+    std::vector<std::unique_ptr<Entry>> entries;
+    QVector<Encoder*> prepared;
     for (CodecPreset* profile : m_profiles) {
-        if (stopRequested())
-            return false;
+        auto entry = std::make_unique<Entry>();
         profile->videoCodec()->encoderSlot = 0;
-        auto* encoder = new Encoder;
-        {
-            QMutexLocker lock(&m_initLock);
-            m_initializing = encoder;
+        entry->network = settingsFromPreset(*profile).stream.enabled;
+        entry->encoder = new Encoder;
+        if (stopRequested() || !entry->encoder->prepare(this, profile, true, prepared)) {
+            const OutputFaultKind kind = entry->encoder->fault();
+            entry->fault = kind == OutputFaultKind::None ? OutputFaultKind::EncoderFailed : kind;
+            entry->state = EntryState::Failed;
+            delete entry->encoder;
+            entry->encoder = nullptr;
+        } else {
+            // which output drives a shared codec is settled as they run
+            entry->encoder->setDrivesVideoCodec(false);
+            // the clock places the frames; the output does not second-guess their time
+            entry->encoder->setClockKept(m_keepTime);
+            prepared.append(entry->encoder);
         }
-        const bool ok = encoder->initialize(this, profile, true);
-        {
-            QMutexLocker lock(&m_initLock);
-            m_initializing = nullptr;
-        }
-        OutputFaultKind kind = encoder->fault();
-        if (ok)
-            kind = probeStream(profile);
-        else if (kind == OutputFaultKind::None)
-            kind = OutputFaultKind::EncoderFailed;
-        if (kind != OutputFaultKind::None || stopRequested()) {
-            // Nothing shares the codec of an entry before it is listed.
-            if (kind != OutputFaultKind::None)
-                m_startFaults.push_back(faultOf(profile, kind, false));
-            delete encoder;
-            continue;
-        }
-        // the clock places the frames; the output does not second-guess their time
-        encoder->setClockKept(m_keepTime);
-        m_encoders.push_back(encoder);
-        if (!m_buses.contains(profile->videoSource))
-            m_buses.append(profile->videoSource);
-        const int bus = profile->videoSource;
-        if (m_keepTime && bus >= 0 && bus <= 2 && encoder->recordsFile())
-            m_recordsBus[bus] = true;
+        entries.push_back(std::move(entry));
     }
-    std::sort(m_buses.begin(), m_buses.end());
-    setBackPressure();
-    return !m_encoders.empty();
+    m_unsettled.store(int(entries.size()));
+    {
+        QMutexLocker lock(&m_entryLock);
+        m_entries = std::move(entries);
+        for (size_t i = 0; i < m_entries.size() && !m_openersEnded; ++i)
+            if (m_entries[i]->state == EntryState::Connecting)
+                m_entries[i]->opener = std::thread([this, i] { openEntry(int(i)); });
+    }
+    return startEntries();
 }
 
 void LibEncoder::clearQueue()
@@ -854,7 +863,7 @@ void LibEncoder::threadCallback()
     }
     for (IEncoder* e : m_encoders) {
         if (!e->start()) {
-            m_startFaults.push_back(faultOf(e->codecPreset(), OutputFaultKind::EncoderFailed, false));
+            m_startFaults.push_back(faultOf(entryOf(e), OutputFaultKind::EncoderFailed, false));
             reportStartFailure();
             return;
         }
@@ -862,6 +871,8 @@ void LibEncoder::threadCallback()
     // the entries that could not start are told before the start of the others
     for (const OutputFault& fault : m_startFaults)
         emit outputFailed(fault);
+    for (IEncoder* e : m_encoders)
+        emit outputStarted(entryOf(e));
     m_runningSinceUs.store(av_gettime_relative());
     emit encoderResult(0);
     m_lastResult.store(0);
@@ -885,6 +896,7 @@ void LibEncoder::threadCallback()
     CodecPreset* master = masterCodecPreset();
 
     while (true) {
+        takeSettledEntries();
         for (int bus : m_buses) {
             if (bus < 0 || bus > 2)
                 continue;

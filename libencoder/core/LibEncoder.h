@@ -1,13 +1,16 @@
 #pragma once
 // Entry point of the encoding library for everything that records or streams the engine's
-// output. A caller adds one codec profile per output and starts the facade; a worker thread
-// opens one output encoder per profile, probes the stream hosts and reports with
-// encoderResult(int): 0 when every output runs, -1 when the start failed or, later, once no
-// output is left running. Each output that fails is told once with outputFailed(OutputFault)
-// (before the -1 it may lead to): a running output that fails stops alone, the others go on.
-// While it
-// runs, the facade takes read-back frames and mixed audio per source bus and feeds the
-// encoders of each bus, keeping audio in step with video through a tempo stage.
+// output. A caller adds one codec profile per output (an entry) and starts the facade; a worker
+// thread makes one output encoder per entry, and each entry opens its file or connects to its
+// server on a thread of its own, so an entry whose server takes its time (up to its time-out)
+// holds back no other. The facade runs once every file is open and one entry is: the streams
+// still connecting join as they connect. It reports with encoderResult(int): 0 when it runs, -1
+// when no entry could start or, later, once no entry is left running or to come. Each entry that
+// runs is told with outputStarted(int) (those open at the start before the 0), each that fails
+// once with outputFailed(OutputFault) (before the -1 it may lead to): a running output that fails
+// stops alone, the others go on. While it runs, the facade takes read-back frames and mixed
+// audio per source bus and feeds the encoders of each bus, keeping audio in step with video
+// through a tempo stage.
 //
 // Every frame is copied once as it comes in (HeldFrame) and shared by the outputs it goes to,
 // so the producer may write its read-back ring again however far an output lags.
@@ -51,6 +54,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace soundtouch {
@@ -145,12 +149,46 @@ public:
 signals:
     void encoderResult(int code);
     void outputFailed(const OutputFault& fault);
+    // The entry (its place among the profiles, from 0) runs.
+    void outputStarted(int entry);
 
 private:
     class Worker;
     friend class Worker;
+    // One entry on its way to running: prepared on the worker, opened on a thread of its own,
+    // then joined to the encoders the worker feeds, or told as not started.
+    enum class EntryState {
+        Connecting, // its file or server is being opened
+        Open,       // opened: it joins the encoders
+        Failed,     // could not open: it is told
+        Running,    // one of the encoders
+        Told,       // told as not started
+    };
+    struct Entry {
+        Encoder* encoder = nullptr; // the entry's own until it runs (null once it is gone)
+        bool network = false;       // a stream target, which the start does not wait for
+        EntryState state = EntryState::Connecting;
+        OutputFaultKind fault = OutputFaultKind::None;
+        std::thread opener;
+    };
     void threadCallback();
     bool initialize(ProjectPreset* settings);
+    // The opener's work: the entry's output opened and its host probed.
+    void openEntry(int index);
+    // Another entry that runs or may yet has the encoder's video codec (under m_entryLock).
+    bool codecShared(Encoder* encoder) const;
+    // The start: waits until every entry is settled, or one is open and only streams are still
+    // connecting; the open ones join. False when none is open (or a stop came).
+    bool startEntries();
+    // The running worker's side: entries that opened join, those that failed are told.
+    void takeSettledEntries();
+    // The entry that opened late becomes one of the encoders; false when it does not start.
+    bool joinEntry(int index, Encoder* encoder);
+    // Stops the openers (the entries still connecting give up at once) and waits for them.
+    void endOpeners();
+    // The encoders of the entries that never ran.
+    void releaseEntries();
+    int entryOf(const IEncoder* encoder) const;
     void clearQueue();
     // Live use, at stop: the frames the clock still owes, as repeats of the last one.
     void makeUpToTheClock();
@@ -160,13 +198,17 @@ private:
     // or when its target is not probed.
     OutputFaultKind probeStream(const CodecPreset* profile);
     void wakeWorker();
+    // The worker sleeps for at most ms or until woken.
+    void sleepWorker(unsigned long ms);
     // Frames or due sound in the queues: the worker goes round again before it sleeps.
     bool hasQueuedWork() const;
     void endWorker();
     bool stopRequested();
     void reportStartFailure();
-    // The fault of one output of the profile, as the operator is told it.
-    OutputFault faultOf(const CodecPreset* profile, OutputFaultKind kind, bool running) const;
+    // encoderResult(-1) once: the start failed, or no output is left running or to come.
+    void reportEnd();
+    // The fault of the output of an entry, as the operator is told it.
+    OutputFault faultOf(int entry, OutputFaultKind kind, bool running) const;
     // Queues an entry; past limit entries the oldest go (counted in outputDrops and logged).
     template <typename Frame>
     void pushBounded(LockedFifo<Frame>& queue, Frame* entry, int limit);
@@ -177,8 +219,9 @@ private:
     int videoQueueLimit(int bus, int width, int height) const;
     // Some output records a file (its stop lets it write every frame while it moves).
     bool recordsFile() const;
-    // Frame-by-frame runs: back-pressure for the encoders that record, set before they start.
-    void setBackPressure();
+    // Frame-by-frame runs: back-pressure for an encoder that records (or drives the codec of
+    // one that does), set before it starts.
+    void setBackPressure(Encoder* encoder);
     // Frames of a bus the producer handed in that the facade and its waiting encoders still
     // refer to.
     int framesHeld(int bus);
@@ -200,8 +243,18 @@ private:
     void handedOn(int bus, HeldFrame* frame);
 
     std::unique_ptr<Worker> m_worker;
+    // the running outputs; only the worker adds to it (guarded by m_listLock for the readers
+    // on other threads), and none leaves it before finish()
     std::vector<IEncoder*> m_encoders;
+    mutable QMutex m_listLock;
     std::vector<CodecPreset*> m_profiles;
+    std::vector<std::unique_ptr<Entry>> m_entries; // one per profile, in their order
+    // the entries' states, their encoders while they are theirs, the openers' start
+    mutable QMutex m_entryLock;
+    bool m_openersEnded = false; // no opener starts any more
+    QSet<IVideoCodec*> m_drivenCodecs; // codecs a running output encodes with (the worker's)
+    std::atomic<bool> m_entryNews{false}; // an entry settled since the worker last looked
+    std::atomic<int> m_unsettled{0};      // entries neither running nor told
     LockedFifo<AudioQueue> m_audioQueues[3];
     // the read-back frames, copied once as they come in (the read-back ring is written again
     // while outputs lag), shared by every output they are handed to
@@ -230,9 +283,6 @@ private:
     QSet<IEncoder*> m_failed;
     std::atomic<long long> m_runningSinceUs{-1};
     int m_probeTimeoutMs = 1000;
-    // the encoder the worker is opening, so that stop() can end a stalled connect
-    QMutex m_initLock;
-    Encoder* m_initializing = nullptr;
     // clock-kept frames
     bool m_keepTime = false;
     std::atomic<long long> m_clockStartUs{-1};

@@ -24,10 +24,12 @@ enum class OutputFaultKind {
 struct OutputFault {
     OutputFaultKind kind = OutputFaultKind::None;
     QString entry;       // the entry's name as the operator gave it (may be empty)
+    int index = -1;      // the entry's place among the profiles of its recording or stream, from 0
     QString target;      // the folder of a recording, the address of a stream (secrets masked)
     bool stream = false; // a stream, not a recording
     bool running = false; // it had started: the fault stopped it
     long long atMs = 0;  // running time when it stopped
+    bool nothingRecorded = false; // a recording that stopped holds no picture that plays (no file is kept)
 };
 
 Q_DECLARE_METATYPE(OutputFault)

@@ -679,7 +679,16 @@ bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, l
         m_broken = true;
         return false;
     }
+    ++m_picturesWritten;
     return true;
+}
+
+bool FFMpegMuxer::holdsPictures() const
+{
+    // a fragment is on disk only once it is whole: what is written before counts for nothing
+    if (m_fragmented && !m_filePath.isEmpty())
+        return FragmentTrim::holdsPictures(m_filePath);
+    return m_picturesWritten > 0;
 }
 
 bool FFMpegMuxer::writeAudio(unsigned char* data, unsigned size)
@@ -755,6 +764,8 @@ void FFMpegMuxer::finish()
 {
     bool remux = false;
     bool trim = false;
+    // the recording file this muxer writes itself (the playlist muxer writes its own files)
+    const bool ownFile = m_opened && m_writer && !m_filePath.isEmpty();
     if (m_format) {
         // Streams get their trailer too, within the write deadline: it sends the last queued
         // packets and, for RTSP, the TEARDOWN that tells the server the recording ended.
@@ -813,6 +824,15 @@ void FFMpegMuxer::finish()
         if (!FragmentTrim::toWholeFragments(m_filePath))
             qWarning("FFMPEG: the cut-off recording holds no whole fragment");
     }
+    if (ownFile && !holdsPictures()) {
+        // nothing was recorded: no file is left behind that would not play
+        m_writer.reset();
+        QFile::remove(m_filePath);
+        remux = false;
+    } else if (m_opened && !m_headerWritten && !m_filePath.isEmpty() && QFileInfo(m_filePath).size() == 0) {
+        // a playlist that never began
+        QFile::remove(m_filePath);
+    }
     if (remux) {
         // the fragments are all on disk: close the file, then give it one index
         m_writer.reset();
@@ -820,12 +840,6 @@ void FFMpegMuxer::finish()
             FragmentRemux::finishInBackground(m_filePath, m_formatName);
         else
             FragmentRemux::toSingleIndex(m_filePath, m_formatName);
-    }
-    if (m_opened && !m_headerWritten && !m_filePath.isEmpty()) {
-        // nothing was recorded: leave no empty file behind
-        m_writer.reset();
-        if (QFileInfo(m_filePath).size() == 0)
-            QFile::remove(m_filePath);
     }
     if (!m_secrets.isEmpty()) {
         FFmpegLog::unregisterSecrets(m_secrets);

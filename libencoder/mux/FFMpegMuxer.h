@@ -63,6 +63,12 @@ public:
 
     // True once a write failed (the file or target is gone; nothing more is written).
     bool failed() const { return m_broken; }
+    // Pictures the file or target took so far.
+    long long picturesWritten() const { return m_picturesWritten; }
+    // Some picture of the recording file plays: for a file written in fragments, one whole
+    // fragment is on disk. A file that holds none is taken away when the muxer finishes.
+    // Network targets: some picture was sent. The writing thread, or once writing ended.
+    bool holdsPictures() const;
     // What made the last initialize or write fail, readable from any thread; None while none did.
     OutputFaultKind fault() const { return OutputFaultKind(m_fault.load()); }
 
@@ -116,6 +122,7 @@ private:
     int m_ioBufferSize = 32768;
     long long m_skipCount = 0;
     long long m_videoCounter = 0;
+    long long m_picturesWritten = 0; // video packets the container took
     long long m_audioSamples = 0;
     long long m_nullVideo = 0;
     std::vector<unsigned char> m_videoExtra;

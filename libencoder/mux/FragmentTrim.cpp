@@ -3,16 +3,22 @@
 #include <QFile>
 #include <QtEndian>
 
-namespace FragmentTrim {
+namespace {
 
-long long wholeLength(const QString& path)
+struct WholePart {
+    long long length = -1; // the end of the last whole index or media box
+    bool media = false;    // a whole media box is among them
+};
+
+// Walks the top-level boxes; with untilMedia, only up to the first whole media box.
+WholePart wholePart(const QString& path, bool untilMedia)
 {
+    WholePart part;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return part;
     const long long size = file.size();
     long long at = 0;
-    long long whole = -1;
     while (at + 8 <= size) {
         if (!file.seek(at))
             break;
@@ -34,9 +40,28 @@ long long wholeLength(const QString& path)
         at += length;
         // a fragment is whole with its media box; the index (before any fragment) is a start
         if (type == "moov" || type == "mdat" || type == "mfra")
-            whole = at;
+            part.length = at;
+        if (type == "mdat") {
+            part.media = true;
+            if (untilMedia)
+                break;
+        }
     }
-    return whole;
+    return part;
+}
+
+} // namespace
+
+namespace FragmentTrim {
+
+long long wholeLength(const QString& path)
+{
+    return wholePart(path, false).length;
+}
+
+bool holdsPictures(const QString& path)
+{
+    return wholePart(path, true).media;
 }
 
 bool toWholeFragments(const QString& path)

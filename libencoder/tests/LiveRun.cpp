@@ -43,12 +43,26 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                      Qt::DirectConnection);
     std::atomic<int> told{0};
     std::atomic<long long> toldAt{-1};
+    std::atomic<int> startFaults{0};
+    std::atomic<int> lateStartFaults{0};
     QObject::connect(encoder.get(), &LibEncoder::outputFailed, encoder.get(),
                      [&](const OutputFault& fault) {
-                         if (!fault.running)
+                         if (!fault.running) {
+                             (first.load() == -99 ? startFaults : lateStartFaults).fetch_add(1);
                              return;
+                         }
                          if (told.fetch_add(1) == 0)
                              toldAt.store(clock.elapsed());
+                     },
+                     Qt::DirectConnection);
+    // the worker tells the starts, one after the other
+    std::vector<int> started;
+    std::atomic<int> startedBeforeResult{0};
+    QObject::connect(encoder.get(), &LibEncoder::outputStarted, encoder.get(),
+                     [&](int entry) {
+                         started.push_back(entry);
+                         if (first.load() == -99)
+                             startedBeforeResult.fetch_add(1);
                      },
                      Qt::DirectConnection);
     for (CodecPreset* p : presets)
@@ -138,6 +152,10 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
     FragmentRemux::waitForBackground(); // files of earlier time splits get their index there
     run.laterFailures = later.load();
     run.outputFaults = told.load();
+    run.startFaults = startFaults.load();
+    run.lateStartFaults = lateStartFaults.load();
+    run.started = started;
+    run.startedBeforeResult = startedBeforeResult.load();
     return run;
 }
 
@@ -177,6 +195,17 @@ double audioEnd(const QString& file)
             end = std::max(end, t + r.value(1).toDouble());
     }
     return end;
+}
+
+double firstPacketTime(const QString& file, const char* stream)
+{
+    for (const QStringList& r : packetRows(file, stream)) {
+        bool ok = false;
+        const double t = r.value(0).toDouble(&ok);
+        if (ok)
+            return t;
+    }
+    return -1;
 }
 
 int decodedFrames(const QString& file)

@@ -34,6 +34,10 @@ struct LiveResult {
     int laterFailures = 0;     // encoderResult(-1) after a 0
     long long failureAfterFaultMs = -1; // from the fault to the later -1; -1 when none came
     int outputFaults = 0;      // outputFailed of a running output
+    int startFaults = 0;       // outputFailed of an entry that did not start, before the first result
+    int lateStartFaults = 0;   // the same after the first result (an entry still connecting then)
+    std::vector<int> started;  // outputStarted, in order
+    int startedBeforeResult = 0; // of those, the ones before the first result
     long long outputFaultAfterFaultMs = -1; // from the fault to the first of those; -1: none
     long long stopMs = -1;     // LibEncoder::stop()
     long long destroyMs = -1;  // ~LibEncoder (files and streams finished)
@@ -48,6 +52,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
 // the audio (last packet's time plus its duration), -1 without audio.
 std::vector<double> videoTimes(const QString& file);
 double audioEnd(const QString& file);
+// The time (seconds) of the first packet of a stream of a file ("v:0", "a:0"), -1 without one.
+double firstPacketTime(const QString& file, const char* stream);
 // Decodable video frames (ffprobe -count_frames).
 int decodedFrames(const QString& file);
 // The largest step between consecutive presentation times, sorted.

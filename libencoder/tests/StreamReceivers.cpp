@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QUdpSocket>
 #include <QUrl>
+#include <chrono>
 #include <csignal>
 
 namespace enctest {
@@ -180,7 +181,8 @@ void Receiver::kill()
 
 namespace enctest {
 
-LazyForwarder::LazyForwarder(quint16 listenPort, quint16 backendPort) : m_backend(backendPort)
+LazyForwarder::LazyForwarder(quint16 listenPort, quint16 backendPort, int answerAfterMs)
+    : m_backend(backendPort), m_answerAfterMs(answerAfterMs)
 {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
@@ -226,6 +228,9 @@ void LazyForwarder::acceptLoop()
                 if (::poll(&pc, 1, 100) > 0)
                     break;
             const ssize_t first = (pc.revents & POLLIN) ? ::recv(client, buf, sizeof(buf), 0) : 0;
+            const auto answerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_answerAfterMs);
+            while (first > 0 && !m_stop.load() && std::chrono::steady_clock::now() < answerAt)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (first > 0) {
                 backend = ::socket(AF_INET, SOCK_STREAM, 0);
                 sockaddr_in a{};

@@ -46,10 +46,11 @@ private:
 namespace enctest {
 // A TCP forwarder on 127.0.0.1:listenPort that connects to the backend only once a client has
 // sent its first bytes: a bare connect-and-close (a host probe) never reaches a one-shot
-// backend. Runs until destroyed.
+// backend. With answerAfterMs, it holds those bytes for so long first: a server that answers
+// late. Runs until destroyed.
 class LazyForwarder {
 public:
-    LazyForwarder(quint16 listenPort, quint16 backendPort);
+    LazyForwarder(quint16 listenPort, quint16 backendPort, int answerAfterMs = 0);
     ~LazyForwarder();
     bool listening() const { return m_listenFd >= 0; }
 
@@ -57,6 +58,7 @@ private:
     void acceptLoop();
     int m_listenFd = -1;
     quint16 m_backend;
+    int m_answerAfterMs = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     std::vector<std::thread> m_pumps;

@@ -1,6 +1,7 @@
 // A fragmented recording whose writing stopped part way is cut back to its last whole fragment:
 // a file ending inside a fragment's header does not open at all, one ending with a whole
-// fragment plays every fragment before the cut.
+// fragment plays every fragment before the cut; one cut off before its first fragment was whole
+// holds no picture.
 
 #include "LiveRun.h"
 
@@ -68,6 +69,7 @@ TEST(FragmentTrim, CutOffRecordingKeepsItsWholeFragments)
     const QByteArray data = in.readAll();
     const std::vector<Box> boxes = topBoxes(data);
     const Box moov = nth(boxes, "moov", 0);
+    const Box firstMoof = nth(boxes, "moof", 0);
     const Box secondMoof = nth(boxes, "moof", 1);
     const Box secondMdat = nth(boxes, "mdat", 1);
     ASSERT_GT(moov.size, 0);
@@ -80,19 +82,23 @@ TEST(FragmentTrim, CutOffRecordingKeepsItsWholeFragments)
         long long cut;  // bytes left by the full disk
         long long kept; // bytes kept by the trim; -1: no whole part, the file stays
         int frames;     // decodable pictures afterwards (-1: not checked)
+        bool pictures;  // some picture of the file plays
     };
     const long long firstEnd = secondMoof.at;
     const long long secondEnd = secondMdat.at + secondMdat.size;
     const Case cases[] = {
-        {"inside the second fragment's header", secondMoof.at + secondMoof.size / 2, firstEnd, 25},
-        {"inside the second fragment's pictures", secondMdat.at + secondMdat.size / 2, firstEnd, 25},
-        {"right after the second fragment", secondEnd, secondEnd, 50},
-        {"inside the index", moov.at + moov.size / 2, -1, -1},
+        {"inside the second fragment's header", secondMoof.at + secondMoof.size / 2, firstEnd, 25, true},
+        {"inside the second fragment's pictures", secondMdat.at + secondMdat.size / 2, firstEnd, 25, true},
+        {"right after the second fragment", secondEnd, secondEnd, 50, true},
+        {"inside the first fragment", firstMoof.at + firstMoof.size + 8, moov.at + moov.size, -1, false},
+        {"right after the index", moov.at + moov.size, moov.at + moov.size, -1, false},
+        {"inside the index", moov.at + moov.size / 2, -1, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir->path() + "/cut.mp4";
         writeCut(data, c.cut, path);
+        EXPECT_EQ(FragmentTrim::holdsPictures(path), c.pictures);
         EXPECT_EQ(FragmentTrim::toWholeFragments(path), c.kept >= 0);
         EXPECT_EQ(QFile(path).size(), c.kept >= 0 ? c.kept : c.cut);
         if (c.frames >= 0)

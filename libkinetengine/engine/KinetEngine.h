@@ -261,6 +261,10 @@ signals:
     // One entry of the recording (resp. streaming) failed to start or stopped; the others run on.
     void recordingFault(const OutputFault& fault);
     void streamingFault(const OutputFault& fault);
+    // One entry (its place among the profiles added, from 0) of the recording (resp. streaming)
+    // runs: with the start, or later for a stream that was still connecting.
+    void recordingEntryStarted(int entry);
+    void streamingEntryStarted(int entry);
     void transitionState(int bus, int state, bool immediate, qreal seconds);
     void grabChanged(Snapshot snapshot, QImage image);
     void canvasChangeFailed();

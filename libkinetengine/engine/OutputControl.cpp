@@ -107,9 +107,10 @@ void KinetEngine::stopEncoder(LibEncoder*& encoder, bool recording, OutputStop h
     // The recording ends now; its encoders drain and close the files on a thread of their own.
     encoder->endTaking();
     LibEncoder* gone = detachEncoder(encoder, recording);
-    // A fault while the files are finished is still told; a result is not: it would be taken
-    // for the one of a recording started meanwhile.
+    // A fault while the files are finished is still told; a result or an entry's start is not:
+    // it would be taken for the one of a recording started meanwhile.
     disconnect(gone, &LibEncoder::encoderResult, this, nullptr);
+    disconnect(gone, &LibEncoder::outputStarted, this, nullptr);
     QThread* thread = QThread::create([gone] { gone->finish(); });
     thread->setObjectName(recording ? QStringLiteral("recording finish") : QStringLiteral("streaming finish"));
     m_finishing.push_back({gone, thread});
@@ -145,6 +146,7 @@ void KinetEngine::addRecordingProfile(CodecPreset* codecPreset)
     if (!m_recordingEncoder) {
         auto* encoder = new LibEncoder;
         connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::recordingFault);
+        connect(encoder, &LibEncoder::outputStarted, this, &KinetEngine::recordingEntryStarted);
         connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::recordingResult);
         QMutexLocker frame(&m_canvasChangeMutex);
         QMutexLocker download(&m_downloadMutex);
@@ -165,6 +167,7 @@ void KinetEngine::addStreamingProfile(CodecPreset* codecPreset)
     if (!m_streamingEncoder) {
         auto* encoder = new LibEncoder;
         connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::streamingFault);
+        connect(encoder, &LibEncoder::outputStarted, this, &KinetEngine::streamingEntryStarted);
         connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::streamingResult);
         QMutexLocker frame(&m_canvasChangeMutex);
         QMutexLocker download(&m_downloadMutex);
