@@ -10,10 +10,11 @@
 // play it, and the scene buttons and menu add, duplicate, rename, remove and reorder scenes,
 // saving the project each time. Projects made here (internal mode 1) open in the studio window
 // ("Edit", a double click on its entry or the gear of the slot's tile), which locks the contents
-// controls until the studio has saved; any other project is not opened, and a box says why. A project whose file another program changed is read again when the browser is
-// shown or its entry clicked; while it is on air it plays on as it was read, the browser lists
-// the file as it is on disk (scenes and kinets, marked so, not editable) and the project is read
-// again the moment it leaves air, or at once when the operator chooses one of those scenes.
+// controls until the studio has saved; any other project is not opened, and a box says why. A
+// project whose file another program changed is read again when the browser is shown or its
+// entry clicked; while it is on air it plays on as it was read, the browser lists the file as it
+// is on disk (scenes and kinets, marked so, not editable) and the project is read again the
+// moment it leaves air, or at once when the operator chooses one of those scenes.
 //
 // Thread: the user-interface thread. Owns its form.
 

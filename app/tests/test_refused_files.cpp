@@ -338,21 +338,23 @@ TEST_F(RefusedFilesTest, ASceneChosenForATransitionPanelThatCannotBeOpenedIsTold
     ASSERT_TRUE(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner));
     QSettings().setValue("ContentsList", QVariantMap{{"Transition", QStringList{own}}});
     ASSERT_NO_FATAL_FAILURE(startShown());
-    auto* panel = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
+    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
     auto* browser = window->findChild<TransitionListWidget*>();
-    ASSERT_TRUE(panel && browser);
+    ASSERT_TRUE(background && browser);
     ListWidget* choices = browser->form()->listWidget;
-    ASSERT_TRUE(waitUntil([&] { return pathsOf(choices).contains(own) && panel->form()->listWidget->count() == 6; }))
+    ListWidget* thumbnails = background->form()->listWidget;
+    ASSERT_TRUE(waitUntil([&] { return pathsOf(choices).contains(own) && thumbnails->count() == 6; }))
         << "the browser lists the operator's scene";
-    const QStringList before = pathsOf(panel->form()->listWidget);
+    const QStringList before = pathsOf(thumbnails);
     ASSERT_TRUE(writeBytes(own, QByteArray(4096, 'w')));
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         QStringList messages;
-        QObject::connect(window->statusBar(), &QStatusBar::messageChanged, window,
+        QObject listening;
+        QObject::connect(window->statusBar(), &QStatusBar::messageChanged, &listening,
                          [&messages](const QString& m) { messages << m; });
-        click(panel->form()->transitionSelect);
+        click(background->form()->transitionSelect);
         ASSERT_TRUE(waitUntil([&] { return choices->isVisible(); })) << "the gear shows the browser";
         QListWidgetItem* entry = choices->item(pathsOf(choices).indexOf(own));
         ASSERT_NE(entry, nullptr);
@@ -363,8 +365,7 @@ TEST_F(RefusedFilesTest, ASceneChosenForATransitionPanelThatCannotBeOpenedIsTold
         EXPECT_TRUE(waitUntil([&] { return !choices->isVisible(); })) << "OK closes the browser";
         EXPECT_TRUE(waitUntil([&] { return !messages.isEmpty() && shows(sceneRefusal(own)); }))
             << "told: " << qPrintable(messages.join(" | "));
-        QObject::disconnect(window->statusBar(), &QStatusBar::messageChanged, window, nullptr);
-        EXPECT_EQ(joined(pathsOf(panel->form()->listWidget)), joined(before)) << "the panel keeps its thumbnails";
+        EXPECT_EQ(joined(pathsOf(thumbnails)), joined(before)) << "the panel keeps its thumbnails";
         EXPECT_FALSE(stored("Transition_0").contains(own)) << "not stored for the panel";
         window->statusBar()->clearMessage();
     }

@@ -1,9 +1,9 @@
 // A title of the program's own contents, as the first start puts it in the user folder, worked as
 // the operator works it: opened in the studio program, its layers are listed and a click on one
 // shows its property pages; the subtitle typed anew on the canvas and saved. Then in the live
-// program: the title in the M/E 1 list, where a double click says why the studio here does not
-// open it, its texts in the panel's rows, and the title on program with the new text. The canvas
-// takes typed keys and clicks, so this is a desktop test.
+// program: the title in the M/E 1 list, where a double click, and the gear of M/E 1's tile,
+// say why the studio here does not open it, its texts in the panel's rows, and the title on
+// program with the new text. The canvas takes typed keys and clicks, so this is a desktop test.
 #include "app/media/TextItem.h"
 #include "app/render/NormalItem.h"
 #include "app/studio/KinetStudioForm.h"
