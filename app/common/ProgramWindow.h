@@ -87,7 +87,8 @@ public:
     // dialog run.
     virtual bool outputDelayReady() const = 0;
     virtual void openOutputDelay() = 0;
-    // Opens the graphics slot's scene for editing; false when its browser does not allow it.
+    // Opens the graphics slot's scene for editing; false when its browser does not allow it (and
+    // then says why).
     virtual bool editGraphics(int index, MediaGroup* group) = 0;
 
     // Asks the close question, then starts the program anew with the open project.

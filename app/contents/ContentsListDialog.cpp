@@ -1,6 +1,7 @@
 #include "app/contents/ContentsListDialog.h"
 
 #include "app/common/SharedTables.h"
+#include "app/contents/ContentsListSetting.h"
 #include "app/project/ProjectManager.h"
 #include "app/common/ProgramWindow.h"
 #include "libwidgets/widgets/containers/Frame.h"
@@ -186,20 +187,6 @@ int ContentsListDialog::kindOfCurrentRow() const
     return row ? row->data(Qt::UserRole).toInt() : currentKind;
 }
 
-QStringList ContentsListDialog::savedList(int kind) const
-{
-    return QSettings().value("ContentsList").toMap().value(kindKey(kind)).toStringList();
-}
-
-void ContentsListDialog::storeList(int kind, const QStringList& paths)
-{
-    QSettings settings;
-    QVariantMap map = settings.value("ContentsList").toMap();
-    map.insert(kindKey(kind), paths);
-    settings.setValue("ContentsList", map);
-    settings.sync();
-}
-
 QStringList ContentsListDialog::contentsFiles()
 {
     currentKind = kindOfCurrentRow();
@@ -209,14 +196,14 @@ QStringList ContentsListDialog::contentsFiles()
         for (const QFileInfo& entry : folder.entryInfoList(QDir::NoFilter, QDir::Name | QDir::IgnoreCase))
             if (entry.suffix() == ProjectFileExtension && entry.exists())
                 folderList << entry.absoluteFilePath();
-    QStringList saved = savedList(currentKind);
+    QStringList saved = ContentsListSetting::files(kindKey(currentKind));
     const QStringList walk = saved;
     for (const QString& path : walk) {
         const bool inFolder = folderList.contains(path, Qt::CaseInsensitive);
         if (!QFile::exists(path) || inFolder)
             saved.removeAll(path);
     }
-    storeList(currentKind, saved);
+    ContentsListSetting::store(kindKey(currentKind), saved);
     return folderList + saved;
 }
 
@@ -284,7 +271,10 @@ void ContentsListDialog::loadItem(const QString& path, int kind, FileAttempt att
             Qt::QueuedConnection);
     else
         QMetaObject::invokeMethod(
-            this, [this, path, why = thumbnail.error, kind, attempt] { dropRefused(path, why, kind, attempt); },
+            this,
+            [path, why = thumbnail.error, kind, attempt] {
+                ContentsListSetting::refuse(kindKey(kind), path, why, attempt);
+            },
             Qt::QueuedConnection);
 }
 
@@ -294,22 +284,8 @@ void ContentsListDialog::appendLoaded(const QString& path, const MovieItem::Thum
     auto* item = new MovieItem;
     item->setThumbnail(path, thumbnail, iconSize, mediaList->font());
     mediaList->addItem(item);
-    if (attempt != FileAttempt::Import)
-        return;
-    QStringList saved = savedList(kind);
-    if (!saved.contains(path)) {
-        saved << path;
-        storeList(kind, saved);
-    }
-}
-
-void ContentsListDialog::dropRefused(const QString& path, const QString& why, int kind, FileAttempt attempt)
-{
-    if (ProgramWindow* window = ProgramWindow::instance())
-        window->reportFileRefused(path, why, attempt);
-    QStringList saved = savedList(kind);
-    if (saved.removeAll(path) > 0)
-        storeList(kind, saved);
+    if (attempt == FileAttempt::Import)
+        ContentsListSetting::keep(kindKey(kind), path);
 }
 
 void ContentsListDialog::open()
@@ -376,7 +352,7 @@ void ContentsListDialog::importFiles()
         return;
     settings.setValue("lastKinetPath", QFileInfo(chosen.first()).absolutePath());
     // Each file is stored in the kind's list once it has opened (appendLoaded).
-    const QStringList saved = savedList(kind);
+    const QStringList saved = ContentsListSetting::files(kindKey(kind));
     QStringList added;
     for (const QString& path : chosen)
         if (!saved.contains(path) && !added.contains(path))
@@ -428,8 +404,8 @@ void ContentsListDialog::takeSelected(bool deleting)
     if (QMessageBoxEx::question(this, tr("Warning"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) !=
         QMessageBox::Yes)
         return;
-    const int kind = kindOfCurrentRow();
-    QStringList saved = savedList(kind);
+    const QString key = kindKey(kindOfCurrentRow());
+    QStringList saved = ContentsListSetting::files(key);
     for (QListWidgetItem* item : selected) {
         const QString scene = static_cast<MovieItem*>(item)->mediaPath();
         if (deleting) {
@@ -441,7 +417,7 @@ void ContentsListDialog::takeSelected(bool deleting)
         saved.removeAll(scene);
         delete item;
     }
-    storeList(kind, saved);
+    ContentsListSetting::store(key, saved);
     mediaList->setCurrentRow(-1, QItemSelectionModel::Clear);
     if (deleting)
         deleteFiles = true;

@@ -80,12 +80,10 @@ private:
     void startLoad(const QStringList& paths, int kind, FileAttempt attempt);
     static void loadItems(ContentsListDialog* dialog, const QStringList& paths, int kind, FileAttempt attempt);
     void loadItem(const QString& path, int kind, FileAttempt attempt);
-    // On the user-interface thread: the entry of a file read, and a file refused.
+    // On the user-interface thread: the entry of a file read (a refused one is told and leaves
+    // the kind's list through ContentsListSetting::refuse).
     void appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail, int kind, FileAttempt attempt);
-    void dropRefused(const QString& path, const QString& why, int kind, FileAttempt attempt);
     int kindOfCurrentRow() const;
-    QStringList savedList(int kind) const;
-    void storeList(int kind, const QStringList& paths);
     // Removes (and with remove files, deletes) the selected entries after the confirmation.
     void takeSelected(bool deleting);
 

@@ -436,7 +436,7 @@ void GfxListWidget::showSceneMenu(const QPoint& pos)
     if (chosen == add)
         addScene();
     else if (chosen == editing)
-        edit(nullptr, true);
+        askEdit(nullptr);
     else if (chosen == duplicate)
         duplicateScene();
     else if (chosen == rename)
@@ -466,6 +466,19 @@ QString GfxListWidget::editRefusal(MediaGroup* slot) const
     return tr("\"%1\" was not made for the live program: open it in the studio program to edit it. Its exported "
               "layers can be changed here, in the Property column.")
         .arg(file);
+}
+
+bool GfxListWidget::askEdit(MediaGroup* slot)
+{
+    if (!slot)
+        slot = group();
+    if (isEnableEdit(slot)) {
+        edit(slot, true);
+        return true;
+    }
+    if (const QString why = editRefusal(slot); !why.isEmpty())
+        QMessageBoxEx::information(this, tr("Edit"), why);
+    return false;
 }
 
 void GfxListWidget::setContentsLocked(bool locked)

@@ -22,7 +22,6 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
-#include "libwidgets/widgets/messages/QMessageBoxEx.h"
 #include "libwidgets/widgets/small/Menu.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
 
@@ -524,10 +523,7 @@ void GfxListWidget::itemDoubleClick(QListWidgetItem* item)
     if (!item || item != ui->contentsList->currentItem())
         return;
     rereadChangedTitle();
-    if (isEnableEdit(group()))
-        edit(group(), true);
-    else if (const QString why = editRefusal(group()); !why.isEmpty())
-        QMessageBoxEx::information(this, tr("Edit"), why);
+    askEdit(group());
 }
 
 void GfxListWidget::showEvent(QShowEvent* event)

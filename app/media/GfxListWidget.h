@@ -9,11 +9,12 @@
 // The scene list shows the scenes of the project the slot plays; choosing one makes the slot
 // play it, and the scene buttons and menu add, duplicate, rename, remove and reorder scenes,
 // saving the project each time. Projects made here (internal mode 1) open in the studio window
-// ("Edit", or a double click on its entry), which locks the contents controls until the studio
-// has saved. A project whose file another program changed is read again when the browser is
-// shown or its entry clicked; while it is on air it plays on as it was read, the browser lists
-// the file as it is on disk (scenes and kinets, marked so, not editable) and the project is read
-// again the moment it leaves air, or at once when the operator chooses one of those scenes.
+// ("Edit", a double click on its entry or the gear of the slot's tile), which locks the contents
+// controls until the studio has saved; any other project is not opened, and a box says why. A
+// project whose file another program changed is read again when the browser is shown or its
+// entry clicked; while it is on air it plays on as it was read, the browser lists the file as it
+// is on disk (scenes and kinets, marked so, not editable) and the project is read again the
+// moment it leaves air, or at once when the operator chooses one of those scenes.
 //
 // Thread: the user-interface thread. Owns its form.
 
@@ -116,6 +117,9 @@ public:
     // slot has nothing to open.
     QString editRefusal(MediaGroup* group) const;
     void edit(MediaGroup* group, bool show);
+    // The operator asks to edit the slot's project (null: this browser's slot), from whichever
+    // control: the studio opens it, shown, or a box says why it does not. False when not opened.
+    bool askEdit(MediaGroup* group);
 
     bool isDrawPosition() const override { return false; }
 

@@ -5,17 +5,31 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QSettings>
-#include <QVariantMap>
 
 namespace TransitionItems {
 
-MovieItem* loadItem(const QString& path, const QSize& size, const QFont& font)
+namespace {
+// Why the file at path gave no thumbnail or no transition: what reading it as a list's entry
+// finds wrong (read for a small icon, which is all it needs), else that it does not play as a
+// transition.
+QString refusal(const QString& path)
+{
+    MovieItem::Thumbnail thumbnail;
+    if (!MovieItem::readThumbnail(path, QSize(16, 9), &thumbnail))
+        return thumbnail.error;
+    return QCoreApplication::translate("TransitionItems", "it is no scene that can be played as a transition");
+}
+} // namespace
+
+MovieItem* loadItem(const QString& path, const QSize& size, const QFont& font, QString* why)
 {
     auto* item = new MovieItem;
     if (!item->load(path, nullptr, size, font, false, kMediaKinds)) {
         delete item;
+        if (why)
+            *why = refusal(path);
         return nullptr;
     }
     // The rows show the whole name; their delegate shortens it to the row.
@@ -27,7 +41,7 @@ MovieItem* loadItem(const QString& path, const QSize& size, const QFont& font)
     return item;
 }
 
-ITransition* createTransition(const QString& path)
+ITransition* createTransition(const QString& path, QString* why)
 {
     MediaPreset preset;
     if (KinetEngine* engine = KinetEngine::instance())
@@ -37,9 +51,25 @@ ITransition* createTransition(const QString& path)
     auto* transition = new KinetTransition(preset);
     if (!transition->loadMedia(false)) {
         delete transition;
+        if (why)
+            *why = refusal(path);
         return nullptr;
     }
     return transition;
+}
+
+MovieItem* loadWithTransition(const QString& path, const QSize& size, const QFont& font, QString* why)
+{
+    MovieItem* item = loadItem(path, size, font, why);
+    if (!item)
+        return nullptr;
+    ITransition* transition = createTransition(path, why);
+    if (!transition) {
+        delete item;
+        return nullptr;
+    }
+    setTransition(item, transition);
+    return item;
 }
 
 ITransition* transitionOf(const QListWidgetItem* item)
@@ -80,18 +110,14 @@ QString clipKey(const QListWidgetItem* item)
     return QStringLiteral("tq.%1.mediapath").arg(item ? item->text().toLower() : QString());
 }
 
-QStringList contentsList(const QString& key)
+QString panelKey(int layer)
 {
-    return QSettings().value(QStringLiteral("ContentsList")).toMap().value(key).toStringList();
+    return QStringLiteral("Transition_%1").arg(layer);
 }
 
-void setContentsList(const QString& key, const QStringList& files)
+QString browserKey()
 {
-    QSettings settings;
-    QVariantMap map = settings.value(QStringLiteral("ContentsList")).toMap();
-    map.insert(key, files);
-    settings.setValue(QStringLiteral("ContentsList"), map);
-    settings.sync();
+    return QStringLiteral("Transition");
 }
 
 } // namespace TransitionItems

@@ -26,10 +26,15 @@ namespace TransitionItems {
 constexpr int kMediaKinds = 960;
 
 // A thumbnail of the scene file at path, shown with its name without extension; stinger scenes
-// are marked with TransitionRole::Stinger. Null when the file does not load.
-MovieItem* loadItem(const QString& path, const QSize& size, const QFont& font);
-// A scene transition built from the file at path and loaded; null when it does not load.
-ITransition* createTransition(const QString& path);
+// are marked with TransitionRole::Stinger. Null when the file does not load, with the reason (in
+// the operator's words) in *why.
+MovieItem* loadItem(const QString& path, const QSize& size, const QFont& font, QString* why = nullptr);
+// A scene transition built from the file at path and loaded; null when it does not load, with
+// the reason in *why.
+ITransition* createTransition(const QString& path, QString* why = nullptr);
+// A panel's thumbnail: loadItem's item holding the transition built from the same file; null
+// when either does not load, with the reason in *why.
+MovieItem* loadWithTransition(const QString& path, const QSize& size, const QFont& font, QString* why);
 
 ITransition* transitionOf(const QListWidgetItem* item);
 void setTransition(QListWidgetItem* item, ITransition* transition);
@@ -40,8 +45,8 @@ bool isStinger(const QListWidgetItem* item);
 QString mediaPath(const QListWidgetItem* item);
 // The settings key of a stinger's clip: "tq.<shown name in lower case>.mediapath".
 QString clipKey(const QListWidgetItem* item);
-// The "ContentsList" map's string list under key; empty when absent.
-QStringList contentsList(const QString& key);
-// Reads the whole "ContentsList" map, sets key to files, stores it back whole and syncs.
-void setContentsList(const QString& key, const QStringList& files);
+// The keys of the "ContentsList" setting (ContentsListSetting): a panel's scene files, and the
+// transition browser's own.
+QString panelKey(int layer);
+QString browserKey();
 } // namespace TransitionItems

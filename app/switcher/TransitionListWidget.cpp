@@ -1,12 +1,12 @@
 #include "app/switcher/TransitionListWidget.h"
 
+#include "app/contents/ContentsListSetting.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/switcher/StingerEditor.h"
 #include "app/switcher/TransitionItems.h"
 #include "app/switcher/TransitionWidget.h"
 #include "app/common/ProgramWindow.h"
-#include "libkinetengine/mix/ITransition.h"
 #include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSettings>
@@ -212,7 +213,7 @@ void TransitionListWidget::seCurrentItem(TransitionWidget* panel, bool fromButto
 
 QStringList TransitionListWidget::contentsFiles() const
 {
-    return TransitionItems::contentsList(QStringLiteral("Transition"));
+    return ContentsListSetting::files(TransitionItems::browserKey());
 }
 
 int TransitionListWidget::itemCount() const
@@ -233,12 +234,16 @@ void TransitionListWidget::loadItems()
 
 void TransitionListWidget::loadItem(ListWidget* list, const QString& path, bool isDefault, bool emitLoaded)
 {
-    if (MovieItem* item = TransitionItems::loadItem(path, m_thumbnailSize, list->font())) {
+    QString why;
+    if (MovieItem* item = TransitionItems::loadItem(path, m_thumbnailSize, list->font(), &why)) {
         if (isDefault)
             item->setData(TransitionRole::Default, QStringLiteral("default"));
         if (TransitionItems::isStinger(item))
             item->setData(TransitionRole::StingerClip, QSettings().value(TransitionItems::clipKey(item)).toString());
         list->addItem(item);
+    } else if (QFileInfo(path).isFile()) {
+        // A missing one drops out of the stored files untold (updateContentSetting).
+        ContentsListSetting::refuse(TransitionItems::browserKey(), path, why, ProgramWindow::FileAttempt::Reading);
     }
     if (emitLoaded)
         emit loaded(100, 1);
@@ -252,7 +257,7 @@ void TransitionListWidget::updateContentSetting()
         if (!item->data(TransitionRole::Default).isValid())
             files << TransitionItems::mediaPath(item);
     }
-    TransitionItems::setContentsList(QStringLiteral("Transition"), files);
+    ContentsListSetting::store(TransitionItems::browserKey(), files);
 }
 
 void TransitionListWidget::clearItems()
@@ -304,14 +309,15 @@ void TransitionListWidget::accepted()
         const QString path = TransitionItems::mediaPath(chosen);
         QListWidgetItem* current = panel->currentItem();
         if (path != TransitionItems::mediaPath(current)) {
-            if (MovieItem* item = TransitionItems::loadItem(path, panel->thumbnailSize(), panel->listWidgetFont())) {
-                if (ITransition* transition = TransitionItems::createTransition(path)) {
-                    TransitionItems::setTransition(item, transition);
-                    panel->replaceItem(item, current);
-                } else {
-                    delete item;
-                }
-            }
+            // The chosen file is read anew: it may have changed since the browser listed it. One
+            // that does not load is told each time it is chosen and stays out of the panel's files.
+            QString why;
+            const QSize size = panel->thumbnailSize();
+            if (MovieItem* item = TransitionItems::loadWithTransition(path, size, panel->listWidgetFont(), &why))
+                panel->replaceItem(item, current);
+            else
+                ContentsListSetting::refuse(TransitionItems::panelKey(panel->layer()), path, why,
+                                            ProgramWindow::FileAttempt::Import);
         } else if (stingerShown()) {
             panel->transitionChange(current, nullptr);
         }

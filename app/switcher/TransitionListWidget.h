@@ -1,7 +1,9 @@
 #pragma once
 // The transition browser, the second page beside the switcher panel: the built-in and the
 // user's own transition scenes, and for the background bus the stinger scenes with the clip
-// chooser. OK puts the chosen scene into the transition panel that opened the browser.
+// chooser. OK puts the chosen scene into the transition panel that opened the browser; one that
+// cannot be opened then is told each time it is chosen and the panel keeps what it has. A scene
+// file of the user's own that cannot be opened is told (once a run) and drops out of the list.
 //
 // Thread: the user-interface thread.
 

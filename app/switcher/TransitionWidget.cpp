@@ -1,5 +1,6 @@
 #include "app/switcher/TransitionWidget.h"
 
+#include "app/contents/ContentsListSetting.h"
 #include "app/control/CommandManager.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
@@ -161,7 +162,7 @@ int TransitionWidget::controlIndex() const
 
 QStringList TransitionWidget::contentsFiles() const
 {
-    return TransitionItems::contentsList(QStringLiteral("Transition_%1").arg(m_layer));
+    return ContentsListSetting::files(TransitionItems::panelKey(m_layer));
 }
 
 void TransitionWidget::loadItems()
@@ -169,11 +170,10 @@ void TransitionWidget::loadItems()
     QStringList files = contentsFiles();
     files.erase(std::remove_if(files.begin(), files.end(), [](const QString& f) { return !QFileInfo(f).isFile(); }),
                 files.end());
-    for (const QString& file : defaultFiles()) {
-        if (files.size() >= m_itemCount)
-            break;
-        files << file;
-    }
+    // The defaults after them, so that one that does not load leaves no gap.
+    for (const QString& file : defaultFiles())
+        if (!files.contains(file))
+            files << file;
     for (const QString& file : files) {
         if (ui->listWidget->count() >= m_itemCount)
             break;
@@ -187,16 +187,17 @@ void TransitionWidget::loadItems()
 
 void TransitionWidget::loadMedia(const QString& path)
 {
-    if (MovieItem* item = TransitionItems::loadItem(path, m_thumbnailSize, listWidgetFont())) {
-        ITransition* transition = TransitionItems::createTransition(path);
-        if (transition) {
-            TransitionItems::setTransition(item, transition);
-            appendItem(item);
-        } else {
-            delete item;
-        }
-    }
+    QString why;
+    if (MovieItem* item = TransitionItems::loadWithTransition(path, m_thumbnailSize, listWidgetFont(), &why))
+        appendItem(item);
+    else
+        refuse(path, why);
     emit loaded(100, 1);
+}
+
+void TransitionWidget::refuse(const QString& path, const QString& why)
+{
+    ContentsListSetting::refuse(TransitionItems::panelKey(m_layer), path, why, ProgramWindow::FileAttempt::Reading);
 }
 
 void TransitionWidget::appendItem(QListWidgetItem* item)
@@ -232,7 +233,8 @@ void TransitionWidget::resetItems()
         QListWidgetItem* item = ui->listWidget->item(row);
         const QString path = TransitionItems::mediaPath(item);
         TransitionItems::destroyTransition(item);
-        if (ITransition* rebuilt = path.isEmpty() ? nullptr : TransitionItems::createTransition(path)) {
+        QString why;
+        if (ITransition* rebuilt = path.isEmpty() ? nullptr : TransitionItems::createTransition(path, &why)) {
             TransitionItems::setTransition(item, rebuilt);
             continue;
         }
@@ -240,6 +242,9 @@ void TransitionWidget::resetItems()
         if (item == current)
             current = nullptr;
         delete ui->listWidget->takeItem(row);
+        // One that went away is skipped at the next start, as a missing stored file is.
+        if (QFileInfo(path).isFile())
+            refuse(path, why);
     }
     if (!current && ui->listWidget->count() > 0)
         current = ui->listWidget->item(0);
@@ -345,7 +350,7 @@ void TransitionWidget::replaceItem(QListWidgetItem* newItem, QListWidgetItem* ol
     QStringList files;
     for (int row = 0; row < list->count() && row < m_itemCount; ++row)
         files << TransitionItems::mediaPath(list->item(row));
-    TransitionItems::setContentsList(QStringLiteral("Transition_%1").arg(m_layer), files);
+    ContentsListSetting::store(TransitionItems::panelKey(m_layer), files);
 }
 
 void TransitionWidget::itemEnter(QListWidgetItem* item)

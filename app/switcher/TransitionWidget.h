@@ -50,10 +50,13 @@ public:
     void setTransitionLayer(int layer);
     int layer() const { return m_layer; }
     int itemCount() const { return m_itemCount; }
+    // The thumbnails of the stored scene files that are there, then of the defaults they do not
+    // name, up to the item count. A stored file that does not load is told (once a run), leaves
+    // the stored files and the next one takes its place.
     void loadItems();
     void clearItems();
     // Rebuilds every item's transition for the current project format; an item whose
-    // transition does not load again is dropped.
+    // transition does not load again is dropped, told and taken out of the stored files.
     void resetItems();
     QListWidgetItem* currentItem() const;
     QFont listWidgetFont() const;
@@ -85,6 +88,9 @@ protected:
 
 private:
     void loadMedia(const QString& path);
+    // A file of the panel's that does not load: told as one read from its stored files (once a
+    // run), and taken out of them.
+    void refuse(const QString& path, const QString& why);
     // Takes the transition off this panel's bus when the bus holds it, then destroys it.
     void releaseTransition(QListWidgetItem* item);
     int controlLayout() const;

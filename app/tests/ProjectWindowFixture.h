@@ -72,6 +72,12 @@ protected:
     // The engine started and the project loaded with the "MEDIA" (and "MEDIA_EFFECT") sections.
     void start(const QJsonObject& mediaSection = QJsonObject(), const QJsonObject& effects = QJsonObject())
     {
+        ASSERT_NO_FATAL_FAILURE(startEngine(mediaSection, effects));
+        loadProject();
+    }
+    // start() in its two steps: the engine and the window made, then the project loaded (again).
+    void startEngine(const QJsonObject& mediaSection = QJsonObject(), const QJsonObject& effects = QJsonObject())
+    {
         if (!mediaSection.isEmpty())
             document.insert("MEDIA", mediaSection);
         if (!effects.isEmpty())
@@ -82,8 +88,8 @@ protected:
         model = ModelManager::instance();
         window = WindowManager::instance();
         ASSERT_TRUE(media && model && window);
-        manager.projectLoad(home.path() + "/browsers.tqprj", preset, true);
     }
+    void loadProject() { manager.projectLoad(home.path() + "/browsers.tqprj", preset, true); }
     // The project's "MEDIA" list of a slot, as it is now.
     QJsonArray saved(const char* name) const
     {

@@ -1,11 +1,14 @@
 // Files that cannot be opened, brought in through the running window as the operator does:
 // each import of one is told, also the same file again; the panel listing several lets every
 // click through to the control under it and goes with its status-bar line; a scene file
-// refused by the contents browser is never stored in the settings, and one stored before is
-// told once and dropped.
+// refused by the contents browser or by a transition panel is never stored in the settings,
+// and one stored before is told once and dropped.
 #include "app/contents/ContentsListDialog.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
+#include "app/studio/library/MovieItem.h"
+#include "app/switcher/TransitionListWidget.h"
+#include "app/switcher/TransitionWidget.h"
 #include "app/tests/ProjectWindowFixture.h"
 #include "app/window/RefusedFilesList.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
@@ -80,11 +83,35 @@ bool makeCutClip(const QString& path)
     return writeBytes(path, bytes.left(bytes.size() / 3));
 }
 
-QStringList titlesStored()
+QStringList stored(const char* key)
 {
     // Read as the next start reads it: from the settings file.
     QSettings().sync();
-    return QSettings().value("ContentsList").toMap().value("Title").toStringList();
+    return QSettings().value("ContentsList").toMap().value(key).toStringList();
+}
+
+QStringList titlesStored()
+{
+    return stored("Title");
+}
+
+// A list as one line, for the failure messages.
+std::string joined(const QStringList& list)
+{
+    return list.join(" | ").toStdString();
+}
+
+QString sceneRefusal(const QString& path)
+{
+    return "Cannot open " + path + ": it is no scene file (damaged or of another kind).";
+}
+
+QStringList pathsOf(const QListWidget* list)
+{
+    QStringList paths;
+    for (int row = 0; row < list->count(); ++row)
+        paths << static_cast<const MovieItem*>(list->item(row))->mediaPath();
+    return paths;
 }
 
 } // namespace
@@ -267,7 +294,7 @@ TEST_F(RefusedFilesTest, ARefusedSceneFileIsNotInTheSettingsAfterARestart)
     });
     const auto toldAll = [&](const QStringList& paths) {
         for (const QString& path : paths)
-            if (!shows("Cannot open " + path + ": it is no scene file (damaged or of another kind)."))
+            if (!shows(sceneRefusal(path)))
                 return false;
         return !messages.isEmpty();
     };
@@ -298,4 +325,89 @@ TEST_F(RefusedFilesTest, ARefusedSceneFileIsNotInTheSettingsAfterARestart)
     messages.clear();
     browse([](ContentsListDialog*) {});
     EXPECT_EQ(messages.filter("Cannot open").size(), 0) << qPrintable(messages.join(" | "));
+}
+
+// A transition scene of the operator's own, listed in the transition browser, that cannot be
+// opened any more when it is chosen for the background's panel (it was overwritten since the
+// browser read it): told each time it is chosen, the panel keeps its thumbnails and the panel's
+// stored files never name it.
+TEST_F(RefusedFilesTest, ASceneChosenForATransitionPanelThatCannotBeOpenedIsToldEachTimeAndNotStored)
+{
+    const QString own = file("my wipe.ksprj");
+    ASSERT_TRUE(QFile::copy(":/resources/contents/transitions/CubeUp.ksprj", own));
+    ASSERT_TRUE(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner));
+    QSettings().setValue("ContentsList", QVariantMap{{"Transition", QStringList{own}}});
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
+    auto* browser = window->findChild<TransitionListWidget*>();
+    ASSERT_TRUE(background && browser);
+    ListWidget* choices = browser->form()->listWidget;
+    ListWidget* thumbnails = background->form()->listWidget;
+    ASSERT_TRUE(waitUntil([&] { return pathsOf(choices).contains(own) && thumbnails->count() == 6; }))
+        << "the browser lists the operator's scene";
+    const QStringList before = pathsOf(thumbnails);
+    ASSERT_TRUE(writeBytes(own, QByteArray(4096, 'w')));
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QStringList messages;
+        QObject listening;
+        QObject::connect(window->statusBar(), &QStatusBar::messageChanged, &listening,
+                         [&messages](const QString& m) { messages << m; });
+        click(background->form()->transitionSelect);
+        ASSERT_TRUE(waitUntil([&] { return choices->isVisible(); })) << "the gear shows the browser";
+        QListWidgetItem* entry = choices->item(pathsOf(choices).indexOf(own));
+        ASSERT_NE(entry, nullptr);
+        choices->scrollToItem(entry);
+        apptest::clickThroughWindow(choices->viewport(), choices->visualItemRect(entry).center());
+        ASSERT_TRUE(waitUntil([&] { return choices->currentItem() == entry; }));
+        click(browser->form()->okCancel->button(QDialogButtonBox::Ok));
+        EXPECT_TRUE(waitUntil([&] { return !choices->isVisible(); })) << "OK closes the browser";
+        EXPECT_TRUE(waitUntil([&] { return !messages.isEmpty() && shows(sceneRefusal(own)); }))
+            << "told: " << qPrintable(messages.join(" | "));
+        EXPECT_EQ(joined(pathsOf(thumbnails)), joined(before)) << "the panel keeps its thumbnails";
+        EXPECT_FALSE(stored("Transition_0").contains(own)) << "not stored for the panel";
+        window->statusBar()->clearMessage();
+    }
+}
+
+// Scene files stored for the transition panels and the transition browser (as an older start
+// stored them) that cannot be opened: at the next start each is told and dropped from the
+// setting, and the panels fill up with their defaults; a stored file that is not there stays
+// until the panel's files are written again. The project loaded again has nothing to tell.
+TEST_F(RefusedFilesTest, SceneFilesStoredForTheTransitionPanelsThatCannotBeOpenedAreToldOnceAndDropped)
+{
+    const QString gone = file("gone.ksprj");
+    const QStringList bad{file("noise background.ksprj"), file("noise dsk.ksprj"), file("noise own.ksprj")};
+    for (const QString& path : bad)
+        ASSERT_TRUE(writeBytes(path, QByteArray(4096, 'v')));
+    QSettings().setValue("ContentsList", QVariantMap{{"Transition_0", QStringList{gone, bad[0]}},
+                                                     {"Transition_2", QStringList{bad[1]}},
+                                                     {"Transition", QStringList{bad[2]}},
+                                                     {"Title", QStringList{"/shows/opener.ksprj"}}});
+    ASSERT_NO_FATAL_FAILURE(startEngine());
+    // Everything the window tells from here: its status bar's lines and those of the list of
+    // files refused together.
+    QStringList told;
+    QObject listening;
+    QObject::connect(window->statusBar(), &QStatusBar::messageChanged, &listening, [&](const QString& m) {
+        told << m;
+        if (panel())
+            told << panel()->lines();
+    });
+    loadProject();
+    for (const QString& path : bad)
+        EXPECT_TRUE(told.contains(sceneRefusal(path))) << joined(told);
+    EXPECT_EQ(joined(stored("Transition_0")), joined({gone}));
+    EXPECT_EQ(joined(stored("Transition_2")), "");
+    EXPECT_EQ(joined(stored("Transition")), "");
+    EXPECT_EQ(joined(stored("Title")), "/shows/opener.ksprj") << "the contents browser's key stays";
+    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(joined(pathsOf(background->form()->listWidget)), joined(TransitionWidget::defaultFiles()));
+
+    told.clear();
+    loadProject();
+    EXPECT_EQ(told.filter("Cannot open").size(), 0) << joined(told);
+    EXPECT_EQ(joined(stored("Transition_0")), joined({gone}));
 }

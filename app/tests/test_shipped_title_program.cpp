@@ -1,10 +1,11 @@
 // A title of the program's own contents, as the first start puts it in the user folder, worked as
 // the operator works it: opened in the studio program, its layers are listed and a click on one
 // shows its property pages; the subtitle typed anew on the canvas and saved. Then in the live
-// program: the title in the M/E 1 list, where a double click says why the studio here does not
-// open it, its texts in the panel's rows, and the title on program with the new text. The canvas
-// takes typed keys and clicks, so this is a desktop test.
+// program: the title in the M/E 1 list, where a double click, and the gear of M/E 1's tile,
+// say why the studio here does not open it, its texts in the panel's rows, and the title on
+// program with the new text. The canvas takes typed keys and clicks, so this is a desktop test.
 #include "app/media/TextItem.h"
+#include "app/render/NormalItem.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/properties/PropertyView.h"
@@ -161,12 +162,29 @@ TEST_F(ShippedContents, ATitleOpensWithItsLayersAndItsEditedTextPlaysOnProgram)
     ASSERT_TRUE(apptest::waitUntil([&] { return dynamic_cast<Kinet*>(slot(LayoutType::Me, 0)->media()); }))
         << "the title plays in M/E 1";
 
-    // The studio here edits only what it made: a double click says so instead of opening nothing.
+    // The studio here edits only what it made: a double click says so instead of opening nothing,
+    // and so does the gear of M/E 1's tile in the switcher view, with the same words.
     QString told;
     studiotest::answerBox(&told);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
     EXPECT_TRUE(apptest::waitUntil([&] { return !told.isEmpty(); }, 5000)) << "a word why";
     EXPECT_TRUE(told.contains("Title-LowerThird.ksprj")) << qPrintable(told);
+    EXPECT_FALSE(manager.studio()->isVisible());
+
+    RenderViewGL* view = window->renderer();
+    ASSERT_TRUE(apptest::viewLaidOut(view, 300)) << "the switcher view shows its tiles";
+    auto* tiles = dynamic_cast<NormalRenderer*>(view->currentRenderer());
+    ASSERT_NE(tiles, nullptr);
+    NormalItem* tile = tiles->item(LayoutType::Me, 0);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(apptest::waitUntil([&] { return !tile->gearRect().isEmpty(); }));
+    QString toldByTile;
+    studiotest::answerBox(&toldByTile);
+    const QPoint gear = tile->gearRect().center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, gear);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, gear);
+    EXPECT_TRUE(apptest::waitUntil([&] { return !toldByTile.isEmpty(); }, 5000)) << "the tile's gear says why";
+    EXPECT_EQ(toldByTile.toStdString(), told.toStdString());
     EXPECT_FALSE(manager.studio()->isVisible());
 
     // Its texts are the panel's rows, the subtitle as typed.

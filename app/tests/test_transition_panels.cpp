@@ -3,6 +3,7 @@
 // the duration to their clip, the remembered duration, rebuilding for a new format, the browser's
 // lists, filter, tabs and OK/Cancel with the stinger clip; the PTZ panel recalling presets on a
 // camera served on 127.0.0.1; the usage gauges and the connection count.
+#include "app/contents/ContentsListSetting.h"
 #include "app/control/Model.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/studio/library/MovieItem.h"
@@ -85,7 +86,7 @@ private:
 
 void setContents(const QString& key, const QStringList& files)
 {
-    TransitionItems::setContentsList(key, files);
+    ContentsListSetting::store(key, files);
 }
 
 } // namespace

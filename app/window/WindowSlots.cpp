@@ -117,10 +117,7 @@ void WindowManager::openOutputDelay()
 bool WindowManager::editGraphics(int index, MediaGroup* group)
 {
     GfxListWidget* list = gfxListWidget(index);
-    if (!list || !list->isEnableEdit(group))
-        return false;
-    list->edit(group, true);
-    return true;
+    return list && list->askEdit(group);
 }
 
 void WindowManager::loadMedia(int layout, int index, const QStringList& files, int waitMs)
