@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         PresetHome::SetUp();
-        // the shipped presets' own rate: the offered ones follow the project's
+        // the shipped presets' own rate, which the software presets offered follow
         manager->projectPreset()->videoOutput()->frameRate = 30;
         picker = std::make_unique<EncoderListWidget>();
         picker->initialize(PresetMode::Recording, StreamingManager::recordingVideoMask(),
@@ -242,13 +242,12 @@ TEST_F(PresetPicker, ListsByCodecThenHeightAndBitRate)
     // presetToUi selects by display name; an unknown one changes nothing.
     picker->buildCodecs(AllCodes, AllCodes);
     CodecPreset wanted = store->codecPresetFromName("MJPEG").value(0);
-    CodecPreset offered = wanted;
-    offered.videoCodec()->frameRate = 30; // offered at the project's rate
+    ASSERT_NE(wanted.videoCodec()->frameRate, 30.0) << "listed at its own rate, not the project's";
     picker->presetToUi(&wanted);
-    EXPECT_EQ(picker->form()->presetList->currentText(), CodecManager::namingFromPreset(&offered));
+    EXPECT_EQ(picker->form()->presetList->currentText(), CodecManager::namingFromPreset(&wanted));
     CodecPreset unknown;
     picker->presetToUi(&unknown);
-    EXPECT_EQ(picker->form()->presetList->currentText(), CodecManager::namingFromPreset(&offered));
+    EXPECT_EQ(picker->form()->presetList->currentText(), CodecManager::namingFromPreset(&wanted));
 
     // A cancelled editor changes nothing.
     const QStringList files = presetFiles();
