@@ -36,6 +36,33 @@ void fillNumbers(QComboBox* list, std::initializer_list<int> values, const QStri
     selectText(list, selected);
 }
 
+QString rateEntryText(double rate, bool interlaced)
+{
+    return QStringLiteral("%1%2").arg(CodecOptions::rateText(rate), interlaced ? QStringLiteral("i") : QStringLiteral("p"));
+}
+
+void insertRate(QComboBox* list, int index, double rate, bool interlaced)
+{
+    list->insertItem(index, rateEntryText(rate, interlaced));
+    list->setItemData(index, rate, CodecOptions::RateRole);
+    list->setItemData(index, interlaced, CodecOptions::InterlacedRole);
+}
+
+bool isRateEntry(const QComboBox* list, int index)
+{
+    return list->itemData(index, CodecOptions::RateRole).isValid();
+}
+
+bool interlacedAt(const QComboBox* list, int index)
+{
+    return list->itemData(index, CodecOptions::InterlacedRole).toBool();
+}
+
+double rateAt(const QComboBox* list, int index)
+{
+    return list->itemData(index, CodecOptions::RateRole).toDouble();
+}
+
 } // namespace
 
 bool CodecOptions::isNvenc(int code)
@@ -85,20 +112,55 @@ void CodecOptions::fillFrameRates(QComboBox* list, const SizeDefinition& size, d
 {
     const QSignalBlocker block(list);
     list->clear();
-    for (double r : size.interlaced) {
-        list->addItem(QStringLiteral("%1i").arg(rateText(r)));
-        list->setItemData(list->count() - 1, r, RateRole);
-        list->setItemData(list->count() - 1, true, InterlacedRole);
-    }
+    for (double r : size.interlaced)
+        insertRate(list, list->count(), r, true);
     if (list->count() > 0)
         list->insertSeparator(list->count());
-    for (double r : size.progressive) {
-        list->addItem(QStringLiteral("%1p").arg(rateText(r)));
-        list->setItemData(list->count() - 1, r, RateRole);
-        list->setItemData(list->count() - 1, false, InterlacedRole);
-    }
-    const int index = list->findText(QStringLiteral("%1%2").arg(rateText(rate), interlaced ? "i" : "p"));
+    for (double r : size.progressive)
+        insertRate(list, list->count(), r, false);
+    const int index = list->findText(rateEntryText(rate, interlaced));
     list->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void CodecOptions::keepFrameRate(QComboBox* list, double rate, bool interlaced)
+{
+    if (!(rate > 0))
+        return;
+    const QSignalBlocker block(list);
+    const int listed = list->findText(rateEntryText(rate, interlaced));
+    if (listed >= 0) {
+        list->setCurrentIndex(listed);
+        return;
+    }
+    // Interlaced entries come first, then a separator, then the progressive ones.
+    int firstOfScan = -1;
+    int afterScan = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        if (!isRateEntry(list, i) || interlacedAt(list, i) != interlaced)
+            continue;
+        if (firstOfScan < 0)
+            firstOfScan = i;
+        afterScan = i + 1;
+    }
+    int index = afterScan;
+    if (firstOfScan < 0 && interlaced) {
+        index = 0;
+        if (list->count() > 0)
+            list->insertSeparator(0);
+    } else if (firstOfScan < 0) {
+        index = list->count();
+        if (index > 0 && isRateEntry(list, index - 1))
+            list->insertSeparator(index++);
+    } else {
+        for (int i = firstOfScan; i < afterScan; ++i) {
+            if (isRateEntry(list, i) && rateAt(list, i) < rate) {
+                index = i;
+                break;
+            }
+        }
+    }
+    insertRate(list, index, rate, interlaced);
+    list->setCurrentIndex(index);
 }
 
 void CodecOptions::fillKeyFrames(QComboBox* list)

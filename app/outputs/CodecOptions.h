@@ -46,6 +46,11 @@ void fillFrameSizes(QComboBox* list, const QSize& customSize);
 // Interlaced rates ("50i"), a separator, progressive rates ("30p"); selects the target entry,
 // else the first.
 void fillFrameRates(QComboBox* list, const SizeDefinition& size, double rate, bool interlaced);
+// Selects the entry of that rate and scan; when the list has none (a stored preset at a rate
+// its size does not list), adds one among the entries of its scan, highest rate first, so that
+// a loaded preset shows, and saves again, the rate it is kept at. A rate of 0 or less changes
+// nothing.
+void keepFrameRate(QComboBox* list, double rate, bool interlaced);
 QString rateText(double rate);
 
 void fillKeyFrames(QComboBox* list);

@@ -97,6 +97,11 @@ void CodecPresetDialog::initializeUi(PresetMode mode, CodecPreset* preset)
     if (!preset)
         reloadSize(projectSize);
     reloadFps(currentSize(), projectRate(), false);
+    m_ui.frameRateList->setToolTip(
+        tr("The project runs at %1. A preset at another rate is recorded and streamed at its own rate, "
+           "with pictures repeated or dropped to keep it.")
+            .arg(QStringLiteral("%1%2").arg(rateText(project.videoOutput()->frameRate),
+                                            project.videoOutput()->interlaced ? QStringLiteral("i") : QStringLiteral("p"))));
 
     fillKeyFrames(m_ui.keyFrameList);
     fillNvencPresets(m_ui.nvencPreset);
@@ -254,6 +259,7 @@ void CodecPresetDialog::presetToUi(CodecPreset* preset)
     reloadSize(QSize(v.width, v.height));
     customSizeChange();
     reloadFps(currentSize(), v.frameRate, v.field != 0);
+    keepFrameRate(m_ui.frameRateList, v.frameRate, v.field != 0);
     selectText(m_ui.keyFrameList, QStringLiteral("%1 sec").arg(v.keyFrame));
 
     if (v.codec == QLatin1String("Apple ProRes"))
