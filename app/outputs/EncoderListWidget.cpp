@@ -15,6 +15,8 @@
 
 namespace {
 const int PresetRole = Qt::UserRole;
+// The preset as it is stored, where the one offered follows the project's rate.
+const int StoredRole = Qt::UserRole + 1;
 
 QToolButton* smallButton(QWidget* parent, const char* name)
 {
@@ -33,6 +35,30 @@ CodecPreset presetOf(const QComboBox* list, int index)
 bool hasPreset(const QComboBox* list, int index)
 {
     return list->itemData(index, PresetRole).canConvert<CodecPreset>();
+}
+
+CodecPreset storedOf(const QComboBox* list, int index)
+{
+    const QVariant data = list->itemData(index, StoredRole);
+    return data.canConvert<CodecPreset>() ? data.value<CodecPreset>() : presetOf(list, index);
+}
+
+// The encoders of a graphics card: their presets are their own.
+bool isHardware(const QString& codec)
+{
+    return codec.startsWith(QLatin1String("H264(")) || codec.startsWith(QLatin1String("HEVC("));
+}
+
+// A software encoder's preset at the project's picture rate (an interlaced preset at its field
+// rate), so a recording repeats or drops no picture.
+CodecPreset atProjectRate(const CodecPreset& preset)
+{
+    CodecPreset offered = preset;
+    CodecModel::VideoCodec& v = *offered.videoCodec();
+    const double rate = ProjectFormat::pictureRate();
+    if (rate > 0 && v.enabled && !isHardware(v.codec))
+        v.frameRate = v.field != 0 ? rate * 2.0 : rate;
+    return offered;
 }
 
 // The H.264 encoders of the codec table: the software ones, x264 and OpenH264, and the one
@@ -194,14 +220,17 @@ void EncoderListWidget::buildCodecs()
 
 void EncoderListWidget::addPreset(const CodecPreset& preset, bool select)
 {
-    CodecPreset copy = preset;
-    copy.streaming()->enabled = false;
-    copy.local()->enabled = false;
-    const QString name = CodecManager::namingFromPreset(&copy);
-    // One entry per display name: two of a name would be the same file.
+    CodecPreset stored = preset;
+    stored.streaming()->enabled = false;
+    stored.local()->enabled = false;
+    CodecPreset offered = atProjectRate(stored);
+    const QString name = CodecManager::namingFromPreset(&offered);
+    // Stored presets that differ only in their rate are one offer at the project's.
     ComboBox* list = m_ui->presetList;
-    if (list->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        list->addItem(QIcon(), name, QVariant::fromValue(copy));
+    if (list->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        list->addItem(QIcon(), name, QVariant::fromValue(offered));
+        list->setItemData(list->count() - 1, QVariant::fromValue(stored), StoredRole);
+    }
     if (select)
         selectText(name);
 }
@@ -225,7 +254,8 @@ void EncoderListWidget::selectText(const QString& text)
 
 void EncoderListWidget::presetToUi(CodecPreset* preset)
 {
-    selectText(CodecManager::namingFromPreset(preset));
+    CodecPreset offered = atProjectRate(*preset);
+    selectText(CodecManager::namingFromPreset(&offered));
 }
 
 void EncoderListWidget::updateButtons()
@@ -260,6 +290,7 @@ void EncoderListWidget::customEdit()
 {
     ComboBox* list = m_ui->presetList;
     CodecPreset old = codecPreset();
+    const CodecPreset stored = storedOf(list, list->currentIndex());
     CodecPresetDialog dialog(this, m_mode, &old, m_videoMask, m_audioMask, m_containerVideoMask, m_containerAudioMask);
     if (dialog.exec() != QDialog::Accepted || list->currentIndex() < 0 || !hasPreset(list, list->currentIndex()))
         return;
@@ -267,10 +298,12 @@ void EncoderListWidget::customEdit()
     CodecManager* store = CodecManager::instance();
     // The new file first: the old one goes only once the new one is safely written.
     if (store && store->write(updated))
-        store->remove(old, store->filePath(updated));
-    const QString name = CodecManager::namingFromPreset(&updated);
+        store->remove(stored, store->filePath(updated));
+    const CodecPreset offered = atProjectRate(updated);
+    const QString name = CodecManager::namingFromPreset(&offered);
     list->setItemText(list->currentIndex(), name);
-    list->setItemData(list->currentIndex(), QVariant::fromValue(updated), PresetRole);
+    list->setItemData(list->currentIndex(), QVariant::fromValue(offered), PresetRole);
+    list->setItemData(list->currentIndex(), QVariant::fromValue(updated), StoredRole);
     buildCodecs();
     selectText(name);
 }
@@ -285,7 +318,7 @@ void EncoderListWidget::customDel()
     if (answer != QMessageBox::Yes)
         return;
     if (CodecManager* store = CodecManager::instance())
-        store->remove(codecPreset());
+        store->remove(storedOf(list, list->currentIndex()));
     list->removeItem(list->currentIndex());
     buildCodecs();
 }

@@ -5,9 +5,7 @@
 // the editor, "-" removes the current one after a question, the gear edits it. Every rebuild
 // reads the preset folder again, so presets another picker stored appear at the next rebuild.
 // When no stored H.264 preset suits the owner (the shipped ones are for hardware encoders),
-// the software encoders x264 and OpenH264 are offered in the shipped sizes at the project's
-// picture rate. A stored preset is listed and edited at the rate it is stored with: the encoder
-// keeps that rate, repeating or dropping pictures of a project at another.
+// the software encoders x264 and OpenH264 are offered in the shipped sizes and rates.
 //
 // Thread: the user-interface thread. Owned by the owner's form.
 

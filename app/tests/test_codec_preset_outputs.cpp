@@ -179,7 +179,7 @@ TEST_F(PresetOutputs, TheOfferedSoftwarePresetsFollowTheProjectsRateAndRecordIt)
     EXPECT_NEAR(video.value("duration").toString().toDouble(), frames / 25.0, 0.05);
 }
 
-TEST_F(PresetOutputs, TheShippedMjpegAndProResPresetsAreListedAtTheirOwnRateAndRecordAtIt)
+TEST_F(PresetOutputs, TheShippedMjpegAndProResPresetsAreOfferedAtTheProjectsRateAndRecordAtIt)
 {
     programSource(QColor(40, 200, 40))->setQuadrants(true);
     ASSERT_TRUE(tick());
@@ -210,7 +210,7 @@ TEST_F(PresetOutputs, TheShippedMjpegAndProResPresetsAreListedAtTheirOwnRateAndR
         const QStringList offered = all.filter(QRegularExpression(QString("^") + codec));
         EXPECT_EQ(offered.size(), 1) << codec << ": " << qPrintable(all.join("|"));
         for (const QString& name : offered)
-            EXPECT_TRUE(name.contains(QRegularExpression("\\dp30[ ,]"))) << "stored at 30 fps: " << qPrintable(name);
+            EXPECT_TRUE(name.contains(QRegularExpression("\\dp25[ ,]"))) << "a 25 fps project: " << qPrintable(name);
     }
 
     const int index = picker.form()->presetList->findText(all.filter(QRegularExpression("^MJPEG ")).value(0));
@@ -225,12 +225,11 @@ TEST_F(PresetOutputs, TheShippedMjpegAndProResPresetsAreListedAtTheirOwnRateAndR
     const QJsonObject video =
         streamOf(QJsonDocument::fromJson(tqtest::ffprobeJson(dir->path() + "/" + files[0]).toUtf8()).object(), "video");
     EXPECT_EQ(video.value("codec_name").toString(), "mjpeg");
-    EXPECT_EQ(video.value("r_frame_rate").toString(), "30/1");
-    // The 25 pictures a second of the project at 30 a second (one in five twice): the frames
-    // rendered, less the two skipped at the start, six for every five.
+    EXPECT_EQ(video.value("r_frame_rate").toString(), "25/1");
+    // Every picture once, none repeated: the frames rendered, less the two skipped at the start.
     const int frames = video.value("nb_frames").toString().toInt();
-    EXPECT_GE(frames, 46 * 6 / 5);
-    EXPECT_LE(frames, 50 * 6 / 5 + 1);
+    EXPECT_GE(frames, 46);
+    EXPECT_LE(frames, 50);
 }
 
 TEST_F(PresetOutputs, AStreamingPresetReachesTheServerAtItsSize)

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         PresetHome::SetUp();
-        // the shipped presets' own rate, which the software presets offered follow
+        // the shipped presets' own rate: the offered ones follow the project's
         manager->projectPreset()->videoOutput()->frameRate = 30;
         picker = std::make_unique<EncoderListWidget>();
         picker->initialize(PresetMode::Recording, StreamingManager::recordingVideoMask(),
@@ -242,12 +242,13 @@ TEST_F(PresetPicker, ListsByCodecThenHeightAndBitRate)
     // presetToUi selects by display name; an unknown one changes nothing.
     picker->buildCodecs(AllCodes, AllCodes);
     CodecPreset wanted = store->codecPresetFromName("MJPEG").value(0);
-    ASSERT_NE(wanted.videoCodec()->frameRate, 30.0) << "listed at its own rate, not the project's";
+    CodecPreset offered = wanted;
+    offered.videoCodec()->frameRate = 30; // offered at the project's rate
     picker->presetToUi(&wanted);
-    EXPECT_EQ(picker->form()->presetList->currentText(), CodecManager::namingFromPreset(&wanted));
+    EXPECT_EQ(picker->form()->presetList->currentText(), CodecManager::namingFromPreset(&offered));
     CodecPreset unknown;
     picker->presetToUi(&unknown);
-    EXPECT_EQ(picker->form()->presetList->currentText(), CodecManager::namingFromPreset(&wanted));
+    EXPECT_EQ(picker->form()->presetList->currentText(), CodecManager::namingFromPreset(&offered));
 
     // A cancelled editor changes nothing.
     const QStringList files = presetFiles();
