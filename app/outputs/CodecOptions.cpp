@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,14 +37,9 @@ void fillNumbers(QComboBox* list, std::initializer_list<int> values, const QStri
     selectText(list, selected);
 }
 
-QString rateEntryText(double rate, bool interlaced)
-{
-    return QStringLiteral("%1%2").arg(CodecOptions::rateText(rate), interlaced ? QStringLiteral("i") : QStringLiteral("p"));
-}
-
 void insertRate(QComboBox* list, int index, double rate, bool interlaced)
 {
-    list->insertItem(index, rateEntryText(rate, interlaced));
+    list->insertItem(index, CodecOptions::rateEntryText(rate, interlaced));
     list->setItemData(index, rate, CodecOptions::RateRole);
     list->setItemData(index, interlaced, CodecOptions::InterlacedRole);
 }
@@ -61,6 +57,26 @@ bool interlacedAt(const QComboBox* list, int index)
 double rateAt(const QComboBox* list, int index)
 {
     return list->itemData(index, CodecOptions::RateRole).toDouble();
+}
+
+// Rates the lists show alike are one rate (59.94 and 60000/1001).
+bool sameRate(double a, double b)
+{
+    return CodecOptions::rateText(a) == CodecOptions::rateText(b);
+}
+
+// The rate of a list equal to rate, else rate itself.
+double listedRate(const QList<double>& rates, double rate)
+{
+    for (double r : rates)
+        if (sameRate(r, rate))
+            return r;
+    return rate;
+}
+
+bool listsRate(const QList<double>& rates, double rate)
+{
+    return std::any_of(rates.cbegin(), rates.cend(), [rate](double r) { return sameRate(r, rate); });
 }
 
 } // namespace
@@ -85,9 +101,19 @@ bool CodecOptions::isIntraOnly(int code)
     return code == Mjpeg || code == ProRes;
 }
 
+bool CodecOptions::followsProjectRate(const QString& codec)
+{
+    return !codec.startsWith(QLatin1String("H264(")) && !codec.startsWith(QLatin1String("HEVC("));
+}
+
 QString CodecOptions::rateText(double rate)
 {
     return SizeDefinition::rateText(rate);
+}
+
+QString CodecOptions::rateEntryText(double rate, bool interlaced)
+{
+    return QStringLiteral("%1%2").arg(rateText(rate), interlaced ? QStringLiteral("i") : QStringLiteral("p"));
 }
 
 void CodecOptions::fillFrameSizes(QComboBox* list, const QSize& customSize)
@@ -120,6 +146,20 @@ void CodecOptions::fillFrameRates(QComboBox* list, const SizeDefinition& size, d
         insertRate(list, list->count(), r, false);
     const int index = list->findText(rateEntryText(rate, interlaced));
     list->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void CodecOptions::fillProjectFrameRates(QComboBox* list, const SizeDefinition& size, double pictureRate, double rate,
+                                         bool interlaced)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    if (listsRate(size.interlaced, pictureRate * 2.0)) {
+        insertRate(list, 0, listedRate(size.interlaced, pictureRate * 2.0), true);
+        list->insertSeparator(1);
+    }
+    insertRate(list, list->count(), listedRate(size.progressive, pictureRate), false);
+    const int index = list->findText(rateEntryText(rate, interlaced));
+    list->setCurrentIndex(index >= 0 ? index : list->count() - 1);
 }
 
 void CodecOptions::keepFrameRate(QComboBox* list, double rate, bool interlaced)
