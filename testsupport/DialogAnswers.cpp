@@ -5,7 +5,11 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
+
+#include <functional>
+#include <string>
 
 namespace tqtest {
 
@@ -47,12 +51,14 @@ bool DialogAnswer::closed() const
 
 namespace {
 
-// How long a shown dialog's file-name field is given to take the focus before the answer is
-// typed all the same.
+// How long a shown dialog's window is given to become active before it is made the active
+// window by hand (a busy display may deliver its activation late), and how long its file-name
+// field is given to take the focus after that.
+constexpr int kActivationMs = 1000;
 constexpr int kFocusMs = 5000;
 constexpr int kPollMs = 20;
 
-enum class Phase { Waiting, Focusing, Closing };
+enum class Phase { Waiting, Focusing };
 
 struct Answering {
     QString typed;
@@ -70,12 +76,28 @@ QLineEdit* nameField(QFileDialog* dialog)
     return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
-// Closes the boxes the window opened over itself, then the window.
+// What stands open over the window, for a failure's message: the modal windows shown besides
+// it (any modal window above a shown modal one was opened after it).
+std::string describeBoxes(QWidget* window)
+{
+    std::string told;
+    for (QWidget* box : QApplication::topLevelWidgets()) {
+        if (box == window || !box->isVisible() || !box->isModal())
+            continue;
+        told += std::string(", under the ") + box->metaObject()->className() + " \"" +
+                box->windowTitle().toStdString() + "\"";
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            told += " saying \"" + message->text().toStdString() + "\"";
+    }
+    return told;
+}
+
+// Closes the modal windows over the window (opened after it, by its answer), then the window.
 void closeDialog(QWidget* dialog)
 {
     for (int guard = 0; guard < 8; ++guard) {
         QWidget* top = QApplication::activeModalWidget();
-        if (!top || top == dialog || !dialog->isAncestorOf(top))
+        if (!top || top == dialog)
             break;
         if (auto* box = qobject_cast<QDialog*>(top))
             box->reject();
@@ -86,6 +108,31 @@ void closeDialog(QWidget* dialog)
         box->reject();
     else
         dialog->close();
+}
+
+// Watches an answered window on a timer of its own (the answer's own timer may be held in the
+// answer while a box the answer opened waits): still open ms later, the test fails with what
+// describe() says and the window is closed.
+void watchAnswered(QWidget* window, int ms, std::function<std::string()> describe, std::function<void()> shut)
+{
+    QPointer<QWidget> watched(window);
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, watched, clock, ms, describe, shut] {
+        if (watched && watched->isVisible() && clock->elapsed() < ms)
+            return;
+        if (watched && watched->isVisible()) {
+            ADD_FAILURE() << describe() << describeBoxes(watched);
+            if (shut)
+                shut();
+            closeDialog(watched);
+        }
+        timer->stop();
+        timer->deleteLater();
+    });
+    PendingAnswers::add(timer);
+    timer->start(100);
 }
 
 // One poll; false once the answer is done with.
@@ -113,11 +160,31 @@ bool step(Answering& a)
             closeDialog(a.dialog);
             return false;
         }
-        if (!name->hasFocus() && a.clock.elapsed() < kFocusMs) {
-            a.dialog->activateWindow();
+        if (!name->hasFocus()) {
+            if (a.clock.elapsed() > kActivationMs + kFocusMs) {
+                ADD_FAILURE() << "the file dialog \"" << a.state->title.toStdString()
+                              << "\" never gave its name field the focus";
+                closeDialog(a.dialog);
+                return false;
+            }
+            if (a.clock.elapsed() > kActivationMs)
+                QApplication::setActiveWindow(a.dialog);
+            else
+                a.dialog->activateWindow();
             name->setFocus(Qt::OtherFocusReason);
             return true;
         }
+        a.state->answered = true;
+        const std::shared_ptr<DialogAnswer::State> state = a.state;
+        const QPointer<QLineEdit> field(name);
+        watchAnswered(
+            a.dialog, kAnsweredDialogCloseMs,
+            [state, field] {
+                return "the file dialog \"" + state->title.toStdString() + "\" stayed open " +
+                       std::to_string(kAnsweredDialogCloseMs) + " ms after its answer, its name field holding \"" +
+                       (field ? field->text().toStdString() : std::string()) + "\"";
+            },
+            [state] { state->forcedShut = true; });
         if (a.cancel) {
             QTest::keyClick(name, Qt::Key_Escape);
         } else {
@@ -133,25 +200,8 @@ bool step(Answering& a)
             }
             QTest::keyClick(name, Qt::Key_Return);
         }
-        a.state->answered = true;
-        a.phase = Phase::Closing;
-        a.clock.restart();
-        return true;
-    }
-    case Phase::Closing:
-        if (!a.dialog || !a.dialog->isVisible())
-            return false;
-        if (a.clock.elapsed() < kAnsweredDialogCloseMs)
-            return true;
-        {
-            QLineEdit* name = nameField(a.dialog);
-            ADD_FAILURE() << "the file dialog \"" << a.state->title.toStdString() << "\" stayed open "
-                          << kAnsweredDialogCloseMs << " ms after its answer, its name field holding \""
-                          << (name ? name->text().toStdString() : std::string()) << "\"";
-        }
-        a.state->forcedShut = true;
-        closeDialog(a.dialog);
         return false;
+    }
     }
     return false;
 }
@@ -184,25 +234,12 @@ void closeIfStillOpen(QWidget* window, int ms)
 {
     if (!window || !window->isVisible())
         return;
-    QPointer<QWidget> watched(window);
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    const QString title = window->windowTitle();
-    const QString kind = QString::fromLatin1(window->metaObject()->className());
-    QObject::connect(timer, &QTimer::timeout, [timer, watched, clock, ms, title, kind] {
-        if (watched && watched->isVisible() && clock->elapsed() < ms)
-            return;
-        if (watched && watched->isVisible()) {
-            ADD_FAILURE() << "the " << kind.toStdString() << " \"" << title.toStdString() << "\" stayed open " << ms
-                          << " ms after its answer";
-            closeDialog(watched);
-        }
-        timer->stop();
-        timer->deleteLater();
-    });
-    PendingAnswers::add(timer);
-    timer->start(100);
+    const std::string kind = window->metaObject()->className();
+    const std::string title = window->windowTitle().toStdString();
+    watchAnswered(
+        window, ms,
+        [kind, title, ms] { return "the " + kind + " \"" + title + "\" stayed open " + std::to_string(ms) + " ms after its answer"; },
+        nullptr);
 }
 
 DialogAnswer answerFileDialog(const QString& typed, const QString& folder, int showMs)
