@@ -339,6 +339,7 @@ void BaseKinet::render(double fps, bool)
                                   textures->tempFbos(0));
         if (current->pendingRenders > 0)
             --current->pendingRenders;
+        m_sceneManager->sceneFramesDrawn.fetch_add(1);
     }
     if (refresh[0] > 0)
         --refresh[0];
