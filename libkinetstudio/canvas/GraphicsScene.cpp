@@ -53,8 +53,13 @@ GraphicsScene::GraphicsScene(SceneManager* manager, QObject* parent) : QGraphics
     setFrameSize(CanvasSize::shared());
     m_selectionLink = connect(this, &QGraphicsScene::selectionChanged, this, &GraphicsScene::selectionChanged);
     if (manager && manager->isEditMode())
-        connect(this, &QGraphicsScene::changed, this,
-                [this] { m_changes.fetch_add(1, std::memory_order_acq_rel); });
+        connect(this, &QGraphicsScene::changed, this, &GraphicsScene::noteChange);
+}
+
+void GraphicsScene::noteChange()
+{
+    if (m_manager && m_manager->isEditMode())
+        m_changes.fetch_add(1, std::memory_order_acq_rel);
 }
 
 GraphicsScene::~GraphicsScene()

@@ -1,5 +1,6 @@
 #include "libkinetstudio/document/BaseEditor.h"
 
+#include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
@@ -364,6 +365,13 @@ SceneEditor* BaseEditor::sceneEditor()
         if (e->editorType() == EditorScene)
             return dynamic_cast<SceneEditor*>(e);
     return nullptr;
+}
+
+void BaseEditor::noteCanvasChange()
+{
+    if (SceneEditor* scene = sceneEditor())
+        if (GraphicsScene* canvas = scene->graphicsScene())
+            canvas->noteChange();
 }
 
 RootEditor* BaseEditor::rootEditor()

@@ -1,4 +1,5 @@
 #include "libkinetstudio/model/PropertySet.h"
+#include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/model/RenderingGuard.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,10 @@ void PropertySet::propertyChangeTracker(const PropertyBase* property, QVariant)
     auto* p = const_cast<PropertyBase*>(property);
     for (size_t i = 0; i < m_listeners.size(); ++i)
         m_listeners[i]->onPropertyChanged(this, p);
+    // A user's change can change the picture of the object's scene; the values a frame applies
+    // are the frame's own.
+    if (owner && !RenderingGuard::active())
+        owner->noteCanvasChange();
 }
 
 void PropertySet::addListener(PropertySetListener* listener)
