@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +37,48 @@ void fillNumbers(QComboBox* list, std::initializer_list<int> values, const QStri
     selectText(list, selected);
 }
 
+void insertRate(QComboBox* list, int index, double rate, bool interlaced)
+{
+    list->insertItem(index, CodecOptions::rateEntryText(rate, interlaced));
+    list->setItemData(index, rate, CodecOptions::RateRole);
+    list->setItemData(index, interlaced, CodecOptions::InterlacedRole);
+}
+
+bool isRateEntry(const QComboBox* list, int index)
+{
+    return list->itemData(index, CodecOptions::RateRole).isValid();
+}
+
+bool interlacedAt(const QComboBox* list, int index)
+{
+    return list->itemData(index, CodecOptions::InterlacedRole).toBool();
+}
+
+double rateAt(const QComboBox* list, int index)
+{
+    return list->itemData(index, CodecOptions::RateRole).toDouble();
+}
+
+// Rates the lists show alike are one rate (59.94 and 60000/1001).
+bool sameRate(double a, double b)
+{
+    return CodecOptions::rateText(a) == CodecOptions::rateText(b);
+}
+
+// The rate of a list equal to rate, else rate itself.
+double listedRate(const QList<double>& rates, double rate)
+{
+    for (double r : rates)
+        if (sameRate(r, rate))
+            return r;
+    return rate;
+}
+
+bool listsRate(const QList<double>& rates, double rate)
+{
+    return std::any_of(rates.cbegin(), rates.cend(), [rate](double r) { return sameRate(r, rate); });
+}
+
 } // namespace
 
 bool CodecOptions::isNvenc(int code)
@@ -58,9 +101,19 @@ bool CodecOptions::isIntraOnly(int code)
     return code == Mjpeg || code == ProRes;
 }
 
+bool CodecOptions::followsProjectRate(const QString& codec)
+{
+    return !codec.startsWith(QLatin1String("H264(")) && !codec.startsWith(QLatin1String("HEVC("));
+}
+
 QString CodecOptions::rateText(double rate)
 {
     return SizeDefinition::rateText(rate);
+}
+
+QString CodecOptions::rateEntryText(double rate, bool interlaced)
+{
+    return QStringLiteral("%1%2").arg(rateText(rate), interlaced ? QStringLiteral("i") : QStringLiteral("p"));
 }
 
 void CodecOptions::fillFrameSizes(QComboBox* list, const QSize& customSize)
@@ -85,20 +138,69 @@ void CodecOptions::fillFrameRates(QComboBox* list, const SizeDefinition& size, d
 {
     const QSignalBlocker block(list);
     list->clear();
-    for (double r : size.interlaced) {
-        list->addItem(QStringLiteral("%1i").arg(rateText(r)));
-        list->setItemData(list->count() - 1, r, RateRole);
-        list->setItemData(list->count() - 1, true, InterlacedRole);
-    }
+    for (double r : size.interlaced)
+        insertRate(list, list->count(), r, true);
     if (list->count() > 0)
         list->insertSeparator(list->count());
-    for (double r : size.progressive) {
-        list->addItem(QStringLiteral("%1p").arg(rateText(r)));
-        list->setItemData(list->count() - 1, r, RateRole);
-        list->setItemData(list->count() - 1, false, InterlacedRole);
-    }
-    const int index = list->findText(QStringLiteral("%1%2").arg(rateText(rate), interlaced ? "i" : "p"));
+    for (double r : size.progressive)
+        insertRate(list, list->count(), r, false);
+    const int index = list->findText(rateEntryText(rate, interlaced));
     list->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void CodecOptions::fillProjectFrameRates(QComboBox* list, const SizeDefinition& size, double pictureRate, double rate,
+                                         bool interlaced)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    if (listsRate(size.interlaced, pictureRate * 2.0)) {
+        insertRate(list, 0, listedRate(size.interlaced, pictureRate * 2.0), true);
+        list->insertSeparator(1);
+    }
+    insertRate(list, list->count(), listedRate(size.progressive, pictureRate), false);
+    const int index = list->findText(rateEntryText(rate, interlaced));
+    list->setCurrentIndex(index >= 0 ? index : list->count() - 1);
+}
+
+void CodecOptions::keepFrameRate(QComboBox* list, double rate, bool interlaced)
+{
+    if (!(rate > 0))
+        return;
+    const QSignalBlocker block(list);
+    const int listed = list->findText(rateEntryText(rate, interlaced));
+    if (listed >= 0) {
+        list->setCurrentIndex(listed);
+        return;
+    }
+    // Interlaced entries come first, then a separator, then the progressive ones.
+    int firstOfScan = -1;
+    int afterScan = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        if (!isRateEntry(list, i) || interlacedAt(list, i) != interlaced)
+            continue;
+        if (firstOfScan < 0)
+            firstOfScan = i;
+        afterScan = i + 1;
+    }
+    int index = afterScan;
+    if (firstOfScan < 0 && interlaced) {
+        index = 0;
+        if (list->count() > 0)
+            list->insertSeparator(0);
+    } else if (firstOfScan < 0) {
+        index = list->count();
+        if (index > 0 && isRateEntry(list, index - 1))
+            list->insertSeparator(index++);
+    } else {
+        for (int i = firstOfScan; i < afterScan; ++i) {
+            if (isRateEntry(list, i) && rateAt(list, i) < rate) {
+                index = i;
+                break;
+            }
+        }
+    }
+    insertRate(list, index, rate, interlaced);
+    list->setCurrentIndex(index);
 }
 
 void CodecOptions::fillKeyFrames(QComboBox* list)

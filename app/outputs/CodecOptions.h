@@ -39,6 +39,10 @@ bool isAmf(int code);
 bool isX264(int code);
 // MJPEG and ProRes: no key frames, uncompressed sound only.
 bool isIntraOnly(int code);
+// Whether an encoder's presets follow the project's picture rate, so that a recording or stream
+// repeats or drops no picture: every encoder but a graphics card's ("H264(...)", "HEVC(...)"),
+// whose presets keep the rate they are stored with.
+bool followsProjectRate(const QString& codec);
 
 // One entry per row of the frame-size table; separators for unnamed rows; the "CUSTOM" row
 // carries customSize.
@@ -46,7 +50,19 @@ void fillFrameSizes(QComboBox* list, const QSize& customSize);
 // Interlaced rates ("50i"), a separator, progressive rates ("30p"); selects the target entry,
 // else the first.
 void fillFrameRates(QComboBox* list, const SizeDefinition& size, double rate, bool interlaced);
+// The entries that keep a project's picture rate at that size: interlaced at twice the rate (its
+// field rate) where the size lists it, a separator, and progressive at the rate whether the size
+// lists it or not. Selects the entry of the target rate and scan, else the progressive one.
+void fillProjectFrameRates(QComboBox* list, const SizeDefinition& size, double pictureRate, double rate,
+                           bool interlaced);
+// Selects the entry of that rate and scan; when the list has none (a stored preset at a rate
+// its size does not list), adds one among the entries of its scan, highest rate first, so that
+// a loaded preset shows, and saves again, the rate it is kept at. A rate of 0 or less changes
+// nothing.
+void keepFrameRate(QComboBox* list, double rate, bool interlaced);
 QString rateText(double rate);
+// A frame-rate entry's text: "50i", "29.97p".
+QString rateEntryText(double rate, bool interlaced);
 
 void fillKeyFrames(QComboBox* list);
 void fillNvencPresets(QComboBox* list);

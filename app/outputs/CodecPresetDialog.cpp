@@ -112,6 +112,11 @@ void CodecPresetDialog::initializeUi(PresetMode mode, CodecPreset* preset)
             &CodecPresetDialog::currentIndexChange);
     connect(m_ui.audioCodecList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CodecPresetDialog::currentIndexChange);
+    // Another encoder may keep other rates: the chosen one stays where the new list has it.
+    connect(m_ui.videoCodecList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        reloadFps(currentSize(), m_ui.frameRateList->currentData(RateRole).toDouble(),
+                  m_ui.frameRateList->currentData(InterlacedRole).toBool());
+    });
     connect(m_ui.videoSizeList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { videoSizeChange(m_ui.videoSizeList->itemText(index)); });
     connect(m_ui.customWidth, QOverload<int>::of(&QSpinBox::valueChanged), this, &CodecPresetDialog::customSizeChange);
@@ -146,9 +151,28 @@ void CodecPresetDialog::reloadSize(const QSize& size)
     m_ui.customHeight->setValue(size.height());
 }
 
+bool CodecPresetDialog::ratesFollowProject() const
+{
+    return followsProjectRate(m_ui.videoCodecList->currentText()) && projectRate() > 0;
+}
+
 void CodecPresetDialog::reloadFps(const SizeDefinition& size, double rate, bool interlaced)
 {
-    fillFrameRates(m_ui.frameRateList, size, rate, interlaced);
+    const ProjectPreset project = ProjectFormat::currentProject();
+    const QString projectText = rateEntryText(project.videoOutput()->frameRate, project.videoOutput()->interlaced);
+    if (ratesFollowProject()) {
+        fillProjectFrameRates(m_ui.frameRateList, size, projectRate(), rate, interlaced);
+        m_ui.frameRateList->setToolTip(
+            tr("This encoder records and streams at the project's rate, %1, so that no picture is repeated or "
+               "dropped.")
+                .arg(projectText));
+    } else {
+        fillFrameRates(m_ui.frameRateList, size, rate, interlaced);
+        m_ui.frameRateList->setToolTip(
+            tr("A graphics card's encoder records and streams at the rate chosen here: at a rate other than the "
+               "project's, %1, pictures are repeated or dropped.")
+                .arg(projectText));
+    }
 }
 
 void CodecPresetDialog::videoSizeChange(const QString& text)
@@ -254,6 +278,8 @@ void CodecPresetDialog::presetToUi(CodecPreset* preset)
     reloadSize(QSize(v.width, v.height));
     customSizeChange();
     reloadFps(currentSize(), v.frameRate, v.field != 0);
+    if (!ratesFollowProject())
+        keepFrameRate(m_ui.frameRateList, v.frameRate, v.field != 0);
     selectText(m_ui.keyFrameList, QStringLiteral("%1 sec").arg(v.keyFrame));
 
     if (v.codec == QLatin1String("Apple ProRes"))

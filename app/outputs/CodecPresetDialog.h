@@ -2,8 +2,10 @@
 // The codec preset editor: the operator creates or edits one codec preset (video codec, frame
 // size and rate, key frames, bit rate or ProRes quality, the encoder's options, and the
 // sound). It offers only the codecs that both the preset mode's masks and the container's
-// masks allow, and shows for each codec the controls that apply to it. The preset handed in
-// is only read; codecPreset() builds the result from the controls.
+// masks allow, and shows for each codec the controls that apply to it. An encoder whose presets
+// follow the project's picture rate is offered only the rates that keep it; a graphics card's
+// encoder every rate of the size, a loaded preset's own among them. The preset handed in is only
+// read; codecPreset() builds the result from the controls.
 //
 // Thread: the user-interface thread. Run modally by its owner and destroyed afterwards.
 
@@ -46,6 +48,8 @@ private:
     SizeDefinition currentSize() const;
     // The project's rate as the default frame rate: half the field rate for an interlaced project.
     double projectRate() const;
+    // Whether the current video codec's rates are the project's alone.
+    bool ratesFollowProject() const;
 
     Ui_CodecPresetDialog m_ui;
     unsigned m_videoMask;

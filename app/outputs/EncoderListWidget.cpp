@@ -1,6 +1,7 @@
 #include "app/outputs/EncoderListWidget.h"
 
 #include "app/outputs/CodecManager.h"
+#include "app/outputs/CodecOptions.h"
 #include "app/outputs/CodecPresetDialog.h"
 #include "app/outputs/ProjectFormat.h"
 #include "app/outputs/StreamingManager.h"
@@ -43,12 +44,6 @@ CodecPreset storedOf(const QComboBox* list, int index)
     return data.canConvert<CodecPreset>() ? data.value<CodecPreset>() : presetOf(list, index);
 }
 
-// The encoders of a graphics card: their presets are their own.
-bool isHardware(const QString& codec)
-{
-    return codec.startsWith(QLatin1String("H264(")) || codec.startsWith(QLatin1String("HEVC("));
-}
-
 // A software encoder's preset at the project's picture rate (an interlaced preset at its field
 // rate), so a recording repeats or drops no picture.
 CodecPreset atProjectRate(const CodecPreset& preset)
@@ -56,7 +51,7 @@ CodecPreset atProjectRate(const CodecPreset& preset)
     CodecPreset offered = preset;
     CodecModel::VideoCodec& v = *offered.videoCodec();
     const double rate = ProjectFormat::pictureRate();
-    if (rate > 0 && v.enabled && !isHardware(v.codec))
+    if (rate > 0 && v.enabled && CodecOptions::followsProjectRate(v.codec))
         v.frameRate = v.field != 0 ? rate * 2.0 : rate;
     return offered;
 }

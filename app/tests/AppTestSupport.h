@@ -6,6 +6,7 @@
 
 #include "app/tests/ControlFixture.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,37 +37,7 @@ constexpr bool kSanitizerBuild = true;
 constexpr bool kSanitizerBuild = false;
 #endif
 
-// The answers still waiting for a modal widget. A test that ends before its dialog showed
-// (it failed, or the dialog was never opened) takes its answers with it: left running they
-// would answer a dialog of the next test in the same program, with the finished test's code.
-class PendingAnswers : public ::testing::EmptyTestEventListener {
-public:
-    static void add(QTimer* timer)
-    {
-        static bool listening = [] {
-            ::testing::UnitTest::GetInstance()->listeners().Append(new PendingAnswers);
-            return true;
-        }();
-        (void)listening;
-        timers().push_back(timer);
-    }
-    void OnTestEnd(const ::testing::TestInfo&) override
-    {
-        for (const QPointer<QTimer>& timer : timers())
-            if (timer) {
-                timer->stop();
-                delete timer.data();
-            }
-        timers().clear();
-    }
-
-private:
-    static std::vector<QPointer<QTimer>>& timers()
-    {
-        static std::vector<QPointer<QTimer>> list;
-        return list;
-    }
-};
+using tqtest::PendingAnswers;
 
 class TempHome {
 public:
@@ -87,7 +58,8 @@ public:
 };
 
 // Calls answer(widget) with the next modal widget once one is active (polled every 20 ms for
-// up to timeoutMs); the caller then runs the code that shows it.
+// up to timeoutMs); the caller then runs the code that shows it. A widget still open some
+// seconds after its answer fails the test and is closed.
 inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 20000)
 {
     auto* timer = new QTimer;
@@ -98,8 +70,11 @@ inline void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs 
         if (modal || *waited > timeoutMs) {
             timer->stop();
             timer->deleteLater();
-            if (modal)
+            if (modal) {
+                const QPointer<QWidget> answered(modal);
                 answer(modal);
+                tqtest::closeIfStillOpen(answered);
+            }
         }
     });
     PendingAnswers::add(timer);
@@ -119,8 +94,11 @@ void answerNext(std::function<void(T*)> answer, int timeoutMs = 10000)
         if (modal || *waited > timeoutMs) {
             timer->stop();
             timer->deleteLater();
-            if (modal)
+            if (modal) {
+                const QPointer<QWidget> answered(modal);
                 answer(modal);
+                tqtest::closeIfStillOpen(answered);
+            }
         }
     });
     PendingAnswers::add(timer);

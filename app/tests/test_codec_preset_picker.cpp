@@ -294,20 +294,21 @@ TEST_F(PresetEditor, SizesRatesAndCodecRules)
         EXPECT_EQ(ui.videoBitrateList->itemText(ui.videoBitrateList->count() - 1), "30000");
     }
 
-    project(1920, 1080, 30, false);
+    project(1920, 1080, 25, false);
     CodecPresetDialog editor(nullptr, PresetMode::Recording, nullptr, AllCodes, AllCodes, AllCodes, AllCodes);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     Ui_CodecPresetDialog& ui = editor.form();
     EXPECT_EQ(ui.videoBitrateList->itemText(ui.videoBitrateList->count() - 1), "200000");
 
-    // Interlaced entries save field 1 at 720 lines and more, 2 below.
+    // Interlaced entries (at the field rate of a 25 fps project) save field 1 at 720 lines and
+    // more, 2 below.
     choose(ui.videoCodecList, "X264");
     EXPECT_FALSE(comboTexts(ui.audioCodecList).contains("PCM")) << "uncompressed sound only with MJPEG and ProRes";
     choose(ui.frameRateList, "50i");
     EXPECT_EQ(editor.codecPreset().videoCodec()->field, 1);
     choose(ui.videoSizeList, "SD (720x576)");
-    EXPECT_EQ(ui.frameRateList->currentText(), "50i") << "the project's rate is not offered: the first entry";
+    EXPECT_EQ(ui.frameRateList->currentText(), "25p") << "a new size starts at the project's rate";
     choose(ui.frameRateList, "50i");
     EXPECT_EQ(editor.codecPreset().videoCodec()->field, 2);
     choose(ui.videoSizeList, "CUSTOM");
@@ -374,7 +375,7 @@ TEST_F(PresetEditor, LoadsEditedPresetsAndCopesWithNoCodecLeft)
         p.audioCodec()->codec = "PCM";
         CodecPresetDialog editor(nullptr, PresetMode::Recording, &p, AllCodes, AllCodes, AllCodes, AllCodes);
         EXPECT_EQ(editor.form().videoBitrateList->currentText(), c.shown);
-        EXPECT_EQ(editor.form().frameRateList->currentText(), "25p");
+        EXPECT_EQ(editor.form().frameRateList->currentText(), "30p") << "ProRes records at the project's rate";
     }
 
     // A custom size comes back as CUSTOM with its size; the other rows keep theirs. A second

@@ -12,6 +12,7 @@
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
 #include "libwidgets/widgets/progress/ProgressBar.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
@@ -73,20 +74,7 @@ QStringList saved(const QString& kind)
 // Answers the next file dialog by typing names in folder.
 void chooseFiles(const QString& folder, const QStringList& names)
 {
-    apptest::answerNextModal([folder, names](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-        if (!edit) {
-            modal->close();
-            return;
-        }
-        dialog->setDirectory(folder);
-        QStringList quoted;
-        for (const QString& name : names)
-            quoted << '"' + name + '"';
-        edit->setText(quoted.join(' '));
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
+    tqtest::answerFileDialog(tqtest::quotedFileNames(names), folder);
 }
 } // namespace
 

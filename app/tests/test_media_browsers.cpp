@@ -39,6 +39,7 @@
 #include "libwidgets/widgets/values/RangeSlider.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -226,15 +227,7 @@ TEST_F(MediaBrowsersTest, DropsTakeFilesOfTheBrowsersKindAndAnImportStopsTheRunn
     }
     clips->loadMedia(batch, 400);
     ASSERT_TRUE(waitUntil([&] { return clips->listWidget()->count() >= 2; }, 20000));
-    apptest::answerNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        dialog->setDirectory(folder.path());
-        QTest::keyClicks(name, "a.MOV");
-        QTest::keyClick(name, Qt::Key_Return);
-    });
+    tqtest::answerFileDialog("a.MOV", folder.path());
     QTest::mouseClick(clips->form()->importMedia, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && paths(clips->listWidget()).last() == file("a.MOV"); }, 20000));
     const QStringList listed = paths(clips->listWidget());
@@ -540,24 +533,16 @@ TEST_F(MediaBrowsersTest, EachSlotsOpenDialogStartsInTheUsersFolderOfItsKindThen
         MediaListWidget* list = browser(c.type);
         showTab(list);
         ASSERT_TRUE(waitUntil([&] { return list->form()->importMedia->isVisible(); }));
-        QString opened;
-        apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
-            opened = QDir(dialog->directory()).absolutePath();
-            dialog->reject();
-        });
+        const tqtest::DialogAnswer opened = tqtest::cancelFileDialog();
         QTest::mouseClick(list->form()->importMedia, Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 10000)) << c.type;
-        EXPECT_EQ(opened, c.first) << c.type;
+        EXPECT_TRUE(waitUntil([&] { return opened.closed(); }, 10000)) << c.type;
+        EXPECT_EQ(opened.directory(), c.first) << c.type;
     }
     // Once a file came in, the dialog starts where it came from.
     QSettings().setValue(ModelManager::DisplayLayoutName(LayoutType::Clip, 0, true, true) + "_lastMediaPath", folder.path());
-    QString opened;
-    apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
-        opened = QDir(dialog->directory()).absolutePath();
-        dialog->reject();
-    });
+    const tqtest::DialogAnswer opened = tqtest::cancelFileDialog();
     showTab(browser(LayoutType::Clip));
     QTest::mouseClick(browser(LayoutType::Clip)->form()->importMedia, Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 10000));
-    EXPECT_EQ(opened, QDir(folder.path()).absolutePath());
+    EXPECT_TRUE(waitUntil([&] { return opened.closed(); }, 10000));
+    EXPECT_EQ(opened.directory(), QDir(folder.path()).absolutePath());
 }

@@ -14,6 +14,7 @@
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/lists/ComboFileChooser.h"
 #include "libwidgets/widgets/values/SpinBox.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -95,21 +96,7 @@ TEST_F(PictureFill, APictureChosenInTheFillGroupIsDrawnSavedAndReadBack)
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(apptest::waitUntil([&] { return chooser->isVisible(); }));
 
-    apptest::answerNext<QFileDialog>(
-        [picture](QFileDialog* dialog) {
-            QTest::qWaitForWindowExposed(dialog);
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            if (!name) {
-                dialog->selectFile(picture);
-                QMetaObject::invokeMethod(dialog, "accept");
-                return;
-            }
-            name->setFocus();
-            name->selectAll();
-            QTest::keyClicks(name, picture);
-            QTest::keyClick(name, Qt::Key_Return);
-        },
-        30000);
+    tqtest::answerFileDialog(picture);
     QTest::mouseClick(chooser->button(), Qt::LeftButton);
     ASSERT_TRUE(apptest::waitUntil([&] { return box()->fillMediaUrl() == picture; }, 30000))
         << box()->fillMediaUrl().toStdString();

@@ -5,6 +5,7 @@
 #include "app/media/MediaListWidget.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/SceneProgramFixture.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -91,20 +92,8 @@ TEST_F(ProjectReopenTest, TheProgramFadesInFromBlackOverItsSetTimeAfterFileOpen)
     });
     ASSERT_TRUE(apptest::waitUntil([&] { return trace.count() >= 5; }, 20000));
 
-    bool chosen = false;
-    apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (!name) {
-            dialog->reject();
-            return;
-        }
-        chosen = true;
-        // A dialog that does not take the answer is closed, so the test fails instead of hanging.
-        QTimer::singleShot(10000, dialog, &QDialog::reject);
-        dialog->setDirectory(QFileInfo(project).absolutePath());
-        QTest::keyClicks(name, QFileInfo(project).fileName());
-        QTest::keyClick(name, Qt::Key_Return);
-    });
+    const tqtest::DialogAnswer chosen =
+        tqtest::answerFileDialog(QFileInfo(project).fileName(), QFileInfo(project).absolutePath());
     bool asked = false;
     apptest::answerNext<QMessageBox>([&](QMessageBox* box) {
         for (QAbstractButton* button : box->buttons())
@@ -119,7 +108,7 @@ TEST_F(ProjectReopenTest, TheProgramFadesInFromBlackOverItsSetTimeAfterFileOpen)
     file = apptest::openMenuByClick(window->menuBar(), "File");
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(apptest::clickMenuItem(file, "Open..."));
-    ASSERT_TRUE(chosen) << "the project chosen in the file dialog";
+    ASSERT_TRUE(chosen.answered()) << "the project chosen in the file dialog";
     ASSERT_TRUE(asked) << "the save question answered";
     ASSERT_TRUE(apptest::waitUntil([&] { return manager.projectFile() == project && loading; }, 20000));
     // The fade-in and some frames of white after it.

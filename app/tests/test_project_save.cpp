@@ -11,6 +11,7 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/FileSizeLimit.h"
 #include "app/window/WindowManager.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -153,24 +154,11 @@ TEST_F(ProjectSaveTest, SaveAsAddsTheProjectSuffixToATypedName)
         const char* written;
     } cases[] = {{"MyShow", "MyShow.tqprj"}, {"show.v2", "show.v2.tqprj"}, {"done.tqprj", "done.tqprj"}};
     for (const auto& c : cases) {
-        bool answered = false;
-        apptest::answerNextModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-            if (!name) {
-                modal->close();
-                return;
-            }
-            answered = true;
-            QTimer::singleShot(10000, dialog, &QDialog::reject);
-            name->clear();
-            QTest::keyClicks(name, c.typed);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        const tqtest::DialogAnswer answered = tqtest::answerFileDialog(c.typed);
         QMenu* file = apptest::openMenuByClick(window->menuBar(), "File");
         ASSERT_NE(file, nullptr) << c.typed;
         ASSERT_TRUE(apptest::clickMenuItem(file, "Save As..."));
-        ASSERT_TRUE(answered) << c.typed;
+        ASSERT_TRUE(answered.answered()) << c.typed;
         const QString written = folder + "/" + c.written;
         EXPECT_TRUE(QFile::exists(written)) << qPrintable(written);
         EXPECT_EQ(manager.projectFile(), written);
@@ -239,25 +227,12 @@ TEST_F(ProjectSaveTest, OpeningAFileThatCannotBeReadSaysSoAndKeepsTheOpenProject
         file.open(QIODevice::WriteOnly);
         file.write("Opening titles at 19:00\n");
     }
-    bool answered = false;
-    apptest::answerNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-        if (!name) {
-            modal->close();
-            return;
-        }
-        answered = true;
-        // A dialog that does not take the answer is closed, so the test fails instead of hanging.
-        QTimer::singleShot(10000, dialog, &QDialog::reject);
-        dialog->setDirectory(QFileInfo(text).absolutePath());
-        QTest::keyClicks(name, QFileInfo(text).fileName());
-        QTest::keyClick(name, Qt::Key_Return);
-    });
+    const tqtest::DialogAnswer answered =
+        tqtest::answerFileDialog(QFileInfo(text).fileName(), QFileInfo(text).absolutePath());
     QMenu* file = apptest::openMenuByClick(window->menuBar(), "File");
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(apptest::clickMenuItem(file, "Open..."));
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(answered.answered());
     QMessageBox* told = shownMessage();
     ASSERT_NE(told, nullptr);
     EXPECT_TRUE(told->text().contains(text)) << qPrintable(told->text());

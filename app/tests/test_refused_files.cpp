@@ -13,6 +13,7 @@
 #include "app/window/RefusedFilesList.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -29,39 +30,6 @@ using apptest::showTab;
 using apptest::waitUntil;
 
 namespace {
-
-// Answers the next file dialog as the operator does: the names typed into the focused
-// file-name field, then Return. A dialog still open a few seconds later fails the test and is
-// closed, so nothing waits for it.
-void answerFileDialog(const QString& typed)
-{
-    apptest::answerNext<QFileDialog>([typed](QFileDialog* dialog) {
-        QTimer::singleShot(10000, dialog, [dialog] {
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the file dialog stayed open";
-                dialog->reject();
-            }
-        });
-        QPointer<QFileDialog> open(dialog);
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return !open || QApplication::focusWidget() == name; }, 5000))
-            << "the file-name field has no focus";
-        if (!open)
-            return;
-        QTest::keyClicks(name, typed);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-}
-
-// The file names as the dialog's field takes several: each quoted, space between.
-QString quoted(const QStringList& paths)
-{
-    QStringList out;
-    for (const QString& path : paths)
-        out << '"' + path + '"';
-    return out.join(' ');
-}
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -170,7 +138,7 @@ TEST_F(RefusedFilesTest, TheSameBadFileImportedTwiceIsToldTwice)
             QStringList messages;
             QObject::connect(window->statusBar(), &QStatusBar::messageChanged, window,
                              [&messages](const QString& m) { messages << m; });
-            answerFileDialog(c.path);
+            tqtest::answerFileDialog(c.path);
             click(import);
             EXPECT_TRUE(waitUntil([&] { return !messages.isEmpty() && shows(told); }, 20000))
                 << "told: " << qPrintable(messages.join(" | "));
@@ -227,7 +195,7 @@ TEST_F(RefusedFilesTest, AClickOnAnImportButtonUnderTheRefusedFilesListOpensItsD
          }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        answerFileDialog(quoted(bad));
+        tqtest::answerFileDialog(tqtest::quotedFileNames(bad));
         click(clipImport);
         ASSERT_TRUE(waitUntil([&] { return panelShown() && !clips->isLoading(); }, 20000)) << "the list shows";
         EXPECT_EQ(panel()->lines().size(), 3);
@@ -246,7 +214,7 @@ TEST_F(RefusedFilesTest, AClickOnAnImportButtonUnderTheRefusedFilesListOpensItsD
     }
 
     // The line replaced by another message: the list goes with it.
-    answerFileDialog(quoted(bad));
+    tqtest::answerFileDialog(tqtest::quotedFileNames(bad));
     click(clipImport);
     ASSERT_TRUE(waitUntil([&] { return panelShown() && !clips->isLoading(); }, 20000));
     window->statusBar()->showMessage("Something else");
@@ -289,7 +257,7 @@ TEST_F(RefusedFilesTest, ARefusedSceneFileIsNotInTheSettingsAfterARestart)
     int shipped = -1;
     browse([&](ContentsListDialog* dialog) {
         shipped = dialog->mediaList->count();
-        answerFileDialog(quoted(bad));
+        tqtest::answerFileDialog(tqtest::quotedFileNames(bad));
         QTest::mouseClick(dialog->importButton, Qt::LeftButton);
     });
     const auto toldAll = [&](const QStringList& paths) {

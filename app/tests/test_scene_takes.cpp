@@ -1046,7 +1046,10 @@ TEST_F(StingerTest, TheTBarDraggedThroughAStingerOnASlowEngineShowsOnlyPicturesO
     for (size_t i = 0; i < frames.size(); ++i) {
         const Traced& t = frames[i];
         EXPECT_GE(t.shown, last) << "frame " << i << ": a picture before one shown already";
-        EXPECT_LE(t.shown, t.lever + 1) << "frame " << i << ": a picture ahead of the lever";
+        // The lever's place is noted once its move has returned, and a frame drawn meanwhile is
+        // kept with the place before it: a picture is judged against the lever of the next frame.
+        const int lever = i + 1 < frames.size() ? std::max(t.lever, frames[i + 1].lever) : t.lever;
+        EXPECT_LE(t.shown, lever + 1) << "frame " << i << ": a picture ahead of the lever";
         last = std::max(last, t.shown);
     }
     EXPECT_EQ(effect->playState(), ITransition::Stopped) << "the lever positions it, nothing plays";

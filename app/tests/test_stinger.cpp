@@ -8,6 +8,7 @@
 #include "app/contents/StingerView.h"
 #include "app/tests/AppTestSupport.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -179,16 +180,7 @@ TEST_F(StingerTest, TheDialogImportsAClipRemembersItAndResetsTheSlider)
     const QString second = makeClip(dir, 640, 480);
     for (const QString& clip : {first, second}) {
         SCOPED_TRACE(qPrintable(clip));
-        apptest::answerNextModal([clip](QWidget* modal) {
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            auto* name = files ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-            if (!name) {
-                modal->close();
-                return;
-            }
-            name->setText(clip);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        tqtest::answerFileDialog(clip);
         QTest::mouseClick(dialog.importMediaButton, Qt::LeftButton);
         EXPECT_EQ(QSettings().value("stinger_lastMediaPath").toString(), clip);
         EXPECT_EQ(dialog.markerSlider->positionSlider->minimumValue(), 0);

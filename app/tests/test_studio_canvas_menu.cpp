@@ -22,6 +22,7 @@
 #include "libkinetstudio/values/ScenePresets.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -321,14 +322,10 @@ TEST_F(CanvasMenu, MediaSourceFilesMakeTheirKindAndCancelOrUnknownFilesMakeNothi
     for (const Case& c : cases) {
         const int steps = undoSteps();
         const int objects = scene()->displayChildren().size();
-        apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
-            if (c.file.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(c.file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        if (c.file.isEmpty())
+            tqtest::cancelFileDialog();
+        else
+            tqtest::answerFileDialog(c.file);
         menuOn({}, {"Add", "Media Source"});
         if (c.kind.isEmpty()) {
             EXPECT_EQ(undoSteps(), steps) << c.file.toStdString();

@@ -14,6 +14,7 @@
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/values/Slider.h"
 #include "libwidgets/widgets/values/SpinBox.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -52,15 +53,6 @@ void answerModal(const std::function<void(QWidget*)>& answer)
         }
     });
     poll->start(50);
-}
-
-// Types the name into the file dialog's name field and presses Return, as the operator does.
-void type(QFileDialog* dialog, const QString& fileName)
-{
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(fileName);
-    QTest::keyClick(name, Qt::Key_Return);
 }
 
 class TickerPage : public ItemPageStudio<ScrollTextProperty> {
@@ -108,11 +100,7 @@ protected:
     // Picks the file in the next file dialog and accepts it.
     static void pick(const QString& fileName)
     {
-        answerModal([fileName](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            type(dialog, fileName);
-        });
+        tqtest::answerFileDialog(fileName);
     }
 
     apptest::TempHome home;
@@ -250,17 +238,11 @@ TEST_F(EditorWindow, AFailedSaveTellsTheOperator)
     // A folder where nobody may make a file, whoever runs the test.
     const QString blocked = "/proc/ticker.html";
     QString told;
-    answerModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        answerModal([&](QWidget* next) {
-            auto* box = qobject_cast<QMessageBox*>(next);
-            ASSERT_NE(box, nullptr);
-            told = box->text();
-            box->accept();
-        });
-        type(dialog, blocked);
+    apptest::answerNext<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        box->accept();
     });
+    tqtest::answerFileDialog(blocked);
     window->saveDoc->click();
     EXPECT_EQ(told, "Failed Save.. " + blocked);
 }

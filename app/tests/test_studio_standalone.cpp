@@ -21,6 +21,7 @@
 #include "libkinetstudio/values/StrokeStyle.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QAction>
 #include <QDir>
@@ -68,27 +69,6 @@ QString sceneFile(const QString& path, int duration)
     scene->setDuration(duration);
     EXPECT_TRUE(SceneFiles::instance()->save(document.get(), path));
     return path;
-}
-
-// The next file dialog chooses path.
-// The next file dialog gets path typed into its file name field and Return.
-void answerFile(const QString& path)
-{
-    apptest::answerNext<QFileDialog>(
-        [path](QFileDialog* dialog) {
-            QTest::qWaitForWindowExposed(dialog);
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            if (!name) {
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept");
-                return;
-            }
-            name->setFocus();
-            name->selectAll();
-            QTest::keyClicks(name, path);
-            QTest::keyClick(name, Qt::Key_Return);
-        },
-        30000);
 }
 
 // One run of the kinetstudio program on path (none: a new scene) with its home and settings
@@ -304,7 +284,7 @@ TEST_F(StudioStandalone, TheStartDialogMakesATransitionThatSaveAsWritesAndReopen
     studio->actionSave->trigger();
     EXPECT_TRUE(QSettings().value("recentFileList").toStringList().isEmpty());
     const QString path = home.path() + "/wipe.ksprj";
-    answerFile(path);
+    tqtest::answerFileDialog(path);
     studio->actionSaveAs->trigger();
     ASSERT_TRUE(QFileInfo(path).isFile());
     EXPECT_EQ(studio->sceneUrl().toLocalFile(), path);
@@ -582,7 +562,7 @@ TEST_F(StudioStandalone, SaveAsNamesTheNewFileInTheStatusBarAndTitleAndSavesGoTh
     EXPECT_TRUE(studio->windowTitle().startsWith("old.ksprj - KinetStudio ")) << studio->windowTitle().toStdString();
 
     const QString renamed = home.path() + "/new.ksprj";
-    answerFile(renamed);
+    tqtest::answerFileDialog(renamed);
     apptest::typeShortcut(studio.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(renamed).isFile(); }, 30000));
     EXPECT_EQ(project->text(), "Project : " + QUrl::fromLocalFile(renamed).toString());
@@ -669,13 +649,9 @@ TEST_F(StudioStandalone, AnObjectTheLoadCannotRebuildIsNamedAndItsFileKept)
     EXPECT_NE(studio->sceneManager()->currentScene()->findChildAlias("AAA"), nullptr);
 
     // Save asks for another file; the file on disk keeps what the scene lost.
-    bool asked = false;
-    apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
-        asked = true;
-        dialog->reject();
-    });
+    const tqtest::DialogAnswer asked = tqtest::cancelFileDialog();
     apptest::typeShortcut(studio.get(), Qt::Key_S);
-    EXPECT_TRUE(waitUntil([&] { return asked; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return asked.closed(); }, 30000));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);

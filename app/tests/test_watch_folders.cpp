@@ -19,6 +19,7 @@
 #include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/small/SimpleListWidget.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -86,10 +87,7 @@ void answerNext(std::function<void(T*)> answer)
 // Chooses folder in the next folder chooser.
 void chooseFolder(const QString& folder)
 {
-    answerNext<QFileDialog>([folder](QFileDialog* chooser) {
-        chooser->setDirectory(folder);
-        static_cast<QDialog*>(chooser)->accept();
-    });
+    tqtest::answerFileDialog(folder);
 }
 
 void selectTarget(WatchItem* row, const QString& text)

@@ -12,6 +12,7 @@
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QAbstractItemView>
 #include <QDrag>
@@ -337,7 +338,7 @@ TEST(WidgetComboFileChooser, ChoosingReplacesTheListAndCancelChangesNothing)
     QSignalSpy before(chooser, &ComboFileChooser::beforFileOpen);
     QSignalSpy names(chooser, &ComboFileChooser::fileNameChanged);
     {
-        WidgetTest::ModalAnswer cancel([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        const tqtest::DialogAnswer cancel = tqtest::cancelFileDialog();
         QTest::mouseClick(chooser->button(), Qt::LeftButton);
         EXPECT_TRUE(cancel.answered());
     }
@@ -347,15 +348,7 @@ TEST(WidgetComboFileChooser, ChoosingReplacesTheListAndCancelChangesNothing)
     EXPECT_EQ(chooser->fileName(), QStringLiteral("b.mov"));
 
     {
-        WidgetTest::ModalAnswer choose([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            // The user types the path and presses Return.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(clip);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        const tqtest::DialogAnswer choose = tqtest::answerFileDialog(clip);
         QTest::mouseClick(chooser->button(), Qt::LeftButton);
         EXPECT_TRUE(choose.answered());
     }

@@ -15,6 +15,7 @@
 #include "libwidgets/widgets/small/SlideCheckBox.h"
 #include "libwidgets/widgets/small/TreeWidget.h"
 #include "libwidgets/widgets/small/Widget.h"
+#include "testsupport/DialogAnswers.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -54,12 +55,7 @@ TEST(WidgetFileChooser, OffersTheMediaFilterAndReportsChoices)
     chooser.setFileName(dir.filePath(QStringLiteral("x.mov")));
     names.clear();
     {
-        WidgetTest::ModalAnswer choose([&](QWidget* modal) {
-            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(clip);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        const tqtest::DialogAnswer choose = tqtest::answerFileDialog(clip);
         QTest::mouseClick(chooser.button(), Qt::LeftButton);
         EXPECT_TRUE(choose.answered());
     }
@@ -67,8 +63,9 @@ TEST(WidgetFileChooser, OffersTheMediaFilterAndReportsChoices)
     EXPECT_EQ(names.count(), 2); // the text change and the choice itself
     names.clear();
     {
-        WidgetTest::ModalAnswer cancel([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        const tqtest::DialogAnswer cancel = tqtest::cancelFileDialog();
         QTest::mouseClick(chooser.button(), Qt::LeftButton);
+        EXPECT_TRUE(cancel.answered());
     }
     EXPECT_EQ(chooser.fileName(), clip);
     EXPECT_EQ(names.count(), 0);
