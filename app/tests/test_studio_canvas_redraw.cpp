@@ -8,10 +8,13 @@
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/undo/UndoManager.h"
 #include <QAction>
 #include <QApplication>
 #include <QLineF>
 #include <QMouseEvent>
+
+#include <functional>
 
 using namespace canvastest;
 
@@ -43,6 +46,17 @@ protected:
             },
             20000);
     }
+    KStudio::BaseEditor* onlyObject() const
+    {
+        KStudio::SceneEditor* scene = studio->sceneManager()->currentScene();
+        return scene && scene->displayChildren().size() == 1
+                   ? dynamic_cast<KStudio::BaseEditor*>(scene->displayChildren().first())
+                   : nullptr;
+    }
+    static QPointF positionOf(KStudio::BaseEditor* object)
+    {
+        return object->getProperty("position")->variantValue().toPointF();
+    }
     void mouse(QEvent::Type type, const QPointF& scenePoint, Qt::MouseButton button, Qt::MouseButtons held)
     {
         const QPoint pos = view()->mapFromScene(scenePoint);
@@ -70,6 +84,20 @@ protected:
             },
             20000);
         return shown;
+    }
+    // The canvas once it shows red at the scene point (or no red there), or as it is after
+    // frames engine frames.
+    QImage waitForRed(const QPointF& point, bool red, int frames = 10)
+    {
+        const qint64 until = engine()->framesRendered() + frames;
+        QImage image;
+        apptest::waitUntil(
+            [&] {
+                image = shot();
+                return isRed(at(image, point)) == red || engine()->framesRendered() >= until;
+            },
+            20000);
+        return image;
     }
 };
 
@@ -121,31 +149,95 @@ TEST_F(StudioCanvasRedraw, AMouseDragAndItsUndoShowOnTheCanvasAtOnce)
 {
     open(writeScene(home.path() + "/drag.ksprj", redRectangle()));
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(isRed(at(shot(), QPointF(300, 200))));
-    KStudio::SceneEditor* scene = studio->sceneManager()->currentScene();
-    ASSERT_EQ(scene->displayChildren().size(), 1);
-    auto* box = dynamic_cast<KStudio::BaseEditor*>(scene->displayChildren().first());
+    KStudio::BaseEditor* box = onlyObject();
     ASSERT_NE(box, nullptr);
-
-    drag(QPointF(300, 200), QPointF(900, 600));
-    // Where the drag (with its snapping) left the box's centre; the points looked at lie inside
-    // the box away from its centre, where the selected box's tracker marks it.
-    const QPointF dropped = box->getProperty("position")->variantValue().toPointF();
-    ASSERT_GT(QLineF(dropped, QPointF(300, 200)).length(), 300.0) << "the drag moved the box";
+    // The points looked at lie inside the box away from its centre, where the selected box's
+    // tracker marks it.
     const QPointF inside(-60, 25);
-    const QPointF before = QPointF(300, 200) + inside;
+    const QPointF start = positionOf(box);
+    const QPointF before = start + inside;
+    ASSERT_TRUE(isRed(at(shot(), before)));
+
+    drag(before, before + QPointF(600, 400));
+    // Where the drag (with its snapping) left the box's centre.
+    const QPointF dropped = positionOf(box);
+    ASSERT_GT(QLineF(dropped, start).length(), 300.0) << "the drag moved the box";
     const QPointF after = dropped + inside;
     EXPECT_TRUE(showsRedAtOnce(after, before)) << "the dropped box is not on the canvas";
 
     ASSERT_NE(studio->actionUndo, nullptr);
     ASSERT_TRUE(studio->actionUndo->isEnabled()) << "the move is one undo step";
     studio->actionUndo->trigger();
+    ASSERT_EQ(positionOf(box), start) << "Undo puts the box back in the document";
     EXPECT_TRUE(showsRedAtOnce(before, after)) << "the undone move is not on the canvas";
 
     ASSERT_TRUE(settle(60));
     const unsigned drawn = pictures();
     ASSERT_TRUE(framesPass(30));
     EXPECT_EQ(pictures(), drawn) << "the canvas keeps drawing after the edit";
+}
+
+// Each change of the document that changes its picture shows on the canvas at once, however it
+// is made (a panel's property change, the layer list's eye, Delete, Undo, Redo), and the
+// canvas is still again after it.
+TEST_F(StudioCanvasRedraw, EveryChangeOfThePictureShowsOnTheCanvasAtOnce)
+{
+    open(writeScene(home.path() + "/changes.ksprj", redRectangle()));
+    ASSERT_TRUE(settle());
+    const QPointF inside(-60, 25);
+    const QPointF start = positionOf(onlyObject()) + inside;
+    const QPointF elsewhere(1100, 500);
+    auto box = [&] { return onlyObject(); };
+    auto trigger = [](QAction* action) {
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+    };
+    const struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool shown; // the box is red at where
+        QPointF where;
+    } steps[] = {
+        {"the position set as a panel does",
+         [&] { box()->getProperty("position")->setVariantValue(elsewhere - inside); }, true, elsewhere},
+        {"the position set back", [&] { box()->getProperty("position")->setVariantValue(start - inside); }, true,
+         start},
+        {"the layer list's eye off",
+         [&] {
+             // One undo step, as the layer list's eye makes it.
+             KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+             undo->beginCollection(QStringLiteral("Visible"));
+             box()->setVisible(false);
+             undo->endCollection(true, false);
+         },
+         false, start},
+        {"Undo of the eye", [&] { trigger(studio->actionUndo); }, true, start},
+        {"Redo of the eye", [&] { trigger(studio->actionRedo); }, false, start},
+        {"Undo again", [&] { trigger(studio->actionUndo); }, true, start},
+        {"the opacity set to none", [&] { box()->getProperty("opacity")->setVariantValue(0); }, false, start},
+        {"the opacity set to full", [&] { box()->getProperty("opacity")->setVariantValue(100); }, true, start},
+        {"Delete of the selected box",
+         [&] {
+             box()->setSelected(true);
+             trigger(studio->actionDelete);
+             ASSERT_EQ(studio->sceneManager()->currentScene()->displayChildren().size(), 0);
+         },
+         false, start},
+        {"Undo of the delete", [&] { trigger(studio->actionUndo); }, true, start},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        if (HasFatalFailure())
+            return;
+        const QImage seen = waitForRed(step.where, step.shown);
+        EXPECT_EQ(isRed(at(seen, step.where)), step.shown) << "the change is not on the canvas";
+        ASSERT_TRUE(settle(60));
+        const unsigned drawn = pictures();
+        ASSERT_TRUE(framesPass(20));
+        EXPECT_EQ(pictures(), drawn) << "the canvas keeps drawing after the change";
+    }
 }
 
 // While Play runs an animation, its scene is drawn at every frame it moves to.
