@@ -66,8 +66,9 @@ public:
     // on any thread. A player that draws the canvas only when it changed compares it with the
     // count it drew at. Always 0 in a document that is only played.
     unsigned changes() const { return m_changes.load(std::memory_order_acquire); }
-    // Counts a change the canvas does not announce itself (an object's property that is drawn
-    // without the item asking for a repaint); nothing in a document that is only played.
+    // Counts a change the canvas may not announce itself (any change of an object's property,
+    // also one drawn without the item asking for a repaint); nothing in a document that is only
+    // played.
     void noteChange();
 
     // The objects of the scene's canvas that are not selected (as unSelectedLayers of its canvas
