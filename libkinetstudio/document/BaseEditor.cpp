@@ -39,6 +39,7 @@ BaseEditor* editorOfHandle(ParentProperty::Handle handle)
 BaseEditor::BaseEditor(BaseEditorFactory* factory) : m_factory(factory)
 {
     m_properties.owner = this;
+    m_properties.valueChanged = [this] { noteCanvasChange(); };
     auto def = [factory](const char* id) { return factory->getPropertyDefinition(QString::fromLatin1(id)); };
     auto add = [this](PropertyBase* p) {
         m_properties.addProperty(p);

@@ -1,5 +1,4 @@
 #include "libkinetstudio/model/PropertySet.h"
-#include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/model/RenderingGuard.h"
 
 #include <QCoreApplication>
@@ -80,8 +79,8 @@ void PropertySet::propertyChangeTracker(const PropertyBase* property, QVariant)
         m_listeners[i]->onPropertyChanged(this, p);
     // Any change of a value (the user's, Undo's and Redo's, a program's) can change the picture
     // of the object's scene; the values a frame applies while it renders are the frame's own.
-    if (owner && !RenderingGuard::active())
-        owner->noteCanvasChange();
+    if (valueChanged && !RenderingGuard::active())
+        valueChanged();
 }
 
 void PropertySet::addListener(PropertySetListener* listener)
