@@ -116,12 +116,10 @@ bool Kinet::fileChangedOnDisk()
 
 bool Kinet::redrawDue(SceneEditor* scene)
 {
-    // A new texture starts empty: it is painted whatever else holds.
-    GLTexture* target = texture();
-    const bool fresh = target != m_drawnTexture;
-    m_drawnTexture = target;
-    return fresh || scene->editorOpen || scene->isLive() || scene->isAnimation() || scene->isVirtualTexture() ||
-           scene->pendingRenders != 0 || updateRequest()[0] > 0;
+    // A new texture starts empty: it is painted whatever else holds. A scene open in the
+    // studio is painted when the editor changed it (or its frame moved).
+    return textureStale() || (scene->editorOpen && pictureStale(scene)) || scene->isLive() || scene->isAnimation() ||
+           scene->isVirtualTexture() || scene->pendingRenders != 0 || updateRequest()[0] > 0;
 }
 
 int Kinet::frameAfterStretch(int endFrame) const

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <memory>
 
-class GLTexture;
 
 namespace KStudio {
 class SceneEditor;
@@ -79,7 +78,6 @@ private:
     void playSceneMedia(KStudio::SceneEditor* scene);
 
     const bool m_transition;
-    GLTexture* m_drawnTexture = nullptr; // processing thread
     std::shared_ptr<const void> m_life;
     QDateTime m_fileModified;
     qint64 m_fileSize = -1;

@@ -40,8 +40,9 @@ inline QString writeScene(const QString& path, const QString& lines, const QSize
     return path;
 }
 
-// A red rectangle shape of 200 x 100 at (300, 200) on a transparent scene. The engine's scene
-// player draws it centred there, over (200, 150)-(400, 250).
+// A red rectangle shape of 200 x 100 with its corner at (300, 200) on a transparent scene. The
+// shape is kept around its centre: its position is (400, 250) and the engine's scene player
+// draws it over (300, 200)-(500, 300).
 inline QString redRectangle()
 {
     return QStringLiteral("create RectangleShape - Box {\"size\": [0, 0, 200, 100], \"position\": [300, 200], "

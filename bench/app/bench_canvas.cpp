@@ -77,6 +77,8 @@ void BM_CanvasPaintAfterEngineFrame(benchmark::State& state)
         QElapsedTimer clock;
         const int before = view->paints();
         clock.start();
+        // The frame brings a new picture of the scene, as an edit's next frame does.
+        studio()->sceneManager()->sceneFramesDrawn.fetch_add(1);
         view->mixingFinished();
         while (view->paints() == before && clock.elapsed() < 1000)
             QApplication::processEvents(QEventLoop::AllEvents);

@@ -114,12 +114,12 @@ void KinetEngine::renderFrame()
     bool inputsChanged = updateInputs();
     m_directFrame = m_directMedia && m_directMedia->texture() && m_directMedia->texture()->directCurrent();
 
+    // A scene source draws its picture only when it can have changed; one that drew nothing
+    // leaves its texture as the mix last saw it.
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
-        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene) {
-            media->decodeVideo(&m_frameStamp);
+        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene && media->decodeVideo(&m_frameStamp))
             inputsChanged = true;
-        }
     }
 
     if (stillFrame(inputsChanged)) {

@@ -52,6 +52,14 @@ GraphicsScene::GraphicsScene(SceneManager* manager, QObject* parent) : QGraphics
     setItemIndexMethod(QGraphicsScene::NoIndex);
     setFrameSize(CanvasSize::shared());
     m_selectionLink = connect(this, &QGraphicsScene::selectionChanged, this, &GraphicsScene::selectionChanged);
+    if (manager && manager->isEditMode())
+        connect(this, &QGraphicsScene::changed, this, &GraphicsScene::noteChange);
+}
+
+void GraphicsScene::noteChange()
+{
+    if (m_manager && m_manager->isEditMode())
+        m_changes.fetch_add(1, std::memory_order_acq_rel);
 }
 
 GraphicsScene::~GraphicsScene()

@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QSize>
 
+#include <atomic>
+
 namespace KStudio {
 
 class BaseEditor;
@@ -59,6 +61,15 @@ public:
     QRectF boundingRect();
     // True from a press that leaves a selection until the release.
     bool isSelectionDrag() const { return m_selectionDrag; }
+    // How often the canvas of an edit-mode document announced a change (an object's look or
+    // place, a repaint asked for: QGraphicsScene::changed, on the user-interface thread); read
+    // on any thread. A player that draws the canvas only when it changed compares it with the
+    // count it drew at. Always 0 in a document that is only played.
+    unsigned changes() const { return m_changes.load(std::memory_order_acquire); }
+    // Counts a change the canvas may not announce itself (any change of an object's property,
+    // also one drawn without the item asking for a repaint); nothing in a document that is only
+    // played.
+    void noteChange();
 
     // The objects of the scene's canvas that are not selected (as unSelectedLayers of its canvas
     // scene); empty without a scene.
@@ -88,6 +99,7 @@ private:
     QSize m_frameSize;
     bool m_selectionDrag = false;
     QMetaObject::Connection m_selectionLink;
+    std::atomic<unsigned> m_changes{0};
 };
 
 } // namespace KStudio

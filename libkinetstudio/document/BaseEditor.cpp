@@ -1,5 +1,6 @@
 #include "libkinetstudio/document/BaseEditor.h"
 
+#include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
@@ -38,6 +39,7 @@ BaseEditor* editorOfHandle(ParentProperty::Handle handle)
 BaseEditor::BaseEditor(BaseEditorFactory* factory) : m_factory(factory)
 {
     m_properties.owner = this;
+    m_properties.valueChanged = [this] { noteCanvasChange(); };
     auto def = [factory](const char* id) { return factory->getPropertyDefinition(QString::fromLatin1(id)); };
     auto add = [this](PropertyBase* p) {
         m_properties.addProperty(p);
@@ -364,6 +366,13 @@ SceneEditor* BaseEditor::sceneEditor()
         if (e->editorType() == EditorScene)
             return dynamic_cast<SceneEditor*>(e);
     return nullptr;
+}
+
+void BaseEditor::noteCanvasChange()
+{
+    if (SceneEditor* scene = sceneEditor())
+        if (GraphicsScene* canvas = scene->graphicsScene())
+            canvas->noteChange();
 }
 
 RootEditor* BaseEditor::rootEditor()

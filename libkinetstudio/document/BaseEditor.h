@@ -99,6 +99,9 @@ public:
     void initParent(BaseEditor* parent);
     // The object itself when a Scene, else the nearest Scene ancestor; null without one.
     SceneEditor* sceneEditor();
+    // Tells the canvas of the object's scene that its picture may have changed
+    // (GraphicsScene::noteChange); nothing outside a scene.
+    void noteCanvasChange();
     // The nearest Root ancestor; null outside a Root.
     RootEditor* rootEditor();
     BaseEditor* keyframeManagerEditor();

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -154,6 +155,9 @@ public:
     void sortRecreatedParents();
 
     QGLFramebufferObject* sceneFrameBuffer = nullptr;
+    // The pictures the scene player has drawn into sceneFrameBuffer, raised after each (on the
+    // engine's processing thread): a canvas that shows the buffer repaints when it moved.
+    std::atomic<unsigned> sceneFramesDrawn{0};
     QString projectPath;
 
 private:

@@ -285,7 +285,7 @@ void BaseKinet::setTimeScale(double scale)
 bool BaseKinet::decodeVideo(const TimeStamp* stamp)
 {
     if (!m_loaded.load())
-        return true;
+        return false;
     const int w = mediaInfo()->width;
     const int h = mediaInfo()->height;
     if (!m_texture || m_texture->width() != w || m_texture->height() != h) {
@@ -297,26 +297,55 @@ bool BaseKinet::decodeVideo(const TimeStamp* stamp)
             m_sceneManager->sceneFrameBuffer = m_texture->textureFbo();
     }
     setFramesPassed(stamp ? stamp->framesPassed : 1);
-    render(stamp ? stamp->frameRate : 0.0, false);
-    return true;
+    return render(stamp ? stamp->frameRate : 0.0, false);
 }
 
-void BaseKinet::render(double fps, bool)
+BaseKinet::DrawnPicture BaseKinet::pictureOf(SceneEditor* scene) const
+{
+    const GraphicsScene* canvas = scene ? scene->graphicsScene() : nullptr;
+    return DrawnPicture{m_texture, scene, scene ? scene->currentSceneFrame() : -1, canvas ? canvas->changes() : 0u};
+}
+
+bool BaseKinet::pictureStale(SceneEditor* scene) const
+{
+    const DrawnPicture now = pictureOf(scene);
+    return now.texture != m_drawn.texture || now.scene != m_drawn.scene || now.frame != m_drawn.frame ||
+           now.changes != m_drawn.changes;
+}
+
+bool BaseKinet::textureStale() const
+{
+    return m_texture != m_drawn.texture;
+}
+
+bool BaseKinet::redrawDue(SceneEditor* scene)
+{
+    return pictureStale(scene) || scene->isLive() || scene->isVirtualTexture() || scene->transitionPreview ||
+           scene->pendingRenders != 0 || updateRequest()[0] > 0;
+}
+
+bool BaseKinet::render(double fps, bool)
 {
     SceneEditor* current = scene();
     if (!current)
-        return;
+        return false;
     int* refresh = updateRequest();
-    if (current->isAnimation()) {
-        const int frame = current->currentSceneFrame();
-        for (BaseEditor* object : displayObjects(current))
-            object->render(frame, 1, false, refresh[0] > 0);
-    }
     KinetEngine* engine = KinetEngine::instance();
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
     GLFramebufferObject* samples = textures ? textures->sceneSamplesFbo() : nullptr;
     GLTexture* target = texture();
-    if (samples && target && target->textureFbo() && redrawDue(current)) {
+    // What the picture shows is taken before it is drawn: a change that comes while it is
+    // drawn makes the next frame draw again.
+    const DrawnPicture picture = pictureOf(current);
+    const bool due = samples && target && target->textureFbo() && redrawDue(current);
+    // An animation's objects take their keyframes' values at the frame; a frame that draws
+    // nothing has nothing to apply them for.
+    if (current->isAnimation() && due) {
+        const int frame = current->currentSceneFrame();
+        for (BaseEditor* object : displayObjects(current))
+            object->render(frame, 1, false, refresh[0] > 0);
+    }
+    if (due) {
         const int sw = samples->width();
         const int sh = samples->height();
         samples->bind();
@@ -339,12 +368,15 @@ void BaseKinet::render(double fps, bool)
                                   textures->tempFbos(0));
         if (current->pendingRenders > 0)
             --current->pendingRenders;
+        m_drawn = picture;
+        m_sceneManager->sceneFramesDrawn.fetch_add(1);
     }
     if (refresh[0] > 0)
         --refresh[0];
     publishSounds(current);
     if (playState() == 2 && fps > 0)
         step(current, fps);
+    return due;
 }
 
 void BaseKinet::advance(double fps)

@@ -62,11 +62,13 @@ public:
     bool isLoaded() const { return m_loaded.load() != 0; }
     bool isPlayOnly() const { return m_playOnly; }
 
+    // Renders the frame (render); true when it drew a new picture into the texture.
     bool decodeVideo(const TimeStamp* stamp) override;
-    // Paints the current scene into the texture and, while playing, steps its frame by the
-    // frames that passed (setFramesPassed), so that it keeps real time when the engine could
-    // not render every frame; the last frame is drawn whatever was skipped.
-    void render(double fps, bool);
+    // Paints the current scene into the texture when its picture is due (redrawDue) and,
+    // while playing, steps its frame by the frames that passed (setFramesPassed), so that it
+    // keeps real time when the engine could not render every frame; the last frame is drawn
+    // whatever was skipped. True when it painted.
+    bool render(double fps, bool);
     void decodeAudio(int bytes) override;
     void play(bool reverse) override;
     void pause() override;
@@ -98,8 +100,16 @@ protected:
     virtual bool readDocument(const QString& path);
     // Writes the scene manager to the file it was read from.
     virtual bool writeDocument();
-    // Whether this frame repaints the scene (processing thread); always, by default.
-    virtual bool redrawDue(KStudio::SceneEditor*) { return true; }
+    // Whether this frame repaints the scene (processing thread). By default (the studio's own
+    // player) when what it shows can differ from the picture drawn last (pictureStale), while it
+    // shows a live source or a live input, while a transition preview moves it, and while
+    // renders are pending or asked for by the source's update request.
+    virtual bool redrawDue(KStudio::SceneEditor* scene);
+    // The texture, the scene or its frame differs from the last picture's, or the scene's
+    // canvas changed since it was drawn (GraphicsScene::changes).
+    bool pictureStale(KStudio::SceneEditor* scene) const;
+    // The texture is not the one the last picture went into (a new one starts empty).
+    bool textureStale() const;
     // The current frame after a stretch that gives the scene this end frame.
     virtual int frameAfterStretch(int) const { return 0; }
     // More sources whose sound the scene mixes, each once (processing thread, under the
@@ -136,6 +146,16 @@ private:
         std::vector<Media*> sources;
     };
 
+    // What the last picture showed: into which texture, which scene at which frame, and the
+    // count of its canvas's changes when it was drawn.
+    struct DrawnPicture {
+        const void* texture = nullptr;
+        const void* scene = nullptr;
+        int frame = -1;
+        unsigned changes = 0;
+    };
+    DrawnPicture pictureOf(KStudio::SceneEditor* scene) const;
+
     void setProjectGeometry();
     void createAudioBuffer();
     void notifyOwners();
@@ -162,4 +182,5 @@ private:
     std::shared_ptr<const SoundSet> m_sounds;
     std::vector<Media*> m_gathering; // processing thread
     std::atomic<int> m_mixedSources{0};
+    DrawnPicture m_drawn; // processing thread
 };

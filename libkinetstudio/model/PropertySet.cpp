@@ -77,6 +77,10 @@ void PropertySet::propertyChangeTracker(const PropertyBase* property, QVariant)
     auto* p = const_cast<PropertyBase*>(property);
     for (size_t i = 0; i < m_listeners.size(); ++i)
         m_listeners[i]->onPropertyChanged(this, p);
+    // Any change of a value (the user's, Undo's and Redo's, a program's) can change the picture
+    // of the object's scene; the values a frame applies while it renders are the frame's own.
+    if (valueChanged && !RenderingGuard::active())
+        valueChanged();
 }
 
 void PropertySet::addListener(PropertySetListener* listener)

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     static void changePropertyType(PropertyValue* value, PropertyType type);
 
     BaseEditor* owner = nullptr;
+    // Called after each change of a tracked value made outside a render (RenderingGuard), on the
+    // thread that made it; the owner tells its scene's canvas. None by default.
+    std::function<void()> valueChanged;
 
 private:
     template <class Apply>

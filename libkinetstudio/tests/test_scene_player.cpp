@@ -314,7 +314,7 @@ TEST_F(ScenePlayer, AFailedLoadLeavesTheSharedCanvasAlone)
         EXPECT_FALSE(player.isLoaded());
         EXPECT_EQ(player.sceneManager() != nullptr, c.manager);
         EXPECT_EQ(GraphicsScene::canvasSize(), QSize(100, 50));
-        EXPECT_TRUE(player.decodeVideo(nullptr)) << "a player that is not loaded draws nothing";
+        EXPECT_FALSE(player.decodeVideo(nullptr)) << "a player that is not loaded draws nothing";
         EXPECT_EQ(player.texture(), nullptr);
     }
 }

@@ -380,7 +380,43 @@ void GraphicsView::updateSceneInteranl()
             scenes->updateSceneInteranl();
     }
     ++m_frameRepaints;
-    m_scene->update(QRectF());
+    // Only the viewport: a repaint of the canvas scene would count as a change of the scene,
+    // and its player would draw it again for nothing.
+    // The preview outputs take a picture at every frame, as they took it from every paint.
+    if (pictureBehind() || showsLiveMix() || m_deckOutputEnabled || m_ndiOutputEnabled) {
+        ++m_pictureRepaints;
+        viewport()->update();
+    }
+}
+
+unsigned GraphicsView::drawnPictures() const
+{
+    KStudio::SceneManager* manager = document();
+    return manager ? manager->sceneFramesDrawn.load() : 0u;
+}
+
+bool GraphicsView::pictureBehind() const
+{
+    return document() != m_paintedDocument || drawnPictures() != m_paintedPicture;
+}
+
+bool GraphicsView::showsLiveMix() const
+{
+    if (!m_embedded)
+        return false;
+    KStudio::SceneManager* manager = document();
+    KStudio::SceneEditor* scene = manager ? manager->currentScene() : nullptr;
+    if (!scene)
+        return false;
+    const KStudio::VirtualPreset preset = scene->virtualPreset();
+    return preset.layoutType >= 0 && preset.layoutIndex >= 0 && preset.layoutIndex < TextureManager::MixCount;
+}
+
+void GraphicsView::requestThumbnail()
+{
+    m_thumbnailWanted = true;
+    if (m_copiedPicture != drawnPictures() || document() != m_paintedDocument)
+        viewport()->update();
 }
 
 // Preview outputs.
@@ -522,6 +558,9 @@ void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[
             return;
     }
     if (QGLFramebufferObject* frame = manager ? manager->sceneFrameBuffer : nullptr) {
+        // Taken before the texture is drawn: a picture finished meanwhile is painted next.
+        m_paintedDocument = manager;
+        m_paintedPicture = manager->sceneFramesDrawn.load();
         const QSize size = frame->size();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
         // The scene media renders its picture top row first.
@@ -532,6 +571,7 @@ void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[
         GLFramebufferObject* thumb = textures && !internalMode() && m_thumbnailWanted ? textures->sceneFbo() : nullptr;
         if (thumb) {
             m_thumbnailWanted = false;
+            m_copiedPicture = m_paintedPicture;
             thumb->bind();
             glClearColor(0, 0, 0, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -13,8 +13,15 @@
 // scene's selection, each as one undo step. The preview-output switches open and close the
 // canvas's outputs.
 //
+// The canvas is drawn only when what it shows changed: after an engine frame only when the
+// scene player drew a new picture of the scene (SceneManager::sceneFramesDrawn) or, inside the
+// program, when the scene shows a live mix behind it; otherwise as the view itself is asked to
+// (edits and tool feedback on its canvas scene, overlays, zoom, scroll, resize). The scene
+// player in turn draws a new picture only when the scene can have changed (BaseKinet), so that
+// a still scene costs no drawing at all.
+//
 // Thread: the user-interface thread; mixing() and mixingFinished() are called on the engine's
-// threads and only queue a repaint.
+// threads and only queue a look at the frame.
 
 #include "app/studio/canvas/DragDrop.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -110,11 +117,15 @@ public:
     QSize viewportSizeHint() const override { return QSize(1920, 1080); }
 
     // The next paint leaves a copy of the canvas for the scene icons (the thumbnail signal);
-    // paints between requests make none.
-    void requestThumbnail() { m_thumbnailWanted = true; }
+    // paints between requests make none. When the scene's picture is newer than the last copy,
+    // the canvas paints for it.
+    void requestThumbnail();
 
-    // How often a finished engine frame led to a repaint, and how many paints were finished.
+    // How many finished engine frames the canvas followed while the studio was not playing;
+    // how many of them brought a new picture of the scene and repainted the canvas; and how
+    // many paints were finished.
     int frameRepaints() const { return m_frameRepaints; }
+    int pictureRepaints() const { return m_pictureRepaints; }
     int paints() const { return m_paints; }
 
     // The right-click menu, the objects made from it and the names of the live program's input
@@ -210,6 +221,12 @@ private:
     void align(Align where);
     void arrange(Arrange how);
     void repaintUnlessPlaying();
+    // The scene player's count of pictures of this document, and whether the canvas shows an
+    // older one than that.
+    unsigned drawnPictures() const;
+    bool pictureBehind() const;
+    // Inside the program, the scene shows a slot's live mix behind it (drawBackground).
+    bool showsLiveMix() const;
 
     // Guarded: a queued repaint can arrive after the document and its scene are gone.
     QPointer<KStudio::GraphicsScene> m_scene;
@@ -233,8 +250,14 @@ private:
     std::atomic<bool> m_embedded{false};
     int m_backgroundBuilds = 0;
     int m_frameRepaints = 0;
+    int m_pictureRepaints = 0;
     int m_paints = 0;
     bool m_thumbnailWanted = true;
+    // The scene player's picture count (of that document) the canvas painted last, and the one
+    // the last thumbnail copy was made of.
+    const void* m_paintedDocument = nullptr;
+    unsigned m_paintedPicture = 0;
+    unsigned m_copiedPicture = 0;
 
     // The menu's and the outputs' state.
     void repaintForSwitch();

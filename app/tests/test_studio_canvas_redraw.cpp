@@ -1,0 +1,253 @@
+// The standalone studio draws only what changed: a still scene open on the canvas gets no new
+// picture from its scene player, no mix and no repaint over a stretch of engine frames, while an
+// edit made with the mouse, an undo and a playing animation show on the canvas at once.
+#include "app/studio/strips/PlayWidget.h"
+#include "app/tests/StudioCanvasSupport.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/document/SceneManager.h"
+
+#include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/undo/UndoManager.h"
+#include <QAction>
+#include <QApplication>
+#include <QLineF>
+#include <QMouseEvent>
+
+#include <functional>
+
+using namespace canvastest;
+
+namespace {
+
+class StudioCanvasRedraw : public StudioCanvas {
+protected:
+    KinetEngine* engine() const { return KinetEngine::instance(); }
+    unsigned pictures() const { return studio->sceneManager()->sceneFramesDrawn.load(); }
+    // Waits until the engine has finished frames more frames (bounded).
+    bool framesPass(int frames)
+    {
+        const qint64 until = engine()->framesRendered() + frames;
+        return apptest::waitUntil([&] { return engine()->framesRendered() >= until; }, 20000);
+    }
+    // Waits until the scene player has drawn nothing for quiet engine frames in a row: the
+    // pictures of the opening (the first one, the fit) are behind.
+    bool settle(int quiet = 10)
+    {
+        unsigned seen = pictures();
+        qint64 since = engine()->framesRendered();
+        return apptest::waitUntil(
+            [&] {
+                if (pictures() != seen) {
+                    seen = pictures();
+                    since = engine()->framesRendered();
+                }
+                return engine()->framesRendered() >= since + quiet;
+            },
+            20000);
+    }
+    KStudio::BaseEditor* onlyObject() const
+    {
+        KStudio::SceneEditor* scene = studio->sceneManager()->currentScene();
+        return scene && scene->displayChildren().size() == 1
+                   ? dynamic_cast<KStudio::BaseEditor*>(scene->displayChildren().first())
+                   : nullptr;
+    }
+    static QPointF positionOf(KStudio::BaseEditor* object)
+    {
+        return object->getProperty("position")->variantValue().toPointF();
+    }
+    void mouse(QEvent::Type type, const QPointF& scenePoint, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        const QPoint pos = view()->mapFromScene(scenePoint);
+        QMouseEvent event(type, pos, view()->viewport()->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QApplication::sendEvent(view()->viewport(), &event);
+    }
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    // Whether the canvas, as the engine's next frames draw it, shows red at the scene point and
+    // not at the other, within frames engine frames.
+    bool showsRedAtOnce(const QPointF& red, const QPointF& clear, int frames = 10)
+    {
+        const qint64 until = engine()->framesRendered() + frames;
+        bool shown = false;
+        apptest::waitUntil(
+            [&] {
+                const QImage image = shot();
+                shown = isRed(at(image, red)) && !isRed(at(image, clear));
+                return shown || engine()->framesRendered() >= until;
+            },
+            20000);
+        return shown;
+    }
+    // The canvas once it shows red at the scene point (or no red there), or as it is after
+    // frames engine frames.
+    QImage waitForRed(const QPointF& point, bool red, int frames = 10)
+    {
+        const qint64 until = engine()->framesRendered() + frames;
+        QImage image;
+        apptest::waitUntil(
+            [&] {
+                image = shot();
+                return isRed(at(image, point)) == red || engine()->framesRendered() >= until;
+            },
+            20000);
+        return image;
+    }
+};
+
+constexpr const char* kAnimatedBox = "frame 0\nkey @Box Position\nframe 60\nset @Box position [1500, 800]\n"
+                                     "key @Box Position\nframe 0\n";
+
+} // namespace
+
+// A still scene, however it is made, costs no drawing while nothing changes: no picture of the
+// scene player, no mix, no repaint of the canvas after the engine's frames.
+TEST_F(StudioCanvasRedraw, AStillSceneDrawsNothingOverEngineFrames)
+{
+    const struct Case {
+        const char* name;
+        QString lines;
+    } cases[] = {
+        {"an empty scene", QString()},
+        {"shapes and a text",
+         redRectangle() +
+             "create EllipseShape - Round {\"size\": [0, 0, 300, 300], \"position\": [1200, 400], "
+             "\"fill\": {\"type\": 1, \"color\": \"#ff2080e0\"}}\n"
+             "create Text - Title {\"position\": [700, 880]}\n"},
+        {"an animation at rest", redRectangle() + kAnimatedBox},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(writeScene(home.path() + QStringLiteral("/still%1.ksprj").arg(index++), c.lines));
+        ASSERT_TRUE(settle());
+        const unsigned drawn = pictures();
+        const qint64 mixed = engine()->framesMixed();
+        const int repaints = view()->pictureRepaints();
+        const int paints = view()->paints();
+        const int followed = view()->frameRepaints();
+        ASSERT_TRUE(framesPass(50));
+        EXPECT_EQ(pictures(), drawn) << "the scene player drew the still scene again";
+        EXPECT_EQ(engine()->framesMixed(), mixed) << "the engine mixed a frame that did not change";
+        EXPECT_EQ(view()->pictureRepaints(), repaints);
+        EXPECT_EQ(view()->paints(), paints) << "the canvas painted without a change";
+        EXPECT_GE(view()->frameRepaints(), followed + 40) << "the canvas follows the engine's frames";
+        studio.reset();
+    }
+}
+
+// A box dragged with the mouse shows where it was dropped on the engine's next frames, and so
+// does Undo putting it back; then the canvas is still again (once the scene icon, which follows
+// the canvas at its own pace, has taken the new picture).
+TEST_F(StudioCanvasRedraw, AMouseDragAndItsUndoShowOnTheCanvasAtOnce)
+{
+    open(writeScene(home.path() + "/drag.ksprj", redRectangle()));
+    ASSERT_TRUE(settle());
+    KStudio::BaseEditor* box = onlyObject();
+    ASSERT_NE(box, nullptr);
+    // The points looked at lie inside the box away from its centre, where the selected box's
+    // tracker marks it.
+    const QPointF inside(-60, 25);
+    const QPointF start = positionOf(box);
+    const QPointF before = start + inside;
+    ASSERT_TRUE(isRed(at(shot(), before)));
+
+    drag(before, before + QPointF(600, 400));
+    // Where the drag (with its snapping) left the box's centre.
+    const QPointF dropped = positionOf(box);
+    ASSERT_GT(QLineF(dropped, start).length(), 300.0) << "the drag moved the box";
+    const QPointF after = dropped + inside;
+    EXPECT_TRUE(showsRedAtOnce(after, before)) << "the dropped box is not on the canvas";
+
+    ASSERT_NE(studio->actionUndo, nullptr);
+    ASSERT_TRUE(studio->actionUndo->isEnabled()) << "the move is one undo step";
+    studio->actionUndo->trigger();
+    ASSERT_EQ(positionOf(box), start) << "Undo puts the box back in the document";
+    EXPECT_TRUE(showsRedAtOnce(before, after)) << "the undone move is not on the canvas";
+
+    ASSERT_TRUE(settle(60));
+    const unsigned drawn = pictures();
+    ASSERT_TRUE(framesPass(30));
+    EXPECT_EQ(pictures(), drawn) << "the canvas keeps drawing after the edit";
+}
+
+// Each change of the document that changes its picture shows on the canvas at once, however it
+// is made (a panel's property change, the layer list's eye, Delete, Undo, Redo), and the
+// canvas is still again after it.
+TEST_F(StudioCanvasRedraw, EveryChangeOfThePictureShowsOnTheCanvasAtOnce)
+{
+    open(writeScene(home.path() + "/changes.ksprj", redRectangle()));
+    ASSERT_TRUE(settle());
+    const QPointF inside(-60, 25);
+    const QPointF start = positionOf(onlyObject()) + inside;
+    const QPointF elsewhere(1100, 500);
+    auto box = [&] { return onlyObject(); };
+    auto trigger = [](QAction* action) {
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+    };
+    const struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool shown; // the box is red at where
+        QPointF where;
+    } steps[] = {
+        {"the position set as a panel does",
+         [&] { box()->getProperty("position")->setVariantValue(elsewhere - inside); }, true, elsewhere},
+        {"the position set back", [&] { box()->getProperty("position")->setVariantValue(start - inside); }, true,
+         start},
+        {"the layer list's eye off",
+         [&] {
+             // One undo step, as the layer list's eye makes it.
+             KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+             undo->beginCollection(QStringLiteral("Visible"));
+             box()->setVisible(false);
+             undo->endCollection(true, false);
+         },
+         false, start},
+        {"Undo of the eye", [&] { trigger(studio->actionUndo); }, true, start},
+        {"Redo of the eye", [&] { trigger(studio->actionRedo); }, false, start},
+        {"Undo again", [&] { trigger(studio->actionUndo); }, true, start},
+        {"the opacity set to none", [&] { box()->getProperty("opacity")->setVariantValue(0); }, false, start},
+        {"the opacity set to full", [&] { box()->getProperty("opacity")->setVariantValue(100); }, true, start},
+        {"Delete of the selected box",
+         [&] {
+             box()->setSelected(true);
+             trigger(studio->actionDelete);
+             ASSERT_EQ(studio->sceneManager()->currentScene()->displayChildren().size(), 0);
+         },
+         false, start},
+        {"Undo of the delete", [&] { trigger(studio->actionUndo); }, true, start},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        if (HasFatalFailure())
+            return;
+        const QImage seen = waitForRed(step.where, step.shown);
+        EXPECT_EQ(isRed(at(seen, step.where)), step.shown) << "the change is not on the canvas";
+        ASSERT_TRUE(settle(60));
+        const unsigned drawn = pictures();
+        ASSERT_TRUE(framesPass(20));
+        EXPECT_EQ(pictures(), drawn) << "the canvas keeps drawing after the change";
+    }
+}
+
+// While Play runs an animation, its scene is drawn at every frame it moves to.
+TEST_F(StudioCanvasRedraw, APlayingAnimationKeepsDrawing)
+{
+    open(writeScene(home.path() + "/moving.ksprj", redRectangle() + kAnimatedBox));
+    ASSERT_TRUE(settle());
+    const unsigned drawn = pictures();
+    studio->actionPlay->setChecked(true);
+    ASSERT_TRUE(framesPass(30));
+    studio->actionPlay->setChecked(false);
+    EXPECT_GE(pictures(), drawn + 10) << "a playing animation is drawn at each of its frames";
+}

@@ -1,0 +1,228 @@
+// The standalone studio left alone: its own engine on its own pulse, the window on a still scene
+// (a few shapes and a text), nothing playing. Prints the CPU seconds per second of the process
+// over the run in each state (target: at most 0.10), with where they went by thread, the frames
+// the engine counted and mixed, the pictures its scene player drew and the canvas's paints:
+//   empty     a new scene with nothing on it, the window shown;
+//   shown     the still scene, the window shown;
+//   minimised the same, the window minimised;
+//   dialog    the same, shown, behind the modal Save As dialog.
+//
+// Run under Xvfb (with the tests' display variables); never run by CTest. Arguments: [seconds]
+// per state (default 20).
+
+#include "app/studio/KinetStudio.h"
+#include "app/studio/canvas/GraphicsView.h"
+#include "bench/app/BenchApp.h"
+#include "bench/app/ProcessCpu.h"
+#include "bench/app/StudioBench.h"
+#include "libcommon/presets/ProjectPreset.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/values/FillStyle.h"
+#include "libwidgets/style/DarkUX.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr double kTarget = 0.10;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return secs(usage.ru_utime) + secs(usage.ru_stime);
+}
+
+// The program's own event loop for ms, as it runs while the operator looks on.
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A few shapes of the canvas and a text, made as the canvas makes them, each one coloured.
+void fillStillScene(KStudio::SceneManager* document)
+{
+    KStudio::SceneEditor* scene = document->currentScene();
+    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+    const struct {
+        const char* kind;
+        QRectF size;
+        QPointF position;
+        QColor colour;
+    } shapes[] = {
+        {"RectangleShape", QRectF(-200, -100, 400, 200), QPointF(400, 300), QColor(220, 40, 40)},
+        {"EllipseShape", QRectF(-150, -150, 300, 300), QPointF(1200, 400), QColor(40, 160, 220)},
+        {"RectangleShape", QRectF(-500, -60, 1000, 120), QPointF(960, 900), QColor(30, 30, 30, 200)},
+        {"StarShape", QRectF(-120, -120, 240, 240), QPointF(1600, 750), QColor(240, 200, 20)},
+    };
+    for (const auto& shape : shapes) {
+        studiobench::Properties map = studiobench::rectangle(shape.size, shape.position);
+        KStudio::BaseEditor* object = document->createEditorObject(scene, shape.kind, map, false, true, true);
+        if (!object)
+            continue;
+        studiobench::addKeyframeManager(document, object);
+        if (KStudio::PropertyBase* fill = object->getProperty("fill"))
+            fill->setVariantValue(QVariant::fromValue(KStudio::FillStyle(1, shape.colour)));
+    }
+    studiobench::Properties text;
+    text.insert("init", KStudio::PropertyValue{KStudio::PT_STRING, QString(), QString()});
+    text.insert("displayType", KStudio::PropertyValue{KStudio::PT_BOOL, true, QString()});
+    text.insert("position", KStudio::PropertyValue{KStudio::PT_POINT, QPointF(700, 880), QString()});
+    if (auto* title = dynamic_cast<KStudio::TextEditor*>(
+            document->createEditorObject(scene, "Text", text, false, true, true))) {
+        studiobench::addKeyframeManager(document, title);
+        title->setPlainText(QStringLiteral("Evening news"));
+    }
+}
+
+struct Counts {
+    double cpu = 0.0;
+    QMap<QString, double> threads;
+    qint64 rendered = 0;
+    qint64 mixed = 0;
+    unsigned pictures = 0;
+    int paints = 0;
+};
+
+Counts countsNow(KinetStudio* studio)
+{
+    Counts c;
+    c.cpu = processCpuSeconds();
+    c.threads = benchcpu::byThread();
+    KinetEngine* engine = KinetEngine::instance();
+    c.rendered = engine ? engine->framesRendered() : 0;
+    c.mixed = engine ? engine->framesMixed() : 0;
+    KStudio::SceneManager* document = studio->sceneManager();
+    c.pictures = document ? document->sceneFramesDrawn.load() : 0;
+    c.paints = studio->graphicsView()->paints();
+    return c;
+}
+
+// Measures seconds of the event loop (the caller's state already settled) and prints a row.
+double measure(const char* state, KinetStudio* studio, int seconds)
+{
+    const Counts start = countsNow(studio);
+    QElapsedTimer clock;
+    clock.start();
+    spin(seconds * 1000);
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const Counts end = countsNow(studio);
+    const double perSecond = (end.cpu - start.cpu) / wall;
+    std::printf("  %-9s: %.3f CPU s per s (%.2f CPU s over %.1f s) %s\n", state, perSecond, end.cpu - start.cpu, wall,
+                perSecond <= kTarget ? "ok" : "OVER");
+    std::printf("             engine %lld frames, %lld mixed; scene pictures %u; canvas paints %d\n",
+                static_cast<long long>(end.rendered - start.rendered), static_cast<long long>(end.mixed - start.mixed),
+                end.pictures - start.pictures, end.paints - start.paints);
+    QList<QPair<double, QString>> rows;
+    for (auto it = end.threads.cbegin(); it != end.threads.cend(); ++it) {
+        const double used = it.value() - start.threads.value(it.key());
+        if (used / wall >= 0.005)
+            rows.append({used / wall, it.key()});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& row : rows)
+        std::printf("             %-24s %.3f\n", qPrintable(row.second), row.first);
+    std::fflush(stdout);
+    return perSecond;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    useFreshHome(home.path());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QApplication app(argc, argv);
+    nameBenchApp();
+    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const int settleMs = 3000;
+
+    int result = 1;
+    {
+        auto studio = std::make_unique<KinetStudio>(nullptr);
+        ProjectPreset preset;
+        if (!studio->initializeGui() || !studio->initializeEngine(preset, nullptr) ||
+            !studio->initializeProject(QString())) {
+            std::fprintf(stderr, "the studio did not start\n");
+        } else {
+            studio->resize(1600, 1000);
+            studio->show();
+            waitFor([&] { return studio->windowHandle() && studio->windowHandle()->isExposed(); }, 10000);
+            std::printf("standalone studio, 1920x1080 scene, window %dx%d, %d s per state (target at most %.2f)\n",
+                        studio->width(), studio->height(), seconds, kTarget);
+            double worst = 0.0;
+            spin(settleMs);
+            worst = std::max(worst, measure("empty", studio.get(), seconds));
+
+            fillStillScene(studio->sceneManager());
+            spin(settleMs);
+            worst = std::max(worst, measure("shown", studio.get(), seconds));
+
+            studio->showMinimized();
+            spin(settleMs);
+            std::printf("  (minimised: window %s)\n",
+                        studio->windowHandle() && studio->windowHandle()->isExposed() ? "still exposed" : "not exposed");
+            worst = std::max(worst, measure("minimised", studio.get(), seconds));
+            studio->showNormal();
+            waitFor([&] { return studio->windowHandle() && studio->windowHandle()->isExposed(); }, 10000);
+            spin(settleMs);
+
+            // Save As runs its dialog modally: the measurement runs inside the dialog's own loop,
+            // and the dialog is dismissed after it.
+            double behind = -1.0;
+            QTimer::singleShot(0, [&] {
+                waitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                        10000);
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!qobject_cast<QFileDialog*>(dialog)) {
+                    std::fprintf(stderr, "no Save As dialog came up\n");
+                    return;
+                }
+                spin(settleMs);
+                behind = measure("dialog", studio.get(), seconds);
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            studio->saveSceneAs();
+            if (behind >= 0.0)
+                worst = std::max(worst, behind);
+            std::printf("  worst    : %.3f CPU s per s (target at most %.2f) %s\n", worst, kTarget,
+                        worst <= kTarget ? "ok" : "OVER");
+            std::fflush(stdout);
+            result = behind >= 0.0 ? 0 : 1;
+        }
+    }
+    delete DarkUX::instance();
+    return result;
+}
