@@ -32,14 +32,18 @@ protected:
     }
     // Waits until the scene player has drawn nothing for quiet engine frames in a row: the
     // pictures of the opening (the first one, the fit) are behind.
+    // Until neither the scene player nor the canvas has drawn for quiet engine frames: the first
+    // pictures of a file, its icon's copy and the window's late paints are all behind.
     bool settle(int quiet = 10)
     {
         unsigned seen = pictures();
+        int painted = view()->paints();
         qint64 since = engine()->framesRendered();
         return apptest::waitUntil(
             [&] {
-                if (pictures() != seen) {
+                if (pictures() != seen || view()->paints() != painted) {
                     seen = pictures();
+                    painted = view()->paints();
                     since = engine()->framesRendered();
                 }
                 return engine()->framesRendered() >= since + quiet;
