@@ -5,6 +5,7 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 #include "libkinetstudio/media/ClipEditor.h"
 
@@ -57,6 +58,11 @@ BaseKinet::~BaseKinet()
 {
     m_loaded = 0;
     if (m_sceneManager) {
+        // A studio still showing this document (the program's teardown deletes its sources
+        // before the studio window lets go) must not reach the freed document.
+        LibKinetStudio* library = LibKinetStudio::instance();
+        if (library && library->sceneManager() == m_sceneManager)
+            library->setSceneManager(nullptr);
         SceneManager::destorySceneManager(m_sceneManager);
         m_sceneManager = nullptr;
     }
