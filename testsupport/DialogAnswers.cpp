@@ -195,6 +195,7 @@ bool step(Answering& a)
             if (name->text() != a.typed) {
                 ADD_FAILURE() << "the file dialog's name field holds \"" << name->text().toStdString()
                               << "\" after \"" << a.typed.toStdString() << "\" was typed";
+                a.state->forcedShut = true;
                 closeDialog(a.dialog);
                 return false;
             }

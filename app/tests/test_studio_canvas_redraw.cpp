@@ -33,8 +33,10 @@ protected:
     // Waits until the scene player has drawn nothing for quiet engine frames in a row: the
     // pictures of the opening (the first one, the fit) are behind.
     // Until neither the scene player nor the canvas has drawn for quiet engine frames: the first
-    // pictures of a file, its icon's copy and the window's late paints are all behind.
-    bool settle(int quiet = 10)
+    // pictures of a file, its icon's copy and the window's late paints are all behind. The
+    // default stretch outlasts two of the icon's refreshes (SceneListView::IconRefreshMs), the
+    // last of which may paint the canvas once more for the icon's copy.
+    bool settle(int quiet = 40)
     {
         unsigned seen = pictures();
         int painted = view()->paints();

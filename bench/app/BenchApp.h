@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -42,4 +44,12 @@ inline void nameBenchApp()
     QApplication::setOrganizationName("BrellinBench");
     QApplication::setApplicationName("TornquilBench");
     new DarkUX;
+}
+
+// The program's own event loop for ms, as it runs while the operator looks on.
+inline void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -8,11 +8,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <map>
 
 namespace benchcpu {
+
+// The CPU seconds this process has used, user and system, its threads included.
+inline double ownSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return secs(usage.ru_utime) + secs(usage.ru_stime);
+}
 
 struct Task {
     int pid = 0;

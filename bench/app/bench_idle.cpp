@@ -11,6 +11,7 @@
 #include "app/render/RenderViewGL.h"
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"
+#include "bench/app/ProcessCpu.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libwidgets/style/DarkUX.h"
@@ -23,31 +24,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return secs(usage.ru_utime) + secs(usage.ru_stime);
-}
-
-// The program's own event loop for ms, as it runs while the operator looks on.
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -80,7 +59,7 @@ int main(int argc, char** argv)
         } else {
             RenderViewGL* view = window->renderer();
             spin(3000); // the start, the fade from black and the first pictures settle
-            const double cpuStart = processCpuSeconds();
+            const double cpuStart = benchcpu::ownSeconds();
             const qint64 rendered = engine->framesRendered();
             const qint64 mixed = engine->framesMixed();
             const qint64 shown = view->picturesShown();
@@ -88,7 +67,7 @@ int main(int argc, char** argv)
             clock.start();
             spin(seconds * 1000);
             const double wall = double(clock.nsecsElapsed()) / 1e9;
-            const double cpu = processCpuSeconds() - cpuStart;
+            const double cpu = benchcpu::ownSeconds() - cpuStart;
             std::printf("blank 1080p50 project, main window %dx%d\n", window->width(), window->height());
             std::printf("  idle   : %.2f CPU s per s (%.1f CPU s over %.1f s; target at most 0.60)\n", cpu / wall, cpu,
                         wall);

@@ -80,13 +80,6 @@ namespace {
 constexpr int kRate = 30;
 constexpr int kKbps = 4000;
 
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 bool waitUntil(const std::function<bool()>& cond, int ms)
 {
     QElapsedTimer clock;

@@ -33,7 +33,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,22 +43,6 @@
 namespace {
 
 constexpr double kTarget = 0.10;
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return secs(usage.ru_utime) + secs(usage.ru_stime);
-}
-
-// The program's own event loop for ms, as it runs while the operator looks on.
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {
@@ -118,7 +101,7 @@ struct Counts {
 Counts countsNow(KinetStudio* studio)
 {
     Counts c;
-    c.cpu = processCpuSeconds();
+    c.cpu = benchcpu::ownSeconds();
     c.threads = benchcpu::byThread();
     KinetEngine* engine = KinetEngine::instance();
     c.rendered = engine ? engine->framesRendered() : 0;
