@@ -30,14 +30,14 @@ protected:
         const qint64 until = engine()->framesRendered() + frames;
         return apptest::waitUntil([&] { return engine()->framesRendered() >= until; }, 20000);
     }
-    // Waits until the scene player has drawn nothing for quiet engine frames in a row: the
-    // pictures of the opening (the first one, the fit) are behind.
-    // Until neither the scene player nor the canvas has drawn for quiet engine frames: the first
-    // pictures of a file, its icon's copy and the window's late paints are all behind. The
-    // default stretch outlasts two of the icon's refreshes (SceneListView::IconRefreshMs), the
-    // last of which may paint the canvas once more for the icon's copy.
+    // Until the scene icon holds a copy of the newest picture and neither the scene player nor
+    // the canvas has drawn for quiet engine frames since: the first pictures of a file, the
+    // icon's copy and the window's late paints are all behind. The engine's frames run on a
+    // thread of their own, so a busy interface thread may let many pass before the icon's
+    // refresh (SceneListView::IconRefreshMs) asks the canvas for its copy.
     bool settle(int quiet = 40)
     {
+        SceneListView* icons = studio->sceneListView();
         unsigned seen = pictures();
         int painted = view()->paints();
         qint64 since = engine()->framesRendered();
@@ -48,7 +48,8 @@ protected:
                     painted = view()->paints();
                     since = engine()->framesRendered();
                 }
-                return engine()->framesRendered() >= since + quiet;
+                const bool iconDone = !icons || (view()->thumbnailCurrent() && !icons->iconCopyWaiting());
+                return iconDone && engine()->framesRendered() >= since + quiet;
             },
             20000);
     }
@@ -144,6 +145,14 @@ TEST_F(StudioCanvasRedraw, AStillSceneDrawsNothingOverEngineFrames)
         EXPECT_EQ(view()->pictureRepaints(), repaints);
         EXPECT_EQ(view()->paints(), paints) << "the canvas painted without a change";
         EXPECT_GE(view()->frameRepaints(), followed + 40) << "the canvas follows the engine's frames";
+        // The scene's icon is taken from its picture: a new one is no change of the picture.
+        KStudio::SceneEditor* scene = studio->sceneManager()->currentScene();
+        ASSERT_NE(scene, nullptr);
+        QImage icon(16, 9, QImage::Format_ARGB32);
+        icon.fill(Qt::cyan);
+        scene->setThumbnail(icon);
+        ASSERT_TRUE(framesPass(10));
+        EXPECT_EQ(pictures(), drawn) << "a new icon made the scene player draw the scene again";
         studio.reset();
     }
 }

@@ -39,7 +39,10 @@ BaseEditor* editorOfHandle(ParentProperty::Handle handle)
 BaseEditor::BaseEditor(BaseEditorFactory* factory) : m_factory(factory)
 {
     m_properties.owner = this;
-    m_properties.valueChanged = [this] { noteCanvasChange(); };
+    m_properties.valueChanged = [this](const PropertyBase* property) {
+        if (changesPicture(property))
+            noteCanvasChange();
+    };
     auto def = [factory](const char* id) { return factory->getPropertyDefinition(QString::fromLatin1(id)); };
     auto add = [this](PropertyBase* p) {
         m_properties.addProperty(p);

@@ -102,6 +102,9 @@ public:
     // Tells the canvas of the object's scene that its picture may have changed
     // (GraphicsScene::noteChange); nothing outside a scene.
     void noteCanvasChange();
+    // Whether a change of the property can change the object's picture on the canvas; every
+    // property can unless the object says otherwise.
+    virtual bool changesPicture(const PropertyBase*) const { return true; }
     // The nearest Root ancestor; null outside a Root.
     RootEditor* rootEditor();
     BaseEditor* keyframeManagerEditor();

@@ -46,6 +46,11 @@ public:
     virtual double globalTime() const { return m_globalTime; }
     virtual void setGlobalTime(double time) { m_globalTime = time; }
     QRectF boundingRect() const override { return QRectF(0, 0, 0, 0); }
+    // The scene's icon and its clip are taken from its picture and are no part of it.
+    bool changesPicture(const PropertyBase* property) const override
+    {
+        return property != m_thumbnail && property != m_thumbnailClip;
+    }
 
     virtual int duration() const { return value(m_duration, 150); }
     virtual void setDuration(int v) { store(m_duration, v); }

@@ -80,7 +80,7 @@ void PropertySet::propertyChangeTracker(const PropertyBase* property, QVariant)
     // Any change of a value (the user's, Undo's and Redo's, a program's) can change the picture
     // of the object's scene; the values a frame applies while it renders are the frame's own.
     if (valueChanged && !RenderingGuard::active())
-        valueChanged();
+        valueChanged(p);
 }
 
 void PropertySet::addListener(PropertySetListener* listener)

@@ -48,8 +48,9 @@ public:
 
     BaseEditor* owner = nullptr;
     // Called after each change of a tracked value made outside a render (RenderingGuard), on the
-    // thread that made it; the owner tells its scene's canvas. None by default.
-    std::function<void()> valueChanged;
+    // thread that made it, with the property changed; the owner tells its scene's canvas. None
+    // by default.
+    std::function<void(const PropertyBase*)> valueChanged;
 
 private:
     template <class Apply>

@@ -412,6 +412,11 @@ bool GraphicsView::showsLiveMix() const
     return preset.layoutType >= 0 && preset.layoutIndex >= 0 && preset.layoutIndex < TextureManager::MixCount;
 }
 
+bool GraphicsView::thumbnailCurrent() const
+{
+    return document() == m_paintedDocument && m_copiedPicture == drawnPictures();
+}
+
 void GraphicsView::requestThumbnail()
 {
     m_thumbnailWanted = true;

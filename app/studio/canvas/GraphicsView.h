@@ -127,6 +127,8 @@ public:
     int frameRepaints() const { return m_frameRepaints; }
     int pictureRepaints() const { return m_pictureRepaints; }
     int paints() const { return m_paints; }
+    // Whether the last copy left for the scene icons is of the scene's newest picture.
+    bool thumbnailCurrent() const;
 
     // The right-click menu, the objects made from it and the names of the live program's input
     // slots (GraphicsViewMenu.cpp); the preview outputs (CanvasOutputs).

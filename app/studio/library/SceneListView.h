@@ -59,6 +59,8 @@ public:
     QPushButton* duplicateButton() const { return m_duplicateSceneBtn; }
     QPushButton* removeButton() const { return m_removeSceneBtn; }
     bool isPreviewActive() const { return m_previewActive; }
+    // Whether a copy of the canvas waits to become the current scene's icon at the next refresh.
+    bool iconCopyWaiting() const { return m_copyWaiting; }
 
 public slots:
     // The new current scene; null when the dialog was cancelled or the list is full.
