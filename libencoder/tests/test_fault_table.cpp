@@ -284,6 +284,9 @@ TEST_P(StreamFaults, RecordingBesideStaysWhole)
         o.faultAt = 0.5; // before the receiver's buffer has grown with the stream
         stream->videoCodec()->bitRate = file->videoCodec()->bitRate = 12000;
         FFMpegMuxer::setSendBufferSize(4096);
+        // The stream's queue holds two seconds of packets: a held write outlasts their filling
+        // however slowly a busy machine encodes them, and fails only after.
+        FFMpegMuxer::setNetworkTimeouts(3000, 6000);
     }
     const enctest::LiveResult r = enctest::runLive({stream, file}, o);
     FFMpegMuxer::setSendBufferSize(0);
