@@ -312,6 +312,18 @@ protected:
         return v ? v->strValue : QString();
     }
     QListWidget* sceneList() const { return me->form()->sceneList; }
+    // How many pictures the playing scene's player has drawn.
+    unsigned drawnPictures() const
+    {
+        Kinet* source = playing();
+        return source && source->sceneManager() ? source->sceneManager()->sceneFramesDrawn.load() : 0u;
+    }
+    // Whether the engine draws the playing scene again after it had drawn drawn pictures (the
+    // engine's own thread takes the request to draw at its next frame).
+    bool drawnAgainAfter(unsigned drawn)
+    {
+        return waitUntil([&] { return drawnPictures() > drawn; });
+    }
 
     MemoryScenes* files = nullptr;
     GfxListWidget* me = nullptr;
@@ -331,11 +343,12 @@ TEST_F(MePanelTest, TheChosenProjectPlaysItsScenesAndTheSceneButtonsEditThem)
     EXPECT_EQ(playingAlias(), "News");
 
     // A click plays the scene and saves the project with it current.
+    const unsigned drawn = drawnPictures();
     clickRow(sceneList(), 2);
     EXPECT_EQ(playingAlias(), "Close");
     EXPECT_EQ(value(CommandType::MeSelectScene), "2");
     EXPECT_EQ(files->saved[show].lastScene, "Close");
-    EXPECT_EQ(playing()->mediaPreset()->updateRequest()[0], 1) << "the scene is drawn again";
+    EXPECT_TRUE(drawnAgainAfter(drawn)) << "the scene is drawn again";
     // "[M/E] SELECT SCENE" at the count chooses row 0.
     model->variant(CommandType::MeSelectScene, LayoutType::Me, 0)->setValue(3);
     EXPECT_EQ(playingAlias(), "Open");
@@ -483,15 +496,17 @@ TEST_F(MePanelTest, TheRowsChangeThePlayingScenesLayers)
     EXPECT_EQ(text->form()->name->text(), "Headline");
     EXPECT_EQ(text->form()->lineEdit->text(), "Good evening");
     const int saves = files->saves;
-    playing()->mediaPreset()->updateRequest()[0] = 0;
     text->form()->lineEdit->clear();
     QTest::keyClick(text->form()->lineEdit, Qt::Key_Return);
     EXPECT_EQ(title->toPlainText(), "Good evening") << "an empty field changes nothing";
     EXPECT_EQ(files->saves, saves + 1) << "but the project is still saved";
+    // Once the engine has taken any request to draw made before, the new text's own.
+    ASSERT_TRUE(waitUntil([&] { return playing()->mediaPreset()->updateRequest()[0] <= 0; }));
+    const unsigned drawn = drawnPictures();
     QTest::keyClicks(text->form()->lineEdit, "Breaking news");
     QTest::keyClick(text->form()->lineEdit, Qt::Key_Return);
     EXPECT_EQ(title->toPlainText(), "Breaking news");
-    EXPECT_EQ(playing()->mediaPreset()->updateRequest()[0], 1);
+    EXPECT_TRUE(drawnAgainAfter(drawn)) << "the new text is drawn";
 
     // Shape: a slot the list does not offer shows "NONE" and keeps the preset; choices write
     // only the pair.
