@@ -180,4 +180,33 @@ void restrictHostAddresses(GstElement* webrtc)
     g_object_unref(ice);
 }
 
+void stopPipeline(GstElement* pipeline)
+{
+    if (!pipeline)
+        return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (!GST_IS_BIN(pipeline))
+        return;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK:
+            gst_element_set_state(GST_ELEMENT(g_value_get_object(&item)), GST_STATE_NULL);
+            g_value_reset(&item);
+            break;
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            break;
+        case GST_ITERATOR_ERROR:
+        case GST_ITERATOR_DONE:
+            done = true;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
 } // namespace GstPipelineParts

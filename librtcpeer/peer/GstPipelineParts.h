@@ -35,5 +35,10 @@ bool addChain(GstElement* pipeline, std::initializer_list<GstElement*> chain);
 GstAppSink* makeAppSink(GstCaps* caps, GstFlowReturn (*callback)(GstAppSink*, gpointer), gpointer data);
 // With host addresses configured, the ICE agent gathers only those.
 void restrictHostAddresses(GstElement* webrtc);
+// Takes the pipeline and every element inside it to NULL. webrtcbin's own thread may add an
+// element (a transport's queue) while the pipeline goes down, and sync it to the state the
+// pipeline had: left running, its streaming thread would keep the pipeline's release waiting
+// for ever. Once the pipeline is NULL, webrtcbin's thread has ended and nothing more is added.
+void stopPipeline(GstElement* pipeline);
 
 } // namespace GstPipelineParts

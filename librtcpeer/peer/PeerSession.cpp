@@ -1,9 +1,9 @@
 #include "librtcpeer/peer/PeerSession.h"
+#include "librtcpeer/peer/GstPipelineParts.h"
 
 PeerSession::~PeerSession()
 {
-    if (pipeline)
-        gst_element_set_state(pipeline, GST_STATE_NULL);
+    GstPipelineParts::stopPipeline(pipeline);
     if (channel)
         g_object_unref(channel);
     if (GstElement* source = audioSrc.load())

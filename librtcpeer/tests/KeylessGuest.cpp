@@ -284,7 +284,7 @@ void KeylessGuest::stopPipeline()
         gst_object_unref(webrtc);
     }
     if (pipeline) {
-        gst_element_set_state(pipeline, GST_STATE_NULL);
+        GstPipelineParts::stopPipeline(pipeline);
         gst_object_unref(pipeline);
     }
 }
@@ -447,9 +447,11 @@ void KeylessGuest::onCandidate(const QString& text)
     const int mline = message.value(QStringLiteral("sdpMLineIndex")).toInt(-1);
     if (line.empty() || mline < 0)
         return;
-    QMutexLocker lock(&m_mutex);
-    if (m_webrtc)
-        g_signal_emit_by_name(m_webrtc, "add-ice-candidate", guint(mline), line.c_str());
+    // Never into webrtcbin under the guest's lock: its own threads call back into the guest.
+    if (GstElement* element = webrtc()) {
+        g_signal_emit_by_name(element, "add-ice-candidate", guint(mline), line.c_str());
+        gst_object_unref(element);
+    }
 }
 
 void KeylessGuest::onLocalCandidate(unsigned mline, const std::string& candidate)
