@@ -1015,14 +1015,24 @@ TEST_F(StingerTest, TheTBarDraggedThroughAStingerOnASlowEngineShowsOnlyPicturesO
     auto load = std::make_unique<HeldToTwoCores>();
     ASSERT_TRUE(load->held);
     auto slow = std::make_unique<SlowFrames>(engine);
-    // Every frame's program with the lever's place when it was drawn.
+    // Every frame's program with the lever's place as the test noted it after its last move, and
+    // the stinger's own frame as the engine's thread finds it once the frame is drawn (on two
+    // busy cores the interface thread may note a move only frames after the engine drew it;
+    // -1 while another thread holds the canvas: the grab never waits on it).
     struct Traced {
         int lever;
         int shown;
+        int drawnAt;
     };
     const int from = leversPicture();
-    auto trace = std::make_unique<apptest::ProgramFrames<Traced>>(
-        engine, [&](const QImage& picture) { return Traced{lever.load(), number(picture)}; });
+    auto trace = std::make_unique<apptest::ProgramFrames<Traced>>(engine, [&](const QImage& picture) {
+        int drawnAt = -1;
+        if (engine->canvasChangeMutex()->tryLock()) {
+            drawnAt = leversPicture();
+            engine->canvasChangeMutex()->unlock();
+        }
+        return Traced{lever.load(), number(picture), drawnAt};
+    });
     paced = true;
     const bool dragged = dragTo(95);
     const int at = tbar->value();
@@ -1039,16 +1049,18 @@ TEST_F(StingerTest, TheTBarDraggedThroughAStingerOnASlowEngineShowsOnlyPicturesO
     const std::vector<Traced> frames = trace->frames();
     QStringList shown;
     for (const Traced& t : frames)
-        shown << QString("%1@%2").arg(t.shown).arg(t.lever);
-    SCOPED_TRACE(qPrintable("picture@lever of each frame: " + shown.join(' ')));
+        shown << QString("%1@%2/%3").arg(t.shown).arg(t.lever).arg(t.drawnAt);
+    SCOPED_TRACE(qPrintable("picture@lever/stinger frame of each frame: " + shown.join(' ')));
     ASSERT_GT(frames.size(), size_t(10)) << "frames drawn during the drag";
     int last = from;
     for (size_t i = 0; i < frames.size(); ++i) {
         const Traced& t = frames[i];
         EXPECT_GE(t.shown, last) << "frame " << i << ": a picture before one shown already";
         // The lever's place is noted once its move has returned, and a frame drawn meanwhile is
-        // kept with the place before it: a picture is judged against the lever of the next frame.
-        const int lever = i + 1 < frames.size() ? std::max(t.lever, frames[i + 1].lever) : t.lever;
+        // kept with the place before it: a picture is judged against the lever of the next frame,
+        // or the stinger's frame the engine drew it at where that is further on.
+        const int noted = i + 1 < frames.size() ? std::max(t.lever, frames[i + 1].lever) : t.lever;
+        const int lever = std::max(noted, t.drawnAt);
         EXPECT_LE(t.shown, lever + 1) << "frame " << i << ": a picture ahead of the lever";
         last = std::max(last, t.shown);
     }
