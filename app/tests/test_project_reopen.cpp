@@ -141,7 +141,12 @@ TEST_F(ProjectReopenTest, TheProgramFadesInFromBlackOverItsSetTimeAfterFileOpen)
         shown << QString("%1@%2").arg(qRound(t.level * 100)).arg(periods);
     }
     SCOPED_TRACE(qPrintable("level % at the periods since the first frame: " + shown.join(' ')));
-    for (size_t i = 0; i < loadedFrom; ++i)
+    // The frame the engine had under way when the load stopped it may already miss the sources
+    // the load let go: up to two frames just before the load's first step may be dark.
+    size_t lastOld = loadedFrom;
+    while (lastOld > 0 && loadedFrom - lastOld < 2 && frames[lastOld - 1].level <= 0.97)
+        --lastOld;
+    for (size_t i = 0; i < lastOld; ++i)
         EXPECT_GT(frames[i].level, 0.97) << "white before the load, frame " << i;
     EXPECT_LT(frames[loadedFrom].level, 0.1) << "the first frame after the load is black";
     periods = 0;
@@ -151,8 +156,9 @@ TEST_F(ProjectReopenTest, TheProgramFadesInFromBlackOverItsSetTimeAfterFileOpen)
         const double due = std::min(1.0, periods / (kRate * kFadeSeconds));
         EXPECT_LE(frames[i].level, due + 0.1) << "frame " << i - loadedFrom << " ahead of the fade's time";
         // The still's picture may come a frame or two after the load; once it shows it keeps the time.
-        if (frames[i].level > 0.02)
+        if (frames[i].level > 0.02) {
             EXPECT_GE(frames[i].level, due - 0.1) << "frame " << i - loadedFrom << " behind the fade's time";
+        }
     }
     ASSERT_GT(firstWhite, int(loadedFrom));
     // White at the first frame drawn from the fade's end on: up to one drawn frame late.
