@@ -6,6 +6,7 @@
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 
+#include "libcommon/threads/ThreadRetire.h"
 #include "librtcpeer/media/AudioCapturer.h"
 #include "librtcpeer/media/Bitstream.h"
 #include "librtcpeer/media/RtpPacketSize.h"
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QThread>
 #include <QtDebug>
 
 #include <mutex>
@@ -29,6 +31,9 @@
 namespace {
 
 constexpr int kOpusPayload = 111;
+// How long a call's signalling waits for the release of a peer connection (some tens of
+// milliseconds as a rule) before it goes on without it.
+constexpr unsigned long kReleaseWaitMs = 5000;
 
 // What an offer says of one video format: the format itself and the feedback a browser needs
 // to ask us for key frames (picture loss and full intra requests) and lost packets.
@@ -581,12 +586,18 @@ void Conductor::deletePeerConnection()
     setVideoCodec(QString());
     if (m_videoSource)
         m_videoSource->detach();
-    // Stopping the pipeline joins its threads; no callback of it runs afterwards.
+    // Stopping the pipeline joins its threads; no callback of it runs afterwards. The release
+    // runs on a thread of its own: should GStreamer never let it end, the call's signalling (and
+    // the program's exit) goes on without it.
     if (old) {
-        QElapsedTimer closing;
-        closing.start();
-        old.reset();
-        qDebug() << "Conductor: the peer connection closed in" << closing.elapsed() << "ms";
+        QThread* release = QThread::create([session = std::move(old)]() mutable {
+            QElapsedTimer closing;
+            closing.start();
+            session.reset();
+            qDebug() << "Conductor: the peer connection closed in" << closing.elapsed() << "ms";
+        });
+        release->start();
+        retireThread(release, kReleaseWaitMs, "Conductor: the peer connection's release");
     }
 }
 

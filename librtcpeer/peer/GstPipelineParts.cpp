@@ -8,6 +8,11 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace GstPipelineParts {
 
 GstElement* make(const char* factory)
@@ -180,11 +185,61 @@ void restrictHostAddresses(GstElement* webrtc)
     g_object_unref(ice);
 }
 
-void stopPipeline(GstElement* pipeline)
+namespace {
+
+// Set by the promise's change function, which may come after the waiter gave up: the two share it.
+struct OperationsDone {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+void markDone(GstPromise*, gpointer data)
+{
+    const std::shared_ptr<OperationsDone>& done = *static_cast<std::shared_ptr<OperationsDone>*>(data);
+    {
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->done = true;
+    }
+    done->changed.notify_all();
+}
+
+void releaseDone(gpointer data)
+{
+    delete static_cast<std::shared_ptr<OperationsDone>*>(data);
+}
+
+void setNull(GstElement* element)
+{
+    if (gst_element_set_state(element, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
+        qWarning() << "Conductor: GStreamer element" << GST_OBJECT_NAME(element) << "did not stop";
+}
+
+} // namespace
+
+bool waitForOperations(GstElement* webrtc, int waitMs)
+{
+    if (!webrtc)
+        return true;
+    auto done = std::make_shared<OperationsDone>();
+    GstPromise* promise =
+        gst_promise_new_with_change_func(markDone, new std::shared_ptr<OperationsDone>(done), releaseDone);
+    // webrtcbin runs its operations one after another on its own thread: the statistics are
+    // gathered once every operation handed to it before has run. A closed webrtcbin answers at once.
+    g_signal_emit_by_name(webrtc, "get-stats", nullptr, promise);
+    gst_promise_unref(promise);
+    std::unique_lock<std::mutex> lock(done->mutex);
+    return done->changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return done->done; });
+}
+
+void stopPipeline(GstElement* pipeline, GstElement* webrtc)
 {
     if (!pipeline)
         return;
-    gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (!waitForOperations(webrtc, kOperationsWaitMs))
+        qWarning() << "Conductor: the peer connection's pending operations did not end within" << kOperationsWaitMs
+                   << "ms";
+    setNull(pipeline);
     if (!GST_IS_BIN(pipeline))
         return;
     GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
@@ -193,7 +248,7 @@ void stopPipeline(GstElement* pipeline)
     while (!done) {
         switch (gst_iterator_next(it, &item)) {
         case GST_ITERATOR_OK:
-            gst_element_set_state(GST_ELEMENT(g_value_get_object(&item)), GST_STATE_NULL);
+            setNull(GST_ELEMENT(g_value_get_object(&item)));
             g_value_reset(&item);
             break;
         case GST_ITERATOR_RESYNC:

@@ -35,10 +35,15 @@ bool addChain(GstElement* pipeline, std::initializer_list<GstElement*> chain);
 GstAppSink* makeAppSink(GstCaps* caps, GstFlowReturn (*callback)(GstAppSink*, gpointer), gpointer data);
 // With host addresses configured, the ICE agent gathers only those.
 void restrictHostAddresses(GstElement* webrtc);
-// Takes the pipeline and every element inside it to NULL. webrtcbin's own thread may add an
-// element (a transport's queue) while the pipeline goes down, and sync it to the state the
-// pipeline had: left running, its streaming thread would keep the pipeline's release waiting
-// for ever. Once the pipeline is NULL, webrtcbin's thread has ended and nothing more is added.
-void stopPipeline(GstElement* pipeline);
+// Waits until webrtcbin's own thread has run every operation handed to it so far (a remote
+// description, a candidate, an answer to make), at most waitMs; false at the time-out.
+bool waitForOperations(GstElement* webrtc, int waitMs);
+constexpr int kOperationsWaitMs = 2000;
+// Takes the pipeline and every element inside it to NULL. webrtcbin's own thread runs on until
+// webrtcbin itself is NULL, and an operation it runs meanwhile may add an element (a transport's
+// queue) and sync it to the state webrtcbin still has: left running, its streaming thread would
+// keep the pipeline's release waiting for ever. So webrtcbin's pending operations are run first,
+// and every element is taken to NULL again after the pipeline.
+void stopPipeline(GstElement* pipeline, GstElement* webrtc);
 
 } // namespace GstPipelineParts

@@ -3,7 +3,12 @@
 
 PeerSession::~PeerSession()
 {
-    GstPipelineParts::stopPipeline(pipeline);
+    // No callback of webrtcbin or of the chat channel reaches the session once its release begins.
+    if (webrtc)
+        g_signal_handlers_disconnect_by_data(webrtc, this);
+    if (channel)
+        g_signal_handlers_disconnect_by_data(channel, this);
+    GstPipelineParts::stopPipeline(pipeline, webrtc);
     if (channel)
         g_object_unref(channel);
     if (GstElement* source = audioSrc.load())

@@ -279,14 +279,14 @@ void KeylessGuest::stopPipeline()
         std::swap(pipeline, m_pipeline);
         std::swap(webrtc, m_webrtc);
     }
-    if (webrtc) {
+    if (webrtc)
         g_signal_handlers_disconnect_by_data(webrtc, this);
-        gst_object_unref(webrtc);
-    }
     if (pipeline) {
-        GstPipelineParts::stopPipeline(pipeline);
+        GstPipelineParts::stopPipeline(pipeline, webrtc);
         gst_object_unref(pipeline);
     }
+    if (webrtc)
+        gst_object_unref(webrtc);
 }
 
 void KeylessGuest::ready()
