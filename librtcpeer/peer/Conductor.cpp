@@ -33,7 +33,7 @@ namespace {
 constexpr int kOpusPayload = 111;
 // How long a call's signalling waits for the release of a peer connection (some tens of
 // milliseconds as a rule) before it goes on without it.
-constexpr unsigned long kReleaseWaitMs = 5000;
+constexpr unsigned long kReleaseWaitMs = 2000;
 
 // What an offer says of one video format: the format itself and the feedback a browser needs
 // to ask us for key frames (picture loss and full intra requests) and lost packets.

@@ -215,6 +215,55 @@ void setNull(GstElement* element)
         qWarning() << "Conductor: GStreamer element" << GST_OBJECT_NAME(element) << "did not stop";
 }
 
+// Each item of the iterator, which is freed.
+template <typename Item, typename Call> void forEach(GstIterator* it, Call call)
+{
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK:
+            call(static_cast<Item*>(g_value_get_object(&item)));
+            g_value_reset(&item);
+            break;
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            break;
+        case GST_ITERATOR_ERROR:
+        case GST_ITERATOR_DONE:
+            done = true;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
+// Every element inside the bin, at any depth.
+template <typename Call> void forEachElement(GstElement* bin, Call call)
+{
+    forEach<GstElement>(gst_bin_iterate_recurse(GST_BIN(bin)), call);
+}
+
+// An element one of whose pads still runs its streaming task once the element is NULL (set going
+// again by a thread of webrtcbin's while the pipeline went down: its state and its pads say
+// stopped, its task does not) would keep the pipeline's release waiting for ever on that task.
+// The element is taken through PAUSED to NULL once more: its own way down wakes and ends the task.
+void stopStreamingPads(GstElement* element)
+{
+    bool streaming = false;
+    forEach<GstPad>(gst_element_iterate_pads(element), [&streaming](GstPad* pad) {
+        GST_OBJECT_LOCK(pad);
+        streaming = streaming || GST_PAD_TASK(pad) != nullptr;
+        GST_OBJECT_UNLOCK(pad);
+    });
+    if (!streaming)
+        return;
+    qWarning() << "Conductor: GStreamer element" << GST_OBJECT_NAME(element)
+               << "still streamed after its pipeline stopped";
+    gst_element_set_state(element, GST_STATE_PAUSED);
+    setNull(element);
+}
 } // namespace
 
 bool waitForOperations(GstElement* webrtc, int waitMs)
@@ -242,26 +291,8 @@ void stopPipeline(GstElement* pipeline, GstElement* webrtc)
     setNull(pipeline);
     if (!GST_IS_BIN(pipeline))
         return;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
-    GValue item = G_VALUE_INIT;
-    bool done = false;
-    while (!done) {
-        switch (gst_iterator_next(it, &item)) {
-        case GST_ITERATOR_OK:
-            setNull(GST_ELEMENT(g_value_get_object(&item)));
-            g_value_reset(&item);
-            break;
-        case GST_ITERATOR_RESYNC:
-            gst_iterator_resync(it);
-            break;
-        case GST_ITERATOR_ERROR:
-        case GST_ITERATOR_DONE:
-            done = true;
-            break;
-        }
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
+    forEachElement(pipeline, setNull);
+    forEachElement(pipeline, stopStreamingPads);
 }
 
 } // namespace GstPipelineParts

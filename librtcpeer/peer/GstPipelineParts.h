@@ -43,7 +43,8 @@ constexpr int kOperationsWaitMs = 2000;
 // webrtcbin itself is NULL, and an operation it runs meanwhile may add an element (a transport's
 // queue) and sync it to the state webrtcbin still has: left running, its streaming thread would
 // keep the pipeline's release waiting for ever. So webrtcbin's pending operations are run first,
-// and every element is taken to NULL again after the pipeline.
+// every element is taken to NULL again after the pipeline, and one still streaming then is taken
+// through PAUSED to NULL once more (logged).
 void stopPipeline(GstElement* pipeline, GstElement* webrtc);
 
 } // namespace GstPipelineParts
