@@ -249,7 +249,7 @@ template <typename Call> void forEachElement(GstElement* bin, Call call)
 // again by a thread of webrtcbin's while the pipeline went down: its state and its pads say
 // stopped, its task does not) would keep the pipeline's release waiting for ever on that task.
 // The element is taken through PAUSED to NULL once more: its own way down wakes and ends the task.
-void stopStreamingPads(GstElement* element)
+void stopIfStillStreaming(GstElement* element)
 {
     bool streaming = false;
     forEach<GstPad>(gst_element_iterate_pads(element), [&streaming](GstPad* pad) {
@@ -264,6 +264,7 @@ void stopStreamingPads(GstElement* element)
     gst_element_set_state(element, GST_STATE_PAUSED);
     setNull(element);
 }
+
 } // namespace
 
 bool waitForOperations(GstElement* webrtc, int waitMs)
@@ -292,7 +293,7 @@ void stopPipeline(GstElement* pipeline, GstElement* webrtc)
     if (!GST_IS_BIN(pipeline))
         return;
     forEachElement(pipeline, setNull);
-    forEachElement(pipeline, stopStreamingPads);
+    forEachElement(pipeline, stopIfStillStreaming);
 }
 
 } // namespace GstPipelineParts
