@@ -38,11 +38,10 @@ void restrictHostAddresses(GstElement* webrtc);
 // Waits until webrtcbin's own thread has run every operation handed to it so far (a remote
 // description, a candidate, an answer to make), at most waitMs; false at the time-out.
 bool waitForOperations(GstElement* webrtc, int waitMs);
-constexpr int kOperationsWaitMs = 2000;
-// Takes the pipeline and every element inside it to NULL. webrtcbin's own thread runs on until
-// webrtcbin itself is NULL, and an operation it runs meanwhile may add an element (a transport's
-// queue) and sync it to the state webrtcbin still has: left running, its streaming thread would
-// keep the pipeline's release waiting for ever. So webrtcbin's pending operations are run first,
+// Takes the pipeline and every element inside it to NULL. webrtcbin's threads (its operations,
+// its DTLS and ICE callbacks) run on until webrtcbin itself is NULL and may set a transport's
+// element going again meanwhile: left running, its streaming thread would keep the pipeline's
+// release waiting for ever. So webrtcbin's pending operations are run first,
 // every element is taken to NULL again after the pipeline, and one still streaming then is taken
 // through PAUSED to NULL once more (logged).
 void stopPipeline(GstElement* pipeline, GstElement* webrtc);
