@@ -1,0 +1,170 @@
+// The set-up of the guest-call fixtures (scripts/setup --test): Node.js and npm come from Debian
+// only where their commands are missing, and a failed npm install stops the set-up, naming the
+// fixture's folder and npm's own words. The script runs for real with a PATH of its own, holding
+// stand-ins for node, npm and dpkg-query and links to the few system tools it uses.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString sourceDir()
+{
+    const QByteArray root = qgetenv("TQ_SOURCE_DIR");
+    return root.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(root);
+}
+
+bool writeScript(const QString& path, const QByteArray& body)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs `setup` with only `bin` on the PATH.
+Run runSetup(const QString& setup, const QString& bin, const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env;
+    env.insert("PATH", bin);
+    env.insert("HOME", QDir::tempPath());
+    process.setProcessEnvironment(env);
+    process.start("/bin/bash", QStringList{setup} + args);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QString systemTool(const char* tool)
+{
+    for (const char* dir : {"/usr/bin", "/bin"}) {
+        const QString path = QString("%1/%2").arg(dir, tool);
+        if (QFileInfo(path).isExecutable())
+            return path;
+    }
+    return {};
+}
+
+// A folder for the PATH with links to the system tools the script uses once its package list
+// is settled.
+bool linkTools(const QString& bin)
+{
+    for (const char* tool : {"dirname", "grep", "cmp", "cp", "id", "tail", "cat", "mkdir"}) {
+        const QString target = systemTool(tool);
+        if (target.isEmpty() || !QFile::link(target, bin + "/" + tool))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(GuestFixtureSetup, ListsDebiansNodeAndNpmOnlyForTheCommandsMissingFromThePath)
+{
+    const QString setup = sourceDir() + "/scripts/setup";
+    ASSERT_TRUE(QFileInfo::exists(setup));
+    struct Case {
+        bool node;
+        bool npm;
+        bool wantsNodejs;
+        bool wantsNpm;
+    };
+    for (const Case& c : {Case{false, false, true, true}, Case{true, false, false, true},
+                          Case{false, true, true, false}, Case{true, true, false, false}}) {
+        SCOPED_TRACE(QString("node %1, npm %2 on the PATH").arg(c.node).arg(c.npm).toStdString());
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        if (c.node)
+            ASSERT_TRUE(writeScript(bin.filePath("node"), "exit 0\n"));
+        if (c.npm)
+            ASSERT_TRUE(writeScript(bin.filePath("npm"), "exit 0\n"));
+
+        const Run test = runSetup(setup, bin.path(), {"--test", "--list"});
+        ASSERT_EQ(test.exitCode, 0) << test.err.toStdString();
+        const QStringList packages = test.out.split('\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(packages.contains("chromium")) << "the test packages are listed";
+        EXPECT_EQ(packages.contains("nodejs"), c.wantsNodejs);
+        EXPECT_EQ(packages.contains("npm"), c.wantsNpm);
+
+        // Building and running the program needs neither.
+        const Run build = runSetup(setup, bin.path(), {"--list"});
+        ASSERT_EQ(build.exitCode, 0);
+        const QStringList buildPackages = build.out.split('\n', Qt::SkipEmptyParts);
+        EXPECT_FALSE(buildPackages.contains("nodejs"));
+        EXPECT_FALSE(buildPackages.contains("npm"));
+        EXPECT_FALSE(buildPackages.contains("chromium"));
+    }
+}
+
+TEST(GuestFixtureSetup, AFailedNpmInstallStopsTheSetupNamingTheFolderAndTheCause)
+{
+    // A tree of the script and the fixture's lock alone, every package taken as installed.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath("scripts"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("librtcpeer/tests/guestcall"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("bin"));
+    const QString setup = root.filePath("scripts/setup");
+    ASSERT_TRUE(QFile::copy(sourceDir() + "/scripts/setup", setup));
+    const QString fixture = root.filePath("librtcpeer/tests/guestcall");
+    ASSERT_TRUE(QFile::copy(sourceDir() + "/librtcpeer/tests/guestcall/package-lock.json",
+                            fixture + "/package-lock.json"));
+    const QString bin = root.filePath("bin");
+    ASSERT_TRUE(linkTools(bin));
+    ASSERT_TRUE(writeScript(bin + "/dpkg-query", "echo 'install ok installed'\n"));
+    ASSERT_TRUE(writeScript(bin + "/node", "exit 0\n"));
+
+    struct Case {
+        const char* name;
+        QByteArray npm;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"the registry unreachable",
+         "echo 'npm ERR! code ENOTFOUND' >&2\necho 'npm ERR! network request to the registry failed' >&2\nexit 1\n",
+         false},
+        {"the packages installed", "mkdir -p node_modules/socket.io\nexit 0\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(fixture + "/node_modules").removeRecursively();
+        QFile::remove(bin + "/npm");
+        ASSERT_TRUE(writeScript(bin + "/npm", c.npm));
+
+        const Run run = runSetup(setup, bin, {"--test"});
+        const QString lockCopy = fixture + "/node_modules/.tq-lock";
+        if (c.succeeds) {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(lockCopy)) << "the installed lock is noted";
+        } else {
+            EXPECT_NE(run.exitCode, 0) << "the set-up went on after a failed npm install";
+            EXPECT_TRUE(run.err.contains("npm ci failed in librtcpeer/tests/guestcall")) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains("npm ERR! code ENOTFOUND")) << "npm's own words: " << run.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(lockCopy)) << "a failed install is not noted as done";
+        }
+    }
+
+    // With the lock noted, the next set-up runs no npm at all.
+    ASSERT_TRUE(writeScript(bin + "/npm", "echo 'npm ran again' >&2\nexit 1\n"));
+    const Run again = runSetup(setup, bin, {"--test"});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+}
