@@ -27,14 +27,14 @@ bool writeScript(const QString& path, const QByteArray& body)
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-struct Run {
+struct SetupRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
 // Runs `setup` with only `bin` on the PATH.
-Run runSetup(const QString& setup, const QString& bin, const QStringList& args)
+SetupRun runSetup(const QString& setup, const QString& bin, const QStringList& args)
 {
     QProcess process;
     QProcessEnvironment env;
@@ -42,7 +42,7 @@ Run runSetup(const QString& setup, const QString& bin, const QStringList& args)
     env.insert("HOME", QDir::tempPath());
     process.setProcessEnvironment(env);
     process.start("/bin/bash", QStringList{setup} + args);
-    Run run;
+    SetupRun run;
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -98,7 +98,7 @@ TEST(GuestFixtureSetup, ListsDebiansNodeAndNpmOnlyForTheCommandsMissingFromThePa
         if (c.npm)
             ASSERT_TRUE(writeScript(bin.filePath("npm"), "exit 0\n"));
 
-        const Run test = runSetup(setup, bin.path(), {"--test", "--list"});
+        const SetupRun test = runSetup(setup, bin.path(), {"--test", "--list"});
         ASSERT_EQ(test.exitCode, 0) << test.err.toStdString();
         const QStringList packages = test.out.split('\n', Qt::SkipEmptyParts);
         EXPECT_TRUE(packages.contains("chromium")) << "the test packages are listed";
@@ -106,7 +106,7 @@ TEST(GuestFixtureSetup, ListsDebiansNodeAndNpmOnlyForTheCommandsMissingFromThePa
         EXPECT_EQ(packages.contains("npm"), c.wantsNpm);
 
         // Building and running the program needs neither.
-        const Run build = runSetup(setup, bin.path(), {"--list"});
+        const SetupRun build = runSetup(setup, bin.path(), {"--list"});
         ASSERT_EQ(build.exitCode, 0);
         const QStringList buildPackages = build.out.split('\n', Qt::SkipEmptyParts);
         EXPECT_FALSE(buildPackages.contains("nodejs"));
@@ -150,7 +150,7 @@ TEST(GuestFixtureSetup, AFailedNpmInstallStopsTheSetupNamingTheFolderAndTheCause
         QFile::remove(bin + "/npm");
         ASSERT_TRUE(writeScript(bin + "/npm", c.npm));
 
-        const Run run = runSetup(setup, bin, {"--test"});
+        const SetupRun run = runSetup(setup, bin, {"--test"});
         const QString lockCopy = fixture + "/node_modules/.tq-lock";
         if (c.succeeds) {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -165,6 +165,6 @@ TEST(GuestFixtureSetup, AFailedNpmInstallStopsTheSetupNamingTheFolderAndTheCause
 
     // With the lock noted, the next set-up runs no npm at all.
     ASSERT_TRUE(writeScript(bin + "/npm", "echo 'npm ran again' >&2\nexit 1\n"));
-    const Run again = runSetup(setup, bin, {"--test"});
+    const SetupRun again = runSetup(setup, bin, {"--test"});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
 }
