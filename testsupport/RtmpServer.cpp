@@ -37,15 +37,16 @@ bool RtmpServer::start(const QString& folder, const QString& application, bool r
         return false;
     const QString recording = record ? QString(" record all; record_path %1/rec; record_unique off;").arg(folder) : QString();
     m_recordings = record ? folder + "/rec" : QString();
+    const QString check = m_publishCheck.isEmpty() ? QString() : QString(" on_publish %1;").arg(m_publishCheck);
     conf.write(QString("load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
                        "daemon off;\nmaster_process off;\nworker_processes 1;\n"
                        "error_log %1/logs/error.log;\npid %1/nginx.pid;\n"
                        "events { worker_connections 64; }\n"
                        "rtmp { server { listen 127.0.0.1:%2; chunk_size 4096;\n"
-                       "  application %3 { live on;%4 } } }\n")
+                       "  application %3 { live on;%4%5 } } }\n")
                    .arg(folder)
                    .arg(port)
-                   .arg(application, recording)
+                   .arg(application, recording, check)
                    .toUtf8());
     conf.close();
     m_process.setProcessChannelMode(QProcess::MergedChannels);

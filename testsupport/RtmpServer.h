@@ -19,6 +19,10 @@ public:
     // does not start or accept connections within 10 seconds.
     bool start(const QString& folder, const QString& application = QStringLiteral("live"), bool record = true);
 
+    // Before start: nginx asks url (an HTTP POST whose form names the stream key as "name")
+    // before it takes a publisher, and refuses the stream unless the answer is 2xx.
+    void askBeforePublishing(const QString& url) { m_publishCheck = url; }
+
     // Waits, running events, until what a publisher sends to stream reaches its recording (a
     // server started with recording): the stream is live for players. False after timeoutMs.
     bool waitForPublisher(const QString& stream, int timeoutMs = 30000) const;
@@ -28,6 +32,7 @@ public:
 private:
     QProcess m_process;
     QString m_recordings; // empty without recording
+    QString m_publishCheck; // empty: every publisher is taken
 };
 
 } // namespace tqtest

@@ -3,7 +3,8 @@
 // connection and never answers holds back no other entry (the working server's stream lasts as
 // long as the button was on, less at most a second) and the button's tip names the entry still
 // connecting instead of saying that streaming is off; with more entries failing than the status
-// line holds, it names those that fit, whole, and says how many more the tip lists.
+// line holds, it names those that fit, whole, and says how many more the tip lists, also when
+// the entries fail one after another while the others stream on.
 
 #include "app/control/CommandManager.h"
 #include "app/outputs/StreamingSetup.h"
@@ -18,11 +19,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -31,6 +35,44 @@
 namespace {
 
 constexpr int kRate = 25;
+
+// Where an RTMP server asks whether to take a publisher: every question is held until the test
+// refuses them all (403, as for a stream key the server does not know).
+class PublishGate {
+public:
+    PublishGate()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                m_questions << socket;
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { m_asked[socket] += socket->readAll(); });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    QString url() const { return QString("http://127.0.0.1:%1/publish").arg(m_server.serverPort()); }
+    // Whether a whole question naming the key came.
+    bool asked(const QString& key) const
+    {
+        for (const QByteArray& question : m_asked)
+            if (question.contains("\r\n\r\n") && question.contains("name=" + key.toUtf8()))
+                return true;
+        return false;
+    }
+    void refuse()
+    {
+        for (QTcpSocket* socket : m_questions) {
+            socket->write("HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+        m_questions.clear();
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QTcpSocket*> m_questions;
+    QHash<QTcpSocket*, QByteArray> m_asked;
+};
 
 class StreamingEntries : public apptest::PulsedProgramTest {
 protected:
@@ -83,6 +125,40 @@ protected:
         const quint16 port = probe.serverPort();
         probe.close();
         return port;
+    }
+
+    // The status line as the operator reads it, against the faults the button's tip lists in the
+    // order they were told: it fits the bar, and gives the first of them whole, then how many
+    // more there are. Returns how many it names.
+    int checkLine(const QStringList& faults) const
+    {
+        QStatusBar* bar = window->statusBar();
+        // the message's room: the status bar less its margins and the size grip, as it draws it
+        auto* grip = bar->findChild<QSizeGrip*>();
+        const int room = (grip && grip->isVisible() ? grip->x() : bar->width() - 12) - 6;
+        const QString line = bar->currentMessage();
+        EXPECT_LE(QFontMetrics(bar->font()).horizontalAdvance(line), room) << qPrintable(line);
+        std::printf("  %d faults, the status line in %d px: %s\n", int(faults.size()), room, qPrintable(line));
+        if (line == faults.join(' '))
+            return faults.size();
+        int named = 0;
+        while (named < faults.size() && line.startsWith(QStringList(faults.mid(0, named + 1)).join(' ').chopped(1)))
+            ++named;
+        EXPECT_GE(named, 1) << "the first fault is named whole: " << qPrintable(line);
+        EXPECT_EQ(line.toStdString(), (QStringList(faults.mid(0, named)).join(' ').chopped(1)
+                                       + QString(", and %1 more; see the button's tip.").arg(faults.size() - named))
+                                          .toStdString());
+        return named;
+    }
+
+    // The faults on the button's tip, in the order they were told (not the entries connecting).
+    QStringList tipFaults() const
+    {
+        QStringList faults;
+        for (const QString& line : button()->toolTip().split('\n'))
+            if (line.contains(" could not start: ") || line.contains(" stopped at "))
+                faults << line;
+        return faults;
     }
 
     QPushButton* button() const { return window->form()->streaming; }
@@ -198,6 +274,68 @@ TEST_F(StreamingEntries, TheStatusLineNamesTheFailedEntriesThatFitWholeAndHowMan
     ASSERT_TRUE(apptest::waitUntil([&] { return bar->width() < wide; }, 5000))
         << "the window keeps " << window->width() << " px";
     EXPECT_LE(checkLine(0), named);
+    QTest::mouseClick(button(), Qt::LeftButton);
+    ASSERT_TRUE(apptest::outputsFinished());
+}
+
+// Two entries to closed ports fail at the start; a server that refuses the stream key (when the
+// test lets it) and one that never answers (at its time-out) fail later, one after the other,
+// while the main entry streams on. After each fault the status line still names those before
+// it, as many as fit, whole, then how many more.
+TEST_F(StreamingEntries, EntriesThatFailOneAfterAnotherAllStayOnTheStatusLine)
+{
+    auto dir = tqtest::scratchDir();
+    tqtest::RtmpServer rtmp;
+    ASSERT_TRUE(rtmp.start(dir->path() + "/main"));
+    PublishGate gate;
+    ASSERT_TRUE(gate.listen());
+    tqtest::RtmpServer refusing;
+    refusing.askBeforePublishing(gate.url());
+    ASSERT_TRUE(refusing.start(dir->path() + "/refusing", "live", false));
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const quint16 closed = closedPort();
+    ASSERT_NE(closed, 0);
+    const auto address = [](quint16 port) { return QString("rtmp://127.0.0.1:%1/live").arg(port); };
+    const QString closedFault = "Streaming %1 could not start: " + address(closed)
+                                + " refused the connection (nothing listens there).";
+    const QStringList atStart{closedFault.arg("Backup one"), closedFault.arg("Backup two")};
+    const QString refusedFault = "Streaming Refused could not start: " + address(refusing.port)
+                                 + " refused the stream (check the stream key and path).";
+    const QString silentFault = "Streaming Silent could not start: " + address(silent.serverPort())
+                                + " did not answer in time.";
+    window->streamingSetupDialog()->setCodecPresets({entry("Backup one", closed, "one"),
+                                                     entry("Backup two", closed, "two"),
+                                                     entry("Refused", refusing.port, "wrongkey"),
+                                                     entry("Silent", silent.serverPort(), "silent"),
+                                                     entry("Main", rtmp.port, "main")});
+    ASSERT_EQ(window->width(), 1650) << "the window's default size";
+    const auto told = [&](const QStringList& faults) {
+        const QStringList tip = tipFaults();
+        return QSet<QString>(tip.begin(), tip.end()) == QSet<QString>(faults.begin(), faults.end());
+    };
+
+    QTest::mouseClick(button(), Qt::LeftButton);
+    ASSERT_TRUE(apptest::waitUntil([&] { return streamRuns() && told(atStart); }, 20000))
+        << "the main entry runs and the closed ports are told: " << qPrintable(button()->toolTip());
+    checkLine(tipFaults());
+    ASSERT_TRUE(apptest::waitUntil([&] { return gate.asked("wrongkey"); }, 10000)) << "the refusing server asks";
+    EXPECT_TRUE(told(atStart)) << "the refused entry waits for its answer: " << qPrintable(button()->toolTip());
+
+    gate.refuse();
+    ASSERT_TRUE(apptest::waitUntil([&] { return told(atStart + QStringList{refusedFault}); }, 10000))
+        << qPrintable(button()->toolTip());
+    EXPECT_EQ(tipFaults().last(), refusedFault) << "told after the others";
+    const int named = checkLine(tipFaults());
+    EXPECT_TRUE(streamRuns());
+
+    ASSERT_TRUE(apptest::waitUntil([&] { return told(atStart + QStringList{refusedFault, silentFault}); }, 30000))
+        << qPrintable(button()->toolTip());
+    EXPECT_EQ(tipFaults().last(), silentFault) << "told last";
+    EXPECT_LE(checkLine(tipFaults()), named);
+    EXPECT_TRUE(window->statusBar()->currentMessage().endsWith(" more; see the button's tip."))
+        << "four faults do not fit the line: " << qPrintable(window->statusBar()->currentMessage());
+    EXPECT_TRUE(streamRuns()) << "the main entry streams on";
     QTest::mouseClick(button(), Qt::LeftButton);
     ASSERT_TRUE(apptest::outputsFinished());
 }

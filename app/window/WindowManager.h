@@ -174,7 +174,9 @@ public:
     // The operator stopped it, or its last entry stopped (told entry by entry, and kept).
     void outputStopped(bool stream, OutputEnd end);
     // An entry of the running recording (or stream) stopped while the others go on: the text
-    // stays in the status bar and on the output button's tip until the output is started again.
+    // joins those of the entries that failed before it in the run, in the status bar (as many
+    // as fit it, whole, then how many more) and on the output button's tip, until the output is
+    // started again.
     void reportOutputFault(bool stream, const QString& text);
     // A file a slot, browser or the studio could not open: named with the reason in the status
     // bar (files refused together are listed together, one a line) and logged; an import each

@@ -348,7 +348,8 @@ void WindowManager::reportOutputFault(bool stream, const QString& text)
 {
     qCritical().noquote() << text;
     outputNotes[stream] << text;
-    showOutputMessage(stream, {text});
+    // the line names every entry of the run that failed, the earlier ones first, not this one alone
+    showOutputMessage(stream, outputNotes[stream]);
     showOutputState(stream);
 }
 
