@@ -246,9 +246,11 @@ TEST(CallRelease, AReleaseHeldInWebrtcbinReachesNothingOfTheClosedCall)
     closing.start();
     program->deleteWebrtc(&atProgram);
     const qint64 closedMs = closing.elapsed();
+    // The call itself goes once no feeding walk of the manager holds it any more; its release
+    // starts once its callbacks are cut off it.
+    ASSERT_TRUE(pump([] { return PeerRelease::running() >= 1; }, 10000)) << "the call's release never started";
     const int pictures = atProgram.videoCallCount(), blocks = atProgram.audioBlockCount();
     const int arrived = programWebrtc->buffers.load();
-    EXPECT_GE(PeerRelease::running(), 1);
     // The guest's media go on arriving at the pipeline of the closed call while its release
     // waits for webrtcbin.
     EXPECT_TRUE(pump([&] { return programWebrtc->buffers.load() >= arrived + 10; }, 10000))
