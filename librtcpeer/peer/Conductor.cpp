@@ -6,7 +6,6 @@
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 
-#include "libcommon/threads/ThreadRetire.h"
 #include "librtcpeer/media/AudioCapturer.h"
 #include "librtcpeer/media/Bitstream.h"
 #include "librtcpeer/media/RtpPacketSize.h"
@@ -14,16 +13,15 @@
 #include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/GstPipelineParts.h"
 #include "librtcpeer/peer/GuestCallServices.h"
+#include "librtcpeer/peer/PeerRelease.h"
 #include "librtcpeer/sdp/SdpCodecs.h"
 #include "librtcpeer/sdp/SdpEdits.h"
 #include "librtcpeer/signalling/SocketIoClient.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QThread>
 #include <QtDebug>
 
 #include <mutex>
@@ -31,9 +29,6 @@
 namespace {
 
 constexpr int kOpusPayload = 111;
-// How long a call's signalling waits for the release of a peer connection (some tens of
-// milliseconds as a rule) before it goes on without it.
-constexpr unsigned long kReleaseWaitMs = 2000;
 
 // What an offer says of one video format: the format itself and the feedback a browser needs
 // to ask us for key frames (picture loss and full intra requests) and lost packets.
@@ -71,7 +66,8 @@ QString styled(const QJsonObject& object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
-// ---- GStreamer callbacks: user data is the session; its owner outlives the pipeline. ----
+// ---- GStreamer callbacks: user data is the session, which its release frees only once the
+// pipeline's threads have ended; they reach the call only across the session's owner link. ----
 
 void onDescriptionCreated(GstPromise* promise, gpointer data, bool offer)
 {
@@ -90,7 +86,8 @@ void onDescriptionCreated(GstPromise* promise, gpointer data, bool offer)
     const std::string sdp = text ? text : "";
     g_free(text);
     gst_webrtc_session_description_free(desc);
-    session->owner->onOfferOrAnswerCreated(session, offer, sdp);
+    if (auto call = session->owner.cross())
+        call->onOfferOrAnswerCreated(session, offer, sdp);
 }
 
 void onOfferCreated(GstPromise* promise, gpointer data)
@@ -107,13 +104,15 @@ void onRemoteSet(GstPromise* promise, gpointer data)
 {
     gst_promise_unref(promise);
     auto* session = static_cast<PeerSession*>(data);
-    session->owner->onRemoteDescriptionSet(session);
+    if (auto call = session->owner.cross())
+        call->onRemoteDescriptionSet(session);
 }
 
 void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
 {
     auto* session = static_cast<PeerSession*>(data);
-    session->owner->onLocalCandidate(session, mline, candidate ? candidate : "");
+    if (auto call = session->owner.cross())
+        call->onLocalCandidate(session, mline, candidate ? candidate : "");
 }
 
 void onIceStateChanged(GstElement* webrtc, GParamSpec*, gpointer data)
@@ -121,7 +120,8 @@ void onIceStateChanged(GstElement* webrtc, GParamSpec*, gpointer data)
     auto* session = static_cast<PeerSession*>(data);
     GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "ice-connection-state", &state, nullptr);
-    session->owner->onIceState(session, int(state));
+    if (auto call = session->owner.cross())
+        call->onIceState(session, int(state));
 }
 
 void onConnectionStateChanged(GstElement* webrtc, GParamSpec*, gpointer data)
@@ -129,7 +129,8 @@ void onConnectionStateChanged(GstElement* webrtc, GParamSpec*, gpointer data)
     auto* session = static_cast<PeerSession*>(data);
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, nullptr);
-    session->owner->onConnectionState(session, int(state));
+    if (auto call = session->owner.cross())
+        call->onConnectionState(session, int(state));
 }
 
 // Holds each video packet until the call's pace lets it go: a key frame leaves over some
@@ -151,13 +152,15 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data)
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     auto* session = static_cast<PeerSession*>(data);
-    session->owner->onIncomingPad(session, pad);
+    if (auto call = session->owner.cross())
+        call->onIncomingPad(session, pad);
 }
 
 void onMessageString(GstWebRTCDataChannel*, gchar* text, gpointer data)
 {
     auto* session = static_cast<PeerSession*>(data);
-    session->owner->onChatText(session, QString::fromUtf8(text ? text : ""));
+    if (auto call = session->owner.cross())
+        call->onChatText(session, QString::fromUtf8(text ? text : ""));
 }
 
 void onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointer data)
@@ -165,7 +168,8 @@ void onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointer data)
     auto* session = static_cast<PeerSession*>(data);
     gsize size = 0;
     const char* raw = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
-    session->owner->onChatText(session, QString::fromUtf8(raw ? raw : "", int(size)));
+    if (auto call = session->owner.cross())
+        call->onChatText(session, QString::fromUtf8(raw ? raw : "", int(size)));
 }
 
 GstPadProbeReturn onRtpBuffer(GstPad*, GstPadProbeInfo* info, gpointer data)
@@ -185,8 +189,11 @@ GstPadProbeReturn onRtpBuffer(GstPad*, GstPadProbeInfo* info, gpointer data)
 GstPadProbeReturn onUpstreamVideoEvent(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (event && gst_video_event_is_force_key_unit(event))
-        static_cast<PeerSession*>(data)->owner->onKeyFrameRequest(static_cast<PeerSession*>(data));
+    if (!event || !gst_video_event_is_force_key_unit(event))
+        return GST_PAD_PROBE_OK;
+    auto* session = static_cast<PeerSession*>(data);
+    if (auto call = session->owner.cross())
+        call->onKeyFrameRequest(session);
     return GST_PAD_PROBE_OK;
 }
 
@@ -224,7 +231,8 @@ GstFlowReturn onVideoSampleReady(GstAppSink* sink, gpointer data)
     GstMapInfo map;
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         const bool key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
-        session->owner->onVideoSample(session, map.data, int(map.size), key);
+        if (auto call = session->owner.cross())
+            call->onVideoSample(session, map.data, int(map.size), key);
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
@@ -240,7 +248,8 @@ GstFlowReturn onAudioSampleReady(GstAppSink* sink, gpointer data)
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        session->owner->onAudioSample(session, map.data, int(map.size));
+        if (auto call = session->owner.cross())
+            call->onAudioSample(session, map.data, int(map.size));
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
@@ -285,12 +294,27 @@ Conductor::Conductor(IWebrtcReciveInterface* receiver)
 
 Conductor::~Conductor()
 {
-    // Signalling first, so no handler starts another peer connection.
-    m_client.reset();
+    // Signalling first, so no handler starts another peer connection; callbacks meanwhile find
+    // the client gone.
+    std::unique_ptr<SocketIoClient> client;
+    {
+        QMutexLocker lock(&m_clientMutex);
+        client.swap(m_client);
+    }
+    client.reset();
     m_audioDevice->stop();
+    // Cuts the session's callbacks off the call before anything they reach goes; its release
+    // runs on without the call, and the program's exit waits for it.
     deletePeerConnection();
     m_videoSource.reset();
     m_audioDevice.reset();
+}
+
+void Conductor::send(const QString& event, const QJsonArray& args)
+{
+    QMutexLocker lock(&m_clientMutex);
+    if (m_client)
+        m_client->emitEvent(event, args);
 }
 
 void Conductor::startLogin(const UserInfo& info)
@@ -362,7 +386,7 @@ bool Conductor::isCurrent(PeerSession* session) const
 
 void Conductor::onConnected()
 {
-    m_client->emitEvent(QStringLiteral("join"), QJsonArray{QString::fromStdString(m_room)});
+    send(QStringLiteral("join"), QJsonArray{QString::fromStdString(m_room)});
     qDebug() << "Conductor::onConnected";
 }
 
@@ -382,13 +406,22 @@ void Conductor::userName(const QString& name)
 bool Conductor::connectToPeer()
 {
     deletePeerConnection();
-    auto session = std::make_shared<PeerSession>();
-    session->owner = this;
+    // The new pipeline is made once the last one has gone down, as a rule.
+    std::shared_ptr<PeerRelease> last;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        last.swap(m_lastRelease);
+    }
+    if (last && !last->wait(PeerRelease::kReleaseWaitMs))
+        qWarning() << "Conductor: the last peer connection's release did not end within" << PeerRelease::kReleaseWaitMs
+                   << "ms; the next one is made beside it";
+    std::shared_ptr<PeerSession> session = PeerRelease::adopt(new PeerSession(this));
     session->serial = ++m_sessionSerial;
     session->pipeline = gst_pipeline_new(nullptr);
     session->webrtc = make("webrtcbin");
     if (!session->pipeline || !session->webrtc) {
         qWarning() << "CreatePeerConnection failed";
+        PeerRelease::start(std::move(session));
         return false;
     }
     gst_object_ref_sink(session->pipeline);
@@ -423,6 +456,7 @@ bool Conductor::connectToPeer()
 
     if (gst_element_set_state(session->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         qWarning() << "CreatePeerConnection failed";
+        PeerRelease::start(std::move(session));
         return false;
     }
 
@@ -571,7 +605,8 @@ bool Conductor::buildVideoBranch(PeerSession* session, const SdpVideoFormat& for
         QMutexLocker lock(&session->mutex);
         session->videoCodec = codec;
     }
-    m_videoSource->attach(vsrc);
+    if (isCurrent(session))
+        m_videoSource->attach(vsrc);
     return true;
 }
 
@@ -586,19 +621,13 @@ void Conductor::deletePeerConnection()
     setVideoCodec(QString());
     if (m_videoSource)
         m_videoSource->detach();
-    // Stopping the pipeline joins its threads; no callback of it runs afterwards. The release
-    // runs on a thread of its own: should GStreamer never let it end, the call's signalling (and
-    // the program's exit) goes on without it.
-    if (old) {
-        QThread* release = QThread::create([session = std::move(old)]() mutable {
-            QElapsedTimer closing;
-            closing.start();
-            session.reset();
-            qDebug() << "Conductor: the peer connection closed in" << closing.elapsed() << "ms";
-        });
-        release->start();
-        retireThread(release, kReleaseWaitMs, "Conductor: the peer connection's release");
-    }
+    if (!old)
+        return;
+    // Its callbacks are cut off the call here; the pipeline goes down on the release's thread,
+    // which the next "ready" waits for.
+    std::shared_ptr<PeerRelease> release = PeerRelease::start(std::move(old));
+    QMutexLocker lock(&m_sessionMutex);
+    m_lastRelease = std::move(release);
 }
 
 void Conductor::onOfferOrAnswerCreated(PeerSession* session, bool offer, const std::string& sdp)
@@ -616,8 +645,7 @@ void Conductor::onOfferOrAnswerCreated(PeerSession* session, bool offer, const s
     message.insert(QStringLiteral("type"), offer ? QStringLiteral("offer") : QStringLiteral("answer"));
     message.insert(QStringLiteral("sdp"), QString::fromStdString(edited));
     const QString json = styled(message);
-    m_client->emitEvent(offer ? QStringLiteral("offer") : QStringLiteral("answer"),
-                        QJsonArray{json, QString::fromStdString(m_room)});
+    send(offer ? QStringLiteral("offer") : QStringLiteral("answer"), QJsonArray{json, QString::fromStdString(m_room)});
     qDebug().noquote() << "Conductor::OnSuccess" << (offer ? "offer" : "answer");
 }
 
@@ -769,7 +797,7 @@ void Conductor::onLocalCandidate(PeerSession* session, unsigned mline, const std
     message.insert(QStringLiteral("sdpMid"), mid);
     message.insert(QStringLiteral("sdpMLineIndex"), int(mline));
     message.insert(QStringLiteral("candidate"), QString::fromStdString(candidateLine));
-    m_client->emitEvent(QStringLiteral("candidate"), QJsonArray{styled(message), QString::fromStdString(m_room)});
+    send(QStringLiteral("candidate"), QJsonArray{styled(message), QString::fromStdString(m_room)});
 }
 
 void Conductor::onIceState(PeerSession* session, int state)

@@ -22,12 +22,15 @@
 // Threads: the socket.io client's thread runs the signalling handlers; webrtcbin's and the
 // streaming threads run the GStreamer callbacks; encoders and the engine's audio callback call
 // queueCompressVideo and queueUncompressAudio; an ICE failure releases the pipeline on the
-// thread that owns the Conductor (queued). The pipeline pointers are swapped under a mutex and
-// torn down outside it. Owned by WebrtcManager.
+// thread that owns the Conductor (queued). The current session is swapped under a mutex and
+// handed to its PeerRelease, which cuts its callbacks off the call before the call goes on and
+// stops the pipeline on a thread of its own: neither an ICE failure nor the destructor waits
+// for it, the next "ready" does (PeerRelease::kReleaseWaitMs). Owned by WebrtcManager.
 
 #include "librtcpeer/media/KeyFrameThrottle.h"
 #include "librtcpeer/peer/IWebrtcReciveInterface.h"
 
+#include <QJsonArray>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -40,6 +43,7 @@
 #include <vector>
 
 class AudioCapturer;
+class PeerRelease;
 class SocketIoClient;
 class VideoCapturer;
 struct PeerSession;
@@ -137,7 +141,11 @@ private:
     void offerAndAnswer(const QString& text);
     void candidate(const QString& text);
     bool connectToPeer();
+    // Takes the current session out and starts its release; no callback of it reaches the call
+    // once this returns.
     void deletePeerConnection();
+    // Emits a signalling event, unless the client is gone.
+    void send(const QString& event, const QJsonArray& args);
     bool buildAudioBranch(PeerSession* session, int payloadType);
     bool buildVideoBranch(PeerSession* session, const SdpVideoFormat& format);
     std::shared_ptr<PeerSession> currentSession() const;
@@ -145,11 +153,13 @@ private:
     void setVideoCodec(const QString& codec);
 
     IWebrtcReciveInterface* m_receiver;
+    QMutex m_clientMutex; // guards m_client against the callbacks while the destructor takes it
     std::unique_ptr<SocketIoClient> m_client;
     std::unique_ptr<AudioCapturer> m_audioDevice;
     std::unique_ptr<VideoCapturer> m_videoSource;
     mutable QMutex m_sessionMutex;
-    std::shared_ptr<PeerSession> m_session;
+    std::shared_ptr<PeerSession> m_session; // a handle lent by its release
+    std::shared_ptr<PeerRelease> m_lastRelease; // of the session before it
     std::atomic<bool> m_connected{false};
     std::atomic<int> m_sessionsMade{0};
     std::atomic<int> m_keyRequestsSeen{0};

@@ -187,9 +187,6 @@ void restrictHostAddresses(GstElement* webrtc)
 
 namespace {
 
-// How long a release waits for webrtcbin's pending operations.
-constexpr int kOperationsWaitMs = 2000;
-
 // Set by the promise's change function, which may come after the waiter gave up: the two share it.
 struct OperationsDone {
     std::mutex mutex;

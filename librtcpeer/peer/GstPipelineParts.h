@@ -38,12 +38,15 @@ void restrictHostAddresses(GstElement* webrtc);
 // Waits until webrtcbin's own thread has run every operation handed to it so far (a remote
 // description, a candidate, an answer to make), at most waitMs; false at the time-out.
 bool waitForOperations(GstElement* webrtc, int waitMs);
+// How long stopPipeline waits for webrtcbin's pending operations (some milliseconds as a rule).
+constexpr int kOperationsWaitMs = 1000;
 // Takes the pipeline and every element inside it to NULL. webrtcbin's threads (its operations,
 // its DTLS and ICE callbacks) run on until webrtcbin itself is NULL and may set a transport's
 // element going again meanwhile: left running, its streaming thread would keep the pipeline's
 // release waiting for ever. So webrtcbin's pending operations are run first,
 // every element is taken to NULL again after the pipeline, and one still streaming then is taken
-// through PAUSED to NULL once more (logged).
+// through PAUSED to NULL once more (logged). The pipeline's state changes are not bounded: they
+// end once its streaming threads and webrtcbin's own thread have ended.
 void stopPipeline(GstElement* pipeline, GstElement* webrtc);
 
 } // namespace GstPipelineParts

@@ -1,14 +1,15 @@
 #include "librtcpeer/peer/PeerSession.h"
-#include "librtcpeer/peer/GstPipelineParts.h"
 
-PeerSession::~PeerSession()
+void PeerSession::disconnectSignals()
 {
-    // No callback of webrtcbin or of the chat channel reaches the session once its release begins.
     if (webrtc)
         g_signal_handlers_disconnect_by_data(webrtc, this);
     if (channel)
         g_signal_handlers_disconnect_by_data(channel, this);
-    GstPipelineParts::stopPipeline(pipeline, webrtc);
+}
+
+PeerSession::~PeerSession()
+{
     if (channel)
         g_object_unref(channel);
     if (GstElement* source = audioSrc.load())

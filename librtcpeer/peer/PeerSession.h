@@ -1,10 +1,12 @@
 #pragma once
 // The GStreamer objects of one peer connection of a call: the pipeline around webrtcbin, its
 // sending sources, the chat channel, remote candidates waiting for the remote description and
-// the media ids of the local description. Made on every "ready" and released as a whole;
-// callbacks compare their session with the call's current one before acting.
+// the media ids of the local description. Made on every "ready" and released as a whole by
+// its PeerRelease, which owns it; callbacks reach the call through the owner link, cut when the
+// release begins, and compare their session with the call's current one before acting.
 
 #include "librtcpeer/media/PacketPacer.h"
+#include "librtcpeer/peer/OwnerLink.h"
 
 #include <QMutex>
 #include <QString>
@@ -22,7 +24,14 @@
 class Conductor;
 
 struct PeerSession {
-    Conductor* owner = nullptr;
+    explicit PeerSession(Conductor* call)
+        : owner(call)
+    {
+    }
+    PeerSession(const PeerSession&) = delete;
+    PeerSession& operator=(const PeerSession&) = delete;
+
+    OwnerLink<Conductor> owner; // the call, for the GStreamer callbacks
     unsigned serial = 0; // which of the call's peer connections (1, 2, ...): never reused
     GstElement* pipeline = nullptr;
     GstElement* webrtc = nullptr;
@@ -50,5 +59,8 @@ struct PeerSession {
     std::atomic<int> wholeNalPackets{0};
     std::atomic<int> splitNalPackets{0};
 
+    // No signal of webrtcbin or of the chat channel reaches the session afterwards.
+    void disconnectSignals();
+    // Releases the GStreamer objects; the pipeline must be stopped.
     ~PeerSession();
 };

@@ -6,6 +6,7 @@
 #include "librtcpeer/media/RtpPacketSize.h"
 #include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/PeerConnection.h"
+#include "librtcpeer/peer/PeerRelease.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -76,6 +77,9 @@ WebrtcManager::~WebrtcManager()
     }
     calls.clear();
     encoders.clear();
+    // The calls' peer connections go down on threads of their own: the exit waits for them, so
+    // long, and leaves the rest (nothing of the program's is left for them to reach).
+    PeerRelease::waitForAll(PeerRelease::kReleaseWaitMs);
     qDebug() << "destroy End WebrtcManager";
 }
 

@@ -16,7 +16,9 @@
 // setCodecPreset and sendChatMessage on the user-interface thread. One mutex guards calls,
 // encoders and the preset; calls are kept alive by shared pointers during walks, and encoders
 // are deleted outside the mutex (their threads may be waiting for it). onChatMessage is
-// delivered on the manager's thread.
+// delivered on the manager's thread. A closed call's peer connection goes down on a thread of
+// its own (PeerRelease); the manager's destructor, the program's exit, waits for those still
+// running at most PeerRelease::kReleaseWaitMs and leaves the rest.
 //
 // Besides the calls, plain connections (PeerConnection, not owned) can be added: they get the
 // program picture and sound raw, as the engine hands them to the bridge. They are added and

@@ -29,6 +29,7 @@ void Receiver::uncompressAudio(const unsigned char* data, int, int, int, int fra
 void Receiver::compressVideo(int codecId, int, const unsigned char* data, int size, int, bool key)
 {
     QMutexLocker lock(&mutex);
+    ++videoCalls;
     if (frames.empty() && !key)
         return;
     codec = codecId;
@@ -46,6 +47,18 @@ int Receiver::frameCount() const
 {
     QMutexLocker lock(&mutex);
     return int(frames.size());
+}
+
+int Receiver::videoCallCount() const
+{
+    QMutexLocker lock(&mutex);
+    return videoCalls;
+}
+
+int Receiver::audioBlockCount() const
+{
+    QMutexLocker lock(&mutex);
+    return audioBlocks;
 }
 
 int Receiver::loud() const

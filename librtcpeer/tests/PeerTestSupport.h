@@ -18,6 +18,7 @@ struct Receiver : public IWebrtcReciveInterface {
     std::vector<std::vector<unsigned char>> frames; // from the first key frame on
     std::vector<bool> keys;
     int codec = 0;
+    int videoCalls = 0; // every compressVideo, key frame or not
     int audioBlocks = 0;
     int loudBlocks = 0;
     QString name;
@@ -28,6 +29,8 @@ struct Receiver : public IWebrtcReciveInterface {
     void uncompressVideo(const unsigned char**, int*, int, int, int) override {}
 
     int frameCount() const;
+    int videoCallCount() const;
+    int audioBlockCount() const;
     int loud() const;
 };
 
