@@ -1,7 +1,8 @@
 #pragma once
 // The about box: the product line, the version, the maker's rights notice, and a read-only text
-// box with the notices of the libraries the program is built with (or, for the studio, the
-// list of its libraries' module versions), closed with "Close".
+// box with the licence texts of the libraries the program is built with, as the system ships
+// them (LicenceNotices; or, for the studio, the list of its libraries' module versions), closed
+// with "Close".
 //
 // Thread: the user-interface thread.
 
@@ -16,13 +17,16 @@ class About : public QDialog {
     Q_OBJECT
 public:
     explicit About(QWidget* parent = nullptr);
+    // A box whose text box starts with notices in place of the system's licence texts.
+    About(QWidget* parent, const QString& notices);
     ~About() override;
 
     void setProdect(const QString& text);
     void setModuleVersion(const QString& text);
 
-    // The notices shown until setModuleVersion replaces them.
-    static QString noticesText();
+    // The notices shown until setModuleVersion replaces them: the installed licence texts, read
+    // from the system on the first call.
+    static const QString& noticesText();
 
     QLabel* productLabel() const { return product; }
     QLabel* versionLabel() const { return version; }

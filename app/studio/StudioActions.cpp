@@ -565,7 +565,8 @@ void KinetStudio::showAbout()
         LibCommon().moduleVersion(),
         Updater::moduleVersion(),
     };
-    About about(nullptr);
+    // The licence texts would only be replaced by the module list: the box starts without them.
+    About about(nullptr, QString());
     about.setModuleVersion(versions.join(QLatin1Char('\n')));
     about.exec();
 }

@@ -2,7 +2,11 @@
 // titles, the title-bar buttons bound to their control values and menu actions, the
 // recent-projects and macro menus, the safe-area choice, the clock, which turns with the
 // minute, the switcher panel's TAKE, AUTO and T-bar in sight at the default size, and a quit
-// right after a save that asks nothing, and a status bar that stands from the start.
+// right after a save that asks nothing, a status bar that stands from the start, and the about
+// box opened from the Help menu with the libraries' licence texts.
+#include "app/common/About.h"
+#include "app/common/Identity.h"
+#include "app/common/LicenceNotices.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -31,6 +35,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -193,6 +199,38 @@ TEST_F(MainWindowTest, MenusHoldTheirActionsInOrder)
     EXPECT_EQ(menuTexts(macro), (QStringList{"Macro List", "-", "Macro Settings"}));
     EXPECT_EQ(window->recentFileActions().size(), 20);
     EXPECT_EQ(window->macroActions().size(), 20);
+}
+
+TEST_F(MainWindowTest, HelpAboutShowsTheLibrariesLicenceTextsFromTheSystemAndClosesWithClose)
+{
+    bind();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    bool shown = false;
+    QString product;
+    QString notices;
+    int scrolled = -1;
+    apptest::answerNext<About>([&](About* box) {
+        shown = true;
+        product = box->productLabel()->text();
+        notices = box->moduleVersionBox()->toPlainText();
+        scrolled = box->moduleVersionBox()->verticalScrollBar()->value();
+        QTest::mouseClick(box->closeButton(), Qt::LeftButton);
+    });
+    QMenu* help = apptest::openMenuByClick(window->menuBar(), "Help");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(apptest::clickMenuItem(help, "About"));
+    ASSERT_TRUE(apptest::waitUntil([&] { return shown; }, 10000));
+    EXPECT_EQ(product, Identity::product());
+    // The texts as the system has them now, read afresh: every file there and none missing.
+    EXPECT_EQ(notices, LicenceNotices().text());
+    EXPECT_TRUE(notices.startsWith("FFmpeg\n"));
+    EXPECT_FALSE(notices.contains("MISSING")) << "every library's texts are installed";
+    QFile qtCopyright("/usr/share/doc/libqt5core5a/copyright");
+    ASSERT_TRUE(qtCopyright.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(notices.contains(QString::fromUtf8(qtCopyright.readAll()).trimmed()));
+    EXPECT_EQ(scrolled, 0);
+    EXPECT_TRUE(apptest::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
 }
 
 TEST_F(MainWindowTest, OutputButtonsMenuActionsAndControlValuesAgree)

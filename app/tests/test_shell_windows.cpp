@@ -1,15 +1,20 @@
 // The about box and the frameless-window resizer as the user meets them: the about box's texts
-// and its one button, and a frameless window hovered and dragged at its edges with the real
-// pointer (xdotool on the test's display).
+// and its one button, the licence texts it shows as the system ships them (and a text that
+// cannot be read named as missing), and a frameless window hovered and dragged at its edges
+// with the real pointer (xdotool on the test's display).
 #include "app/common/About.h"
+#include "app/common/LicenceNotices.h"
 #include "app/shell/FrameLess.h"
 #include "app/tests/AppTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -23,6 +28,61 @@ bool xdotool(const QStringList& args)
 bool pointerAt(const QPoint& p)
 {
     return xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(file.readAll());
+    while (text.endsWith('\n'))
+        text.chop(1);
+    return text;
+}
+
+// One library of the box: its heading and the system files whose texts it shows, with a line
+// that tells each file for the published text it is meant to be.
+struct LicenceFile {
+    QString path;
+    QString distinctiveLine;
+};
+struct LibraryLicences {
+    QString heading;
+    QVector<LicenceFile> files;
+};
+
+const QVector<LibraryLicences>& installedLibraries()
+{
+    static const QVector<LibraryLicences> libraries = {
+        {"FFmpeg",
+         {{"/usr/share/doc/libavcodec59/copyright", "Upstream-Name: FFmpeg"},
+          {"/usr/share/common-licenses/LGPL-2.1", "Version 2.1, February 1999"},
+          {"/usr/share/common-licenses/GPL-2", "Version 2, June 1991"}}},
+        {"SDL",
+         {{"/usr/share/doc/libsdl2-2.0-0/copyright", "Upstream-Name: SDL"},
+          {"/usr/share/common-licenses/LGPL-2.1", "Version 2.1, February 1999"}}},
+        {"OpenSSL",
+         {{"/usr/share/doc/libssl3/copyright", "Upstream-Name: OpenSSL"},
+          {"/usr/share/common-licenses/Apache-2.0", "Version 2.0, January 2004"}}},
+        {QStringLiteral("Qt " QT_VERSION_STR),
+         {{"/usr/share/doc/libqt5core5a/copyright", "Upstream-Name: qtbase-everywhere-src"},
+          {"/usr/share/common-licenses/LGPL-3", "GNU LESSER GENERAL PUBLIC LICENSE"},
+          {"/usr/share/common-licenses/GPL-3", "GNU GENERAL PUBLIC LICENSE"}}},
+        {"OpenH264", {{"/usr/share/doc/libopenh264-7/copyright", "Upstream-Name: openh264"}}},
+    };
+    return libraries;
+}
+
+// Where each library's heading line stands in text (-1 when it is not there), in the box's order.
+QVector<int> headings(const QString& text, const QVector<LibraryLicences>& libraries)
+{
+    QVector<int> at;
+    for (const LibraryLicences& library : libraries) {
+        const QString line = library.heading + '\n';
+        at << (text.startsWith(line) ? 0 : text.indexOf("\n\n" + line));
+    }
+    return at;
 }
 } // namespace
 
@@ -54,6 +114,84 @@ TEST(AboutTest, NamesTheProgramItsVersionAndTheLibrariesAndClosesWithItsButton)
 
     QTimer::singleShot(0, &box, [&box] { QTest::mouseClick(box.closeButton(), Qt::LeftButton); });
     EXPECT_EQ(box.exec(), QDialog::Accepted);
+}
+
+TEST(AboutTest, ShowsThePublishedLicenceTextOfEachLibraryAsTheSystemShipsItInItsOrder)
+{
+    About box(nullptr);
+    const QString shown = box.moduleVersionBox()->toPlainText();
+    const QVector<LibraryLicences>& libraries = installedLibraries();
+    const QVector<int> at = headings(shown, libraries);
+    for (int i = 0; i < libraries.size(); ++i) {
+        ASSERT_GE(at[i], 0) << qPrintable(libraries[i].heading);
+        if (i > 0) {
+            EXPECT_GT(at[i], at[i - 1]) << qPrintable(libraries[i].heading);
+        }
+        const int end = i + 1 < libraries.size() ? at[i + 1] : shown.size();
+        const QString section = shown.mid(at[i], end - at[i]);
+        int last = -1;
+        for (const LicenceFile& file : libraries[i].files) {
+            const QString text = fileText(file.path);
+            ASSERT_TRUE(text.contains(file.distinctiveLine)) << qPrintable(file.path);
+            const int from = section.indexOf(text);
+            EXPECT_GT(from, last) << qPrintable(libraries[i].heading + ": " + file.path);
+            last = from;
+        }
+        EXPECT_FALSE(section.contains("MISSING")) << qPrintable(libraries[i].heading);
+    }
+    EXPECT_GT(shown.size(), 300000) << "the whole texts, not summaries";
+    EXPECT_EQ(box.moduleVersionBox()->verticalScrollBar()->value(), 0);
+}
+
+TEST(AboutTest, NamesATextThatCannotBeReadAsMissingAndShowsTheRest)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString common = root.filePath("common-licenses");
+    const QString docs = root.filePath("doc");
+    ASSERT_TRUE(QDir().mkpath(common) && QDir().mkpath(docs + "/libssl3") && QDir().mkpath(docs + "/libsdl2-2.0-0"));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ASSERT_TRUE(write(common + "/LGPL-2.1", "The lesser licence, two point one.\n"));
+    ASSERT_TRUE(write(docs + "/libssl3/copyright", "Upstream-Name: OpenSSL\nLicense: Apache-2.0\n"));
+    // SDL's package folder holds its copyright file as a folder: it cannot be read either.
+    ASSERT_TRUE(QDir().mkpath(docs + "/libsdl2-2.0-0/copyright"));
+
+    About box(nullptr, LicenceNotices(common, docs).text());
+    const QString shown = box.moduleVersionBox()->toPlainText();
+    const QVector<LibraryLicences>& libraries = installedLibraries();
+    const QVector<int> at = headings(shown, libraries);
+    struct Expected {
+        QString path;
+        bool present;
+    };
+    const QVector<QVector<Expected>> expected = {
+        {{docs + "/libavcodec59/copyright", false}, {common + "/LGPL-2.1", true}, {common + "/GPL-2", false}},
+        {{docs + "/libsdl2-2.0-0/copyright", false}, {common + "/LGPL-2.1", true}},
+        {{docs + "/libssl3/copyright", true}, {common + "/Apache-2.0", false}},
+        {{docs + "/libqt5core5a/copyright", false}, {common + "/LGPL-3", false}, {common + "/GPL-3", false}},
+        {{docs + "/libopenh264-7/copyright", false}},
+    };
+    for (int i = 0; i < libraries.size(); ++i) {
+        ASSERT_GE(at[i], 0) << qPrintable(libraries[i].heading);
+        if (i > 0) {
+            EXPECT_GT(at[i], at[i - 1]) << qPrintable(libraries[i].heading);
+        }
+        const int end = i + 1 < libraries.size() ? at[i + 1] : shown.size();
+        const QString section = shown.mid(at[i], end - at[i]);
+        int last = -1;
+        for (const Expected& file : expected[i]) {
+            const QString missing = "MISSING: " + file.path + " cannot be read";
+            const int from = section.indexOf(file.present ? fileText(file.path) : missing);
+            EXPECT_GT(from, last) << qPrintable(libraries[i].heading + ": " + file.path);
+            if (file.present) {
+                EXPECT_FALSE(section.contains(missing)) << qPrintable(file.path);
+            }
+            last = from;
+        }
+    }
 }
 
 TEST(FrameLessTest, ZonesFollowTheBorderAndTheEarlierZoneWinsWhereTheyMeet)

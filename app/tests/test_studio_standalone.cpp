@@ -1,6 +1,8 @@
 // The studio window on its own (as the kinetstudio program runs it): its own engine and scene
 // player, the title, menus and layout of the standalone editor, recent files, the start dialog
-// and the scene file commands, which never save over a file the scene did not come from.
+// and the scene file commands, which never save over a file the scene did not come from, and
+// the about box of Help, which lists the libraries' module versions.
+#include "app/common/About.h"
 #include "app/inputs/SceneFiles.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/KinetStudioForm.h"
@@ -11,6 +13,7 @@
 #include "app/studio/timeline/TimeLine.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
+#include "libcommon/module/LibCommon.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -19,6 +22,8 @@
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/values/StrokeStyle.h"
+#include "libwidgets/style/DarkFusionStyle.h"
+#include "libwidgets/style/DarkUX.h"
 #include "libwidgets/widgets/containers/Splitter.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "testsupport/DialogAnswers.h"
@@ -35,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -211,6 +217,46 @@ TEST_F(StudioStandalone, TheEditorHasItsTitleMenusToolBarsAndDefaultLayout)
     ASSERT_EQ(main.size(), 2);
     EXPECT_LT(left[0] * 3, left[1]) << "the left panel narrow beside the canvas";
     EXPECT_GT(main[0], main[1] * 2) << "the timeline low under the canvas";
+}
+
+TEST_F(StudioStandalone, HelpAboutListsTheLibrariesModuleVersionsInPlaceOfTheLicenceTexts)
+{
+    // The look the program makes at start-up, which names the widget library's module; made
+    // here when no other test made it, and deleted with its style (never handed to the
+    // application) at the end.
+    struct Look {
+        Look() : ux(DarkUX::instance() ? nullptr : new DarkUX) {}
+        ~Look()
+        {
+            if (ux) {
+                delete ux->style();
+                delete ux;
+            }
+        }
+        DarkUX* ux;
+    } look;
+    start();
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio.get()));
+    QString shown;
+    bool answered = false;
+    apptest::answerNext<About>([&](About* box) {
+        answered = true;
+        shown = box->moduleVersionBox()->toPlainText();
+        QTest::mouseClick(box->closeButton(), Qt::LeftButton);
+    });
+    QMenu* help = apptest::openMenuByClick(studio->menuBar(), "Help");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(apptest::clickMenuItem(help, "About"));
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 10000));
+    const QStringList lines = shown.split('\n');
+    const QStringList libraries{"libwidgets", "libkinetstudio", "libkinetengine", "libeffect",
+                                "libencoder", "libcommon",     "libupdater"};
+    ASSERT_EQ(lines.size(), libraries.size()) << qPrintable(shown.left(200));
+    for (int i = 0; i < libraries.size(); ++i) {
+        EXPECT_EQ(lines[i], QString::asprintf("%s %s %s", qPrintable(libraries[i]), ModuleIdentity::Version,
+                                              ModuleIdentity::Build));
+    }
 }
 
 TEST_F(StudioStandalone, TheWindowLayoutIsKeptUnderStudioAndRestoredOnlyWithGeometryAndState)
