@@ -36,13 +36,13 @@ inline bool isMix(const QColor& c)
 
 class SceneTransitionTest : public SceneProgramTest {
 protected:
-    void startClips()
+    void startClips(const QSize& canvas = QSize(kW, kH))
     {
-        open(25.0);
+        open(25.0, {}, canvas);
         const QString quadrants = folder.filePath("quadrants.mp4");
-        ASSERT_TRUE(apptest::makeQuadrantClip(quadrants, 20, kW, kH));
+        ASSERT_TRUE(apptest::makeQuadrantClip(quadrants, 20, canvas.width(), canvas.height()));
         const QString magenta = folder.filePath("magenta.mp4");
-        ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", QString("color=c=magenta:s=%1x%2:r=25:d=20").arg(kW).arg(kH),
+        ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", QString("color=c=magenta:s=%1x%2:r=25:d=20").arg(canvas.width()).arg(canvas.height()),
                                     "-f", "lavfi", "-i", "sine=f=1000:d=20:sample_rate=44100", "-c:v", "libx264",
                                     "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", magenta}));
         ASSERT_TRUE(clipInSlot(0, quadrants));

@@ -180,7 +180,7 @@ protected:
     QString stingClip()
     {
         const QString sting = folder.filePath("sting.mp4");
-        const QString size = QString("%1x%2").arg(kW).arg(kH);
+        const QString size = QString("%1x%2").arg(m_size.width()).arg(m_size.height());
         const QString band = "gte(Y,H*7/8)";
         const QString cyan = QString("gte(N,%1)").arg(kStingCyanFrame);
         EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=" + size + ":r=25", "-vf",
@@ -221,6 +221,8 @@ protected:
         SceneTransitionTest::TearDown();
     }
     std::unique_ptr<ITransition> owned;
+    // The canvas, the clips' and the stinger clip's size.
+    QSize m_size{kW, kH};
 };
 
 class SceneTakeTest : public StingerTest, public ::testing::WithParamInterface<TakeCase> {};
@@ -572,19 +574,22 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
     startClips();
     GfxTransition* bus = engine->transition(0);
     double seconds = 0.8;
+    KinetTransition* effect = nullptr;
     if (c.stinger) {
-        KinetTransition* effect = chooseStinger(&seconds);
+        effect = chooseStinger(&seconds);
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(bus->transition(), effect);
     } else {
         if (c.row) {
-            KinetTransition* effect = chooseRow(c.row);
+            effect = chooseRow(c.row);
             ASSERT_NE(effect, nullptr);
             ASSERT_EQ(bus->transition(), effect);
         }
         value(CommandType::DskDuration)->setValue(8, true); // 0.8 s
     }
     ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
+    // The take's frames as its run set them, each standing for a period from its first one on.
+    int takeFrames = 0;
     auto* button = window->videoMixerWidget()->findChild<QPushButton*>(c.button);
     ASSERT_NE(button, nullptr);
 
@@ -639,6 +644,10 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
             clickedAfter = engine->frameStamp().frame;
             QTest::mouseClick(button, Qt::LeftButton);
         }
+        if (effect) {
+            EXPECT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 5000));
+            takeFrames = effect->endFrame() - effect->startFrame();
+        }
         EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
         EXPECT_TRUE(programShows(isMagenta));
         const size_t after = traced();
@@ -691,6 +700,13 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
     if (c.row) {
         EXPECT_GE(periods, want - tolerance) << "the take's periods";
         EXPECT_LE(periods, want + tolerance + (longest - 1)) << "the take's periods";
+        // A frame whose time has passed the take's last frame shows the incoming source: the
+        // take's last picture is never drawn late, which would make the take a slow frame longer.
+        EXPECT_LE(periodsTo(ends - 1), takeFrames) << "the take's last frame stands within its time";
+        // (A Fade's last frames look like the incoming source alone; a stinger's are the clip's.)
+        if (c.stinger) {
+            EXPECT_GT(periods, takeFrames) << "the take ends when its time has come, not before";
+        }
     }
     if (c.stinger) {
         // Every frame of the take shows the clip's picture of its time (the clip's first picture
@@ -736,6 +752,149 @@ INSTANTIATE_TEST_SUITE_P(Takes, SlowEngineTakeTest,
                                            SlowTakeCase{"StingerOnTwoBusyCores", "Stinger2", "switcher_auto_btn", true, true},
                                            SlowTakeCase{"FadeOnTwoBusyCores", "Fade", "switcher_auto_btn", false, true}),
                          [](const ::testing::TestParamInfo<SlowTakeCase>& info) { return std::string(info.param.name); });
+
+// Ten AUTO takes through the stinger at 1080p with the program held to two busy cores, back and
+// forth between the two clips, as an operator takes them on a loaded machine: every take begins
+// with the clip's first picture on the frame after the click, its last frame stands within the
+// take's time and the frame that first passes it shows the incoming source; in the recording
+// each take lasts the clip's 1.5 s within 10 % (and the one slow frame its end may land in).
+TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
+{
+    constexpr int kTakes = 10;
+    m_size = QSize(1920, 1080);
+    startClips(m_size);
+    GfxTransition* bus = engine->transition(0);
+    double seconds = 0.0;
+    KinetTransition* effect = chooseStinger(&seconds);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(bus->transition(), effect);
+    ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
+    auto* button = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
+    ASSERT_NE(button, nullptr);
+
+    // Every frame's program at 64 x 36 with its number and the periods it stands for.
+    struct Traced {
+        qint64 frame;
+        int passed;
+        bool sting;
+    };
+    std::mutex tracing;
+    std::vector<Traced> trace;
+    std::atomic<bool> tracingOn{true};
+    bool traceClosed = false;
+    Snapshot small;
+    small.size = QSize(64, 36);
+    QObject guard;
+    QObject::connect(engine, &KinetEngine::grabChanged, &guard,
+                     [&](Snapshot, QImage image) {
+                         {
+                             const Shown s = shown(image.convertToFormat(QImage::Format_RGB32));
+                             std::lock_guard<std::mutex> lock(tracing);
+                             if (traceClosed)
+                                 return;
+                             trace.push_back({engine->frameStamp().frame, int(engine->frameStamp().framesPassed),
+                                              s == Shown::Yellow || s == Shown::Cyan});
+                         }
+                         if (tracingOn.load())
+                             engine->snapshots({small});
+                     },
+                     Qt::DirectConnection);
+    auto traced = [&] {
+        std::lock_guard<std::mutex> lock(tracing);
+        return trace.size();
+    };
+    std::vector<qint64> clickedAfter;
+    // The take's frames as its run set them, each standing for a period from its first one on.
+    int takeFrames = 0;
+    auto load = std::make_unique<HeldToTwoCores>();
+    ASSERT_TRUE(load->held);
+    const QString recorded = record([&] {
+        ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+        engine->snapshots({small});
+        for (int take = 0; take < kTakes; ++take) {
+            // Some frames of the program alone between two takes.
+            const size_t before = traced();
+            ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= before + 6; }, 20000));
+            ASSERT_TRUE(apptest::waitUntil(
+                [&] { return button->isEnabled() && takeEnded() && !bus->isPreparePending(); }, 20000))
+                << "take " << take << ": AUTO " << (button->isEnabled() ? "enabled" : "disabled") << ", the bus "
+                << (takeEnded() ? "idle" : "in a take") << (bus->isPreparePending() ? ", its sources not yet drawn" : "");
+            {
+                // Between two frames: the next one is where a cut shows.
+                QMutexLocker between(engine->canvasChangeMutex());
+                clickedAfter.push_back(engine->frameStamp().frame);
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            ASSERT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 5000))
+                << "take " << take << " begins";
+            takeFrames = effect->endFrame() - effect->startFrame();
+            ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000))
+                << "take " << take << " ends";
+        }
+        const size_t after = traced();
+        EXPECT_TRUE(apptest::waitUntil([&] { return traced() >= after + 8; }, 20000));
+        tracingOn = false;
+    });
+    load.reset();
+    {
+        std::lock_guard<std::mutex> lock(tracing);
+        traceClosed = true;
+    }
+    ASSERT_EQ(int(clickedAfter.size()), kTakes);
+
+    QString letters;
+    QStringList stamps;
+    for (const Traced& t : trace) {
+        letters += t.sting ? 'S' : '-';
+        stamps << QString::number(t.passed);
+    }
+    SCOPED_TRACE(qPrintable("program " + letters + ", periods " + stamps.join(' ')));
+    for (size_t i = 1; i < trace.size(); ++i)
+        ASSERT_EQ(trace[i].frame, trace[i - 1].frame + 1) << "every frame grabbed";
+    for (int take = 0; take < kTakes; ++take) {
+        SCOPED_TRACE(take);
+        int first = -1;
+        for (size_t i = 0; i < trace.size(); ++i)
+            if (trace[i].frame == clickedAfter[size_t(take)] + 1)
+                first = int(i);
+        ASSERT_GE(first, 0) << "the frame after the click grabbed";
+        EXPECT_TRUE(trace[size_t(first)].sting) << "the frame after the click shows the stinger";
+        int ends = first;
+        while (ends < int(trace.size()) && trace[size_t(ends)].sting)
+            ++ends;
+        ASSERT_LT(ends, int(trace.size())) << "the take ends";
+        // The periods from the take's first frame (one period of it) to each frame after it.
+        int periods = 1;
+        int lastPeriods = 1;
+        for (int i = first + 1; i <= ends; ++i) {
+            periods += trace[size_t(i)].passed;
+            if (i == ends - 1)
+                lastPeriods = periods;
+        }
+        EXPECT_LE(lastPeriods, takeFrames) << "the take's last frame stands within its time";
+        EXPECT_GT(periods, takeFrames) << "the take ends when its time has come, not before";
+    }
+
+    // The recording: ten runs of the stinger's pictures, each as long as the clip within 10 %
+    // (and the slowest frame at its end).
+    ASSERT_FALSE(recorded.isEmpty());
+    QString all;
+    for (const QImage& frame : recordedFrames(recorded, folder.path(), 64, 36)) {
+        const Shown s = shown(frame);
+        all += s == Shown::Yellow || s == Shown::Cyan ? 'S' : '-';
+    }
+    SCOPED_TRACE(qPrintable("recorded " + all));
+    int longest = 1;
+    for (const Traced& t : trace)
+        longest = std::max(longest, t.passed);
+    const QStringList runs = all.split('-', Qt::SkipEmptyParts);
+    ASSERT_EQ(runs.size(), kTakes) << "a run of the stinger's pictures for each take";
+    const double want = seconds * kRate;
+    for (int take = 0; take < kTakes; ++take) {
+        EXPECT_GE(runs[take].size(), want * 0.9) << "take " << take;
+        EXPECT_LE(runs[take].size(), want * 1.1 + (longest - 1)) << "take " << take;
+    }
+}
 
 class FadeDissolveTest : public SceneTransitionTest, public ::testing::WithParamInterface<DissolveCase> {};
 

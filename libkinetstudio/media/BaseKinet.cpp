@@ -403,28 +403,39 @@ void BaseKinet::step(SceneEditor* current, double fps)
         for (IPlayStatusCallback* c : listeners)
             c->endPlayCallback();
     };
-    // Frames skipped by a busy engine are stepped over, never past the end: the last frame is
-    // drawn before play ends.
+    // Frames skipped by a busy engine are stepped over. A step that reaches the end frame draws
+    // it; one that passes it ends play at once, standing on the end frame: the time after the
+    // end frame's has come, and drawing the end frame first would make play a frame longer
+    // than its time (a take on a slow machine by a whole slow frame).
     const int frames = m_framesPassed;
     if (current->isAnimation()) {
         const int frame = current->currentSceneFrame();
         if (!m_playReverse.load()) {
             const int end = current->endSceneFrame();
-            if (frame < end) {
-                const int next = std::min(end, frame + frames);
-                current->setCurrentSceneFrame(next);
-                position(next / fps);
+            if (frame + frames <= end) {
+                current->setCurrentSceneFrame(frame + frames);
+                position((frame + frames) / fps);
             } else {
+                if (frame < end) {
+                    current->setCurrentSceneFrame(end);
+                    position(end / fps);
+                }
                 stop();
                 ended();
             }
-        } else if (frame > current->startSceneFrame()) {
-            const int next = std::max(current->startSceneFrame(), frame - frames);
-            current->setCurrentSceneFrame(next);
-            position(next / fps);
         } else {
-            stop();
-            ended();
+            const int start = current->startSceneFrame();
+            if (frame - frames >= start) {
+                current->setCurrentSceneFrame(frame - frames);
+                position((frame - frames) / fps);
+            } else {
+                if (frame > start) {
+                    current->setCurrentSceneFrame(start);
+                    position(start / fps);
+                }
+                stop();
+                ended();
+            }
         }
     } else if (duration() > m_elapsed) {
         m_elapsed += frames / fps;

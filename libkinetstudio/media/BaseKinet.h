@@ -66,8 +66,8 @@ public:
     bool decodeVideo(const TimeStamp* stamp) override;
     // Paints the current scene into the texture when its picture is due (redrawDue) and,
     // while playing, steps its frame by the frames that passed (setFramesPassed), so that it
-    // keeps real time when the engine could not render every frame; the last frame is drawn
-    // whatever was skipped. True when it painted.
+    // keeps real time when the engine could not render every frame; a step past the end frame
+    // ends play standing on it. True when it painted.
     bool render(double fps, bool);
     void decodeAudio(int bytes) override;
     void play(bool reverse) override;
