@@ -212,11 +212,8 @@ bool KinetStudio::initializeGui()
         m_ui->leftSplitter->setSizes({0, 900});
         m_ui->mediaTab->removeTab(m_ui->mediaTab->indexOf(m_ui->sceneListView));
         m_ui->propertyTab->removeTab(m_ui->propertyTab->indexOf(m_ui->templateView));
-        TimeLine* timeline = m_ui->timeline;
-        timeline->splitter()->setCollapsible(1, true);
-        timeline->splitter()->setSizes({100, 0});
-        timeline->trackArea()->setMaximumWidth(0);
-        timeline->layerProperty()->hide();
+        // The timeline keeps its track area beside the layer list, as in the studio of its own:
+        // the operator scrubs, moves bars and sets a layer's frames here too.
         m_savedLeftWidth = 120;
         m_savedBottomHeight = 180;
         m_toolsWidget->ui->collapsible->setChecked(true);

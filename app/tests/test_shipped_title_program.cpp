@@ -8,6 +8,8 @@
 #include "app/render/NormalItem.h"
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
+#include "app/studio/itempages/FontProperty.h"
+#include "app/studio/properties/pages/FillUi.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/properties/taskpanel/ActionGroup.h"
 #include "app/studio/strips/PlayWidget.h"
@@ -19,11 +21,14 @@
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/values/FillStyle.h"
+#include "libkinetstudio/values/Text.h"
+#include "libwidgets/widgets/colour/ColorButton.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 
 using namespace scenetest;
 using namespace KStudio;
@@ -230,3 +235,69 @@ TEST_F(ShippedContents, AVirtualStudiosWallTakesAGradientStopFromTheGradientTool
     EXPECT_EQ(view->toolType(), ToolEditGradient) << "the tool stays";
     EXPECT_EQ(wall->fill().stops.size(), 3) << "a stop where the double click was";
 }
+
+// A shipped text presented as the operator clicks its row: every label of the shown pages is
+// whole, the style buttons show a picture and say what they do, and their checked states, like
+// the Fill swatch, are those of the text as it is drawn (the subtitle is centred and white).
+TEST_F(ShippedContents, AShippedTextsPagesShowWholeLabelsAndTheTextAsItIsDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(openInStudio(manager.contentsSettings()->titlesPath + "/Title-LowerThird.ksprj"));
+    for (const char* alias : {"Subtitle", "Title"}) {
+        SCOPED_TRACE(alias);
+        auto* text = dynamic_cast<TextEditor*>(scene()->findChildAlias(alias));
+        ASSERT_NE(text, nullptr);
+        const Text value = text->text();
+        ASSERT_FALSE(value.lines.isEmpty());
+        const Text::Line& line = value.lines.first();
+        ASSERT_FALSE(line.formats.isEmpty());
+        const Text::CharFormat& drawn = line.formats.first();
+        EXPECT_EQ(drawn.fill.color, QColor(Qt::white)) << "the text is drawn white";
+        ASSERT_NO_FATAL_FAILURE(clickRow(text));
+        PropertyView* pages = studio->propertyView();
+        ASSERT_TRUE(apptest::waitUntil([&] {
+            auto* font = pages->findChild<FontProperty*>();
+            return font && font->isVisible() && font->width() > 100;
+        }));
+
+        for (QLabel* label : pages->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            EXPECT_GE(label->width(), label->sizeHint().width())
+                << "\"" << label->text().toStdString() << "\" in " << label->parentWidget()->objectName().toStdString();
+        }
+
+        auto* font = pages->findChild<FontProperty*>();
+        const struct {
+            QToolButton* button;
+            bool checked;
+        } buttons[] = {{font->buttonBold, drawn.font.weight() > QFont::Medium},
+                       {font->buttonItalic, drawn.font.style() != QFont::StyleNormal},
+                       {font->buttonUnder, drawn.font.underline()},
+                       {font->buttonAlignLeft, line.alignment != 132 && line.alignment != 2},
+                       {font->buttonAlignCenter, line.alignment == 132},
+                       {font->buttonAlignRight, line.alignment == 2}};
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(b.button->objectName().toStdString());
+            EXPECT_FALSE(b.button->icon().isNull()) << "a picture on the button";
+            EXPECT_FALSE(b.button->toolTip().isEmpty()) << "a tip saying what it does";
+            EXPECT_EQ(b.button->isChecked(), b.checked);
+            // The picture is on the shown button: some of its middle differs from its edge.
+            const QImage shot = b.button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRgb edge = shot.pixel(3, shot.height() / 2);
+            int differing = 0;
+            for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)
+                for (int x = shot.width() / 4; x < shot.width() * 3 / 4; ++x)
+                    differing += std::abs(qGray(shot.pixel(x, y)) - qGray(edge)) > 40;
+            EXPECT_GT(differing, 8) << "not a blank square";
+        }
+        if (QByteArray(alias) == "Subtitle")
+            EXPECT_TRUE(font->buttonAlignCenter->isChecked()) << "the subtitle is centred";
+
+        auto* fill = pages->findChild<FillUi*>();
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->form().solidColor->color().name().toStdString(), drawn.fill.color.name().toStdString())
+            << "the swatch is the colour the text is drawn in, the object's being "
+            << text->fill().color.name().toStdString();
+    }
+}
+

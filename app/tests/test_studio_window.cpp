@@ -12,7 +12,10 @@
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/canvas/GraphicsView.h"
+#include "app/common/TimecodeDisplay.h"
 #include "app/studio/timeline/TimeLine.h"
+#include "app/studio/timeline/TimeLineLayer.h"
+#include "app/studio/timeline/TimeLineTrack.h"
 #include "app/studio/library/EffectView.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/library/StylesView.h"
@@ -37,6 +40,9 @@
 #include "libwidgets/widgets/small/TreeWidget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QListWidget>
@@ -361,8 +367,9 @@ TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
     EXPECT_EQ(studio->sceneUrl().toLocalFile(), home.path() + "/edited.ksprj");
 }
 
-// Inside the program the timeline lists the layers without a header band, with the export
-// toggle on every row, and runs no pulse of its own (the program's engine plays the scene).
+// Inside the program the timeline lists the layers under the band of the ruler beside them, with
+// the export toggle on every row, and runs no pulse of its own (the program's engine plays the
+// scene).
 TEST_F(StudioEmbedded, TheTimelineListsLayersWithTheExportToggleAndWithoutAPulseOfItsOwn)
 {
     addProject("Layers");
@@ -377,12 +384,12 @@ TEST_F(StudioEmbedded, TheTimelineListsLayersWithTheExportToggleAndWithoutAPulse
     ASSERT_NE(layers, nullptr);
     ASSERT_TRUE(waitUntil([&] { return layers->isVisible() && layers->height() > 20 && layers->width() > 100; }));
     EXPECT_FALSE(timeline->hasPulse());
-    EXPECT_EQ(layers->headerHeight(), 0);
+    EXPECT_EQ(layers->headerHeight(), timeline->trackArea()->headerHeight());
     layers->repaint();
     ASSERT_EQ(layers->drawLayers().size(), 1);
     const TimeLineLayer::DrawLayer row = layers->drawLayers().at(0);
     EXPECT_EQ(row.text, "Box");
-    EXPECT_EQ(row.rowRect.top(), -1) << "the first row starts at the top";
+    EXPECT_EQ(row.rowRect.top(), layers->headerHeight() - 1) << "the first row starts under the ruler's band";
     EXPECT_EQ(row.exportRect.left(), layers->width() - 21);
     EXPECT_EQ(row.visibleRect.left(), layers->width() - 81);
 
@@ -399,6 +406,94 @@ TEST_F(StudioEmbedded, TheTimelineListsLayersWithTheExportToggleAndWithoutAPulse
     QTest::qWait(200);
     timeline->play(false);
     EXPECT_EQ(scene->currentSceneFrame(), frame);
+}
+
+// The timeline unfolded inside the program shows each layer's track beside its row, under the
+// frame ruler with the playhead, and takes the edits of the studio of its own: a bar dragged
+// moves the layer's frames, its end dragged sets its last frame, a press and drag on the ruler's
+// band scrubs the scene, each as the operator works them with the pointer.
+TEST_F(StudioEmbedded, TheUnfoldedTimelineDrawsTracksAndTakesBarDragsAndScrubs)
+{
+    addProject("Tracks");
+    SceneManager* document = openEditDocument();
+    SceneEditor* scene = document->currentScene();
+    BaseEditor* box = studiotest::addRectangle(document, scene, QRectF(0, 0, 40, 20), QPointF(50, 50));
+    ASSERT_NE(box, nullptr);
+    box->setAliasName("Rectangle");
+    // Through the scene, as the rectangle tool makes it.
+    box->setStartFrame(0);
+    box->setEndFrame(scene->duration() - 1);
+    QTest::mouseClick(studio->playWidget()->ui.collapsible, Qt::LeftButton);
+    TimeLine* timeline = studio->form()->timeline;
+    TimeLineLayer* layers = timeline->layerList();
+    TimeLineTrack* tracks = timeline->trackArea();
+    ASSERT_TRUE(waitUntil([&] { return layers->isVisible() && layers->height() > 40; }));
+    timeline->durationChange(150);
+    for (const QSize size : {studio->size(), QSize(1600, 800)}) {
+        SCOPED_TRACE(size.width());
+        studio->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return tracks->isVisible() && tracks->width() > 300; }))
+            << "the track area is " << tracks->width() << " wide in a frame of "
+            << tracks->parentWidget()->width();
+        EXPECT_GE(tracks->width(), tracks->parentWidget()->width() - 2) << "it fills its pane";
+    }
+
+    // The track lies beside its row, under the ruler.
+    layers->repaint();
+    tracks->repaint();
+    ASSERT_EQ(tracks->drawTracks().size(), 1);
+    ASSERT_EQ(layers->drawLayers().size(), 1);
+    const TimeLineTrack::DrawTrack track = tracks->drawTracks().at(0);
+    EXPECT_EQ(track.layer, box);
+    EXPECT_EQ(track.rowRect.top(), layers->drawLayers().at(0).rowRect.top()) << "beside the layer's row";
+    EXPECT_GT(track.barRect.width(), 100) << "the bar spans the layer's frames";
+    // Ruler and bar are painted: the band and the bar differ from the empty area below the rows.
+    const QImage shot = tracks->grab().toImage();
+    const QColor empty = shot.pixelColor(tracks->getFrameX(5), track.rowRect.bottom() + 30);
+    EXPECT_NE(shot.pixelColor(tracks->getFrameX(5), track.barRect.center().y()), empty) << "the bar";
+    EXPECT_NE(shot.pixelColor(tracks->getFrameX(7), tracks->headerHeight() / 2), empty) << "the ruler";
+
+    const auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, tracks->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(tracks, &event);
+    };
+    const auto drag = [&](const QPoint& from, const QPoint& to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    };
+    const int y = track.barRect.center().y();
+    const int start = box->startFrame();
+    const int end = box->endFrame();
+    UndoManager* undo = UndoManager::instance();
+
+    // The bar dragged 30 frames later.
+    drag(QPoint(tracks->getFrameX(start + 10), y), QPoint(tracks->getFrameX(start + 40), y));
+    EXPECT_EQ(box->startFrame(), start + 30);
+    EXPECT_EQ(box->endFrame(), end + 30);
+    EXPECT_EQ(undo->getUndoString(), "track move");
+    undo->undo();
+    EXPECT_EQ(box->startFrame(), start);
+
+    // Its end dragged back to frame 60.
+    tracks->repaint();
+    const int right = tracks->drawTracks().at(0).barRect.right();
+    drag(QPoint(right, y), QPoint(tracks->getFrameX(60), y));
+    EXPECT_EQ(box->startFrame(), start);
+    EXPECT_EQ(box->endFrame(), 60);
+    EXPECT_EQ(undo->getUndoString(), "track resize");
+
+    // A press on the ruler's band and a drag scrub the scene; the frame field follows.
+    const int band = tracks->headerHeight() / 2;
+    send(QEvent::MouseButtonPress, QPoint(tracks->getFrameX(20), band), Qt::LeftButton);
+    EXPECT_EQ(scene->currentSceneFrame(), 20);
+    send(QEvent::MouseMove, QPoint(tracks->getFrameX(45), band), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(tracks->getFrameX(45), band), Qt::NoButton);
+    EXPECT_EQ(scene->currentSceneFrame(), 45);
+    EXPECT_EQ(tracks->status().currentFrame, 45);
+    EXPECT_EQ(timeline->findChild<TimecodeDisplay*>("currentFrameSpin")->getValue(), 45);
 }
 
 namespace {

@@ -168,11 +168,11 @@ content() {
 bar="$(flat '#e01f4e79'), $(shape $SCENE_LAST)"
 content 0 "$CONTENTS/Titles/Title-Name.ksprj" \
     "create RectangleShape - Bar {\"size\": [-600, -80, 1200, 160], \"position\": [760, 860], $bar}" \
-    "$(centred_text Name 760 860 "$(text 4 'Name' 64)")"
+    "$(centred_text Name 760 860 "$(text 132 'Name' 64)")"
 content 0 "$CONTENTS/Titles/Title-LowerThird.ksprj" \
     "create RectangleShape - Bar {\"size\": [-800, -110, 1600, 220], \"position\": [960, 880], $bar}" \
-    "$(centred_text Title 960 840 "$(text 4 'Title' 64)")" \
-    "$(centred_text Subtitle 960 930 "$(text 4 'Subtitle' 40)")"
+    "$(centred_text Title 960 840 "$(text 132 'Title' 64)")" \
+    "$(centred_text Subtitle 960 930 "$(text 132 'Subtitle' 40)")"
 # The ticker as the canvas menu makes one: a scrolling-text source of its own.
 ticker_id=$(cat /proc/sys/kernel/random/uuid)
 content 0 "$CONTENTS/Titles/Title-Ticker.ksprj" \
@@ -182,7 +182,7 @@ content 0 "$CONTENTS/Titles/Title-Clock.ksprj" \
     "create RectangleShape - Bar {\"size\": [-200, -60, 400, 120], \"position\": [1700, 100], $bar}" \
     "create Clock - Clock {\"position\": [1700, 100], $(drawn $SCENE_LAST)}"
 content 0 "$CONTENTS/Titles/Title-Caption.ksprj" \
-    "$(centred_text Caption 960 960 "$(text 4 'Caption' 48)")"
+    "$(centred_text Caption 960 960 "$(text 132 'Caption' 48)")"
 screen() {
     # A shape showing a slot: layout type, index, rectangle (x y w h around its centre).
     printf 'create RectangleShape - %s {"size": [%s, %s, %s, %s], "position": [%s, %s], %s, %s, "exported": true, "virtualPreset": {"layoutType": %s, "layoutIndex": %s, "placement": -1, "name": ""}}' \

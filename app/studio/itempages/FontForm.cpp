@@ -16,6 +16,7 @@ using namespace itemform;
 namespace {
 constexpr int kSpacingLimit = 999;
 constexpr int kRotationLimit = 9999;
+constexpr int kRotationBoxWidth = 44;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 } // namespace
 
@@ -61,7 +62,8 @@ void Ui_FontProperty::setupUi(QWidget* page)
     auto row = [this](int at, QLabel*& title, const char* titleName, SpinBox*& box, const char* boxName, int minimum,
                       int maximum, int value) {
         title = itemform::label(fontGroup, titleName);
-        gridLayout->addWidget(title, at, 1, kRight);
+        // Below the keyframe button its column is free: the longer labels take it as well.
+        gridLayout->addWidget(title, at, 0, 1, 2, kRight);
         box = spinBox(fontGroup, boxName, minimum, maximum, value);
         gridLayout->addWidget(box, at, 2, 1, 5);
     };
@@ -72,8 +74,13 @@ void Ui_FontProperty::setupUi(QWidget* page)
 
     auto rotation = [this](int column, QLabel*& title, const char* titleName, SpinBox*& box, const char* boxName) {
         title = itemform::label(fontGroup, titleName);
-        gridLayout->addWidget(title, 6, column, kRight);
+        if (column == 1)
+            gridLayout->addWidget(title, 6, 0, 1, 2, kRight);
+        else
+            gridLayout->addWidget(title, 6, column, kRight);
         box = spinBox(fontGroup, boxName, -kRotationLimit, kRotationLimit, 0);
+        // Three of them in a row beside a label fit the property panel's width.
+        box->setMinimumWidth(kRotationBoxWidth);
         box->setMaximumWidth(50);
         gridLayout->addWidget(box, 6, column + 1);
     };
@@ -94,4 +101,10 @@ void Ui_FontProperty::retranslateUi(QWidget*)
     label_6->setText(tr("Rotation X:"));
     label_7->setText(tr("Y:"));
     label_8->setText(tr("Z:"));
+    buttonBold->setToolTip(tr("Bold"));
+    buttonItalic->setToolTip(tr("Italic"));
+    buttonUnder->setToolTip(tr("Underline"));
+    buttonAlignLeft->setToolTip(tr("Align Left"));
+    buttonAlignCenter->setToolTip(tr("Align Center"));
+    buttonAlignRight->setToolTip(tr("Align Right"));
 }

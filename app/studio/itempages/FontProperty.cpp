@@ -135,11 +135,13 @@ void FontProperty::updateObject(KStudio::BaseEditor* editor)
     if (text && !value.lines.isEmpty() && text->cursor() >= 0) {
         const QPair<int, int> place = caretPlace(text, value);
         const KStudio::Text::Line& line = value.lines.at(place.first);
+        // The buttons show how the line is laid out: a value other than centre or right is
+        // drawn flush left.
         if (line.alignment == AlignCentre)
             buttonAlignCenter->setChecked(true);
         else if (line.alignment == AlignRight)
             buttonAlignRight->setChecked(true);
-        else if (line.alignment == AlignLeft)
+        else
             buttonAlignLeft->setChecked(true);
         if (!line.formats.isEmpty()) {
             const KStudio::Text::CharFormat& format =

@@ -78,8 +78,6 @@ TimeLineLayer::TimeLineLayer(QWidget* parent) : QWidget(parent), DragDrop(KStudi
 void TimeLineLayer::setTimeline(IBaseTimeLine* timeline)
 {
     m_timeline = timeline;
-    if (library() && library()->internalMode())
-        m_headerHeight = 0;
 }
 
 int TimeLineLayer::contentsHeight()

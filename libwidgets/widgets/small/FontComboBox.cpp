@@ -8,6 +8,10 @@ FontComboBox::FontComboBox(QWidget* parent)
     : QFontComboBox(parent)
 {
     view()->installEventFilter(this);
+    // The box asks for a few characters' width, not the longest family installed: the labels
+    // beside it in a narrow page keep their room.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(6);
     connect(this, SIGNAL(highlighted(QString)), this, SLOT(highlighted(QString)));
 }
 

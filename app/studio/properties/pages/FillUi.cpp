@@ -72,6 +72,36 @@ QList<BaseEditor*> filled(BaseEditor* object)
     return kept;
 }
 
+// The fill an object is drawn with. A text is drawn with its characters' own fills: the page
+// shows the first character it would change (the first selected one while the text is edited);
+// a text without characters shows the object's fill.
+FillStyle drawnFill(BaseEditor* object)
+{
+    auto* shape = static_cast<ShapeEditor*>(object);
+    auto* text = object->editorType() == KindText ? dynamic_cast<TextEditor*>(object) : nullptr;
+    if (!text)
+        return shape->fill();
+    int first = 0;
+    if (text->textInteractionFlags() != Qt::NoTextInteraction && text->textTool()) {
+        auto* selection = static_cast<TextToolSelection*>(text->textTool()->selection());
+        first = qMin(selection->selectionStart(), selection->selectionEnd());
+    }
+    const Text value = text->text();
+    const Text::CharFormat* last = nullptr;
+    int index = 0;
+    for (const Text::Line& line : value.lines) {
+        for (const Text::CharFormat& format : line.formats) {
+            if (index >= first)
+                return format.fill;
+            last = &format;
+            ++index;
+        }
+        ++index;
+    }
+    // A caret after the last character: the fill typing there goes on with.
+    return last ? last->fill : shape->fill();
+}
+
 } // namespace
 
 FillUi::FillUi(QWidget* parent) : PlainPage(parent)
@@ -174,7 +204,7 @@ QByteArray FillUi::sameCheck(BaseEditor* object) const
         return same;
     QVector<QSet<QString>> values(FieldCount);
     for (BaseEditor* member : filled(object)) {
-        const FillStyle f = static_cast<ShapeEditor*>(member)->fill();
+        const FillStyle f = drawnFill(member);
         const double numbers[FieldCount] = {double(f.type),       double(f.color.rgba()), double(f.alpha),
                                             f.linearStart.x(),    f.linearStart.y(),      f.linearEnd.x(),
                                             f.linearEnd.y(),      f.radialCenter.x(),     f.radialCenter.y(),
@@ -262,7 +292,7 @@ void FillUi::updateFill(BaseEditor* object)
     const QList<BaseEditor*> members = filled(object);
     if (!members.isEmpty()) {
         auto* shown = static_cast<ShapeEditor*>(members.first());
-        const FillStyle f = shown->fill();
+        const FillStyle f = drawnFill(shown);
         const QByteArray same = sameCheck(object);
         if (!multiple) {
             m_ui.solidOpacity->setMinimum(0);
