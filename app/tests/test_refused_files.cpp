@@ -1,8 +1,9 @@
 // Files that cannot be opened, brought in through the running window as the operator does:
 // each import of one is told, also the same file again; the panel listing several lets every
-// click through to the control under it and goes with its status-bar line; a scene file
-// refused by the contents browser or by a transition panel is never stored in the settings,
-// and one stored before is told once and dropped.
+// click through to the control under it (the display's pointer's too: xdotool on the test's
+// own X server) and goes with its status-bar line at a press, also one that comes as a double
+// click; a scene file refused by the contents browser or by a transition panel is never stored
+// in the settings, and one stored before is told once and dropped.
 #include "app/contents/ContentsListDialog.h"
 #include "app/control/Model.h"
 #include "app/control/Variant.h"
@@ -159,6 +160,9 @@ std::string joined(const QStringList& list)
 {
     return list.join(" | ").toStdString();
 }
+
+// Why a clip cut off or a file that only bears a clip's name is refused.
+const QString kNoClip("it is no video that can be played (damaged or of another kind)");
 
 QString sceneRefusal(const QString& path)
 {
@@ -380,6 +384,10 @@ TEST_F(RefusedFilesTest, TheDisplaysPointerClickingImportOrPlayUnderTheRefusedFi
                 << "the list shows";
             const QString line = QString("Cannot open %1 files; they are listed above.").arg(count);
             EXPECT_EQ(window->statusBar()->currentMessage(), line);
+            QStringList named;
+            for (const QString& path : bad.mid(0, count))
+                named << QString("Cannot open %1: %2.").arg(path, kNoClip);
+            EXPECT_EQ(joined(panel()->lines()), joined(named)) << "each file a line, in the order chosen";
             EXPECT_TRUE(apptest::rectInWindow(panel()).intersects(apptest::rectInWindow(target.button)))
                 << "the list lies over the button";
             EXPECT_EQ(list->count(), 1) << "nothing refused is listed";
