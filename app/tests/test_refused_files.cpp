@@ -1,30 +1,45 @@
 // Files that cannot be opened, brought in through the running window as the operator does:
 // each import of one is told, also the same file again; the panel listing several lets every
-// click through to the control under it and goes with its status-bar line; a scene file
-// refused by the contents browser or by a transition panel is never stored in the settings,
-// and one stored before is told once and dropped.
+// click through to the control under it (the display's pointer's too: xdotool on the test's
+// own X server) and goes with its status-bar line at a press, also one that comes as a double
+// click; a scene file refused by the contents browser or by a transition panel is never stored
+// in the settings, and one stored before is told once and dropped.
 #include "app/contents/ContentsListDialog.h"
+#include "app/control/Model.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
 #include "app/media/GfxListWidget.h"
 #include "app/media/MediaListWidget.h"
+#include "app/media/MediaSlider.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/switcher/TransitionListWidget.h"
 #include "app/switcher/TransitionWidget.h"
 #include "app/tests/ProjectWindowFixture.h"
 #include "app/window/RefusedFilesList.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/values/RangeSlider.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/DialogAnswers.h"
 
+#include <QCursor>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyleHints>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using apptest::showTab;
 using apptest::waitUntil;
@@ -51,6 +66,83 @@ bool makeCutClip(const QString& path)
     return writeBytes(path, bytes.left(bytes.size() / 3));
 }
 
+// A file that only bears a clip's name: a few lines of text.
+bool makeTextNamedClip(const QString& path)
+{
+    return writeBytes(path, QByteArray("These are the running orders of tonight's show.\n").repeated(40));
+}
+
+// The display's pointer on the test's own X server.
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// When the display's pointer last pressed its button, or the window took that press in
+// (invalid before the first press).
+QElapsedTimer& sinceLastPress()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+// The pointer moved to the middle of widget and its left button pressed there.
+bool pointerDown(QWidget* widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    // A move waited for to where the pointer already is would wait for a motion that never comes.
+    if (QCursor::pos() != at && !xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}))
+        return false;
+    sinceLastPress().start();
+    return xdotool({"mousedown", "1"});
+}
+
+bool pointerUp()
+{
+    return xdotool({"mouseup", "1"});
+}
+
+// A left click of the display's pointer on the middle of button, as a hand gives it: a click of
+// its own (a press at the same place within the double-click time of the one before would come
+// as a double click), released once the window took the press in (the button held down, or the
+// press gone elsewhere).
+bool pointerClick(QAbstractButton* button)
+{
+    const int doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (sinceLastPress().isValid())
+        apptest::waitUntil([doubleClickMs] { return sinceLastPress().elapsed() > doubleClickMs; }, doubleClickMs + 1000);
+    if (!pointerDown(button))
+        return false;
+    apptest::waitUntil([button] { return button->isDown(); }, 3000);
+    // The window's double-click time runs from when it took the press in.
+    sinceLastPress().start();
+    return pointerUp();
+}
+
+// Counts the mouse events of each kind that reach the widgets of a window (one the widget under
+// the pointer does not take is counted again at each parent it goes on to).
+class MouseEvents : public QObject {
+public:
+    explicit MouseEvents(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~MouseEvents() override { qApp->removeEventFilter(this); }
+    int count(QEvent::Type type) const { return m_counts.value(type); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+             type == QEvent::MouseButtonDblClick) &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_window)
+            ++m_counts[type];
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QHash<int, int> m_counts;
+};
+
 QStringList stored(const char* key)
 {
     // Read as the next start reads it: from the settings file.
@@ -68,6 +160,9 @@ std::string joined(const QStringList& list)
 {
     return list.join(" | ").toStdString();
 }
+
+// Why a clip cut off or a file that only bears a clip's name is refused.
+const QString kNoClip("it is no video that can be played (damaged or of another kind)");
 
 QString sceneRefusal(const QString& path)
 {
@@ -219,6 +314,131 @@ TEST_F(RefusedFilesTest, AClickOnAnImportButtonUnderTheRefusedFilesListOpensItsD
     ASSERT_TRUE(waitUntil([&] { return panelShown() && !clips->isLoading(); }, 20000));
     window->statusBar()->showMessage("Something else");
     EXPECT_FALSE(panelShown());
+}
+
+// Two and four files refused at once in CLIP 1's import (clips cut off before their index and
+// text files named as clips) are listed above the status bar, over the browser's import button
+// and transport. The display's pointer clicking either, as the operator does: the import opens
+// its file dialog and play plays the clip, at the first click; the list and its status-bar
+// line go at that click.
+TEST_F(RefusedFilesTest, TheDisplaysPointerClickingImportOrPlayUnderTheRefusedFilesListWorksAtOnce)
+{
+    if (QProcess::execute("sh", {"-c", "command -v xdotool >/dev/null"}) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const QString show = file("opener.mp4");
+    ASSERT_TRUE(tqtest::makeTestClip(show, 20.0, kW, kH, 25.0, false));
+    // Names as long as a camera card's: the list reaches over the whole transport bar.
+    const QString name("the evening show's %1 camera card copy, cut off or never a clip %2.mp4");
+    QStringList bad;
+    for (int i = 1; i <= 2; ++i) {
+        bad << file(name.arg("cut").arg(i));
+        ASSERT_TRUE(makeCutClip(bad.last()));
+        bad << file(name.arg("text").arg(i));
+        ASSERT_TRUE(makeTextNamedClip(bad.last()));
+    }
+    start(QJsonObject{{"CLIP 1", QJsonArray{QJsonObject{{show, 0}}}}});
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MediaListWidget* clips = window->mediaListWidget(LayoutType::Clip, 0);
+    ASSERT_NE(clips, nullptr);
+    showTab(clips);
+    Ui_MediaListWidget* ui = clips->form();
+    ASSERT_TRUE(waitUntil([&] { return ui->importMedia->isVisible() && clips->listWidget()->count() == 1; }));
+    QListWidget* list = clips->listWidget();
+    apptest::clickThroughWindow(list->viewport(), list->visualItemRect(list->item(0)).center());
+    MediaGroup* slot = media->itemOfType(LayoutType::Clip, 0);
+    ASSERT_TRUE(waitUntil([&] { return slot->media() != nullptr; }, 10000)) << "the clip is in its slot";
+    Variant* playing = model->variant(CommandType::MediaPlay, LayoutType::Clip, 0);
+    ASSERT_NE(playing, nullptr);
+    RangeSlider* position = clips->mediaSlider()->slider();
+
+    struct Target {
+        const char* name;
+        QToolButton* button;
+        std::function<void()> expect;      // set up before the click
+        std::function<bool()> worked;      // what the click did, once done
+        std::function<void()> undo;        // back to the start for the next case
+    };
+    bool opened = false;
+    int from = 0;
+    const Target targets[] = {
+        {"import", ui->importMedia,
+         [&] {
+             opened = false;
+             apptest::answerNext<QFileDialog>([&](QFileDialog* dialog) {
+                 opened = true;
+                 QTest::keyClick(dialog, Qt::Key_Escape);
+             });
+         },
+         [&] { return opened; }, [] {}},
+        {"play", ui->play, [&] { from = position->mainValue(); },
+         [&] { return playing->strValue == "1" && position->mainValue() > from + 5; },
+         [&] { playing->setValue(false); }}};
+    for (int count : {2, 4}) {
+        for (const Target& target : targets) {
+            SCOPED_TRACE(std::to_string(count) + " files refused, " + target.name);
+            tqtest::answerFileDialog(tqtest::quotedFileNames(bad.mid(0, count)));
+            ASSERT_TRUE(pointerClick(ui->importMedia));
+            ASSERT_TRUE(waitUntil([&] { return panelShown() && panel()->lines().size() == count && !clips->isLoading(); }, 20000))
+                << "the list shows";
+            const QString line = QString("Cannot open %1 files; they are listed above.").arg(count);
+            EXPECT_EQ(window->statusBar()->currentMessage(), line);
+            QStringList named;
+            for (const QString& path : bad.mid(0, count))
+                named << QString("Cannot open %1: %2.").arg(path, kNoClip);
+            EXPECT_EQ(joined(panel()->lines()), joined(named)) << "each file a line, in the order chosen";
+            EXPECT_TRUE(apptest::rectInWindow(panel()).intersects(apptest::rectInWindow(target.button)))
+                << "the list lies over the button";
+            EXPECT_EQ(list->count(), 1) << "nothing refused is listed";
+
+            target.expect();
+            ASSERT_TRUE(pointerClick(target.button));
+            EXPECT_TRUE(waitUntil(target.worked, 12000)) << "the first click reached the button";
+            EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); }, 5000));
+            EXPECT_TRUE(waitUntil([&] { return !panelShown(); }, 5000)) << "the list went at the click";
+            EXPECT_NE(window->statusBar()->currentMessage(), line) << "and its line with it";
+            target.undo();
+        }
+    }
+}
+
+// A press on the list soon after another at the same place, which the window gets as a double
+// click, sends the list and its status-bar line away as a press does.
+TEST_F(RefusedFilesTest, APressUnderTheRefusedFilesListThatComesAsADoubleClickSendsItAway)
+{
+    if (QProcess::execute("sh", {"-c", "command -v xdotool >/dev/null"}) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const QStringList bad{file("cut off.mp4"), file("running order.mp4")};
+    ASSERT_TRUE(makeCutClip(bad[0]));
+    ASSERT_TRUE(makeTextNamedClip(bad[1]));
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    MediaListWidget* clips = window->mediaListWidget(LayoutType::Clip, 0);
+    ASSERT_NE(clips, nullptr);
+    showTab(clips);
+    QLabel* time = clips->mediaSlider()->elapsedLabel();
+    ASSERT_TRUE(waitUntil([&] { return time->isVisible(); }));
+    // However long the files take to be refused, the second press is a double click.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int doubleClickMs = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(120000);
+    const std::shared_ptr<void> restore(nullptr, [=](void*) { hints->setMouseDoubleClickInterval(doubleClickMs); });
+    MouseEvents seen(window);
+
+    ASSERT_TRUE(pointerDown(time) && pointerUp());
+    ASSERT_TRUE(waitUntil([&] { return seen.count(QEvent::MouseButtonRelease) > 0; })) << "the first click taken in";
+    clips->loadMedia(bad);
+    ASSERT_TRUE(waitUntil([&] { return panelShown() && panel()->lines().size() == 2 && !clips->isLoading(); }, 20000))
+        << "the list shows";
+    ASSERT_TRUE(apptest::rectInWindow(panel()).intersects(apptest::rectInWindow(time))) << "the list lies over the time";
+    const QString line = "Cannot open 2 files; they are listed above.";
+    EXPECT_EQ(window->statusBar()->currentMessage(), line);
+
+    ASSERT_TRUE(pointerDown(time));
+    EXPECT_TRUE(waitUntil([&] { return seen.count(QEvent::MouseButtonDblClick) > 0; })) << "the press came as a double click";
+    ASSERT_TRUE(pointerUp());
+    EXPECT_TRUE(waitUntil([&] { return !panelShown(); })) << "the list went at the press";
+    EXPECT_NE(window->statusBar()->currentMessage(), line) << "and its line with it";
 }
 
 // Scene files that are none, imported through the M/E browser's contents browser: told, not

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -64,7 +65,25 @@ void RefusedFilesList::barMessageChange(const QString& message)
 void RefusedFilesList::showEvent(QShowEvent* event)
 {
     QLabel::showEvent(event);
+    passPressesThrough();
     qApp->installEventFilter(this);
+}
+
+bool RefusedFilesList::event(QEvent* event)
+{
+    if (event->type() == QEvent::WinIdChange)
+        passPressesThrough();
+    return QLabel::event(event);
+}
+
+void RefusedFilesList::passPressesThrough()
+{
+    // Beside the window's GL views the panel gets a window of the display's own (Qt makes the
+    // siblings of native widgets native), and the display hands a press over that window to the
+    // panel whatever the widget's attribute says: the display itself is told to let presses
+    // through to the window under it.
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowTransparentForInput);
 }
 
 void RefusedFilesList::hideEvent(QHideEvent* event)
@@ -75,8 +94,10 @@ void RefusedFilesList::hideEvent(QHideEvent* event)
 
 bool RefusedFilesList::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only looked at: the press goes on to the control under the panel.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+    // Only looked at: the press goes on to the control under the panel. A press soon after
+    // another at the same place comes as a double click.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == window()) {
         const QPoint at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPos());
         if (rect().contains(at))
