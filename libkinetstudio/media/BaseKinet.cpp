@@ -327,11 +327,6 @@ bool BaseKinet::pictureStale(SceneEditor* scene) const
     return contentStale(scene) || (canvas ? canvas->changes() : 0u) != m_drawn.changes;
 }
 
-bool BaseKinet::textureStale() const
-{
-    return m_texture != m_drawn.texture;
-}
-
 bool BaseKinet::changesEachRender(SceneEditor* scene) const
 {
     KinetEngine* engine = KinetEngine::instance();

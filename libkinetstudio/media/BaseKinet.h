@@ -114,8 +114,6 @@ protected:
     bool pictureStale(KStudio::SceneEditor* scene) const;
     // An effect the scene shows draws a new picture at every render (animated grain).
     bool changesEachRender(KStudio::SceneEditor* scene) const;
-    // The texture is not the one the last picture went into (a new one starts empty).
-    bool textureStale() const;
     // The current frame after a stretch that gives the scene this end frame.
     virtual int frameAfterStretch(int) const { return 0; }
     // More sources whose sound the scene mixes, each once (processing thread, under the
