@@ -116,9 +116,11 @@ bool Kinet::fileChangedOnDisk()
 
 bool Kinet::redrawDue(SceneEditor* scene)
 {
-    // A new texture starts empty: it is painted whatever else holds. A scene open in the
-    // studio is painted when the editor changed it (or its frame moved).
-    return textureStale() || (scene->editorOpen && pictureStale(scene)) || scene->isLive() || scene->isAnimation() ||
+    // A new texture starts empty: it is painted whatever else holds; so is another scene or
+    // frame (a playing animation), and a new picture of what an object shows (a clip's frame, a
+    // clock's text). A scene open in the studio is painted when the editor changed it too; the
+    // program's own changes of a scene ask for a render.
+    return (scene->editorOpen ? pictureStale(scene) : contentStale(scene)) || changesEachRender(scene) ||
            scene->isVirtualTexture() || scene->pendingRenders != 0 || updateRequest()[0] > 0;
 }
 

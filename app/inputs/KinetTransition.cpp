@@ -166,6 +166,11 @@ void KinetTransition::decodeVideo()
     Kinet::render(0.0, true);
 }
 
+bool KinetTransition::redrawDue(SceneEditor* scene)
+{
+    return Kinet::redrawDue(scene) || scene->isAnimation() || scene->isLive();
+}
+
 void KinetTransition::render()
 {
     // Out of sight, before a take: what its frames draw first (each object's picture, the

@@ -67,6 +67,12 @@ public:
     // The engine's transition texture.
     GLTexture* texture() override;
 
+protected:
+    // The bus asks for pictures only while it needs them (a take, the T-bar, the first picture
+    // before a take): an animated scene, or one that shows media sources, is drawn at every
+    // such call, whatever changed.
+    bool redrawDue(KStudio::SceneEditor* scene) override;
+
 private:
     // The first object (depth first) with the alias, or null.
     KStudio::BaseEditor* firstAlias(const QString& alias) const;

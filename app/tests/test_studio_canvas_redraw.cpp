@@ -1,19 +1,27 @@
 // The standalone studio draws only what changed: a still scene open on the canvas gets no new
-// picture from its scene player, no mix and no repaint over a stretch of engine frames, while an
-// edit made with the mouse, an undo and a playing animation show on the canvas at once.
+// picture from its scene player, no mix and no repaint over a stretch of engine frames (also
+// with a still picture, a stopped clock or grain that stands still on it), while an edit made
+// with the mouse, an undo, a playing animation, a clock's new text and animated grain show on
+// the canvas at once.
 #include "app/studio/strips/PlayWidget.h"
 #include "app/tests/StudioCanvasSupport.h"
+#include "libcommon/constants/SharedConstants.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/document/SceneManager.h"
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/media/ClockEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include <QAction>
 #include <QApplication>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QMutexLocker>
+#include <QTime>
 
+#include <atomic>
 #include <functional>
 
 using namespace canvastest;
@@ -111,6 +119,51 @@ protected:
 constexpr const char* kAnimatedBox = "frame 0\nkey @Box Position\nframe 60\nset @Box position [1500, 800]\n"
                                      "key @Box Position\nframe 0\n";
 
+// A picture file of 160 x 90, half red, half blue, written into folder; its path.
+QString writeLogo(const QString& folder)
+{
+    QImage logo(160, 90, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 0, 0));
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = logo.width() / 2; x < logo.width(); ++x)
+            logo.setPixelColor(x, y, QColor(0, 0, 255));
+    const QString path = folder + QStringLiteral("/logo.png");
+    EXPECT_TRUE(logo.save(path));
+    return path;
+}
+
+// An Image object named Logo showing the file at path, placed around (cx, cy).
+QString logoAt(const QString& path, int cx, int cy)
+{
+    return QStringLiteral("create Image - Logo {\"mediaPreset\": {\"mediaInfo\": {\"url\": \"%1\", \"id\": \"%1\", "
+                          "\"kind\": %2}}, \"size\": [-80, -45, 160, 90], \"position\": [%3, %4]}\n")
+        .arg(path)
+        .arg(int(EnumType::MediaImage))
+        .arg(cx)
+        .arg(cy);
+}
+
+// The Noise filter on the box, its grain drawn anew at each render (animated) or fixed.
+QString grainOnBox(bool animated)
+{
+    return QStringLiteral("create Effect @Box Grain {\"effect\": {\"categoryName\": \"Noise\", \"effectName\": "
+                          "\"Noise\", \"values\": [{\"kind\": 1, \"name\": \"NoiseValue\", \"minimum\": 0, "
+                          "\"maximum\": 100, \"value\": 60}, {\"kind\": 2, \"name\": \"Color\", \"flag\": true}, "
+                          "{\"kind\": 2, \"name\": \"Animated\", \"flag\": %1}]}}\n")
+        .arg(animated ? "true" : "false");
+}
+
+// A clock's time that moves only when the test moves it: the time of day starts at 10:00:00.
+class SteppedClock : public MonotonicClock {
+public:
+    qint64 nowMicros() const override { return m_micros.load(); }
+    QTime timeOfDay() const override { return QTime(10, 0).addMSecs(int(m_micros.load() / 1000)); }
+    void step(int ms) { m_micros.fetch_add(qint64(ms) * 1000); }
+
+private:
+    std::atomic<qint64> m_micros{0};
+};
+
 } // namespace
 
 // A still scene, however it is made, costs no drawing while nothing changes: no picture of the
@@ -120,6 +173,8 @@ TEST_F(StudioCanvasRedraw, AStillSceneDrawsNothingOverEngineFrames)
     const struct Case {
         const char* name;
         QString lines;
+        // A point the canvas shows red (the logo's left half); none when null.
+        QPointF red;
     } cases[] = {
         {"an empty scene", QString()},
         {"shapes and a text",
@@ -128,12 +183,26 @@ TEST_F(StudioCanvasRedraw, AStillSceneDrawsNothingOverEngineFrames)
              "\"fill\": {\"type\": 1, \"color\": \"#ff2080e0\"}}\n"
              "create Text - Title {\"position\": [700, 880]}\n"},
         {"an animation at rest", redRectangle() + kAnimatedBox},
+        {"a still picture", logoAt(writeLogo(home.path()), 960, 540), QPointF(920, 540)},
+        {"a title with a logo",
+         redRectangle() + "create Text - Title {\"position\": [700, 880]}\n" +
+             logoAt(writeLogo(home.path()), 1600, 150),
+         QPointF(1560, 150)},
+        {"grain that stands still", redRectangle() + grainOnBox(false)},
+        {"a stopped stopwatch",
+         "create Clock - Watch {\"position\": [300, 600], \"clockType\": 2, \"formatType\": \"hh:mm:ss\", "
+         "\"fontFamily\": \"Liberation Sans\", \"fontSize\": 80}\n"},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(writeScene(home.path() + QStringLiteral("/still%1.ksprj").arg(index++), c.lines));
         ASSERT_TRUE(settle());
+        if (!c.red.isNull()) {
+            const QImage seen = shot();
+            EXPECT_TRUE(isRed(at(seen, c.red))) << "the picture is on the canvas";
+            EXPECT_FALSE(isRed(at(seen, c.red + QPointF(80, 0)))) << "its right half is blue";
+        }
         const unsigned drawn = pictures();
         const qint64 mixed = engine()->framesMixed();
         const int repaints = view()->pictureRepaints();
@@ -265,4 +334,55 @@ TEST_F(StudioCanvasRedraw, APlayingAnimationKeepsDrawing)
     ASSERT_TRUE(framesPass(30));
     studio->actionPlay->setChecked(false);
     EXPECT_GE(pictures(), drawn + 10) << "a playing animation is drawn at each of its frames";
+}
+
+// A clock draws a new picture when the text it shows changes, and only then: a time of day to
+// the second stands still until its second moves, is drawn at once then, and stands still again.
+TEST_F(StudioCanvasRedraw, AClockDrawsWhenItsTextChanges)
+{
+    // Kept for the program's life: the clock reads it until the studio has gone.
+    static SteppedClock time;
+    open(writeScene(home.path() + "/clock.ksprj",
+                    "create Clock - Wall {\"position\": [300, 600], \"clockType\": 0, \"formatType\": "
+                    "\"hh:mm:ss\", \"fontFamily\": \"Liberation Sans\", \"fontSize\": 80}\n"));
+    auto* clock = dynamic_cast<KStudio::ClockEditor*>(onlyObject());
+    ASSERT_NE(clock, nullptr);
+    {
+        QMutexLocker lock(engine()->canvasChangeMutex());
+        clock->setClock(&time);
+    }
+    ASSERT_TRUE(settle());
+    const QTime start = time.timeOfDay();
+    for (int second = 1; second <= 3; ++second) {
+        SCOPED_TRACE(second);
+        const unsigned drawn = pictures();
+        ASSERT_TRUE(framesPass(50));
+        EXPECT_EQ(pictures(), drawn) << "the clock's text did not change, nor did its picture";
+        time.step(1000);
+        EXPECT_TRUE(apptest::waitUntil([&] { return pictures() > drawn; }, 20000)) << "the new second is drawn";
+        ASSERT_TRUE(settle());
+    }
+    EXPECT_EQ(clock->currentText(), start.addSecs(3).toString(QStringLiteral("hh:mm:ss")));
+}
+
+// Grain drawn anew at every render moves on an otherwise still scene: the scene player draws the
+// scene at every engine frame, and the canvas shows another picture of the box each time.
+TEST_F(StudioCanvasRedraw, AnimatedGrainKeepsDrawingOnAStillScene)
+{
+    open(writeScene(home.path() + "/grain.ksprj", redRectangle() + grainOnBox(true)));
+    ASSERT_TRUE(framesPass(10));
+    const unsigned drawn = pictures();
+    const qint64 frames = engine()->framesRendered();
+    ASSERT_TRUE(framesPass(50));
+    const qint64 passed = engine()->framesRendered() - frames;
+    // The frame under way at either end may count on one side only.
+    EXPECT_GE(qint64(pictures() - drawn), passed - 2) << "the grain is drawn at every engine frame";
+
+    // Two pictures of the box, a new scene picture apart, differ.
+    const QRect box(view()->mapFromScene(QPointF(310, 210)), view()->mapFromScene(QPointF(490, 290)));
+    const QImage first = shot().copy(box);
+    const unsigned then = pictures();
+    ASSERT_TRUE(apptest::waitUntil([&] { return pictures() > then + 1; }, 20000));
+    const QImage second = shot().copy(box);
+    EXPECT_NE(first, second) << "the grain moved on the canvas";
 }

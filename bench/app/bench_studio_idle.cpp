@@ -1,11 +1,18 @@
 // The standalone studio left alone: its own engine on its own pulse, the window on a still scene
 // (a few shapes and a text), nothing playing. Prints the CPU seconds per second of the process
-// over the run in each state (target: at most 0.10), with where they went by thread, the frames
-// the engine counted and mixed, the pictures its scene player drew and the canvas's paints:
+// over the run in each state (target: at most 0.10 unless given), with where they went by
+// thread, the frames the engine counted and mixed, the pictures its scene player drew and the
+// canvas's paints:
 //   empty     a new scene with nothing on it, the window shown;
 //   shown     the still scene, the window shown;
 //   minimised the same, the window minimised;
-//   dialog    the same, shown, behind the modal Save As dialog.
+//   dialog    the same, shown, behind the modal Save As dialog;
+//   image     a new scene: the still scene with a logo (a still picture file), the window shown;
+//   clock     a new scene: the still scene with a clock showing the time to the second (target:
+//             at most 0.15; it draws once a second);
+//   noise     a new scene: the still scene with animated grain (Noise, "Animated") on one of its
+//             shapes; no target: its picture changes at every frame, which the pictures drawn
+//             against the engine's frames show.
 //
 // Run under Xvfb (with the tests' display variables); never run by CTest. Arguments: [seconds]
 // per state (default 20).
@@ -20,6 +27,9 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
+#include "libeffect/model/EffectModel.h"
+#include "libcommon/constants/SharedConstants.h"
+#include "libcommon/presets/MediaPreset.h"
 #include "libkinetstudio/values/FillStyle.h"
 #include "libwidgets/style/DarkUX.h"
 
@@ -28,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QImage>
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,6 +54,7 @@
 namespace {
 
 constexpr double kTarget = 0.10;
+constexpr double kClockTarget = 0.15;
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {
@@ -89,6 +101,81 @@ void fillStillScene(KStudio::SceneManager* document)
     }
 }
 
+// A new scene of the document, made current and open on the canvas as the scene list does it.
+void freshScene(KStudio::SceneManager* document)
+{
+    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+    KStudio::SceneEditor* scene = document->createScene(false, true, QSizeF(1920, 1080));
+    if (!scene)
+        return;
+    if (KStudio::SceneEditor* previous = document->currentScene(); previous && previous != scene)
+        previous->editorOpen = false;
+    document->setCurrentScene(scene);
+    scene->editorOpen = true;
+    if (KStudio::BaseEditor* root = scene->parentEditor())
+        root->zIndexing();
+}
+
+// A logo of 400 x 200 (a picture file written into folder) at the top right of the scene.
+void addLogo(KStudio::SceneManager* document, const QString& folder)
+{
+    QImage logo(400, 200, QImage::Format_ARGB32);
+    logo.fill(QColor(240, 240, 240));
+    for (int y = 40; y < 160; ++y)
+        for (int x = 40; x < 360; ++x)
+            logo.setPixelColor(x, y, QColor(20, 60, 160));
+    const QString path = folder + "/logo.png";
+    logo.save(path);
+    MediaPreset picture;
+    picture.mediaInfo()->kind = EnumType::MediaImage;
+    picture.mediaInfo()->url = path;
+    picture.mediaInfo()->id = path;
+    studiobench::Properties map = studiobench::rectangle(QRectF(-200, -100, 400, 200), QPointF(1600, 150));
+    map.insert("mediaPreset", KStudio::PropertyValue{KStudio::PT_MEDIA_PRESET, QVariant::fromValue(picture), QString()});
+    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+    KStudio::BaseEditor* object =
+        document->createEditorObject(document->currentScene(), "Image", map, false, true, true);
+    if (object)
+        studiobench::addKeyframeManager(document, object);
+}
+
+// A clock showing the time of day to the second, bottom left.
+void addClock(KStudio::SceneManager* document)
+{
+    studiobench::Properties map;
+    using KStudio::PropertyValue;
+    map.insert("init", PropertyValue{KStudio::PT_STRING, QString(), QString()});
+    map.insert("displayType", PropertyValue{KStudio::PT_BOOL, true, QString()});
+    map.insert("position", PropertyValue{KStudio::PT_POINT, QPointF(120, 1000), QString()});
+    map.insert("clockType", PropertyValue{KStudio::PT_INT, 0, QString()});
+    map.insert("formatType", PropertyValue{KStudio::PT_STRING, QStringLiteral("hh:mm:ss"), QString()});
+    map.insert("fontFamily", PropertyValue{KStudio::PT_STRING, QStringLiteral("Liberation Sans"), QString()});
+    map.insert("fontSize", PropertyValue{KStudio::PT_INT, 60, QString()});
+    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+    KStudio::BaseEditor* object =
+        document->createEditorObject(document->currentScene(), "Clock", map, false, true, true);
+    if (object)
+        studiobench::addKeyframeManager(document, object);
+}
+
+// Animated grain (Noise with its defaults: "Animated" on) on the scene's first shape.
+void addGrain(KStudio::SceneManager* document)
+{
+    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+    KStudio::SceneEditor* scene = document->currentScene();
+    KStudio::BaseEditor* shape = nullptr;
+    for (KStudio::BaseLayer* layer : scene->displayChildren())
+        if (layer->typeName() == QLatin1String("RectangleShape") && (shape = dynamic_cast<KStudio::BaseEditor*>(layer)))
+            break;
+    if (!shape)
+        return;
+    studiobench::Properties map;
+    map.insert("init", KStudio::PropertyValue{KStudio::PT_STRING, QString(), QString()});
+    map.insert("effect", KStudio::PropertyValue{KStudio::PT_EFFECT,
+                                                QVariant::fromValue(EffectModel("Noise", "Noise")), QString()});
+    document->createEditorObject(shape, "Effect", map, false, true, true);
+}
+
 struct Counts {
     double cpu = 0.0;
     QMap<QString, double> threads;
@@ -112,8 +199,9 @@ Counts countsNow(KinetStudio* studio)
     return c;
 }
 
-// Measures seconds of the event loop (the caller's state already settled) and prints a row.
-double measure(const char* state, KinetStudio* studio, int seconds)
+// Measures seconds of the event loop (the caller's state already settled) and prints a row;
+// a negative target is none.
+double measure(const char* state, KinetStudio* studio, int seconds, double target = kTarget)
 {
     const Counts start = countsNow(studio);
     QElapsedTimer clock;
@@ -123,10 +211,12 @@ double measure(const char* state, KinetStudio* studio, int seconds)
     const Counts end = countsNow(studio);
     const double perSecond = (end.cpu - start.cpu) / wall;
     std::printf("  %-9s: %.3f CPU s per s (%.2f CPU s over %.1f s) %s\n", state, perSecond, end.cpu - start.cpu, wall,
-                perSecond <= kTarget ? "ok" : "OVER");
-    std::printf("             engine %lld frames, %lld mixed; scene pictures %u; canvas paints %d\n",
-                static_cast<long long>(end.rendered - start.rendered), static_cast<long long>(end.mixed - start.mixed),
-                end.pictures - start.pictures, end.paints - start.paints);
+                target < 0.0 ? "" : perSecond <= target ? "ok" : "OVER");
+    const long long frames = static_cast<long long>(end.rendered - start.rendered);
+    const unsigned pictures = end.pictures - start.pictures;
+    std::printf("             engine %lld frames, %lld mixed; scene pictures %u (%.2f a frame); canvas paints %d\n",
+                frames, static_cast<long long>(end.mixed - start.mixed), pictures,
+                frames > 0 ? double(pictures) / double(frames) : 0.0, end.paints - start.paints);
     QList<QPair<double, QString>> rows;
     for (auto it = end.threads.cbegin(); it != end.threads.cend(); ++it) {
         const double used = it.value() - start.threads.value(it.key());
@@ -200,8 +290,29 @@ int main(int argc, char** argv)
             studio->saveSceneAs();
             if (behind >= 0.0)
                 worst = std::max(worst, behind);
-            std::printf("  worst    : %.3f CPU s per s (target at most %.2f) %s\n", worst, kTarget,
-                        worst <= kTarget ? "ok" : "OVER");
+
+            // Scenes whose objects bring pictures of their own, each new and alone on the canvas.
+            KStudio::SceneManager* document = studio->sceneManager();
+            freshScene(document);
+            fillStillScene(document);
+            addLogo(document, home.path());
+            spin(settleMs);
+            worst = std::max(worst, measure("image", studio.get(), seconds));
+
+            freshScene(document);
+            fillStillScene(document);
+            addClock(document);
+            spin(settleMs);
+            const double clock = measure("clock", studio.get(), seconds, kClockTarget);
+
+            freshScene(document);
+            fillStillScene(document);
+            addGrain(document);
+            spin(settleMs);
+            measure("noise", studio.get(), seconds, -1.0);
+            std::printf("  worst    : %.3f CPU s per s (target at most %.2f) %s; clock %.3f (target at most %.2f) %s\n",
+                        worst, kTarget, worst <= kTarget ? "ok" : "OVER", clock, kClockTarget,
+                        clock <= kClockTarget ? "ok" : "OVER");
             std::fflush(stdout);
             result = behind >= 0.0 ? 0 : 1;
         }

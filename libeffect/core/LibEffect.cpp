@@ -178,6 +178,12 @@ BaseEffect* LibEffect::findEffect(const QString& effectName) const
     return nullptr;
 }
 
+bool LibEffect::changesEachRender(const EffectModel& model) const
+{
+    const BaseEffect* effect = findEffect(model.effectName());
+    return effect && effect->changesEachRender(model);
+}
+
 bool LibEffect::reportOnce(const QString& key)
 {
     if (m_reported.contains(key))

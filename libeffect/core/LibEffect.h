@@ -59,6 +59,9 @@ public:
     QList<BaseEffect*> findEffects(const QString& categoryName) const;
     QStringList effectList(const QString& categoryName) const;
     BaseEffect* findEffect(const QString& effectName) const;
+    // Whether the registered effect the model names draws a new picture at each render with
+    // that model (BaseEffect::changesEachRender); false for an unknown name.
+    bool changesEachRender(const EffectModel& model) const;
     const QStringList& categories() const { return m_categories; }
 
     // Appends an effect to the registry (the library takes ownership) and initialises it; the

@@ -36,6 +36,11 @@ public:
     virtual void trackFrame(int tick, int reserved, int pixelFormat, VideoQueue* frame) {}
     // True when the compositor must pass the whole frame rather than the layer rectangle.
     virtual bool isFullFrame() { return false; }
+    // True when each render with this model draws a new picture of the same source, time and
+    // progress (grain or scratches drawn afresh every time): whoever draws only on a change
+    // draws such an effect at every frame. False by default: the picture follows the source,
+    // the model, the time and the progress alone.
+    virtual bool changesEachRender(const EffectModel& model) const { return false; }
 
     void decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int) override {}
     void decodedAudioCallback(unsigned char*, int) override {}

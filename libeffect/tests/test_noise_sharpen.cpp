@@ -4,6 +4,7 @@
 #include "libeffect/effects/noise/HighPassSkinSmoothing.h"
 #include "libeffect/effects/noise/HighpassSharpen.h"
 #include "libeffect/effects/noise/Noise.h"
+#include "libeffect/effects/stylize/StylizeEffects.h"
 #include "libeffect/tests/FxFamilyFrames.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,49 @@ TEST_F(NoiseSharpenTest, NoiseGrainFixedWhenStillGreyWithoutColourAndNeverOnTran
             colouredGrain += (std::abs(p[0] - p[1]) > 1 || std::abs(p[1] - p[2]) > 1);
         }
     EXPECT_GT(colouredGrain, 100);
+}
+
+// An effect says it draws a new picture at every render exactly when its renders of one source
+// and model differ: the grain of Noise and OldFilm while animated; the library answers for the
+// effect a model names.
+TEST_F(NoiseSharpenTest, OnlyAnimatedGrainSaysItChangesAtEveryRender)
+{
+    auto* noise = new Noise(lib.get(), "Noise", "Noise");
+    ASSERT_TRUE(lib->registerEffect(noise));
+    auto* film = new OldFilm(lib.get(), "Stylize", "OldFilm");
+    ASSERT_TRUE(lib->registerEffect(film));
+    BaseEffect* blur = lib->findEffect("GaussianBlur");
+    ASSERT_NE(blur, nullptr);
+    EffectModel fourValues = modelOf(*film, [](QList<EffectValue>& v) { v[4].checked = false; });
+    QList<EffectValue> shorter = fourValues.values();
+    shorter.removeLast();
+    fourValues.setValues(shorter);
+    const struct Case {
+        const char* name;
+        BaseEffect* effect;
+        EffectModel model;
+        bool changes;
+    } cases[] = {
+        {"Noise animated", noise, modelOf(*noise), true},
+        {"Noise still", noise, modelOf(*noise, [](QList<EffectValue>& v) { v[2].checked = false; }), false},
+        {"OldFilm animated", film, modelOf(*film), true},
+        {"OldFilm still", film, modelOf(*film, [](QList<EffectValue>& v) { v[4].checked = false; }), false},
+        {"OldFilm stored with four values", film, fourValues, true},
+        {"GaussianBlur", blur, modelOf(*blur), false},
+    };
+    const QImage picture = solid(128, 128, 128);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.effect->changesEachRender(c.model), c.changes);
+        EXPECT_EQ(lib->changesEachRender(c.model), c.changes);
+        // A few renders: a fresh random draw may repeat once, never every time.
+        const QImage first = run(*c.effect, picture, c.model);
+        bool differed = false;
+        for (int i = 0; i < 4; ++i)
+            differed = differed || !tqtest::imagesClose(run(*c.effect, picture, c.model), first, 0);
+        EXPECT_EQ(differed, c.changes);
+    }
+    EXPECT_FALSE(lib->changesEachRender(EffectModel("Noise", "NoSuchEffect")));
 }
 
 TEST_F(NoiseSharpenTest, SharpenLeavesFlatAreasAndLiftsEdges)

@@ -118,8 +118,10 @@ void KinetEngine::renderFrame()
     // leaves its texture as the mix last saw it.
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
-        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene && media->decodeVideo(&m_frameStamp))
+        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene && media->decodeVideo(&m_frameStamp)) {
+            media->notePicture();
             inputsChanged = true;
+        }
     }
 
     if (stillFrame(inputsChanged)) {
@@ -262,6 +264,8 @@ bool KinetEngine::updateInputs()
         media->applyEffect();
         if (!decoded)
             continue;
+        // The scenes that show the source draw its new picture later in this same frame.
+        media->notePicture();
         GLTexture* texture = media->texture();
         if (texture && texture->textureStale()) {
             texture->takePictureInTexture(); // the direct road took the picture; nothing was uploaded

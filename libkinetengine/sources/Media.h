@@ -159,6 +159,11 @@ public:
     // Interlacing of the source's frames: -1 not yet known, 0 progressive, 1 upper field first,
     // 2 lower field first.
     int fieldOrder() const { return m_fieldOrder.load(std::memory_order_relaxed); }
+    // How many new pictures the frame loop has taken into the source's texture so far (read on
+    // any thread): whoever shows the texture draws again only when the count moved.
+    unsigned pictures() const { return m_pictures.load(std::memory_order_acquire); }
+    // A new picture is in the texture (the frame loop, on the processing thread).
+    void notePicture() { m_pictures.fetch_add(1, std::memory_order_acq_rel); }
 
 protected:
     // A copy of the frame listeners, for the source's own threads.
@@ -194,6 +199,7 @@ protected:
     bool m_flip = false;
     int m_rotate = 0;
     std::atomic<int> m_fieldOrder{-1};
+    std::atomic<unsigned> m_pictures{0};
     QList<HlsTitleInfo> m_playList;
     QList<HlsStreamInfo> m_hlsStreams;
     std::vector<unsigned char> recordQueue; // the frame in flight to the recording encoder

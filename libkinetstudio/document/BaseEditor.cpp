@@ -9,6 +9,7 @@
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetengine/sources/Media.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -339,6 +340,12 @@ void BaseEditor::setNeedUpdateCache(bool on)
 {
     for (BaseEditor* e = this; e; e = e->parentEditor())
         e->m_needUpdateCache = on;
+}
+
+unsigned BaseEditor::contentPictures()
+{
+    Media* source = media();
+    return source ? source->pictures() : 0u;
 }
 
 void BaseEditor::setParent(BaseLayer* parent)

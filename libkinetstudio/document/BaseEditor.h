@@ -105,6 +105,11 @@ public:
     // Whether a change of the property can change the object's picture on the canvas; every
     // property can unless the object says otherwise.
     virtual bool changesPicture(const PropertyBase*) const { return true; }
+    // How many new pictures the object's content has brought by itself, with no change of its
+    // properties (a source's frames, a clock's texts); asked where the scene is drawn. A player
+    // draws the scene again when the count of an object it shows moved. By default the count
+    // of the object's engine source (Media::pictures), 0 without one.
+    virtual unsigned contentPictures();
     // The nearest Root ancestor; null outside a Root.
     RootEditor* rootEditor();
     BaseEditor* keyframeManagerEditor();

@@ -8,6 +8,7 @@
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
 #include "libkinetstudio/media/ClipEditor.h"
+#include "libkinetstudio/media/ScenePicture.h"
 
 #include "libcommon/audio/AudioMonitor.h"
 #include "libkinetengine/audio/AudioMixer.h"
@@ -309,24 +310,32 @@ bool BaseKinet::decodeVideo(const TimeStamp* stamp)
 BaseKinet::DrawnPicture BaseKinet::pictureOf(SceneEditor* scene) const
 {
     const GraphicsScene* canvas = scene ? scene->graphicsScene() : nullptr;
-    return DrawnPicture{m_texture, scene, scene ? scene->currentSceneFrame() : -1, canvas ? canvas->changes() : 0u};
+    return DrawnPicture{m_texture, scene, scene ? scene->currentSceneFrame() : -1, canvas ? canvas->changes() : 0u,
+                        ScenePicture::contentPictures(scene)};
+}
+
+bool BaseKinet::contentStale(SceneEditor* scene) const
+{
+    const DrawnPicture now = pictureOf(scene);
+    return now.texture != m_drawn.texture || now.scene != m_drawn.scene || now.frame != m_drawn.frame ||
+           now.content != m_drawn.content;
 }
 
 bool BaseKinet::pictureStale(SceneEditor* scene) const
 {
-    const DrawnPicture now = pictureOf(scene);
-    return now.texture != m_drawn.texture || now.scene != m_drawn.scene || now.frame != m_drawn.frame ||
-           now.changes != m_drawn.changes;
+    const GraphicsScene* canvas = scene ? scene->graphicsScene() : nullptr;
+    return contentStale(scene) || (canvas ? canvas->changes() : 0u) != m_drawn.changes;
 }
 
-bool BaseKinet::textureStale() const
+bool BaseKinet::changesEachRender(SceneEditor* scene) const
 {
-    return m_texture != m_drawn.texture;
+    KinetEngine* engine = KinetEngine::instance();
+    return ScenePicture::changesEachRender(scene, engine ? engine->libEffect() : nullptr);
 }
 
 bool BaseKinet::redrawDue(SceneEditor* scene)
 {
-    return pictureStale(scene) || scene->isLive() || scene->isVirtualTexture() || scene->transitionPreview ||
+    return pictureStale(scene) || changesEachRender(scene) || scene->isVirtualTexture() || scene->transitionPreview ||
            scene->pendingRenders != 0 || updateRequest()[0] > 0;
 }
 

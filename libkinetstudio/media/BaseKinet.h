@@ -101,15 +101,19 @@ protected:
     // Writes the scene manager to the file it was read from.
     virtual bool writeDocument();
     // Whether this frame repaints the scene (processing thread). By default (the studio's own
-    // player) when what it shows can differ from the picture drawn last (pictureStale), while it
-    // shows a live source or a live input, while a transition preview moves it, and while
-    // renders are pending or asked for by the source's update request.
+    // player) when what it shows can differ from the picture drawn last (pictureStale), while an
+    // effect it shows draws anew at every render (changesEachRender), while it shows an input
+    // slot, while a transition preview moves it, and while renders are pending or asked for by
+    // the source's update request.
     virtual bool redrawDue(KStudio::SceneEditor* scene);
-    // The texture, the scene or its frame differs from the last picture's, or the scene's
-    // canvas changed since it was drawn (GraphicsScene::changes).
+    // The texture, the scene or its frame differs from the last picture's, or an object it shows
+    // brought a new picture of its content since (a source's frame, a clock's text:
+    // ScenePicture::contentPictures); the document's own edits left out.
+    bool contentStale(KStudio::SceneEditor* scene) const;
+    // contentStale, or the scene's canvas changed since it was drawn (GraphicsScene::changes).
     bool pictureStale(KStudio::SceneEditor* scene) const;
-    // The texture is not the one the last picture went into (a new one starts empty).
-    bool textureStale() const;
+    // An effect the scene shows draws a new picture at every render (animated grain).
+    bool changesEachRender(KStudio::SceneEditor* scene) const;
     // The current frame after a stretch that gives the scene this end frame.
     virtual int frameAfterStretch(int) const { return 0; }
     // More sources whose sound the scene mixes, each once (processing thread, under the
@@ -146,13 +150,14 @@ private:
         std::vector<Media*> sources;
     };
 
-    // What the last picture showed: into which texture, which scene at which frame, and the
-    // count of its canvas's changes when it was drawn.
+    // What the last picture showed: into which texture, which scene at which frame, the count
+    // of its canvas's changes and the sum of its objects' content pictures when it was drawn.
     struct DrawnPicture {
         const void* texture = nullptr;
         const void* scene = nullptr;
         int frame = -1;
         unsigned changes = 0;
+        unsigned content = 0;
     };
     DrawnPicture pictureOf(KStudio::SceneEditor* scene) const;
 

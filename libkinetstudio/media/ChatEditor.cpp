@@ -110,6 +110,11 @@ void ChatEditor::decodedCallback(int, unsigned char*, unsigned char*, unsigned c
     m_newPicture = true;
 }
 
+unsigned ChatEditor::contentPictures()
+{
+    return m_source ? m_source->pictures() : 0u;
+}
+
 void ChatEditor::load(bool on)
 {
     if (isLoaded())

@@ -54,6 +54,8 @@ public:
 
     // The engine chat source (media() stays null for this kind, as the scene player expects).
     Media* chatSource() const { return m_source; }
+    // The chat source's pictures.
+    unsigned contentPictures() override;
 
 private:
     Chatting* chatting() const;

@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPaintEngine>
@@ -216,6 +217,18 @@ void ClockEditor::stopped()
         if (TimerCallback* listener = timerListener.load())
             listener->stopped();
     });
+}
+
+unsigned ClockEditor::contentPictures()
+{
+    const int type = clockType();
+    const QString text = type >= 0 && type <= 2 ? currentText() : QString();
+    QMutexLocker lock(&m_seenMutex);
+    if (text != m_seenText) {
+        m_seenText = text;
+        ++m_textsSeen;
+    }
+    return m_textsSeen;
 }
 
 QFont ClockEditor::font() const

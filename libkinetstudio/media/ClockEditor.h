@@ -3,10 +3,10 @@
 // and outlined like a shape. It has no engine source: it renders its text into a frame-buffer
 // of its own on the thread that paints it and draws that like a source's picture.
 //
-// Threads: the properties, play() and load() on the user-interface thread; paint() where the
-// scene is rendered (the engine's processing thread for a played scene). A countdown notices
-// its end while its text is computed; the "stop" change and the listener's stopped() then run
-// on the user-interface thread.
+// Threads: the properties, play() and load() on the user-interface thread; paint() and
+// contentPictures() where the scene is rendered (the engine's processing thread for a played
+// scene). A countdown notices its end while its text is computed; the "stop" change and the
+// listener's stopped() then run on the user-interface thread.
 
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/media/ClockFace.h"
@@ -14,6 +14,7 @@
 #include "libkinetstudio/media/SourceLayer.h"
 
 #include <QFont>
+#include <QMutex>
 #include <QString>
 
 #include <atomic>
@@ -84,6 +85,9 @@ public:
 
     // The text for this moment, as the next paint shows it.
     QString currentText() { return m_face.text(clockType(), formatType()); }
+    // How many different texts the clock has shown when asked: it moves when the text of this
+    // moment is another than the one seen last (where the scene is drawn).
+    unsigned contentPictures() override;
     // The font of the text, measured at 72 dpi.
     QFont font() const;
     // Sizes the object to the current text: (0, -(h/2), w, h).
@@ -116,6 +120,10 @@ private:
     QString m_lastText;
     std::atomic<bool> m_textDirty{false};
     ClockFace m_face;
+    // The text contentPictures saw last, and how often it changed.
+    QMutex m_seenMutex;
+    QString m_seenText;
+    unsigned m_textsSeen = 0;
     std::atomic<int> m_fboAllocations{0};
     EngineNotifier m_relay;
 };

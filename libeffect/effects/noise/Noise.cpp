@@ -100,4 +100,11 @@ bool Noise::render(GLFramebufferObject*, GLFramebufferObject* source, GLFramebuf
     return true;
 }
 
+bool Noise::changesEachRender(const EffectModel& given) const
+{
+    if (!initialized)
+        return false;
+    return fxsupport::checked(fxsupport::fittedModel(given, *this), 2);
+}
+
 TQ_EFFECT_CLASS(Noise)

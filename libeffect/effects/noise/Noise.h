@@ -12,6 +12,8 @@ public:
     bool render(GLFramebufferObject* target, GLFramebufferObject* source, GLFramebufferObject* source2,
                 const QRect& rect, const QMatrix4x4& matrix, const EffectModel& model, float time,
                 float progress) override;
+    // With "Animated" checked the grain is drawn afresh at every render.
+    bool changesEachRender(const EffectModel& model) const override;
 };
 
 // low + (r mod (high - low + 1)) for a fresh draw r of the library's pseudo-random generator.

@@ -193,10 +193,27 @@ void OldFilm::setUp()
     addSwitch("Animated", true);
 }
 
+namespace {
+
+// A model stored with another number of values runs animated, whatever it holds.
+bool oldFilmAnimated(const EffectModel& given, const QList<EffectValue>& fitted)
+{
+    return given.values().size() != 5 || fitted.at(4).checked;
+}
+
+} // namespace
+
+bool OldFilm::changesEachRender(const EffectModel& given) const
+{
+    if (!initialized)
+        return false;
+    EffectModel holder;
+    return oldFilmAnimated(given, fitted(given, *this, holder).values());
+}
+
 void OldFilm::setUniforms(GLShaderProgram* program, const QList<EffectValue>& values, const Frame& frame)
 {
-    // A model stored with another number of values runs animated, whatever it holds.
-    const bool animated = frame.given->values().size() != 5 || values.at(4).checked;
+    const bool animated = oldFilmAnimated(*frame.given, values);
     float random = 0.0f;
     if (animated) {
         random = float(qrand() % 101) / 100.0f;

@@ -25,6 +25,9 @@ public:
     // The scratch bands' phase: 0 at construction, +0.001 per animated render, back to 0 on the
     // render after it passed 1.
     float timeLapse() const { return m_timeLapse; }
+    // Animated (checked, or a model of another number of values) draws new grain and moves
+    // the scratches at every render.
+    bool changesEachRender(const EffectModel& model) const override;
 
 protected:
     QString fragmentSource() const override;
