@@ -7,6 +7,7 @@
 #include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/engine/EngineContext.h"
 #include "libkinetengine/engine/IVideoRender.h"
+#include "libkinetengine/engine/MixRecord.h"
 #include "libkinetengine/engine/WorkerThread.h"
 #include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/FboRetirement.h"
@@ -111,59 +112,39 @@ void KinetEngine::renderFrame()
     m_previewStanding =
         previewStandIn(QSize(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height));
     m_directMedia = chooseDirect();
-    bool inputsChanged = updateInputs();
+    updateInputs();
     m_directFrame = m_directMedia && m_directMedia->texture() && m_directMedia->texture()->directCurrent();
 
     // A scene source draws its picture only when it can have changed; one that drew nothing
     // leaves its texture as the mix last saw it.
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
-        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene && media->decodeVideo(&m_frameStamp)) {
-            media->notePicture();
-            inputsChanged = true;
-        }
+        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene && media->decodeVideo(&m_frameStamp))
+            notePicture(media);
     }
 
-    if (stillFrame(inputsChanged)) {
-        // Nothing to mix: the mix frame-buffers hold this frame's picture already. A fade
-        // goes on, for the sound and the frames that follow.
-        if (!studioMode.load())
-            stepFade();
-        m_programSource.store(nullptr);
-        m_previewSource.store(nullptr);
-        for (IVideoRender* render : videoRenders())
-            render->mixing();
-        m_framesRendered.fetch_add(1);
-        if (m_downloadThread) {
-            m_downloadPending.store(true, std::memory_order_release);
-            m_downloadThread->wakeThread();
-        }
-        m_renderAnalysis->stopTimer(0);
-        m_renderAnalysis->elapsedTimer(0);
-        return;
+    const bool studio = studioMode.load();
+    // The fade steps every frame, mixed or not, for the sound and the frames that follow.
+    m_frameBlack = false;
+    m_frameOpacity = studio ? m_programOpacity.load() : stepFade(&m_frameBlack);
+    if (stillFrame(studio)) {
+        // Nothing to mix: the mix frame-buffers hold this frame's picture already, and the
+        // sources standing for the mixes stand as on the frame that mixed it. The outputs read
+        // that picture again: every frame period has its frame, a repeated one.
+        if (m_delayLiveBehind)
+            updateDelayLive();
+        m_delayLiveBehind = false;
+    } else {
+        updateDelayLive();
+        // The switched-off delay took the last frame's program: this frame's follows.
+        m_delayLiveBehind = true;
+        m_programUndrawn = false;
+        m_stillMixed = false; // until this frame's mix is done
+        if (studio)
+            renderStudioBus();
+        else
+            renderMixBuses();
     }
-    if (m_outputDelay) {
-        // The last program picture: the mix, or the source that stood for it. Views that draw
-        // sources themselves show that source in the switched-off delay's place, so it is
-        // copied only for a bus or another reader of the delay's own picture.
-        GLFramebufferObject* live = m_textureManager->fbos(m_programFramebuffer.load());
-        QRect liveRect;
-        bool wanted = m_frameNeeds.delaySource;
-        Media* standing = m_programSource.load();
-        GLTexture* standingTexture = standing ? standing->texture() : nullptr;
-        if (standingTexture && standingTexture->textureFbo()) {
-            live = standingTexture->textureFbo();
-            liveRect = standingTexture->rect();
-            wanted = m_frameNeeds.delayMix;
-        }
-        m_outputDelay->updateVideo(live, wanted, liveRect);
-    }
-
-    m_programUndrawn = false;
-    if (studioMode.load())
-        renderStudioBus();
-    else
-        renderMixBuses();
 
     for (IVideoRender* render : videoRenders())
         render->mixing();
@@ -179,6 +160,33 @@ void KinetEngine::renderFrame()
     }
     m_renderAnalysis->stopTimer(0);
     m_renderAnalysis->elapsedTimer(0);
+}
+
+void KinetEngine::notePicture(Media* media)
+{
+    media->notePicture();
+    if (GLTexture* texture = media->texture())
+        texture->notePicture();
+}
+
+void KinetEngine::updateDelayLive()
+{
+    if (!m_outputDelay)
+        return;
+    // The last program picture: the mix, or the source that stood for it. Views that draw
+    // sources themselves show that source in the switched-off delay's place, so it is copied
+    // only for a bus or another reader of the delay's own picture.
+    GLFramebufferObject* live = m_textureManager->fbos(m_programFramebuffer.load());
+    QRect liveRect;
+    bool wanted = m_frameNeeds.delaySource;
+    Media* standing = m_programSource.load();
+    GLTexture* standingTexture = standing ? standing->texture() : nullptr;
+    if (standingTexture && standingTexture->textureFbo()) {
+        live = standingTexture->textureFbo();
+        liveRect = standingTexture->rect();
+        wanted = m_frameNeeds.delayMix;
+    }
+    m_outputDelay->updateVideo(live, wanted, liveRect);
 }
 
 double KinetEngine::stepFade(bool* black)
@@ -197,43 +205,28 @@ double KinetEngine::stepFade(bool* black)
     return opacity;
 }
 
-bool KinetEngine::stillFrame(bool inputsChanged)
+bool KinetEngine::stillFrame(bool studio)
 {
-    const unsigned needs = (m_frameNeeds.preview ? 1u : 0u) | (m_frameNeeds.program ? 2u : 0u)
-                           | (m_frameNeeds.delaySource ? 4u : 0u) | (studioMode.load() ? 8u : 0u);
-    bool blackMoving = false;
-    {
-        // A fade to black (or back) changes the picture even while the buses are empty: it
-        // covers the program with black. The start's fade-in of nothing changes nothing.
-        QMutexLocker lock(&m_fadeMutex);
-        blackMoving = m_fade.black && (m_fade.toBlack ? m_fade.frames > 0 || m_fade.opacity > 0.0
-                                                      : m_fade.opacity < 1.0);
-    }
-    bool quiet = !blackMoving && !inputsChanged && !isRecording() && !isStreaming()
-                 && !isExternal() && !isWebrtcStream() && !isOutputDelay();
-    if (quiet) {
-        for (GfxTransition* bus : transitions()) {
-            Media* preview = bus->previewMedia();
-            Media* program = bus->programMedia();
-            if ((preview && preview->texture()) || (program && program->texture()) || bus->state() != GfxTransition::Idle
-                || bus->isSeekingActive() || bus->isStartPending() || bus->isPreparePending()) {
-                quiet = false;
-                break;
-            }
-        }
-    }
+    const FrameNeeds& needs = m_frameNeeds;
+    MixRecord& record = m_frameRecord;
+    record.needs = (needs.preview ? 1u : 0u) | (needs.program ? 2u : 0u) | (needs.delaySource ? 4u : 0u)
+                   | (needs.delayMix ? 8u : 0u) | (needs.programMix ? 16u : 0u) | (needs.previewMix ? 32u : 0u)
+                   | (studio ? 64u : 0u);
+    record.direct = m_directMedia;
+    record.directFrame = m_directFrame;
+    record.directOnly = m_directOnly;
+    record.previewStanding = m_previewStanding;
+    // The delay's pictures move every frame, and one on a bus is drawn every frame as well.
+    const bool delay = isOutputDelay()
+                       || (m_outputDelay && (containsPreview(m_outputDelay) || containsProgram(m_outputDelay)));
+    m_frameRecorded = !delay && record.recordBuses(transitions());
+    record.recordFade(m_frameOpacity, m_frameBlack);
     // A snapshot is served by a mixed frame, which gives the same picture.
-    const bool still = quiet && m_stillMixed && needs == m_stillNeeds && m_snapshotRequests.isEmpty();
-    // This frame is mixed when not still; a quiet one leaves the picture the next quiet frames
-    // would give.
-    m_stillMixed = quiet;
-    m_stillNeeds = needs;
-    return still;
+    return m_frameRecorded && m_stillMixed && m_snapshotRequests.isEmpty() && record == m_lastMix;
 }
 
-bool KinetEngine::updateInputs()
+void KinetEngine::updateInputs()
 {
-    bool changed = false;
     for (Media* media : mediaList()) {
         MediaPreset* preset = media->mediaPreset();
         if (!preset || !media->enableVideo())
@@ -260,12 +253,11 @@ bool KinetEngine::updateInputs()
         }
         if (!decoded && !always)
             continue;
-        changed = true;
         media->applyEffect();
         if (!decoded)
             continue;
         // The scenes that show the source draw its new picture later in this same frame.
-        media->notePicture();
+        notePicture(media);
         GLTexture* texture = media->texture();
         if (texture && texture->textureStale()) {
             texture->takePictureInTexture(); // the direct road took the picture; nothing was uploaded
@@ -286,7 +278,6 @@ bool KinetEngine::updateInputs()
         if (kind == EnumType::MediaDeckLink)
             m_frameStamp.deckLinkUpdates += 1;
     }
-    return changed;
 }
 
 void KinetEngine::renderMixBuses()
@@ -337,8 +328,8 @@ void KinetEngine::renderMixBuses()
         m_previewMixes.fetch_add(1);
     }
 
-    bool black = false;
-    const double opacity = stepFade(&black);
+    const bool black = m_frameBlack;
+    const double opacity = m_frameOpacity;
     // Effects just set draw their first picture before any bus's effect draws this frame's.
     for (GfxTransition* bus : buses)
         bus->prepareTransition();
@@ -440,6 +431,9 @@ void KinetEngine::renderStudioBus()
 
 void KinetEngine::markMixed()
 {
+    // What was drawn is held until something in it changes.
+    std::swap(m_lastMix, m_frameRecord);
+    m_stillMixed = m_frameRecorded;
     m_framesMixed.fetch_add(1);
     m_frameMixed.store(1);
     if (m_audioMixer) {

@@ -85,6 +85,8 @@ KinetEngine::KinetEngine(QObject* parent) : QObject(parent)
         QMutexLocker lock(&m_transitionsMutex);
         for (GfxTransition* bus : m_transitions)
             bus->detach(media);
+        // The next frame is mixed: the record names the source, whose memory may be reused.
+        m_stillMixed = false;
     });
     m_instance.store(this);
     m_previewMonitor = new AudioMonitor(2, 1.0f, 0.0f);

@@ -15,6 +15,7 @@
 #include "libingest/output/OutputInfo.h"
 #include "libcommon/media/TimeStamp.h"
 #include "libkinetengine/engine/FramePace.h"
+#include "libkinetengine/engine/MixRecord.h"
 #include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/Snapshot.h"
@@ -195,10 +196,11 @@ public:
     int effectLevel() const { return m_effectLevel; }
     const TimeStamp& frameStamp() const { return m_frameStamp; }
     qint64 framesRendered() const { return m_framesRendered.load(); }
-    // Frames whose mix ran. While nothing is on the buses, no source plays and no output runs,
-    // the mix frame-buffers keep the black picture of the first such frame and this count
-    // stands still (views need not show the picture again); frames go on being counted by
-    // framesRendered and dispatched.
+    // Frames whose mix ran. While nothing the mix draws from changes (the sources on the buses
+    // and their pictures, the take, the fade, what the readers need: MixRecord), the mix
+    // frame-buffers keep the picture of the frame that mixed it and this count stands still
+    // (views need not show the picture again); frames go on being counted by framesRendered
+    // and dispatched, and the outputs read the held picture every frame.
     qint64 framesMixed() const { return m_framesMixed.load(); }
     // Times the preview mix frame-buffer was drawn again: a blank preview is drawn once, so a
     // view of the preview need not show it again while this stands still.
@@ -271,10 +273,15 @@ signals:
 
 private:
     void renderFrame();
-    // True when a source gave a new picture this frame or is live.
-    bool updateInputs();
-    // True when this frame's mix would give what the last one left in the mix frame-buffers.
-    bool stillFrame(bool inputsChanged);
+    // The sources' new pictures of this frame into their textures.
+    void updateInputs();
+    // A new picture in media's texture, counted on the source and on the texture.
+    static void notePicture(Media* media);
+    // True when this frame's mix would give what the last mix left in the mix frame-buffers:
+    // nothing the mix draws from changed (MixRecord). Takes this frame's record.
+    bool stillFrame(bool studio);
+    // The switched-off output delay's picture: the last program picture (see OutputDelay).
+    void updateDelayLive();
     // The fade's step for this frame: the program opacity for the mix and the sound; black
     // tells whether the picture is covered with black (a fade to black) rather than made
     // transparent (the start's fade-in).
@@ -392,12 +399,21 @@ private:
     std::atomic<qint64> m_framesDispatched{0};
     std::atomic<qint64> m_framesMixed{0};
     std::atomic<qint64> m_previewMixes{0};
-    // Processing thread: the last mix was one of nothing (black), with these needs; cleared by
-    // a canvas change and setInitialize.
+    // Processing thread: the mix frame-buffers hold the mix of m_lastMix; cleared by a canvas
+    // change, setInitialize and a source leaving the buses.
     bool m_stillMixed = false;
+    MixRecord m_lastMix;
+    // Processing thread: this frame's record, and whether it has one (see MixRecord).
+    MixRecord m_frameRecord;
+    bool m_frameRecorded = false;
+    // Processing thread: this frame's program fade, stepped once a frame.
+    double m_frameOpacity = 1.0;
+    bool m_frameBlack = false;
+    // Processing thread: the switched-off output delay holds the program from before the last
+    // mix (it copies the program ahead of the mix).
+    bool m_delayLiveBehind = false;
     // Processing thread: the preview mix frame-buffers hold the blank preview already.
     bool m_previewBlank = false;
-    unsigned m_stillNeeds = 0;
     std::atomic<int> m_programFramebuffer{0};
     FrameNeeds m_frameNeeds; // processing thread
     // Processing thread: the source of this frame's direct road, and whether its picture was

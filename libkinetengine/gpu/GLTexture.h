@@ -105,6 +105,11 @@ public:
     void setOpaquePicture(bool opaque) { m_opaquePicture = opaque; }
     void setTextureStale(bool stale) { m_textureStale = stale; }
 
+    // How many new pictures the frame loop took into this texture (processing thread): a mix
+    // that drew it need not draw it again while the count stands, whichever source shows it.
+    unsigned pictures() const { return m_pictures; }
+    void notePicture() { ++m_pictures; }
+
     bool secondFieldPending() const { return m_secondField; }
     void setSecondFieldPending(bool pending) { m_secondField = pending; }
 
@@ -148,4 +153,5 @@ private:
     bool m_directCurrent = false;
     bool m_textureStale = false;
     bool m_opaquePicture = false;
+    unsigned m_pictures = 0;
 };

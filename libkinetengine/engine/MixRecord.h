@@ -1,0 +1,64 @@
+#pragma once
+// What one frame's mix is drawn from: per bus the sources on program and preview with their
+// pictures and how each is drawn, and the frame's own settings (the program's fade, what the
+// readers need, the direct road and the stand-in sources). Two frames with equal records give
+// the same mix, so the second is not drawn: the mix frame-buffers hold its picture already.
+//
+// A frame has no record (recordBuses() is false) while its mix can change with nothing here
+// changing: a take or a T-bar under way on a bus, an effect about to draw its first picture,
+// or a live source on a bus.
+//
+// Processing thread, under the canvas-change mutex.
+
+#include <QList>
+#include <QRect>
+
+#include <vector>
+
+class GfxTransition;
+class GLTexture;
+class ITransition;
+class Media;
+
+struct MixRecord {
+    // A source as the mix draws it.
+    struct Source {
+        const Media* media = nullptr;
+        const GLTexture* texture = nullptr;
+        const void* framebuffer = nullptr;
+        unsigned sourcePictures = 0;
+        unsigned texturePictures = 0;
+        bool enabled = false;
+        QRect rect;
+        QRect crop;
+        bool flip = false;
+        int quarterTurns = 0;
+        bool operator==(const Source& other) const;
+    };
+    struct Bus {
+        Source preview;
+        Source program;
+        bool previewVisible = false;
+        const ITransition* effect = nullptr;
+        bool operator==(const Bus& other) const;
+    };
+
+    std::vector<Bus> buses;
+    unsigned needs = 0;       // the readers' needs and studio mode, as bits
+    double opacity = 1.0;     // the program's fade, where it shows (see recordFade)
+    bool black = false;       // the program covered with black at 1 - opacity
+    const Media* direct = nullptr;
+    bool directFrame = false;
+    bool directOnly = false;
+    const Media* previewStanding = nullptr;
+
+    bool operator==(const MixRecord& other) const;
+    bool operator!=(const MixRecord& other) const { return !(*this == other); }
+
+    // The buses into record.buses; false when this frame has no record.
+    bool recordBuses(const QList<GfxTransition*>& list);
+    // The fade as the picture shows it: a fade to black covers the canvas (and its alpha) even
+    // with nothing on it; the start's fade-in only makes a drawn program transparent, so over
+    // an empty program it changes nothing.
+    void recordFade(double programOpacity, bool coveredWithBlack);
+};
