@@ -192,6 +192,8 @@ TEST_F(StillSourceRecorded, AStillProgramIsMixedOnceAndRecordedFrameForFrame)
              red->setPlaying(true);
          },
          1, never, Qt::green},
+        {"a mirror", [&] { red->setFlip(true); }, 1, never, Qt::green},
+        {"a quarter turn", [&] { red->setRotate(1); }, 1, never, Qt::green},
         {"a source on preview", [&] { engine->setPreview(0, blue, true); }, 1, never, Qt::green},
         {"a cut", [&] { engine->startProgram(0, true); }, 1, never, Qt::blue},
         {"the fade to black", [&] { engine->fadeToBlack(true, 0.2); }, 1, fading, Qt::black},
@@ -220,7 +222,9 @@ TEST_F(StillSourceRecorded, AStillProgramIsMixedOnceAndRecordedFrameForFrame)
     ASSERT_EQ(files.size(), 1);
     const QString rgb = dir->filePath("frames.rgb");
     ASSERT_TRUE(tqtest::ffmpeg({"-i", dir->filePath(files.first()), "-vf",
-                                "scale=1:1:flags=area:in_color_matrix=bt709:in_range=tv", "-f", "rawvideo",
+                                // The centre of each frame, as the program's colour was read.
+                                "crop=16:16:(iw-16)/2:(ih-16)/2,scale=1:1:flags=area:in_color_matrix=bt709:in_range=tv",
+                                "-f", "rawvideo",
                                 "-pix_fmt", "rgb24", rgb}));
     QFile file(rgb);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
