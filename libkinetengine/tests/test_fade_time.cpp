@@ -7,6 +7,7 @@
 // starts from black.
 
 #include "libcommon/tests/FakeTimingClock.h"
+#include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -45,6 +47,8 @@ protected:
     static constexpr int kKind = 129;
     static constexpr double kRate = 25.0;
     static constexpr int kSlowMs = 110; // about three frame periods
+    static constexpr quint64 kWhiteFrames = 5; // recorded before and after the fades
+    static constexpr qint64 kReadBackLag = 4;  // drawn frames a picture may wait for its read-back
 
     void SetUp() override
     {
@@ -109,6 +113,8 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
         double seconds;
     } steps[] = {{"the start's fade-in", false, 2.0}, {"to black", true, 2.0}, {"back from black", false, 2.0}};
     auto dir = tqtest::scratchDir();
+    // The frames the recording has taken so far, at the project rate.
+    const auto recorded = [&] { return quint64(engine->libEncoder()->syncInfo()->videoFramesIn); };
     double drawnPeriod = 0.0; // the longest mean time between two drawn frames in a fade
     bool first = true;
     for (const auto& step : steps) {
@@ -118,7 +124,10 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
             engine->addRecordingProfile(mp4Profile(dir->path(), 64, 36, "fade %C"));
             ASSERT_TRUE(engine->startRecording());
             ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }, 20000));
-            waitFor([] { return false; }, 300); // some white before the fade
+            // Some white in the file before the fade: the recording leaves out its first
+            // frames and takes each picture once it has been read back, so a slow engine may
+            // have none in it yet a while after it started.
+            ASSERT_TRUE(waitFor([&] { return recorded() >= kWhiteFrames; }, 20000)) << "the recording takes frames";
         }
         double seconds = 0.0;
         qint64 frames = 0;
@@ -142,7 +151,12 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
         EXPECT_LE(seconds, 1.1 * step.seconds + framePeriod)
             << "a fade of " << step.seconds << " s lasted " << seconds << " s over " << frames << " frames";
     }
-    waitFor([] { return false; }, 300); // some white after the fade
+    // Some white in the file after the fade: frames drawn once it had ended, past the pictures
+    // still being read back, then taken by the recording.
+    const qint64 endFrame = engine->framesRendered();
+    ASSERT_TRUE(waitFor([&] { return engine->framesRendered() >= endFrame + kReadBackLag; }, 20000));
+    const quint64 afterEnd = recorded();
+    ASSERT_TRUE(waitFor([&] { return recorded() >= afterEnd + kWhiteFrames; }, 20000)) << "the recording takes frames";
     ASSERT_TRUE(engine->stopRecording());
 
     // The recording decoded, each picture's mean brightness: white, the fade down over 2 s
@@ -171,8 +185,14 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
     int firstWhite = lastBlack;
     while (firstWhite + 1 < luma.size() && at(firstWhite) < 245)
         ++firstWhite;
-    ASSERT_GE(at(lastWhite), 245) << "white before the fade";
-    ASSERT_GE(at(firstWhite), 245) << "white again after it";
+    const auto levels = [&](int from, int to) {
+        std::string told;
+        for (int i = std::max(0, from); i < std::min(int(luma.size()), to); ++i)
+            told += std::to_string(at(i)) + " ";
+        return told;
+    };
+    ASSERT_GE(at(lastWhite), 245) << "white before the fade; the recording begins " << levels(0, firstBlack + 1);
+    ASSERT_GE(at(firstWhite), 245) << "white again after it; the recording ends " << levels(lastBlack, int(luma.size()));
     // Within 10 %, give or take the recorded frames one drawn frame stands for.
     const int drawn = int(std::ceil(drawnPeriod * kRate));
     for (const auto& [name, length] : {std::pair{"down", firstBlack - lastWhite}, std::pair{"up", firstWhite - lastBlack}}) {
