@@ -3,8 +3,9 @@
 // draw about one frame in three on its own pulse, and a fade to black, its way back and the
 // start's fade-in still last their set time, measured on the engine's program opacity (which
 // the mix and the sound both take). A pause in drawing (a project load, a canvas change) is no
-// time the program played: the frame after it is one period on, so the fade-in after a load
-// starts from black.
+// time the program played: the frame after it is one period on, and the time goes on from the
+// moment that frame was drawn, so the fade-in after a load starts from black however long its
+// first frame took.
 
 #include "libcommon/tests/FakeTimingClock.h"
 #include "libencoder/core/LibEncoder.h"
@@ -266,6 +267,43 @@ TEST_F(FrameClockTest, TheFirstFrameAfterAPauseInDrawingCountsOnePeriod)
             EXPECT_NEAR(engine->programOpacity(), 0.5, 0.021);
         }
     }
+}
+
+// Advances the frame clock while the engine draws its next frame: that frame took as long.
+class SlowFrame : public IVideoRender {
+public:
+    explicit SlowFrame(FakeTimingClock& clock) : m_clock(clock) {}
+    void mixing() override { m_clock.advanceMs(m_nextMs.exchange(0)); }
+    void mixingFinished() override {}
+    unsigned pictures() const override { return 0; }
+    void slowNext(int ms) { m_nextMs.store(ms); }
+
+private:
+    FakeTimingClock& m_clock;
+    std::atomic<int> m_nextMs{0};
+};
+
+TEST_F(FrameClockTest, TheFadeInAfterALoadCountsFromItsFirstFrameDrawn)
+{
+    engine->setPulseClock(&clock);
+    programSource(Qt::white);
+    SlowFrame slow(clock);
+    engine->addVideoRender(&slow);
+    frameAfter(40);
+    frameAfter(40);
+    engine->setInitialize(0);
+    clock.advanceMs(3000);
+    engine->setInitialize(1);
+    // The first frame after the load takes 300 ms: its sources' first pictures, the rebuilt
+    // frame-buffers. It shows black; the fade-in's 2 s begin once it is shown.
+    slow.slowNext(300);
+    EXPECT_EQ(frameAfter(0), 1);
+    EXPECT_DOUBLE_EQ(engine->programOpacity(), 0.0) << "the fade-in starts from black";
+    EXPECT_EQ(frameAfter(40), 1) << "one period after the first frame was shown";
+    EXPECT_NEAR(engine->programOpacity(), 1.0 / 50.0, 1e-9) << "the next step of the fade, not the load's time";
+    EXPECT_EQ(frameAfter(120), 3) << "then frames count by the clock";
+    EXPECT_NEAR(engine->programOpacity(), 4.0 / 50.0, 1e-9);
+    engine->removeVideoRender(&slow);
 }
 
 TEST(FadeRule, TheCounterMovesByThePeriodsThatPassed)
