@@ -1,11 +1,12 @@
 // The direct road's conversion of a decoded 4:2:0 picture to the encoders' NV12, in ms a
 // 1920x1080 frame: CpuConvert::yuv420ToNv12 on planar and NV12 pictures of three kinds (a
 // picture the RGB cube holds, the program road benchmark's clip of BT.601-coded quadrants read
-// as BT.709, three quarters of it outside the cube, and samples of every value), beside the road
-// through RGB it stands for (yuv420ToRgba then bgraToNv12, what the conversion cost when it
-// took that road); and the whole take of DirectScale for a 1280x720 clip on a 1920x1080 canvas
-// (held at its own size, then scaled) and for a 1920x1080 clip. No GL display needed; never run
-// by CTest. Arguments: Google Benchmark's.
+// as BT.709, three quarters of it outside the cube, and samples of every value), and without
+// its AVX2 steps on NV12 (what a processor without AVX2 runs), beside the road through RGB it
+// stands for (yuv420ToRgba then bgraToNv12, what the conversion cost when it took that road);
+// and the whole take of DirectScale for a 1280x720 clip on a 1920x1080 canvas (held at its own
+// size, then scaled) and for a 1920x1080 clip. No GL display needed; never run by CTest.
+// Arguments: Google Benchmark's.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/DirectScale.h"
@@ -78,17 +79,19 @@ constexpr int kH = 1080;
 void BM_DirectConvert(benchmark::State& state)
 {
     const Kind kind = Kind(state.range(0));
-    const bool asNv12 = state.range(1) != 0;
+    const bool asNv12 = state.range(1) != 0, plain = state.range(2) != 0;
     const Bytes planar = picture(kind, kW, kH);
     Bytes nv12In;
     const CpuConvert::Yuv420 from = laid(planar, kW, kH, asNv12, nv12In);
     Bytes out(size_t(kW) * kH * 3 / 2);
+    auto convert = plain ? &CpuConvert::yuv420ToNv12Plain : &CpuConvert::yuv420ToNv12;
     for (auto _ : state) {
-        CpuConvert::yuv420ToNv12(from, kW, kH, CpuConvert::Matrix::Bt709, out.data());
+        convert(from, kW, kH, CpuConvert::Matrix::Bt709, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::string(nameOf(kind)) + (asNv12 ? ", NV12" : ", planar"));
+    state.SetLabel(std::string(nameOf(kind)) + (asNv12 ? ", NV12" : ", planar") +
+                   (plain ? ", without the AVX2 steps" : ""));
 }
 
 void BM_RoadThroughRgb(benchmark::State& state)
@@ -135,7 +138,17 @@ void kinds(benchmark::internal::Benchmark* b)
             b->Args({kind, nv12});
 }
 
-BENCHMARK(BM_DirectConvert)->Apply(kinds)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// The conversion also without the AVX2 steps (what a processor without AVX2 runs), on NV12.
+void kindsBothWays(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {int(Kind::Inside), int(Kind::Quadrants), int(Kind::EveryValue)}) {
+        for (int nv12 : {0, 1})
+            b->Args({kind, nv12, 0});
+        b->Args({kind, 1, 1});
+    }
+}
+
+BENCHMARK(BM_DirectConvert)->Apply(kindsBothWays)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_RoadThroughRgb)->Apply(kinds)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_DirectTake)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 

@@ -46,4 +46,7 @@ void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, 
 // block holds. nv12 is not the picture's own memory.
 void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12);
 
+// The same picture without the AVX2 steps: what a processor without AVX2 runs.
+void yuv420ToNv12Plain(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12);
+
 } // namespace CpuConvert

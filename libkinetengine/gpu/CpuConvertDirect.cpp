@@ -8,8 +8,8 @@
 // chroma plus its scale times the block's mean of (that weighed excess less the blue or the red
 // channel's own excess). Inside the cube every excess is zero: luma and chroma come out as they
 // went in, to the code value. Every value fits 16 bits with 6 fractional bits: 16 pixels a step
-// where the processor has AVX2, a plain loop for the rest of a row, odd edges and other
-// processors.
+// where the processor has AVX2 (a step wholly inside the cube copied), else three loops the
+// compiler vectorises; a plain loop for the rest of a row and odd edges.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 
@@ -112,23 +112,104 @@ void heldColumns(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TQ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TQ_VECTOR_CLONES
+#endif
+
+// The plain way for whole pixel pairs of a row pair, in three loops the compiler vectorises (for
+// processors without AVX2): each pixel's offsets, each row's luma and leavings, each block's
+// chroma. The arithmetic is heldColumns'.
+struct PlainRows {
+    std::vector<std::int16_t> scratch;
+    std::int16_t *r, *g, *b, *blueA, *redA, *blueB, *redB;
+    explicit PlainRows(int width)
+        : scratch(size_t(width) * 7)
+    {
+        std::int16_t* p = scratch.data();
+        for (std::int16_t** row : {&r, &g, &b, &blueA, &redA, &blueB, &redB}) {
+            *row = p;
+            p += width;
+        }
+    }
+};
+
+TQ_VECTOR_CLONES void offsetsOfRow(const std::uint8_t* __restrict chroma, int pairs, const Held k,
+                                   std::int16_t* __restrict r, std::int16_t* __restrict g,
+                                   std::int16_t* __restrict b)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const int cb = chroma[2 * i], cr = chroma[2 * i + 1];
+        const std::int16_t ro = std::int16_t(offsetOf(cr, k.rOfCr)),
+                           go = std::int16_t(offsetOf(cb, k.gOfCb) + offsetOf(cr, k.gOfCr)),
+                           bo = std::int16_t(offsetOf(cb, k.bOfCb));
+        r[2 * i] = r[2 * i + 1] = ro;
+        g[2 * i] = g[2 * i + 1] = go;
+        b[2 * i] = b[2 * i + 1] = bo;
+    }
+}
+
+TQ_VECTOR_CLONES void lumaOfRow(const std::uint8_t* __restrict y, int width, const std::int16_t* __restrict r,
+                                const std::int16_t* __restrict g, const std::int16_t* __restrict b, const Held k,
+                                std::uint8_t* __restrict out, std::int16_t* __restrict blueLeft,
+                                std::int16_t* __restrict redLeft)
+{
+    for (int x = 0; x < width; ++x) {
+        const int l = (int(y[x]) - 16) << kFraction;
+        const int er = excessOf(l + r[x]), eg = excessOf(l + g[x]), eb = excessOf(l + b[x]);
+        const int weighted = weighed(er, k.wr) + weighed(eg, k.wg) + weighed(eb, k.wb);
+        out[x] = toByte(lumaOf(l, weighted));
+        blueLeft[x] = std::int16_t(weighted - eb);
+        redLeft[x] = std::int16_t(weighted - er);
+    }
+}
+
+TQ_VECTOR_CLONES void chromaOfBlocks(const std::uint8_t* __restrict chroma, int pairs,
+                                     const std::int16_t* __restrict blueA, const std::int16_t* __restrict redA,
+                                     const std::int16_t* __restrict blueB, const std::int16_t* __restrict redB,
+                                     const Held k, std::uint8_t* __restrict out)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const int blue = blueA[2 * i] + blueA[2 * i + 1] + blueB[2 * i] + blueB[2 * i + 1];
+        const int red = redA[2 * i] + redA[2 * i + 1] + redB[2 * i] + redB[2 * i + 1];
+        out[2 * i] = heldChroma(chroma[2 * i], k.cbScale, blue, 4);
+        out[2 * i + 1] = heldChroma(chroma[2 * i + 1], k.crScale, red, 4);
+    }
+}
+
+// The whole pixel pairs of a row pair; returns the columns done.
+int plainPairs(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* chroma, int width, const Held& k,
+               PlainRows& rows, std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* outChroma)
+{
+    const int pairs = width / 2, even = pairs * 2;
+    offsetsOfRow(chroma, pairs, k, rows.r, rows.g, rows.b);
+    lumaOfRow(a, even, rows.r, rows.g, rows.b, k, outA, rows.blueA, rows.redA);
+    lumaOfRow(b, even, rows.r, rows.g, rows.b, k, outB, rows.blueB, rows.redB);
+    chromaOfBlocks(chroma, pairs, rows.blueA, rows.redA, rows.blueB, rows.redB, k, outChroma);
+    return even;
+}
+
 #ifdef TQ_HELD_AVX2
 
 // Swaps the two 16-bit halves of each 32-bit lane.
 __attribute__((target("avx2"))) inline __m256i swapHalves(__m256i v)
 {
-    return _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_srli_epi32(v, 16));
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7,
+                                                   4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
 }
 
 // The low (high) half of each 32-bit lane in both halves.
 __attribute__((target("avx2"))) inline __m256i lowBoth(__m256i v)
 {
-    return _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi32(0xffff)), _mm256_slli_epi32(v, 16));
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5,
+                                                   4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
 }
 
 __attribute__((target("avx2"))) inline __m256i highBoth(__m256i v)
 {
-    return _mm256_or_si256(_mm256_srli_epi32(v, 16), _mm256_andnot_si256(_mm256_set1_epi32(0xffff), v));
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15, 2, 3, 2, 3, 6,
+                                                   7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15));
 }
 
 __attribute__((target("avx2"))) inline __m256i excess(__m256i v)
@@ -235,7 +316,9 @@ bool hasAvx2()
 
 } // namespace
 
-void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)
+namespace {
+
+void convert(const Yuv420& from, int width, int height, Matrix matrix, bool avx2, std::uint8_t* nv12)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -245,9 +328,7 @@ void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std:
     // Planar chroma is interleaved a row at a time first.
     std::vector<std::uint8_t> interleaved(from.chromaStep == 2 ? 0 : size_t(chromaRowBytes));
     std::uint8_t* chromaOut = nv12 + std::ptrdiff_t(width) * height;
-#ifdef TQ_HELD_AVX2
-    const bool avx2 = hasAvx2();
-#endif
+    PlainRows plain(avx2 ? 0 : width);
     for (int row = 0; row < height; row += 2) {
         const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
         const std::uint8_t* chroma = u;
@@ -268,9 +349,29 @@ void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std:
 #ifdef TQ_HELD_AVX2
         if (avx2 && b)
             done = heldColumnsAvx2(a, b, chroma, width, k, outA, outB, outChroma);
+#else
+        (void)avx2;
 #endif
+        if (!avx2 && b)
+            done = plainPairs(a, b, chroma, width, k, plain, outA, outB, outChroma);
         heldColumns(a, b, chroma, done, width, k, outA, outB, outChroma);
     }
+}
+
+} // namespace
+
+void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)
+{
+#ifdef TQ_HELD_AVX2
+    convert(from, width, height, matrix, hasAvx2(), nv12);
+#else
+    convert(from, width, height, matrix, false, nv12);
+#endif
+}
+
+void yuv420ToNv12Plain(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)
+{
+    convert(from, width, height, matrix, false, nv12);
 }
 
 } // namespace CpuConvert

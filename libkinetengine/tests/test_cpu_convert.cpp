@@ -21,6 +21,7 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using rbtest::Bytes;
@@ -137,8 +138,9 @@ TEST(CpuConvert, BgraToNv12AndUyvyMatchSwscale)
 
 // The direct road's conversion is the road through RGB within a code value: a picture of every
 // sample value (colours inside and outside the RGB cube, and beyond the video range), planar and
-// NV12, both matrices, against yuv420ToRgba followed by bgraToNv12 (the read-back's B, G, R, A).
-// A picture the cube holds comes out as it went in, to the code value.
+// NV12, both matrices, against yuv420ToRgba followed by bgraToNv12 (the read-back's B, G, R, A),
+// with and without the processor's vector steps. A picture the cube holds comes out as it went
+// in, to the code value.
 TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
 {
     struct Case {
@@ -174,6 +176,10 @@ TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
         CpuConvert::bgraToNv12(rgba.data(), c.w, c.h, matrix, want.data());
         CpuConvert::yuv420ToNv12(from, c.w, c.h, matrix, got.data());
         EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
+        // Without the processor's vector steps: the same picture, to the code value.
+        Bytes plain(want.size());
+        CpuConvert::yuv420ToNv12Plain(from, c.w, c.h, matrix, plain.data());
+        EXPECT_EQ(rbtest::compareBytes(plain.data(), got, 0), "");
     }
 
     // Flat colours the cube holds (BT.709 red, green, blue, yellow, grey) stay as they are.
@@ -284,6 +290,10 @@ Laid lay(const Bytes& y, const Bytes& cb, const Bytes& cr, int w, int h)
     return laid;
 }
 
+using Conversion = void (*)(const CpuConvert::Yuv420&, int, int, CpuConvert::Matrix, uint8_t*);
+const std::pair<const char*, Conversion> kConversions[] = {{"vector steps", &CpuConvert::yuv420ToNv12},
+                                                           {"plain", &CpuConvert::yuv420ToNv12Plain}};
+
 const char* nameOf(CpuConvert::Matrix m)
 {
     return m == CpuConvert::Matrix::Bt709 ? "BT.709" : "BT.601";
@@ -292,7 +302,8 @@ const char* nameOf(CpuConvert::Matrix m)
 } // namespace
 
 // Flat colours through the direct road's conversion against the road through RGB in floating
-// point, both matrices, each across a picture wide enough for whole 16-pixel steps and a rest:
+// point, both matrices, with and without the processor's vector steps, each across a picture
+// wide enough for whole 16-pixel steps and a rest:
 // black, white and the matrix's own saturated primaries and secondaries (inside the cube: copied
 // as they are, within the primaries' rounding), the other matrix's primaries and colours beyond
 // the video range or the chroma's (held to the cube), and blocks whose four pixels differ.
@@ -333,10 +344,11 @@ TEST(CpuConvert, Yuv420ToNv12HoldsColoursAsTheRoadThroughRgbInFloatingPoint)
             Bytes y(size_t(w * h), c.ycbcr[0]), cb(size_t(w / 2 * h / 2), c.ycbcr[1]), cr(cb.size(), c.ycbcr[2]);
             const Bytes want = heldReference(y, cb, cr, w, h, matrix);
             const Laid laid = lay(y, cb, cr, w, h);
+            for (const auto& [road, convert] : kConversions)
             for (const bool nv12 : {false, true}) {
-                SCOPED_TRACE(nv12 ? "NV12" : "planar");
+                SCOPED_TRACE(testing::Message() << road << (nv12 ? " NV12" : " planar"));
                 Bytes got(want.size());
-                CpuConvert::yuv420ToNv12(laid.picture(nv12), w, h, matrix, got.data());
+                convert(laid.picture(nv12), w, h, matrix, got.data());
                 EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
                 if (c.copied) {
                     EXPECT_EQ(int(got[0]), int(c.ycbcr[0]));
@@ -354,9 +366,12 @@ TEST(CpuConvert, Yuv420ToNv12HoldsColoursAsTheRoadThroughRgbInFloatingPoint)
             for (size_t i = 0; i < y.size(); ++i)
                 y[i] = uint8_t((i % size_t(w)) * 6 + (i / size_t(w)) * 97);
             const Laid laid = lay(y, cb, cr, w, h);
-            Bytes got(y.size() * 3 / 2);
-            CpuConvert::yuv420ToNv12(laid.picture(true), w, h, matrix, got.data());
-            EXPECT_EQ(rbtest::compareBytes(got.data(), heldReference(y, cb, cr, w, h, matrix), 1), "");
+            for (const auto& [road, convert] : kConversions) {
+                SCOPED_TRACE(road);
+                Bytes got(y.size() * 3 / 2);
+                convert(laid.picture(true), w, h, matrix, got.data());
+                EXPECT_EQ(rbtest::compareBytes(got.data(), heldReference(y, cb, cr, w, h, matrix), 1), "");
+            }
         }
     }
 }
@@ -386,10 +401,11 @@ TEST(CpuConvert, Yuv420ToNv12OfOddSizesKeepsTheEdgesChroma)
             const Bytes want = heldReference(y, cb, cr, w, h, matrix);
             ASSERT_EQ(want.size(), size_t(w * h) + size_t(ch * cw * 2));
             const Laid laid = lay(y, cb, cr, w, h);
+            for (const auto& [road, convert] : kConversions)
             for (const bool nv12 : {false, true}) {
-                SCOPED_TRACE(nv12 ? "NV12" : "planar");
+                SCOPED_TRACE(testing::Message() << road << (nv12 ? " NV12" : " planar"));
                 Bytes got(want.size() + 16, 0xee);
-                CpuConvert::yuv420ToNv12(laid.picture(nv12), w, h, matrix, got.data());
+                convert(laid.picture(nv12), w, h, matrix, got.data());
                 EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
                 for (size_t i = want.size(); i < got.size(); ++i)
                     EXPECT_EQ(got[i], 0xee) << "written past the picture at " << i;
