@@ -66,7 +66,7 @@ struct Held {
 // One 16-bit multiply's rounded high half: what the AVX2 loop's multiplies give.
 inline int weighed(int value, int weight) { return (value * weight + (1 << (kWeightShift - 1))) >> kWeightShift; }
 
-inline int offsetOf(int sample, int coefficient) { return weighed((sample - 128) << kChromaUnit, coefficient); }
+inline int offsetOf(int sample, int coefficient) { return weighed((sample - 128) * (1 << kChromaUnit), coefficient); }
 
 inline int excessOf(int v) { return v - std::min(std::max(v, 0), kTop); }
 
@@ -98,7 +98,7 @@ void heldColumns(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_
             if (!in)
                 continue;
             for (int i = x; i < std::min(x + 2, width); ++i) {
-                const int l = (int(in[i]) - 16) << kFraction;
+                const int l = (int(in[i]) - 16) * (1 << kFraction);
                 const int er = excessOf(l + ro), eg = excessOf(l + go), eb = excessOf(l + bo);
                 const int weighted = weighed(er, k.wr) + weighed(eg, k.wg) + weighed(eb, k.wb);
                 out[i] = toByte(lumaOf(l, weighted));
@@ -156,7 +156,7 @@ TQ_VECTOR_CLONES void lumaOfRow(const std::uint8_t* __restrict y, int width, con
                                 std::int16_t* __restrict redLeft)
 {
     for (int x = 0; x < width; ++x) {
-        const int l = (int(y[x]) - 16) << kFraction;
+        const int l = (int(y[x]) - 16) * (1 << kFraction);
         const int er = excessOf(l + r[x]), eg = excessOf(l + g[x]), eb = excessOf(l + b[x]);
         const int weighted = weighed(er, k.wr) + weighed(eg, k.wg) + weighed(eb, k.wb);
         out[x] = toByte(lumaOf(l, weighted));
