@@ -34,8 +34,8 @@ constexpr int kScaleShift = 12;         // the chroma scales
 constexpr int kChromaUnit = 7;          // a chroma sample's distance from 128, scaled for the offsets
 
 struct Held {
-    // Offsets per chroma code value above 128, 2 fractional bits more than kWeightShift less
-    // kFraction + kChromaUnit (so they fit 16 bits): see offsetOf.
+    // The offsets' coefficients: luma code values per chroma code value above 128, with
+    // kWeightShift + kFraction - kChromaUnit fractional bits (see offsetOf).
     int rOfCr, gOfCb, gOfCr, bOfCb;
     // The channels' weights, summing to 1 << kWeightShift exactly so a grey beyond the video
     // range comes back grey.
@@ -48,8 +48,9 @@ struct Held {
         const double kr = m == Matrix::Bt709 ? 0.2126 : 0.299, kb = m == Matrix::Bt709 ? 0.0722 : 0.114;
         const double kg = 1.0 - kr - kb, ratio = 219.0 / 224.0;
         auto fixed = [](double v, int shift) { return int(std::lround(v * double(1 << shift))); };
-        // (c - 128) << kChromaUnit times a coefficient of 1 << (kWeightShift - 1) gives the
-        // offset with kFraction fractional bits: 7 + 14 - 15 = 6.
+        // (c - 128) scaled by 1 << kChromaUnit, times a coefficient with 14 fractional bits,
+        // shifted down by kWeightShift, is the offset with kFraction fractional bits:
+        // 7 + 14 - 15 = 6. Every coefficient (below 2) fits 16 bits.
         constexpr int offsetShift = kWeightShift + kFraction - kChromaUnit;
         rOfCr = fixed(2.0 * (1.0 - kr) * ratio, offsetShift);
         bOfCb = fixed(2.0 * (1.0 - kb) * ratio, offsetShift);
@@ -218,7 +219,8 @@ __attribute__((target("avx2"))) inline __m256i excess(__m256i v)
     return _mm256_sub_epi16(v, held);
 }
 
-__attribute__((target("avx2"))) inline __m256i lumaOfRow(const std::uint8_t* y)
+// 16 pixels' luma above black, with kFraction fractional bits.
+__attribute__((target("avx2"))) inline __m256i lumaOfStep(const std::uint8_t* y)
 {
     return _mm256_sub_epi16(
         _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y))), kFraction),
@@ -276,7 +278,7 @@ __attribute__((target("avx2"))) int heldColumnsAvx2(const std::uint8_t* a, const
         const __m256i g2 = _mm256_mulhrs_epi16(centred, green);   // green's two parts
         const __m256i go = _mm256_add_epi16(g2, swapHalves(g2));
         const __m256i bo = lowBoth(br), ro = highBoth(br);
-        const __m256i la = lumaOfRow(a + x), lb = lumaOfRow(b + x);
+        const __m256i la = lumaOfStep(a + x), lb = lumaOfStep(b + x);
         // Inside the cube: every pixel's luma at least -(the least offset) and at most the top
         // less the greatest.
         const __m256i low = _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_min_epi16(_mm256_min_epi16(ro, go), bo));
