@@ -12,7 +12,7 @@
 struct CallRetirement::State {
     std::mutex mutex;
     QObject* home = nullptr; // null once the retirement is gone
-    QThread* homeThread = nullptr;
+    Qt::HANDLE homeThread = nullptr; // the native id: a foreign thread (the audio callback's) is not adopted
     std::vector<Conductor*> waiting;
     bool endQueued = false;
 
@@ -36,7 +36,7 @@ struct CallRetirement::Deleter {
     {
         {
             std::lock_guard<std::mutex> lock(state->mutex);
-            if (state->home && QThread::currentThread() != state->homeThread) {
+            if (state->home && QThread::currentThreadId() != state->homeThread) {
                 state->waiting.push_back(call);
                 if (!state->endQueued) {
                     state->endQueued = true;
@@ -59,8 +59,9 @@ struct CallRetirement::Deleter {
 CallRetirement::CallRetirement(QObject* home)
     : m_state(std::make_shared<State>())
 {
+    Q_ASSERT(home && home->thread() == QThread::currentThread());
     m_state->home = home;
-    m_state->homeThread = home->thread();
+    m_state->homeThread = QThread::currentThreadId();
 }
 
 CallRetirement::~CallRetirement()

@@ -20,7 +20,7 @@ class QObject;
 
 class CallRetirement {
 public:
-    // The calls end on home's thread (the one it belongs to now), through its event loop.
+    // The calls end on home's thread, through its event loop; made on that thread.
     explicit CallRetirement(QObject* home);
     ~CallRetirement();
     CallRetirement(const CallRetirement&) = delete;
