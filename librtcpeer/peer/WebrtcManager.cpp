@@ -254,6 +254,8 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
         lock.unlock();
         return;
     }
+    if (m_feedListener)
+        m_feedListener(Feed::Pictures);
     std::set<QString> codecs;
     for (const auto& call : calls) {
         const QString codec = call->isConnected() ? call->videoCodec() : QString();
@@ -305,6 +307,7 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
         m_encodersMade.fetch_add(1);
         m_lastKeyFrameMs[codec] = m_clock.elapsed(); // its first picture is one
     }
+    answerKeyFrameAsks();
     settleOwedKeyFrames();
     keepKeyFramesByTheClock();
     const int bytes = AVResampler::dataSize(width * height, format);
@@ -339,17 +342,42 @@ void WebrtcManager::encodedVideo(const QString& key, unsigned char* data, int si
 
 void WebrtcManager::requestKeyFrame(const QString& codec, KeyFrameCause cause)
 {
-    QMutexLocker lock(&m_mutex);
-    KeyFrameThrottle& throttle = m_keyThrottles[codec];
-    if (cause == KeyFrameCause::GuestJoined)
-        throttle.owe(); // settled here or by a later program frame
-    auto it = m_encoders.find(codec);
-    if (it == m_encoders.end() || !it->second->videoCodec())
-        return;
-    if (!throttle.allow(m_clock.elapsed()))
-        return;
-    it->second->videoCodec()->requestKeyFrame();
-    m_keyFramesRequested.fetch_add(1);
+    {
+        QMutexLocker lock(&m_keyAskMutex);
+        m_keyAsks.push_back({codec, cause});
+    }
+    // The asks come on GStreamer's threads, and a call that closes waits for them: they never
+    // wait for the encoders' mutex, which is held across the encoders' calls. One that finds it
+    // busy is answered with the next program frame, or by the one holding it if that one is
+    // an ask.
+    while (m_mutex.tryLock()) {
+        answerKeyFrameAsks();
+        m_mutex.unlock();
+        QMutexLocker lock(&m_keyAskMutex);
+        if (m_keyAsks.empty())
+            break;
+    }
+}
+
+void WebrtcManager::answerKeyFrameAsks()
+{
+    std::vector<KeyFrameAsk> asks;
+    {
+        QMutexLocker lock(&m_keyAskMutex);
+        asks.swap(m_keyAsks);
+    }
+    for (const KeyFrameAsk& ask : asks) {
+        KeyFrameThrottle& throttle = m_keyThrottles[ask.codec];
+        if (ask.cause == KeyFrameCause::GuestJoined)
+            throttle.owe(); // settled here or by a later program frame
+        auto it = m_encoders.find(ask.codec);
+        if (it == m_encoders.end() || !it->second->videoCodec())
+            continue;
+        if (!throttle.allow(m_clock.elapsed()))
+            continue;
+        it->second->videoCodec()->requestKeyFrame();
+        m_keyFramesRequested.fetch_add(1);
+    }
 }
 
 void WebrtcManager::keepKeyFramesByTheClock()

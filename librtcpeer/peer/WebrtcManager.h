@@ -13,10 +13,10 @@
 //
 // Threads: calls are made and closed on the engine's loading thread; enqueueVideo runs on the
 // download thread, enqueueAudio on the audio callback, encodedVideo on the encoders' threads,
-// setCodecPreset and sendChatMessage on the user-interface thread. Three mutexes: one for the
-// calls and one for the preset, each held only to read or change them, and one for the
-// encoders, held across the encoders' calls, which nothing but the download thread, the
-// encoders and the guests' key-frame requests wait for. Encoders are deleted outside it (their
+// setCodecPreset and sendChatMessage on the user-interface thread. The calls and the preset
+// have a mutex each, held only to read or change them; the encoders' mutex is held across the
+// encoders' calls, and nothing but the download thread and the encoders waits for it (the
+// guests' key-frame asks are queued when it is busy). Encoders are deleted outside it (their
 // threads may be waiting for it). The feeding walks hold the calls they feed by shared handles,
 // so a call closed meanwhile stays whole until the walk is done; deleteWebrtc closes the call
 // at once (nothing of it reaches its receiver afterwards) and takes it off the feeds, and the
@@ -90,7 +90,8 @@ public:
     // A guest of this codec asked for a key frame: its shared encoder makes one, at most one
     // every KeyFrameThrottle interval (repeated and simultaneous requests share it). A guest
     // that joined is owed one: within the interval it comes once the interval has passed, and
-    // before its codec's encoder runs, with the encoder's first frames. Any thread.
+    // before its codec's encoder runs, with the encoder's first frames. Any thread; never waits
+    // for the encoders (an ask made while they are busy is answered with the next frame).
     void requestKeyFrame(const QString& codec, KeyFrameCause cause = KeyFrameCause::GuestAsked);
     // Key frames asked of the shared encoders so far.
     int keyFramesRequested() const { return m_keyFramesRequested.load(); }
@@ -104,8 +105,9 @@ public:
     // Closed calls still waiting for the manager's thread to end them.
     int callsWaitingToEnd() const;
 
-    // The feeding walks over the calls.
-    enum class Feed { Sound, EncodedPictures };
+    // The feeding walks over the calls: the program sound to the calls, the program pictures
+    // to the shared encoders (under the encoders' mutex) and the encoded pictures to the calls.
+    enum class Feed { Sound, Pictures, EncodedPictures };
     // For tests: runs in each feeding walk while it holds the calls, on the feeding thread. Set
     // while nothing feeds the manager.
     void setFeedListener(std::function<void(Feed)> listener) { m_feedListener = std::move(listener); }
@@ -120,6 +122,8 @@ Q_SIGNALS:
 
 private:
     std::vector<std::unique_ptr<Encoder>> takeEncoders();
+    // Answers the key-frame asks waiting. Under m_mutex.
+    void answerKeyFrameAsks();
     // Asks the running encoders for the key frames owed to guests that joined, as far as the
     // pace allows. Under m_mutex.
     void settleOwedKeyFrames();
@@ -156,6 +160,12 @@ private:
     int m_reconnectFirstMs = 5000;
     int m_reconnectMaxMs = 25000;
     std::atomic<int> m_encodersMade{0};
+    struct KeyFrameAsk {
+        QString codec;
+        KeyFrameCause cause;
+    };
+    QMutex m_keyAskMutex;
+    std::vector<KeyFrameAsk> m_keyAsks; // under m_keyAskMutex, answered under m_mutex
     std::map<QString, KeyFrameThrottle> m_keyThrottles;
     std::map<QString, long long> m_lastKeyFrameMs; // m_clock time of each codec's last key frame or request
     QElapsedTimer m_clock;
