@@ -26,7 +26,7 @@
 // handed to its PeerRelease, which cuts its callbacks off the call before the call goes on and
 // stops the pipeline on a thread of its own: neither an ICE failure nor close() waits for it,
 // the next "ready" does (PeerRelease::kReleaseWaitMs). Owned by WebrtcManager, which closes a
-// call at once and lets it go on its own thread (CallRetirement).
+// call at once and ends it on the manager's thread (CallRetirement).
 
 #include "librtcpeer/media/KeyFrameThrottle.h"
 #include "librtcpeer/peer/IWebrtcReciveInterface.h"
