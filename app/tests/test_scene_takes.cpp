@@ -797,9 +797,18 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
             const size_t before = traced();
             ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= before + 6; }, 20000));
             ASSERT_TRUE(apptest::waitUntil(
-                [&] { return button->isEnabled() && takeEnded() && !bus->isPreparePending(); }, 20000))
+                [&] {
+                    // (The bus may stand armed at the lever's rest, as BKGD's selection leaves it.)
+                    return button->isEnabled() && value(CommandType::SwitcherAuto)->strValue == "0" &&
+                           effect->playState() != ITransition::Playing && !bus->isStartPending() &&
+                           !bus->isPreparePending();
+                },
+                20000))
                 << "take " << take << ": AUTO " << (button->isEnabled() ? "enabled" : "disabled") << ", the bus "
-                << (takeEnded() ? "idle" : "in a take") << (bus->isPreparePending() ? ", its sources not yet drawn" : "");
+                << (takeEnded() ? "idle" : "in a take") << (bus->isPreparePending() ? ", its sources not yet drawn" : "")
+                << (bus->isSeekingActive() ? ", seeking" : "") << (bus->isStartPending() ? ", a start pending" : "")
+                << ", the stinger " << (effect->playState() == ITransition::Playing ? "playing" : "still") << " at "
+                << effect->currentFrame() << " of " << effect->startFrame() << "-" << effect->endFrame();
             {
                 // Between two frames: the next one is where a cut shows.
                 QMutexLocker between(engine->canvasChangeMutex());
