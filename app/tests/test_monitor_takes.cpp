@@ -3,8 +3,8 @@
 // by AUTO through the built-in "Stinger2" with a 1.5 s clip (yellow, then cyan), on an idle
 // machine and with the program held to two cores beside two busy loops. Every frame's program
 // is grabbed with its mixed-frame count; the first frame that shows the take is the one the
-// main view composes next (or the one right after it), though the view composes moving pictures
-// well below the program's rate.
+// main view composes next (the one after it where the view was still composing a picture as
+// that frame was mixed), though the view composes moving pictures well below the program's rate.
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SceneTransitionFixture.h"
 
@@ -250,17 +250,24 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
                 }
             return false;
         }, 20000));
+        // The view's picture before that one: a view still composing it as the take's first
+        // frame was mixed composes the frame after it next.
+        std::chrono::steady_clock::time_point free{};
+        for (const RenderViewGL::Composed& picture : history)
+            if (picture.mixed < first.mixed)
+                free = picture.shownAt;
+        const bool wasComposing = free > first.at;
         const qint64 frames = composed.mixed - first.mixed;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(composed.shownAt - first.at).count();
-        const bool inTime = frames <= 1 && composed.shownAt < twoOn;
-        lags << QString("%1 frame(s) %2 ms%3").arg(frames).arg(ms).arg(inTime ? "" : " (late)");
+        const bool inTime = frames == 0 || (frames == 1 && wasComposing && composed.shownAt < twoOn);
+        lags << QString("%1 frame(s) %2 ms%3%4").arg(frames).arg(ms).arg(wasComposing ? " (was composing)" : "").arg(inTime ? "" : " (late)");
         late += inTime ? 0 : 1;
         ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
     }
     load.reset();
     RecordProperty("lags", lags.join(", ").toStdString());
     std::cout << "[ lags     ] " << c.name << ": " << lags.join(", ").toStdString() << std::endl;
-    EXPECT_EQ(late, 0) << "takes the monitor showed after the program's first frame of them and the one after: "
+    EXPECT_EQ(late, 0) << "takes the monitor did not show with the first frame it could: "
                        << lags.join(", ").toStdString();
 }
 
