@@ -13,29 +13,38 @@
 
 namespace tqtest {
 
-void PendingAnswers::add(QTimer* timer)
+void PendingAnswers::add(QTimer* timer, std::function<std::string()> unmet)
 {
     static bool listening = [] {
         ::testing::UnitTest::GetInstance()->listeners().Append(new PendingAnswers);
         return true;
     }();
     (void)listening;
-    timers().push_back(timer);
+    pending().push_back({timer, std::move(unmet)});
 }
 
-void PendingAnswers::OnTestEnd(const ::testing::TestInfo&)
+void PendingAnswers::OnTestEnd(const ::testing::TestInfo& test)
 {
-    for (const QPointer<QTimer>& timer : timers())
-        if (timer) {
-            timer->stop();
-            delete timer.data();
+    // The list is taken first, so the next test starts with none whatever happens below.
+    std::vector<Pending> ending;
+    ending.swap(pending());
+    const bool judged = test.result() && !test.result()->Skipped() && !test.result()->HasFatalFailure();
+    for (const Pending& p : ending) {
+        if (!p.timer)
+            continue;
+        if (judged && p.unmet) {
+            const std::string why = p.unmet();
+            if (!why.empty())
+                ADD_FAILURE() << why;
         }
-    timers().clear();
+        p.timer->stop();
+        delete p.timer.data();
+    }
 }
 
-std::vector<QPointer<QTimer>>& PendingAnswers::timers()
+std::vector<PendingAnswers::Pending>& PendingAnswers::pending()
 {
-    static std::vector<QPointer<QTimer>> list;
+    static std::vector<Pending> list;
     return list;
 }
 
@@ -70,6 +79,17 @@ struct Answering {
     QPointer<QFileDialog> dialog;
     std::shared_ptr<DialogAnswer::State> state;
 };
+
+// What the answer was to do, for a failure's message.
+std::string describeAnswer(const Answering& a)
+{
+    if (a.cancel)
+        return "the answer cancelling the next file dialog";
+    std::string told = "the answer typing \"" + a.typed.toStdString() + "\"";
+    if (!a.folder.isEmpty())
+        told += " in the folder \"" + a.folder.toStdString() + "\"";
+    return told;
+}
 
 QLineEdit* nameField(QFileDialog* dialog)
 {
@@ -141,8 +161,13 @@ bool step(Answering& a)
     switch (a.phase) {
     case Phase::Waiting: {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return a.clock.elapsed() < a.showMs;
+        if (!dialog || !dialog->isVisible()) {
+            if (a.clock.elapsed() < a.showMs)
+                return true;
+            a.state->timedOut = true;
+            ADD_FAILURE() << "no file dialog showed within " << a.showMs << " ms for " << describeAnswer(a);
+            return false;
+        }
         a.dialog = dialog;
         a.state->dialog = dialog;
         a.state->title = dialog->windowTitle();
@@ -224,7 +249,12 @@ DialogAnswer answer(const QString& typed, const QString& folder, bool cancel, in
             timer->deleteLater();
         }
     });
-    PendingAnswers::add(timer);
+    // A test that ends while the answer still waits for its dialog fails: the dialog never came.
+    PendingAnswers::add(timer, [answering]() -> std::string {
+        if (answering->phase != Phase::Waiting || answering->state->timedOut)
+            return std::string();
+        return "the test ended before a file dialog showed for " + describeAnswer(*answering);
+    });
     timer->start(kPollMs);
     return result;
 }

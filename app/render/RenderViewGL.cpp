@@ -131,11 +131,11 @@ void RenderViewGL::renderModeChange(int mode)
 
 void RenderViewGL::displayThread()
 {
-    // Moving pictures are composed at the view's pace, a change on the buses at once, and a
-    // frame whose mix did not run only when the view's own drawing (meters, titles, hover) may
-    // have moved on (ViewPace).
+    // Moving pictures are composed at the view's pace, a change on the buses at once with the
+    // frames that can first show it, and a frame whose mix did not run only when the view's own
+    // drawing (meters, titles, hover) may have moved on (ViewPace).
     qint64 shownMix = -1;
-    quint64 shownBuses = 0;
+    ViewPace::BusChange busChange;
     QElapsedTimer sinceShown;
     int wait = ViewPace::kStillMs;
     while (true) {
@@ -147,19 +147,25 @@ void RenderViewGL::displayThread()
             continue;
         KinetEngine* engine = KinetEngine::instance();
         const qint64 mixed = engine ? engine->framesMixed() : -1;
-        const quint64 buses = ViewPace::busSignature(engine);
-        const int left = ViewPace::wait(sinceShown.isValid() ? sinceShown.elapsed() : -1, mixed != shownMix,
-                                        buses != shownBuses);
+        const bool atOnce = busChange.atOnce(mixed, ViewPace::busSignature(engine), shownMix);
+        const int left =
+            ViewPace::wait(sinceShown.isValid() ? sinceShown.elapsed() : -1, mixed != shownMix, atOnce);
         if (left > 0) {
             wait = left;
             continue;
         }
-        if (buses != shownBuses && sinceShown.isValid() && ViewPace::wait(sinceShown.elapsed(), true, false) > 0)
+        if (atOnce && sinceShown.isValid() && ViewPace::wait(sinceShown.elapsed(), true, false) > 0)
             m_busChangePictures.fetch_add(1);
         shownMix = mixed;
-        shownBuses = buses;
         sinceShown.restart();
+        const qint64 composed = m_composed.load();
         render();
+        if (m_composed.load() != composed)
+            keepComposed(mixed);
+        // A frame mixed while the picture was composed woke nobody: it is looked at now, not at
+        // the next frame or the still picture's turn.
+        if (engine && engine->framesMixed() != mixed)
+            wait = 0;
     }
     // Leave no GL object behind: the renderers' frame buffers go with the
     // context current, and the context goes back to the user-interface thread.
@@ -321,6 +327,28 @@ void RenderViewGL::dropEvent(QDropEvent* event)
 {
     if (m_current)
         m_current->dropEvent(event);
+}
+
+void RenderViewGL::keepComposed(qint64 mixed)
+{
+    const Composed picture{mixed, std::chrono::steady_clock::now()};
+    QMutexLocker lock(&m_historyMutex);
+    if (m_history.size() < kComposedKept) {
+        m_history.append(picture);
+        return;
+    }
+    m_history[m_historyNext] = picture;
+    m_historyNext = (m_historyNext + 1) % kComposedKept;
+}
+
+QVector<RenderViewGL::Composed> RenderViewGL::composedHistory() const
+{
+    QMutexLocker lock(&m_historyMutex);
+    QVector<Composed> ordered;
+    ordered.reserve(m_history.size());
+    for (int i = 0; i < m_history.size(); ++i)
+        ordered.append(m_history.at((m_historyNext + i) % m_history.size()));
+    return ordered;
 }
 
 QImage RenderViewGL::grabPicture(int timeoutMs)

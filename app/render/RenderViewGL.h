@@ -3,7 +3,7 @@
 // thread, woken by the engine after every finished frame (or every 100 ms), lets the current
 // renderer compose the picture into the renderer's frame buffer at the pace ViewPace sets
 // (moving pictures a few times a second fewer than the program's rate, a change on the buses at
-// once) and copies that onto the widget. Two renderers: the tiled switcher (mode 0) and the program alone (mode 1). While the
+// once with the program frames that show it) and copies that onto the widget. Two renderers: the tiled switcher (mode 0) and the program alone (mode 1). While the
 // canvas changes or the engine is stopped the view shows black.
 //
 // Thread: made and fed events on the user-interface thread; its GL context lives on the
@@ -17,10 +17,12 @@
 
 #include <QList>
 #include <QImage>
+#include <QVector>
 #include <QMutex>
 #include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class BaseRenderer;
@@ -59,6 +61,15 @@ public:
     // Pictures composed at once for a change on the buses (a cut, a take, a key), before the pace
     // would have let them.
     qint64 busChangePictures() const { return m_busChangePictures.load(); }
+    // A composed picture: the engine's mixed-frame count as the view began composing it (the
+    // program frame it shows, or a later one) and when it was shown (steady clock).
+    struct Composed {
+        qint64 mixed = 0;
+        std::chrono::steady_clock::time_point shownAt;
+    };
+    // The last kComposedKept composed pictures, oldest first. For checks and diagnostics.
+    static constexpr int kComposedKept = 64;
+    QVector<Composed> composedHistory() const;
     const ProjectPreset& projectPreset() const { return m_preset; }
     // The next composed picture as the view shows it (device pixels), read back on the display
     // thread; a null image when none is composed within timeoutMs. For checks and diagnostics.
@@ -87,6 +98,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void keepComposed(qint64 mixed);
+
     ProjectPreset m_preset;
     WorkerThread* m_thread = nullptr;
     std::atomic<int> m_canvasChanging{0};
@@ -100,6 +113,9 @@ private:
     std::atomic<qint64> m_pictures{0};
     std::atomic<qint64> m_composed{0};
     std::atomic<qint64> m_busChangePictures{0};
+    mutable QMutex m_historyMutex;
+    QVector<Composed> m_history; // a ring of kComposedKept, m_historyNext the oldest once full
+    int m_historyNext = 0;
     QMutex m_captureMutex;
     QWaitCondition m_captured;
     bool m_captureRequested = false;

@@ -17,6 +17,15 @@ int wait(qint64 sinceShownMs, bool newPicture, bool programChanged)
     return int(std::max<qint64>(0, interval - sinceShownMs));
 }
 
+bool BusChange::atOnce(qint64 mixed, quint64 buses, qint64 shownMix)
+{
+    if (buses != m_buses) {
+        m_buses = buses;
+        m_seenAt = mixed;
+    }
+    return m_seenAt >= 0 && mixed != shownMix && shownMix <= m_seenAt;
+}
+
 quint64 busSignature(KinetEngine* engine)
 {
     if (!engine)
@@ -27,6 +36,7 @@ quint64 busSignature(KinetEngine* engine)
         mix(quintptr(bus->programMedia()));
         mix(quintptr(bus->previewMedia()));
         mix(quint64(bus->state()));
+        mix(bus->takeSteps());
         mix(bus->isKeyer() && bus->drawsProgram() ? 1u : 0u);
     }
     return signature;

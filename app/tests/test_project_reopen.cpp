@@ -1,7 +1,8 @@
 // A project opened again with File > Open as the operator does it ("Don't Save" to the question)
 // fades in from black over its set 2 s: every frame of the program is grabbed with the periods
 // the engine counted for it, and the white still on program comes back from black, each frame's
-// level within 10 % of the fade's time, white 2 s after the first frame of the load.
+// level within 10 % of the fade's time and never ahead of the time since the first frame shown
+// after the load, white 2 s after that frame.
 #include "app/media/MediaListWidget.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/SceneProgramFixture.h"
@@ -155,6 +156,12 @@ TEST_F(ProjectReopenTest, TheProgramFadesInFromBlackOverItsSetTimeAfterFileOpen)
             periods += frames[i].passed;
         const double due = std::min(1.0, periods / (kRate * kFadeSeconds));
         EXPECT_LE(frames[i].level, due + 0.1) << "frame " << i - loadedFrom << " ahead of the fade's time";
+        // By the clock, too: the fade-in's time begins with the first frame shown after the load,
+        // so what the load took (that frame's drawing included) never shows as fade already done.
+        const double sinceFirst = double(frames[i].ns - frames[loadedFrom].ns) / 1e9;
+        EXPECT_LE(frames[i].level, std::min(1.0, sinceFirst / kFadeSeconds) + 0.05)
+            << "frame " << i - loadedFrom << " ahead of the time since the first frame after the load, " << sinceFirst
+            << " s";
         // The still's picture may come a frame or two after the load; once it shows it keeps the time.
         if (frames[i].level > 0.02) {
             EXPECT_GE(frames[i].level, due - 0.1) << "frame " << i - loadedFrom << " behind the fade's time";

@@ -772,37 +772,19 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
     auto* button = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
     ASSERT_NE(button, nullptr);
 
-    // Every frame's program at 64 x 36 with its number and the periods it stands for.
+    // Every frame's program with its number, the periods it stands for and whether it shows
+    // the stinger's clip.
     struct Traced {
         qint64 frame;
         int passed;
         bool sting;
     };
-    std::mutex tracing;
-    std::vector<Traced> trace;
-    std::atomic<bool> tracingOn{true};
-    bool traceClosed = false;
-    Snapshot small;
-    small.size = QSize(64, 36);
-    QObject guard;
-    QObject::connect(engine, &KinetEngine::grabChanged, &guard,
-                     [&](Snapshot, QImage image) {
-                         {
-                             const Shown s = shown(image.convertToFormat(QImage::Format_RGB32));
-                             std::lock_guard<std::mutex> lock(tracing);
-                             if (traceClosed)
-                                 return;
-                             trace.push_back({engine->frameStamp().frame, int(engine->frameStamp().framesPassed),
-                                              s == Shown::Yellow || s == Shown::Cyan});
-                         }
-                         if (tracingOn.load())
-                             engine->snapshots({small});
-                     },
-                     Qt::DirectConnection);
-    auto traced = [&] {
-        std::lock_guard<std::mutex> lock(tracing);
-        return trace.size();
-    };
+    apptest::ProgramFrames<Traced> program(engine, [&](const QImage& picture) {
+        const Shown s = shown(picture.convertToFormat(QImage::Format_RGB32));
+        return Traced{engine->frameStamp().frame, int(engine->frameStamp().framesPassed),
+                      s == Shown::Yellow || s == Shown::Cyan};
+    });
+    auto traced = [&] { return program.count(); };
     std::vector<qint64> clickedAfter;
     // The take's frames as its run set them, each standing for a period from its first one on.
     int takeFrames = 0;
@@ -810,15 +792,23 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
     ASSERT_TRUE(load->held);
     const QString recorded = record([&] {
         ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
-        engine->snapshots({small});
         for (int take = 0; take < kTakes; ++take) {
             // Some frames of the program alone between two takes.
             const size_t before = traced();
             ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= before + 6; }, 20000));
             ASSERT_TRUE(apptest::waitUntil(
-                [&] { return button->isEnabled() && takeEnded() && !bus->isPreparePending(); }, 20000))
+                [&] {
+                    // (The bus may stand armed at the lever's rest, as BKGD's selection leaves it.)
+                    return button->isEnabled() && value(CommandType::SwitcherAuto)->strValue == "0" &&
+                           effect->playState() != ITransition::Playing && !bus->isStartPending() &&
+                           !bus->isPreparePending();
+                },
+                20000))
                 << "take " << take << ": AUTO " << (button->isEnabled() ? "enabled" : "disabled") << ", the bus "
-                << (takeEnded() ? "idle" : "in a take") << (bus->isPreparePending() ? ", its sources not yet drawn" : "");
+                << (takeEnded() ? "idle" : "in a take") << (bus->isPreparePending() ? ", its sources not yet drawn" : "")
+                << (bus->isSeekingActive() ? ", seeking" : "") << (bus->isStartPending() ? ", a start pending" : "")
+                << ", the stinger " << (effect->playState() == ITransition::Playing ? "playing" : "still") << " at "
+                << effect->currentFrame() << " of " << effect->startFrame() << "-" << effect->endFrame();
             {
                 // Between two frames: the next one is where a cut shows.
                 QMutexLocker between(engine->canvasChangeMutex());
@@ -833,14 +823,11 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
         }
         const size_t after = traced();
         EXPECT_TRUE(apptest::waitUntil([&] { return traced() >= after + 8; }, 20000));
-        tracingOn = false;
+        program.stop();
     });
     load.reset();
-    {
-        std::lock_guard<std::mutex> lock(tracing);
-        traceClosed = true;
-    }
     ASSERT_EQ(int(clickedAfter.size()), kTakes);
+    const std::vector<Traced> trace = program.frames();
 
     QString letters;
     QStringList stamps;

@@ -60,7 +60,7 @@ TEST_F(ConfigDialogTest, ScreenCaptureShowsTheScreenUprightAndTheCursorChoiceKee
     auto programUpright = [&](QString* why) {
         return waitUntil([&] {
             if (covering)
-                covering->raise(); // other programs' windows on the same screen may come on top
+                covering->raise(); // the program's own windows may come on top
             const QImage shot = view->grabPicture(2000);
             if (shot.isNull())
                 return false;

@@ -25,6 +25,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(ViewPaceRule, MovingPicturesWaitTheirTurnAndBusChangesGoAtOnce)
@@ -50,6 +52,46 @@ TEST(ViewPaceRule, MovingPicturesWaitTheirTurnAndBusChangesGoAtOnce)
         EXPECT_EQ(ViewPace::wait(c.since, c.newPicture, c.busChange), c.wait);
     }
     EXPECT_LT(ViewPace::kMovingFps, 25) << "below every project rate";
+}
+
+// A change on the buses goes at once with the frames that can first show it: the latest mixed
+// frame as it is seen (a take's effect starts inside the frame that shows it) unless the view
+// has shown that frame, and the next one (a cut between two frames shows in the next), until
+// the view has shown a frame mixed after the change was seen.
+TEST(ViewPaceRule, ABusChangeGoesAtOnceWithTheFramesThatCanFirstShowIt)
+{
+    struct Look {
+        qint64 mixed;
+        quint64 buses;
+        qint64 shown; // the mixed-frame count of the picture last shown
+        bool atOnce;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Look> looks;
+    };
+    const Case cases[] = {
+        {"the first picture and the next, then nothing changes",
+         {{3, 7, -1, true}, {4, 7, 3, true}, {5, 7, 4, false}, {6, 7, 4, false}, {7, 7, 6, false}}},
+        {"seen with a frame not yet shown: it and the next one",
+         {{3, 7, -1, true}, {10, 7, 8, false}, {10, 9, 8, true}, {10, 9, 10, false}, {11, 9, 10, true},
+          {12, 9, 11, false}}},
+        {"seen with the frame shown already: the next one",
+         {{3, 7, -1, true}, {10, 9, 10, false}, {10, 9, 10, false}, {11, 9, 10, true}, {12, 9, 11, false}}},
+        {"frames mixed while the view composed: the newest",
+         {{3, 7, -1, true}, {10, 9, 8, true}, {13, 9, 10, true}, {14, 9, 13, false}}},
+        {"a second change: its own frames",
+         {{3, 7, -1, true}, {10, 9, 8, true}, {11, 9, 10, true}, {20, 9, 19, false}, {20, 5, 19, true},
+          {21, 5, 20, true}, {22, 5, 21, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewPace::BusChange change;
+        for (size_t i = 0; i < c.looks.size(); ++i) {
+            const Look& l = c.looks[i];
+            EXPECT_EQ(change.atOnce(l.mixed, l.buses, l.shown), l.atOnce) << "look " << i;
+        }
+    }
 }
 
 class ViewPaceLive : public apptest::PulsedProgramTest {

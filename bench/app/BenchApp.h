@@ -6,13 +6,16 @@
 #include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 
 inline int runAppBenchmarks(int& argc, char** argv)
 {
@@ -53,3 +56,17 @@ inline void spin(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+namespace benchapp {
+
+// Runs the event loop until done() holds or ms have passed; whether it holds.
+inline bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace benchapp

@@ -47,17 +47,10 @@
 
 namespace {
 
+using benchapp::waitFor;
+
 constexpr double kIdleTarget = 0.60;
 constexpr double kTitleTarget = 0.15;
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // A lower third of 1.5 s at 30 frames a second: a plate fading in, a text and a logo picture
 // (written beside it), saved as a package in folder; its path, empty when the tool failed.

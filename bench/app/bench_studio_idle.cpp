@@ -53,17 +53,10 @@
 
 namespace {
 
+using benchapp::waitFor;
+
 constexpr double kTarget = 0.10;
 constexpr double kClockTarget = 0.15;
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // A few shapes of the canvas and a text, made as the canvas makes them, each one coloured.
 void fillStillScene(KStudio::SceneManager* document)

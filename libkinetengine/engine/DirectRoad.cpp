@@ -2,8 +2,11 @@
 // source filling the canvas (at its own size or scaled to it, the same shape) with nothing drawn
 // over it or instead of it (no keyer, effect, take, fade, crop, mirror or turn) and the program
 // is read back only as the encoders' NV12 at the canvas size, the source's decoded 4:2:0
-// picture, scaled to the canvas where it is smaller or larger and held to what the mix's RGB
-// can show (DirectScale), stands for that read-back: no draw, no read and no packing. Its
+// picture stands for that read-back: no draw and no read. In place of the read-back's packing
+// the uploader lays the picture as NV12 (DirectScale): a sample inside what the mix's RGB can
+// show is copied as it is, one outside it is held to it as the mix's road through RGB holds it
+// (CpuConvert::yuv420ToNv12, in luma code values with no RGB picture), at the picture's own
+// size, and the held picture is scaled to the canvas where it is smaller or larger. Its
 // texture is left out as well while no view, preview or snapshot shows it. The choice is made
 // each frame before the sources decode, so the mix road takes over on the frame after anything
 // else comes on air, and gives way again after it.

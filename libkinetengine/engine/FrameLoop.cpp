@@ -99,7 +99,8 @@ void KinetEngine::renderFrame()
     m_renderAnalysis->startTimer(0);
     m_frameStamp.frame += 1;
     // The periods since the frame before by the clock; a pause in drawing (a load, a stopped
-    // pulse) is no frame that passed: the first frame after it is one period on.
+    // pulse) is no frame that passed: the first frame after it is one period on, and the clock
+    // goes on from the moment that frame has been drawn.
     if (m_framePaceRestart.exchange(false))
         m_framePace.restart();
     m_framePace.setClock(m_pulseClock);
@@ -154,6 +155,7 @@ void KinetEngine::renderFrame()
     m_directFrame = false;
     glFlush();
     m_framesRendered.fetch_add(1);
+    m_framePace.drawn();
     if (m_downloadThread) {
         m_downloadPending.store(true, std::memory_order_release);
         m_downloadThread->wakeThread();

@@ -15,8 +15,10 @@ int FramePace::tick(double rate)
         m_rate = rate;
         m_origin = now;
         m_counted = 0;
+        m_first = true;
         return 1;
     }
+    m_first = false;
     const qint64 due = qint64(std::floor(double(now - m_origin) * rate / 1e6 + 0.5));
     qint64 passed = due - m_counted;
     if (passed < 1)
@@ -30,4 +32,13 @@ int FramePace::tick(double rate)
         m_counted += passed;
     }
     return int(passed);
+}
+
+void FramePace::drawn()
+{
+    if (!m_first)
+        return;
+    m_first = false;
+    const MonotonicClock& clock = m_clock ? *m_clock : MonotonicClock::system();
+    m_origin = clock.nowMicros();
 }

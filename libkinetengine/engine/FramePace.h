@@ -3,7 +3,9 @@
 // what plays by the time moves on by the frames the engine could not render. A tick within
 // half a period of its place counts as one period, and every tick counts at least one; the
 // count never falls behind the clock (a tick that came early is made good by the next late
-// one); a gap of more than a second counts as a second.
+// one); a gap of more than a second counts as a second. After a start the periods count from
+// the moment the first frame has been drawn: what that frame took (after a load, the new
+// sources' first pictures and the rebuilt frame-buffers) is no time that passed on the program.
 //
 // Threads: the processing thread only.
 
@@ -19,10 +21,13 @@ public:
     void restart() { m_started = false; }
     // The periods at rate since the tick before, at least 1; a new rate starts afresh.
     int tick(double rate);
+    // The frame of the last tick has been drawn; after a start the count begins here.
+    void drawn();
 
 private:
     const MonotonicClock* m_clock = nullptr;
     bool m_started = false;
+    bool m_first = false; // the last tick started the count
     double m_rate = 0.0;
     qint64 m_origin = 0; // microseconds
     qint64 m_counted = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
-#include <vector>
 
 // Each row loop is built twice, for AVX2 and for any x86-64, and chosen when the library loads.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -87,20 +86,14 @@ struct ToRgb {
 
 inline std::uint32_t clampTo8(int v) { return std::uint32_t(std::min(std::max(v >> kShift, 0), 255)); }
 
-// The pixel's bytes in memory: R, G, B, A (what the texture takes), or B, G, R, A (what the
-// read-back gives).
-enum class Order { Rgba, Bgra };
-
-template <Order O>
-inline std::uint32_t pixelWord(int r, int g, int b)
+// The pixel's bytes in memory: R, G, B, A.
+inline std::uint32_t rgbaWord(int r, int g, int b)
 {
-    const std::uint32_t first = O == Order::Rgba ? clampTo8(r) : clampTo8(b);
-    const std::uint32_t third = O == Order::Rgba ? clampTo8(b) : clampTo8(r);
-    return first | (clampTo8(g) << 8) | (third << 16) | 0xff000000u;
+    return clampTo8(r) | (clampTo8(g) << 8) | (clampTo8(b) << 16) | 0xff000000u;
 }
 
 // One row; the chroma of each pixel pair taken once. Step is 1 for planar chroma, 2 for NV12's.
-template <int Step, Order O>
+template <int Step>
 TQ_VECTOR_CLONES void rowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int pairs,
                                 const ToRgb k, std::uint32_t* out)
 {
@@ -108,22 +101,9 @@ TQ_VECTOR_CLONES void rowToRgba(const std::uint8_t* y, const std::uint8_t* u, co
         const int cb = int(u[i * Step]) - 128, cr = int(v[i * Step]) - 128;
         const int b = k.cbB * cb + kHalf, g = k.cbG * cb + k.crG * cr + kHalf, r = k.crR * cr + kHalf;
         const int l0 = (int(y[2 * i]) - 16) * k.cy, l1 = (int(y[2 * i + 1]) - 16) * k.cy;
-        out[2 * i] = pixelWord<O>(l0 + r, l0 + g, l0 + b);
-        out[2 * i + 1] = pixelWord<O>(l1 + r, l1 + g, l1 + b);
+        out[2 * i] = rgbaWord(l0 + r, l0 + g, l0 + b);
+        out[2 * i + 1] = rgbaWord(l1 + r, l1 + g, l1 + b);
     }
-}
-
-// One row of a 4:2:0 picture to RGB pixels in byte order O.
-template <Order O>
-void rowOfPicture(const Yuv420& from, int row, int width, const ToRgb k, std::uint32_t* out)
-{
-    const std::uint8_t* y = from.y + std::ptrdiff_t(row) * from.yStride;
-    const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
-    const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
-    if (from.chromaStep == 2)
-        rowToRgba<2, O>(y, u, v, width / 2, k, out);
-    else
-        rowToRgba<1, O>(y, u, v, width / 2, k, out);
 }
 
 inline int blueOf(std::uint32_t p) { return int(p & 0xffu); }
@@ -172,9 +152,16 @@ const std::uint32_t* words(const std::uint8_t* bgra, std::ptrdiff_t offset)
 void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* rgba, int rgbaStride)
 {
     const ToRgb k(matrix);
-    for (int row = 0; row < height; ++row)
-        rowOfPicture<Order::Rgba>(from, row, width, k,
-                                  reinterpret_cast<std::uint32_t*>(rgba + std::ptrdiff_t(row) * rgbaStride));
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* y = from.y + std::ptrdiff_t(row) * from.yStride;
+        const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
+        const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
+        auto* out = reinterpret_cast<std::uint32_t*>(rgba + std::ptrdiff_t(row) * rgbaStride);
+        if (from.chromaStep == 2)
+            rowToRgba<2>(y, u, v, width / 2, k, out);
+        else
+            rowToRgba<1>(y, u, v, width / 2, k, out);
+    }
 }
 
 void bgraToNv12(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* nv12)
@@ -196,25 +183,6 @@ void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, 
     const ToYuv k(matrix);
     for (int row = 0; row < height; ++row)
         rowToUyvy(words(bgra, std::ptrdiff_t(row) * width * 4), width / 2, k, uyvy + std::ptrdiff_t(row) * width * 2);
-}
-
-void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)
-{
-    // Two rows at a time through RGB as the read-back gives it, the rows' pixels held only as
-    // long as their pack needs them.
-    const ToRgb in(matrix);
-    const ToYuv out(matrix);
-    std::vector<std::uint32_t> rows(size_t(width) * 2);
-    std::uint32_t* a = rows.data();
-    std::uint32_t* b = a + width;
-    std::uint8_t* chroma = nv12 + std::ptrdiff_t(width) * height;
-    for (int row = 0; row < height; row += 2) {
-        rowOfPicture<Order::Bgra>(from, row, width, in, a);
-        rowOfPicture<Order::Bgra>(from, row + 1, width, in, b);
-        rowToLuma(a, width, out, nv12 + std::ptrdiff_t(row) * width);
-        rowToLuma(b, width, out, nv12 + std::ptrdiff_t(row + 1) * width);
-        rowsToNv12Chroma(a, b, width / 2, out, chroma + std::ptrdiff_t(row / 2) * width);
-    }
 }
 
 } // namespace CpuConvert

@@ -2,9 +2,10 @@
 // The software rasteriser's pixel conversions on the CPU, in place of swscale's accurate
 // generic path (the costliest step of a frame there): video-range 4:2:0 to full-range RGBA
 // before the upload, full-range BGRA to video-range NV12 or UYVY after the read-back, and the
-// two at once for a picture that goes to the encoders without the mix (the direct road).
-// Integer arithmetic with 16 fractional bits, within one code value of swscale's accurate
-// conversion; each loop is plain enough for the compiler to vectorise.
+// 4:2:0 to NV12 as the road through RGB makes it for a picture that goes to the encoders
+// without the mix (the direct road). The first three in integer arithmetic with 16 fractional
+// bits, within one code value of swscale's accurate conversion, each loop plain enough for the
+// compiler to vectorise; the last (CpuConvertDirect.cpp) in 16-bit lanes.
 
 #include <cstdint>
 
@@ -34,13 +35,18 @@ void bgraToNv12(const std::uint8_t* bgra, int width, int height, Matrix matrix, 
 // Even width; chroma is the mean of each pixel pair. U Y V Y, 2 * width bytes a row.
 void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* uyvy);
 
-// A 4:2:0 picture as NV12 (width x height luma, then the interleaved chroma plane) holding
-// what the road through full-range RGB makes of it, to the code value, two rows at a time: each
-// pixel to RGB as yuv420ToRgba converts it (every channel held to 0..255), and back as
-// bgraToNv12 packs it, with `matrix` both ways. A picture the RGB cube holds comes out as it
-// went in (within rounding); samples outside it (a colour no RGB picture shows, or beyond the
-// video range) come out as the mix shows them. Even width and height; nv12 is not the picture's
-// own memory.
+// A 4:2:0 picture as NV12 (width x height luma, then the interleaved chroma plane, 2 x
+// ceil(width / 2) bytes a row) holding what the road through full-range RGB (yuv420ToRgba,
+// every channel held to 0..255, then bgraToNv12, with `matrix` both ways) makes of it, without
+// that road: where a pixel lies inside the RGB cube its samples are copied as they are (a
+// picture the cube holds comes out as it went in, to the code value); where it lies outside
+// (a colour no RGB picture shows, or beyond the video range) its luma and its block's chroma
+// are moved as holding its channels to the cube moves them, within a code value of the road
+// through RGB. Any width and height; a chroma sample of an odd edge serves the pixels its
+// block holds. nv12 is not the picture's own memory.
 void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12);
+
+// The same picture without the AVX2 steps: what a processor without AVX2 runs.
+void yuv420ToNv12Plain(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12);
 
 } // namespace CpuConvert

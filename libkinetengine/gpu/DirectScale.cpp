@@ -21,24 +21,20 @@ bool DirectScale::take(const CpuConvert::Yuv420& from, int width, int height, in
         CpuConvert::yuv420ToNv12(from, width, height, CpuConvert::Matrix::Bt709, nv12.data());
         return true;
     }
-    // Interleaved chroma (NV12) or two planes; a planar picture with its planes swapped (YV12)
-    // arrives with u and v already in their places.
-    const bool sourceNv12 = from.chromaStep == 2;
-    const AVPixelFormat in = sourceNv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
-    m_scaler = sws_getCachedContext(m_scaler, width, height, in, outWidth, outHeight, AV_PIX_FMT_NV12, SWS_FAST_BILINEAR | SWS_ACCURATE_RND,
-                                    nullptr, nullptr, nullptr);
+    // Held at its own size, as the mix holds the picture in its texture before it samples it.
+    m_scaler = sws_getCachedContext(m_scaler, width, height, AV_PIX_FMT_NV12, outWidth, outHeight, AV_PIX_FMT_NV12,
+                                    SWS_FAST_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!m_scaler) {
         nv12.clear();
         return false;
     }
-    m_scaled.resize(luma * 3 / 2);
-    const std::uint8_t* src[4] = {from.y, from.u, sourceNv12 ? nullptr : from.v, nullptr};
-    const int srcStride[4] = {from.yStride, from.chromaStride, sourceNv12 ? 0 : from.chromaStride, 0};
-    std::uint8_t* dst[4] = {m_scaled.data(), m_scaled.data() + luma, nullptr, nullptr};
+    const size_t heldLuma = size_t(width) * size_t(height);
+    m_held.resize(heldLuma * 3 / 2);
+    CpuConvert::yuv420ToNv12(from, width, height, CpuConvert::Matrix::Bt709, m_held.data());
+    const std::uint8_t* src[4] = {m_held.data(), m_held.data() + heldLuma, nullptr, nullptr};
+    const int srcStride[4] = {width, width, 0, 0};
+    std::uint8_t* dst[4] = {nv12.data(), nv12.data() + luma, nullptr, nullptr};
     const int dstStride[4] = {outWidth, outWidth, 0, 0};
     sws_scale(m_scaler, src, srcStride, 0, height, dst, dstStride);
-    const CpuConvert::Yuv420 scaled{m_scaled.data(), outWidth, m_scaled.data() + luma, m_scaled.data() + luma + 1,
-                                    outWidth, 2};
-    CpuConvert::yuv420ToNv12(scaled, outWidth, outHeight, CpuConvert::Matrix::Bt709, nv12.data());
     return true;
 }

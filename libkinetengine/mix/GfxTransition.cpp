@@ -200,6 +200,7 @@ void GfxTransition::startTransition(bool cut)
         m_needsVirtualUpdate.store(true);
     }
     m_state.store(Idle);
+    m_takeSteps.fetch_add(1);
     emit transitionState(m_busIndex, Idle, true, 0.0);
 }
 
@@ -221,6 +222,7 @@ void GfxTransition::startTransitionProcessing()
     const bool reverse = isKeyer() && m_preview && m_program;
     effect->start(reverse);
     m_state.store(TakeRunning);
+    m_takeSteps.fetch_add(1);
 }
 
 void GfxTransition::setCrossFade(Media* outgoing, Media* incoming, ITransition* effect)
@@ -284,6 +286,7 @@ void GfxTransition::endTake(ITransition* effect)
     }
     effect->resetFrame();
     m_state.store(Idle);
+    m_takeSteps.fetch_add(1);
     // The next take's sources (the two just swapped) are drawn once before it.
     m_preparePending.store(true);
     emit transitionState(m_busIndex, Idle, false, 0.0);

@@ -51,6 +51,11 @@ public:
     bool isSeekingActive() const { return m_seekingActive.load() != 0; }
     bool isStartPending() const { return m_startPending.load() != 0; }
     bool isPreviewVisible() const { return m_previewVisible.load(); }
+    // Counts the takes' steps so far: each cut, each start of an effect's take (in the frame
+    // that shows its first picture) and each end of one. Any thread; for whoever shows the
+    // program and must tell a take's beginning from a bus that merely says a take runs (a
+    // T-bar moved off its end puts the bus in TakeRunning before AUTO starts the effect).
+    quint64 takeSteps() const { return m_takeSteps.load(); }
 
     void setPreview(Media* media, bool visible);
     void setProgram(Media* media);
@@ -124,6 +129,7 @@ private:
     Media* m_program = nullptr;
     std::atomic<double> m_timeScale{1.0};
     std::atomic<int> m_state{Idle};
+    std::atomic<quint64> m_takeSteps{0};
     std::atomic<int> m_seekingActive{0};
     std::atomic<bool> m_needsVirtualUpdate{true};
     std::atomic<bool> m_previewVisible{false};

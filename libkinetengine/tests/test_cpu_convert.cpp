@@ -3,7 +3,9 @@
 // chroma sample serving its 2x2 block) against the standards' formulas in floating point (the
 // GPU pass's arithmetic), and a BGRA picture of quadrants to video-range NV12 and UYVY against
 // swscale's accurate conversion, within one code value, rows in order; and the direct road's
-// 4:2:0 to NV12 as the two of them one after the other, to the code value.
+// 4:2:0 to NV12 as the two of them one after the other, within one code value, and as the same
+// road in floating point, for a table of colours inside and outside the RGB cube and for odd
+// sizes, with the samples of colours the cube holds copied as they are.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/tests/ReadbackTestSupport.h"
@@ -17,7 +19,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using rbtest::Bytes;
@@ -132,10 +136,11 @@ TEST(CpuConvert, BgraToNv12AndUyvyMatchSwscale)
     }
 }
 
-// The direct road's conversion is the road through RGB to the code value: a picture of every
+// The direct road's conversion is the road through RGB within a code value: a picture of every
 // sample value (colours inside and outside the RGB cube, and beyond the video range), planar and
-// NV12, both matrices, against yuv420ToRgba followed by bgraToNv12 (the read-back's B, G, R, A).
-// A picture the cube holds comes out as it went in, within rounding.
+// NV12, both matrices, against yuv420ToRgba followed by bgraToNv12 (the read-back's B, G, R, A),
+// with and without the processor's vector steps. A picture the cube holds comes out as it went
+// in, to the code value.
 TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
 {
     struct Case {
@@ -170,7 +175,11 @@ TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
         Bytes want(size_t(c.w * c.h * 3 / 2)), got(want.size());
         CpuConvert::bgraToNv12(rgba.data(), c.w, c.h, matrix, want.data());
         CpuConvert::yuv420ToNv12(from, c.w, c.h, matrix, got.data());
-        EXPECT_EQ(rbtest::compareBytes(got.data(), want, 0), "");
+        EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
+        // Without the processor's vector steps: the same picture, to the code value.
+        Bytes plain(want.size());
+        CpuConvert::yuv420ToNv12Plain(from, c.w, c.h, matrix, plain.data());
+        EXPECT_EQ(rbtest::compareBytes(plain.data(), got, 0), "");
     }
 
     // Flat colours the cube holds (BT.709 red, green, blue, yellow, grey) stay as they are.
@@ -185,10 +194,221 @@ TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
         CpuConvert::yuv420ToNv12({y.data(), 8, uv.data(), uv.data() + 1, 8, 2}, 8, 4, CpuConvert::Matrix::Bt709,
                                  got.data());
         for (size_t i = 0; i < y.size(); ++i)
-            EXPECT_NEAR(got[i], colour[0], 1) << "luma of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
+            EXPECT_EQ(got[i], colour[0]) << "luma of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
         for (size_t i = y.size(); i < got.size(); i += 2) {
-            EXPECT_NEAR(got[i], colour[1], 1) << "Cb of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
-            EXPECT_NEAR(got[i + 1], colour[2], 1) << "Cr of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
+            EXPECT_EQ(got[i], colour[1]) << "Cb of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
+            EXPECT_EQ(got[i + 1], colour[2]) << "Cr of " << int(colour[0]) << "/" << int(colour[1]) << "/" << int(colour[2]);
         }
     }
+}
+
+namespace {
+
+struct Weights {
+    double kr, kb;
+};
+
+Weights weightsOf(CpuConvert::Matrix m)
+{
+    return m == CpuConvert::Matrix::Bt709 ? Weights{0.2126, 0.0722} : Weights{0.299, 0.114};
+}
+
+// The road through full-range RGB in floating point: each pixel to RGB, every channel held to
+// the cube, its luma back; each chroma sample the mean over the pixels its block holds (a block
+// of an odd edge holds fewer). Planes y (width a row), cb and cr (ceil(width / 2) a row).
+Bytes heldReference(const Bytes& y, const Bytes& cb, const Bytes& cr, int w, int h, CpuConvert::Matrix matrix)
+{
+    const Weights k = weightsOf(matrix);
+    const double kg = 1.0 - k.kr - k.kb;
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    Bytes out(size_t(w) * size_t(h) + size_t(ch) * size_t(cw) * 2);
+    auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    auto byte = [](double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); };
+    for (int by = 0; by < ch; ++by)
+        for (int bx = 0; bx < cw; ++bx) {
+            const double pb = (cb[size_t(by * cw + bx)] - 128) / 224.0, pr = (cr[size_t(by * cw + bx)] - 128) / 224.0;
+            double blue = 0, red = 0;
+            int count = 0;
+            for (int row = 2 * by; row < std::min(2 * by + 2, h); ++row)
+                for (int x = 2 * bx; x < std::min(2 * bx + 2, w); ++x) {
+                    const double l = (y[size_t(row * w + x)] - 16) / 219.0;
+                    const double r = unit(l + 2.0 * (1.0 - k.kr) * pr), b = unit(l + 2.0 * (1.0 - k.kb) * pb);
+                    const double g = unit(l - 2.0 * (1.0 - k.kb) * k.kb / kg * pb - 2.0 * (1.0 - k.kr) * k.kr / kg * pr);
+                    const double luma = k.kr * r + kg * g + k.kb * b;
+                    out[size_t(row * w + x)] = byte(16.0 + 219.0 * luma);
+                    blue += (b - luma) / (2.0 * (1.0 - k.kb));
+                    red += (r - luma) / (2.0 * (1.0 - k.kr));
+                    ++count;
+                }
+            uint8_t* c = out.data() + size_t(w) * size_t(h) + size_t(by * cw + bx) * 2;
+            c[0] = byte(128.0 + 224.0 * blue / count);
+            c[1] = byte(128.0 + 224.0 * red / count);
+        }
+    return out;
+}
+
+// The colour (R, G, B in 0..1) coded in video range with the matrix, rounded.
+std::array<uint8_t, 3> coded(double r, double g, double b, CpuConvert::Matrix matrix)
+{
+    const Weights k = weightsOf(matrix);
+    const double l = k.kr * r + (1.0 - k.kr - k.kb) * g + k.kb * b;
+    return {uint8_t(std::lround(16.0 + 219.0 * l)), uint8_t(std::lround(128.0 + 224.0 * (b - l) / (2.0 * (1.0 - k.kb)))),
+            uint8_t(std::lround(128.0 + 224.0 * (r - l) / (2.0 * (1.0 - k.kr))))};
+}
+
+// The picture laid planar (chroma rows chromaStride apart) or as NV12 (rows stride apart), the
+// luma rows stride apart: a decoder's padded planes.
+struct Laid {
+    Bytes y, u, v, uv;
+    int stride, chromaStride;
+    CpuConvert::Yuv420 picture(bool nv12) const
+    {
+        return nv12 ? CpuConvert::Yuv420{y.data(), stride, uv.data(), uv.data() + 1, stride + 1, 2}
+                    : CpuConvert::Yuv420{y.data(), stride, u.data(), v.data(), chromaStride, 1};
+    }
+};
+
+Laid lay(const Bytes& y, const Bytes& cb, const Bytes& cr, int w, int h)
+{
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    Laid laid;
+    laid.stride = w + 7;
+    laid.chromaStride = cw + 5;
+    laid.y.assign(size_t(laid.stride) * size_t(h), 0x55);
+    laid.u.assign(size_t(laid.chromaStride) * size_t(ch), 0x55);
+    laid.v.assign(laid.u.size(), 0x55);
+    laid.uv.assign(size_t(laid.stride + 1) * size_t(ch), 0x55);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(y.begin() + row * w, w, laid.y.begin() + row * laid.stride);
+    for (int row = 0; row < ch; ++row)
+        for (int x = 0; x < cw; ++x) {
+            laid.u[size_t(row * laid.chromaStride + x)] = cb[size_t(row * cw + x)];
+            laid.v[size_t(row * laid.chromaStride + x)] = cr[size_t(row * cw + x)];
+            laid.uv[size_t(row * (laid.stride + 1) + 2 * x)] = cb[size_t(row * cw + x)];
+            laid.uv[size_t(row * (laid.stride + 1) + 2 * x + 1)] = cr[size_t(row * cw + x)];
+        }
+    return laid;
+}
+
+using Conversion = void (*)(const CpuConvert::Yuv420&, int, int, CpuConvert::Matrix, uint8_t*);
+const std::pair<const char*, Conversion> kConversions[] = {{"vector steps", &CpuConvert::yuv420ToNv12},
+                                                           {"plain", &CpuConvert::yuv420ToNv12Plain}};
+
+const char* nameOf(CpuConvert::Matrix m)
+{
+    return m == CpuConvert::Matrix::Bt709 ? "BT.709" : "BT.601";
+}
+
+} // namespace
+
+// Flat colours through the direct road's conversion against the road through RGB in floating
+// point, both matrices, with and without the processor's vector steps, each across a picture
+// wide enough for whole 16-pixel steps and a rest:
+// black, white and the matrix's own saturated primaries and secondaries (inside the cube: copied
+// as they are, within the primaries' rounding), the other matrix's primaries and colours beyond
+// the video range or the chroma's (held to the cube), and blocks whose four pixels differ.
+TEST(CpuConvert, Yuv420ToNv12HoldsColoursAsTheRoadThroughRgbInFloatingPoint)
+{
+    using CpuConvert::Matrix;
+    struct Colour {
+        const char* name;
+        std::array<uint8_t, 3> ycbcr;
+        bool copied; // inside the cube: the samples come out as they went in
+    };
+    for (const Matrix matrix : {Matrix::Bt601, Matrix::Bt709}) {
+        const Matrix other = matrix == Matrix::Bt709 ? Matrix::Bt601 : Matrix::Bt709;
+        const Colour colours[] = {
+            {"black", {16, 128, 128}, true},
+            {"white", {235, 128, 128}, true},
+            {"grey", {126, 128, 128}, true},
+            {"skin", {150, 110, 150}, true},
+            {"red", coded(1, 0, 0, matrix), false},
+            {"green", coded(0, 1, 0, matrix), false},
+            {"blue", coded(0, 0, 1, matrix), false},
+            {"cyan", coded(0, 1, 1, matrix), false},
+            {"magenta", coded(1, 0, 1, matrix), false},
+            {"yellow", coded(1, 1, 0, matrix), false},
+            {"the other matrix's red", coded(1, 0, 0, other), false},
+            {"the other matrix's green", coded(0, 1, 0, other), false},
+            {"the other matrix's blue", coded(0, 0, 1, other), false},
+            {"below black", {0, 128, 128}, false},
+            {"above white", {255, 128, 128}, false},
+            {"chroma at its ends", {128, 0, 255}, false},
+            {"chroma at its other ends", {128, 255, 0}, false},
+            {"dark with blue chroma", {20, 240, 128}, false},
+        };
+        constexpr int w = 40, h = 6; // two 16-pixel steps and a rest of 8
+        for (const Colour& c : colours) {
+            SCOPED_TRACE(testing::Message() << nameOf(matrix) << " " << c.name << " " << int(c.ycbcr[0]) << "/"
+                                            << int(c.ycbcr[1]) << "/" << int(c.ycbcr[2]));
+            Bytes y(size_t(w * h), c.ycbcr[0]), cb(size_t(w / 2 * h / 2), c.ycbcr[1]), cr(cb.size(), c.ycbcr[2]);
+            const Bytes want = heldReference(y, cb, cr, w, h, matrix);
+            const Laid laid = lay(y, cb, cr, w, h);
+            for (const auto& [road, convert] : kConversions)
+            for (const bool nv12 : {false, true}) {
+                SCOPED_TRACE(testing::Message() << road << (nv12 ? " NV12" : " planar"));
+                Bytes got(want.size());
+                convert(laid.picture(nv12), w, h, matrix, got.data());
+                EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
+                if (c.copied) {
+                    EXPECT_EQ(int(got[0]), int(c.ycbcr[0]));
+                    EXPECT_EQ(int(got[size_t(w * h)]), int(c.ycbcr[1]));
+                    EXPECT_EQ(int(got[size_t(w * h) + 1]), int(c.ycbcr[2]));
+                    EXPECT_EQ(rbtest::compareBytes(got.data(), want, 0), "");
+                }
+            }
+        }
+        // Blocks whose four pixels differ: each row steps through the lumas, two rows apart by
+        // much, under the colours' chroma.
+        for (const Colour& c : colours) {
+            SCOPED_TRACE(testing::Message() << nameOf(matrix) << " mixed lumas under " << c.name);
+            Bytes y(size_t(w * h)), cb(size_t(w / 2 * h / 2), c.ycbcr[1]), cr(cb.size(), c.ycbcr[2]);
+            for (size_t i = 0; i < y.size(); ++i)
+                y[i] = uint8_t((i % size_t(w)) * 6 + (i / size_t(w)) * 97);
+            const Laid laid = lay(y, cb, cr, w, h);
+            for (const auto& [road, convert] : kConversions) {
+                SCOPED_TRACE(road);
+                Bytes got(y.size() * 3 / 2);
+                convert(laid.picture(true), w, h, matrix, got.data());
+                EXPECT_EQ(rbtest::compareBytes(got.data(), heldReference(y, cb, cr, w, h, matrix), 1), "");
+            }
+        }
+    }
+}
+
+// Odd sizes: the last column's and the last row's chroma samples serve the pixels their blocks
+// hold, the chroma rows are 2 x ceil(width / 2) bytes, and nothing beyond the picture is read
+// into it (the planes' padding differs from the picture). Samples of every value, both
+// matrices, planar and NV12, against the road through RGB in floating point.
+TEST(CpuConvert, Yuv420ToNv12OfOddSizesKeepsTheEdgesChroma)
+{
+    using CpuConvert::Matrix;
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1, 1}, {3, 1}, {1, 4}, {17, 9}, {33, 7}, {34, 5}, {47, 2}, {15, 3}};
+    for (const Size& size : sizes)
+        for (const Matrix matrix : {Matrix::Bt601, Matrix::Bt709}) {
+            const int w = size.w, h = size.h, cw = (w + 1) / 2, ch = (h + 1) / 2;
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " " << nameOf(matrix));
+            Bytes y(size_t(w * h)), cb(size_t(cw * ch)), cr(cb.size());
+            for (size_t i = 0; i < y.size(); ++i)
+                y[i] = uint8_t(i * 37 + i / 7 + 60);
+            for (size_t i = 0; i < cb.size(); ++i) {
+                cb[i] = uint8_t(i * 53 + 11);
+                cr[i] = uint8_t(i * 91 + i / 5 + 3);
+            }
+            const Bytes want = heldReference(y, cb, cr, w, h, matrix);
+            ASSERT_EQ(want.size(), size_t(w * h) + size_t(ch * cw * 2));
+            const Laid laid = lay(y, cb, cr, w, h);
+            for (const auto& [road, convert] : kConversions)
+            for (const bool nv12 : {false, true}) {
+                SCOPED_TRACE(testing::Message() << road << (nv12 ? " NV12" : " planar"));
+                Bytes got(want.size() + 16, 0xee);
+                convert(laid.picture(nv12), w, h, matrix, got.data());
+                EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
+                for (size_t i = want.size(); i < got.size(); ++i)
+                    EXPECT_EQ(got[i], 0xee) << "written past the picture at " << i;
+            }
+        }
 }

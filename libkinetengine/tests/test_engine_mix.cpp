@@ -201,6 +201,38 @@ TEST(EngineMixBus, OnAirKeyerEffectRunsBackwardsAndEmptiesTheBus)
     EXPECT_EQ(bus.previewMedia(), nullptr);
 }
 
+// A take's steps are counted in the frame that shows each (the effect's start, its end) and at
+// a cut, also where the bus's state alone does not tell them: a T-bar moved off its end leaves
+// the bus in TakeRunning before AUTO starts the effect.
+TEST(EngineMixBus, ATakesStepsAreCountedInTheFramesThatShowThem)
+{
+    auto a = makeSource();
+    auto b = makeSource();
+    FakeTransition effect(3);
+    GfxTransition bus(0);
+    bus.setFrameRate(25.0);
+    bus.setPreview(a.get(), true);
+    bus.setProgram(b.get());
+    ASSERT_TRUE(bus.setTransition(&effect));
+    const quint64 before = bus.takeSteps();
+
+    bus.seeking(false, 0.0, 0);
+    EXPECT_EQ(bus.state(), GfxTransition::TakeRunning) << "the T-bar off its end";
+    EXPECT_EQ(bus.takeSteps(), before) << "no take yet";
+    bus.startTransition(false);
+    EXPECT_EQ(bus.takeSteps(), before) << "AUTO starts the effect at the next frame";
+    bus.processing();
+    EXPECT_EQ(bus.state(), GfxTransition::TakeRunning);
+    EXPECT_EQ(bus.takeSteps(), before + 1) << "the frame that shows the effect's start";
+    for (int frame = 0; frame < 10 && bus.state() != GfxTransition::Idle; ++frame)
+        bus.processing();
+    ASSERT_EQ(bus.state(), GfxTransition::Idle);
+    EXPECT_EQ(bus.takeSteps(), before + 2) << "the frame that ends the take";
+    bus.startTransition(true);
+    EXPECT_EQ(bus.takeSteps(), before + 3) << "a cut";
+    EXPECT_EQ(bus.programMedia(), b.get()) << "the cut took the sources back";
+}
+
 TEST(EngineMixBus, TBarSeeksThenFinishes)
 {
     auto a = makeSource();

@@ -3,10 +3,12 @@
 // draw about one frame in three on its own pulse, and a fade to black, its way back and the
 // start's fade-in still last their set time, measured on the engine's program opacity (which
 // the mix and the sound both take). A pause in drawing (a project load, a canvas change) is no
-// time the program played: the frame after it is one period on, so the fade-in after a load
-// starts from black.
+// time the program played: the frame after it is one period on, and the time goes on from the
+// moment that frame was drawn, so the fade-in after a load starts from black however long its
+// first frame took.
 
 #include "libcommon/tests/FakeTimingClock.h"
+#include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -45,6 +48,8 @@ protected:
     static constexpr int kKind = 129;
     static constexpr double kRate = 25.0;
     static constexpr int kSlowMs = 110; // about three frame periods
+    static constexpr quint64 kWhiteFrames = 5; // recorded before and after the fades
+    static constexpr qint64 kReadBackLag = 4;  // drawn frames a picture may wait for its read-back
 
     void SetUp() override
     {
@@ -109,6 +114,8 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
         double seconds;
     } steps[] = {{"the start's fade-in", false, 2.0}, {"to black", true, 2.0}, {"back from black", false, 2.0}};
     auto dir = tqtest::scratchDir();
+    // The frames the recording has taken so far, at the project rate.
+    const auto recorded = [&] { return quint64(engine->libEncoder()->syncInfo()->videoFramesIn); };
     double drawnPeriod = 0.0; // the longest mean time between two drawn frames in a fade
     bool first = true;
     for (const auto& step : steps) {
@@ -118,7 +125,10 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
             engine->addRecordingProfile(mp4Profile(dir->path(), 64, 36, "fade %C"));
             ASSERT_TRUE(engine->startRecording());
             ASSERT_TRUE(waitFor([&] { return engine->isRecording(); }, 20000));
-            waitFor([] { return false; }, 300); // some white before the fade
+            // Some white in the file before the fade: the recording leaves out its first
+            // frames and takes each picture once it has been read back, so a slow engine may
+            // have none in it yet a while after it started.
+            ASSERT_TRUE(waitFor([&] { return recorded() >= kWhiteFrames; }, 20000)) << "the recording takes frames";
         }
         double seconds = 0.0;
         qint64 frames = 0;
@@ -142,7 +152,12 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
         EXPECT_LE(seconds, 1.1 * step.seconds + framePeriod)
             << "a fade of " << step.seconds << " s lasted " << seconds << " s over " << frames << " frames";
     }
-    waitFor([] { return false; }, 300); // some white after the fade
+    // Some white in the file after the fade: frames drawn once it had ended, past the pictures
+    // still being read back, then taken by the recording.
+    const qint64 endFrame = engine->framesRendered();
+    ASSERT_TRUE(waitFor([&] { return engine->framesRendered() >= endFrame + kReadBackLag; }, 20000));
+    const quint64 afterEnd = recorded();
+    ASSERT_TRUE(waitFor([&] { return recorded() >= afterEnd + kWhiteFrames; }, 20000)) << "the recording takes frames";
     ASSERT_TRUE(engine->stopRecording());
 
     // The recording decoded, each picture's mean brightness: white, the fade down over 2 s
@@ -171,8 +186,14 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
     int firstWhite = lastBlack;
     while (firstWhite + 1 < luma.size() && at(firstWhite) < 245)
         ++firstWhite;
-    ASSERT_GE(at(lastWhite), 245) << "white before the fade";
-    ASSERT_GE(at(firstWhite), 245) << "white again after it";
+    const auto levels = [&](int from, int to) {
+        std::string told;
+        for (int i = std::max(0, from); i < std::min(int(luma.size()), to); ++i)
+            told += std::to_string(at(i)) + " ";
+        return told;
+    };
+    ASSERT_GE(at(lastWhite), 245) << "white before the fade; the recording begins " << levels(0, firstBlack + 1);
+    ASSERT_GE(at(firstWhite), 245) << "white again after it; the recording ends " << levels(lastBlack, int(luma.size()));
     // Within 10 %, give or take the recorded frames one drawn frame stands for.
     const int drawn = int(std::ceil(drawnPeriod * kRate));
     for (const auto& [name, length] : {std::pair{"down", firstBlack - lastWhite}, std::pair{"up", firstWhite - lastBlack}}) {
@@ -246,6 +267,43 @@ TEST_F(FrameClockTest, TheFirstFrameAfterAPauseInDrawingCountsOnePeriod)
             EXPECT_NEAR(engine->programOpacity(), 0.5, 0.021);
         }
     }
+}
+
+// Advances the frame clock while the engine draws its next frame: that frame took as long.
+class SlowFrame : public IVideoRender {
+public:
+    explicit SlowFrame(FakeTimingClock& clock) : m_clock(clock) {}
+    void mixing() override { m_clock.advanceMs(m_nextMs.exchange(0)); }
+    void mixingFinished() override {}
+    unsigned pictures() const override { return 0; }
+    void slowNext(int ms) { m_nextMs.store(ms); }
+
+private:
+    FakeTimingClock& m_clock;
+    std::atomic<int> m_nextMs{0};
+};
+
+TEST_F(FrameClockTest, TheFadeInAfterALoadCountsFromItsFirstFrameDrawn)
+{
+    engine->setPulseClock(&clock);
+    programSource(Qt::white);
+    SlowFrame slow(clock);
+    engine->addVideoRender(&slow);
+    frameAfter(40);
+    frameAfter(40);
+    engine->setInitialize(0);
+    clock.advanceMs(3000);
+    engine->setInitialize(1);
+    // The first frame after the load takes 300 ms: its sources' first pictures, the rebuilt
+    // frame-buffers. It shows black; the fade-in's 2 s begin once it is shown.
+    slow.slowNext(300);
+    EXPECT_EQ(frameAfter(0), 1);
+    EXPECT_DOUBLE_EQ(engine->programOpacity(), 0.0) << "the fade-in starts from black";
+    EXPECT_EQ(frameAfter(40), 1) << "one period after the first frame was shown";
+    EXPECT_NEAR(engine->programOpacity(), 1.0 / 50.0, 1e-9) << "the next step of the fade, not the load's time";
+    EXPECT_EQ(frameAfter(120), 3) << "then frames count by the clock";
+    EXPECT_NEAR(engine->programOpacity(), 4.0 / 50.0, 1e-9);
+    engine->removeVideoRender(&slow);
 }
 
 TEST(FadeRule, TheCounterMovesByThePeriodsThatPassed)

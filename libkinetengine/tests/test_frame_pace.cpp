@@ -50,3 +50,25 @@ TEST(FramePace, StartsAfreshOnANewRateOrARestart)
     EXPECT_EQ(pace.tick(50.0), 1) << "after a restart";
     EXPECT_EQ(pace.tick(0.0), 1) << "no rate";
 }
+
+TEST(FramePace, CountsFromTheMomentTheFirstFrameAfterAStartWasDrawn)
+{
+    FakeTimingClock clock;
+    FramePace pace;
+    pace.setClock(&clock);
+    for (const char* start : {"the first start", "a restart"}) {
+        SCOPED_TRACE(start);
+        pace.restart();
+        EXPECT_EQ(pace.tick(25.0), 1);
+        clock.advanceMs(300); // the first frame drawn slowly: a load's first pictures
+        pace.drawn();
+        clock.advanceMs(40);
+        EXPECT_EQ(pace.tick(25.0), 1) << "one period after the first frame was drawn";
+        clock.advanceMs(300); // any later frame drawn as slowly counts its time
+        pace.drawn();
+        clock.advanceMs(20);
+        EXPECT_EQ(pace.tick(25.0), 8);
+        clock.advanceMs(40);
+        EXPECT_EQ(pace.tick(25.0), 1);
+    }
+}

@@ -294,6 +294,15 @@ Conductor::Conductor(IWebrtcReciveInterface* receiver)
 
 Conductor::~Conductor()
 {
+    if (m_endListener)
+        m_endListener();
+    close();
+    m_videoSource.reset();
+    m_audioDevice.reset();
+}
+
+void Conductor::close()
+{
     // Signalling first, so no handler starts another peer connection; callbacks meanwhile find
     // the client gone.
     std::unique_ptr<SocketIoClient> client;
@@ -302,12 +311,11 @@ Conductor::~Conductor()
         client.swap(m_client);
     }
     client.reset();
+    // The pulse hands the guest's sound to the receiver: it ends here.
     m_audioDevice->stop();
     // Cuts the session's callbacks off the call before anything they reach goes; its release
     // runs on without the call, and the program's exit waits for it.
     deletePeerConnection();
-    m_videoSource.reset();
-    m_audioDevice.reset();
 }
 
 void Conductor::send(const QString& event, const QJsonArray& args)

@@ -24,8 +24,9 @@
 // queueCompressVideo and queueUncompressAudio; an ICE failure releases the pipeline on the
 // thread that owns the Conductor (queued). The current session is swapped under a mutex and
 // handed to its PeerRelease, which cuts its callbacks off the call before the call goes on and
-// stops the pipeline on a thread of its own: neither an ICE failure nor the destructor waits
-// for it, the next "ready" does (PeerRelease::kReleaseWaitMs). Owned by WebrtcManager.
+// stops the pipeline on a thread of its own: neither an ICE failure nor close() waits for it,
+// the next "ready" does (PeerRelease::kReleaseWaitMs). Owned by WebrtcManager, which closes a
+// call at once and ends it on the manager's thread (CallRetirement).
 
 #include "librtcpeer/media/KeyFrameThrottle.h"
 #include "librtcpeer/peer/IWebrtcReciveInterface.h"
@@ -70,6 +71,15 @@ public:
     ~Conductor() override;
 
     void startLogin(const UserInfo& info);
+    // Ends the call: its signalling, its sound pulse and its peer connection stop here (the
+    // peer connection goes down on its release's thread), and nothing of it reaches the
+    // receiver or the key-frame listener afterwards; what is handed to it later is dropped. The
+    // call itself may go later, on another thread. On a thread none of the call's callbacks
+    // waits for; again, it does nothing.
+    void close();
+    // Runs first in the destructor, on the thread the call ends on (tests and diagnostics).
+    // Set before the call may end.
+    void setEndListener(std::function<void()> listener) { m_endListener = std::move(listener); }
     bool connectionActive() const;
     bool isConnected() const { return m_connected.load(); }
     QString videoCodec() const;
@@ -165,6 +175,7 @@ private:
     std::atomic<int> m_keyRequestsSeen{0};
     std::atomic<unsigned> m_sessionSerial{0};
     std::function<void(const QString&, KeyFrameCause)> m_keyFrameListener;
+    std::function<void()> m_endListener;
     mutable QMutex m_codecMutex;
     QString m_videoCodec;
     int m_role = 0;

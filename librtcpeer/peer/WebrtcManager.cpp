@@ -4,6 +4,7 @@
 #include "libencoder/core/Encoder.h"
 #include "libencoder/resample/AVResampler.h"
 #include "librtcpeer/media/RtpPacketSize.h"
+#include "librtcpeer/peer/CallRetirement.h"
 #include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/PeerConnection.h"
 #include "librtcpeer/peer/PeerRelease.h"
@@ -52,6 +53,7 @@ bool samePreset(const CodecPreset& a, const CodecPreset& b)
 std::atomic<WebrtcManager*> WebrtcManager::s_instance{nullptr};
 
 WebrtcManager::WebrtcManager()
+    : m_retirement(std::make_unique<CallRetirement>(this))
 {
     m_clock.start();
     WebrtcManager* none = nullptr;
@@ -69,14 +71,22 @@ WebrtcManager::~WebrtcManager()
     s_instance.compare_exchange_strong(self, nullptr);
     qDebug() << "destroy Start WebrtcManager";
     QList<std::shared_ptr<Conductor>> calls;
+    {
+        QMutexLocker lock(&m_callsMutex);
+        calls.swap(m_conductors);
+    }
     std::vector<std::unique_ptr<Encoder>> encoders;
     {
         QMutexLocker lock(&m_mutex);
-        calls.swap(m_conductors);
         encoders = takeEncoders();
     }
+    // Nothing of a call reaches the program from here on, whoever may still hold it.
+    for (const auto& call : qAsConst(calls))
+        call->close();
     calls.clear();
     encoders.clear();
+    // The closed calls still waiting for this thread end here.
+    m_retirement.reset();
     // The calls' peer connections go down on threads of their own: the exit waits for them, so
     // long, and leaves the rest (nothing of the program's is left for them to reach).
     PeerRelease::waitForAll(PeerRelease::kReleaseWaitMs);
@@ -92,7 +102,7 @@ int WebrtcManager::connectionCount() const
 {
     int calls = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_callsMutex);
         calls = m_conductors.size();
     }
     QMutexLocker lock(&m_connectionMutex);
@@ -137,7 +147,7 @@ CodecPreset WebrtcManager::bridgePreset(const CodecPreset& preset, const QString
 
 void WebrtcManager::setReconnectDelays(int firstMs, int maxMs)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_presetMutex);
     m_reconnectFirstMs = firstMs;
     m_reconnectMaxMs = maxMs;
 }
@@ -145,7 +155,10 @@ void WebrtcManager::setReconnectDelays(int firstMs, int maxMs)
 void WebrtcManager::createWebrtc(IWebrtcReciveInterface* receiver, const QString& url, const QString& room,
                                  const QString& userName, int role)
 {
-    auto conductor = std::make_shared<Conductor>(receiver);
+    std::shared_ptr<Conductor> conductor = m_retirement->adopt(new Conductor(receiver));
+    // It ends on this manager's thread: so do its queued callbacks.
+    if (conductor->thread() != thread())
+        conductor->moveToThread(thread());
     connect(conductor.get(), &Conductor::onChatMessage, this, &WebrtcManager::onChatMessage, Qt::QueuedConnection);
     UserInfo info;
     info.role = role;
@@ -153,7 +166,7 @@ void WebrtcManager::createWebrtc(IWebrtcReciveInterface* receiver, const QString
     info.room = room.toStdString();
     info.userName = userName.toStdString();
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_presetMutex);
         info.videoBitrate = m_codecPreset.videoCodec()->bitRate;
         info.audioBitrate = m_codecPreset.audioCodec()->bitRate;
         conductor->setReconnectDelays(m_reconnectFirstMs, m_reconnectMaxMs);
@@ -161,7 +174,7 @@ void WebrtcManager::createWebrtc(IWebrtcReciveInterface* receiver, const QString
     conductor->setKeyFrameListener(
         [this](const QString& codec, KeyFrameCause cause) { requestKeyFrame(codec, cause); });
     conductor->startLogin(info);
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_callsMutex);
     m_conductors.append(conductor);
 }
 
@@ -169,7 +182,7 @@ void WebrtcManager::deleteWebrtc(IWebrtcReciveInterface* receiver)
 {
     QList<std::shared_ptr<Conductor>> closing;
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_callsMutex);
         for (auto it = m_conductors.begin(); it != m_conductors.end();) {
             if ((*it)->receiver() == receiver) {
                 closing.append(*it);
@@ -179,13 +192,18 @@ void WebrtcManager::deleteWebrtc(IWebrtcReciveInterface* receiver)
             }
         }
     }
-    // A walk that still holds a call keeps it alive until the walk ends.
+    // Closed here, outside the mutex (closing waits for the call's callbacks under way, which
+    // may be feeding the manager): nothing of them reaches the receiver once this returns. A
+    // walk that still holds one keeps it whole until the walk ends, and the last handle, here
+    // or in the walk, ends it on the manager's thread.
+    for (const auto& call : qAsConst(closing))
+        call->close();
     closing.clear();
 }
 
 void WebrtcManager::setCodecPreset(const CodecPreset& preset)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_presetMutex);
     if (samePreset(preset, m_codecPreset))
         return;
     m_codecPreset = preset;
@@ -194,7 +212,7 @@ void WebrtcManager::setCodecPreset(const CodecPreset& preset)
 
 CodecPreset WebrtcManager::codecPreset() const
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_presetMutex);
     return m_codecPreset;
 }
 
@@ -227,24 +245,34 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
         for (PeerConnection* c : qAsConst(m_connections))
             c->sendVideo(data, width, height, format);
     }
+    const QList<std::shared_ptr<Conductor>> calls = callsNow();
     std::vector<std::unique_ptr<Encoder>> retired;
     QMutexLocker lock(&m_mutex);
-    if (m_conductors.isEmpty()) {
+    if (calls.isEmpty()) {
         // The last call went: its encoders go too, outside the mutex.
         retired = takeEncoders();
         lock.unlock();
         return;
     }
+    if (m_feedListener)
+        m_feedListener(Feed::Pictures);
     std::set<QString> codecs;
-    for (const auto& call : m_conductors) {
+    for (const auto& call : calls) {
         const QString codec = call->isConnected() ? call->videoCodec() : QString();
         if (!codec.isEmpty())
             codecs.insert(codec);
     }
-    if (m_presetChanged) {
-        retired = takeEncoders();
-        m_presetChanged = false;
+    bool presetChanged = false;
+    {
+        QMutexLocker preset(&m_presetMutex);
+        if (m_presetChanged) {
+            m_encoderPreset = m_codecPreset;
+            m_presetChanged = false;
+            presetChanged = true;
+        }
     }
+    if (presetChanged)
+        retired = takeEncoders();
     for (auto it = m_encoders.begin(); it != m_encoders.end();) {
         if (!codecs.count(it->first)) {
             it->second->encodingCallback(nullptr);
@@ -258,7 +286,7 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
     for (const QString& codec : codecs) {
         if (m_encoders.count(codec))
             continue;
-        CodecPreset preset = bridgePreset(m_codecPreset, codec);
+        CodecPreset preset = bridgePreset(m_encoderPreset, codec);
         auto encoder = std::make_unique<Encoder>();
         if (!encoder->initialize(nullptr, &preset, false)) {
             complete = false;
@@ -279,11 +307,12 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
         m_encodersMade.fetch_add(1);
         m_lastKeyFrameMs[codec] = m_clock.elapsed(); // its first picture is one
     }
+    answerKeyFrameAsks();
     settleOwedKeyFrames();
     keepKeyFramesByTheClock();
     const int bytes = AVResampler::dataSize(width * height, format);
     if (complete && bytes > 0 && !m_encoders.empty()) {
-        const size_t depth = size_t(std::max(8, m_codecPreset.processing()->outputVideoQueueSize + 2));
+        const size_t depth = size_t(std::max(8, m_encoderPreset.processing()->outputVideoQueueSize + 2));
         if (m_frames.size() != depth) {
             m_frames.assign(depth, std::vector<unsigned char>());
             m_nextFrame = 0;
@@ -301,11 +330,9 @@ void WebrtcManager::enqueueVideo(unsigned char* data, int width, int height, int
 void WebrtcManager::encodedVideo(const QString& key, unsigned char* data, int size, int width, int height,
                                  unsigned int keyFrame, unsigned char* extraData, int extraDataSize)
 {
-    QList<std::shared_ptr<Conductor>> calls;
-    {
-        QMutexLocker lock(&m_mutex);
-        calls = m_conductors;
-    }
+    const QList<std::shared_ptr<Conductor>> calls = callsNow();
+    if (m_feedListener)
+        m_feedListener(Feed::EncodedPictures);
     // Each call copies the frame into a buffer of its own.
     for (const auto& call : calls) {
         if (call->isConnected() && call->videoCodec() == key)
@@ -315,23 +342,48 @@ void WebrtcManager::encodedVideo(const QString& key, unsigned char* data, int si
 
 void WebrtcManager::requestKeyFrame(const QString& codec, KeyFrameCause cause)
 {
-    QMutexLocker lock(&m_mutex);
-    KeyFrameThrottle& throttle = m_keyThrottles[codec];
-    if (cause == KeyFrameCause::GuestJoined)
-        throttle.owe(); // settled here or by a later program frame
-    auto it = m_encoders.find(codec);
-    if (it == m_encoders.end() || !it->second->videoCodec())
-        return;
-    if (!throttle.allow(m_clock.elapsed()))
-        return;
-    it->second->videoCodec()->requestKeyFrame();
-    m_keyFramesRequested.fetch_add(1);
+    {
+        QMutexLocker lock(&m_keyAskMutex);
+        m_keyAsks.push_back({codec, cause});
+    }
+    // The asks come on GStreamer's threads, and a call that closes waits for them: they never
+    // wait for the encoders' mutex, which is held across the encoders' calls. One that finds it
+    // busy is answered with the next program frame, or by the one holding it if that one is
+    // an ask.
+    while (m_mutex.tryLock()) {
+        answerKeyFrameAsks();
+        m_mutex.unlock();
+        QMutexLocker lock(&m_keyAskMutex);
+        if (m_keyAsks.empty())
+            break;
+    }
+}
+
+void WebrtcManager::answerKeyFrameAsks()
+{
+    std::vector<KeyFrameAsk> asks;
+    {
+        QMutexLocker lock(&m_keyAskMutex);
+        asks.swap(m_keyAsks);
+    }
+    for (const KeyFrameAsk& ask : asks) {
+        KeyFrameThrottle& throttle = m_keyThrottles[ask.codec];
+        if (ask.cause == KeyFrameCause::GuestJoined)
+            throttle.owe(); // settled here or by a later program frame
+        auto it = m_encoders.find(ask.codec);
+        if (it == m_encoders.end() || !it->second->videoCodec())
+            continue;
+        if (!throttle.allow(m_clock.elapsed()))
+            continue;
+        it->second->videoCodec()->requestKeyFrame();
+        m_keyFramesRequested.fetch_add(1);
+    }
 }
 
 void WebrtcManager::keepKeyFramesByTheClock()
 {
     const long long now = m_clock.elapsed();
-    const long long intervalMs = 1000LL * bridgePreset(m_codecPreset, QStringLiteral("VP8")).videoCodec()->keyFrame;
+    const long long intervalMs = 1000LL * bridgePreset(m_encoderPreset, QStringLiteral("VP8")).videoCodec()->keyFrame;
     for (auto& entry : m_encoders) {
         long long& last = m_lastKeyFrameMs[entry.first];
         if (!entry.second->videoCodec() || now - last < intervalMs)
@@ -364,22 +416,16 @@ void WebrtcManager::enqueueAudio(unsigned char* data, int size)
         for (PeerConnection* c : qAsConst(m_connections))
             c->sendAudio(data, size);
     }
-    QList<std::shared_ptr<Conductor>> calls;
-    {
-        QMutexLocker lock(&m_mutex);
-        calls = m_conductors;
-    }
+    const QList<std::shared_ptr<Conductor>> calls = callsNow();
+    if (m_feedListener)
+        m_feedListener(Feed::Sound);
     for (const auto& call : calls)
         call->queueUncompressAudio(data, size);
 }
 
 void WebrtcManager::sendChatMessage(const QString& excludedRoom, const QString& text)
 {
-    QList<std::shared_ptr<Conductor>> calls;
-    {
-        QMutexLocker lock(&m_mutex);
-        calls = m_conductors;
-    }
+    const QList<std::shared_ptr<Conductor>> calls = callsNow();
     const QByteArray excluded = excludedRoom.toUtf8();
     for (const auto& call : calls) {
         if (call->isConnected() && call->room().toUtf8() != excluded)
@@ -398,6 +444,16 @@ QStringList WebrtcManager::encoderNames() const
 
 QList<std::shared_ptr<Conductor>> WebrtcManager::conductors() const
 {
-    QMutexLocker lock(&m_mutex);
+    return callsNow();
+}
+
+QList<std::shared_ptr<Conductor>> WebrtcManager::callsNow() const
+{
+    QMutexLocker lock(&m_callsMutex);
     return m_conductors;
+}
+
+int WebrtcManager::callsWaitingToEnd() const
+{
+    return m_retirement ? m_retirement->waiting() : 0;
 }

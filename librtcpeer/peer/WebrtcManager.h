@@ -13,12 +13,18 @@
 //
 // Threads: calls are made and closed on the engine's loading thread; enqueueVideo runs on the
 // download thread, enqueueAudio on the audio callback, encodedVideo on the encoders' threads,
-// setCodecPreset and sendChatMessage on the user-interface thread. One mutex guards calls,
-// encoders and the preset; calls are kept alive by shared pointers during walks, and encoders
-// are deleted outside the mutex (their threads may be waiting for it). onChatMessage is
-// delivered on the manager's thread. A closed call's peer connection goes down on a thread of
-// its own (PeerRelease); the manager's destructor, the program's exit, waits for those still
-// running at most PeerRelease::kReleaseWaitMs and leaves the rest.
+// setCodecPreset and sendChatMessage on the user-interface thread. The calls and the preset
+// have a mutex each, held only to read or change them; the encoders' mutex is held across the
+// encoders' calls, and nothing but the download thread and the encoders waits for it (the
+// guests' key-frame asks are queued when it is busy). Encoders are deleted outside it (their
+// threads may be waiting for it). The feeding walks hold the calls they feed by shared handles,
+// so a call closed meanwhile stays whole until the walk is done; deleteWebrtc closes the call
+// at once (nothing of it reaches its receiver afterwards) and takes it off the feeds, and the
+// call itself, whoever lets it go last, ends on the manager's thread (CallRetirement), never on
+// the audio callback or an encoder's thread. onChatMessage is delivered on the manager's
+// thread. A closed call's peer connection goes down on a thread of its own (PeerRelease); the
+// manager's destructor, the program's exit, waits for those still running at most
+// PeerRelease::kReleaseWaitMs and leaves the rest.
 //
 // Besides the calls, plain connections (PeerConnection, not owned) can be added: they get the
 // program picture and sound raw, as the engine hands them to the bridge. They are added and
@@ -37,10 +43,12 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+class CallRetirement;
 class Conductor;
 class Encoder;
 class PeerConnection;
@@ -82,7 +90,8 @@ public:
     // A guest of this codec asked for a key frame: its shared encoder makes one, at most one
     // every KeyFrameThrottle interval (repeated and simultaneous requests share it). A guest
     // that joined is owed one: within the interval it comes once the interval has passed, and
-    // before its codec's encoder runs, with the encoder's first frames. Any thread.
+    // before its codec's encoder runs, with the encoder's first frames. Any thread; never waits
+    // for the encoders (an ask made while they are busy is answered with the next frame).
     void requestKeyFrame(const QString& codec, KeyFrameCause cause = KeyFrameCause::GuestAsked);
     // Key frames asked of the shared encoders so far.
     int keyFramesRequested() const { return m_keyFramesRequested.load(); }
@@ -93,6 +102,15 @@ public:
     int encodersMade() const { return m_encodersMade.load(); }
     // The calls, in creation order (tests drive them).
     QList<std::shared_ptr<Conductor>> conductors() const;
+    // Closed calls still waiting for the manager's thread to end them.
+    int callsWaitingToEnd() const;
+
+    // The feeding walks over the calls: the program sound to the calls, the program pictures
+    // to the shared encoders (under the encoders' mutex) and the encoded pictures to the calls.
+    enum class Feed { Sound, Pictures, EncodedPictures };
+    // For tests: runs in each feeding walk while it holds the calls, on the feeding thread. Set
+    // while nothing feeds the manager.
+    void setFeedListener(std::function<void(Feed)> listener) { m_feedListener = std::move(listener); }
     // Shorter reconnection delays for the calls made afterwards (tests).
     void setReconnectDelays(int firstMs, int maxMs);
 
@@ -104,6 +122,8 @@ Q_SIGNALS:
 
 private:
     std::vector<std::unique_ptr<Encoder>> takeEncoders();
+    // Answers the key-frame asks waiting. Under m_mutex.
+    void answerKeyFrameAsks();
     // Asks the running encoders for the key frames owed to guests that joined, as far as the
     // pace allows. Under m_mutex.
     void settleOwedKeyFrames();
@@ -113,7 +133,15 @@ private:
     // passed in time without one. Under m_mutex.
     void keepKeyFramesByTheClock();
 
+    // The calls as they are now, for a walk: its handles keep them whole while it lasts.
+    QList<std::shared_ptr<Conductor>> callsNow() const;
+
+    // The shared encoders, their frames and key frames.
     mutable QMutex m_mutex;
+    // The calls.
+    mutable QMutex m_callsMutex;
+    // The preset, the change flag and the reconnection delays.
+    mutable QMutex m_presetMutex;
     // Plain connections; held while they are fed, so removal waits for a feed in progress.
     mutable QMutex m_connectionMutex;
     QList<PeerConnection*> m_connections;
@@ -123,12 +151,21 @@ private:
     std::vector<std::vector<unsigned char>> m_frames;
     size_t m_nextFrame = 0;
     QList<std::shared_ptr<Conductor>> m_conductors;
+    std::unique_ptr<CallRetirement> m_retirement;
+    std::function<void(Feed)> m_feedListener;
     std::map<QString, std::unique_ptr<Encoder>> m_encoders;
     CodecPreset m_codecPreset;
     bool m_presetChanged = false;
+    CodecPreset m_encoderPreset; // the preset the encoders run on, under m_mutex
     int m_reconnectFirstMs = 5000;
     int m_reconnectMaxMs = 25000;
     std::atomic<int> m_encodersMade{0};
+    struct KeyFrameAsk {
+        QString codec;
+        KeyFrameCause cause;
+    };
+    QMutex m_keyAskMutex;
+    std::vector<KeyFrameAsk> m_keyAsks; // under m_keyAskMutex, answered under m_mutex
     std::map<QString, KeyFrameThrottle> m_keyThrottles;
     std::map<QString, long long> m_lastKeyFrameMs; // m_clock time of each codec's last key frame or request
     QElapsedTimer m_clock;

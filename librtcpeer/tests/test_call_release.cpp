@@ -246,8 +246,8 @@ TEST(CallRelease, AReleaseHeldInWebrtcbinReachesNothingOfTheClosedCall)
     closing.start();
     program->deleteWebrtc(&atProgram);
     const qint64 closedMs = closing.elapsed();
-    // The call itself goes once no feeding walk of the manager holds it any more; its release
-    // starts once its callbacks are cut off it.
+    // The call's release starts as the call closes, once its callbacks are cut off it, whether
+    // a feeding walk of the manager still holds the call or not.
     ASSERT_TRUE(pump([] { return PeerRelease::running() >= 1; }, 10000)) << "the call's release never started";
     const int pictures = atProgram.videoCallCount(), blocks = atProgram.audioBlockCount();
     const int arrived = programWebrtc->buffers.load();

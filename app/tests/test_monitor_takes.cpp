@@ -1,0 +1,281 @@
+// A take shows on the PROGRAM monitor with the program's first frame of it. CLIP 1 (quadrants)
+// and CLIP 2 (magenta) are taken back and forth three times with the mouse, by TAKE (a cut) and
+// by AUTO through the built-in "Stinger2" with a 1.5 s clip (yellow, then cyan), on an idle
+// machine and with the program held to two cores beside two busy loops. Every frame's program
+// is grabbed with its mixed-frame count; the first frame that shows the take is the one the
+// main view composes next (the one after it where the view was still composing a picture as
+// that frame was mixed), though the view composes moving pictures well below the program's rate.
+#include "app/tests/AppTestSupport.h"
+#include "app/tests/SceneTransitionFixture.h"
+
+#include <QMutexLocker>
+#include <QProcess>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+using namespace scenetest;
+
+namespace {
+
+// While it lives the program runs on two cores, beside two busy loops on the same cores.
+class HeldToTwoCores {
+public:
+    HeldToTwoCores()
+    {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        m_all = QString("0-%1").arg(std::max(0L, cores - 1));
+        for (int i = 0; i < 2; ++i) {
+            auto* loop = new QProcess;
+            loop->start("taskset", {"-c", "0,1", "sh", "-c", "while :; do :; done"});
+            loop->waitForStarted(5000);
+            m_loops.push_back(loop);
+        }
+        held = tqtest::runTool("taskset", {"-a", "-p", "-c", "0,1", QString::number(getpid())}, 10000);
+    }
+    ~HeldToTwoCores()
+    {
+        for (QProcess* loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished(5000);
+            delete loop;
+        }
+        tqtest::runTool("taskset", {"-a", "-p", "-c", m_all, QString::number(getpid())}, 10000);
+    }
+    bool held = false;
+
+private:
+    QString m_all;
+    std::vector<QProcess*> m_loops;
+};
+
+// What a program frame shows: CLIP 1's quadrants, CLIP 2's magenta, the stinger clip's yellow
+// or cyan, or anything else (a mix).
+enum class Shown { Outgoing, Incoming, Yellow, Cyan, Other };
+
+Shown shown(const QImage& picture)
+{
+    const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QColor clip = average(p, QRect(2, 2, 60, 28));
+    if (near(clip, 255, 255, 0, 40))
+        return Shown::Yellow;
+    if (near(clip, 0, 255, 255, 40))
+        return Shown::Cyan;
+    if (near(average(p, p.rect()), 255, 0, 255, 8))
+        return Shown::Incoming;
+    return near(topLeft(p), 255, 0, 0, 8) ? Shown::Outgoing : Shown::Other;
+}
+
+struct MonitorTakeCase {
+    const char* name;
+    bool stinger;   // AUTO through the stinger; else TAKE
+    bool busyCores; // the program held to two busy cores
+};
+
+void PrintTo(const MonitorTakeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MonitorTakeTest : public SceneTransitionTest, public ::testing::WithParamInterface<MonitorTakeCase> {
+protected:
+    // 1.5 s at 25 fps: yellow for 19 frames, then cyan.
+    QString stingClip()
+    {
+        const QString sting = folder.filePath("sting.mp4");
+        const QString size = QString("%1x%2").arg(kW).arg(kH);
+        EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=" + size + ":r=25", "-vf",
+                                    "format=rgb24,geq=r='if(gte(N,19),0,255)':g='255':b='if(gte(N,19),255,0)',"
+                                    "format=yuv420p",
+                                    "-frames:v", "38", "-c:v", "libx264", sting}));
+        return sting;
+    }
+    // The stinger chosen as the operator chooses it (or, when the panel does not list it, from
+    // the browser), its take as long as its clip.
+    KinetTransition* chooseStinger()
+    {
+        const QString sting = stingClip();
+        KinetTransition* effect = chooseRow("Stinger2");
+        if (!effect) {
+            owned.reset(TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
+            effect = dynamic_cast<KinetTransition*>(owned.get());
+            if (!effect || !engine->transition(0)->setTransition(effect))
+                return nullptr;
+        }
+        if (!effect->isStinger())
+            return nullptr;
+        effect->setStingerPath(sting);
+        if (!apptest::waitUntil([&] { return effect->stingerDuration() > 0.0; }, 10000))
+            return nullptr;
+        const double seconds = int(effect->stingerDuration() * 10 + 0.5) / 10.0;
+        value(CommandType::DskDuration)->setValue(qRound(seconds * 10), true);
+        engine->transition(0)->setTimeScale(seconds);
+        return effect;
+    }
+    void TearDown() override
+    {
+        if (engine && owned && engine->transition(0)->transition() == owned.get())
+            engine->transition(0)->setTransition(nullptr);
+        SceneTransitionTest::TearDown();
+    }
+    std::unique_ptr<ITransition> owned;
+};
+
+TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
+{
+    const MonitorTakeCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startClips());
+    GfxTransition* bus = engine->transition(0);
+    if (c.stinger) {
+        KinetTransition* effect = chooseStinger();
+        ASSERT_NE(effect, nullptr);
+        ASSERT_EQ(bus->transition(), effect);
+    }
+    ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
+    auto* take = window->videoMixerWidget()->findChild<QPushButton*>("switcher_take_btn");
+    ASSERT_NE(take, nullptr);
+    RenderViewGL* view = window->renderer();
+    ASSERT_NE(view, nullptr);
+
+    // Every frame's program at 64 x 36 with its mixed-frame count and when it was mixed: each
+    // grab asks for the next frame's.
+    struct Traced {
+        qint64 mixed;
+        std::chrono::steady_clock::time_point at;
+        Shown shows;
+    };
+    std::mutex tracing;
+    std::vector<Traced> trace;
+    bool tracingOn = true; // under tracing: the next frame's grab is asked for
+    Snapshot small;
+    small.size = QSize(64, 36);
+    QObject guard;
+    QObject::connect(engine, &KinetEngine::grabChanged, &guard,
+                     [&](Snapshot, QImage image) {
+                         // Served as the frame is mixed, before it is counted.
+                         const Traced t{engine->framesMixed() + 1, std::chrono::steady_clock::now(),
+                                        shown(image.convertToFormat(QImage::Format_RGB32))};
+                         std::lock_guard<std::mutex> lock(tracing);
+                         if (!tracingOn)
+                             return;
+                         trace.push_back(t);
+                         engine->snapshots({small});
+                     },
+                     Qt::DirectConnection);
+    // However the test ends, no grab is asked for and none is kept once it has.
+    struct TraceEnd {
+        std::mutex& tracing;
+        bool& on;
+        ~TraceEnd()
+        {
+            std::lock_guard<std::mutex> lock(tracing);
+            on = false;
+        }
+    } traceEnd{tracing, tracingOn};
+    auto traced = [&] {
+        std::lock_guard<std::mutex> lock(tracing);
+        return trace.size();
+    };
+    std::unique_ptr<HeldToTwoCores> load;
+    if (c.busyCores) {
+        load = std::make_unique<HeldToTwoCores>();
+        ASSERT_TRUE(load->held);
+    }
+    engine->snapshots({small});
+    ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= 8; }, 20000));
+
+    constexpr int kRounds = 5;
+    QStringList lags;
+    int late = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // A second of the view at its pace before the click.
+        const size_t before = traced();
+        ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= before + 25; }, 20000));
+        Shown was;
+        size_t clickedAt;
+        {
+            std::lock_guard<std::mutex> lock(tracing);
+            was = trace.back().shows;
+            clickedAt = trace.size();
+        }
+        ASSERT_TRUE(was == Shown::Outgoing || was == Shown::Incoming) << "a clip alone before the take";
+        if (c.stinger) {
+            ASSERT_NO_FATAL_FAILURE(pressAuto());
+        } else {
+            ASSERT_TRUE(apptest::waitUntil([&] { return take->isEnabled(); }, 5000));
+            QTest::mouseClick(take, Qt::LeftButton);
+        }
+        // The program's first frame of the take.
+        Traced first{};
+        ASSERT_TRUE(apptest::waitUntil([&] {
+            std::lock_guard<std::mutex> lock(tracing);
+            for (size_t i = clickedAt; i < trace.size(); ++i)
+                if (trace[i].shows != was) {
+                    first = trace[i];
+                    return true;
+                }
+            return false;
+        }, 20000));
+        if (c.stinger)
+            EXPECT_EQ(int(first.shows), int(Shown::Yellow)) << "the stinger opens on its clip's first picture";
+        // The view's first picture from that frame on.
+        RenderViewGL::Composed composed{};
+        ASSERT_TRUE(apptest::waitUntil([&] {
+            for (const RenderViewGL::Composed& picture : view->composedHistory())
+                if (picture.mixed >= first.mixed) {
+                    composed = picture;
+                    return true;
+                }
+            return false;
+        }, 20000));
+        const QVector<RenderViewGL::Composed> history = view->composedHistory();
+        ASSERT_FALSE(history.isEmpty());
+        ASSERT_LT(history.first().mixed, first.mixed) << "the view's pictures before the take are kept";
+        // The program's second frame after the first of the take.
+        std::chrono::steady_clock::time_point twoOn{};
+        ASSERT_TRUE(apptest::waitUntil([&] {
+            std::lock_guard<std::mutex> lock(tracing);
+            for (const Traced& t : trace)
+                if (t.mixed == first.mixed + 2) {
+                    twoOn = t.at;
+                    return true;
+                }
+            return false;
+        }, 20000));
+        // The view's picture before that one: a view still composing it as the take's first
+        // frame was mixed composes the frame after it next.
+        std::chrono::steady_clock::time_point free{};
+        for (const RenderViewGL::Composed& picture : history)
+            if (picture.mixed < first.mixed)
+                free = picture.shownAt;
+        const bool wasComposing = free > first.at;
+        const qint64 frames = composed.mixed - first.mixed;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(composed.shownAt - first.at).count();
+        const bool inTime = frames == 0 || (frames == 1 && wasComposing && composed.shownAt < twoOn);
+        lags << QString("%1 frame(s) %2 ms%3%4").arg(frames).arg(ms).arg(wasComposing ? " (was composing)" : "").arg(inTime ? "" : " (late)");
+        late += inTime ? 0 : 1;
+        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
+    }
+    load.reset();
+    RecordProperty("lags", lags.join(", ").toStdString());
+    std::cout << "[ lags     ] " << c.name << ": " << lags.join(", ").toStdString() << std::endl;
+    EXPECT_EQ(late, 0) << "takes the monitor did not show with the first frame it could: "
+                       << lags.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Takes, MonitorTakeTest,
+                         ::testing::Values(MonitorTakeCase{"Cut", false, false},
+                                           MonitorTakeCase{"Stinger", true, false},
+                                           MonitorTakeCase{"CutOnTwoBusyCores", false, true},
+                                           MonitorTakeCase{"StingerOnTwoBusyCores", true, true}),
+                         [](const ::testing::TestParamInfo<MonitorTakeCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,157 @@
+// The direct road's conversion of a decoded 4:2:0 picture to the encoders' NV12, in ms a
+// 1920x1080 frame: CpuConvert::yuv420ToNv12 on planar and NV12 pictures of three kinds (a
+// picture the RGB cube holds, the program road benchmark's clip of BT.601-coded quadrants read
+// as BT.709, three quarters of it outside the cube, and samples of every value), and without
+// its AVX2 steps on NV12 (what a processor without AVX2 runs), beside the road through RGB it
+// stands for (yuv420ToRgba then bgraToNv12, what the conversion cost when it took that road);
+// and the whole take of DirectScale for a 1280x720 clip on a 1920x1080 canvas (held at its own
+// size, then scaled) and for a 1920x1080 clip. No GL display needed; never run by CTest.
+// Arguments: Google Benchmark's.
+
+#include "libkinetengine/gpu/CpuConvert.h"
+#include "libkinetengine/gpu/DirectScale.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class Kind { Inside, Quadrants, EveryValue };
+
+const char* nameOf(Kind kind)
+{
+    return kind == Kind::Inside ? "inside the cube" : kind == Kind::Quadrants ? "BT.601 quadrants" : "every value";
+}
+
+// A planar 4:2:0 picture (Y, then Cb, then Cr).
+Bytes picture(Kind kind, int w, int h)
+{
+    Bytes p(size_t(w) * size_t(h) * 3 / 2);
+    std::uint8_t* y = p.data();
+    std::uint8_t* cb = y + size_t(w) * size_t(h);
+    std::uint8_t* cr = cb + size_t(w / 2) * size_t(h / 2);
+    // The quadrants red, green, blue and white as the ffmpeg tool codes them by default.
+    const std::uint8_t quadrant[4][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {235, 128, 128}};
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(row) * size_t(w) + size_t(x);
+            const int q = (row < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1);
+            y[i] = kind == Kind::Inside      ? std::uint8_t(60 + (x * 7 + row * 3) % 120)
+                   : kind == Kind::Quadrants ? quadrant[q][0]
+                                             : std::uint8_t(i * 37 + i / 7);
+        }
+    for (int row = 0; row < h / 2; ++row)
+        for (int x = 0; x < w / 2; ++x) {
+            const size_t i = size_t(row) * size_t(w / 2) + size_t(x);
+            const int q = (row < h / 4 ? 0 : 2) + (x < w / 4 ? 0 : 1);
+            cb[i] = kind == Kind::Inside      ? std::uint8_t(118 + x % 20)
+                    : kind == Kind::Quadrants ? quadrant[q][1]
+                                              : std::uint8_t(i * 53 + 11);
+            cr[i] = kind == Kind::Inside      ? std::uint8_t(118 + row % 20)
+                    : kind == Kind::Quadrants ? quadrant[q][2]
+                                              : std::uint8_t(i * 91 + i / 5 + 3);
+        }
+    return p;
+}
+
+// The picture as NV12 when asked (its chroma interleaved into nv12), else planar.
+CpuConvert::Yuv420 laid(const Bytes& planar, int w, int h, bool asNv12, Bytes& nv12)
+{
+    const size_t luma = size_t(w) * size_t(h), quarter = luma / 4;
+    if (!asNv12)
+        return {planar.data(), w, planar.data() + luma, planar.data() + luma + quarter, w / 2, 1};
+    nv12.assign(planar.begin(), planar.begin() + std::ptrdiff_t(luma));
+    nv12.resize(luma * 3 / 2);
+    for (size_t i = 0; i < quarter; ++i) {
+        nv12[luma + 2 * i] = planar[luma + i];
+        nv12[luma + 2 * i + 1] = planar[luma + quarter + i];
+    }
+    return {nv12.data(), w, nv12.data() + luma, nv12.data() + luma + 1, w, 2};
+}
+
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+
+void BM_DirectConvert(benchmark::State& state)
+{
+    const Kind kind = Kind(state.range(0));
+    const bool asNv12 = state.range(1) != 0, plain = state.range(2) != 0;
+    const Bytes planar = picture(kind, kW, kH);
+    Bytes nv12In;
+    const CpuConvert::Yuv420 from = laid(planar, kW, kH, asNv12, nv12In);
+    Bytes out(size_t(kW) * kH * 3 / 2);
+    auto convert = plain ? &CpuConvert::yuv420ToNv12Plain : &CpuConvert::yuv420ToNv12;
+    for (auto _ : state) {
+        convert(from, kW, kH, CpuConvert::Matrix::Bt709, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::string(nameOf(kind)) + (asNv12 ? ", NV12" : ", planar") +
+                   (plain ? ", without the AVX2 steps" : ""));
+}
+
+void BM_RoadThroughRgb(benchmark::State& state)
+{
+    const Kind kind = Kind(state.range(0));
+    const bool asNv12 = state.range(1) != 0;
+    const Bytes planar = picture(kind, kW, kH);
+    Bytes nv12In;
+    const CpuConvert::Yuv420 from = laid(planar, kW, kH, asNv12, nv12In);
+    Bytes rgb(size_t(kW) * kH * 4), out(size_t(kW) * kH * 3 / 2);
+    for (auto _ : state) {
+        // The byte order differs from the read-back's; the cost does not.
+        CpuConvert::yuv420ToRgba(from, kW, kH, CpuConvert::Matrix::Bt709, rgb.data(), kW * 4);
+        CpuConvert::bgraToNv12(rgb.data(), kW, kH, CpuConvert::Matrix::Bt709, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::string(nameOf(kind)) + (asNv12 ? ", NV12" : ", planar"));
+}
+
+void BM_DirectTake(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = w * 9 / 16;
+    const Bytes planar = picture(Kind::Quadrants, w, h);
+    Bytes unused;
+    const CpuConvert::Yuv420 from = laid(planar, w, h, false, unused);
+    DirectScale scale;
+    Bytes out;
+    for (auto _ : state) {
+        if (!scale.take(from, w, h, kW, kH, out)) {
+            state.SkipWithError("no scaler");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " BT.601 quadrants to 1920x1080");
+}
+
+void kinds(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {int(Kind::Inside), int(Kind::Quadrants), int(Kind::EveryValue)})
+        for (int nv12 : {0, 1})
+            b->Args({kind, nv12});
+}
+
+// The conversion also without the AVX2 steps (what a processor without AVX2 runs), on NV12.
+void kindsBothWays(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {int(Kind::Inside), int(Kind::Quadrants), int(Kind::EveryValue)}) {
+        for (int nv12 : {0, 1})
+            b->Args({kind, nv12, 0});
+        b->Args({kind, 1, 1});
+    }
+}
+
+BENCHMARK(BM_DirectConvert)->Apply(kindsBothWays)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RoadThroughRgb)->Apply(kinds)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DirectTake)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+} // namespace
+
+BENCHMARK_MAIN();
