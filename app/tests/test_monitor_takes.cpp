@@ -6,12 +6,9 @@
 // main view composes next (the one after it where the view was still composing a picture as
 // that frame was mixed), though the view composes moving pictures well below the program's rate.
 #include "app/tests/AppTestSupport.h"
-#include "app/tests/SceneTransitionFixture.h"
+#include "app/tests/StingerFixture.h"
 
 #include <QMutexLocker>
-#include <QProcess>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,37 +21,6 @@
 using namespace scenetest;
 
 namespace {
-
-// While it lives the program runs on two cores, beside two busy loops on the same cores.
-class HeldToTwoCores {
-public:
-    HeldToTwoCores()
-    {
-        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-        m_all = QString("0-%1").arg(std::max(0L, cores - 1));
-        for (int i = 0; i < 2; ++i) {
-            auto* loop = new QProcess;
-            loop->start("taskset", {"-c", "0,1", "sh", "-c", "while :; do :; done"});
-            loop->waitForStarted(5000);
-            m_loops.push_back(loop);
-        }
-        held = tqtest::runTool("taskset", {"-a", "-p", "-c", "0,1", QString::number(getpid())}, 10000);
-    }
-    ~HeldToTwoCores()
-    {
-        for (QProcess* loop : m_loops) {
-            loop->kill();
-            loop->waitForFinished(5000);
-            delete loop;
-        }
-        tqtest::runTool("taskset", {"-a", "-p", "-c", m_all, QString::number(getpid())}, 10000);
-    }
-    bool held = false;
-
-private:
-    QString m_all;
-    std::vector<QProcess*> m_loops;
-};
 
 // What a program frame shows: CLIP 1's quadrants, CLIP 2's magenta, the stinger clip's yellow
 // or cyan, or anything else (a mix).
@@ -84,49 +50,7 @@ void PrintTo(const MonitorTakeCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class MonitorTakeTest : public SceneTransitionTest, public ::testing::WithParamInterface<MonitorTakeCase> {
-protected:
-    // 1.5 s at 25 fps: yellow for 19 frames, then cyan.
-    QString stingClip()
-    {
-        const QString sting = folder.filePath("sting.mp4");
-        const QString size = QString("%1x%2").arg(kW).arg(kH);
-        EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=" + size + ":r=25", "-vf",
-                                    "format=rgb24,geq=r='if(gte(N,19),0,255)':g='255':b='if(gte(N,19),255,0)',"
-                                    "format=yuv420p",
-                                    "-frames:v", "38", "-c:v", "libx264", sting}));
-        return sting;
-    }
-    // The stinger chosen as the operator chooses it (or, when the panel does not list it, from
-    // the browser), its take as long as its clip.
-    KinetTransition* chooseStinger()
-    {
-        const QString sting = stingClip();
-        KinetTransition* effect = chooseRow("Stinger2");
-        if (!effect) {
-            owned.reset(TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
-            effect = dynamic_cast<KinetTransition*>(owned.get());
-            if (!effect || !engine->transition(0)->setTransition(effect))
-                return nullptr;
-        }
-        if (!effect->isStinger())
-            return nullptr;
-        effect->setStingerPath(sting);
-        if (!apptest::waitUntil([&] { return effect->stingerDuration() > 0.0; }, 10000))
-            return nullptr;
-        const double seconds = int(effect->stingerDuration() * 10 + 0.5) / 10.0;
-        value(CommandType::DskDuration)->setValue(qRound(seconds * 10), true);
-        engine->transition(0)->setTimeScale(seconds);
-        return effect;
-    }
-    void TearDown() override
-    {
-        if (engine && owned && engine->transition(0)->transition() == owned.get())
-            engine->transition(0)->setTransition(nullptr);
-        SceneTransitionTest::TearDown();
-    }
-    std::unique_ptr<ITransition> owned;
-};
+class MonitorTakeTest : public StingerTest, public ::testing::WithParamInterface<MonitorTakeCase> {};
 
 TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
 {
@@ -134,7 +58,8 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
     ASSERT_NO_FATAL_FAILURE(startClips());
     GfxTransition* bus = engine->transition(0);
     if (c.stinger) {
-        KinetTransition* effect = chooseStinger();
+        double seconds = 0.0;
+        KinetTransition* effect = chooseStinger(&seconds);
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(bus->transition(), effect);
     }
@@ -224,8 +149,9 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
                 }
             return false;
         }, 20000));
-        if (c.stinger)
+        if (c.stinger) {
             EXPECT_EQ(int(first.shows), int(Shown::Yellow)) << "the stinger opens on its clip's first picture";
+        }
         // The view's first picture from that frame on.
         RenderViewGL::Composed composed{};
         ASSERT_TRUE(apptest::waitUntil([&] {

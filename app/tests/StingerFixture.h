@@ -1,0 +1,107 @@
+#pragma once
+// The take tests' fixture: the built-in "Stinger2" on the background bus with a clip of the
+// test's own (yellow, then cyan, each frame numbered), and the program held to two busy cores.
+
+#include "app/tests/AppTestSupport.h"
+#include "app/tests/SceneTransitionFixture.h"
+
+#include <QProcess>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace scenetest {
+
+// While it lives the program runs on two cores, beside two busy loops on the same cores.
+class HeldToTwoCores {
+public:
+    HeldToTwoCores()
+    {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        m_all = QString("0-%1").arg(std::max(0L, cores - 1));
+        for (int i = 0; i < 2; ++i) {
+            auto* loop = new QProcess;
+            loop->start("taskset", {"-c", "0,1", "sh", "-c", "while :; do :; done"});
+            loop->waitForStarted(5000);
+            m_loops.push_back(loop);
+        }
+        held = tqtest::runTool("taskset", {"-a", "-p", "-c", "0,1", QString::number(getpid())}, 10000);
+    }
+    ~HeldToTwoCores()
+    {
+        for (QProcess* loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished(5000);
+            delete loop;
+        }
+        tqtest::runTool("taskset", {"-a", "-p", "-c", m_all, QString::number(getpid())}, 10000);
+    }
+    bool held = false;
+
+private:
+    QString m_all;
+    std::vector<QProcess*> m_loops;
+};
+
+// The stinger clip's frames, and its first cyan one.
+constexpr int kStingFrames = 38;
+constexpr int kStingCyanFrame = 19;
+
+// The built-in "Stinger2" on the background bus with the clip of stingClip(), its take as long
+// as the clip.
+class StingerTest : public SceneTransitionTest {
+protected:
+    // 1.5 s at 25 fps: yellow for 0.76 s (frames 0 to 18), then cyan; its bottom eighth is grey,
+    // at six levels a frame: the frame's number.
+    QString stingClip()
+    {
+        const QString sting = folder.filePath("sting.mp4");
+        const QString size = QString("%1x%2").arg(m_size.width()).arg(m_size.height());
+        const QString band = "gte(Y,H*7/8)";
+        const QString cyan = QString("gte(N,%1)").arg(kStingCyanFrame);
+        EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=" + size + ":r=25", "-vf",
+                                    "format=rgb24,geq=r='if(" + band + ",N*6,if(" + cyan + ",0,255))':g='if(" + band +
+                                        ",N*6,255)':b='if(" + band + ",N*6,if(" + cyan + ",255,0))',format=yuv420p",
+                                    "-frames:v", QString::number(kStingFrames), "-c:v", "libx264", sting}));
+        return sting;
+    }
+    // The stinger chosen as the operator chooses it (or, when the panel does not list it, from
+    // the browser), given the clip (stingClip()'s unless told); its take's length in seconds
+    // lands in *seconds.
+    KinetTransition* chooseStinger(double* seconds, const QString& clip = QString())
+    {
+        const QString sting = clip.isEmpty() ? stingClip() : clip;
+        KinetTransition* effect = chooseRow("Stinger2");
+        if (!effect) {
+            owned.reset(TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
+            effect = dynamic_cast<KinetTransition*>(owned.get());
+            if (!effect || !engine->transition(0)->setTransition(effect))
+                return nullptr;
+        }
+        if (!effect->isStinger())
+            return nullptr;
+        effect->setStingerPath(sting);
+        if (!apptest::waitUntil([&] { return effect->stingerDuration() > 0.0; }, 10000))
+            return nullptr;
+        // As the transition panel does for a stinger: the take's length is the clip's, in tenths.
+        *seconds = int(effect->stingerDuration() * 10 + 0.5) / 10.0;
+        value(CommandType::DskDuration)->setValue(qRound(*seconds * 10), true);
+        engine->transition(0)->setTimeScale(*seconds);
+        return effect;
+    }
+    void TearDown() override
+    {
+        // The bus lets go of a transition of the test's own before it goes.
+        if (engine && owned && engine->transition(0)->transition() == owned.get())
+            engine->transition(0)->setTransition(nullptr);
+        SceneTransitionTest::TearDown();
+    }
+    std::unique_ptr<ITransition> owned;
+    // The canvas, the clips' and the stinger clip's size.
+    QSize m_size{kW, kH};
+};
+
+} // namespace scenetest
