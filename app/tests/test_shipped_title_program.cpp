@@ -16,6 +16,7 @@
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/timeline/TimeLineLayer.h"
 #include "app/tests/SceneProgramFixture.h"
+#include "app/tests/TextStyleButtons.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
@@ -267,15 +268,7 @@ TEST_F(ShippedContents, AShippedTextsPagesShowWholeLabelsAndTheTextAsItIsDrawn)
         }
 
         auto* font = pages->findChild<FontProperty*>();
-        const struct {
-            QToolButton* button;
-            bool checked;
-        } buttons[] = {{font->buttonBold, drawn.font.weight() > QFont::Medium},
-                       {font->buttonItalic, drawn.font.style() != QFont::StyleNormal},
-                       {font->buttonUnder, drawn.font.underline()},
-                       {font->buttonAlignLeft, line.alignment != 132 && line.alignment != 2},
-                       {font->buttonAlignCenter, line.alignment == 132},
-                       {font->buttonAlignRight, line.alignment == 2}};
+        const std::vector<apptest::StyleButton> buttons = apptest::styleButtonsOf(font, drawn, line.alignment);
         for (const auto& b : buttons) {
             SCOPED_TRACE(b.button->objectName().toStdString());
             EXPECT_FALSE(b.button->icon().isNull()) << "a picture on the button";

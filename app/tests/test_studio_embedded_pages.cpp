@@ -8,6 +8,7 @@
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/properties/pages/FillUi.h"
 #include "app/tests/StudioEmbeddedSupport.h"
+#include "app/tests/TextStyleButtons.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/values/Text.h"
@@ -61,15 +62,7 @@ TEST_F(StudioEmbedded, ATextMadeWithTheTextToolShowsItsPageWholeAndInItsOwnState
     ASSERT_FALSE(value.lines.first().formats.isEmpty());
     const Text::CharFormat& drawn = value.lines.first().formats.first();
     const int alignment = value.lines.first().alignment;
-    const struct {
-        QToolButton* button;
-        bool checked;
-    } buttons[] = {{font->buttonBold, drawn.font.weight() > QFont::Medium},
-                   {font->buttonItalic, drawn.font.style() != QFont::StyleNormal},
-                   {font->buttonUnder, drawn.font.underline()},
-                   {font->buttonAlignLeft, alignment != 132 && alignment != 2},
-                   {font->buttonAlignCenter, alignment == 132},
-                   {font->buttonAlignRight, alignment == 2}};
+    const std::vector<apptest::StyleButton> buttons = apptest::styleButtonsOf(font, drawn, alignment);
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.button->objectName().toStdString());
         EXPECT_FALSE(b.button->icon().isNull());

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -67,6 +69,23 @@ inline bool waitFor(const std::function<bool()>& done, int ms)
     while (!done() && clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// Runs the scene command-line tool beside the benchmark on a 1080p canvas with the script on
+// its input (off screen); whether it ended well, its error output in *error when not.
+inline bool editScenes(const QString& script, QString* error = nullptr)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    tool.setProcessEnvironment(env);
+    tool.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", {"edit", "--canvas", "1920x1080"});
+    tool.write(script.toUtf8());
+    tool.closeWriteChannel();
+    const bool done = tool.waitForFinished(120000) && tool.exitCode() == 0;
+    if (!done && error)
+        *error = QString::fromLocal8Bit(tool.readAllStandardError());
+    return done;
 }
 
 } // namespace benchapp

@@ -8,9 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+#include <QPair>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace benchcpu {
@@ -115,6 +120,21 @@ inline QMap<QString, double> byThread()
         }
     }
     return rows;
+}
+
+// Prints each thread's (and child's) share of the wall time between two readings of byThread(),
+// the busiest first, those under half a percent left out, each line after indent spaces.
+inline void printThreads(const QMap<QString, double>& start, const QMap<QString, double>& end, double wall, int indent)
+{
+    QList<QPair<double, QString>> rows;
+    for (auto it = end.cbegin(); it != end.cend(); ++it) {
+        const double used = it.value() - start.value(it.key());
+        if (used / wall >= 0.005)
+            rows.append({used / wall, it.key()});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& row : rows)
+        std::printf("%*s%-24s %.3f\n", indent, "", qPrintable(row.second), row.first);
 }
 
 } // namespace benchcpu

@@ -75,15 +75,9 @@ QString titlePackage(const QString& folder)
             .arg(logoPath)
             .arg(int(EnumType::MediaImage))
             .arg(path);
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    tool.setProcessEnvironment(env);
-    tool.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", {"edit", "--canvas", "1920x1080"});
-    tool.write(script.toUtf8());
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
-        std::fprintf(stderr, "kstudio-tool: %s\n", tool.readAllStandardError().constData());
+    QString error;
+    if (!benchapp::editScenes(script, &error)) {
+        std::fprintf(stderr, "kstudio-tool: %s\n", qPrintable(error));
         return QString();
     }
     return path;
@@ -109,15 +103,7 @@ double measure(const char* state, KinetEngine* engine, RenderViewGL* view, int s
                 static_cast<long long>(engine->framesMixed() - mixed),
                 static_cast<long long>(view->picturesShown() - shown));
     const QMap<QString, double> threadsEnd = benchcpu::byThread();
-    QList<QPair<double, QString>> rows;
-    for (auto it = threadsEnd.cbegin(); it != threadsEnd.cend(); ++it) {
-        const double used = it.value() - threadsStart.value(it.key());
-        if (used / wall >= 0.005)
-            rows.append({used / wall, it.key()});
-    }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& row : rows)
-        std::printf("           %-24s %.3f\n", qPrintable(row.second), row.first);
+    benchcpu::printThreads(threadsStart, threadsEnd, wall, 11);
     std::fflush(stdout);
     return cpu / wall;
 }

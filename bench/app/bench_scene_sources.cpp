@@ -7,6 +7,7 @@
 // - loading 8 M/E projects of 20 scenes each, as a project load does (target: well under a
 //   second in all).
 // Packages are made by kstudio-tool beside the benchmark.
+#include "bench/app/BenchApp.h"
 #include "bench/engine/EngineBench.h"
 #include "app/inputs/Kinet.h"
 #include "app/inputs/KinetTransition.h"
@@ -42,17 +43,6 @@ ProjectPreset project()
     return p;
 }
 
-bool editScript(const QString& script)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    tool.setProcessEnvironment(env);
-    tool.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", {"edit", "--canvas", "1920x1080"});
-    tool.write(script.toUtf8());
-    tool.closeWriteChannel();
-    return tool.waitForFinished(120000) && tool.exitCode() == 0;
-}
 
 // Twelve rectangles and a text, keyed when animated.
 QString sceneScript(bool animated)
@@ -93,7 +83,7 @@ void BM_SceneFrame(benchmark::State& state)
     QTemporaryDir dir;
     const bool animated = state.range(0) != 0;
     const QString path = dir.filePath("scene.ksprj");
-    if (!editScript("new\n" + sceneScript(animated) + "save " + path + "\n")) {
+    if (!benchapp::editScenes("new\n" + sceneScript(animated) + "save " + path + "\n")) {
         state.SkipWithError("kstudio-tool failed");
         return;
     }
@@ -147,8 +137,8 @@ void BM_TransitionFrame(benchmark::State& state)
     }
     QTemporaryDir dir;
     const QString a = dir.filePath("a.ksprj"), b = dir.filePath("b.ksprj");
-    if (!editScript("new\n" + sceneScript(false) + "save " + a + "\n") ||
-        !editScript("new\n" + sceneScript(false) + "save " + b + "\n")) {
+    if (!benchapp::editScenes("new\n" + sceneScript(false) + "save " + a + "\n") ||
+        !benchapp::editScenes("new\n" + sceneScript(false) + "save " + b + "\n")) {
         state.SkipWithError("kstudio-tool failed");
         return;
     }
@@ -222,7 +212,7 @@ void BM_ProjectLoad(benchmark::State& state)
                           "\"position\": [960, 540]}\n")
                       .arg(i);
     const QString path = dir.filePath("twenty.ksprj");
-    if (!editScript(script + "save " + path + "\n")) {
+    if (!benchapp::editScenes(script + "save " + path + "\n")) {
         state.SkipWithError("kstudio-tool failed");
         return;
     }

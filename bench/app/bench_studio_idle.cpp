@@ -210,15 +210,7 @@ double measure(const char* state, KinetStudio* studio, int seconds, double targe
     std::printf("             engine %lld frames, %lld mixed; scene pictures %u (%.2f a frame); canvas paints %d\n",
                 frames, static_cast<long long>(end.mixed - start.mixed), pictures,
                 frames > 0 ? double(pictures) / double(frames) : 0.0, end.paints - start.paints);
-    QList<QPair<double, QString>> rows;
-    for (auto it = end.threads.cbegin(); it != end.threads.cend(); ++it) {
-        const double used = it.value() - start.threads.value(it.key());
-        if (used / wall >= 0.005)
-            rows.append({used / wall, it.key()});
-    }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& row : rows)
-        std::printf("             %-24s %.3f\n", qPrintable(row.second), row.first);
+    benchcpu::printThreads(start.threads, end.threads, wall, 13);
     std::fflush(stdout);
     return perSecond;
 }

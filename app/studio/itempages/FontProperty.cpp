@@ -36,7 +36,6 @@ constexpr int kDefaultSize = 100;
 constexpr int kWeightBold = 75;
 constexpr int kWeightNormal = 50;
 constexpr int kWeightShownBold = 57;
-enum LineAlignment : int { AlignLeft = 1, AlignRight = 2, AlignCentre = 132 };
 
 bool isText(KStudio::BaseEditor* object)
 {

@@ -21,6 +21,9 @@ class QFont;
 class FontProperty : public QWidget, public Ui::FontProperty {
     Q_OBJECT
 public:
+    // A text line's stored alignment.
+    enum LineAlignment : int { AlignLeft = 1, AlignRight = 2, AlignCentre = 132 };
+
     explicit FontProperty(QWidget* parent = nullptr);
     void initialize(PropertyView* view);
     void blockSignal(bool block);
