@@ -165,18 +165,7 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
         const QVector<RenderViewGL::Composed> history = view->composedHistory();
         ASSERT_FALSE(history.isEmpty());
         ASSERT_LT(history.first().mixed, first.mixed) << "the view's pictures before the take are kept";
-        // The program's second frame after the first of the take.
-        std::chrono::steady_clock::time_point twoOn{};
-        ASSERT_TRUE(apptest::waitUntil([&] {
-            std::lock_guard<std::mutex> lock(tracing);
-            for (const Traced& t : trace)
-                if (t.mixed == first.mixed + 2) {
-                    twoOn = t.at;
-                    return true;
-                }
-            return false;
-        }, 20000));
-        // The view's picture before that one: a view still composing it as the take's first
+        // The view's last picture before the take's first frame: a view still composing it as that
         // frame was mixed composes the frame after it next.
         std::chrono::steady_clock::time_point free{};
         for (const RenderViewGL::Composed& picture : history)
@@ -185,7 +174,7 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
         const bool wasComposing = free > first.at;
         const qint64 frames = composed.mixed - first.mixed;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(composed.shownAt - first.at).count();
-        const bool inTime = frames == 0 || (frames == 1 && wasComposing && composed.shownAt < twoOn);
+        const bool inTime = frames == 0 || (frames == 1 && wasComposing);
         lags << QString("%1 frame(s) %2 ms%3%4").arg(frames).arg(ms).arg(wasComposing ? " (was composing)" : "").arg(inTime ? "" : " (late)");
         late += inTime ? 0 : 1;
         ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));

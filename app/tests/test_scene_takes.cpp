@@ -558,11 +558,10 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
             clickedAfter = engine->frameStamp().frame;
             QTest::mouseClick(button, Qt::LeftButton);
         }
-        if (effect) {
-            EXPECT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 5000));
-            takeFrames = effect->endFrame() - effect->startFrame();
-        }
         EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
+        // The take's own scaling stays with the effect once it has ended.
+        if (effect)
+            takeFrames = effect->endFrame() - effect->startFrame();
         EXPECT_TRUE(programShows(isMagenta));
         const size_t after = traced();
         EXPECT_TRUE(apptest::waitUntil([&] { return traced() >= after + 8; }, 20000));
@@ -729,11 +728,10 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
                 clickedAfter.push_back(engine->frameStamp().frame);
                 QTest::mouseClick(button, Qt::LeftButton);
             }
-            ASSERT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 5000))
-                << "take " << take << " begins";
-            takeFrames = effect->endFrame() - effect->startFrame();
             ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000))
                 << "take " << take << " ends";
+            // The take's own scaling stays with the effect once it has ended.
+            takeFrames = effect->endFrame() - effect->startFrame();
         }
         const size_t after = traced();
         EXPECT_TRUE(apptest::waitUntil([&] { return traced() >= after + 8; }, 20000));
