@@ -80,6 +80,7 @@ void MonitorOutput::setUpOn(QScreen* screen)
     QScreen* shown = window ? window->screen() : QGuiApplication::primaryScreen();
 
     m_thread = new WorkerThread(static_cast<IDisplayThread*>(this));
+    m_thread->keepWakes(); // a frame mixed while a picture is composed is looked at next
     QOpenGLContext* share = engineShare();
     m_gl = new QOpenGLContext;
     m_gl->setFormat(surfaceFormat());

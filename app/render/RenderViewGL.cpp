@@ -67,6 +67,7 @@ bool RenderViewGL::initialize(const ProjectPreset& preset, QGLFormat& format)
     setContext(context, share, true);
     m_preset = preset;
     m_thread = new WorkerThread(static_cast<IDisplayThread*>(this));
+    m_thread->keepWakes(); // a frame mixed while a picture is composed is looked at next
     if (QGLContext* current = const_cast<QGLContext*>(this->context())) {
         doneCurrent();
         current->moveToThread(m_thread);

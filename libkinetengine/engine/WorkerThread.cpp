@@ -46,6 +46,7 @@ void WorkerThread::run()
 void WorkerThread::wakeThread()
 {
     QMutexLocker lock(&m_mutex);
+    m_wakeKept = m_keepsWakes;
     m_condition.wakeOne();
 }
 
@@ -54,7 +55,12 @@ void WorkerThread::waitThread(unsigned long ms)
     QMutexLocker lock(&m_mutex);
     if (m_exitRequested.load(std::memory_order_acquire))
         return;
+    if (m_wakeKept) {
+        m_wakeKept = false;
+        return;
+    }
     m_condition.wait(&m_mutex, ms);
+    m_wakeKept = false;
 }
 
 void WorkerThread::sleep(int ms)

@@ -3,9 +3,11 @@
 // flag to pace itself with. The owner starts it with QThread::start(); deleting it asks the
 // body to stop, wakes it and joins it.
 //
-// A wake counts only while the body waits: one given while the body works is lost (the frame
-// loop drops late pulses that way). The exit request is set and read under the mutex, so it
-// is never lost, even when the body was working when the request came.
+// By default a wake counts only while the body waits: one given while the body works is lost
+// (the frame loop drops late pulses that way). A body that must see every wake (a view woken
+// for each mixed frame) keeps them: a wake given while it works ends its next wait at once. The
+// exit request is set and read under the mutex, so it is never lost, even when the body was
+// working when the request came.
 
 #include "libkinetengine/engine/ThreadBodies.h"
 
@@ -27,8 +29,11 @@ public:
     explicit WorkerThread(IAudioDecodingThread* body);
     ~WorkerThread() override;
 
-    // Wakes the body when it waits; lost otherwise.
+    // Wakes the body when it waits; lost otherwise, unless wakes are kept.
     void wakeThread();
+    // From now on a wake given while the body works ends the body's next wait at once (several
+    // such wakes end one wait). Call before start().
+    void keepWakes() { m_keepsWakes = true; }
     // For the body only: returns at once when exit was requested, else waits for a wake for at
     // most ms milliseconds (ULONG_MAX: no limit).
     void waitThread(unsigned long ms);
@@ -50,6 +55,8 @@ private:
     IVideoDecodingThread* m_videoDecoding = nullptr;
     IAudioDecodingThread* m_audioDecoding = nullptr;
     std::atomic<bool> m_exitRequested{false};
+    bool m_keepsWakes = false;
+    bool m_wakeKept = false; // under m_mutex
     QMutex m_mutex;
     QWaitCondition m_condition;
 };

@@ -160,6 +160,28 @@ TEST(WorkerThread, WakesWhileWorkingAreLost)
     EXPECT_EQ(body.units.load(), 2);
 }
 
+// A body that keeps its wakes (a view woken for each mixed frame): wakes given while it works
+// start one more unit, with no wake after it, and no further one.
+TEST(WorkerThread, KeptWakesWhileWorkingStartOneMoreUnit)
+{
+    LoopBody body;
+    auto thread = std::make_unique<WorkerThread>(&body);
+    thread->keepWakes();
+    body.thread = thread.get();
+    thread->start();
+    ASSERT_TRUE(wakeUntilWorking(*thread, body));
+    for (int i = 0; i < 5; ++i)
+        thread->wakeThread(); // the body is inside its unit of work
+    body.resume.release();
+    ASSERT_TRUE(body.working.tryAcquire(1, kLong)) << "a wake given during the work was lost";
+    EXPECT_EQ(body.units.load(), 2);
+    body.resume.release();
+    EXPECT_FALSE(body.working.tryAcquire(1, kShort)) << "one kept wake started more than one unit";
+    thread.reset();
+    EXPECT_TRUE(body.sawExit.load());
+    EXPECT_EQ(body.units.load(), 2);
+}
+
 TEST(WorkerThread, DeletionDuringWorkReturnsWhenTheUnitEnds)
 {
     LoopBody body;
