@@ -4,8 +4,10 @@
 // the view's GL context current) and answers the view's input events on the user-interface
 // thread. Constructed with the view it draws for; owned by that view.
 
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 class BaseRenderView;
 class QContextMenuEvent;
@@ -39,6 +41,13 @@ public:
     virtual bool dropEvent(QDropEvent* event) = 0;
     // The last composed picture; null before the first render().
     virtual QGLFramebufferObject* frameBuffer() = 0;
+    // What the last render() changed of frameBuffer(): the whole picture, or the parts drawn
+    // again (device pixels from the top left; none when nothing changed). Display thread.
+    struct Change {
+        bool whole = true;
+        QVector<QRect> parts;
+    };
+    virtual Change lastChange() const { return {}; }
     virtual void restoreGui() = 0;
     virtual void setTitle(int layoutType, int layoutIndex, const QString& title) = 0;
     // Takes what the tiles show of the user-interface's widgets (the mixer strips' levels) for

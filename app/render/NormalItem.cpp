@@ -215,6 +215,7 @@ void NormalItem::drawText(QPainter* painter, bool showGear, double scale, TextPo
     }
     const QImage& label = scale == 1.0 ? m_labels[std::clamp(colorType(), 0, 2)] : m_labels[0];
     painter->drawImage(text, label);
+    m_labelDrawn = text;
 
     if (showGear && m_layoutType == LayoutType::Program && m_delayReady && !m_delayLabels[0].isNull()) {
         m_delayRect = text.translated(text.width(), 0);

@@ -72,6 +72,8 @@ public:
     // The tile's full name when pos lies on its label (outside the gear), else empty.
     QString toolTipAt(const QPoint& pos) const;
     const QRect& delayRect() const { return m_delayRect; }
+    // Where the tile's last drawing reached: its picture, label, gear and delay button.
+    QRect drawnBounds() const { return m_previewRect | m_labelDrawn | m_gearRect | m_delayRect; }
     bool isDelayOn() const { return m_delayOn; }
 
 private:
@@ -105,6 +107,7 @@ private:
     bool m_lastShowGear = true;
     double m_lastScale = 1.0;
     QRect m_delayRect;
+    QRect m_labelDrawn; // where drawText last put the label
     bool m_delayReady = false;
     bool m_delayOn = false;
     bool m_delayPressed = false;

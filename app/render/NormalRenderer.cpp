@@ -238,6 +238,7 @@ quint64 NormalRenderer::wholeKey(const QSize& size, double ratio, bool flip, int
 
 void NormalRenderer::render(double ratio, bool flip)
 {
+    m_lastChange = Change();
     const std::optional<QSize> size = ViewPicture::begin(m_view, ratio);
     if (!size)
         return;
@@ -306,6 +307,8 @@ void NormalRenderer::render(double ratio, bool flip)
     }
     m_drawnKeys.resize(m_items.size());
     int drawn = 0;
+    // The tiles drawn again, in device pixels, with the frames' lines around them.
+    QVector<QRect> parts;
     auto redrawn = [&](int i) { return i >= 0 && (whole || keys[i] != m_drawnKeys[i]); };
     // The program tile, where both monitors are drawn this time and the preview comes first:
     // the preview's picture is copied to it when the two show one standing source.
@@ -348,6 +351,8 @@ void NormalRenderer::render(double ratio, bool flip)
         }
         item->drawVolumeMeter(&painter);
         item->drawText(&painter, item->layoutType() != LayoutType::Preview, 1.0, BaseItem::TopLeft);
+        const QRectF bounds = QRectF(item->drawnBounds()).adjusted(-2, -2, 2, 2);
+        parts.append(QRectF(bounds.topLeft() * ratio, bounds.size() * ratio).toAlignedRect());
     }
     m_tilesDrawn += drawn;
     if (engine && engine->isInitialize() && (whole || drawn > 0)) {
@@ -359,6 +364,8 @@ void NormalRenderer::render(double ratio, bool flip)
     if (m_view->isInfoShown())
         m_view->renderInfo().render(painter);
     painter.end();
+    m_lastChange.whole = whole || flip;
+    m_lastChange.parts = m_lastChange.whole ? QVector<QRect>() : parts;
     m_view->endScene();
 }
 

@@ -50,6 +50,7 @@ public:
     bool dragMoveEvent(QDragMoveEvent* event) override;
     bool dropEvent(QDropEvent* event) override;
     QGLFramebufferObject* frameBuffer() override;
+    Change lastChange() const override { return m_lastChange; }
     void restoreGui() override;
     void setTitle(int layoutType, int layoutIndex, const QString& title) override;
 
@@ -122,6 +123,7 @@ private:
     // counts for checks and diagnostics.
     quint64 m_wholeKey = 0;
     QVector<quint64> m_drawnKeys;
+    Change m_lastChange; // display thread
     QElapsedTimer m_sinceWhole;
     std::atomic<qint64> m_wholePictures{0};
     std::atomic<qint64> m_tilesDrawn{0};

@@ -3,9 +3,11 @@
 #include "app/render/NormalRenderer.h"
 #include "app/render/SingleRenderer.h"
 #include "app/render/ViewPace.h"
+#include "app/render/linux/SubBufferCopy.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/engine/WorkerThread.h"
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
 
 #include <QCoreApplication>
@@ -211,41 +213,69 @@ void RenderViewGL::render()
     QOpenGLFunctions* f = gl->functions();
     f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
     f->glViewport(0, 0, width, height);
-    bool composed = false;
+    QGLFramebufferObject* picture = nullptr;
+    BaseRenderer::Change change;
     if (m_current && !m_canvasChanging.load() && engine->isInitialize()) {
-        QGLFramebufferObject* picture = nullptr;
-        {
-            QMutexLocker lock(&m_rendererMutex);
-            if (m_current) {
-                m_current->render(ratio, false);
-                picture = m_current->frameBuffer();
-            }
-        }
-        if (picture) {
-            // The composed picture drawn over the window as it is (1:1 where the sizes match):
-            // a shader this plain is a memory copy for the software renderer, where a
-            // frame-buffer blit into the window turns the rows over pixel by pixel.
-            f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-            TextureDrawer::present(picture->texture(), picture->size(), QSize(width, height));
-            composed = true;
-            QMutexLocker lock(&m_captureMutex);
-            if (m_captureRequested) {
-                m_capture = picture->toImage();
-                m_captureRequested = false;
-                m_captured.wakeAll();
-            }
+        QMutexLocker lock(&m_rendererMutex);
+        if (m_current) {
+            m_current->render(ratio, false);
+            picture = m_current->frameBuffer();
+            change = m_current->lastChange();
         }
     }
-    if (!composed) {
-        f->glClearColor(0, 0, 0, 1);
-        f->glClear(GL_COLOR_BUFFER_BIT);
-        m_canvasChanging = 0;
-    } else {
+    f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+    presentPicture(picture, change, QSize(width, height));
+    if (picture) {
         ++m_composed;
+        QMutexLocker lock(&m_captureMutex);
+        if (m_captureRequested) {
+            m_capture = picture->toImage();
+            m_captureRequested = false;
+            m_captured.wakeAll();
+        }
+    } else {
+        m_canvasChanging = 0;
     }
-    swapBuffers();
     doneCurrent();
     ++m_pictures;
+}
+
+void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRenderer::Change& change,
+                                  const QSize& window)
+{
+    const QRect all(QPoint(0, 0), window);
+    // On the software renderer the window's copy of the back buffer costs CPU for every pixel:
+    // the back buffer keeps the last picture (copied out, never swapped away), and a picture
+    // whose tiles changed in part is drawn and copied there alone.
+    const bool copies = ConversionPaths::current() == ConversionPath::Cpu && SubBufferCopy::available();
+    const bool asked = m_wholeAsked.exchange(false);
+    const bool whole = !copies || !picture || change.whole || asked || m_backHolds != window;
+    const QVector<QRect> parts = whole ? QVector<QRect>{all} : change.parts;
+    if (!picture) {
+        QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+        f->glClearColor(0, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    } else if (whole) {
+        // The composed picture drawn over the window as it is (1:1 where the sizes match): a
+        // shader this plain is a memory copy for the software renderer, where a frame-buffer
+        // blit into the window turns the rows over pixel by pixel.
+        TextureDrawer::present(picture->texture(), picture->size(), window);
+    } else if (!parts.isEmpty()) {
+        TextureDrawer::presentParts(picture->texture(), picture->size(), window, parts);
+    }
+    qint64 pixels = 0;
+    for (const QRect& part : parts) {
+        const QRect shown = part.intersected(all);
+        pixels += qint64(shown.width()) * shown.height();
+    }
+    m_pixelsPresented.fetch_add(pixels);
+    if (copies) {
+        SubBufferCopy::copy(parts, window.height());
+        m_backHolds = window;
+    } else {
+        swapBuffers();
+        m_backHolds = QSize();
+    }
 }
 
 void RenderViewGL::mousePressEvent(QMouseEvent* event)
@@ -308,7 +338,14 @@ void RenderViewGL::resizeEvent(QResizeEvent* event)
         renderer->resizeEvent(event);
 }
 
-void RenderViewGL::paintEvent(QPaintEvent*) {}
+void RenderViewGL::paintEvent(QPaintEvent*)
+{
+    // The window system lost what the window showed (shown, uncovered): the display thread
+    // draws it whole with its next picture, at once.
+    m_wholeAsked.store(true);
+    if (m_thread)
+        m_thread->wakeThread();
+}
 
 void RenderViewGL::dragEnterEvent(QDragEnterEvent* event)
 {

@@ -11,6 +11,7 @@
 // view goes.
 
 #include "app/render/BaseRenderView.h"
+#include "app/render/BaseRenderer.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/ThreadBodies.h"
 #include "libcommon/timing/IPulseTimerCallBack.h"
@@ -58,6 +59,10 @@ public:
     // Pictures shown since the display loop started (composed ones and black ones).
     qint64 picturesShown() const { return m_pictures.load(); }
     qint64 composedPictures() const { return m_composed.load(); }
+    // Window pixels the view has put on screen since the display loop started: the whole view
+    // for a picture drawn anew, the parts drawn again where the window keeps the rest (the
+    // software renderer), none for an unchanged picture there.
+    qint64 pixelsPresented() const { return m_pixelsPresented.load(); }
     // Pictures composed at once for a change on the buses (a cut, a take, a key), before the pace
     // would have let them.
     qint64 busChangePictures() const { return m_busChangePictures.load(); }
@@ -99,6 +104,9 @@ protected:
 
 private:
     void keepComposed(qint64 mixed);
+    // Puts the composed picture (or black, for a null one) on the window: the whole of it, or
+    // where the back buffer still holds the last picture only the parts that changed.
+    void presentPicture(QGLFramebufferObject* picture, const BaseRenderer::Change& change, const QSize& window);
 
     ProjectPreset m_preset;
     WorkerThread* m_thread = nullptr;
@@ -113,6 +121,12 @@ private:
     std::atomic<qint64> m_pictures{0};
     std::atomic<qint64> m_composed{0};
     std::atomic<qint64> m_busChangePictures{0};
+    std::atomic<qint64> m_pixelsPresented{0};
+    // The window asked to be drawn again (shown, uncovered): the next picture goes whole.
+    std::atomic<bool> m_wholeAsked{true};
+    // Display thread: the window size the back buffer holds a whole picture of (copied out,
+    // never swapped away); empty when it holds none.
+    QSize m_backHolds;
     mutable QMutex m_historyMutex;
     QVector<Composed> m_history; // a ring of kComposedKept, m_historyNext the oldest once full
     int m_historyNext = 0;

@@ -442,6 +442,7 @@ int main(int argc, char** argv)
             const qint64 rendered = engine->framesRendered();
             const qint64 direct = engine->framesDirect();
             const qint64 shown = view ? view->picturesShown() : 0;
+            const qint64 pixelsBefore = view ? view->pixelsPresented() : 0;
             const quint64 dropsBefore = encoderDrops(engine);
             const double load = loadAverage();
             QElapsedTimer clock;
@@ -453,6 +454,10 @@ int main(int argc, char** argv)
             const qint64 frames = engine->framesRendered() - rendered;
             const qint64 directFrames = engine->framesDirect() - direct;
             const qint64 pictures = view ? view->picturesShown() - shown : 0;
+            const qint64 pixels = view ? view->pixelsPresented() - pixelsBefore : 0;
+            const double viewPixels = view ? double(view->width()) * view->height() * view->devicePixelRatioF()
+                                                 * view->devicePixelRatioF()
+                                           : 0.0;
             const quint64 drops = encoderDrops(engine) - dropsBefore;
 
             click(window->form()->recording);
@@ -481,10 +486,11 @@ int main(int argc, char** argv)
                         "server)\n",
                         ours, cpu, wall);
             std::printf("  engine  : %lld frames of %.0f (%.1f %%), %lld on the direct road, %llu dropped by the "
-                        "encoders; monitors %lld pictures\n",
+                        "encoders; monitors %lld pictures, %.0f %% of the view's pixels put on the window a picture\n",
                         static_cast<long long>(frames), wall * kRate, 100.0 * double(frames) / (wall * kRate),
                         static_cast<long long>(directFrames), static_cast<unsigned long long>(drops),
-                        static_cast<long long>(pictures));
+                        static_cast<long long>(pictures),
+                        pictures > 0 && viewPixels > 0 ? 100.0 * double(pixels) / (double(pictures) * viewPixels) : 0.0);
             printKept("file", file, kept);
             if (road.stream)
                 printKept("stream", received + ourKey + ".flv", keptStream);

@@ -291,14 +291,18 @@ bool present(GLuint texture, const QSize& textureSize, const QSize& viewport)
     return present(texture, textureSize, viewport, QRect(QPoint(0, 0), viewport), false);
 }
 
-bool present(GLuint texture, const QSize& textureSize, const QSize& viewport, const QRect& target, bool topDown)
+namespace {
+
+// A plain copy of every pixel of the target (within the scissored parts, where given), whatever
+// the painters drawing before left switched on.
+bool presentInto(GLuint texture, const QSize& textureSize, const QSize& viewport, const QRect& target, bool topDown,
+                 const QVector<QRect>* parts)
 {
     if (!QOpenGLContext::currentContext() || texture == 0 || textureSize.isEmpty() || viewport.isEmpty()
         || target.isEmpty())
         return false;
     // GL counts the viewport's rows from the bottom
     glViewport(target.x(), viewport.height() - target.y() - target.height(), target.width(), target.height());
-    // A plain copy of every pixel, whatever the painters drawing before left switched on.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
@@ -313,11 +317,35 @@ bool present(GLuint texture, const QSize& textureSize, const QSize& viewport, co
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     const bool program = useProgram(1.0f);
-    drawConversionQuad(topDown);
+    if (!parts) {
+        drawConversionQuad(topDown);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (const QRect& part : *parts) {
+            const QRect clipped = part.intersected(QRect(QPoint(0, 0), viewport));
+            if (clipped.isEmpty())
+                continue;
+            glScissor(clipped.x(), viewport.height() - clipped.y() - clipped.height(), clipped.width(),
+                      clipped.height());
+            drawConversionQuad(topDown);
+        }
+    }
     releaseProgram(program);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopAttrib();
     return true;
+}
+
+} // namespace
+
+bool present(GLuint texture, const QSize& textureSize, const QSize& viewport, const QRect& target, bool topDown)
+{
+    return presentInto(texture, textureSize, viewport, target, topDown, nullptr);
+}
+
+bool presentParts(GLuint texture, const QSize& textureSize, const QSize& viewport, const QVector<QRect>& parts)
+{
+    return presentInto(texture, textureSize, viewport, QRect(QPoint(0, 0), viewport), false, &parts);
 }
 
 } // namespace TextureDrawer

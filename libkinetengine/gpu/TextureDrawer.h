@@ -38,6 +38,10 @@ bool present(GLuint texture, const QSize& textureSize, const QSize& viewport);
 // counts them; what lies around it is left as it is), the texture's row 0 at the top where
 // topDown is set: how the monitor windows show a picture fitted into their screen.
 bool present(GLuint texture, const QSize& textureSize, const QSize& viewport, const QRect& target, bool topDown);
+// The whole-viewport present limited to the parts given (window pixels, from the top left):
+// only their pixels are drawn, the rest of the frame-buffer keeps what it held. False without
+// a current context.
+bool presentParts(GLuint texture, const QSize& textureSize, const QSize& viewport, const QVector<QRect>& parts);
 
 // Appends the triangles (three points each) that cover a simple polygon, in any winding.
 void triangulate(const QPolygonF& polygon, QVector<QPointF>& triangles);
