@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 GfxTransition::GfxTransition(int index) : QObject(nullptr), m_busIndex(index) {}
 
 GfxTransition::~GfxTransition() = default;
@@ -238,11 +240,24 @@ void GfxTransition::setCrossFade(Media* outgoing, Media* incoming, ITransition* 
         incoming->setVolume(v.incoming);
 }
 
+void GfxTransition::drawLeverPosition(bool now)
+{
+    ITransition* effect = m_transition.load();
+    m_leverPositionDrawn = now && effect && m_seekingActive.load();
+    if (!m_leverPositionDrawn)
+        return;
+    // The moves before the picture: one that comes while it is drawn makes the next frame's
+    // record differ, so that frame draws and mixes it.
+    m_leverDrawn = m_leverMoves.load();
+    effect->decodeVideo();
+}
+
 void GfxTransition::processing()
 {
     ITransition* effect = m_transition.load();
+    const bool drawn = std::exchange(m_leverPositionDrawn, false);
     if (m_seekingActive.load()) {
-        if (effect)
+        if (effect && !drawn)
             effect->decodeVideo();
         return;
     }
@@ -314,6 +329,7 @@ void GfxTransition::seeking(bool finish, double seconds, int percent)
         effect->resetFrame();
         m_state.store(Idle);
         m_preparePending.store(true);
+        m_leverMoves.fetch_add(1);
         emit transitionState(m_busIndex, Idle, false, 0.0);
         return;
     }
@@ -340,12 +356,14 @@ void GfxTransition::seeking(bool finish, double seconds, int percent)
         effect->seeking(seconds, percent);
     }
     m_seekingActive.store(1);
+    m_leverMoves.fetch_add(1);
 }
 
 void GfxTransition::seekingClear()
 {
     m_seekingActive.store(0);
     m_state.store(Idle);
+    m_leverMoves.fetch_add(1);
 }
 
 void GfxTransition::emitState(int state, bool flag, double value)
