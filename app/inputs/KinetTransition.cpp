@@ -199,6 +199,7 @@ KinetTransition::HeldPicture KinetTransition::heldPicture(SceneEditor* scene)
     HeldPicture held;
     held.changes = m_changes.load();
     GLTexture* target = texture();
+    held.texture = target;
     held.texturePictures = target ? target->pictures() : 0u;
     LibKinetStudio* library = LibKinetStudio::instance();
     ITornquil* host = library ? library->tornquil() : nullptr;
@@ -237,7 +238,8 @@ bool KinetTransition::HeldPicture::Input::operator==(const Input& other) const
 
 bool KinetTransition::HeldPicture::operator==(const HeldPicture& other) const
 {
-    return changes == other.changes && texturePictures == other.texturePictures && inputs == other.inputs;
+    return changes == other.changes && texture == other.texture && texturePictures == other.texturePictures &&
+           inputs == other.inputs;
 }
 
 bool KinetTransition::redrawDue(SceneEditor* scene)

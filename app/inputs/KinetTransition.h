@@ -95,6 +95,7 @@ private:
             bool operator==(const Input& other) const;
         };
         quint64 changes = 0;
+        const void* texture = nullptr;
         unsigned texturePictures = 0;
         std::vector<Input> inputs;
         bool operator==(const HeldPicture& other) const;

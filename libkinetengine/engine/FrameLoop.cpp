@@ -240,6 +240,18 @@ void KinetEngine::drawLeverPositions(bool studio)
         buses.at(i)->drawLeverPosition(ahead && (!studio || i == 0));
 }
 
+void KinetEngine::prepareTransitions(const QList<GfxTransition*>& buses)
+{
+    bool drawn = false;
+    for (GfxTransition* bus : buses)
+        drawn = bus->prepareTransition() || drawn;
+    // One asked for since the held positions were drawn may have drawn into their texture:
+    // they draw again in their turn.
+    if (drawn)
+        for (GfxTransition* bus : buses)
+            bus->drawLeverPosition(false);
+}
+
 bool KinetEngine::stillFrame(bool studio)
 {
     const FrameNeeds& needs = m_frameNeeds;
@@ -366,8 +378,7 @@ void KinetEngine::renderMixBuses()
     const bool black = m_frameBlack;
     const double opacity = m_frameOpacity;
     // Effects just set draw their first picture before any bus's effect draws this frame's.
-    for (GfxTransition* bus : buses)
-        bus->prepareTransition();
+    prepareTransitions(buses);
     if (n > 0)
         buses.at(0)->processing();
     // On the direct road the encoders take the decoded picture: the program is not drawn while
@@ -442,8 +453,7 @@ void KinetEngine::renderStudioBus()
         return;
     const QRect r(QPoint(0, 0), f0->size());
     const QList<GfxTransition*> buses = transitions();
-    for (GfxTransition* bus : buses)
-        bus->prepareTransition();
+    prepareTransitions(buses);
     if (!buses.isEmpty())
         buses.at(0)->processing();
     GLFramebufferObject* whole = buses.isEmpty() ? nullptr : buses.at(0)->programBlitSource(f0->size(), 1.0);

@@ -36,15 +36,15 @@ void GfxTransition::setTimeScale(double scale)
         m_preparePending.store(true);
 }
 
-void GfxTransition::prepareTransition()
+bool GfxTransition::prepareTransition()
 {
     if (!m_preparePending.exchange(false))
-        return;
+        return false;
     ITransition* effect = m_transition.load();
     // A take or a T-bar under way keeps its effect as it is.
     if (!effect || m_state.load() != Idle || m_seekingActive.load() || m_startPending.load() ||
         effect->playState() == ITransition::Playing || effect->currentFrame() != effect->startFrame())
-        return;
+        return false;
     // Stretched to the take's length here, not by the take.
     effect->setTimeScale(m_timeScale.load());
     effect->resetFrame();
@@ -56,6 +56,7 @@ void GfxTransition::prepareTransition()
     // plays): what the first draw makes (the scene's pictures, frame-buffers, programs) is
     // made here, not in the take's first frame.
     effect->render();
+    return true;
 }
 
 Media* GfxTransition::previewMedia()

@@ -39,7 +39,8 @@ public:
     // Processing thread, before any bus's effect draws this frame: an effect just set, whose
     // length or sources changed, or whose take has ended, is stretched to the take's length,
     // given its sources and drawn once (ITransition::render), while the bus does not take.
-    void prepareTransition();
+    // True when it drew.
+    bool prepareTransition();
     bool isPreparePending() const { return m_preparePending.load(); }
     ITransition* transition() const { return m_transition.load(); }
     int busIndex() const { return m_busIndex; }
