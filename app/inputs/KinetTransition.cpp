@@ -8,6 +8,8 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/facade/ITornquil.h"
+#include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/io/RccManager.h"
 #include "libkinetstudio/media/EngineSourceEditor.h"
 #include "libkinetstudio/media/MediaEditor.h"
@@ -97,6 +99,7 @@ double KinetTransition::transitionFrameRate()
 
 bool KinetTransition::loadMedia(bool rescale)
 {
+    m_changes.fetch_add(1);
     if (!Kinet::loadMedia(rescale))
         return false;
     // Without rescaling the scene keeps its own frames until the bus gives it a speed.
@@ -162,13 +165,90 @@ void KinetTransition::decodeVideo()
         // The step past the last frame ends the take: its picture is not shown.
         if (playState() != ITransition::Playing)
             return;
+        m_drawEachCall = true;
+        drawScene();
+        return;
     }
-    Kinet::render(0.0, true);
+    // A position the T-bar holds: asked at every frame, drawn when its picture changed.
+    m_drawEachCall = false;
+    m_heldNow = heldPicture(scene());
+    drawScene();
+}
+
+bool KinetTransition::drawScene()
+{
+    const bool drawn = Kinet::render(0.0, true);
+    if (!drawn)
+        return false;
+    notePicture();
+    GLTexture* target = texture();
+    if (target)
+        target->notePicture();
+    // A held position's picture is remembered as such, with the texture's count that this
+    // picture made: another effect's drawing moves it on.
+    m_heldDrawn = !m_drawEachCall;
+    if (m_heldDrawn) {
+        m_heldLast = m_heldNow;
+        m_heldLast.texturePictures = target ? target->pictures() : 0u;
+    }
+    return true;
+}
+
+KinetTransition::HeldPicture KinetTransition::heldPicture(SceneEditor* scene)
+{
+    HeldPicture held;
+    held.changes = m_changes.load();
+    GLTexture* target = texture();
+    held.texture = target;
+    held.texturePictures = target ? target->pictures() : 0u;
+    LibKinetStudio* library = LibKinetStudio::instance();
+    ITornquil* host = library ? library->tornquil() : nullptr;
+    if (!scene || !host)
+        return held;
+    // The input slots the scene's shapes draw (the bus's sources in "A" and "B" among them), as
+    // the shapes find them when they paint.
+    for (BaseLayer* layer : scene->displayChildren()) {
+        auto* shape = dynamic_cast<ShapeEditor*>(layer);
+        if (!shape)
+            continue;
+        const VirtualPreset preset = shape->virtualPreset();
+        if (preset.layoutType < 0 || preset.layoutIndex < 0)
+            continue;
+        HeldPicture::Input input;
+        if (Media* source = host->media(preset.layoutType, preset.layoutIndex)) {
+            GLTexture* picture = source->texture();
+            input.texture = picture;
+            if (picture) {
+                input.framebuffer = picture->textureFbo();
+                input.pictures = picture->pictures();
+                input.enabled = picture->enableTexture();
+            }
+            input.crop = source->renderCropRect();
+        }
+        held.inputs.push_back(input);
+    }
+    return held;
+}
+
+bool KinetTransition::HeldPicture::Input::operator==(const Input& other) const
+{
+    return texture == other.texture && framebuffer == other.framebuffer && pictures == other.pictures &&
+           enabled == other.enabled && crop == other.crop;
+}
+
+bool KinetTransition::HeldPicture::operator==(const HeldPicture& other) const
+{
+    return changes == other.changes && texture == other.texture && texturePictures == other.texturePictures &&
+           inputs == other.inputs;
 }
 
 bool KinetTransition::redrawDue(SceneEditor* scene)
 {
-    return Kinet::redrawDue(scene) || scene->isAnimation() || scene->isLive();
+    if (m_drawEachCall)
+        return Kinet::redrawDue(scene) || scene->isAnimation() || scene->isLive();
+    return !m_heldDrawn || !(m_heldNow == m_heldLast) ||
+           (scene->editorOpen ? pictureStale(scene) : contentStale(scene)) || changesEachRender(scene) ||
+           scene->pendingRenders != 0 || updateRequest()[0] > 0;
 }
 
 void KinetTransition::render()
@@ -178,14 +258,15 @@ void KinetTransition::render()
     // take. The start frame leaves out what it does not show (an incoming picture at no
     // opacity, or off the canvas), so the middle frame, where the outgoing and the incoming
     // pictures both show, is drawn first; then the current frame again.
+    m_drawEachCall = true;
     SceneEditor* current = scene();
     if (current && current->isAnimation() && endFrame() > startFrame()) {
         const int at = current->currentSceneFrame();
         current->setCurrentSceneFrame((startFrame() + endFrame()) / 2);
-        Kinet::render(0.0, true);
+        drawScene();
         current->setCurrentSceneFrame(at);
     }
-    Kinet::render(0.0, true);
+    drawScene();
 }
 
 void KinetTransition::setVirtualTexture(int index, Media* source)
@@ -197,6 +278,7 @@ void KinetTransition::setVirtualTexture(int index, Media* source)
         alias = QStringLiteral("B");
     else
         return;
+    m_changes.fetch_add(1);
     QMutexLocker lock(canvasMutex());
     SceneEditor* current = scene();
     if (!current)
@@ -219,6 +301,7 @@ void KinetTransition::setVirtualTexture(int index, Media* source)
 
 void KinetTransition::setTimeScale(double speed)
 {
+    m_changes.fetch_add(1);
     Kinet::setTimeScale(speed * videoOutput()->frameRate / 30.0);
 }
 
@@ -267,12 +350,14 @@ void KinetTransition::start(bool reverse)
                 }
     m_clipsMoved = true;
     m_takeBegins = true;
+    m_changes.fetch_add(1);
     Kinet::play(reverse);
 }
 
 void KinetTransition::stop()
 {
     m_playState = 0;
+    m_changes.fetch_add(1);
     // The frame loop's thread: the clips' last pictures can go at once.
     rewindClips(true);
 }
@@ -326,12 +411,14 @@ void KinetTransition::seeking(double seconds, int percent)
     QMutexLocker lock(canvasMutex());
     Kinet::setSeekTime(seconds);
     m_positionPercent = percent;
+    m_changes.fetch_add(1);
     // The clips show the picture of the bar's time, still paused.
     showClipsAt(currentFrame());
 }
 
 void KinetTransition::resetFrame()
 {
+    m_changes.fetch_add(1);
     QMutexLocker lock(canvasMutex());
     if (SceneEditor* current = scene())
         current->setCurrentSceneFrame(current->startSceneFrame());
@@ -350,6 +437,7 @@ void KinetTransition::setStingerPath(const QString& path)
     if (!object)
         return;
     m_stingerPath = path;
+    m_changes.fetch_add(1);
     MediaPreset preset = presetOf(object);
     preset.mediaInfo()->url = path;
     if (auto* source = dynamic_cast<EngineSourceEditor*>(object))

@@ -20,7 +20,11 @@
 #include "app/inputs/Kinet.h"
 #include "libkinetengine/mix/ITransition.h"
 
+#include <QRect>
 #include <QString>
+
+#include <atomic>
+#include <vector>
 
 namespace KStudio {
 class BaseEditor;
@@ -68,12 +72,38 @@ public:
     GLTexture* texture() override;
 
 protected:
-    // The bus asks for pictures only while it needs them (a take, the T-bar, the first picture
-    // before a take): an animated scene, or one that shows media sources, is drawn at every
-    // such call, whatever changed.
+    // A take and the first picture before one are drawn at every call, whatever changed. At a
+    // position the T-bar holds (a bus armed at rest, or the lever stopped part way), asked at
+    // every frame, the scene is drawn only when that picture changed: the lever moved, the
+    // scene's timing, its sources or what they show changed, an object brought a new picture
+    // (a clip's frame after the lever moved it), an effect draws anew at every render, or
+    // another effect drew into the transition texture since.
     bool redrawDue(KStudio::SceneEditor* scene) override;
 
 private:
+    // What a picture at a held position shows besides the scene's own content (contentStale):
+    // the calls that moved, re-timed or re-sourced it, the transition texture's pictures (the
+    // texture is the engine's one for every effect) and the pictures of the input slots its
+    // shapes draw.
+    struct HeldPicture {
+        struct Input {
+            const void* texture = nullptr;
+            const void* framebuffer = nullptr;
+            unsigned pictures = 0;
+            bool enabled = false;
+            QRect crop;
+            bool operator==(const Input& other) const;
+        };
+        quint64 changes = 0;
+        const void* texture = nullptr;
+        unsigned texturePictures = 0;
+        std::vector<Input> inputs;
+        bool operator==(const HeldPicture& other) const;
+    };
+    HeldPicture heldPicture(KStudio::SceneEditor* scene);
+    // Draws the scene (Kinet::render); a new picture is counted on this source and its texture.
+    bool drawScene();
+
     // The first object (depth first) with the alias, or null.
     KStudio::BaseEditor* firstAlias(const QString& alias) const;
 
@@ -89,5 +119,13 @@ private:
     std::atomic<bool> m_clipsMoved{false};
     // start() was called and no frame of the take has been drawn yet.
     std::atomic<bool> m_takeBegins{false};
+    // Calls that change what a held position shows (sources, position, timing, clips).
+    std::atomic<quint64> m_changes{0};
+    // Processing thread: whether this call draws whatever changed (a take, the picture before
+    // one), and the held picture now and at its last drawing (valid when m_heldDrawn).
+    bool m_drawEachCall = true;
+    bool m_heldDrawn = false;
+    HeldPicture m_heldNow;
+    HeldPicture m_heldLast;
     QString m_stingerPath;
 };

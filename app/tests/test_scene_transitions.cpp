@@ -16,6 +16,8 @@
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/io/SceneSerializer.h"
 
 #include "libwidgets/widgets/lists/ListWidget.h"
@@ -25,6 +27,7 @@
 #include <QFont>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <QPushButton>
 
 #include <algorithm>
@@ -106,6 +109,101 @@ TEST_F(SceneTransitionTest, TheTBarHeldAtHalfHoldsASteadyMix)
     EXPECT_EQ(fade->playState(), ITransition::Stopped) << "the T-bar positions it, nothing plays";
     EXPECT_NEAR(fade->currentFrame(), fade->endFrame() * held / 100.0, 1.5);
     QTest::mouseRelease(tbar, Qt::LeftButton, Qt::NoModifier, tbar->mapFromGlobal(QCursor::pos()));
+}
+
+// A still title on program, another previewed, "Fade" on the background bus: BKGD pressed arms
+// the bus (the T-bar's rest position goes to the transition), which holds it without mixing a
+// frame or drawing a scene picture while nothing changes, with the program as it was. Each
+// T-bar move, and a new picture of the program's title, is mixed at once.
+TEST_F(SceneTransitionTest, ABusArmedByBkgdHoldsAStillProgramWithoutMixing)
+{
+    open(25.0);
+    const QString red = package("red", "create RectangleShape - Plate {" + placed(0, 0, kW, kH) + ", " +
+                                           flat("#ffff0000") + "}");
+    const QString blue = package("blue", "create RectangleShape - Plate {" + placed(0, 0, kW, kH) + ", " +
+                                             flat("#ff0000ff") + "}");
+    Kinet* title = sceneInSlot(0, red);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(sceneInSlot(1, blue), nullptr);
+    toProgram("M/E 1");
+    toPreview("M/E 2");
+    const auto inner = [](const QImage& p) { return average(p, p.rect().adjusted(p.width() / 8, p.height() / 8,
+                                                                               -p.width() / 8, -p.height() / 8)); };
+    ASSERT_TRUE(programShows([&](const QImage& p) { return near(inner(p), 255, 0, 0); }));
+
+    auto* bkgd = window->videoMixerWidget()->findChild<QPushButton*>("switcher_bkgd_btn");
+    ASSERT_NE(bkgd, nullptr);
+    ASSERT_EQ(value(CommandType::SwitcherBkgd)->strValue, "1");
+    QTest::mouseClick(bkgd, Qt::LeftButton); // BKGD off: choosing a row arms nothing
+    ASSERT_EQ(value(CommandType::SwitcherBkgd)->strValue, "0");
+    KinetTransition* fade = chooseRow("Fade");
+    ASSERT_NE(fade, nullptr);
+    GfxTransition* bus = engine->transition(0);
+    ASSERT_EQ(bus->transition(), fade);
+    ASSERT_FALSE(bus->isSeekingActive());
+    // Frames counted and mixed, and the transition's scene pictures, over a wait.
+    struct Counts {
+        qint64 rendered, mixed;
+        unsigned drawn;
+    };
+    const auto counts = [&] {
+        return Counts{engine->framesRendered(), engine->framesMixed(), fade->sceneManager()->sceneFramesDrawn.load()};
+    };
+    const auto over = [&](int ms) {
+        const Counts start = counts();
+        QTest::qWait(ms);
+        const Counts end = counts();
+        return Counts{end.rendered - start.rendered, end.mixed - start.mixed, end.drawn - start.drawn};
+    };
+    ASSERT_TRUE(apptest::waitUntil([&] { return over(400).mixed == 0; }, 10000)) << "the still program settles";
+    const QImage before = program();
+    ASSERT_FALSE(before.isNull());
+
+    QTest::mouseClick(bkgd, Qt::LeftButton); // BKGD on: the bus is armed at rest
+    ASSERT_EQ(value(CommandType::SwitcherBkgd)->strValue, "1");
+    ASSERT_TRUE(bus->isSeekingActive()) << "armed";
+    QTest::qWait(400);
+    const Counts held = over(1500);
+    EXPECT_GE(held.rendered, 10) << "frames go on";
+    EXPECT_EQ(held.mixed, 0) << "armed at rest, nothing changing: no frame mixed";
+    EXPECT_EQ(held.drawn, 0u) << "the transition draws no new picture at rest";
+    EXPECT_TRUE(bus->isSeekingActive());
+    const QImage armed = program();
+    EXPECT_EQ(armed, before) << "the program as before the arming: " << qPrintable(text(inner(armed)));
+
+    // Each T-bar move is mixed at once, the mix of the two titles; held, nothing more.
+    for (int position : {30, 50}) {
+        SCOPED_TRACE(position);
+        const Counts start = counts();
+        value(CommandType::SwitcherSlider)->setValue(position);
+        EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesMixed() > start.mixed; }, 2000)) << "mixed at once";
+        EXPECT_TRUE(programShows([&](const QImage& p) {
+            const QColor c = inner(p);
+            return c.red() > 40 && c.blue() > 40 && c.green() < 40;
+        })) << qPrintable(text(inner(program())));
+        QTest::qWait(300);
+        const Counts still = over(1000);
+        EXPECT_EQ(still.mixed, 0) << "the lever held";
+        EXPECT_EQ(still.drawn, 0u);
+    }
+
+    // Back at rest; the program's title gets a new picture: mixed at once, then held again.
+    value(CommandType::SwitcherSlider)->setValue(0);
+    ASSERT_TRUE(programShows([&](const QImage& p) { return near(inner(p), 255, 0, 0); }));
+    ASSERT_TRUE(apptest::waitUntil([&] { return over(400).mixed == 0; }, 10000));
+    QList<BaseLayer*> found;
+    title->scene()->findChildAlias(found, "Plate");
+    auto* plate = found.isEmpty() ? nullptr : dynamic_cast<ShapeEditor*>(found.first());
+    ASSERT_NE(plate, nullptr);
+    {
+        QMutexLocker lock(engine->canvasChangeMutex());
+        plate->setFill(FillStyle(FillStyle::Solid, Qt::green));
+    }
+    title->mediaPreset()->updateRequest()[0] = 1;
+    EXPECT_TRUE(programShows([&](const QImage& p) { return near(inner(p), 0, 255, 0); })) << "the new picture mixed";
+    QTest::qWait(300);
+    EXPECT_EQ(over(1000).mixed, 0) << "and then held";
+    EXPECT_TRUE(bus->isSeekingActive()) << "still armed";
 }
 
 TEST_F(SceneTransitionTest, TheVirtualTexturesShowAndHideAAndB)

@@ -4,7 +4,10 @@
 // mixed and the pictures the monitors showed:
 //   idle   nothing on the buses (target: at most 0.6);
 //   title  a title (a keyed plate, a text and a logo picture) in M/E 1, taken to program and
-//          played to its end, standing still there (target: at most 0.15).
+//          played to its end, standing still there (target: at most 0.15);
+//   armed  the same, with the background bus armed as the operator arms it: BKGD switched off
+//          and on again puts the T-bar's rest position on the bus's scene transition, which
+//          then holds it (target: at most 0.15).
 // The title's package is made by kstudio-tool beside the benchmark.
 //
 // Run under Xvfb (with the tests' display variables); never run by CTest. Arguments: [seconds]
@@ -15,6 +18,7 @@
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/inputs/Kinet.h"
+#include "app/inputs/KinetTransition.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
@@ -26,6 +30,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libwidgets/style/DarkUX.h"
 
@@ -169,7 +174,26 @@ int main(int argc, char** argv)
                 measure("title", engine, view, seconds, kTitleTarget);
                 std::printf("           the title's scene pictures: %u\n",
                             (document ? document->sceneFramesDrawn.load() : 0u) - drawn);
-                result = ended ? 0 : 1;
+
+                // BKGD off and on, as its button does: the bus holds its transition at rest.
+                Variant* bkgd = model->variant(CommandType::SwitcherBkgd, LayoutType::Switcher, 0);
+                GfxTransition* bus = engine->transition(0);
+                bkgd->setValue(QString("0"));
+                spin(500);
+                bkgd->setValue(QString("1"));
+                const bool armed = bus && waitFor([&] { return bus->isSeekingActive(); }, 5000);
+                auto* effect = bus ? dynamic_cast<KinetTransition*>(bus->transition()) : nullptr;
+                std::printf("  (the background bus %s, its transition %s)\n", armed ? "armed" : "not armed",
+                            effect ? qPrintable(effect->scenePath()) : "none");
+                spin(2000);
+                KStudio::SceneManager* held = effect ? effect->sceneManager() : nullptr;
+                const unsigned heldDrawn = held ? held->sceneFramesDrawn.load() : 0u;
+                const unsigned titleDrawn = document ? document->sceneFramesDrawn.load() : 0u;
+                measure("armed", engine, view, seconds, kTitleTarget);
+                std::printf("           the transition's scene pictures: %u, the title's: %u\n",
+                            (held ? held->sceneFramesDrawn.load() : 0u) - heldDrawn,
+                            (document ? document->sceneFramesDrawn.load() : 0u) - titleDrawn);
+                result = ended && armed ? 0 : 1;
             }
         }
     }

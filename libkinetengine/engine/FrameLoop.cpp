@@ -15,6 +15,7 @@
 #include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/mix/ITransition.h"
 #include "libkinetengine/playback/player/MediaState.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/OutputDelay.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 void blitColour(GLFramebufferObject* target, GLFramebufferObject* source, const QRect& rect)
@@ -125,6 +127,7 @@ void KinetEngine::renderFrame()
     }
 
     const bool studio = studioMode.load();
+    drawLeverPositions(studio);
     // The fade steps every frame, mixed or not, for the sound and the frames that follow.
     m_frameBlack = false;
     m_frameOpacity = studio ? m_programOpacity.load() : stepFade(&m_frameBlack);
@@ -205,6 +208,48 @@ double KinetEngine::stepFade(bool* black)
     if (m_audioMixer)
         m_audioMixer->setProgramOpacity(opacity);
     return opacity;
+}
+
+void KinetEngine::drawLeverPositions(bool studio)
+{
+    // An effect the T-bar holds draws its position before the frame's record is taken, so that
+    // a frame whose lever, sources and effect picture stand still is not mixed. Only while no
+    // other effect draws this frame (a take, a first picture before one) and no two held
+    // effects draw into one texture: effects may share their texture, so each of those draws
+    // just before its bus paints, as without this step; such a frame is mixed anyway. The
+    // studio's page mixes the background bus alone.
+    const QList<GfxTransition*> buses = transitions();
+    bool ahead = true;
+    std::vector<const GLTexture*> held;
+    for (int i = 0; i < buses.size() && ahead; ++i) {
+        GfxTransition* bus = buses.at(i);
+        ITransition* effect = bus->transition();
+        const bool seeking = bus->isSeekingActive();
+        if (bus->isStartPending() || bus->isPreparePending() || (!seeking && bus->state() != GfxTransition::Idle)
+            || (effect && effect->playState() == ITransition::Playing))
+            ahead = false;
+        if (!effect || !seeking || (studio && i > 0))
+            continue;
+        Media* picture = effect->media();
+        const GLTexture* texture = picture ? picture->texture() : nullptr;
+        if (texture && std::find(held.begin(), held.end(), texture) != held.end())
+            ahead = false;
+        held.push_back(texture);
+    }
+    for (int i = 0; i < buses.size(); ++i)
+        buses.at(i)->drawLeverPosition(ahead && (!studio || i == 0));
+}
+
+void KinetEngine::prepareTransitions(const QList<GfxTransition*>& buses)
+{
+    bool drawn = false;
+    for (GfxTransition* bus : buses)
+        drawn = bus->prepareTransition() || drawn;
+    // One asked for since the held positions were drawn may have drawn into their texture:
+    // they draw again in their turn.
+    if (drawn)
+        for (GfxTransition* bus : buses)
+            bus->drawLeverPosition(false);
 }
 
 bool KinetEngine::stillFrame(bool studio)
@@ -333,8 +378,7 @@ void KinetEngine::renderMixBuses()
     const bool black = m_frameBlack;
     const double opacity = m_frameOpacity;
     // Effects just set draw their first picture before any bus's effect draws this frame's.
-    for (GfxTransition* bus : buses)
-        bus->prepareTransition();
+    prepareTransitions(buses);
     if (n > 0)
         buses.at(0)->processing();
     // On the direct road the encoders take the decoded picture: the program is not drawn while
@@ -409,8 +453,7 @@ void KinetEngine::renderStudioBus()
         return;
     const QRect r(QPoint(0, 0), f0->size());
     const QList<GfxTransition*> buses = transitions();
-    for (GfxTransition* bus : buses)
-        bus->prepareTransition();
+    prepareTransitions(buses);
     if (!buses.isEmpty())
         buses.at(0)->processing();
     GLFramebufferObject* whole = buses.isEmpty() ? nullptr : buses.at(0)->programBlitSource(f0->size(), 1.0);

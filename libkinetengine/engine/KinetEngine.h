@@ -277,6 +277,12 @@ private:
     void updateInputs();
     // A new picture in media's texture, counted on the source and on the texture.
     static void notePicture(Media* media);
+    // The positions of the effects the T-bar holds, drawn ahead of the frame's record when that
+    // gives the same pictures (GfxTransition::drawLeverPosition).
+    void drawLeverPositions(bool studio);
+    // The buses' effects just set, or given new sources or lengths, draw their first picture
+    // (GfxTransition::prepareTransition) before any bus's effect draws this frame's.
+    void prepareTransitions(const QList<GfxTransition*>& buses);
     // True when this frame's mix would give what the last mix left in the mix frame-buffers:
     // nothing the mix draws from changed (MixRecord). Takes this frame's record.
     bool stillFrame(bool studio);

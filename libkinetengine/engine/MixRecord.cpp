@@ -3,6 +3,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/mix/ITransition.h"
 #include "libkinetengine/sources/Media.h"
 
 namespace {
@@ -45,7 +46,8 @@ bool MixRecord::Source::operator==(const Source& other) const
 bool MixRecord::Bus::operator==(const Bus& other) const
 {
     return preview == other.preview && program == other.program && previewVisible == other.previewVisible
-           && effect == other.effect;
+           && effect == other.effect && seeking == other.seeking && state == other.state && lever == other.lever
+           && effectPicture == other.effectPicture;
 }
 
 bool MixRecord::operator==(const MixRecord& other) const
@@ -60,12 +62,24 @@ bool MixRecord::recordBuses(const QList<GfxTransition*>& list)
     buses.assign(size_t(list.size()), Bus());
     for (int i = 0; i < list.size(); ++i) {
         GfxTransition* bus = list.at(i);
-        if (bus->state() != GfxTransition::Idle || bus->isSeekingActive() || bus->isStartPending()
-            || bus->isPreparePending())
+        if (bus->isStartPending() || bus->isPreparePending())
             return false;
         Bus& out = buses[size_t(i)];
         out.previewVisible = bus->isPreviewVisible();
-        out.effect = bus->transition();
+        ITransition* effect = bus->transition();
+        out.effect = effect;
+        out.seeking = bus->isSeekingActive();
+        out.state = bus->state();
+        if (out.seeking) {
+            // Held by the T-bar (the state may say a take runs: the lever is off its end).
+            if (!effect || !bus->isLeverPositionDrawn() || effect->playState() == ITransition::Playing)
+                return false;
+            out.lever = bus->leverDrawn();
+            if (!recordSource(effect->media(), out.effectPicture))
+                return false;
+        } else if (out.state != GfxTransition::Idle) {
+            return false;
+        }
         if (!recordSource(bus->previewMedia(), out.preview) || !recordSource(bus->programMedia(), out.program))
             return false;
     }

@@ -5,8 +5,11 @@
 // the same mix, so the second is not drawn: the mix frame-buffers hold its picture already.
 //
 // A frame has no record (recordBuses() is false) while its mix can change with nothing here
-// changing: a take or a T-bar under way on a bus, an effect about to draw its first picture,
-// or a live source on a bus.
+// changing: a take under way on a bus, an effect about to draw its first picture, a live source
+// on a bus, or an effect held by the T-bar whose position was not drawn ahead of the record.
+// An effect the T-bar holds (a bus armed at rest, or the lever stopped part way) is recorded
+// by the lever's moves and the effect's picture: it is mixed again when the lever moves, a
+// source changes or the effect drew a new picture, not at every frame.
 //
 // Processing thread, under the canvas-change mutex.
 
@@ -40,6 +43,11 @@ struct MixRecord {
         Source program;
         bool previewVisible = false;
         const ITransition* effect = nullptr;
+        // The T-bar's hold: the bus's state, the lever's moves and the effect's picture.
+        bool seeking = false;
+        int state = 0;
+        quint64 lever = 0;
+        Source effectPicture;
         bool operator==(const Bus& other) const;
     };
 

@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 GfxTransition::GfxTransition(int index) : QObject(nullptr), m_busIndex(index) {}
 
 GfxTransition::~GfxTransition() = default;
@@ -34,15 +36,15 @@ void GfxTransition::setTimeScale(double scale)
         m_preparePending.store(true);
 }
 
-void GfxTransition::prepareTransition()
+bool GfxTransition::prepareTransition()
 {
     if (!m_preparePending.exchange(false))
-        return;
+        return false;
     ITransition* effect = m_transition.load();
     // A take or a T-bar under way keeps its effect as it is.
     if (!effect || m_state.load() != Idle || m_seekingActive.load() || m_startPending.load() ||
         effect->playState() == ITransition::Playing || effect->currentFrame() != effect->startFrame())
-        return;
+        return false;
     // Stretched to the take's length here, not by the take.
     effect->setTimeScale(m_timeScale.load());
     effect->resetFrame();
@@ -54,6 +56,7 @@ void GfxTransition::prepareTransition()
     // plays): what the first draw makes (the scene's pictures, frame-buffers, programs) is
     // made here, not in the take's first frame.
     effect->render();
+    return true;
 }
 
 Media* GfxTransition::previewMedia()
@@ -238,11 +241,24 @@ void GfxTransition::setCrossFade(Media* outgoing, Media* incoming, ITransition* 
         incoming->setVolume(v.incoming);
 }
 
+void GfxTransition::drawLeverPosition(bool now)
+{
+    ITransition* effect = m_transition.load();
+    m_leverPositionDrawn = now && effect && m_seekingActive.load();
+    if (!m_leverPositionDrawn)
+        return;
+    // The moves before the picture: one that comes while it is drawn makes the next frame's
+    // record differ, so that frame draws and mixes it.
+    m_leverDrawn = m_leverMoves.load();
+    effect->decodeVideo();
+}
+
 void GfxTransition::processing()
 {
     ITransition* effect = m_transition.load();
+    const bool drawn = std::exchange(m_leverPositionDrawn, false);
     if (m_seekingActive.load()) {
-        if (effect)
+        if (effect && !drawn)
             effect->decodeVideo();
         return;
     }
@@ -314,6 +330,7 @@ void GfxTransition::seeking(bool finish, double seconds, int percent)
         effect->resetFrame();
         m_state.store(Idle);
         m_preparePending.store(true);
+        m_leverMoves.fetch_add(1);
         emit transitionState(m_busIndex, Idle, false, 0.0);
         return;
     }
@@ -340,12 +357,14 @@ void GfxTransition::seeking(bool finish, double seconds, int percent)
         effect->seeking(seconds, percent);
     }
     m_seekingActive.store(1);
+    m_leverMoves.fetch_add(1);
 }
 
 void GfxTransition::seekingClear()
 {
     m_seekingActive.store(0);
     m_state.store(Idle);
+    m_leverMoves.fetch_add(1);
 }
 
 void GfxTransition::emitState(int state, bool flag, double value)

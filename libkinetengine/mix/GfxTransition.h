@@ -39,7 +39,8 @@ public:
     // Processing thread, before any bus's effect draws this frame: an effect just set, whose
     // length or sources changed, or whose take has ended, is stretched to the take's length,
     // given its sources and drawn once (ITransition::render), while the bus does not take.
-    void prepareTransition();
+    // True when it drew.
+    bool prepareTransition();
     bool isPreparePending() const { return m_preparePending.load(); }
     ITransition* transition() const { return m_transition.load(); }
     int busIndex() const { return m_busIndex; }
@@ -71,6 +72,17 @@ public:
     void startTransitionProcessing();
     // Once per frame on the processing thread.
     void processing();
+    // Processing thread, once per frame before the frame's mix is decided. now true: while the
+    // T-bar holds the effect, it draws the lever's position at once (an effect draws only what
+    // changed), so that the frame's record sees its picture, and processing() leaves it; now
+    // false: processing() draws it in its turn, as it does without this call.
+    void drawLeverPosition(bool now);
+    // The lever's position was drawn by drawLeverPosition this frame; leverDrawn() counts the
+    // lever's moves that picture stands for (leverMoves() when it was drawn).
+    bool isLeverPositionDrawn() const { return m_leverPositionDrawn; }
+    quint64 leverDrawn() const { return m_leverDrawn; }
+    // Counts the T-bar's moves and its end: each seeking() and seekingClear(). Any thread.
+    quint64 leverMoves() const { return m_leverMoves.load(); }
     // The end-of-take swap at once (no state change, no signal).
     void finishTransition(bool reversed);
     // T-bar: positions the effect by hand; finish ends the take (backwards at 0.0 seconds).
@@ -137,4 +149,8 @@ private:
     std::atomic<int> m_startPending{0};
     std::atomic<double> m_frameRate{25.0};
     std::atomic<bool> m_preparePending{false};
+    std::atomic<quint64> m_leverMoves{0};
+    // Processing thread.
+    bool m_leverPositionDrawn = false;
+    quint64 m_leverDrawn = 0;
 };

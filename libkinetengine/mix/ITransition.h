@@ -15,7 +15,10 @@ public:
 
     virtual ~ITransition() = default;
 
-    // Renders the effect's next picture into the texture of media().
+    // Renders the effect's next picture into the texture of media(). At a position the T-bar
+    // holds it is called at every frame and draws only when that picture changed, counting each
+    // new one on media() and its texture (Media::notePicture, GLTexture::notePicture): the
+    // engine mixes the held bus again only when those counts, the lever or the sources moved.
     virtual void decodeVideo() = 0;
     virtual int getVirtualID(int slot) = 0;
     virtual void setVirtualTexture(int slot, Media* media) = 0;

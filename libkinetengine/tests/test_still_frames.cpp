@@ -242,4 +242,94 @@ TEST_F(StillSourceRecorded, AStillProgramIsMixedOnceAndRecordedFrameForFrame)
     }
 }
 
+// A bus armed by the T-bar at rest (BKGD selected: the lever's position 0 sent to the bus) holds
+// its effect without a take: the program is mixed once and then held, mixed again at the frame
+// after each move of the lever, each new picture of a source or of the effect, and shows what
+// it showed before it was armed.
+TEST_F(StillSourceRecorded, ABusArmedAtRestIsMixedOnlyWhenTheLeverOrAPictureMoves)
+{
+    SolidSource* red = programSource(Qt::red);
+    SolidSource* blue = makeSource(Qt::blue);
+    SolidSource* green = makeSource(Qt::green); // the effect's picture
+    engine->setPreview(0, blue, true);
+    over(3);
+    for (SolidSource* source : {red, blue, green})
+        source->setPlaying(false);
+    over(2);
+    ASSERT_EQ(over(5).second, 0) << "a still program is held";
+    const QColor before = centre(view, engine->programFramebuffer());
+    ASSERT_TRUE(near(before, Qt::red));
+
+    enginetest::FakeTransition effect(10);
+    effect.setMedia(green);
+    GfxTransition* bus = engine->transition(0);
+    ASSERT_TRUE(bus->setTransition(&effect));
+    over(2);
+    ASSERT_EQ(over(5).second, 0) << "an effect set, not armed: held";
+
+    engine->seekingTransition(false, 0, 0.0, 0); // armed at rest
+    ASSERT_TRUE(bus->isSeekingActive());
+    EXPECT_LE(step(), 1) << "armed: mixed at most once";
+    const int decodes = effect.decodes;
+    EXPECT_EQ(steps(10), 0) << "armed at rest, nothing changing: no frame mixed";
+    EXPECT_EQ(effect.decodes, decodes + 10) << "the effect is asked for its position at every frame";
+    EXPECT_TRUE(near(centre(view, engine->programFramebuffer()), before)) << "the program as before the arming";
+    for (size_t i = shown.size() - 10; i < shown.size(); ++i)
+        EXPECT_TRUE(near(shown[i], before)) << "frame " << i << ": " << shown[i].name().toStdString();
+
+    // Each move of the lever is mixed at the next frame; the effect's picture then shows.
+    for (int percent : {20, 21, 45, 60}) {
+        SCOPED_TRACE(percent);
+        engine->seekingTransition(false, 0, percent / 100.0 * 0.4, percent);
+        EXPECT_EQ(step(), 1) << "the lever moved";
+        EXPECT_TRUE(near(shown.back(), Qt::green)) << shown.back().name().toStdString();
+        EXPECT_EQ(steps(4), 0) << "the lever held";
+    }
+    const struct Change {
+        const char* name;
+        SolidSource* source;
+        QColor colour;
+    } changes[] = {
+        {"a new picture of the effect", green, Qt::yellow},
+        {"a new picture of the program source", red, Qt::magenta},
+        {"a new picture of the preview source", blue, Qt::cyan},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.source->setColour(change.colour);
+        change.source->setPlaying(true);
+        EXPECT_EQ(step(), 1) << "mixed at the next frame";
+        change.source->setPlaying(false);
+        EXPECT_LE(step(), 1);
+        EXPECT_EQ(steps(4), 0) << "and then held";
+    }
+    EXPECT_TRUE(near(shown.back(), Qt::yellow)) << "the effect's new picture shows";
+
+    // The lever back at rest and the arming cleared: the program source's new picture, held.
+    engine->seekingTransition(false, 0, 0.0, 0);
+    EXPECT_EQ(step(), 1);
+    EXPECT_TRUE(near(shown.back(), Qt::magenta)) << shown.back().name().toStdString();
+    engine->seekingTransitionClear(0);
+    EXPECT_EQ(step(), 1) << "the arming cleared";
+    EXPECT_EQ(steps(4), 0);
+
+    // Two held effects drawing into one texture draw in their turn: mixed at every frame.
+    enginetest::FakeTransition keyEffect(10);
+    keyEffect.setMedia(green);
+    GfxTransition* keyer = engine->transition(1);
+    ASSERT_NE(keyer, nullptr);
+    ASSERT_TRUE(keyer->setTransition(&keyEffect));
+    engine->seekingTransition(false, 0, 0.0, 0);
+    engine->seekingTransition(false, 1, 0.0, 0);
+    over(2);
+    EXPECT_EQ(steps(5), 5) << "two held effects on one texture";
+    engine->seekingTransitionClear(1);
+    ASSERT_TRUE(keyer->setTransition(nullptr));
+    over(2);
+    EXPECT_EQ(steps(5), 0) << "one held effect again";
+
+    engine->seekingTransitionClear(0);
+    ASSERT_TRUE(bus->setTransition(nullptr));
+}
+
 } // namespace
