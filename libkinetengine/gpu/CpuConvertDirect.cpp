@@ -296,6 +296,22 @@ __attribute__((target("avx2"))) int heldColumnsAvx2(const std::uint8_t* a, const
     return steps * 32;
 }
 
+// A row of planar chroma interleaved, Cb Cr, 32 samples of each a step; returns the samples done.
+__attribute__((target("avx2"))) int interleavedAvx2(const std::uint8_t* u, const std::uint8_t* v, int samples,
+                                                    std::uint8_t* out)
+{
+    const int steps = samples / 32;
+    for (int s = 0; s < steps; ++s) {
+        const __m256i cb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + 32 * s));
+        const __m256i cr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 32 * s));
+        // Within each 128-bit half: samples 0..7 (16..23) and 8..15 (24..31) of the step.
+        const __m256i low = _mm256_unpacklo_epi8(cb, cr), high = _mm256_unpackhi_epi8(cb, cr);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64 * s), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64 * s + 32), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return steps * 32;
+}
+
 bool hasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -323,7 +339,12 @@ void convert(const Yuv420& from, int width, int height, Matrix matrix, bool avx2
         const std::uint8_t* chroma = u;
         if (from.chromaStep != 2) {
             const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
-            for (int i = 0; i < samples; ++i) {
+            int i = 0;
+#ifdef TQ_HELD_AVX2
+            if (avx2)
+                i = interleavedAvx2(u, v, samples, interleaved.data());
+#endif
+            for (; i < samples; ++i) {
                 interleaved[size_t(2 * i)] = u[i];
                 interleaved[size_t(2 * i + 1)] = v[i];
             }
