@@ -5,14 +5,16 @@
 // values), and a pixel's channel is its luma plus the offset, which the cube holds from 16 to
 // 235. So each channel holds the luma itself between two bounds of the block's own (16 and 235
 // less the offset), and as the offsets weighed as the matrix weighs the channels sum to zero,
-// the held luma is the weighted sum of the three held lumas. The block's chroma is 128 plus its
-// scale times the mean of (the held blue or red luma plus its offset, less the held luma).
-// Inside the cube no bound is met: every held luma is the luma, and luma and chroma come out
-// as they went in, to the code value. Every value fits 16 bits with 5 fractional bits (a
-// block's sum of four pixels too), each product the rounded high half of a 16-bit multiply:
-// 32 columns a step where the processor has AVX2, the even and the odd columns in lanes of
-// their own so one lane's bounds serve a block's pixels (a step wholly inside the cube copied),
-// else a loop the compiler vectorises; a plain loop for the rest of a row and odd edges.
+// the held luma is the weighted sum of the three held lumas. A chroma sample is its scale times
+// (blue or red less luma): held, it moves by its scale times the block's mean of (the held blue
+// or red luma less the held luma). Inside the cube no bound is met: every held luma is the
+// luma, the means are the weighted sum's rounding alone, and luma and chroma come out as they
+// went in, to the code value. Every value fits 16 bits with 4 fractional bits (a block's sum of
+// four pixels too), each product the rounded high half of a 16-bit multiply: 32 columns a step
+// where the processor has AVX2, the even and the odd columns in lanes of their own so one
+// lane's bounds serve a block's pixels (a step wholly inside the cube copied; the test is left
+// out for a run of steps after one that needed holding), else a loop the compiler vectorises; a
+// plain loop for the rest of a row and odd edges.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 
@@ -74,22 +76,19 @@ struct Held {
 
 enum Channel { Red, Green, Blue, Channels };
 
-// A block's offsets and the bounds each channel holds the luma between.
+// The bounds each channel of a block holds the luma between.
 struct Bounds {
-    int offset[Channels];
     int low[Channels], high[Channels];
 };
 
 Bounds boundsOf(int cb, int cr, const Held& k)
 {
     const int b = (cb - 128) * kSampleScale, r = (cr - 128) * kSampleScale;
+    const int offset[Channels] = {product(r, k.rOfCr), product(b, k.gOfCb) + product(r, k.gOfCr), product(b, k.bOfCb)};
     Bounds bounds;
-    bounds.offset[Red] = product(r, k.rOfCr);
-    bounds.offset[Green] = product(b, k.gOfCb) + product(r, k.gOfCr);
-    bounds.offset[Blue] = product(b, k.bOfCb);
     for (int c = 0; c < Channels; ++c) {
-        bounds.low[c] = kBlack - bounds.offset[c];
-        bounds.high[c] = kWhite - bounds.offset[c];
+        bounds.low[c] = kBlack - offset[c];
+        bounds.high[c] = kWhite - offset[c];
     }
     return bounds;
 }
@@ -234,9 +233,9 @@ __attribute__((target("avx2"))) int heldColumnsAvx2(const std::uint8_t* a, const
     // Byte pairs that pick a lane's even (odd) column and scale it to luma units.
     const __m256i evenColumn = _mm256_set1_epi16(1 << kFraction), oddColumn = _mm256_set1_epi16(1 << (kFraction + 8));
     const int steps = width / 32;
-    // After a step that needed holding, the next few are held without testing: the test costs
-    // a sixth of the holding, and the held samples of a step inside the cube are its own.
-    constexpr int kUntestedRun = 3;
+    // After a step that needed holding, the next seven are held without testing: the test
+    // costs a sixth of the holding, and a step inside the cube held comes out as it went in.
+    constexpr int kUntestedRun = 7;
     int untested = 0;
     for (int s = 0; s < steps; ++s) {
         const int x = s * 32;
