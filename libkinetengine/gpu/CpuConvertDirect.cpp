@@ -1,15 +1,20 @@
 // The direct road's conversion: a 4:2:0 picture to NV12, each sample held to what the mix's
 // road through full-range RGB can show, worked out in luma code values with no RGB picture.
 //
-// With y = Y - 16 and the chroma sample's three offsets (what R, G and B lie above the luma, in
-// luma code values), a pixel's channels are y + oR, y + oG and y + oB; the cube holds them from
-// 0 to 219. What a channel lies beyond that is its excess (zero inside). The RGB held to the
-// cube gives back the luma less the excesses weighed as the matrix weighs the channels, and the
-// chroma plus its scale times the block's mean of (that weighed excess less the blue or the red
-// channel's own excess). Inside the cube every excess is zero: luma and chroma come out as they
-// went in, to the code value. Every value fits 16 bits with 6 fractional bits: 16 pixels a step
-// where the processor has AVX2 (a step wholly inside the cube copied), else three loops the
-// compiler vectorises; a plain loop for the rest of a row and odd edges.
+// A chroma sample gives three offsets (what R, G and B lie above the luma, in luma code
+// values), and a pixel's channel is its luma plus the offset, which the cube holds from 16 to
+// 235. So each channel holds the luma itself between two bounds of the block's own (16 and 235
+// less the offset), and as the offsets weighed as the matrix weighs the channels sum to zero,
+// the held luma is the weighted sum of the three held lumas. A chroma sample is its scale times
+// (blue or red less luma): held, it moves by its scale times the block's mean of (the held blue
+// or red luma less the held luma). Inside the cube no bound is met: every held luma is the
+// luma, the means are the weighted sum's rounding alone, and luma and chroma come out as they
+// went in, to the code value. Every value fits 16 bits with 4 fractional bits (a block's sum of
+// four pixels too), each product the rounded high half of a 16-bit multiply: 32 columns a step
+// where the processor has AVX2, the even and the odd columns in lanes of their own so one
+// lane's bounds serve a block's pixels (a step wholly inside the cube copied; the test is left
+// out for a run of steps after one that needed holding), else a loop the compiler vectorises; a
+// plain loop for the rest of a row and odd edges.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 
@@ -27,20 +32,25 @@ namespace CpuConvert {
 
 namespace {
 
-constexpr int kFraction = 6;            // fractional bits of the luma-unit values
-constexpr int kTop = 219 << kFraction;  // the cube's top (white) above black
-constexpr int kWeightShift = 15;        // the channels' weights, and the offsets' coefficients
-constexpr int kScaleShift = 12;         // the chroma scales
-constexpr int kChromaUnit = 7;          // a chroma sample's distance from 128, scaled for the offsets
+constexpr int kFraction = 4;                // fractional bits of the luma-unit values
+constexpr int kBlack = 16 << kFraction;     // the cube's bottom and top, in luma units
+constexpr int kWhite = 235 << kFraction;
+constexpr int kProductShift = 15;           // a product is the rounded high half: (a * b) >> 15
+constexpr int kSampleScale = 256;           // a chroma sample's distance from 128, scaled to fill 16 bits
+constexpr int kChromaFraction = 6;          // fractional bits of a chroma sample's move
+constexpr int kToLumaByte = 1 << (kProductShift - kFraction);        // rounds luma units to a code value
+constexpr int kToChromaByte = 1 << (kProductShift - kChromaFraction); // rounds a move to a code value
+
+// The rounded high half of a 16-bit multiply: what vpmulhrsw gives.
+inline int product(int value, int factor) { return (value * factor + (1 << (kProductShift - 1))) >> kProductShift; }
 
 struct Held {
-    // The offsets' coefficients: luma code values per chroma code value above 128, with
-    // kWeightShift + kFraction - kChromaUnit fractional bits (see offsetOf).
+    // The offsets' coefficients: luma units per (chroma code value above 128) x kSampleScale,
+    // with kFraction + kProductShift - 8 fractional bits.
     int rOfCr, gOfCb, gOfCr, bOfCb;
-    // The channels' weights, summing to 1 << kWeightShift exactly so a grey beyond the video
-    // range comes back grey.
+    // The channels' weights, summing to 1 << kProductShift exactly so a grey comes back grey.
     int wr, wg, wb;
-    // Chroma code values per luma code value of (blue or red less luma).
+    // Chroma code values per luma code value of (blue or red less luma), 15 fractional bits.
     int cbScale, crScale;
 
     explicit Held(Matrix m)
@@ -48,39 +58,65 @@ struct Held {
         const double kr = m == Matrix::Bt709 ? 0.2126 : 0.299, kb = m == Matrix::Bt709 ? 0.0722 : 0.114;
         const double kg = 1.0 - kr - kb, ratio = 219.0 / 224.0;
         auto fixed = [](double v, int shift) { return int(std::lround(v * double(1 << shift))); };
-        // (c - 128) scaled by 1 << kChromaUnit, times a coefficient with 14 fractional bits,
-        // shifted down by kWeightShift, is the offset with kFraction fractional bits:
-        // 7 + 14 - 15 = 6. Every coefficient (below 2) fits 16 bits.
-        constexpr int offsetShift = kWeightShift + kFraction - kChromaUnit;
+        // (c - 128) x 256 times a coefficient with 11 fractional bits, shifted down by 15, is
+        // the offset with kFraction fractional bits: 8 + 11 - 15 = 4. Every coefficient (below
+        // 2) fits 16 bits, and so does every offset (below 233 code values).
+        constexpr int offsetShift = kFraction + kProductShift - 8;
         rOfCr = fixed(2.0 * (1.0 - kr) * ratio, offsetShift);
         bOfCb = fixed(2.0 * (1.0 - kb) * ratio, offsetShift);
         gOfCb = fixed(-2.0 * (1.0 - kb) * kb / kg * ratio, offsetShift);
         gOfCr = fixed(-2.0 * (1.0 - kr) * kr / kg * ratio, offsetShift);
-        wr = fixed(kr, kWeightShift);
-        wb = fixed(kb, kWeightShift);
-        wg = (1 << kWeightShift) - wr - wb;
-        cbScale = fixed(1.0 / (2.0 * (1.0 - kb) * ratio), kScaleShift);
-        crScale = fixed(1.0 / (2.0 * (1.0 - kr) * ratio), kScaleShift);
+        wr = fixed(kr, kProductShift);
+        wb = fixed(kb, kProductShift);
+        wg = (1 << kProductShift) - wr - wb;
+        cbScale = fixed(1.0 / (2.0 * (1.0 - kb) * ratio), kProductShift);
+        crScale = fixed(1.0 / (2.0 * (1.0 - kr) * ratio), kProductShift);
     }
 };
 
-// One 16-bit multiply's rounded high half: what the AVX2 loop's multiplies give.
-inline int weighed(int value, int weight) { return (value * weight + (1 << (kWeightShift - 1))) >> kWeightShift; }
+enum Channel { Red, Green, Blue, Channels };
 
-inline int offsetOf(int sample, int coefficient) { return weighed((sample - 128) * (1 << kChromaUnit), coefficient); }
+// The bounds each channel of a block holds the luma between.
+struct Bounds {
+    int low[Channels], high[Channels];
+};
 
-inline int excessOf(int v) { return v - std::min(std::max(v, 0), kTop); }
-
-inline std::uint8_t toByte(int v) { return std::uint8_t(std::min(std::max(v, 0), 255)); }
-
-inline int lumaOf(int l, int weighted) { return ((l - weighted + (1 << (kFraction - 1))) >> kFraction) + 16; }
-
-// The chroma sample plus its scale times the mean of what `count` pixels left (sum).
-inline std::uint8_t heldChroma(int sample, int scale, int sum, int count)
+Bounds boundsOf(int cb, int cr, const Held& k)
 {
-    // A mean of 4 (or 2) pixels is two (one) more bits of shift; a lone pixel none.
-    const int shift = kScaleShift + kFraction + (count == 4 ? 2 : count == 2 ? 1 : 0);
-    return toByte(sample + ((scale * sum + (1 << (shift - 1))) >> shift));
+    const int b = (cb - 128) * kSampleScale, r = (cr - 128) * kSampleScale;
+    const int offset[Channels] = {product(r, k.rOfCr), product(b, k.gOfCb) + product(r, k.gOfCr), product(b, k.bOfCb)};
+    Bounds bounds;
+    for (int c = 0; c < Channels; ++c) {
+        bounds.low[c] = kBlack - offset[c];
+        bounds.high[c] = kWhite - offset[c];
+    }
+    return bounds;
+}
+
+// A pixel's held luma and its held blue and red lumas, in luma units.
+struct HeldPixel {
+    int luma, blue, red;
+};
+
+inline HeldPixel heldPixel(int y, const Bounds& bounds, const Held& k)
+{
+    const int l = y * (1 << kFraction);
+    int held[Channels];
+    for (int c = 0; c < Channels; ++c)
+        held[c] = std::min(std::max(l, bounds.low[c]), bounds.high[c]);
+    return {product(held[Red], k.wr) + product(held[Green], k.wg) + product(held[Blue], k.wb), held[Blue], held[Red]};
+}
+
+inline std::uint8_t lumaByte(int luma) { return std::uint8_t(product(luma, kToLumaByte)); }
+
+// The chroma sample plus its scale times the mean over `count` pixels of (the held channel
+// less the held luma), of which `sum` is the sum. Taken as a block of four: the sum of four
+// fits 16 bits (each pixel's part lies within 437 code values), and so does the scaled mean
+// with 6 fractional bits (within 241 code values). Inside the cube the sum is the weighted
+// sum's rounding alone, far below a code value's move.
+inline std::uint8_t heldChroma(int sample, int sum, int count, int scale)
+{
+    return std::uint8_t(sample + product(product(sum * (4 / count), scale), kToChromaByte));
 }
 
 // Columns [from, width) of a row pair (b null for a lone last row), the plain way. The chroma
@@ -89,9 +125,7 @@ void heldColumns(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_
                  const Held& k, std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* outChroma)
 {
     for (int x = from; x < width; x += 2) {
-        const int cb = chroma[x], cr = chroma[x + 1];
-        const int ro = offsetOf(cr, k.rOfCr), go = offsetOf(cb, k.gOfCb) + offsetOf(cr, k.gOfCr),
-                  bo = offsetOf(cb, k.bOfCb);
+        const Bounds bounds = boundsOf(chroma[x], chroma[x + 1], k);
         int blue = 0, red = 0, count = 0;
         for (int row = 0; row < 2; ++row) {
             const std::uint8_t* in = row == 0 ? a : b;
@@ -99,17 +133,15 @@ void heldColumns(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_
             if (!in)
                 continue;
             for (int i = x; i < std::min(x + 2, width); ++i) {
-                const int l = (int(in[i]) - 16) * (1 << kFraction);
-                const int er = excessOf(l + ro), eg = excessOf(l + go), eb = excessOf(l + bo);
-                const int weighted = weighed(er, k.wr) + weighed(eg, k.wg) + weighed(eb, k.wb);
-                out[i] = toByte(lumaOf(l, weighted));
-                blue += weighted - eb;
-                red += weighted - er;
+                const HeldPixel p = heldPixel(in[i], bounds, k);
+                out[i] = lumaByte(p.luma);
+                blue += p.blue - p.luma;
+                red += p.red - p.luma;
                 ++count;
             }
         }
-        outChroma[x] = heldChroma(cb, k.cbScale, blue, count);
-        outChroma[x + 1] = heldChroma(cr, k.crScale, red, count);
+        outChroma[x] = heldChroma(chroma[x], blue, count, k.cbScale);
+        outChroma[x + 1] = heldChroma(chroma[x + 1], red, count, k.crScale);
     }
 }
 
@@ -119,193 +151,164 @@ void heldColumns(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_
 #define TQ_VECTOR_CLONES
 #endif
 
-// The plain way for whole pixel pairs of a row pair, in three loops the compiler vectorises (for
-// processors without AVX2): each pixel's offsets, each row's luma and leavings, each block's
-// chroma. The arithmetic is heldColumns'.
-struct PlainRows {
-    std::vector<std::int16_t> scratch;
-    std::int16_t *r, *g, *b, *blueA, *redA, *blueB, *redB;
-    explicit PlainRows(int width)
-        : scratch(size_t(width) * 7)
-    {
-        std::int16_t* p = scratch.data();
-        for (std::int16_t** row : {&r, &g, &b, &blueA, &redA, &blueB, &redB}) {
-            *row = p;
-            p += width;
-        }
-    }
-};
-
-TQ_VECTOR_CLONES void offsetsOfRow(const std::uint8_t* __restrict chroma, int pairs, const Held k,
-                                   std::int16_t* __restrict r, std::int16_t* __restrict g,
-                                   std::int16_t* __restrict b)
+// The whole pixel pairs of a row pair, the plain way in a loop the compiler vectorises (for
+// processors without AVX2); returns the columns done.
+TQ_VECTOR_CLONES int plainPairs(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                                const std::uint8_t* __restrict chroma, int width, const Held k,
+                                std::uint8_t* __restrict outA, std::uint8_t* __restrict outB,
+                                std::uint8_t* __restrict outChroma)
 {
+    const int pairs = width / 2;
     for (int i = 0; i < pairs; ++i) {
-        const int cb = chroma[2 * i], cr = chroma[2 * i + 1];
-        const std::int16_t ro = std::int16_t(offsetOf(cr, k.rOfCr)),
-                           go = std::int16_t(offsetOf(cb, k.gOfCb) + offsetOf(cr, k.gOfCr)),
-                           bo = std::int16_t(offsetOf(cb, k.bOfCb));
-        r[2 * i] = r[2 * i + 1] = ro;
-        g[2 * i] = g[2 * i + 1] = go;
-        b[2 * i] = b[2 * i + 1] = bo;
+        const Bounds bounds = boundsOf(chroma[2 * i], chroma[2 * i + 1], k);
+        const HeldPixel p[4] = {heldPixel(a[2 * i], bounds, k), heldPixel(a[2 * i + 1], bounds, k),
+                                heldPixel(b[2 * i], bounds, k), heldPixel(b[2 * i + 1], bounds, k)};
+        outA[2 * i] = lumaByte(p[0].luma);
+        outA[2 * i + 1] = lumaByte(p[1].luma);
+        outB[2 * i] = lumaByte(p[2].luma);
+        outB[2 * i + 1] = lumaByte(p[3].luma);
+        const int luma = p[0].luma + p[1].luma + p[2].luma + p[3].luma;
+        outChroma[2 * i] = heldChroma(chroma[2 * i], p[0].blue + p[1].blue + p[2].blue + p[3].blue - luma, 4, k.cbScale);
+        outChroma[2 * i + 1] =
+            heldChroma(chroma[2 * i + 1], p[0].red + p[1].red + p[2].red + p[3].red - luma, 4, k.crScale);
     }
-}
-
-TQ_VECTOR_CLONES void lumaOfRow(const std::uint8_t* __restrict y, int width, const std::int16_t* __restrict r,
-                                const std::int16_t* __restrict g, const std::int16_t* __restrict b, const Held k,
-                                std::uint8_t* __restrict out, std::int16_t* __restrict blueLeft,
-                                std::int16_t* __restrict redLeft)
-{
-    for (int x = 0; x < width; ++x) {
-        const int l = (int(y[x]) - 16) * (1 << kFraction);
-        const int er = excessOf(l + r[x]), eg = excessOf(l + g[x]), eb = excessOf(l + b[x]);
-        const int weighted = weighed(er, k.wr) + weighed(eg, k.wg) + weighed(eb, k.wb);
-        out[x] = toByte(lumaOf(l, weighted));
-        blueLeft[x] = std::int16_t(weighted - eb);
-        redLeft[x] = std::int16_t(weighted - er);
-    }
-}
-
-TQ_VECTOR_CLONES void chromaOfBlocks(const std::uint8_t* __restrict chroma, int pairs,
-                                     const std::int16_t* __restrict blueA, const std::int16_t* __restrict redA,
-                                     const std::int16_t* __restrict blueB, const std::int16_t* __restrict redB,
-                                     const Held k, std::uint8_t* __restrict out)
-{
-    for (int i = 0; i < pairs; ++i) {
-        const int blue = blueA[2 * i] + blueA[2 * i + 1] + blueB[2 * i] + blueB[2 * i + 1];
-        const int red = redA[2 * i] + redA[2 * i + 1] + redB[2 * i] + redB[2 * i + 1];
-        out[2 * i] = heldChroma(chroma[2 * i], k.cbScale, blue, 4);
-        out[2 * i + 1] = heldChroma(chroma[2 * i + 1], k.crScale, red, 4);
-    }
-}
-
-// The whole pixel pairs of a row pair; returns the columns done.
-int plainPairs(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* chroma, int width, const Held& k,
-               PlainRows& rows, std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* outChroma)
-{
-    const int pairs = width / 2, even = pairs * 2;
-    offsetsOfRow(chroma, pairs, k, rows.r, rows.g, rows.b);
-    lumaOfRow(a, even, rows.r, rows.g, rows.b, k, outA, rows.blueA, rows.redA);
-    lumaOfRow(b, even, rows.r, rows.g, rows.b, k, outB, rows.blueB, rows.redB);
-    chromaOfBlocks(chroma, pairs, rows.blueA, rows.redA, rows.blueB, rows.redB, k, outChroma);
-    return even;
+    return pairs * 2;
 }
 
 #ifdef TQ_HELD_AVX2
 
-// Swaps the two 16-bit halves of each 32-bit lane.
-__attribute__((target("avx2"))) inline __m256i swapHalves(__m256i v)
-{
-    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7,
-                                                   4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
-}
-
-// The low (high) half of each 32-bit lane in both halves.
-__attribute__((target("avx2"))) inline __m256i lowBoth(__m256i v)
-{
-    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5,
-                                                   4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
-}
-
-__attribute__((target("avx2"))) inline __m256i highBoth(__m256i v)
-{
-    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15, 2, 3, 2, 3, 6,
-                                                   7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15));
-}
-
-__attribute__((target("avx2"))) inline __m256i excess(__m256i v)
-{
-    const __m256i held = _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(kTop));
-    return _mm256_sub_epi16(v, held);
-}
-
-// 16 pixels' luma above black, with kFraction fractional bits.
-__attribute__((target("avx2"))) inline __m256i lumaOfStep(const std::uint8_t* y)
-{
-    return _mm256_sub_epi16(
-        _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y))), kFraction),
-        _mm256_set1_epi16(16 << kFraction));
-}
-
-// One row's 16 pixels: their held luma (16-bit), and what each left for blue and red.
-struct RowStep {
+// Sixteen pixels' (one row's even or odd columns') held luma and held blue and red lumas.
+struct HeldLanes {
     __m256i luma, blue, red;
 };
 
-__attribute__((target("avx2"))) inline RowStep heldRow(__m256i l, __m256i ro, __m256i go, __m256i bo, __m256i wr,
-                                                      __m256i wg, __m256i wb)
+// A step's bounds (one lane a block) and the constants the pixels take.
+struct StepBounds {
+    __m256i low[Channels], high[Channels];
+};
+
+struct Weights {
+    __m256i r, g, b;
+};
+
+__attribute__((target("avx2"))) inline HeldLanes heldLanes(__m256i l, const StepBounds& s, const Weights& w)
 {
-    const __m256i er = excess(_mm256_add_epi16(l, ro));
-    const __m256i eg = excess(_mm256_add_epi16(l, go));
-    const __m256i eb = excess(_mm256_add_epi16(l, bo));
-    const __m256i weighted = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(er, wr), _mm256_mulhrs_epi16(eg, wg)),
-                                              _mm256_mulhrs_epi16(eb, wb));
-    const __m256i luma = _mm256_add_epi16(
-        _mm256_srai_epi16(_mm256_add_epi16(_mm256_sub_epi16(l, weighted), _mm256_set1_epi16(1 << (kFraction - 1))),
-                          kFraction),
-        _mm256_set1_epi16(16));
-    return {luma, _mm256_sub_epi16(weighted, eb), _mm256_sub_epi16(weighted, er)};
+    const __m256i r = _mm256_min_epi16(_mm256_max_epi16(l, s.low[Red]), s.high[Red]);
+    const __m256i g = _mm256_min_epi16(_mm256_max_epi16(l, s.low[Green]), s.high[Green]);
+    const __m256i b = _mm256_min_epi16(_mm256_max_epi16(l, s.low[Blue]), s.high[Blue]);
+    const __m256i luma =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(r, w.r), _mm256_mulhrs_epi16(g, w.g)),
+                         _mm256_mulhrs_epi16(b, w.b));
+    return {luma, b, r};
 }
 
-// The scale times the mean of each block's four pixels' leavings (a and b, the two rows),
-// rounded: one 32-bit value a block.
-__attribute__((target("avx2"))) inline __m256i blockShift(__m256i a, __m256i b, int scale)
+// A row's 32 held lumas as bytes, the even columns' in the low byte of each lane.
+__attribute__((target("avx2"))) inline __m256i lumaBytes(__m256i even, __m256i odd)
 {
-    constexpr int shift = kScaleShift + kFraction + 2;
-    const __m256i scaled = _mm256_madd_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(std::int16_t(scale)));
-    return _mm256_srai_epi32(_mm256_add_epi32(scaled, _mm256_set1_epi32(1 << (shift - 1))), shift);
+    const __m256i toByte = _mm256_set1_epi16(kToLumaByte);
+    return _mm256_or_si256(_mm256_mulhrs_epi16(even, toByte), _mm256_slli_epi16(_mm256_mulhrs_epi16(odd, toByte), 8));
 }
 
-// Whole steps of 16 columns of a row pair; returns the columns done. A step whose pixels all
+// A block's chroma sample's move (code values) from the sum of its four pixels' (held channel
+// less held luma).
+__attribute__((target("avx2"))) inline __m256i chromaMove(__m256i sum, __m256i scale)
+{
+    return _mm256_mulhrs_epi16(_mm256_mulhrs_epi16(sum, scale), _mm256_set1_epi16(kToChromaByte));
+}
+
+// Whole steps of 32 columns of a row pair; returns the columns done. A step whose pixels all
 // lie inside the cube is copied.
 __attribute__((target("avx2"))) int heldColumnsAvx2(const std::uint8_t* a, const std::uint8_t* b,
                                                     const std::uint8_t* chroma, int width, const Held& k,
                                                     std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* outChroma)
 {
-    // Per chroma lane pair (Cb, Cr): blue's and red's coefficients, and green's two.
-    const __m256i blueRed = _mm256_set1_epi32(int((unsigned(k.rOfCr) << 16) | (unsigned(k.bOfCb) & 0xffffu)));
-    const __m256i green = _mm256_set1_epi32(int((unsigned(k.gOfCr) << 16) | (unsigned(k.gOfCb) & 0xffffu)));
-    const __m256i wr = _mm256_set1_epi16(std::int16_t(k.wr)), wg = _mm256_set1_epi16(std::int16_t(k.wg)),
-                  wb = _mm256_set1_epi16(std::int16_t(k.wb));
-    const __m256i top = _mm256_set1_epi16(kTop);
-    const int steps = width / 16;
+    const __m256i rOfCr = _mm256_set1_epi16(std::int16_t(k.rOfCr)), bOfCb = _mm256_set1_epi16(std::int16_t(k.bOfCb)),
+                  gOfCb = _mm256_set1_epi16(std::int16_t(k.gOfCb)), gOfCr = _mm256_set1_epi16(std::int16_t(k.gOfCr));
+    const Weights w{_mm256_set1_epi16(std::int16_t(k.wr)), _mm256_set1_epi16(std::int16_t(k.wg)),
+                    _mm256_set1_epi16(std::int16_t(k.wb))};
+    const __m256i cbScale = _mm256_set1_epi16(std::int16_t(k.cbScale)), crScale = _mm256_set1_epi16(std::int16_t(k.crScale));
+    const __m256i black = _mm256_set1_epi16(kBlack), white = _mm256_set1_epi16(kWhite);
+    const __m256i signs = _mm256_set1_epi8(char(0x80)), highBytes = _mm256_set1_epi16(std::int16_t(0xff00));
+    const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
+    // Byte pairs that pick a lane's even (odd) column and scale it to luma units.
+    const __m256i evenColumn = _mm256_set1_epi16(1 << kFraction), oddColumn = _mm256_set1_epi16(1 << (kFraction + 8));
+    const int steps = width / 32;
+    // After a step that needed holding, the next seven are held without testing: the test
+    // costs a sixth of the holding, and a step inside the cube held comes out as it went in.
+    constexpr int kUntestedRun = 7;
+    int untested = 0;
     for (int s = 0; s < steps; ++s) {
-        const int x = s * 16;
-        const __m128i chromaBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma + x));
-        const __m256i samples = _mm256_cvtepu8_epi16(chromaBytes);
-        const __m256i centred = _mm256_slli_epi16(_mm256_sub_epi16(samples, _mm256_set1_epi16(128)), kChromaUnit);
-        const __m256i br = _mm256_mulhrs_epi16(centred, blueRed); // B's offset on Cb's lane, R's on Cr's
-        const __m256i g2 = _mm256_mulhrs_epi16(centred, green);   // green's two parts
-        const __m256i go = _mm256_add_epi16(g2, swapHalves(g2));
-        const __m256i bo = lowBoth(br), ro = highBoth(br);
-        const __m256i la = lumaOfStep(a + x), lb = lumaOfStep(b + x);
-        // Inside the cube: every pixel's luma at least -(the least offset) and at most the top
-        // less the greatest.
-        const __m256i low = _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_min_epi16(_mm256_min_epi16(ro, go), bo));
-        const __m256i high = _mm256_sub_epi16(top, _mm256_max_epi16(_mm256_max_epi16(ro, go), bo));
-        const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi16(low, la), _mm256_cmpgt_epi16(la, high)),
-                                            _mm256_or_si256(_mm256_cmpgt_epi16(low, lb), _mm256_cmpgt_epi16(lb, high)));
-        if (_mm256_testz_si256(out, out)) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(outB + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(outChroma + x), chromaBytes);
-            continue;
+        const int x = s * 32;
+        const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chroma + x));
+        const __m256i ya = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i yb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        // Each lane a block: Cb and Cr less 128, times 256.
+        const __m256i centred = _mm256_xor_si256(samples, signs);
+        const __m256i cb = _mm256_slli_epi16(centred, 8), cr = _mm256_and_si256(centred, highBytes);
+        const __m256i ro = _mm256_mulhrs_epi16(cr, rOfCr), bo = _mm256_mulhrs_epi16(cb, bOfCb);
+        const __m256i go = _mm256_add_epi16(_mm256_mulhrs_epi16(cb, gOfCb), _mm256_mulhrs_epi16(cr, gOfCr));
+        const StepBounds bounds{{_mm256_sub_epi16(black, ro), _mm256_sub_epi16(black, go), _mm256_sub_epi16(black, bo)},
+                                {_mm256_sub_epi16(white, ro), _mm256_sub_epi16(white, go), _mm256_sub_epi16(white, bo)}};
+        if (untested > 0) {
+            --untested;
+        } else {
+            // Inside the cube: each block's least luma at least every low bound, its greatest
+            // at most every high bound.
+            const __m256i least = _mm256_min_epu8(ya, yb), most = _mm256_max_epu8(ya, yb);
+            const __m256i blockLeast =
+                _mm256_maddubs_epi16(_mm256_min_epu8(least, _mm256_srli_epi16(least, 8)), evenColumn);
+            const __m256i blockMost =
+                _mm256_maddubs_epi16(_mm256_max_epu8(most, _mm256_srli_epi16(most, 8)), evenColumn);
+            const __m256i low =
+                _mm256_max_epi16(_mm256_max_epi16(bounds.low[Red], bounds.low[Green]), bounds.low[Blue]);
+            const __m256i high =
+                _mm256_min_epi16(_mm256_min_epi16(bounds.high[Red], bounds.high[Green]), bounds.high[Blue]);
+            const __m256i out =
+                _mm256_or_si256(_mm256_cmpgt_epi16(low, blockLeast), _mm256_cmpgt_epi16(blockMost, high));
+            if (_mm256_testz_si256(out, out)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(outA + x), ya);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(outB + x), yb);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(outChroma + x), samples);
+                continue;
+            }
+            untested = kUntestedRun;
         }
-        const RowStep upper = heldRow(la, ro, go, bo, wr, wg, wb);
-        const RowStep lower = heldRow(lb, ro, go, bo, wr, wg, wb);
-        const __m256i both = _mm256_permute4x64_epi64(_mm256_packus_epi16(upper.luma, lower.luma), 0xd8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + x), _mm256_castsi256_si128(both));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(outB + x), _mm256_extracti128_si256(both, 1));
-        const __m256i cbShift = blockShift(upper.blue, lower.blue, k.cbScale);
-        const __m256i crShift = blockShift(upper.red, lower.red, k.crScale);
-        // Cb's shift on the low half of each lane, Cr's on the high, as the samples lie.
-        const __m256i shifts = _mm256_or_si256(_mm256_and_si256(cbShift, _mm256_set1_epi32(0xffff)),
-                                               _mm256_slli_epi32(crShift, 16));
-        const __m256i held = _mm256_add_epi16(samples, shifts);
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(held, held), 0xd8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(outChroma + x), _mm256_castsi256_si128(bytes));
+        const HeldLanes evenA = heldLanes(_mm256_maddubs_epi16(ya, evenColumn), bounds, w);
+        const HeldLanes oddA = heldLanes(_mm256_maddubs_epi16(ya, oddColumn), bounds, w);
+        const HeldLanes evenB = heldLanes(_mm256_maddubs_epi16(yb, evenColumn), bounds, w);
+        const HeldLanes oddB = heldLanes(_mm256_maddubs_epi16(yb, oddColumn), bounds, w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outA + x), lumaBytes(evenA.luma, oddA.luma));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outB + x), lumaBytes(evenB.luma, oddB.luma));
+        // The sums wrap in 16 bits; what they add up to does not.
+        const __m256i luma =
+            _mm256_add_epi16(_mm256_add_epi16(evenA.luma, oddA.luma), _mm256_add_epi16(evenB.luma, oddB.luma));
+        const __m256i blue =
+            _mm256_add_epi16(_mm256_add_epi16(evenA.blue, oddA.blue), _mm256_add_epi16(evenB.blue, oddB.blue));
+        const __m256i red =
+            _mm256_add_epi16(_mm256_add_epi16(evenA.red, oddA.red), _mm256_add_epi16(evenB.red, oddB.red));
+        const __m256i cbMove = chromaMove(_mm256_sub_epi16(blue, luma), cbScale);
+        const __m256i crMove = chromaMove(_mm256_sub_epi16(red, luma), crScale);
+        // Each byte moves by its own: a held sample lies within 16..240.
+        const __m256i moves = _mm256_blendv_epi8(_mm256_slli_epi16(crMove, 8), cbMove, lowBytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outChroma + x), _mm256_add_epi8(samples, moves));
     }
-    return steps * 16;
+    return steps * 32;
+}
+
+// A row of planar chroma interleaved, Cb Cr, 32 samples of each a step; returns the samples done.
+__attribute__((target("avx2"))) int interleavedAvx2(const std::uint8_t* u, const std::uint8_t* v, int samples,
+                                                    std::uint8_t* out)
+{
+    const int steps = samples / 32;
+    for (int s = 0; s < steps; ++s) {
+        const __m256i cb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + 32 * s));
+        const __m256i cr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 32 * s));
+        // Within each 128-bit half: samples 0..7 (16..23) and 8..15 (24..31) of the step.
+        const __m256i low = _mm256_unpacklo_epi8(cb, cr), high = _mm256_unpackhi_epi8(cb, cr);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64 * s), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64 * s + 32), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return steps * 32;
 }
 
 bool hasAvx2()
@@ -330,13 +333,17 @@ void convert(const Yuv420& from, int width, int height, Matrix matrix, bool avx2
     // Planar chroma is interleaved a row at a time first.
     std::vector<std::uint8_t> interleaved(from.chromaStep == 2 ? 0 : size_t(chromaRowBytes));
     std::uint8_t* chromaOut = nv12 + std::ptrdiff_t(width) * height;
-    PlainRows plain(avx2 ? 0 : width);
     for (int row = 0; row < height; row += 2) {
         const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
         const std::uint8_t* chroma = u;
         if (from.chromaStep != 2) {
             const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
-            for (int i = 0; i < samples; ++i) {
+            int i = 0;
+#ifdef TQ_HELD_AVX2
+            if (avx2)
+                i = interleavedAvx2(u, v, samples, interleaved.data());
+#endif
+            for (; i < samples; ++i) {
                 interleaved[size_t(2 * i)] = u[i];
                 interleaved[size_t(2 * i + 1)] = v[i];
             }
@@ -355,7 +362,7 @@ void convert(const Yuv420& from, int width, int height, Matrix matrix, bool avx2
         (void)avx2;
 #endif
         if (!avx2 && b)
-            done = plainPairs(a, b, chroma, width, k, plain, outA, outB, outChroma);
+            done = plainPairs(a, b, chroma, width, k, outA, outB, outChroma);
         heldColumns(a, b, chroma, done, width, k, outA, outB, outChroma);
     }
 }
