@@ -395,8 +395,9 @@ TEST_F(EngineTest, FadeToBlackEndsOnOpaqueBlackOnProgramWhateverIsOnAir)
             EXPECT_EQ(back, qRgba(255, 255, 255, 255));
         else
             EXPECT_EQ(qAlpha(back), 0) << "an empty program is transparent again";
-        if (c.keyer)
+        if (c.keyer) {
             EXPECT_TRUE(near(pixel(view.image(0), kW / 2, kH / 2), 0, 255, 0));
+        }
     }
 }
 

@@ -109,8 +109,9 @@ TEST_F(ScrollTextSource, TextIsCutIntoTilesOfOnePictureLength)
         // Tile i holds the slice from i widths on: the block's right end is in the last filled tile.
         const int filledTile = (c.textWidth - 5) / kW;
         EXPECT_GT(qAlpha(laid.images[filledTile].pixel((c.textWidth - 6) % kW, laid.height / 2)), 200) << c.name;
-        if (c.lastLength <= 0)
+        if (c.lastLength <= 0) {
             EXPECT_EQ(columns(laid.images.last()).first, -1) << c.name << ": the last tile is empty";
+        }
     }
     // Vertical text is laid out at the output width (so the document is that wide), in tiles
     // as high as the output; a direction outside 0..3 is laid out the same way.

@@ -142,44 +142,38 @@ TEST(WorkerThread, WakeBeforeTheFirstWaitIsLost)
     EXPECT_EQ(body.units.load(), 1);
 }
 
-TEST(WorkerThread, WakesWhileWorkingAreLost)
+// Wakes given while the body works: lost by default (the next unit needs a wake of its own);
+// a body that keeps its wakes (a view woken for each mixed frame) starts one more unit for
+// them, with no wake after them, and no further one.
+TEST(WorkerThread, WakesWhileWorkingAreLostUnlessKept)
 {
-    LoopBody body;
-    auto thread = std::make_unique<WorkerThread>(&body);
-    body.thread = thread.get();
-    thread->start();
-    ASSERT_TRUE(wakeUntilWorking(*thread, body));
-    for (int i = 0; i < 5; ++i)
-        thread->wakeThread(); // the body is inside its unit of work
-    body.resume.release();
-    EXPECT_FALSE(body.working.tryAcquire(1, kShort)) << "a late wake started another unit";
-    ASSERT_TRUE(wakeUntilWorking(*thread, body));
-    EXPECT_EQ(body.units.load(), 2);
-    body.resume.release();
-    thread.reset();
-    EXPECT_EQ(body.units.load(), 2);
-}
-
-// A body that keeps its wakes (a view woken for each mixed frame): wakes given while it works
-// start one more unit, with no wake after it, and no further one.
-TEST(WorkerThread, KeptWakesWhileWorkingStartOneMoreUnit)
-{
-    LoopBody body;
-    auto thread = std::make_unique<WorkerThread>(&body);
-    thread->keepWakes();
-    body.thread = thread.get();
-    thread->start();
-    ASSERT_TRUE(wakeUntilWorking(*thread, body));
-    for (int i = 0; i < 5; ++i)
-        thread->wakeThread(); // the body is inside its unit of work
-    body.resume.release();
-    ASSERT_TRUE(body.working.tryAcquire(1, kLong)) << "a wake given during the work was lost";
-    EXPECT_EQ(body.units.load(), 2);
-    body.resume.release();
-    EXPECT_FALSE(body.working.tryAcquire(1, kShort)) << "one kept wake started more than one unit";
-    thread.reset();
-    EXPECT_TRUE(body.sawExit.load());
-    EXPECT_EQ(body.units.load(), 2);
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "lost");
+        LoopBody body;
+        auto thread = std::make_unique<WorkerThread>(&body);
+        if (kept)
+            thread->keepWakes();
+        body.thread = thread.get();
+        thread->start();
+        ASSERT_TRUE(wakeUntilWorking(*thread, body));
+        for (int i = 0; i < 5; ++i)
+            thread->wakeThread(); // the body is inside its unit of work
+        body.resume.release();
+        if (kept) {
+            ASSERT_TRUE(body.working.tryAcquire(1, kLong)) << "a wake given during the work was lost";
+        } else {
+            EXPECT_FALSE(body.working.tryAcquire(1, kShort)) << "a late wake started another unit";
+            ASSERT_TRUE(wakeUntilWorking(*thread, body));
+        }
+        EXPECT_EQ(body.units.load(), 2);
+        body.resume.release();
+        if (kept) {
+            EXPECT_FALSE(body.working.tryAcquire(1, kShort)) << "one kept wake started more than one unit";
+        }
+        thread.reset();
+        EXPECT_TRUE(body.sawExit.load());
+        EXPECT_EQ(body.units.load(), 2);
+    }
 }
 
 TEST(WorkerThread, DeletionDuringWorkReturnsWhenTheUnitEnds)
