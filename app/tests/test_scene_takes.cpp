@@ -388,10 +388,15 @@ TEST_F(StingerTest, AStingerStandsOnItsStartFrameFromTheMomentItsTakeHasEnded)
     SlowFrames slow(engine);
     for (int take = 0; take < 2; ++take) {
         SCOPED_TRACE(take);
+        // The take's start and end are counted on the bus: a take that begins and ends while this
+        // thread waits for the canvas-change mutex the slow frames hold is seen all the same.
+        const quint64 steps = bus->takeSteps();
         pressAuto();
-        ASSERT_TRUE(apptest::waitUntil([&] { return effect->playState() == ITransition::Playing; }, 5000));
-        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && effect->playState() == ITransition::Stopped; },
-                                       20000));
+        ASSERT_TRUE(apptest::waitUntil([&] { return bus->takeSteps() > steps; }, 5000)) << "the take starts";
+        ASSERT_TRUE(apptest::waitUntil(
+            [&] { return bus->takeSteps() >= steps + 2 && takeEnded() && effect->playState() == ITransition::Stopped; },
+            20000))
+            << "the take ends";
         // Read as often as it can, without a pause, until three more frames have been drawn.
         const qint64 ended = engine->framesRendered();
         QElapsedTimer reading;
