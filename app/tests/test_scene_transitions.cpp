@@ -155,14 +155,16 @@ TEST_F(SceneTransitionTest, ABusArmedByBkgdHoldsAStillProgramWithoutMixing)
         const Counts end = counts();
         return Counts{end.rendered - start.rendered, end.mixed - start.mixed, end.drawn - start.drawn};
     };
-    ASSERT_TRUE(apptest::waitUntil([&] { return over(400).mixed == 0; }, 10000)) << "the still program settles";
+    // The frames in flight after a change are mixed; then a window of 300 ms mixes nothing.
+    const auto settled = [&] { return apptest::waitUntil([&] { return over(300).mixed == 0; }, 10000); };
+    ASSERT_TRUE(settled()) << "the still program settles";
     const QImage before = program();
     ASSERT_FALSE(before.isNull());
 
     QTest::mouseClick(bkgd, Qt::LeftButton); // BKGD on: the bus is armed at rest
     ASSERT_EQ(value(CommandType::SwitcherBkgd)->strValue, "1");
     ASSERT_TRUE(bus->isSeekingActive()) << "armed";
-    QTest::qWait(400);
+    ASSERT_TRUE(settled()) << "armed at rest, the mixing stops";
     const Counts held = over(1500);
     EXPECT_GE(held.rendered, 10) << "frames go on";
     EXPECT_EQ(held.mixed, 0) << "armed at rest, nothing changing: no frame mixed";
@@ -181,7 +183,7 @@ TEST_F(SceneTransitionTest, ABusArmedByBkgdHoldsAStillProgramWithoutMixing)
             const QColor c = inner(p);
             return c.red() > 40 && c.blue() > 40 && c.green() < 40;
         })) << qPrintable(text(inner(program())));
-        QTest::qWait(300);
+        EXPECT_TRUE(settled()) << "the lever held, the mixing stops";
         const Counts still = over(1000);
         EXPECT_EQ(still.mixed, 0) << "the lever held";
         EXPECT_EQ(still.drawn, 0u);
@@ -190,7 +192,7 @@ TEST_F(SceneTransitionTest, ABusArmedByBkgdHoldsAStillProgramWithoutMixing)
     // Back at rest; the program's title gets a new picture: mixed at once, then held again.
     value(CommandType::SwitcherSlider)->setValue(0);
     ASSERT_TRUE(programShows([&](const QImage& p) { return near(inner(p), 255, 0, 0); }));
-    ASSERT_TRUE(apptest::waitUntil([&] { return over(400).mixed == 0; }, 10000));
+    ASSERT_TRUE(settled());
     QList<BaseLayer*> found;
     title->scene()->findChildAlias(found, "Plate");
     auto* plate = found.isEmpty() ? nullptr : dynamic_cast<ShapeEditor*>(found.first());
@@ -201,7 +203,7 @@ TEST_F(SceneTransitionTest, ABusArmedByBkgdHoldsAStillProgramWithoutMixing)
     }
     title->mediaPreset()->updateRequest()[0] = 1;
     EXPECT_TRUE(programShows([&](const QImage& p) { return near(inner(p), 0, 255, 0); })) << "the new picture mixed";
-    QTest::qWait(300);
+    EXPECT_TRUE(settled()) << "and then held";
     EXPECT_EQ(over(1000).mixed, 0) << "and then held";
     EXPECT_TRUE(bus->isSeekingActive()) << "still armed";
 }
