@@ -93,6 +93,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(studio));
         return edited.get();
     }
+    // A project of the name in the program's list, its edit document open in the shown studio
+    // with a rectangle of 40 x 20 at (50, 50) named alias on the scene; null when none was made.
+    KStudio::BaseEditor* boxInProject(const QString& project, const QString& alias)
+    {
+        addProject(project);
+        SceneManager* document = openEditDocument();
+        KStudio::BaseEditor* box =
+            studiotest::addRectangle(document, document->currentScene(), QRectF(0, 0, 40, 20), QPointF(50, 50));
+        if (box)
+            box->setAliasName(alias);
+        return box;
+    }
     // Other tests' windows on the display may take the focus back at any moment: asked again.
     bool activate()
     {

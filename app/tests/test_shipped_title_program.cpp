@@ -283,8 +283,9 @@ TEST_F(ShippedContents, AShippedTextsPagesShowWholeLabelsAndTheTextAsItIsDrawn)
                     differing += std::abs(qGray(shot.pixel(x, y)) - qGray(edge)) > 40;
             EXPECT_GT(differing, 8) << "not a blank square";
         }
-        if (QByteArray(alias) == "Subtitle")
+        if (QByteArray(alias) == "Subtitle") {
             EXPECT_TRUE(font->buttonAlignCenter->isChecked()) << "the subtitle is centred";
+        }
 
         auto* fill = pages->findChild<FillUi*>();
         ASSERT_NE(fill, nullptr);

@@ -274,8 +274,9 @@ TEST_F(CanvasMenu, ShapesAreCentredOverTheWholeSceneInOneUndoStepAtEitherCanvasP
         KStudio::BaseEditor* made = selectedObject(document());
         ASSERT_NE(made, nullptr) << c.entry;
         // A text takes the size of what it reads.
-        if (!c.size.isNull())
+        if (!c.size.isNull()) {
             EXPECT_EQ(property(made, "size").toRectF(), c.size) << c.entry << " " << c.canvas.width();
+        }
         EXPECT_EQ(property(made, "position").toPointF(), QPointF(960, 540)) << c.entry;
         EXPECT_EQ(made->startFrame(), 0);
         EXPECT_EQ(made->endFrame(), 299) << "the whole 300-frame scene";
@@ -284,10 +285,12 @@ TEST_F(CanvasMenu, ShapesAreCentredOverTheWholeSceneInOneUndoStepAtEitherCanvasP
         EXPECT_EQ(keys.size(), 1) << "its keyframe container";
         EXPECT_EQ(undoSteps(), steps + 1) << c.entry;
         EXPECT_EQ(KStudio::UndoManager::instance()->getUndoString(), "Create Object");
-        if (QString(c.entry) == "Star")
+        if (QString(c.entry) == "Star") {
             EXPECT_TRUE(property(made, "starShape").toBool());
-        if (QString(c.entry) == "Text")
+        }
+        if (QString(c.entry) == "Text") {
             EXPECT_EQ(dynamic_cast<KStudio::TextEditor*>(made)->toPlainText(), "Sample Text");
+        }
     }
     // One undo takes the last one away again.
     const int objects = scene()->displayChildren().size();

@@ -372,12 +372,9 @@ TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
 // scene).
 TEST_F(StudioEmbedded, TheTimelineListsLayersWithTheExportToggleAndWithoutAPulseOfItsOwn)
 {
-    addProject("Layers");
-    SceneManager* document = openEditDocument();
-    SceneEditor* scene = document->currentScene();
-    BaseEditor* box = studiotest::addRectangle(document, scene, QRectF(0, 0, 40, 20), QPointF(50, 50));
+    BaseEditor* box = boxInProject("Layers", "Box");
     ASSERT_NE(box, nullptr);
-    box->setAliasName("Box");
+    SceneEditor* scene = edited->currentScene();
     QTest::mouseClick(studio->playWidget()->ui.collapsible, Qt::LeftButton);
     TimeLine* timeline = studio->form()->timeline;
     auto* layers = timeline->findChild<TimeLineLayer*>("m_layerList");
@@ -414,12 +411,9 @@ TEST_F(StudioEmbedded, TheTimelineListsLayersWithTheExportToggleAndWithoutAPulse
 // band scrubs the scene, each as the operator works them with the pointer.
 TEST_F(StudioEmbedded, TheUnfoldedTimelineDrawsTracksAndTakesBarDragsAndScrubs)
 {
-    addProject("Tracks");
-    SceneManager* document = openEditDocument();
-    SceneEditor* scene = document->currentScene();
-    BaseEditor* box = studiotest::addRectangle(document, scene, QRectF(0, 0, 40, 20), QPointF(50, 50));
+    BaseEditor* box = boxInProject("Tracks", "Rectangle");
     ASSERT_NE(box, nullptr);
-    box->setAliasName("Rectangle");
+    SceneEditor* scene = edited->currentScene();
     // Through the scene, as the rectangle tool makes it.
     box->setStartFrame(0);
     box->setEndFrame(scene->duration() - 1);

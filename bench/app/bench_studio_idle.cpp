@@ -109,6 +109,17 @@ void freshScene(KStudio::SceneManager* document)
         root->zIndexing();
 }
 
+// An object of the kind with its properties on the current scene, made as the canvas makes it
+// (under the engine's canvas lock) and given its keyframes.
+void addObject(KStudio::SceneManager* document, const char* kind, studiobench::Properties map)
+{
+    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+    KStudio::BaseEditor* object =
+        document->createEditorObject(document->currentScene(), kind, map, false, true, true);
+    if (object)
+        studiobench::addKeyframeManager(document, object);
+}
+
 // A logo of 400 x 200 (a picture file written into folder) at the top right of the scene.
 void addLogo(KStudio::SceneManager* document, const QString& folder)
 {
@@ -125,11 +136,7 @@ void addLogo(KStudio::SceneManager* document, const QString& folder)
     picture.mediaInfo()->id = path;
     studiobench::Properties map = studiobench::rectangle(QRectF(-200, -100, 400, 200), QPointF(1600, 150));
     map.insert("mediaPreset", KStudio::PropertyValue{KStudio::PT_MEDIA_PRESET, QVariant::fromValue(picture), QString()});
-    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
-    KStudio::BaseEditor* object =
-        document->createEditorObject(document->currentScene(), "Image", map, false, true, true);
-    if (object)
-        studiobench::addKeyframeManager(document, object);
+    addObject(document, "Image", map);
 }
 
 // A clock showing the time of day to the second, bottom left.
@@ -144,11 +151,7 @@ void addClock(KStudio::SceneManager* document)
     map.insert("formatType", PropertyValue{KStudio::PT_STRING, QStringLiteral("hh:mm:ss"), QString()});
     map.insert("fontFamily", PropertyValue{KStudio::PT_STRING, QStringLiteral("Liberation Sans"), QString()});
     map.insert("fontSize", PropertyValue{KStudio::PT_INT, 60, QString()});
-    QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
-    KStudio::BaseEditor* object =
-        document->createEditorObject(document->currentScene(), "Clock", map, false, true, true);
-    if (object)
-        studiobench::addKeyframeManager(document, object);
+    addObject(document, "Clock", map);
 }
 
 // Animated grain (Noise with its defaults: "Animated" on) on the scene's first shape.

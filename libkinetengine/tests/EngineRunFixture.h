@@ -164,8 +164,8 @@ protected:
         tqtest::GLTest::TearDown();
     }
 
-    // A solid source cut to program with the fade already done.
-    SolidSource* programSource(const QColor& colour)
+    // A solid source of the colour, made and kept for TearDown, on no bus.
+    SolidSource* solidSource(const QColor& colour)
     {
         nextColour = colour;
         MediaPreset p(preset);
@@ -174,9 +174,16 @@ protected:
         Media* media = engine->createMedia(&owner, p, false);
         EXPECT_NE(media, nullptr);
         sources.push_back(media);
-        engine->setProgram(0, media);
-        engine->fadeToBlack(false, 0.04);
         return static_cast<SolidSource*>(media);
+    }
+
+    // A solid source cut to program with the fade already done.
+    SolidSource* programSource(const QColor& colour)
+    {
+        SolidSource* source = solidSource(colour);
+        engine->setProgram(0, source);
+        engine->fadeToBlack(false, 0.04);
+        return source;
     }
 
     bool tick(int timeoutMs = 10000) { return tickEngine(*engine, view, timeoutMs); }

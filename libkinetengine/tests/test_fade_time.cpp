@@ -256,8 +256,9 @@ TEST_F(FrameClockTest, TheFirstFrameAfterAPauseInDrawingCountsOnePeriod)
         frameAfter(40);
         p.pause();
         EXPECT_EQ(frameAfter(0), 1) << "the first frame after the pause";
-        if (p.fadeIn)
+        if (p.fadeIn) {
             EXPECT_DOUBLE_EQ(engine->programOpacity(), 0.0) << "the fade-in starts from black";
+        }
         EXPECT_EQ(frameAfter(40), 1);
         EXPECT_EQ(frameAfter(80), 2) << "and frames count by the clock again";
         if (p.fadeIn) {

@@ -112,18 +112,6 @@ TEST_F(StillFrames, SnapshotsAndRecordingsMixAtOnce)
 // has every frame with the picture the program showed at that frame.
 class StillSourceRecorded : public StillFrames {
 protected:
-    SolidSource* makeSource(const QColor& colour)
-    {
-        nextColour = colour;
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = kKind;
-        p.mediaInfo()->url = QString("solid-%1").arg(sources.size());
-        Media* media = engine->createMedia(&owner, p, false);
-        EXPECT_NE(media, nullptr);
-        sources.push_back(media);
-        return static_cast<SolidSource*>(media);
-    }
-
     // One frame; the program's colour it showed is what the recording must have for it.
     qint64 step()
     {
@@ -152,7 +140,7 @@ bool near(const QColor& a, const QColor& b, int tolerance = 24)
 TEST_F(StillSourceRecorded, AStillProgramIsMixedOnceAndRecordedFrameForFrame)
 {
     SolidSource* red = programSource(Qt::red);
-    SolidSource* blue = makeSource(Qt::blue);
+    SolidSource* blue = solidSource(Qt::blue);
     over(3); // both have a picture, the fade-in is done
     red->setPlaying(false);
     blue->setPlaying(false);
@@ -249,8 +237,8 @@ TEST_F(StillSourceRecorded, AStillProgramIsMixedOnceAndRecordedFrameForFrame)
 TEST_F(StillSourceRecorded, ABusArmedAtRestIsMixedOnlyWhenTheLeverOrAPictureMoves)
 {
     SolidSource* red = programSource(Qt::red);
-    SolidSource* blue = makeSource(Qt::blue);
-    SolidSource* green = makeSource(Qt::green); // the effect's picture
+    SolidSource* blue = solidSource(Qt::blue);
+    SolidSource* green = solidSource(Qt::green); // the effect's picture
     engine->setPreview(0, blue, true);
     over(3);
     for (SolidSource* source : {red, blue, green})
