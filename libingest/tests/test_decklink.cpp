@@ -237,11 +237,14 @@ TEST_F(DecklinkLayer, ADetectedFormatChangeRestartsTheStreamsInTheNewMode)
     // A mode the controller does not list: the streams restart in it, nothing is reported.
     readLog(0);
     signal(0, "1080i59.94", 1, 0);
+    // The restart of the first change may still be writing its lines: the streams of this one
+    // are started after its input is enabled.
     std::string log;
     ASSERT_TRUE(waitUntil([&] {
         log += readLog(0);
-        return log.find("StartStreams") != std::string::npos;
-    }));
+        const size_t enabled = log.find("EnableVideoInput 1080i59.94");
+        return enabled != std::string::npos && log.find("StartStreams", enabled) != std::string::npos;
+    })) << log;
     EXPECT_NE(log.find("EnableVideoInput 1080i59.94 BGRA detect"), std::string::npos) << log;
     {
         std::lock_guard<std::mutex> lock(controller.mutex);
