@@ -248,34 +248,61 @@ void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRende
     // the back buffer keeps the last picture (copied out, never swapped away), and a picture
     // whose tiles changed in part is drawn and copied there alone.
     const bool copies = ConversionPaths::current() == ConversionPath::Cpu && SubBufferCopy::available();
-    const bool asked = m_wholeAsked.exchange(false);
-    const bool whole = !copies || !picture || change.whole || asked || m_backHolds != window;
+    // A window shown, uncovered or of another size has lost what it showed, and the software
+    // GLX keeps the drawable's buffers at the size they had until a swap sizes them anew: a copy
+    // out of them lands only inside that old size.
+    const bool fresh = m_wholeAsked.exchange(false) || m_backHolds != window;
+    const bool whole = !copies || !picture || change.whole || fresh;
     const QVector<QRect> parts = whole ? QVector<QRect>{all} : change.parts;
-    if (!picture) {
-        QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
-        f->glClearColor(0, 0, 0, 1);
-        f->glClear(GL_COLOR_BUFFER_BIT);
-    } else if (whole) {
-        // The composed picture drawn over the window as it is (1:1 where the sizes match): a
-        // shader this plain is a memory copy for the software renderer, where a frame-buffer
-        // blit into the window turns the rows over pixel by pixel.
-        TextureDrawer::present(picture->texture(), picture->size(), window);
-    } else if (!parts.isEmpty()) {
-        TextureDrawer::presentParts(picture->texture(), picture->size(), window, parts);
-    }
+    const auto draw = [&] {
+        if (!picture) {
+            QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+            f->glClearColor(0, 0, 0, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+        } else if (whole) {
+            // The composed picture drawn over the window as it is (1:1 where the sizes match): a
+            // shader this plain is a memory copy for the software renderer, where a frame-buffer
+            // blit into the window turns the rows over pixel by pixel.
+            TextureDrawer::present(picture->texture(), picture->size(), window);
+        } else if (!parts.isEmpty()) {
+            TextureDrawer::presentParts(picture->texture(), picture->size(), window, parts);
+        }
+    };
+    draw();
     qint64 pixels = 0;
     for (const QRect& part : parts) {
         const QRect shown = part.intersected(all);
         pixels += qint64(shown.width()) * shown.height();
     }
-    m_pixelsPresented.fetch_add(pixels);
-    if (copies) {
-        SubBufferCopy::copy(parts, window.height());
-        m_backHolds = window;
-    } else {
+    if (!copies) {
         swapBuffers();
         m_backHolds = QSize();
+        m_pixelsPresented.fetch_add(pixels);
+        return;
     }
+    if (fresh) {
+        // A real swap puts the picture on the window and has the drawable's buffers sized to the
+        // window again, taken when the context is next made current. The swap leaves the back
+        // buffer undefined: the picture is drawn there once more and copied out whole, so that
+        // the back buffer holds what the window shows and the partial copies that follow land.
+        swapBuffers();
+        doneCurrent();
+        makeCurrent();
+        QOpenGLContext* gl = QOpenGLContext::currentContext();
+        if (!gl) {
+            m_backHolds = QSize();
+            m_pixelsPresented.fetch_add(pixels);
+            return;
+        }
+        gl->functions()->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+        draw();
+        pixels *= 2;
+    }
+    SubBufferCopy::copy(parts, window.height());
+    m_pixelsPresented.fetch_add(pixels);
+    // A black picture is no picture the renderer's changes are counted against: the next one is
+    // drawn whole.
+    m_backHolds = picture ? window : QSize();
 }
 
 void RenderViewGL::mousePressEvent(QMouseEvent* event)

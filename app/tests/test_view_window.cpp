@@ -1,22 +1,28 @@
 // The switcher view on the software renderer puts on its window only the tiles that changed;
 // the window, read back from the X server, shows the composed picture all the same: the moving
 // program tile, a label changed on a kept tile, and the rest as the last whole picture left it.
+// Under a window manager the main window is grown, maximised, restored, minimised and restored
+// and covered by a dialog that closes, and after each the window shows the composed picture.
 
 #include "app/render/NormalItem.h"
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/DesktopWindowManager.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
+#include <QDialog>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -43,6 +49,52 @@ int differingPixels(const QImage& a, const QImage& b)
     return differing;
 }
 
+// Waits until the window, read back from the X server, is the picture the view composed (at the
+// view's size); the pixels that differed at the last look go to *differing (-1: sizes apart).
+bool windowShowsComposed(RenderViewGL* view, int* differing, int timeoutMs = 10000)
+{
+    *differing = -1;
+    return apptest::waitUntil(
+        [&] {
+            const QImage composed = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
+            if (composed.isNull())
+                return false;
+            *differing = differingPixels(onWindow(view), composed);
+            return *differing == 0;
+        },
+        timeoutMs);
+}
+
+// The second camera slot's (empty) tile takes a new name. The picture that first has it puts
+// that tile on the window alone (the rest stays as it was), and the window read back at once is
+// the composed picture: the new name where it stands and everything else.
+void expectRenamedTileOnWindow(RenderViewGL* view, const QString& name)
+{
+    auto* tiles = dynamic_cast<NormalRenderer*>(view->renderers().first());
+    ASSERT_NE(tiles, nullptr);
+    NormalItem* empty = tiles->item(LayoutType::Cam, 1);
+    ASSERT_NE(empty, nullptr);
+    const QRect label = empty->textRect(1.0);
+    ASSERT_FALSE(label.isEmpty());
+    const QImage before = view->grabPicture(5000).copy(label);
+    ASSERT_FALSE(before.isNull());
+    view->setTitle(LayoutType::Cam, 1, name);
+    QImage composed;
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            composed = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
+            return !composed.isNull() && composed.copy(label) != before;
+        },
+        10000))
+        << "the new name is composed";
+    const QImage shown = onWindow(view);
+    ASSERT_EQ(shown.size(), composed.size());
+    const double ratio = view->devicePixelRatioF();
+    const QRect labelPixels = QRectF(QPointF(label.topLeft()) * ratio, QSizeF(label.size()) * ratio).toAlignedRect();
+    EXPECT_EQ(differingPixels(shown.copy(labelPixels), composed.copy(labelPixels)), 0) << "the new name on the window";
+    EXPECT_EQ(differingPixels(shown, composed), 0) << "the window shows the composed picture";
+}
+
 class ViewWindow : public apptest::PulsedProgramTest {};
 
 TEST_F(ViewWindow, TheWindowShowsTheComposedPictureWhereOnlyTheChangedTilesArePutOnIt)
@@ -50,8 +102,6 @@ TEST_F(ViewWindow, TheWindowShowsTheComposedPictureWhereOnlyTheChangedTilesArePu
     ASSERT_NO_FATAL_FAILURE(startProgram("window.tqprj", 30));
     RenderViewGL* view = WindowManager::instance()->renderer();
     ASSERT_NE(view, nullptr);
-    auto* tiles = dynamic_cast<NormalRenderer*>(view->renderers().first());
-    ASSERT_NE(tiles, nullptr);
     ASSERT_NE(barsOnProgram(), nullptr);
     ASSERT_TRUE(apptest::waitUntil(
         [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
@@ -69,27 +119,89 @@ TEST_F(ViewWindow, TheWindowShowsTheComposedPictureWhereOnlyTheChangedTilesArePu
 
     // An empty slot's tile takes a new name: once the composed picture has it, so has the window,
     // and the window is the composed picture throughout.
-    NormalItem* empty = tiles->item(LayoutType::Cam, 1);
-    ASSERT_NE(empty, nullptr);
-    const QRect label = empty->textRect(1.0);
-    ASSERT_FALSE(label.isEmpty());
-    const QImage before = view->grabPicture(5000).copy(label);
-    ASSERT_FALSE(before.isNull());
-    view->setTitle(LayoutType::Cam, 1, QStringLiteral("WWWWWWWWWWWW"));
-    QImage composed;
+    ASSERT_NO_FATAL_FAILURE(expectRenamedTileOnWindow(view, QStringLiteral("WWWWWWWWWWWW")));
+}
+
+// One operator's round of the main window under a window manager. Each step ends once the window
+// manager has done what it was asked (the view's size or the window's state is what it asked
+// for); then the view's window must show the picture the view composes.
+TEST_F(ViewWindow, TheWindowShowsTheComposedPictureAfterEveryChangeTheWindowManagerMakes)
+{
+    apptest::DesktopWindowManager manager;
+    ASSERT_TRUE(manager.running) << "openbox runs on the test's display";
+    ASSERT_NO_FATAL_FAILURE(startProgram("window.tqprj", 30));
+    RenderViewGL* view = WindowManager::instance()->renderer();
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->window();
+    ASSERT_NE(barsOnProgram(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
+        << "the start's fade-in ends";
+    int differing = -1;
+    ASSERT_TRUE(windowShowsComposed(view, &differing)) << differing << " pixels off at the start size";
+    const QSize start = view->size();
+    const auto exposed = [window] { return window->windowHandle() && window->windowHandle()->isExposed(); };
+    const auto maximised = [window] { return (window->windowState() & Qt::WindowMaximized) != 0; };
+    const QScreen* screen = window->windowHandle()->screen();
+    const QSize screenSize = screen->size();
+
+    struct Step {
+        const char* name;
+        std::function<bool()> act;  // asks the window manager
+        std::function<bool()> done; // what it was asked holds
+    };
+    QSize grown;
+    const Step steps[] = {
+        {"grown",
+         [&] {
+             grown = window->size() + QSize(screenSize.width() - window->width(), screenSize.height() - window->height()) / 2;
+             return manager.xdotool({"windowsize", manager.id(window), QString::number(grown.width()),
+                                     QString::number(grown.height())});
+         },
+         [&] { return view->width() > start.width() && view->height() > start.height(); }},
+        {"maximised", [&] { return manager.wmctrl(window, {"-b", "add,maximized_vert,maximized_horz"}); },
+         [&] { return maximised() && view->width() > start.width(); }},
+        {"restored", [&] { return manager.wmctrl(window, {"-b", "remove,maximized_vert,maximized_horz"}); },
+         [&] { return !maximised() && exposed(); }},
+        {"maximised again", [&] { return manager.wmctrl(window, {"-b", "add,maximized_vert,maximized_horz"}); },
+         [&] { return maximised() && view->width() > start.width(); }},
+        {"minimised", [&] { return manager.xdotool({"windowminimize", manager.id(window)}); },
+         [&] { return !exposed(); }},
+        {"restored from the task list", [&] { return tqtest::runTool("wmctrl", {"-i", "-a", manager.id(window)}, 10000); },
+         [&] { return exposed() && maximised(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.act()) << "the window manager takes the request";
+        ASSERT_TRUE(apptest::waitUntil(step.done, 10000)) << "the window manager did it";
+        if (!exposed())
+            continue; // nothing of the window on screen to read
+        EXPECT_TRUE(windowShowsComposed(view, &differing)) << differing << " pixels off";
+        // From then on the view puts only what changed on the window again, and that lands.
+        EXPECT_NO_FATAL_FAILURE(expectRenamedTileOnWindow(view, QString("RENAMED %1").arg(&step - steps)));
+    }
+
+    // A dialog over the monitors, then closed: what lay under it comes back.
+    SCOPED_TRACE("covered by a dialog");
+    QDialog dialog(window);
+    dialog.setWindowTitle(QStringLiteral("Over the view"));
+    dialog.resize(view->width() / 2, view->height() / 2);
+    dialog.move(view->mapToGlobal(QPoint(view->width() / 4, view->height() / 4)));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 10000));
+    // The dialog on the X server's picture of the view: the window is covered where it stands.
     ASSERT_TRUE(apptest::waitUntil(
         [&] {
-            composed = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
-            return !composed.isNull() && composed.copy(label) != before;
+            const QImage composed = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
+            return !composed.isNull() && differingPixels(onWindow(view), composed) > 0;
         },
         10000))
-        << "the new name is composed";
-    const QImage shown = onWindow(view);
-    ASSERT_EQ(shown.size(), composed.size());
-    const double ratio = view->devicePixelRatioF();
-    const QRect labelPixels = QRectF(QPointF(label.topLeft()) * ratio, QSizeF(label.size()) * ratio).toAlignedRect();
-    EXPECT_EQ(differingPixels(shown.copy(labelPixels), composed.copy(labelPixels)), 0) << "the new name on the window";
-    EXPECT_EQ(differingPixels(shown, composed), 0) << "the window shows the composed picture";
+        << "the dialog shows over the view";
+    dialog.close();
+    ASSERT_TRUE(apptest::waitUntil([&] { return !dialog.isVisible(); }, 5000));
+    EXPECT_TRUE(windowShowsComposed(view, &differing)) << differing << " pixels off once the dialog closed";
+    EXPECT_NO_FATAL_FAILURE(expectRenamedTileOnWindow(view, QStringLiteral("UNCOVERED")));
 }
 
 } // namespace
