@@ -1,8 +1,9 @@
 // The direct road's conversion of a decoded 4:2:0 picture to the encoders' NV12, in ms a
 // 1920x1080 frame: CpuConvert::yuv420ToNv12 on planar and NV12 pictures of three kinds (a
 // picture the RGB cube holds, the program road benchmark's clip of BT.601-coded quadrants read
-// as BT.709, three quarters of it outside the cube, and samples of every value), and without
-// its AVX2 steps on NV12 (what a processor without AVX2 runs), beside the road through RGB it
+// as BT.709, three quarters of it outside the cube, and samples of every value), both ways: the
+// AVX2 steps (where the processor has AVX2; the label says which way ran) and the plain way,
+// built without AVX2 (what a processor without AVX2 runs); beside the road through RGB it
 // stands for (yuv420ToRgba then bgraToNv12, what the conversion cost when it took that road);
 // and the whole take of DirectScale for a 1280x720 clip on a 1920x1080 canvas (held at its own
 // size, then scaled) and for a 1920x1080 clip. No GL display needed; never run by CTest.
@@ -90,8 +91,10 @@ void BM_DirectConvert(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::string(nameOf(kind)) + (asNv12 ? ", NV12" : ", planar") +
-                   (plain ? ", without the AVX2 steps" : ""));
+    const char* way = plain                                      ? ", the plain way (built without AVX2)"
+                      : CpuConvert::yuv420ToNv12TakesAvx2Steps() ? ", the AVX2 steps"
+                                                                 : ", the plain way (this processor has no AVX2)";
+    state.SetLabel(std::string(nameOf(kind)) + (asNv12 ? ", NV12" : ", planar") + way);
 }
 
 void BM_RoadThroughRgb(benchmark::State& state)
@@ -138,14 +141,14 @@ void kinds(benchmark::internal::Benchmark* b)
             b->Args({kind, nv12});
 }
 
-// The conversion also without the AVX2 steps (what a processor without AVX2 runs), on NV12.
+// The conversion both ways: the processor's (the AVX2 steps where it has AVX2) and the plain
+// way (what a processor without AVX2 runs).
 void kindsBothWays(benchmark::internal::Benchmark* b)
 {
-    for (int kind : {int(Kind::Inside), int(Kind::Quadrants), int(Kind::EveryValue)}) {
-        for (int nv12 : {0, 1})
-            b->Args({kind, nv12, 0});
-        b->Args({kind, 1, 1});
-    }
+    for (int kind : {int(Kind::Inside), int(Kind::Quadrants), int(Kind::EveryValue)})
+        for (int plain : {0, 1})
+            for (int nv12 : {0, 1})
+                b->Args({kind, nv12, plain});
 }
 
 BENCHMARK(BM_DirectConvert)->Apply(kindsBothWays)->Unit(benchmark::kMillisecond)->MinTime(0.5);

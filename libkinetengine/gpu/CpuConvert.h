@@ -46,7 +46,10 @@ void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, 
 // block holds. nv12 is not the picture's own memory.
 void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12);
 
-// The same picture without the AVX2 steps: what a processor without AVX2 runs.
+// The same picture the plain way, code built without AVX2: what a processor without AVX2 runs.
 void yuv420ToNv12Plain(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12);
+
+// Whether yuv420ToNv12 takes its AVX2 steps on this processor (else it runs the plain way).
+bool yuv420ToNv12TakesAvx2Steps();
 
 } // namespace CpuConvert

@@ -13,13 +13,13 @@
 // four pixels too), each product the rounded high half of a 16-bit multiply: 32 columns a step
 // where the processor has AVX2, the even and the odd columns in lanes of their own so one
 // lane's bounds serve a block's pixels (a step wholly inside the cube copied; the test is left
-// out for a run of steps after one that needed holding), else a loop the compiler vectorises; a
-// plain loop for the rest of a row and odd edges.
+// out for a run of steps after one that needed holding), else a loop the compiler vectorises
+// for any x86-64 processor (CpuConvertPlain.cpp, built without AVX2); a pixel at a time for the
+// rest of a row and odd edges. Which way is taken is settled at run time by the processor.
 
 #include "libkinetengine/gpu/CpuConvert.h"
+#include "libkinetengine/gpu/CpuConvertHeld.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -30,150 +30,9 @@
 
 namespace CpuConvert {
 
+using namespace held;
+
 namespace {
-
-constexpr int kFraction = 4;                // fractional bits of the luma-unit values
-constexpr int kBlack = 16 << kFraction;     // the cube's bottom and top, in luma units
-constexpr int kWhite = 235 << kFraction;
-constexpr int kProductShift = 15;           // a product is the rounded high half: (a * b) >> 15
-constexpr int kSampleScale = 256;           // a chroma sample's distance from 128, scaled to fill 16 bits
-constexpr int kChromaFraction = 6;          // fractional bits of a chroma sample's move
-constexpr int kToLumaByte = 1 << (kProductShift - kFraction);        // rounds luma units to a code value
-constexpr int kToChromaByte = 1 << (kProductShift - kChromaFraction); // rounds a move to a code value
-
-// The rounded high half of a 16-bit multiply: what vpmulhrsw gives.
-inline int product(int value, int factor) { return (value * factor + (1 << (kProductShift - 1))) >> kProductShift; }
-
-struct Held {
-    // The offsets' coefficients: luma units per (chroma code value above 128) x kSampleScale,
-    // with kFraction + kProductShift - 8 fractional bits.
-    int rOfCr, gOfCb, gOfCr, bOfCb;
-    // The channels' weights, summing to 1 << kProductShift exactly so a grey comes back grey.
-    int wr, wg, wb;
-    // Chroma code values per luma code value of (blue or red less luma), 15 fractional bits.
-    int cbScale, crScale;
-
-    explicit Held(Matrix m)
-    {
-        const double kr = m == Matrix::Bt709 ? 0.2126 : 0.299, kb = m == Matrix::Bt709 ? 0.0722 : 0.114;
-        const double kg = 1.0 - kr - kb, ratio = 219.0 / 224.0;
-        auto fixed = [](double v, int shift) { return int(std::lround(v * double(1 << shift))); };
-        // (c - 128) x 256 times a coefficient with 11 fractional bits, shifted down by 15, is
-        // the offset with kFraction fractional bits: 8 + 11 - 15 = 4. Every coefficient (below
-        // 2) fits 16 bits, and so does every offset (below 233 code values).
-        constexpr int offsetShift = kFraction + kProductShift - 8;
-        rOfCr = fixed(2.0 * (1.0 - kr) * ratio, offsetShift);
-        bOfCb = fixed(2.0 * (1.0 - kb) * ratio, offsetShift);
-        gOfCb = fixed(-2.0 * (1.0 - kb) * kb / kg * ratio, offsetShift);
-        gOfCr = fixed(-2.0 * (1.0 - kr) * kr / kg * ratio, offsetShift);
-        wr = fixed(kr, kProductShift);
-        wb = fixed(kb, kProductShift);
-        wg = (1 << kProductShift) - wr - wb;
-        cbScale = fixed(1.0 / (2.0 * (1.0 - kb) * ratio), kProductShift);
-        crScale = fixed(1.0 / (2.0 * (1.0 - kr) * ratio), kProductShift);
-    }
-};
-
-enum Channel { Red, Green, Blue, Channels };
-
-// The bounds each channel of a block holds the luma between.
-struct Bounds {
-    int low[Channels], high[Channels];
-};
-
-Bounds boundsOf(int cb, int cr, const Held& k)
-{
-    const int b = (cb - 128) * kSampleScale, r = (cr - 128) * kSampleScale;
-    const int offset[Channels] = {product(r, k.rOfCr), product(b, k.gOfCb) + product(r, k.gOfCr), product(b, k.bOfCb)};
-    Bounds bounds;
-    for (int c = 0; c < Channels; ++c) {
-        bounds.low[c] = kBlack - offset[c];
-        bounds.high[c] = kWhite - offset[c];
-    }
-    return bounds;
-}
-
-// A pixel's held luma and its held blue and red lumas, in luma units.
-struct HeldPixel {
-    int luma, blue, red;
-};
-
-inline HeldPixel heldPixel(int y, const Bounds& bounds, const Held& k)
-{
-    const int l = y * (1 << kFraction);
-    int held[Channels];
-    for (int c = 0; c < Channels; ++c)
-        held[c] = std::min(std::max(l, bounds.low[c]), bounds.high[c]);
-    return {product(held[Red], k.wr) + product(held[Green], k.wg) + product(held[Blue], k.wb), held[Blue], held[Red]};
-}
-
-inline std::uint8_t lumaByte(int luma) { return std::uint8_t(product(luma, kToLumaByte)); }
-
-// The chroma sample plus its scale times the mean over `count` pixels of (the held channel
-// less the held luma), of which `sum` is the sum. Taken as a block of four: the sum of four
-// fits 16 bits (each pixel's part lies within 437 code values), and so does the scaled mean
-// with 6 fractional bits (within 241 code values). Inside the cube the sum is the weighted
-// sum's rounding alone, far below a code value's move.
-inline std::uint8_t heldChroma(int sample, int sum, int count, int scale)
-{
-    return std::uint8_t(sample + product(product(sum * (4 / count), scale), kToChromaByte));
-}
-
-// Columns [from, width) of a row pair (b null for a lone last row), the plain way. The chroma
-// row is interleaved, Cb Cr.
-void heldColumns(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* chroma, int from, int width,
-                 const Held& k, std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* outChroma)
-{
-    for (int x = from; x < width; x += 2) {
-        const Bounds bounds = boundsOf(chroma[x], chroma[x + 1], k);
-        int blue = 0, red = 0, count = 0;
-        for (int row = 0; row < 2; ++row) {
-            const std::uint8_t* in = row == 0 ? a : b;
-            std::uint8_t* out = row == 0 ? outA : outB;
-            if (!in)
-                continue;
-            for (int i = x; i < std::min(x + 2, width); ++i) {
-                const HeldPixel p = heldPixel(in[i], bounds, k);
-                out[i] = lumaByte(p.luma);
-                blue += p.blue - p.luma;
-                red += p.red - p.luma;
-                ++count;
-            }
-        }
-        outChroma[x] = heldChroma(chroma[x], blue, count, k.cbScale);
-        outChroma[x + 1] = heldChroma(chroma[x + 1], red, count, k.crScale);
-    }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TQ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TQ_VECTOR_CLONES
-#endif
-
-// The whole pixel pairs of a row pair, the plain way in a loop the compiler vectorises (for
-// processors without AVX2); returns the columns done.
-TQ_VECTOR_CLONES int plainPairs(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
-                                const std::uint8_t* __restrict chroma, int width, const Held k,
-                                std::uint8_t* __restrict outA, std::uint8_t* __restrict outB,
-                                std::uint8_t* __restrict outChroma)
-{
-    const int pairs = width / 2;
-    for (int i = 0; i < pairs; ++i) {
-        const Bounds bounds = boundsOf(chroma[2 * i], chroma[2 * i + 1], k);
-        const HeldPixel p[4] = {heldPixel(a[2 * i], bounds, k), heldPixel(a[2 * i + 1], bounds, k),
-                                heldPixel(b[2 * i], bounds, k), heldPixel(b[2 * i + 1], bounds, k)};
-        outA[2 * i] = lumaByte(p[0].luma);
-        outA[2 * i + 1] = lumaByte(p[1].luma);
-        outB[2 * i] = lumaByte(p[2].luma);
-        outB[2 * i + 1] = lumaByte(p[3].luma);
-        const int luma = p[0].luma + p[1].luma + p[2].luma + p[3].luma;
-        outChroma[2 * i] = heldChroma(chroma[2 * i], p[0].blue + p[1].blue + p[2].blue + p[3].blue - luma, 4, k.cbScale);
-        outChroma[2 * i + 1] =
-            heldChroma(chroma[2 * i + 1], p[0].red + p[1].red + p[2].red + p[3].red - luma, 4, k.crScale);
-    }
-    return pairs * 2;
-}
 
 #ifdef TQ_HELD_AVX2
 
@@ -369,13 +228,18 @@ void convert(const Yuv420& from, int width, int height, Matrix matrix, bool avx2
 
 } // namespace
 
-void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)
+bool yuv420ToNv12TakesAvx2Steps()
 {
 #ifdef TQ_HELD_AVX2
-    convert(from, width, height, matrix, hasAvx2(), nv12);
+    return hasAvx2();
 #else
-    convert(from, width, height, matrix, false, nv12);
+    return false;
 #endif
+}
+
+void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)
+{
+    convert(from, width, height, matrix, yuv420ToNv12TakesAvx2Steps(), nv12);
 }
 
 void yuv420ToNv12Plain(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)

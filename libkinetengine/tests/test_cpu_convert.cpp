@@ -139,10 +139,15 @@ TEST(CpuConvert, BgraToNv12AndUyvyMatchSwscale)
 // The direct road's conversion is the road through RGB within a code value: a picture of every
 // sample value (colours inside and outside the RGB cube, and beyond the video range), planar and
 // NV12, both matrices, against yuv420ToRgba followed by bgraToNv12 (the read-back's B, G, R, A),
-// with and without the processor's vector steps. A picture the cube holds comes out as it went
-// in, to the code value.
+// both ways: the AVX2 steps (on a processor with AVX2, which takes them) and the plain way built
+// without AVX2 (what a processor without it runs), to the code value alike. A picture the cube
+// holds comes out as it went in, to the code value.
 TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
 {
+#if defined(__x86_64__) && defined(__GNUC__)
+    EXPECT_EQ(CpuConvert::yuv420ToNv12TakesAvx2Steps(), bool(__builtin_cpu_supports("avx2")))
+        << "the conversion takes its AVX2 steps where the processor has AVX2, and only there";
+#endif
     struct Case {
         int w, h;
         bool nv12, bt709;
@@ -176,7 +181,7 @@ TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
         CpuConvert::bgraToNv12(rgba.data(), c.w, c.h, matrix, want.data());
         CpuConvert::yuv420ToNv12(from, c.w, c.h, matrix, got.data());
         EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
-        // Without the processor's vector steps: the same picture, to the code value.
+        // The plain way, built without AVX2: the same picture, to the code value.
         Bytes plain(want.size());
         CpuConvert::yuv420ToNv12Plain(from, c.w, c.h, matrix, plain.data());
         EXPECT_EQ(rbtest::compareBytes(plain.data(), got, 0), "");
@@ -291,8 +296,10 @@ Laid lay(const Bytes& y, const Bytes& cb, const Bytes& cr, int w, int h)
 }
 
 using Conversion = void (*)(const CpuConvert::Yuv420&, int, int, CpuConvert::Matrix, uint8_t*);
-const std::pair<const char*, Conversion> kConversions[] = {{"vector steps", &CpuConvert::yuv420ToNv12},
-                                                           {"plain", &CpuConvert::yuv420ToNv12Plain}};
+// The way this processor takes (the AVX2 steps where it has AVX2) and the plain way, built
+// without AVX2 (what a processor without it runs).
+const std::pair<const char*, Conversion> kConversions[] = {{"this processor's way", &CpuConvert::yuv420ToNv12},
+                                                           {"the plain way", &CpuConvert::yuv420ToNv12Plain}};
 
 const char* nameOf(CpuConvert::Matrix m)
 {
@@ -302,8 +309,8 @@ const char* nameOf(CpuConvert::Matrix m)
 } // namespace
 
 // Flat colours through the direct road's conversion against the road through RGB in floating
-// point, both matrices, with and without the processor's vector steps, each across a picture
-// wide enough for whole 16-pixel steps and a rest:
+// point, both matrices, the processor's way and the plain way, each across a picture
+// wide enough for a whole 32-column step and a rest:
 // black, white and the matrix's own saturated primaries and secondaries (inside the cube: copied
 // as they are, within the primaries' rounding), the other matrix's primaries and colours beyond
 // the video range or the chroma's (held to the cube), and blocks whose four pixels differ.
@@ -337,7 +344,7 @@ TEST(CpuConvert, Yuv420ToNv12HoldsColoursAsTheRoadThroughRgbInFloatingPoint)
             {"chroma at its other ends", {128, 255, 0}, false},
             {"dark with blue chroma", {20, 240, 128}, false},
         };
-        constexpr int w = 40, h = 6; // two 16-pixel steps and a rest of 8
+        constexpr int w = 40, h = 6; // a 32-column step and a rest of 8
         for (const Colour& c : colours) {
             SCOPED_TRACE(testing::Message() << nameOf(matrix) << " " << c.name << " " << int(c.ycbcr[0]) << "/"
                                             << int(c.ycbcr[1]) << "/" << int(c.ycbcr[2]));
