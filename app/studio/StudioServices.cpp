@@ -251,6 +251,8 @@ void KinetStudio::onUndoManagerNotification(KStudio::IEvent* event)
             action->setToolTip(notice->getEnabled() ? side + QLatin1Char(' ') + notice->getCaption() : QString());
         }
     }
+    // An undo or a redo may have changed the values the effect editors show.
+    m_ui->effectView->effectStackView()->showEffectValues();
     m_ui->graphicsView->update();
 }
 

@@ -21,15 +21,22 @@
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/media/ClockEditor.h"
+#include "libkinetstudio/shapes/PostscriptPaintDevice.h"
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/values/Text.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libwidgets/widgets/colour/ColorButton.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QMutexLocker>
 #include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
+
+#include <atomic>
 
 using namespace scenetest;
 using namespace KStudio;
@@ -65,6 +72,30 @@ QRect whiteIn(const QImage& picture, int top, int bottom)
             if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
                 box |= QRect(x, y, 1, 1);
         }
+    return box;
+}
+
+// A wall clock standing at the time of day it is given.
+class StandingClock : public MonotonicClock {
+public:
+    qint64 nowMicros() const override { return 0; }
+    QTime timeOfDay() const override { return QTime::fromMSecsSinceStartOfDay(m_ms.load()); }
+    void set(const QTime& at) { m_ms.store(at.msecsSinceStartOfDay()); }
+
+private:
+    std::atomic<int> m_ms{0};
+};
+
+// The light pixels of the picture's area (lighter than the bars and the dark backdrop): where a
+// text is, also where the program picture is drawn smaller than the canvas.
+QRect lightIn(const QImage& picture, const QRect& area)
+{
+    QRect box;
+    const QRect within = area.intersected(picture.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (qGray(picture.pixel(x, y)) > 120)
+                box |= QRect(x, y, 1, 1);
     return box;
 }
 
@@ -295,3 +326,68 @@ TEST_F(ShippedContents, AShippedTextsPagesShowWholeLabelsAndTheTextAsItIsDrawn)
     }
 }
 
+
+// The shipped clock title on program at a project size: at the time of day with the widest text
+// of its format (measured with the clock's own font), the whole text is on the picture, clear of
+// its right edge.
+class ShippedClock : public ShippedContents, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(ShippedClock, TheWidestTimeOfItsFormatShowsWholeOnProgram)
+{
+    // Kept for the program's life: the clock reads it until the program has gone.
+    static StandingClock wall;
+    const QSize canvas = GetParam();
+    const QString title = manager.contentsSettings()->titlesPath + "/Title-Clock.ksprj";
+    open(25.0, {}, canvas);
+    Kinet* played = sceneInSlot(0, title);
+    ASSERT_NE(played, nullptr);
+    KStudio::ClockEditor* clock = nullptr;
+    ASSERT_TRUE(apptest::waitUntil([&] {
+        KStudio::SceneManager* document = played->sceneManager();
+        KStudio::SceneEditor* shown = document ? document->currentScene() : nullptr;
+        clock = shown ? dynamic_cast<KStudio::ClockEditor*>(shown->findChildAlias("Clock")) : nullptr;
+        return clock != nullptr;
+    })) << "the title has its clock";
+
+    const QFontMetricsF metrics(clock->font(), KStudio::measuringDevice());
+    QTime widest(0, 0);
+    qreal width = 0;
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        const QTime at = QTime(0, 0).addSecs(minute * 60);
+        const qreal w = metrics.horizontalAdvance(at.toString(clock->formatType()));
+        if (w > width) {
+            width = w;
+            widest = at;
+        }
+    }
+    {
+        QMutexLocker lock(engine->canvasChangeMutex());
+        wall.set(widest);
+        clock->setClock(&wall);
+    }
+    const QString text = widest.toString(clock->formatType());
+    EXPECT_EQ(clock->currentText(), text);
+
+    // The clock's line on the canvas, from its position to the right edge (its rectangle is
+    // centred on its position's height and starts there).
+    const QRectF line(clock->position().x() - 4, clock->position().y() - metrics.height() / 2, canvas.width(),
+                      metrics.height());
+
+    toProgram("M/E 1");
+    QRect seen;
+    double expected = 0;
+    const bool whole = programShows([&](const QImage& picture) {
+        const double scale = double(picture.width()) / canvas.width();
+        seen = lightIn(picture, QRect(int(line.x() * scale), int(line.y() * scale), int(line.width() * scale) + 1,
+                                      int(line.height() * scale) + 1));
+        expected = width * scale;
+        return seen.width() >= expected * 0.85 && seen.right() < picture.width() - 1 - picture.width() / 100;
+    });
+    EXPECT_TRUE(whole) << qPrintable(text) << " at " << canvas.width() << "x" << canvas.height() << ": white from "
+                       << seen.left() << " to " << seen.right() << ", " << expected << " wide expected";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProjectSizes, ShippedClock, ::testing::Values(QSize(1280, 720), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& size) {
+                             return QString("W%1x%2").arg(size.param.width()).arg(size.param.height()).toStdString();
+                         });

@@ -119,9 +119,11 @@ void showValues(const QMap<QString, QWidget*>& rows, const QList<EffectValue>& v
         switch (value.type) {
         case EffectValue::Number:
             if (auto* r = qobject_cast<DoublValue*>(row)) {
+                // The whole value the slider takes, which its box follows when the row is made.
+                const int whole = int(value.value);
                 const QSignalBlocker a(r->spinBox), b(r->slider);
-                r->spinBox->setValue(value.value);
-                r->slider->setValue(int(value.value));
+                r->spinBox->setValue(whole);
+                r->slider->setValue(whole);
             }
             break;
         case EffectValue::Switch:

@@ -135,6 +135,8 @@ void EffectStackView::presentView(BaseEditor* editor)
         m_presented = editor;
     }
     if (m_presented) {
+        listEffectsOf(m_presented);
+        showEffectValues();
         sortEffectWidget();
         QWidget* page = m_presented->effectPage();
         const int index = page ? ui.stackedWidget->indexOf(page) : -1;
@@ -142,6 +144,34 @@ void EffectStackView::presentView(BaseEditor* editor)
             ui.stackedWidget->setCurrentIndex(index);
     }
     keyframeStatus(m_presented);
+}
+
+void EffectStackView::listEffectsOf(BaseEditor* object)
+{
+    if (!object || !object->effectPage())
+        return;
+    QList<BaseEditor*> carried;
+    for (KStudio::BaseLayer* layer : object->effectEditors())
+        if (auto* effect = dynamic_cast<BaseEditor*>(layer); effect && !effect->isPreviewType())
+            carried << effect;
+    // An editor of an effect the object no longer carries goes without asking its effect
+    // anything (the pointer is only compared).
+    QList<BaseEditor*> listed;
+    for (CollapsibleWidget* editor : editorsOf(contentOf(object))) {
+        if (carried.contains(editor->effectEditor()))
+            listed << editor->effectEditor();
+        else
+            dropEditor(editor);
+    }
+    for (BaseEditor* effect : carried)
+        if (!listed.contains(effect))
+            addEffectWidget(effect);
+}
+
+void EffectStackView::showEffectValues()
+{
+    for (CollapsibleWidget* editor : collapsibleWidgets())
+        editor->updateObject();
 }
 
 QList<CollapsibleWidget*> EffectStackView::collapsibleWidgets() const
@@ -247,22 +277,27 @@ void EffectStackView::removeEffectWidget(BaseEditor* effect)
     for (CollapsibleWidget* editor : editorsOf(content)) {
         if (editor->effectEditor() != effect)
             continue;
-        if (m_pressed == editor) {
-            m_pressed = nullptr;
-            m_dragged = nullptr;
-        }
-        // The removal may come from inside the editor's own slot ("Delete Effect"): it leaves
-        // the page now and goes once that slot has returned.
-        if (content->layout())
-            content->layout()->removeWidget(editor);
-        editor->hide();
-        editor->removeEventFilter(this);
-        editor->disconnect(this);
-        editor->setParent(nullptr);
-        editor->deleteLater();
+        dropEditor(editor);
         sortEffectWidget();
         return;
     }
+}
+
+void EffectStackView::dropEditor(CollapsibleWidget* editor)
+{
+    if (m_pressed == editor) {
+        m_pressed = nullptr;
+        m_dragged = nullptr;
+    }
+    // The removal may come from inside the editor's own slot ("Delete Effect"): it leaves the
+    // page now and goes once that slot has returned.
+    if (QWidget* content = editor->parentWidget(); content && content->layout())
+        content->layout()->removeWidget(editor);
+    editor->hide();
+    editor->removeEventFilter(this);
+    editor->disconnect(this);
+    editor->setParent(nullptr);
+    editor->deleteLater();
 }
 
 void EffectStackView::moveEffectWidget(BaseEditor* from, BaseEditor* to, BaseEditor* effect)

@@ -3,7 +3,10 @@
 // scroll area, generators first and then the other effects from the highest stacking index down.
 // Every object that can carry effects keeps its own page; the stack builds the page's contents,
 // lists the pages and shows the presented object's one. The timeline feeds it with the object
-// model's object-state notifications (pages and editors come and go with their objects).
+// model's object-state notifications (pages and editors come and go with their objects). A
+// presented object's page lists the effects the object carries, however they were made, and its
+// editors show the values the effects hold; the studio window has them read again after each
+// undo and redo.
 //
 // An effect's header bar dragged over another effect's header moves the effect there in its
 // layer's child order; the first move of a gesture is one undo step "Effect Drag&Drop".
@@ -37,6 +40,9 @@ public:
     static QString getStyleSheet();
 
     void presentView(KStudio::BaseEditor* editor);
+    // The editors of the presented object's page show its effects' values and visibility as
+    // the effects hold them now.
+    void showEffectValues();
     void sortEffectWidget();
     void keyframeStatus(KStudio::BaseEditor* editor);
     void addPageWidget(KStudio::BaseEditor* object);
@@ -64,6 +70,10 @@ private slots:
 
 private:
     void startDrag();
+    // The page of the object lists exactly the effects it carries (not drag objects).
+    void listEffectsOf(KStudio::BaseEditor* object);
+    // Takes the editor off its page and deletes it once the events in hand are done.
+    void dropEditor(CollapsibleWidget* editor);
 
     Ui_EffectStackView ui;
     KStudio::BaseEditor* m_presented = nullptr;

@@ -417,7 +417,9 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
             stack->removePageWidget(object);
         update(UpdateBothViews);
     }
-    if (object->isEffectType() && !object->isPreviewType()) {
+    // An effect object is one by its kind, also where the flag was not set on it (a script's).
+    const bool effect = object->isEffectType() || object->editorType() == kEffectEditor;
+    if (effect && !object->isPreviewType()) {
         if (KStudio::BaseLayer* parent = object->parent())
             parent->sort();
         if (kind == KStudio::ObjectCreated) {
