@@ -318,12 +318,16 @@ void CommandManager::entrySettled(bool stream, int entry)
 void CommandManager::outputFault(bool stream, const OutputFault& fault)
 {
     if (!fault.running) {
-        entrySettled(stream, fault.index);
         if (!outputRunning[stream]) {
-            // told with the start (or the failed start) that follows
+            // On the button's tip at once, beside the entries still connecting; told again with
+            // the start (or the failed start) that follows.
             startFaults[stream] << OutputFaultText::notStarted(fault);
+            if (WindowManager* window = WindowManager::instance())
+                window->outputStartFaults(stream, startFaults[stream]);
+            entrySettled(stream, fault.index);
             return;
         }
+        entrySettled(stream, fault.index);
         // an entry that was still connecting when the others began: told now, beside the show
         if (WindowManager* window = WindowManager::instance())
             window->reportOutputFault(stream, OutputFaultText::notStarted(fault));

@@ -46,9 +46,21 @@ public:
     // new title), told each time; or read from a list or folder the program keeps (a project's
     // list, a browser's folder), told once a run.
     enum class FileAttempt { Import, Reading };
+    // The files the operator picked at once (one Open dialog, one drop): their refusals are told
+    // together, however long each file takes to be read, and a later pick is told anew. NoPick
+    // for files not picked together: those refused within a moment of each other are told
+    // together. Made on the user-interface thread.
+    using FilePick = quint64;
+    static constexpr FilePick NoPick = 0;
+    static FilePick newFilePick()
+    {
+        static FilePick last = NoPick;
+        return ++last;
+    }
     // A file a slot, browser or the studio could not open: named with the reason in the
     // status bar (files refused together are named together) and logged.
-    virtual void reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt) = 0;
+    virtual void reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt,
+                                   FilePick pick = NoPick) = 0;
     // The slot settings dialog of a slot, opened at page; whether one is open for the slot.
     virtual void showConfig(int layout, int index, int page) = 0;
     virtual bool containConfig(int layout, int index) const = 0;

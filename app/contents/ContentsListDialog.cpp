@@ -234,6 +234,8 @@ void ContentsListDialog::startLoad(const QStringList& paths, int kind, FileAttem
     delete loadWatcher;
     loadWatcher = new QFutureWatcher<void>(this);
     stopLoading = 0;
+    // An import is one pick of the operator's; read by the worker, which starts after this.
+    loadPick = attempt == FileAttempt::Import ? ProgramWindow::newFilePick() : ProgramWindow::NoPick;
     loadWatcher->setFuture(QtConcurrent::run(&ContentsListDialog::loadItems, this, paths, kind, attempt));
 }
 
@@ -272,8 +274,8 @@ void ContentsListDialog::loadItem(const QString& path, int kind, FileAttempt att
     else
         QMetaObject::invokeMethod(
             this,
-            [path, why = thumbnail.error, kind, attempt] {
-                ContentsListSetting::refuse(kindKey(kind), path, why, attempt);
+            [path, why = thumbnail.error, kind, attempt, pick = loadPick] {
+                ContentsListSetting::refuse(kindKey(kind), path, why, attempt, pick);
             },
             Qt::QueuedConnection);
 }

@@ -90,6 +90,8 @@ private:
     QFutureWatcher<void>* loadWatcher = nullptr;
     const QSize iconSize{140, 78};
     std::atomic<int> stopLoading{0};
+    // The pick of the running load's files (an import's), or none; set before its worker starts.
+    ProgramWindow::FilePick loadPick = ProgramWindow::NoPick;
     bool deleteFiles = false;
     int currentKind = 0;
 };

@@ -32,10 +32,11 @@ void keep(const QString& key, const QString& path)
     store(key, kept);
 }
 
-void refuse(const QString& key, const QString& path, const QString& why, ProgramWindow::FileAttempt attempt)
+void refuse(const QString& key, const QString& path, const QString& why, ProgramWindow::FileAttempt attempt,
+            ProgramWindow::FilePick pick)
 {
     if (ProgramWindow* window = ProgramWindow::instance())
-        window->reportFileRefused(path, why, attempt);
+        window->reportFileRefused(path, why, attempt, pick);
     QStringList kept = files(key);
     if (kept.removeAll(path) > 0)
         store(key, kept);

@@ -20,8 +20,9 @@ QStringList files(const QString& key);
 void store(const QString& key, const QStringList& files);
 // Appends path to the list under key unless the list holds it.
 void keep(const QString& key, const QString& path);
-// The file at path cannot be opened (why: in the operator's words): told as attempt says, and
-// taken out of the list under key.
-void refuse(const QString& key, const QString& path, const QString& why, ProgramWindow::FileAttempt attempt);
+// The file at path cannot be opened (why: in the operator's words): told as attempt says (with
+// the other files of its pick), and taken out of the list under key.
+void refuse(const QString& key, const QString& path, const QString& why, ProgramWindow::FileAttempt attempt,
+            ProgramWindow::FilePick pick = ProgramWindow::NoPick);
 
 } // namespace ContentsListSetting

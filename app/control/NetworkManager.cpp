@@ -81,6 +81,18 @@ QHostAddress NetworkManager::bindAddress()
     return address;
 }
 
+bool NetworkManager::needsToken(const QHostAddress& peer)
+{
+    // An IPv4 client of a server bound to both protocols comes as ::ffff:127.x.y.z: still the
+    // loopback.
+    return peer.isNull() || !peer.isLoopback();
+}
+
+bool NetworkManager::asksForToken(const QHostAddress& address)
+{
+    return !address.isLoopback();
+}
+
 quint16 NetworkManager::portSetting(const char* variable, quint16 fallback)
 {
     const char* text = std::getenv(variable);
@@ -212,8 +224,7 @@ void NetworkManager::onNewConnection()
     while (QWebSocket* client = webSocketServer->nextPendingConnection()) {
         // The manager owns its clients (the server would delete them with itself).
         client->setParent(nullptr);
-        // Only the plain loopback address goes without the token.
-        if (m_address != QHostAddress(QHostAddress::LocalHost) && m_address != QHostAddress(QHostAddress::LocalHostIPv6)) {
+        if (needsToken(client->peerAddress())) {
             const QString presented = QUrlQuery(client->requestUrl()).queryItemValue(QStringLiteral("token"));
             if (!sameToken(presented, m_token)) {
                 qWarning() << "Remote control: refused a client from" << client->peerAddress().toString()

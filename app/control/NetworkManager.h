@@ -7,9 +7,11 @@
 //
 // Both servers listen on 127.0.0.1 unless the setting "serverAddress" names another local
 // address. A WebSocket handshake from a browser page must come from the served page's
-// origin; bound to any other address than 127.0.0.1 or ::1 a client must also carry the server's token in its URL
-// query ("?token=..."), which the operator reads in the preferences and the page passes on
-// from its own address. Lines are capped in size and rate. A valid line is passed on to the
+// origin. A client on this machine's loopback (127.0.0.0/8, ::1) goes without more, whatever
+// address the servers are bound to; every other client must also carry the server's token in
+// its URL query ("?token=..."), which the operator reads in the preferences (shown whenever
+// the servers are bound where such clients reach them) and the page passes on from its own
+// address. Lines are capped in size and rate. A valid line is passed on to the
 // other clients marked "RELAY," so that it cannot pass for a state line; a malformed line
 // changes nothing, is not passed on, and its sender alone gets an "ERROR,<reason>" line.
 //
@@ -67,6 +69,12 @@ public:
     static QHostAddress bindAddress();
     // The token clients beyond the loopback must present; made anew at every start.
     const QString& token() const { return m_token; }
+    // Whether a client connecting from peer must present the token: every client but one on
+    // this machine's loopback.
+    static bool needsToken(const QHostAddress& peer);
+    // Whether servers bound to address can be reached by a client that needs the token (any
+    // address but a loopback one): where the preferences show the token.
+    static bool asksForToken(const QHostAddress& address);
     int clientCount() const { return clients.size(); }
 
     // A client line read against the five-field form: true and the record, or false and the

@@ -544,10 +544,11 @@ void GfxListWidget::importMedia()
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const QList<QListWidgetItem*> chosen = dialog->selectedItems();
     if (accepted) {
+        const ProgramWindow::FilePick pick = ProgramWindow::newFilePick();
         for (QListWidgetItem* entry : chosen) {
             const QString path = static_cast<MovieItem*>(entry)->mediaPath();
             if (!containsItems(path))
-                if (MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Import))
+                if (MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Import, pick))
                     ui->contentsList->addItem(item);
         }
         if (!dialog->isDeleteFiles())

@@ -315,7 +315,8 @@ double GfxListWidget::itemDuration(const QListWidgetItem* item)
     return MediaListWidget::itemDuration(item);
 }
 
-MovieItem* GfxListWidget::makeItem(const QString& path, ProgramWindow::FileAttempt attempt) const
+MovieItem* GfxListWidget::makeItem(const QString& path, ProgramWindow::FileAttempt attempt,
+                                   ProgramWindow::FilePick pick) const
 {
     auto* item = new MovieItem;
     QString why;
@@ -323,7 +324,7 @@ MovieItem* GfxListWidget::makeItem(const QString& path, ProgramWindow::FileAttem
         return item;
     delete item;
     if (ProgramWindow* window = ProgramWindow::instance())
-        window->reportFileRefused(path, why, attempt);
+        window->reportFileRefused(path, why, attempt, pick);
     return nullptr;
 }
 

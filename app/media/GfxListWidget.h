@@ -185,7 +185,8 @@ private:
     bool sceneLimitReached(Kinet* source);
     void setContentsLocked(bool locked);
     // The entry of the file, or null (the refusal told as attempt says).
-    MovieItem* makeItem(const QString& path, ProgramWindow::FileAttempt attempt) const;
+    MovieItem* makeItem(const QString& path, ProgramWindow::FileAttempt attempt,
+                        ProgramWindow::FilePick pick = ProgramWindow::NoPick) const;
     QString displayName() const;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -238,7 +238,7 @@ void MediaListWidget::setItemDuration(QListWidgetItem* item, double seconds)
 }
 
 void MediaListWidget::appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
-                                   const QSize& mediaSize, int kind, const QString& error)
+                                   const QSize& mediaSize, int kind, const QString& error, quint64 pick)
 {
     if (ok) {
         auto* item = new MovieItem;
@@ -252,7 +252,7 @@ void MediaListWidget::appendProbed(const QString& path, double duration, bool ok
             setItemDuration(item, duration);
     } else {
         if (ProgramWindow* window = ProgramWindow::instance())
-            window->reportFileRefused(path, error, ProgramWindow::FileAttempt::Import);
+            window->reportFileRefused(path, error, ProgramWindow::FileAttempt::Import, pick);
         if (MediaManager* media = MediaManager::instance())
             media->removeEffectSetting(m_layout, m_index, path);
     }
@@ -318,13 +318,16 @@ void MediaListWidget::waitForLoad(bool stop)
     stopLoading = 0;
 }
 
-void MediaListWidget::startLoad(const QJsonArray& elements, int delay)
+void MediaListWidget::startLoad(const Load& load)
 {
     loadRunning = true;
     loadWatcher = new QFutureWatcher<void>(this);
     connect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
     const QSize size = thumbnailSize;
-    loadWatcher->setFuture(QtConcurrent::run([this, elements, delay, size] {
+    const QJsonArray elements = load.elements;
+    const int delay = load.delay;
+    const quint64 pick = load.pick;
+    loadWatcher->setFuture(QtConcurrent::run([this, elements, delay, size, pick] {
         for (const QJsonValue& element : elements) {
             if (stopLoading)
                 break;
@@ -339,7 +342,8 @@ void MediaListWidget::startLoad(const QJsonArray& elements, int delay)
             QMetaObject::invokeMethod(this, "appendProbed", Qt::QueuedConnection, Q_ARG(QString, path),
                                       Q_ARG(double, map.first().toDouble()), Q_ARG(bool, ok),
                                       Q_ARG(QImage, thumbnail.picture), Q_ARG(QSize, thumbnail.mediaSize),
-                                      Q_ARG(int, int(thumbnail.kind)), Q_ARG(QString, thumbnail.error));
+                                      Q_ARG(int, int(thumbnail.kind)), Q_ARG(QString, thumbnail.error),
+                                      Q_ARG(quint64, pick));
         }
         QMetaObject::invokeMethod(this, "endLoad", Qt::QueuedConnection, Q_ARG(bool, true));
     }));
@@ -382,7 +386,7 @@ void MediaListWidget::importMedia()
         elements.append(QJsonObject{{file, 0}});
     settings.setValue(key, QFileInfo(files.first()).path());
     waitForLoad(true);
-    startLoad(elements, 0);
+    startLoad({elements, 0, ProgramWindow::newFilePick()});
 }
 
 void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
@@ -398,21 +402,23 @@ void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
         elements.append(QJsonObject{{file, 0}});
     // One load at a time: a batch that comes while one runs follows it instead of blocking
     // this thread until the running load has probed all its files.
+    // The files of one call (a drop, a folder's new files) are one pick.
+    const Load load{elements, qMax(0, waitMs), ProgramWindow::newFilePick()};
     if (isLoading()) {
-        pendingLoads.append({elements, qMax(0, waitMs)});
+        pendingLoads.append(load);
         return;
     }
     waitForLoad(false);
-    startLoad(elements, qMax(0, waitMs));
+    startLoad(load);
 }
 
 void MediaListWidget::startPending()
 {
     if (pendingLoads.isEmpty() || loadRunning)
         return;
-    const QPair<QJsonArray, int> next = pendingLoads.takeFirst();
+    const Load next = pendingLoads.takeFirst();
     waitForLoad(false);
-    startLoad(next.first, next.second);
+    startLoad(next);
 }
 
 void MediaListWidget::loadFinish()

@@ -123,10 +123,17 @@ public slots:
 
 private:
     // The per-element steps of a load; the worker hands each probed element here.
+    // pick: the operator's pick the file came with (ProgramWindow::FilePick).
     Q_INVOKABLE void appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
-                                  const QSize& mediaSize, int kind, const QString& error);
+                                  const QSize& mediaSize, int kind, const QString& error, quint64 pick);
     Q_INVOKABLE void endLoad(bool writing);
-    void startLoad(const QJsonArray& elements, int delay);
+    // The files of elements, one pick of the operator's, probed on a worker.
+    struct Load {
+        QJsonArray elements;
+        int delay = 0;
+        quint64 pick = 0;
+    };
+    void startLoad(const Load& load);
     // Starts the oldest batch that waited for the running load.
     void startPending();
     void waitForLoad(bool stop);
@@ -147,5 +154,5 @@ private:
     bool loadRunning = false;
     std::atomic<int> stopLoading{0};
     // Batches handed over while a load ran, oldest first, with their waits.
-    QList<QPair<QJsonArray, int>> pendingLoads;
+    QList<Load> pendingLoads;
 };

@@ -648,7 +648,7 @@ void PreferencesDialog::serverChange()
     if (network && network->isRunning()) {
         // The address the operator opens in a browser: the page's (it finds its WebSocket).
         text += QStringLiteral(":%1").arg(network->httpPort());
-        if (!address.isLoopback())
+        if (NetworkManager::asksForToken(address))
             text += tr("  Token : ") + network->token();
     }
     m_serverUrl->setText(text);

@@ -51,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using apptest::answerNext;
 using apptest::TempHome;
@@ -350,6 +351,50 @@ TEST_F(PreferencesTest, TheServerButtonStartsTheServersAndUnchecksItselfWhenTheP
         EXPECT_FALSE(d->runningServer()->isChecked()) << "the button unchecks itself";
         cancel(d);
     });
+}
+
+// Bound to the loopback, to every address or to another loopback address, the server pressed
+// on in the dialog: the field shows the token exactly where clients beyond the loopback reach
+// the server (and are asked for it), and a client on the loopback is served without it.
+TEST_F(PreferencesTest, TheServerFieldShowsTheTokenWhereverTheServerAsksForItAndTheLoopbackGoesWithout)
+{
+    const std::shared_ptr<void> restore(nullptr, [](void*) { QSettings().remove("serverAddress"); });
+    const struct {
+        const char* bound;
+        const char* client;
+        bool tokenShown;
+    } cases[] = {{"127.0.0.1", "127.0.0.1", false}, {"0.0.0.0", "127.0.0.1", true}, {"127.0.0.2", "127.0.0.2", false}};
+    int changes = 0;
+    model->variant(CommandType::SwitcherBkgd, LayoutType::Switcher, 0)->setValue(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        QSettings().setValue("serverAddress", c.bound);
+        inDialog([&](PreferencesDialog* d) {
+            QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+            ASSERT_TRUE(NetworkManager::instance()->isRunning());
+            const QString address = QString("IP Address : %1:%2").arg(c.bound).arg(httpPort);
+            ASSERT_TRUE(apptest::waitUntil([&] { return d->serverUrl()->text().startsWith(address); }, 2000))
+                << qPrintable(d->serverUrl()->text());
+            const QString token = NetworkManager::instance()->token();
+            EXPECT_EQ(d->serverUrl()->text(), c.tokenShown ? address + "  Token : " + token : address);
+
+            QWebSocket client;
+            QStringList heard;
+            QObject::connect(&client, &QWebSocket::textMessageReceived, [&heard](const QString& m) { heard << m; });
+            client.open(QUrl(QString("ws://%1:%2/").arg(c.client).arg(wsPort)));
+            EXPECT_TRUE(apptest::waitUntil([&client] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
+            // a change each time, so that its state line comes back
+            const QString value = QString::number(changes++ % 2);
+            client.sendTextMessage("22,2," + value + ",13,0");
+            EXPECT_TRUE(apptest::waitUntil([&heard] { return !heard.isEmpty(); }, 3000))
+                << "the loopback's client is served without the token; closed with "
+                << int(client.closeCode());
+            client.close();
+            QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+            EXPECT_TRUE(apptest::waitUntil([] { return !NetworkManager::instance()->isRunning(); }, 2000));
+            cancel(d);
+        });
+    }
 }
 
 TEST_F(PreferencesTest, RestartAppAsksTheCloseQuestionBeforeAnything)

@@ -1,5 +1,6 @@
 // Files that cannot be opened, brought in through the running window as the operator does:
-// each import of one is told, also the same file again; the panel listing several lets every
+// each import of one is told, also the same file again; those of one drop are told together
+// however long one of them takes to read, and the next drop on its own; the panel listing several lets every
 // click through to the control under it (the display's pointer's too: xdotool on the test's
 // own X server) and goes with its status-bar line at a press, also one that comes as a double
 // click; a scene file refused by the contents browser or by a transition panel is never stored
@@ -36,8 +37,13 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyleHints>
+#include <QRandomGenerator>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -176,6 +182,35 @@ QStringList pathsOf(const QListWidget* list)
         paths << static_cast<const MovieItem*>(list->item(row))->mediaPath();
     return paths;
 }
+
+// A file held under a write lease: whoever opens it waits until it is let go (or the kernel's
+// lease-break time, 45 s by default, has run out), as a file on a slow disk keeps its reader
+// waiting. The lease's break signal is ignored while it is held.
+class HeldFile {
+public:
+    ~HeldFile() { release(); }
+    bool hold(const QString& path)
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGIO, &ignore, &m_signal);
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        return m_fd >= 0 && fcntl(m_fd, F_SETLEASE, F_WRLCK) == 0;
+    }
+    void release()
+    {
+        if (m_fd < 0)
+            return;
+        fcntl(m_fd, F_SETLEASE, F_UNLCK);
+        ::close(m_fd);
+        m_fd = -1;
+        sigaction(SIGIO, &m_signal, nullptr);
+    }
+
+private:
+    int m_fd = -1;
+    struct sigaction m_signal = {};
+};
 
 } // namespace
 
@@ -401,6 +436,57 @@ TEST_F(RefusedFilesTest, TheDisplaysPointerClickingImportOrPlayUnderTheRefusedFi
             target.undo();
         }
     }
+}
+
+// Four files dropped together on CLIP 1's browser that cannot be opened (a clip cut off, text
+// and random bytes named as clips, an empty file), the random bytes read slowly (held for
+// seconds after the two before them were told): all four told in one notice, in the order
+// dropped. A later drop is told in a notice of its own.
+TEST_F(RefusedFilesTest, TheRefusedFilesOfOnePickAreToldTogetherHoweverLongOneTakesToRead)
+{
+    const QStringList bad{file("cut off.mp4"), file("running order.mp4"), file("noise.mp4"), file("empty.mp4")};
+    ASSERT_TRUE(makeCutClip(bad[0]));
+    ASSERT_TRUE(makeTextNamedClip(bad[1]));
+    QByteArray noise(256 * 1024, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    ASSERT_TRUE(writeBytes(bad[2], noise));
+    ASSERT_TRUE(writeBytes(bad[3], QByteArray()));
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    MediaListWidget* clips = window->mediaListWidget(LayoutType::Clip, 0);
+    ASSERT_NE(clips, nullptr);
+    showTab(clips);
+    const auto told = [](const QString& path) { return "Cannot open " + path + ": "; };
+    const auto named = [&](const QStringList& lines) {
+        QStringList paths;
+        for (const QString& line : lines)
+            for (const QString& path : bad)
+                if (line.startsWith(told(path)))
+                    paths << path;
+        return paths;
+    };
+
+    HeldFile slow;
+    ASSERT_TRUE(slow.hold(bad[2]));
+    emit clips->form()->listWidget->dragDropFiles(bad);
+    ASSERT_TRUE(waitUntil([&] { return panelShown() && named(panel()->lines()) == bad.mid(0, 2); }, 20000))
+        << "the two read before the slow one are told";
+    // The slow file's reading takes seconds more.
+    waitUntil([] { return false; }, 5000);
+    EXPECT_EQ(joined(named(panel()->lines())), joined(bad.mid(0, 2))) << "the slow file is still being read";
+    slow.release();
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && panelShown() && panel()->lines().size() >= 4; }, 20000))
+        << "told: " << qPrintable(window->statusBar()->currentMessage());
+    EXPECT_EQ(joined(named(panel()->lines())), joined(bad)) << "all four, in the order dropped";
+    EXPECT_EQ(panel()->lines().size(), 4);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Cannot open 4 files; they are listed above.");
+    EXPECT_EQ(clips->listWidget()->count(), 0);
+
+    // The next drop, at once: its own notice.
+    emit clips->form()->listWidget->dragDropFiles({bad[1]});
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && window->statusBar()->currentMessage().startsWith(told(bad[1])); }, 20000))
+        << "told: " << qPrintable(window->statusBar()->currentMessage());
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString("Cannot open %1: %2.").arg(bad[1], kNoClip));
+    EXPECT_FALSE(panelShown()) << "the earlier drop's list is gone";
 }
 
 // A press on the list soon after another at the same place, which the window gets as a double

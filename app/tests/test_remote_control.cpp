@@ -1,7 +1,8 @@
-// The remote-control servers as a browser and WebSocket clients meet them on 127.0.0.1: the
-// page over HTTP for any request (also cut or endless ones), five-field lines that set control
-// values and come back as three-field state lines, relays marked as such, refused lines told
-// to their sender alone, origins and tokens checked, a port in use leaving nothing listening.
+// The remote-control servers as a browser and WebSocket clients meet them on 127.0.0.1 (and on
+// the machine's other address, where it has one): the page over HTTP for any request (also cut
+// or endless ones), five-field lines that set control values and come back as three-field state
+// lines, relays marked as such, refused lines told to their sender alone, origins and tokens
+// checked, a port in use leaving nothing listening.
 // Ports come from the test (free ones), so runs can go side by side.
 
 #include "app/control/ModelManager.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QProcess>
@@ -22,6 +24,7 @@
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -290,30 +293,96 @@ TEST_F(RemoteControlTest, PagesOfOtherOriginsAreRefusedAndTheServedOriginIsAccep
     EXPECT_EQ(network->clientCount(), 2);
 }
 
-TEST_F(RemoteControlTest, BoundBeyondTheLoopbackAddressAClientNeedsTheToken)
+// Who must present the token, by the address a client connects from: every client but one on
+// this machine's loopback, an IPv4 one met by a server of both protocols included.
+TEST(RemoteControlToken, EveryClientButOneOnTheLoopbackNeedsTheToken)
 {
-    // 127.0.0.2 stands for another interface: it is not the plain loopback address.
-    QSettings().setValue("serverAddress", "127.0.0.2");
-    serverOn();
-    ASSERT_TRUE(network->isRunning());
-    EXPECT_EQ(listeners(wsPort), QStringList{QString("127.0.0.2:%1").arg(wsPort)});
-    Client bare;
-    bare.open(wsUrl("127.0.0.2"));
-    ASSERT_TRUE(waitFor([&bare] { return bare.closed; }));
-    EXPECT_EQ(bare.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
-    Client wrong;
-    QUrl url = wsUrl("127.0.0.2");
-    url.setQuery("token=0123");
-    wrong.open(url);
-    EXPECT_TRUE(waitFor([&wrong] { return wrong.closed; }));
+    const struct {
+        const char* peer;
+        bool needsToken;
+    } clients[] = {
+        {"127.0.0.1", false},   {"127.0.0.2", false},          {"127.255.255.254", false}, {"::1", false},
+        {"::ffff:127.0.0.1", false}, {"192.0.2.2", true},      {"10.1.2.3", true},         {"169.254.0.5", true},
+        {"::ffff:192.0.2.2", true},  {"fd00::2", true},        {"fe80::1", true},          {"", true}};
+    for (const auto& c : clients)
+        EXPECT_EQ(NetworkManager::needsToken(QHostAddress(QString(c.peer))), c.needsToken) << c.peer;
+    // The preferences show the token where such a client reaches the servers.
+    const struct {
+        const char* bound;
+        bool asks;
+    } servers[] = {{"127.0.0.1", false}, {"127.0.0.2", false}, {"::1", false},
+                   {"0.0.0.0", true},    {"::", true},         {"192.0.2.10", true}};
+    for (const auto& s : servers)
+        EXPECT_EQ(NetworkManager::asksForToken(QHostAddress(QString(s.bound))), s.asks) << s.bound;
+}
 
-    Client good(QString("http://127.0.0.2:%1").arg(httpPort));
-    url.setQuery("token=" + network->token());
-    ASSERT_TRUE(good.open(url));
-    good.socket.sendTextMessage("22,2,0,13,0");
-    ASSERT_TRUE(waitFor([&good] { return !good.heard.isEmpty(); }));
-    EXPECT_EQ(good.heard.first(), "22,2,0");
-    QSettings().remove("serverAddress");
+namespace {
+// One of this machine's IPv4 addresses beyond the loopback, or none.
+QString otherLocalAddress()
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback() && !address.isLinkLocal())
+            return address.toString();
+    return QString();
+}
+} // namespace
+
+// The servers bound to the loopback, to every address or to another loopback address: a client
+// on the loopback goes without the token; one through the machine's other address (where it
+// has one) is refused without it (close 1008) and served with it.
+TEST_F(RemoteControlTest, AClientOnTheLoopbackNeedsNoTokenWhateverTheBoundAddressOthersDo)
+{
+    const QString other = otherLocalAddress();
+    const QString kOther = "other";
+    const struct {
+        QString bound;
+        QString from; // where the client connects to: "other" is the machine's other address
+        bool needsToken;
+    } cases[] = {{"127.0.0.1", "127.0.0.1", false}, {"0.0.0.0", "127.0.0.1", false},
+                 {"127.0.0.2", "127.0.0.2", false}, {"0.0.0.0", kOther, true},
+                 {kOther, kOther, true}};
+    int tried = 0;
+    v(CommandType::SwitcherBkgd, LayoutType::Switcher)->setValue(false);
+    for (const auto& c : cases) {
+        const QString bound = c.bound == kOther ? other : c.bound;
+        const QString host = c.from == kOther ? other : c.from;
+        if (host.isEmpty())
+            continue; // no address beyond the loopback here: the table above holds the rule
+        SCOPED_TRACE(("bound to " + bound + ", client to " + host).toStdString());
+        ++tried;
+        QSettings().setValue("serverAddress", bound);
+        serverOn();
+        ASSERT_TRUE(network->isRunning());
+        EXPECT_EQ(listeners(wsPort), QStringList{QString("%1:%2").arg(bound).arg(wsPort)});
+
+        Client bare;
+        bare.open(wsUrl(host));
+        if (c.needsToken) {
+            ASSERT_TRUE(waitFor([&bare] { return bare.closed; })) << "refused without the token";
+            EXPECT_EQ(bare.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+            Client wrong;
+            QUrl url = wsUrl(host);
+            url.setQuery("token=0123");
+            wrong.open(url);
+            EXPECT_TRUE(waitFor([&wrong] { return wrong.closed; })) << "refused with a wrong token";
+        }
+        Client served(QString("http://%1:%2").arg(host).arg(httpPort));
+        QUrl url = wsUrl(host);
+        if (c.needsToken)
+            url.setQuery("token=" + network->token());
+        ASSERT_TRUE(served.open(url));
+        // a change each time, so that the state line comes back
+        const QString value = QString::number(tried % 2);
+        served.socket.sendTextMessage("22,2," + value + ",13,0");
+        ASSERT_TRUE(waitFor([&served] { return !served.heard.isEmpty(); })) << "the client is served";
+        EXPECT_EQ(served.heard.first(), "22,2," + value);
+        EXPECT_FALSE(served.closed);
+        v(CommandType::RunningServer, LayoutType::System)->setValue(false);
+        ASSERT_TRUE(waitFor([this] { return !network->isRunning(); }));
+    }
+    EXPECT_GE(tried, 3);
+    if (other.isEmpty())
+        std::printf("  no address beyond the loopback: only the loopback's clients tried\n");
 }
 
 TEST_F(RemoteControlTest, APortInUseSwitchesTheServerBackOffWithNothingListening)

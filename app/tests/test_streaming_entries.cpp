@@ -2,7 +2,8 @@
 // the engine's own pulse, to servers of the test's own on 127.0.0.1: a server that takes the
 // connection and never answers holds back no other entry (the working server's stream lasts as
 // long as the button was on, less at most a second) and the button's tip names the entry still
-// connecting instead of saying that streaming is off; with more entries failing than the status
+// connecting instead of saying that streaming is off, and an entry refused at once as failed
+// beside those still connecting; with more entries failing than the status
 // line holds, it names those that fit, whole, and says how many more the tip lists, also when
 // the entries fail one after another while the others stream on.
 
@@ -13,6 +14,7 @@
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/presets/CodecPreset.h"
+#include "libencoder/mux/FFMpegMuxer.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/RtmpServer.h"
 
@@ -21,6 +23,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QSizeGrip>
@@ -244,8 +247,16 @@ TEST_F(StreamingEntries, TheStatusLineNamesTheFailedEntriesThatFitWholeAndHowMan
 
     QTest::mouseClick(button(), Qt::LeftButton);
     ASSERT_TRUE(apptest::waitUntil([&] { return streamRuns(); }, 20000)) << "the main entry starts";
-    ASSERT_TRUE(apptest::waitUntil([&] { return button()->toolTip() == faults.join('\n'); }, 20000))
+    // Each is told as it is refused: in the order they were refused.
+    const QSet<QString> all(faults.begin(), faults.end());
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            const QStringList tip = button()->toolTip().split('\n');
+            return tip.size() == faults.size() && QSet<QString>(tip.begin(), tip.end()) == all;
+        },
+        20000))
         << "the tip lists every entry that failed: " << qPrintable(button()->toolTip());
+    faults = button()->toolTip().split('\n');
 
     // The message's room: the status bar less its margins and the size grip, as it draws it.
     QStatusBar* bar = window->statusBar();
@@ -341,3 +352,44 @@ TEST_F(StreamingEntries, EntriesThatFailOneAfterAnotherAllStayOnTheStatusLine)
 }
 
 } // namespace
+
+// An entry to a port nothing listens on beside one to a server that takes the connection and
+// never answers (its time-outs made long): the refused entry is told as failed on the button's
+// tip as soon as it is refused, with the other still connecting, never named as connecting
+// until the other gives up. The silent server gone, the failed start names both.
+TEST_F(StreamingEntries, ARefusedEntryIsToldAsFailedWhenRefusedWhileAnotherStillConnects)
+{
+    FFMpegMuxer::setNetworkTimeouts(120000, 120000);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { FFMpegMuxer::setNetworkTimeouts(10000, 5000); });
+    const quint16 closed = closedPort();
+    ASSERT_NE(closed, 0);
+    auto silent = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(silent->listen(QHostAddress::LocalHost, 0));
+    window->streamingSetupDialog()->setCodecPresets({entry("Backup", closed, "key"), entry("Silent", silent->serverPort(), "silent")});
+    const QString refused = QString("Streaming Backup could not start: rtmp://127.0.0.1:%1/live refused the connection "
+                                    "(nothing listens there).")
+                                .arg(closed);
+    QStringList tips;
+    QTest::mouseClick(button(), Qt::LeftButton);
+    EXPECT_TRUE(apptest::waitUntil(
+        [&] {
+            if (tips.isEmpty() || tips.last() != button()->toolTip())
+                tips << button()->toolTip();
+            return button()->toolTip() == refused + "\nStreaming Silent is connecting.";
+        },
+        20000))
+        << "told as failed while the other connects; the tip read: " << qPrintable(tips.join(" | "));
+
+    // The silent server goes: its entry fails too, and the start with it.
+    QString box;
+    apptest::answerNext<QMessageBox>([&](QMessageBox* shown) {
+        box = shown->text();
+        shown->accept();
+    });
+    silent.reset();
+    ASSERT_TRUE(apptest::waitUntil([&] { return !box.isEmpty(); }, 20000)) << qPrintable(button()->toolTip());
+    EXPECT_TRUE(box.startsWith("Cannot start streaming. " + refused + " Streaming Silent could not start: "))
+        << qPrintable(box);
+    EXPECT_EQ(button()->toolTip(), box);
+    EXPECT_FALSE(button()->isChecked());
+}

@@ -169,6 +169,9 @@ public:
     // The entries of the recording (stream false) or the stream still opening their file or
     // connecting to their server, named on the button's tip until each runs or is told.
     void outputConnecting(bool stream, const QStringList& entries);
+    // The entries of the start under way that could not start, named on the button's tip
+    // (before those still connecting) as each fails.
+    void outputStartFaults(bool stream, const QStringList& faults);
     // No entry could start: the text (the caller's box says it) stays on the button's tip.
     void outputNotStarted(bool stream, const QString& text);
     // The operator stopped it, or its last entry stopped (told entry by entry, and kept).
@@ -181,7 +184,8 @@ public:
     // A file a slot, browser or the studio could not open: named with the reason in the status
     // bar (files refused together are listed together, one a line) and logged; an import each
     // time it is tried, a file read from a kept list once a run.
-    void reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt) override;
+    void reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt,
+                           FilePick pick = NoPick) override;
     void isoCorderStart();
     void isoCorderStop();
     // The switcher column shows the transition browser for the panel widget, or the switcher.
@@ -269,10 +273,13 @@ private:
     // Per output (recording 0, stream 1): the faults of its run, and its text shown last.
     QStringList outputNotes[2];
     QString outputMessage[2];
-    // The refusals shown now, and when the last was added; every refusal told this run; the
-    // panel that lists several (above the status bar, letting every click through).
+    // The refusals shown now, the pick they belong to, and when the last was added; those of
+    // the last few picks; every refusal told this run; the panel that lists several (above the
+    // status bar, letting every click through).
     QStringList refusedFiles;
+    FilePick refusedPick = NoPick;
     QElapsedTimer refusedClock;
+    QMap<FilePick, QStringList> pickRefusals;
     QSet<QString> toldRefusals;
     RefusedFilesList* refusedList = nullptr;
     // A save question for the open project: its texts, buttons and their widths.

@@ -240,7 +240,7 @@ void WindowManager::reportSnapshotFailure(const QString& path)
     statusBar()->showMessage(text, 15000);
 }
 
-void WindowManager::reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt)
+void WindowManager::reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt, FilePick pick)
 {
     const QString name = QDir::toNativeSeparators(path);
     const QString text = reason.isEmpty() ? tr("Cannot open %1.").arg(name) : tr("Cannot open %1: %2.").arg(name, reason);
@@ -252,14 +252,27 @@ void WindowManager::reportFileRefused(const QString& path, const QString& reason
     }
     toldRefusals.insert(text);
     qCritical().noquote() << text;
-    // Files refused in one go (an import of several) are named together, the whole list; the
-    // same file again within that moment is the same notice, told anew.
+    // The files of one pick are named together, the whole list, however long each took to be
+    // read; others refused in one go (a list read) are when they come within a moment of each
+    // other. The same file again is the same notice, told anew.
     constexpr int kTogetherMs = 3000;
     constexpr int kShownMs = 30000;
-    if (!refusedClock.isValid() || refusedClock.elapsed() > kTogetherMs)
-        refusedFiles.clear();
-    if (!refusedFiles.contains(text))
-        refusedFiles << text;
+    constexpr int kPicksKept = 8;
+    if (pick != NoPick) {
+        // Picks of two browsers may be read side by side: each keeps its own list.
+        QStringList& ofPick = pickRefusals[pick];
+        if (!ofPick.contains(text))
+            ofPick << text;
+        refusedFiles = ofPick;
+        while (pickRefusals.size() > kPicksKept)
+            pickRefusals.erase(pickRefusals.begin());
+    } else {
+        if (refusedPick != NoPick || !refusedClock.isValid() || refusedClock.elapsed() > kTogetherMs)
+            refusedFiles.clear();
+        if (!refusedFiles.contains(text))
+            refusedFiles << text;
+    }
+    refusedPick = pick;
     refusedClock.start();
     if (refusedFiles.size() == 1) {
         if (refusedList)
@@ -317,6 +330,12 @@ void WindowManager::outputStarted(bool stream, const QStringList& notStarted)
 void WindowManager::outputConnecting(bool stream, const QStringList& entries)
 {
     outputConnectingEntries[stream] = entries;
+    showOutputState(stream);
+}
+
+void WindowManager::outputStartFaults(bool stream, const QStringList& faults)
+{
+    outputNotes[stream] = faults;
     showOutputState(stream);
 }
 

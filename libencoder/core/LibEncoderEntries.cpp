@@ -1,8 +1,8 @@
 // The entries of the encoding facade on their way to running: each opens its file or connects
 // to its server on a thread of its own (the opener), so a server that takes the connection and
 // never answers holds back only its own entry, up to its time-out. The start waits for the
-// files and for the first entry that opens; the streams still connecting join the running
-// outputs as they connect.
+// files and for the first entry that opens; an entry that fails meanwhile is told at once; the
+// streams still connecting join the running outputs as they connect.
 //
 // Codecs: entries with the same video settings share one codec, made before they open. Which
 // output drives it (encodes for all of them) is settled by the worker as they run: at the
@@ -77,7 +77,22 @@ bool LibEncoder::startEntries()
             open = open || entry->state == EntryState::Open;
         }
         if (connecting && (!open || fileConnecting)) {
+            // An entry that failed while others still connect is told now (a refused connection
+            // as soon as it is refused), not when the last of them has settled.
+            std::vector<OutputFault> failed;
+            for (size_t i = 0; i < m_entries.size(); ++i) {
+                Entry& entry = *m_entries[i];
+                if (entry.state == EntryState::Failed) {
+                    failed.push_back(faultOf(int(i), entry.fault, false));
+                    entry.state = EntryState::Told;
+                    ++told;
+                }
+            }
             lock.unlock();
+            // a start the caller itself stopped is no failure to report
+            if (!stopRequested())
+                for (const OutputFault& fault : failed)
+                    emit outputFailed(fault);
             sleepWorker(kEntryWaitMs);
             continue;
         }
