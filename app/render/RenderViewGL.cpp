@@ -102,6 +102,8 @@ void RenderViewGL::canvasChange(const ProjectPreset& preset)
 
 void RenderViewGL::mixingFinished()
 {
+    if (KinetEngine* engine = KinetEngine::instance())
+        m_toldMixed.store(engine->framesMixed());
     if (m_thread)
         m_thread->wakeThread();
 }
@@ -137,24 +139,32 @@ void RenderViewGL::displayThread()
     // Moving pictures are composed at the view's pace, a change on the buses at once with the
     // frames that can first show it, and a frame whose mix did not run only when the view's own
     // drawing (meters, titles, hover) may have moved on (ViewPace).
+    using Start = Composed::Start;
     qint64 shownMix = -1;
     ViewPace::BusChange busChange;
     QElapsedTimer sinceShown;
     int wait = ViewPace::kStillMs;
+    Start timeUp = Start::StillWait; // what the wait's running out stands for
+    qint64 known = -1;               // the newest mixed frame seen before the wait
     while (true) {
-        m_thread->waitThread(static_cast<unsigned long>(wait));
+        const bool woken = m_thread->waitThread(static_cast<unsigned long>(wait));
         if (m_thread->isExitThread())
             break;
+        const Start start = wait == 0 ? Start::Again : woken ? Start::Woken : timeUp;
         wait = ViewPace::kStillMs;
+        timeUp = Start::StillWait;
         if (!testAttribute(Qt::WA_WState_Visible))
             continue;
         KinetEngine* engine = KinetEngine::instance();
+        const qint64 told = m_toldMixed.load();
         const qint64 mixed = engine ? engine->framesMixed() : -1;
         const bool atOnce = busChange.atOnce(mixed, ViewPace::busSignature(engine), shownMix);
         const int left =
             ViewPace::wait(sinceShown.isValid() ? sinceShown.elapsed() : -1, mixed != shownMix, atOnce);
         if (left > 0) {
             wait = left;
+            timeUp = mixed != shownMix ? Start::PaceWait : Start::StillWait;
+            known = mixed;
             continue;
         }
         if (atOnce && sinceShown.isValid() && ViewPace::wait(sinceShown.elapsed(), true, false) > 0)
@@ -162,12 +172,14 @@ void RenderViewGL::displayThread()
         shownMix = mixed;
         sinceShown.restart();
         const qint64 composed = m_composed.load();
+        const auto began = std::chrono::steady_clock::now();
         render();
         if (m_composed.load() != composed)
-            keepComposed(mixed);
+            keepComposed({mixed, began, std::chrono::steady_clock::now(), start, known, told});
         // A frame mixed while the picture was composed woke nobody: it is looked at now, not at
         // the next frame or the still picture's turn.
-        if (engine && engine->framesMixed() != mixed)
+        known = engine ? engine->framesMixed() : -1;
+        if (engine && known != mixed)
             wait = 0;
     }
     // Leave no GL object behind: the renderers' frame buffers go with the
@@ -394,9 +406,8 @@ void RenderViewGL::dropEvent(QDropEvent* event)
         m_current->dropEvent(event);
 }
 
-void RenderViewGL::keepComposed(qint64 mixed)
+void RenderViewGL::keepComposed(Composed picture)
 {
-    const Composed picture{mixed, std::chrono::steady_clock::now()};
     QMutexLocker lock(&m_historyMutex);
     if (m_history.size() < kComposedKept) {
         m_history.append(picture);

@@ -67,10 +67,23 @@ public:
     // would have let them.
     qint64 busChangePictures() const { return m_busChangePictures.load(); }
     // A composed picture: the engine's mixed-frame count as the view began composing it (the
-    // program frame it shows, or a later one) and when it was shown (steady clock).
+    // program frame it shows, or a later one), when it began and was shown (steady clock), and
+    // the view's reasons: what ended the wait before it, the newest mixed frame the view had
+    // seen as that wait began (it knew of it and still waited, unless the wait was none) and
+    // the newest it had been told of (mixingFinished()) as it began.
     struct Composed {
+        enum class Start {
+            Woken,    // a wake: a frame finished, or the window asked to be drawn
+            Again,    // no wait: frames were mixed while the picture before was composed
+            PaceWait, // the pace's wait for a moving picture ran out
+            StillWait // the still picture's wait ran out
+        };
         qint64 mixed = 0;
+        std::chrono::steady_clock::time_point beganAt;
         std::chrono::steady_clock::time_point shownAt;
+        Start start = Start::Woken;
+        qint64 known = -1;
+        qint64 told = -1;
     };
     // The last kComposedKept composed pictures, oldest first. For checks and diagnostics.
     static constexpr int kComposedKept = 64;
@@ -103,7 +116,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void keepComposed(qint64 mixed);
+    void keepComposed(Composed picture);
     // Puts the composed picture (or black, for a null one) on the window: the whole of it, or
     // where the back buffer still holds the last picture only the parts that changed.
     void presentPicture(QGLFramebufferObject* picture, const BaseRenderer::Change& change, const QSize& window);
@@ -122,6 +135,8 @@ private:
     std::atomic<qint64> m_composed{0};
     std::atomic<qint64> m_busChangePictures{0};
     std::atomic<qint64> m_pixelsPresented{0};
+    // The engine's mixed-frame count as it last told the view a frame was finished.
+    std::atomic<qint64> m_toldMixed{-1};
     // The window asked to be drawn again (shown, uncovered): the next picture goes whole.
     std::atomic<bool> m_wholeAsked{true};
     // Display thread: the window size the back buffer holds a whole picture of (copied out,

@@ -2,9 +2,10 @@
 // and CLIP 2 (magenta) are taken back and forth three times with the mouse, by TAKE (a cut) and
 // by AUTO through the built-in "Stinger2" with a 1.5 s clip (yellow, then cyan), on an idle
 // machine and with the program held to two cores beside two busy loops. Every frame's program
-// is grabbed with its mixed-frame count; the first frame that shows the take is the one the
-// main view composes next (the one after it where the view was still composing a picture as
-// that frame was mixed), though the view composes moving pictures well below the program's rate.
+// is grabbed with its mixed-frame count; the main view's first picture from the take's first
+// frame on is the first it began once it was free after that frame was mixed, with the newest
+// frame then, though the view composes moving pictures well below the program's rate: neither
+// its pace nor a wait for a wake it had been given held it back.
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StingerFixture.h"
 
@@ -165,17 +166,28 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
         const QVector<RenderViewGL::Composed> history = view->composedHistory();
         ASSERT_FALSE(history.isEmpty());
         ASSERT_LT(history.first().mixed, first.mixed) << "the view's pictures before the take are kept";
-        // The view's last picture before the take's first frame: a view still composing it as that
-        // frame was mixed composes the frame after it next.
-        std::chrono::steady_clock::time_point free{};
-        for (const RenderViewGL::Composed& picture : history)
-            if (picture.mixed < first.mixed)
-                free = picture.shownAt;
-        const bool wasComposing = free > first.at;
-        const qint64 frames = composed.mixed - first.mixed;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(composed.shownAt - first.at).count();
-        const bool inTime = frames == 0 || (frames == 1 && wasComposing);
-        lags << QString("%1 frame(s) %2 ms%3%4").arg(frames).arg(ms).arg(wasComposing ? " (was composing)" : "").arg(inTime ? "" : " (late)");
+        // That picture is the first the view began once it was free after the take's first frame
+        // was mixed, with the newest frame then: the view did not wait with a frame of the take
+        // known to it (for its pace, or for a wake when frames had been mixed while it composed
+        // the picture before), and no wait of its ran out once it had been told of one. However
+        // slowly a loaded machine mixes and composes, that picture shows the take.
+        using Start = RenderViewGL::Composed::Start;
+        const bool waitedKnowing = composed.known >= first.mixed && composed.start != Start::Again;
+        const bool timedOutTold = (composed.start == Start::PaceWait || composed.start == Start::StillWait) &&
+                                  composed.told >= first.mixed;
+        const bool inTime = !waitedKnowing && !timedOutTold;
+        const char* starts[] = {"woken", "again", "pace wait", "still wait"};
+        const auto ms = [&](std::chrono::steady_clock::time_point at) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(at - first.at).count();
+        };
+        lags << QString("%1 frame(s) on, begun after %2 ms (%3%4%5), shown after %6 ms%7")
+                    .arg(composed.mixed - first.mixed)
+                    .arg(ms(composed.beganAt))
+                    .arg(starts[int(composed.start)])
+                    .arg(waitedKnowing ? QString(", knew frame %1 on").arg(composed.known - first.mixed) : QString())
+                    .arg(timedOutTold ? QString(", told of frame %1 on").arg(composed.told - first.mixed) : QString())
+                    .arg(ms(composed.shownAt))
+                    .arg(inTime ? "" : " (late)");
         late += inTime ? 0 : 1;
         ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
     }

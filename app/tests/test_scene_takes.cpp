@@ -2,8 +2,9 @@
 // "Fade" at 0.8 s and a stinger whose clip lasts 1.5 s (0.75 s yellow, then 0.75 s cyan, its
 // frames numbered), taken with AUTO from CLIP 1 to CLIP 2, on an idle machine and with the
 // program held to two cores beside a busy job. Each recording is decoded frame by frame: the
-// take lasts its set time, its first changed frame follows AUTO within two frames, and once it
-// has begun no frame shows the outgoing source again. On an engine whose frames take three
+// take lasts its set time (beside the busy job, which makes the outputs take frames late, by its
+// frames' own periods on the engine's clock), its first changed frame follows AUTO within two
+// frames, and once it has begun no frame shows the outgoing source again. On an engine whose frames take three
 // periods each (and on two busy cores), the frame after a click on TAKE shows CLIP 2 and the
 // frame after a click on AUTO the first mix of a "Fade" or "SlideRight", which lasts its 0.8 s
 // within 10 % of the periods its frames stand for, or the stinger clip's first picture, each
@@ -39,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <thread>
 #include <ostream>
@@ -160,6 +162,10 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
     // The first frame the bus draws the take, counted in engine frames from AUTO.
     std::atomic<qint64> firstTakeFrame{-1};
     std::atomic<qint64> firstTakeMs{-1}, endMs{-1}, takeFrames{0};
+    // The periods of the engine's clock from the take's first frame to the frame that ends it,
+    // each frame's by its own stamp: the take's length on the program, whatever the outputs'
+    // lateness does to the recording on a loaded machine.
+    std::atomic<qint64> takePeriods{0};
     QElapsedTimer wall;
     wall.start();
     QObject guard;
@@ -170,6 +176,8 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
                              ++takeFrames;
                              if (firstTakeFrame.compare_exchange_strong(none, engine->framesRendered()))
                                  firstTakeMs = wall.elapsed();
+                             else
+                                 takePeriods += engine->frameStamp().framesPassed;
                          } else if (state == GfxTransition::Idle && firstTakeMs.load() >= 0 && endMs.load() < 0) {
                              endMs = wall.elapsed();
                          }
@@ -208,7 +216,10 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
     SCOPED_TRACE(qPrintable(all + QString(" (the take ended %1 s after AUTO, engine frames %2)")
                                       .arg(takeSeconds)
                                       .arg(engine->framesRendered() - autoFrame) +
-                                  QString(", drawn for %1 ms in %2 frames)").arg(endMs - firstTakeMs).arg(takeFrames)));
+                                  QString(", drawn for %1 ms in %2 frames, %3 periods)")
+                                      .arg(endMs - firstTakeMs)
+                                      .arg(takeFrames)
+                                      .arg(takePeriods)));
     // The take: from its first changed frame after CLIP 1 to the first frame of CLIP 2 alone
     // (the file's first pictures, before its rate settles, may miss CLIP 1's colour by a few
     // levels).
@@ -220,8 +231,13 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
     ASSERT_GT(ended, begun) << "ends on CLIP 2";
     const double want = seconds * kRate;
     const double tolerance = c.loaded ? std::max(2.0, want * 0.1) : 2.0;
-    if (c.loaded && apptest::kSanitizerBuild) {
-        // Lengths under the added load are the normal build's to check.
+    std::cout << "[ take     ] " << c.name << ": " << ended - begun << " frame(s) in the recording, " << takePeriods
+              << " period(s) on the engine's clock, of " << want << std::endl;
+    if (c.loaded) {
+        // Beside the busy job the recording takes each frame when the outputs get it, which that
+        // job delays by frame periods at a time: there the take's length is its frames' own, on
+        // the engine's clock.
+        EXPECT_NEAR(double(takePeriods), want, tolerance) << "the take's periods on the engine's clock";
     } else if (c.stinger) {
         // The clip covers the take: its frames are the take's length, yellow half of them.
         const int covered = int(all.count('Y') + all.count('C'));

@@ -47,20 +47,25 @@ void WorkerThread::wakeThread()
 {
     QMutexLocker lock(&m_mutex);
     m_wakeKept = m_keepsWakes;
+    m_woken = true;
     m_condition.wakeOne();
 }
 
-void WorkerThread::waitThread(unsigned long ms)
+bool WorkerThread::waitThread(unsigned long ms)
 {
     QMutexLocker lock(&m_mutex);
     if (m_exitRequested.load(std::memory_order_acquire))
-        return;
+        return true;
     if (m_wakeKept) {
         m_wakeKept = false;
-        return;
+        return true;
     }
+    // Told under the mutex: a wake given after the time ran out but before this thread has the
+    // mutex again ended the wait too.
+    m_woken = false;
     m_condition.wait(&m_mutex, ms);
     m_wakeKept = false;
+    return m_woken || m_exitRequested.load(std::memory_order_acquire);
 }
 
 void WorkerThread::sleep(int ms)

@@ -35,8 +35,9 @@ public:
     // such wakes end one wait). Call before start().
     void keepWakes() { m_keepsWakes = true; }
     // For the body only: returns at once when exit was requested, else waits for a wake for at
-    // most ms milliseconds (ULONG_MAX: no limit).
-    void waitThread(unsigned long ms);
+    // most ms milliseconds (ULONG_MAX: no limit). True when a wake (a kept one too) or the exit
+    // request ended the wait, false when its time ran out with no wake given.
+    bool waitThread(unsigned long ms);
     bool isExitThread() const { return m_exitRequested.load(std::memory_order_acquire); }
     void sleep(int ms);
 
@@ -57,6 +58,7 @@ private:
     std::atomic<bool> m_exitRequested{false};
     bool m_keepsWakes = false;
     bool m_wakeKept = false; // under m_mutex
+    bool m_woken = false;    // under m_mutex: a wake was given during the current wait
     QMutex m_mutex;
     QWaitCondition m_condition;
 };

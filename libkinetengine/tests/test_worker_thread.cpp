@@ -222,3 +222,49 @@ TEST(WorkerThread, ZeroWaitReturnsAtOnceAndExitEndsAnEndlessWait)
     EXPECT_FALSE(thread->wait(kShort)) << "an endless wait ended without a wake";
     thread.reset();
 }
+
+// A wait tells what ended it: its time running out (false), or a wake given during it, one kept
+// from the work before it or the exit request (true). A wake lost while the body worked does
+// not count.
+TEST(WorkerThread, AWaitTellsWhetherAWakeEndedIt)
+{
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "lost");
+        struct Body : IDisplayThread {
+            WorkerThread* thread = nullptr;
+            QSemaphore timed, woke, work, waited;
+            std::atomic<int> timedOut{-1}, woken{-1}, afterWork{-1}, exited{-1};
+            void displayThread() override
+            {
+                timedOut = thread->waitThread(20); // nobody wakes it
+                timed.release();
+                woken = thread->waitThread(ULONG_MAX); // the test wakes it
+                woke.release();
+                work.acquire(); // the test wakes it while it works
+                afterWork = thread->waitThread(20);
+                waited.release();
+                exited = thread->waitThread(ULONG_MAX);
+            }
+        } body;
+        auto thread = std::make_unique<WorkerThread>(&body);
+        if (kept)
+            thread->keepWakes();
+        body.thread = thread.get();
+        thread->start();
+        ASSERT_TRUE(body.timed.tryAcquire(1, kLong));
+        bool woke = false;
+        for (int i = 0; i < kLong / 10 && !woke; ++i) {
+            thread->wakeThread();
+            woke = body.woke.tryAcquire(1, 10);
+        }
+        ASSERT_TRUE(woke);
+        thread->wakeThread(); // the body is at its work
+        body.work.release();
+        ASSERT_TRUE(body.waited.tryAcquire(1, kLong));
+        thread.reset();
+        EXPECT_EQ(body.timedOut.load(), 0) << "a wait whose time ran out";
+        EXPECT_EQ(body.woken.load(), 1) << "a wait a wake ended";
+        EXPECT_EQ(body.afterWork.load(), kept ? 1 : 0) << "a wait after a wake given during the work";
+        EXPECT_EQ(body.exited.load(), 1) << "a wait the exit request ended";
+    }
+}

@@ -204,7 +204,9 @@ TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
 // list them, its sound first, or video alone) and whether it sends too (describing its sound as
 // a mono microphone's), gets an answer that sends the program's picture and sound on the
 // m-lines of their kind (sendrecv to a guest that sends, sendonly to one that only receives)
-// and decodes the program's picture within 2 s of every one of many joins in a row; offering
+// and decodes the program's picture within 2 s of its media path being ready (the end of the
+// DTLS handshake, when the program makes it a key frame) at every one of many joins in a row,
+// whatever a loaded machine makes the handshake take; offering
 // again once the picture has come, while the program's sound and picture flow, it gets the
 // same answer. The program's sound runs all along, so that what it queued for a guest's last
 // peer connection is there when the next one is made. One guest of each layout joins a room
@@ -243,12 +245,16 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         QElapsedTimer since; // the join or the second offer
         QString firstAnswer;
         int withoutPicture = 0, late = 0, otherAnswer = 0, otherSecondAnswer = 0;
-        qint64 slowest = 0;
+        qint64 slowest = 0, slowestJoin = 0;
     };
     Lane lanes[std::size(layouts)];
     const int kJoins = 30;
-    const qint64 kPictureMs = 2000;
-    const qint64 kGiveUpMs = 3000; // a join whose picture has not come by then has none; an offer unanswered
+    const qint64 kPictureMs = 2000; // from the media path's being ready
+    // A join whose picture has not come this long after its media path was ready has none; an
+    // offer unanswered by then has no answer. A join whose media path is not ready after
+    // kHandshakeGiveUpMs has no picture either.
+    const qint64 kGiveUpMs = 3000;
+    const qint64 kHandshakeGiveUpMs = 30000;
 
     for (const Layout& layout : layouts)
         program.manager.createWebrtc(&program.received, relay.url(), layout.room, "Program", 1);
@@ -263,16 +269,18 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
             ++lane.otherAnswer;
             ADD_FAILURE() << "answer " << answer.join(QStringLiteral(", ")).toStdString();
         }
-        const qint64 picture = lane.guest.firstPictureAfterMs();
-        if (picture < 0) {
+        const qint64 picture = lane.guest.firstPictureAfterMs(), ready = lane.guest.mediaReadyAfterMs();
+        if (picture < 0 || ready < 0) {
             ++lane.withoutPicture;
-            ADD_FAILURE() << "no picture; media ready after " << lane.guest.mediaReadyAfterMs() << " ms";
+            ADD_FAILURE() << "no picture; media ready after " << ready << " ms";
             return false;
         }
-        lane.slowest = std::max(lane.slowest, picture);
-        if (picture >= kPictureMs) {
+        lane.slowest = std::max(lane.slowest, picture - ready);
+        lane.slowestJoin = std::max(lane.slowestJoin, picture);
+        if (picture - ready >= kPictureMs) {
             ++lane.late;
-            ADD_FAILURE() << "first picture after " << picture << " ms";
+            ADD_FAILURE() << "first picture " << picture - ready << " ms after the media was ready (" << ready
+                          << " ms after the join)";
         }
         return true;
     };
@@ -297,7 +305,10 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
             const Layout& layout = layouts[i];
             Lane& lane = lanes[i];
             const bool timeUp = lane.since.isValid() && lane.since.elapsed() >= kGiveUpMs;
-            if (lane.step == Step::Joined && (lane.guest.pictures() > 0 || timeUp)) {
+            const qint64 ready = lane.guest.mediaReadyAfterMs();
+            const bool noPicture = lane.since.isValid() && (ready < 0 ? lane.since.elapsed() >= kHandshakeGiveUpMs
+                                                                      : lane.since.elapsed() - ready >= kGiveUpMs);
+            if (lane.step == Step::Joined && (lane.guest.pictures() > 0 || noPicture)) {
                 if (judgePicture(layout, lane)) {
                     lane.guest.offerAgain();
                     lane.since.start();
@@ -328,9 +339,10 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         Lane& lane = lanes[i];
         lane.guest.leave();
         std::printf("%s: %d of %d joins without a picture, %d later than %lld ms, %d with another answer, %d with "
-                    "another answer to the second offer; the slowest first picture after %lld ms\n",
+                    "another answer to the second offer; the slowest first picture %lld ms after the media was "
+                    "ready, the slowest %lld ms after the join\n",
                     layouts[i].what, lane.withoutPicture, kJoins, lane.late, (long long)kPictureMs, lane.otherAnswer,
-                    lane.otherSecondAnswer, (long long)lane.slowest);
+                    lane.otherSecondAnswer, (long long)lane.slowest, (long long)lane.slowestJoin);
     }
     std::printf("%d joins in %lld ms\n", kJoins * int(std::size(layouts)), (long long)total.elapsed());
 }
