@@ -706,7 +706,8 @@ TEST_F(StudioEffects, AScriptsEffectIsListedAndItsBoxFollowsUndoAndRedo)
     ASSERT_NE(animated, nullptr);
     ASSERT_TRUE(apptest::waitUntil([&] { return animated->checkBox->isVisible(); }));
     const auto held = [&] {
-        for (const EffectValue& v : grain->effect().values())
+        const auto effect = grain->effect(); // a copy: the loop must not outlive it
+        for (const EffectValue& v : effect.values())
             if (v.name == "Animated")
                 return v.checked;
         ADD_FAILURE() << "the effect has no Animated value";
