@@ -800,6 +800,117 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
     }
 }
 
+// Five AUTO takes through the stinger in a 1080p project at 30 fps, recorded at 1080p, with the
+// program held to two busy cores, back and forth between the two clips: in the recording each
+// take plays the clip at the take's pace, its frames spread over the take as in the clip. Each
+// take lasts the clip's 1.5 s within 10 %, and its yellow half and its cyan half each stand for
+// about half of it, within the slowest frame of the takes: never one half standing while the
+// other is dropped.
+TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
+{
+    constexpr int kTakes = 5;
+    m_size = QSize(1920, 1080);
+    startClips(m_size, 30.0);
+    GfxTransition* bus = engine->transition(0);
+    double seconds = 0.0;
+    KinetTransition* effect = chooseStinger(&seconds);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(bus->transition(), effect);
+    ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
+    auto* button = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
+    ASSERT_NE(button, nullptr);
+
+    // The periods each program frame stands for: the recording repeats a slow frame for them.
+    struct Traced {
+        int passed;
+        int number; // the clip frame's number, -1 where the clip does not show
+    };
+    apptest::ProgramFrames<Traced> program(engine, [&](const QImage& picture) {
+        const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+        const Shown s = shown(p);
+        return Traced{int(engine->frameStamp().framesPassed), s == Shown::Yellow || s == Shown::Cyan ? stingFrame(p) : -1};
+    });
+    auto load = std::make_unique<HeldToTwoCores>();
+    ASSERT_TRUE(load->held);
+    const QString recorded = record([&] {
+        ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+        for (int take = 0; take < kTakes; ++take) {
+            // Some frames of the program alone between two takes.
+            const size_t before = program.count();
+            ASSERT_TRUE(apptest::waitUntil([&] { return program.count() >= before + 6; }, 20000));
+            ASSERT_TRUE(apptest::waitUntil(
+                [&] {
+                    return button->isEnabled() && value(CommandType::SwitcherAuto)->strValue == "0" &&
+                           effect->playState() != ITransition::Playing && !bus->isStartPending() &&
+                           !bus->isPreparePending();
+                },
+                20000))
+                << "take " << take << ": AUTO ready";
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000))
+                << "take " << take << " ends";
+        }
+        const size_t after = program.count();
+        EXPECT_TRUE(apptest::waitUntil([&] { return program.count() >= after + 8; }, 20000));
+        program.stop();
+    }, m_size);
+    load.reset();
+    // The slowest frame of the takes, and the program's clip frames with the periods of each.
+    int longest = 1;
+    QString programFrames;
+    for (const Traced& t : program.frames()) {
+        if (t.number >= 0) {
+            longest = std::max(longest, t.passed);
+            programFrames += QString(" %1:%2").arg(t.passed).arg(t.number);
+        } else if (!programFrames.endsWith('|')) {
+            programFrames += " |";
+        }
+    }
+
+    // Each recorded frame: what it shows and, for the clip's pictures, the clip frame's number.
+    ASSERT_FALSE(recorded.isEmpty());
+    QString all;
+    std::vector<int> numbers;
+    for (const QImage& frame : recordedFrames(recorded, folder.path(), 64, 36)) {
+        const Shown s = shown(frame);
+        all += letter(s);
+        numbers.push_back(s == Shown::Yellow || s == Shown::Cyan ? stingFrame(frame) : -1);
+    }
+    SCOPED_TRACE(qPrintable(QString("recorded %1, the slowest frame of a take %2 periods; program (periods:clip frame)%3")
+                                .arg(all)
+                                .arg(longest)
+                                .arg(programFrames)));
+    const double want = seconds * kRate;
+    const double tolerance = std::max(2.0, want * 0.1);
+    // The slowest frame's periods (of the project's 30 fps) in recorded frames.
+    const double slowest = longest * kRate / 30.0;
+    // The clip's frames a take shows, and where its cyan half begins in it.
+    const double cyanAt = want * kStingCyanFrame / kStingFrames;
+    int takes = 0;
+    for (int at = 0; at < int(all.size());) {
+        if (numbers[size_t(at)] < 0) {
+            ++at;
+            continue;
+        }
+        int end = at;
+        while (end < int(all.size()) && numbers[size_t(end)] >= 0)
+            ++end;
+        SCOPED_TRACE(testing::Message() << "take " << takes);
+        const QString run = all.mid(at, end - at);
+        QString clipFrames;
+        for (int i = at; i < end; ++i)
+            clipFrames += QString(" %1").arg(numbers[size_t(i)]);
+        SCOPED_TRACE(qPrintable("the clip's frames recorded:" + clipFrames));
+        EXPECT_GE(run.size(), want * 0.9) << "the take's length";
+        EXPECT_LE(run.size(), want * 1.1 + slowest) << "the take's length";
+        EXPECT_NEAR(run.count('Y'), cyanAt, tolerance + slowest) << "the clip's yellow half in " << qPrintable(run);
+        EXPECT_NEAR(run.count('C'), want - cyanAt, tolerance + slowest) << "the clip's cyan half in " << qPrintable(run);
+        ++takes;
+        at = end;
+    }
+    EXPECT_EQ(takes, kTakes) << "a run of the stinger's pictures for each take";
+}
+
 class FadeDissolveTest : public SceneTransitionTest, public ::testing::WithParamInterface<DissolveCase> {};
 
 TEST_P(FadeDissolveTest, TheOutgoingPictureDissolvesOutOverTheTakeAndEndsWithIt)
