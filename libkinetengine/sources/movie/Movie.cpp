@@ -566,7 +566,6 @@ void Movie::resetClock(double seconds)
     m_held.clear();
     m_clipClock = seconds;
     m_clipLead = 0.0;
-    m_clockRuns = false;
 }
 
 void Movie::waitForClock(int ms)
@@ -627,12 +626,12 @@ bool Movie::countFrame(const TimeStamp* stamp)
         const int periods = std::max(1, int(stamp->framesPassed));
         m_framesDue.fetch_add(periods);
         if (m_picturesOnTime.load() && stamp->frameRate > 0.0) {
-            // The first frame of the play shows the picture the clip stands on.
+            // The picture the clip stands on was shown by the frames before its play (a take's
+            // first frame among them, which starts the play after the sources took their
+            // pictures): this frame shows the one its periods later.
             QMutexLocker lock(&aheadMutex);
             m_clipLead = periods / stamp->frameRate * playing->getPlaySpeed();
-            if (m_clockRuns)
-                m_clipClock += m_clipLead;
-            m_clockRuns = true;
+            m_clipClock += m_clipLead;
         }
     }
     QMutexLocker wake(&frameMutex);

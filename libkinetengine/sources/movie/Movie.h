@@ -211,9 +211,6 @@ private:
     std::deque<HeldPicture> m_held;
     double m_clipClock = 0.0;
     double m_clipLead = 0.0;
-    // Whether a frame of the play was counted since the clock was set: the first one shows the
-    // picture the clip was sought to.
-    bool m_clockRuns = false;
     // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
     std::atomic<double> m_engineRate{0.0};
     QMutex frameMutex;
