@@ -502,15 +502,23 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
     }
     const double fps = player.getFps() > 0.0 ? player.getFps() : rate;
     const double period = 1.0 / fps;
-    // Up to the time of the frame after the last one counted, standing as long as that one;
-    // at most a second of pictures in a pass.
-    const double horizon = clock + lead + period / 2;
+    // As many pictures as it holds, and at least to the time of the frame after the last one
+    // counted, standing as long as that one: a decoding held up between two frames (a busy
+    // machine) has the pictures of the next one still; at most a second of pictures in a pass.
+    // The clip's last pictures only to that frame's time: the decoding that reaches the end
+    // ends the play, and the frames after it would show none of the pictures held.
+    const int limit = heldLimit();
+    const double next = clock + lead + period / 2;
+    double horizon = clock + std::max(lead, limit * period) + period / 2;
+    const double duration = player.getDuration();
+    if (duration > 0.0)
+        horizon = std::max(next, std::min(horizon, duration - 2 * period));
     const int most = std::max(1, int(std::ceil(fps)));
     bool got = false;
     for (int i = 0; i < most && player.getVideoData()->videoClock + period <= horizon; ++i) {
         {
             QMutexLocker lock(&aheadMutex);
-            if (int(m_held.size()) >= kHeldPictures)
+            if (int(m_held.size()) >= limit)
                 break;
             clock = m_clipClock;
         }
@@ -525,6 +533,9 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
         // A picture whose successor is due already is never shown: it is decoded, not kept.
         if (pts + period <= clock + period / 2)
             continue;
+        // Half a second of pictures, within a memory budget (a smaller share of a bigger clip).
+        const qint64 bytes = std::max<qint64>(1, queue.format() == EnumType::BGRA ? queue.size() : frameBytes(queue));
+        m_heldLimit.store(std::clamp(int(std::ceil(fps * kHeldSeconds)), 1, int(std::max<qint64>(1, kHeldBytes / bytes))));
         HeldPicture held;
         held.pts = pts;
         held.format = queue.format();
@@ -578,7 +589,7 @@ void Movie::waitForClock(int ms)
         QMutexLocker lock(&aheadMutex);
         return playing->getStatus() != EnumType::Playing ||
                playing->getVideoData()->videoClock + 0.5 / fps >= m_clipClock ||
-               int(m_held.size()) >= kHeldPictures;
+               int(m_held.size()) >= heldLimit();
     };
     QDeadlineTimer deadline(ms);
     QMutexLocker lock(&passMutex);

@@ -107,8 +107,9 @@ public:
     bool caughtUp() const { return m_framesDue.load() == 0 && !m_decodingPass.load(); }
     // On: each engine frame that finds the clip playing shows its picture of that frame's own
     // time, the clip's clock moved on by the frame's periods (from the picture it was last
-    // sought to). The decoding reads ahead, to the time the next frame will have if it stands
-    // as long as this one, and holds the pictures it decoded with their times; the frame takes
+    // sought to). The decoding reads ahead, as many pictures as it holds and at least to the
+    // time the next frame will have if it stands as long as this one, and holds the pictures
+    // it decoded with their times; the frame takes
     // the latest one of its time, never a later one, waiting at most one period for the
     // decoding to reach it. A decoding that falls behind skips the pictures whose time has
     // passed (they are decoded, not kept): the clip keeps the frames' pace, showing fewer of
@@ -196,7 +197,7 @@ private:
     QWaitCondition passEnded;
     std::atomic<bool> m_picturesOnTime{false};
     // A clip shown on time: the pictures decoded ahead of the frames with their times, oldest
-    // first, at most kHeldPictures; the clip's time at the last frame counted and the seconds
+    // first, at most heldLimit(); the clip's time at the last frame counted and the seconds
     // that frame stood for (how far the decoding reads ahead). Under aheadMutex.
     struct HeldPicture {
         double pts = 0.0;
@@ -206,7 +207,12 @@ private:
         QList<int> pitches;
         std::vector<unsigned char> bytes;
     };
-    static constexpr int kHeldPictures = 8;
+    // Held: half a second of pictures, as many of them as fit in kHeldBytes (8 until the first
+    // picture's size is known). A busy machine's frames may stand for that long.
+    static constexpr double kHeldSeconds = 0.5;
+    static constexpr qint64 kHeldBytes = 96ll * 1024 * 1024;
+    std::atomic<int> m_heldLimit{8};
+    int heldLimit() const { return m_heldLimit.load(); }
     mutable QMutex aheadMutex;
     std::deque<HeldPicture> m_held;
     double m_clipClock = 0.0;
