@@ -264,11 +264,11 @@ protected:
     }
 
     // Records the program while during runs; the recorded file, empty when none was written.
-    QString record(const std::function<void()>& during)
+    QString record(const std::function<void()>& during, const QSize& size = QSize(kW, kH))
     {
         const QString out = folder.filePath("recording");
         QDir().mkpath(out);
-        std::unique_ptr<CodecPreset> profile(enginetest::mp4Profile(out, kW, kH, "rec %C"));
+        std::unique_ptr<CodecPreset> profile(enginetest::mp4Profile(out, size.width(), size.height(), "rec %C"));
         window->recordingSetupDialog()->setCodecPresets({*profile});
         value(CommandType::Recording, LayoutType::System)->setValue(true);
         during();

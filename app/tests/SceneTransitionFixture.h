@@ -36,9 +36,9 @@ inline bool isMix(const QColor& c)
 
 class SceneTransitionTest : public SceneProgramTest {
 protected:
-    void startClips(const QSize& canvas = QSize(kW, kH))
+    void startClips(const QSize& canvas = QSize(kW, kH), double rate = 25.0)
     {
-        open(25.0, {}, canvas);
+        open(rate, {}, canvas);
         const QString quadrants = folder.filePath("quadrants.mp4");
         ASSERT_TRUE(apptest::makeQuadrantClip(quadrants, 20, canvas.width(), canvas.height()));
         const QString magenta = folder.filePath("magenta.mp4");

@@ -816,6 +816,139 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
     }
 }
 
+// Five AUTO takes through the stinger in a 1080p project at 30 fps, recorded at 1080p, with the
+// program held to two busy cores, back and forth between the two clips: each take plays the clip
+// at the take's pace. Every program frame of a take (read back with its number and the periods
+// it stands for) shows the clip's picture of the take's time then, at most one frame of the
+// engine behind it and never ahead; the take lasts the clip's 1.5 s within 10 % (and the slowest
+// frame its end may land in), its cyan half coming at the clip's own time. The recording shows
+// both halves of each take.
+TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
+{
+    constexpr int kTakes = 5;
+    constexpr double kProjectRate = 30.0;
+    m_size = QSize(1920, 1080);
+    startClips(m_size, kProjectRate);
+    GfxTransition* bus = engine->transition(0);
+    double seconds = 0.0;
+    KinetTransition* effect = chooseStinger(&seconds);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(bus->transition(), effect);
+    ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
+    auto* button = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
+    ASSERT_NE(button, nullptr);
+
+    struct Traced {
+        qint64 frame;
+        int passed;
+        int number; // the clip frame's number, -1 where the clip does not show
+    };
+    apptest::ProgramFrames<Traced> program(engine, [&](const QImage& picture) {
+        const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+        const Shown s = shown(p);
+        return Traced{engine->frameStamp().frame, int(engine->frameStamp().framesPassed),
+                      s == Shown::Yellow || s == Shown::Cyan ? stingFrame(p) : -1};
+    });
+    auto load = std::make_unique<HeldToTwoCores>();
+    ASSERT_TRUE(load->held);
+    const QString recorded = record(
+        [&] {
+            ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+            for (int take = 0; take < kTakes; ++take) {
+                // Some frames of the program alone between two takes.
+                const size_t before = program.count();
+                ASSERT_TRUE(apptest::waitUntil([&] { return program.count() >= before + 6; }, 20000));
+                ASSERT_TRUE(apptest::waitUntil(
+                    [&] {
+                        return button->isEnabled() && value(CommandType::SwitcherAuto)->strValue == "0" &&
+                               effect->playState() != ITransition::Playing && !bus->isStartPending() &&
+                               !bus->isPreparePending();
+                    },
+                    20000))
+                    << "take " << take << ": AUTO ready";
+                QTest::mouseClick(button, Qt::LeftButton);
+                ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000))
+                    << "take " << take << " ends";
+            }
+            const size_t after = program.count();
+            EXPECT_TRUE(apptest::waitUntil([&] { return program.count() >= after + 8; }, 20000));
+            program.stop();
+        },
+        m_size);
+    load.reset();
+
+    const std::vector<Traced> frames = program.frames();
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_EQ(frames[i].frame, frames[i - 1].frame + 1) << "every frame grabbed";
+    // The clip's frame of a time in the take (its pictures stand from their own time on).
+    const auto clipFrameAt = [](int periods) {
+        return std::min(int(std::floor(periods / kProjectRate * kRate + 0.5)), kStingFrames - 1);
+    };
+    const double want = seconds * kProjectRate;
+    const double tolerance = std::max(2.0, want * 0.1);
+    const int cyanDue = int(std::ceil((kStingCyanFrame - 0.5) / kRate * kProjectRate));
+    int takes = 0;
+    for (size_t at = 0; at < frames.size();) {
+        if (frames[at].number < 0) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < frames.size() && frames[end].number >= 0)
+            ++end;
+        SCOPED_TRACE(testing::Message() << "take " << takes);
+        // Each frame's periods from the take's first frame, the clip frame due then and the one
+        // shown.
+        QString clipFrames;
+        int periods = 0;
+        int longest = 1;
+        int off = 0;
+        int cyanAt = -1;
+        for (size_t i = at; i < end; ++i) {
+            const int before = periods;
+            if (i > at) {
+                periods += frames[i].passed;
+                longest = std::max(longest, frames[i].passed);
+            }
+            const int shownFrame = frames[i].number;
+            clipFrames += QString(" %1:%2").arg(periods).arg(shownFrame);
+            // Never ahead of the frame's time; never behind that of the frame before.
+            off += shownFrame > clipFrameAt(periods) || shownFrame < clipFrameAt(before) - 1 ? 1 : 0;
+            if (cyanAt < 0 && shownFrame >= kStingCyanFrame)
+                cyanAt = periods;
+        }
+        const int length = end < frames.size() ? periods + frames[end].passed : -1;
+        if (end < frames.size())
+            longest = std::max(longest, frames[end].passed);
+        SCOPED_TRACE(qPrintable("the take's frames (periods from its first:clip frame shown):" + clipFrames));
+        EXPECT_EQ(frames[at].number, 0) << "the take opens on the clip's first picture";
+        EXPECT_EQ(off, 0) << "frames off the take's time";
+        EXPECT_GE(length, want - tolerance) << "the take's periods";
+        EXPECT_LE(length, want + tolerance + (longest - 1)) << "the take's periods";
+        ASSERT_GE(cyanAt, 0) << "the clip's cyan half shown";
+        EXPECT_GE(cyanAt, cyanDue - 1) << "the cyan half at its time";
+        EXPECT_LE(cyanAt, cyanDue + longest) << "the cyan half at its time";
+        ++takes;
+        at = end;
+    }
+    EXPECT_EQ(takes, kTakes) << "a run of the stinger's pictures for each take";
+
+    // The recording: both halves of each take.
+    ASSERT_FALSE(recorded.isEmpty());
+    QString all;
+    for (const QImage& frame : recordedFrames(recorded, folder.path(), 64, 36))
+        all += letter(shown(frame));
+    SCOPED_TRACE(qPrintable("recorded " + all));
+    const QRegularExpression take("[YC]+");
+    int recordedTakes = 0;
+    for (auto match = take.globalMatch(all); match.hasNext(); ++recordedTakes) {
+        const QString run = match.next().captured();
+        EXPECT_GT(run.count('Y'), 0) << "the yellow half recorded in " << qPrintable(run);
+        EXPECT_GT(run.count('C'), 0) << "the cyan half recorded in " << qPrintable(run);
+    }
+    EXPECT_EQ(recordedTakes, kTakes) << "each take recorded";
+}
+
 class FadeDissolveTest : public SceneTransitionTest, public ::testing::WithParamInterface<DissolveCase> {};
 
 TEST_P(FadeDissolveTest, TheOutgoingPictureDissolvesOutOverTheTakeAndEndsWithIt)

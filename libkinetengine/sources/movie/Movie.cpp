@@ -428,7 +428,7 @@ bool Movie::decoding(int frame)
         int ms = 0;
         // Each step follows an engine frame: its length is the engine's period, whatever rate
         // the preset the clip was made from carries (a scene's clip keeps the scene file's).
-        const double own = videoOutput()->frameRate > 0.0 ? videoOutput()->frameRate : 25.0;
+        const double own = ownRate();
         const double engine = m_engineRate.load();
         const double rate = !live && engine > 0.0 ? engine : own;
         // A file plays on by the engine frames that passed, also those a busy engine skipped
@@ -437,12 +437,18 @@ bool Movie::decoding(int frame)
         const int frames = live ? 1 : std::clamp(due, 1, std::max(1, int(std::ceil(rate))));
         // A clip shown on time plays on by the engine's frames alone: a wake without any due
         // (the wait's time-out between two slow frames) leaves it where it stands.
+        const bool onTime = frame < 0 && !live && ready && m_picturesOnTime.load() && !m_videoDelay.isEnable();
         const bool idle = frame < 0 && !live && due == 0 && ready && m_picturesOnTime.load();
-        if (frame >= 0)
+        if (onTime)
+            got = readAhead(*player, own, clearingSeeks);
+        else if (frame >= 0)
             got = player->decodeVideo(frame, own, &queue, ms, false);
         else if (!idle)
             got = player->decodeVideo(rate, &queue, ms, frames);
-        if (got) {
+        if (got && onTime) {
+            lastFrameTime = now();
+            m_pictureSinceOpen = true;
+        } else if (got) {
             for (IDecodedCallback* callback : decodedCallbacksCopy())
                 callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player->getWidth(),
                                           player->getHeight());
@@ -480,6 +486,137 @@ bool Movie::decoding(int frame)
     return got;
 }
 
+double Movie::ownRate()
+{
+    return videoOutput()->frameRate > 0.0 ? videoOutput()->frameRate : 25.0;
+}
+
+bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
+{
+    double clock = 0.0;
+    double lead = 0.0;
+    {
+        QMutexLocker lock(&aheadMutex);
+        clock = m_clipClock;
+        lead = m_clipLead;
+    }
+    const double fps = player.getFps() > 0.0 ? player.getFps() : rate;
+    const double period = 1.0 / fps;
+    // As many pictures as it holds, and at least to the time of the frame after the last one
+    // counted, standing as long as that one: a decoding held up between two frames (a busy
+    // machine) has the pictures of the next one still; at most a second of pictures in a pass.
+    // The clip's last pictures only to that frame's time: the decoding that reaches the end
+    // ends the play, and the frames after it would show none of the pictures held.
+    const int limit = heldLimit();
+    const double next = clock + lead + period / 2;
+    double horizon = clock + std::max(lead, limit * period) + period / 2;
+    const double duration = player.getDuration();
+    if (duration > 0.0)
+        horizon = std::max(next, std::min(horizon, duration - 2 * period));
+    const int most = std::max(1, int(std::ceil(fps)));
+    bool got = false;
+    for (int i = 0; i < most && player.getVideoData()->videoClock + period <= horizon; ++i) {
+        {
+            QMutexLocker lock(&aheadMutex);
+            if (int(m_held.size()) >= limit)
+                break;
+            clock = m_clipClock;
+        }
+        VideoQueue queue;
+        if (!player.decodeVideo(&queue, 0.0, false))
+            break;
+        got = true;
+        for (IDecodedCallback* callback : decodedCallbacksCopy())
+            callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player.getWidth(), player.getHeight());
+        const double pts = player.getVideoData()->videoClock;
+        reportPosition(pts);
+        // A picture whose successor is due already is never shown: it is decoded, not kept.
+        if (pts + period <= clock + period / 2)
+            continue;
+        // Half a second of pictures, within a memory budget (a smaller share of a bigger clip).
+        const qint64 bytes = std::max<qint64>(1, queue.format() == EnumType::BGRA ? queue.size() : frameBytes(queue));
+        m_heldLimit.store(std::clamp(int(std::ceil(fps * kHeldSeconds)), 1, int(std::max<qint64>(1, kHeldBytes / bytes))));
+        HeldPicture held;
+        held.pts = pts;
+        held.format = queue.format();
+        held.width = queue.width();
+        held.height = queue.height();
+        const int format = held.format;
+        if ((format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12) && queue.data(0)) {
+            const int planes = format == EnumType::NV12 ? 2 : 3;
+            held.bytes.resize(size_t(frameBytes(queue)));
+            size_t offset = 0;
+            for (int plane = 0; plane < planes; ++plane) {
+                std::memcpy(held.bytes.data() + offset, queue.data(plane), size_t(queue.size(plane)));
+                offset += size_t(queue.size(plane));
+                held.pitches << queue.pitch(plane);
+            }
+        } else if (format == EnumType::BGRA && queue.data()) {
+            held.bytes.assign(queue.data(), queue.data() + queue.size());
+            held.pitches << queue.pitch(0);
+        } else {
+            continue;
+        }
+        // A picture of a pass that began before a clearing seek was taken is one the seek meant
+        // to go.
+        QMutexLocker handing(&handOverMutex);
+        {
+            QMutexLocker seeking(&seekMutex);
+            if (clearingSeeks != m_clearingSeeks || m_clearingSeeksTaken != m_clearingSeeks)
+                break;
+        }
+        QMutexLocker lock(&aheadMutex);
+        m_held.push_back(std::move(held));
+    }
+    return got;
+}
+
+void Movie::resetClock(double seconds)
+{
+    QMutexLocker lock(&aheadMutex);
+    m_held.clear();
+    m_clipClock = seconds;
+    m_clipLead = 0.0;
+}
+
+void Movie::waitForClock(int ms)
+{
+    const std::shared_ptr<MpegDecoder> playing = player();
+    if (!playing)
+        return;
+    const double fps = playing->getFps() > 0.0 ? playing->getFps() : ownRate();
+    const auto reached = [&] {
+        QMutexLocker lock(&aheadMutex);
+        return playing->getStatus() != EnumType::Playing ||
+               playing->getVideoData()->videoClock + 0.5 / fps >= m_clipClock ||
+               int(m_held.size()) >= heldLimit();
+    };
+    QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&passMutex);
+    while (!reached() && passEnded.wait(&passMutex, deadline)) {
+    }
+}
+
+void Movie::takeHeldPicture()
+{
+    const std::shared_ptr<MpegDecoder> playing = player();
+    const double fps = playing && playing->getFps() > 0.0 ? playing->getFps() : ownRate();
+    QMutexLocker handing(&handOverMutex);
+    QMutexLocker lock(&aheadMutex);
+    // The latest picture of the frame's time (within half a picture's period of it).
+    auto due = m_held.end();
+    for (auto held = m_held.begin(); held != m_held.end() && held->pts <= m_clipClock + 0.5 / fps; ++held)
+        due = held;
+    if (due == m_held.end() || !uploader)
+        return;
+    uploader->clear();
+    uploader->enqueue(due->bytes.data(), int(due->bytes.size()), due->format, due->pitches, due->width, due->height,
+                      due->width, due->height);
+    if (m_outputManager && isOutput(EnumType::MediaStream))
+        enqueueVideoData(due->bytes.data(), int(due->bytes.size()), due->width, due->height, due->format);
+    m_held.erase(m_held.begin(), due + 1);
+}
+
 void Movie::waitCaughtUp(int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -496,8 +633,18 @@ bool Movie::countFrame(const TimeStamp* stamp)
         m_engineRate.store(stamp->frameRate);
     const std::shared_ptr<MpegDecoder> playing = player();
     const bool counted = playing && playing->getStatus() == EnumType::Playing;
-    if (counted)
-        m_framesDue.fetch_add(std::max(1, int(stamp->framesPassed)));
+    if (counted) {
+        const int periods = std::max(1, int(stamp->framesPassed));
+        m_framesDue.fetch_add(periods);
+        if (m_picturesOnTime.load() && stamp->frameRate > 0.0) {
+            // The picture the clip stands on was shown by the frames before its play (a take's
+            // first frame among them, which starts the play after the sources took their
+            // pictures): this frame shows the one its periods later.
+            QMutexLocker lock(&aheadMutex);
+            m_clipLead = periods / stamp->frameRate * playing->getPlaySpeed();
+            m_clipClock += m_clipLead;
+        }
+    }
     QMutexLocker wake(&frameMutex);
     frameCondition.wakeAll();
     return counted;
@@ -656,9 +803,12 @@ bool Movie::decodeVideo(const TimeStamp* stamp)
 {
     // A clip shown on time asks for this frame's picture before it takes one: the decoding,
     // which the state lock does not hold up, has a period to hand it over.
-    const bool counted = m_picturesOnTime.load() && ready && countFrame(stamp);
-    if (counted)
-        waitCaughtUp(stamp->frameRate > 0.0 ? int(std::ceil(1000.0 / stamp->frameRate)) : 40);
+    const bool onTime = m_picturesOnTime.load() && ready && !m_videoDelay.isEnable();
+    const bool counted = onTime && countFrame(stamp);
+    if (counted) {
+        waitForClock(stamp->frameRate > 0.0 ? int(std::ceil(1000.0 / stamp->frameRate)) : 40);
+        takeHeldPicture();
+    }
     QMutexLocker lock(&stateMutex);
     if (clearAfterReopen && m_texture) {
         GLFramebufferObject* fbo = m_texture->tempTextureFbo(0);
@@ -798,6 +948,7 @@ void Movie::setSeekTime(double seconds)
 {
     if (live)
         return;
+    resetClock(seconds);
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->seek(seconds);
 }
@@ -813,6 +964,7 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
     if (cancel && player->isDecoding() && player->decodingFrame() > frame)
         player->cancel();
     if (!clear) {
+        resetClock(frame / ownRate());
         QMutexLocker lock(&seekMutex);
         seekQueue.append(frame);
         return;
@@ -825,6 +977,7 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
     QMutexLocker lock(&seekMutex);
     ++m_clearingSeeks;
     seekQueue.append(frame);
+    resetClock(frame / ownRate());
 }
 
 void Movie::setMarkIn(double seconds)

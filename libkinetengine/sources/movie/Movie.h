@@ -28,8 +28,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class MpegDecoder;
 class ThreadCallback;
@@ -104,11 +106,15 @@ public:
     // as real time gives the decoding a frame's period.
     bool caughtUp() const { return m_framesDue.load() == 0 && !m_decodingPass.load(); }
     // On: each engine frame that finds the clip playing shows its picture of that frame's own
-    // time. The frame counts its periods first and waits, at most one period, for the decoding
-    // to reach them before it takes the picture (a clip whose decoding is slower shows the last
-    // picture that came), and the clip plays on by the engine's frames alone. Off (the
-    // default), a frame takes the picture decoded after the frame before, and the decoding runs
-    // beside the frame. Any thread.
+    // time, the clip's clock moved on by the frame's periods (from the picture it was last
+    // sought to). The decoding reads ahead, as many pictures as it holds and at least to the
+    // time the next frame will have if it stands as long as this one, and holds the pictures
+    // it decoded with their times; the frame takes
+    // the latest one of its time, never a later one, waiting at most one period for the
+    // decoding to reach it. A decoding that falls behind skips the pictures whose time has
+    // passed (they are decoded, not kept): the clip keeps the frames' pace, showing fewer of
+    // its pictures, never playing them late. Off (the default), a frame takes the picture
+    // decoded after the frame before, and the decoding runs beside the frame. Any thread.
     void setPicturesOnTime(bool on) { m_picturesOnTime = on; }
     bool isLive() const { return live.load(); }
     // Attempts to open a live input, the first one included.
@@ -145,6 +151,16 @@ private:
     bool countFrame(const TimeStamp* stamp);
     // Waits up to ms for the decoding to catch up with the frames due.
     void waitCaughtUp(int ms);
+    // A clip shown on time: the decoding pass that reads ahead of the frames' clock (true when
+    // a picture came), the wait of a frame for the decoding to reach its time, and the frame's
+    // picture (the latest held one of its time) handed to the uploader.
+    bool readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks);
+    void waitForClock(int ms);
+    void takeHeldPicture();
+    // The clip's clock set to seconds with no picture held (a seek).
+    void resetClock(double seconds);
+    // The clip's own frame rate, in which its frame requests are counted.
+    double ownRate();
     void becomeReady();
     void notifyOwners();
 
@@ -180,6 +196,27 @@ private:
     QMutex passMutex;
     QWaitCondition passEnded;
     std::atomic<bool> m_picturesOnTime{false};
+    // A clip shown on time: the pictures decoded ahead of the frames with their times, oldest
+    // first, at most heldLimit(); the clip's time at the last frame counted and the seconds
+    // that frame stood for (how far the decoding reads ahead). Under aheadMutex.
+    struct HeldPicture {
+        double pts = 0.0;
+        int format = 0;
+        int width = 0;
+        int height = 0;
+        QList<int> pitches;
+        std::vector<unsigned char> bytes;
+    };
+    // Held: half a second of pictures, as many of them as fit in kHeldBytes (8 until the first
+    // picture's size is known). A busy machine's frames may stand for that long.
+    static constexpr double kHeldSeconds = 0.5;
+    static constexpr qint64 kHeldBytes = 96ll * 1024 * 1024;
+    std::atomic<int> m_heldLimit{8};
+    int heldLimit() const { return m_heldLimit.load(); }
+    mutable QMutex aheadMutex;
+    std::deque<HeldPicture> m_held;
+    double m_clipClock = 0.0;
+    double m_clipLead = 0.0;
     // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
     std::atomic<double> m_engineRate{0.0};
     QMutex frameMutex;
