@@ -92,6 +92,18 @@ protected:
         engine->transition(0)->setTimeScale(*seconds);
         return effect;
     }
+    // The stinger chosen on the background bus with its sources drawn, as AUTO takes it: the
+    // effect, its take's length and the switcher's AUTO button.
+    void readyStinger(KinetTransition** effect, double* seconds, QPushButton** autoButton)
+    {
+        GfxTransition* bus = engine->transition(0);
+        *effect = chooseStinger(seconds);
+        ASSERT_NE(*effect, nullptr);
+        ASSERT_EQ(bus->transition(), *effect);
+        ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
+        *autoButton = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
+        ASSERT_NE(*autoButton, nullptr);
+    }
     void TearDown() override
     {
         // The bus lets go of a transition of the test's own before it goes.

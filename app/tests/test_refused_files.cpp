@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -196,6 +197,21 @@ public:
         sigaction(SIGIO, &ignore, &m_signal);
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
         return m_fd >= 0 && fcntl(m_fd, F_SETLEASE, F_WRLCK) == 0;
+    }
+    // A reader waits on the file: the kernel is breaking the lease.
+    bool readerWaits() const
+    {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (m_fd < 0 || !locks.open(QIODevice::ReadOnly))
+            return false;
+        struct stat held = {};
+        if (fstat(m_fd, &held) != 0)
+            return false;
+        const QByteArray inode = ':' + QByteArray::number(qulonglong(held.st_ino)) + ' ';
+        for (const QByteArray& line : locks.readAll().split('\n'))
+            if (line.contains(inode) && line.contains("LEASE") && line.contains("BREAKING"))
+                return true;
+        return false;
     }
     void release()
     {
@@ -470,8 +486,13 @@ TEST_F(RefusedFilesTest, TheRefusedFilesOfOnePickAreToldTogetherHoweverLongOneTa
     emit clips->form()->listWidget->dragDropFiles(bad);
     ASSERT_TRUE(waitUntil([&] { return panelShown() && named(panel()->lines()) == bad.mid(0, 2); }, 20000))
         << "the two read before the slow one are told";
-    // The slow file's reading takes seconds more.
-    waitUntil([] { return false; }, 5000);
+    QElapsedTimer sinceTold;
+    sinceTold.start();
+    // The slow file's reader waits on it for longer than refusals coming close together span
+    // (3 s): its refusal comes well after the first two.
+    constexpr int kLongerThanTogetherMs = 4000;
+    ASSERT_TRUE(waitUntil([&] { return slow.readerWaits() && sinceTold.elapsed() > kLongerThanTogetherMs; }, 20000))
+        << "the slow file's reader waits on it";
     EXPECT_EQ(joined(named(panel()->lines())), joined(bad.mid(0, 2))) << "the slow file is still being read";
     slow.release();
     ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && panelShown() && panel()->lines().size() >= 4; }, 20000))

@@ -699,12 +699,9 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
     startClips(m_size);
     GfxTransition* bus = engine->transition(0);
     double seconds = 0.0;
-    KinetTransition* effect = chooseStinger(&seconds);
-    ASSERT_NE(effect, nullptr);
-    ASSERT_EQ(bus->transition(), effect);
-    ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
-    auto* button = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
-    ASSERT_NE(button, nullptr);
+    KinetTransition* effect = nullptr;
+    QPushButton* button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(readyStinger(&effect, &seconds, &button));
 
     // Every frame's program with its number, the periods it stands for and whether it shows
     // the stinger's clip.
@@ -831,12 +828,9 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
     startClips(m_size, kProjectRate);
     GfxTransition* bus = engine->transition(0);
     double seconds = 0.0;
-    KinetTransition* effect = chooseStinger(&seconds);
-    ASSERT_NE(effect, nullptr);
-    ASSERT_EQ(bus->transition(), effect);
-    ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
-    auto* button = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
-    ASSERT_NE(button, nullptr);
+    KinetTransition* effect = nullptr;
+    QPushButton* button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(readyStinger(&effect, &seconds, &button));
 
     struct Traced {
         qint64 frame;
