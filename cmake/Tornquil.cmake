@@ -23,6 +23,11 @@
 #   TQ_SOURCE_DIR, TQ_BINARY_DIR and LP_NUM_THREADS. gtest_discover_tests hands its PROPERTIES
 #   on as a list, so an ENVIRONMENT value of several entries given there arrives split (only the
 #   first entry is set); the whole value is set here after discovery instead.
+#   The test cases that hold their own process to the first cores beside busy loops of their
+#   own, to judge what the program does on a loaded machine (names with "OnTwoBusyCores" or
+#   "OnOneCore", and the silent audio driver's "WhileTheMachineIsBusy"), share the lock
+#   "held_cores": two of them at once would load those cores twice over, past the load each
+#   of them judges.
 
 function(tq_library name)
   cmake_parse_arguments(ARG "LEGACY_GL" "" "LINKS" ${ARGN})
@@ -108,6 +113,11 @@ function(tq_test_environment target)
   file(WRITE "${script}"
        "if(${target}_TESTS)\n"
        "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+       "  set(held \${${target}_TESTS})\n"
+       "  list(FILTER held INCLUDE REGEX [==[OnTwoBusyCores|OnOneCore|WhileTheMachineIsBusy]==])\n"
+       "  if(held)\n"
+       "    set_tests_properties(\${held} PROPERTIES RESOURCE_LOCK held_cores)\n"
+       "  endif()\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
