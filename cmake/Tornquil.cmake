@@ -26,8 +26,9 @@
 #   The test cases that hold their own process to the first cores beside busy loops of their
 #   own, to judge what the program does on a loaded machine (names with "OnTwoBusyCores" or
 #   "OnOneCore", and the silent audio driver's "WhileTheMachineIsBusy"), share the lock
-#   "held_cores": two of them at once would load those cores twice over, past the load each
-#   of them judges.
+#   "held_cores": they run one at a time, so a run's other tests meet only one such load beside
+#   them. Each claims its cores from testsupport/CoreClaim.h first, so a test of another run on
+#   the same machine never holds its program to the same cores.
 
 function(tq_library name)
   cmake_parse_arguments(ARG "LEGACY_GL" "" "LINKS" ${ARGN})

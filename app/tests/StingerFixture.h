@@ -4,6 +4,7 @@
 
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/SceneTransitionFixture.h"
+#include "testsupport/CoreClaim.h"
 
 #include <QProcess>
 
@@ -15,20 +16,23 @@
 
 namespace scenetest {
 
-// While it lives the program runs on two cores, beside two busy loops on the same cores.
+// While it lives the program runs on two cores, beside two busy loops on the same cores: two
+// that no other test process holds its work to.
 class HeldToTwoCores {
 public:
     HeldToTwoCores()
     {
+        if (!m_cores.claimed())
+            return;
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
         m_all = QString("0-%1").arg(std::max(0L, cores - 1));
         for (int i = 0; i < 2; ++i) {
             auto* loop = new QProcess;
-            loop->start("taskset", {"-c", "0,1", "sh", "-c", "while :; do :; done"});
+            loop->start("taskset", {"-c", m_cores.list(), "sh", "-c", "while :; do :; done"});
             loop->waitForStarted(5000);
             m_loops.push_back(loop);
         }
-        held = tqtest::runTool("taskset", {"-a", "-p", "-c", "0,1", QString::number(getpid())}, 10000);
+        held = tqtest::runTool("taskset", {"-a", "-p", "-c", m_cores.list(), QString::number(getpid())}, 10000);
     }
     ~HeldToTwoCores()
     {
@@ -37,11 +41,13 @@ public:
             loop->waitForFinished(5000);
             delete loop;
         }
-        tqtest::runTool("taskset", {"-a", "-p", "-c", m_all, QString::number(getpid())}, 10000);
+        if (!m_all.isEmpty())
+            tqtest::runTool("taskset", {"-a", "-p", "-c", m_all, QString::number(getpid())}, 10000);
     }
     bool held = false;
 
 private:
+    tqtest::CoreClaim m_cores{2};
     QString m_all;
     std::vector<QProcess*> m_loops;
 };

@@ -10,6 +10,7 @@
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "testsupport/CoreClaim.h"
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/RtmpServer.h"
 
@@ -27,17 +28,18 @@
 
 namespace {
 
-// Every thread of this process (and what they start later) on the given CPUs; the old sets
-// come back when the object goes.
+// Every thread of this process (and what they start later) on one CPU no other test process
+// holds its work to; the old sets come back when the object goes.
 class CpuHold {
 public:
     explicit CpuHold(bool oneCore)
     {
         if (!oneCore)
             return;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(0, &one);
+        m_core = std::make_unique<tqtest::CoreClaim>(1);
+        if (!m_core->claimed())
+            return;
+        const cpu_set_t one = m_core->set();
         for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const pid_t tid = pid_t(task.toInt());
             cpu_set_t old;
@@ -61,6 +63,7 @@ private:
         pid_t tid;
         cpu_set_t set;
     };
+    std::unique_ptr<tqtest::CoreClaim> m_core;
     std::vector<Saved> m_saved;
 };
 

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include "libkinetengine/tests/AudioMixFakes.h"
 #include "libkinetengine/tests/ToneSource.h"
+#include "testsupport/CoreClaim.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -219,16 +220,17 @@ TEST(AudioRenderSDL, TheSilentDriverMixesTheBlocksTheClockAsksFor)
 }
 
 // On a busy machine the silent driver still gives the mixer one block per block's time, also
-// when mixing a block takes a while: the process held to one core, which two busy threads
-// share with the driver's.
+// when mixing a block takes a while: the process held to one core (one no other test process
+// holds its work to), which two busy threads share with the driver's.
 TEST(AudioRenderSDL, TheSilentDriverKeepsTheClockWhileTheMachineIsBusy)
 {
     IsolatedSettings settings;
     useDummyDriver();
-    cpu_set_t all, one;
+    tqtest::CoreClaim core(1);
+    ASSERT_TRUE(core.claimed());
+    cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
+    const cpu_set_t one = core.set();
     ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0); // threads made from here on inherit it
     CallbackLog log;
     log.workMs = 6;
