@@ -22,8 +22,10 @@ class HeldToTwoCores {
 public:
     HeldToTwoCores()
     {
-        if (!m_cores.claimed())
+        if (!m_cores.claimed()) {
+            ADD_FAILURE() << "every two cores are held by other tests' programs";
             return;
+        }
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
         m_all = QString("0-%1").arg(std::max(0L, cores - 1));
         for (int i = 0; i < 2; ++i) {

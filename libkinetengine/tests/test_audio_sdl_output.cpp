@@ -227,7 +227,7 @@ TEST(AudioRenderSDL, TheSilentDriverKeepsTheClockWhileTheMachineIsBusy)
     IsolatedSettings settings;
     useDummyDriver();
     tqtest::CoreClaim core(1);
-    ASSERT_TRUE(core.claimed());
+    ASSERT_TRUE(core.claimed()) << "every core is held by other tests' programs";
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
     const cpu_set_t one = core.set();

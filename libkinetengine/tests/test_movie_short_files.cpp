@@ -191,6 +191,29 @@ namespace {
 class ShortSound : public testing::TestWithParam<ShortFile> {
 };
 
+// The player's stereo sound at 48 kHz from play to its end (or 5 s), pulled as the mixer pulls
+// it: a 20 ms block every 20 ms. Pulled faster than it plays, the decoder of a loaded machine
+// falls behind and leaves silence inside the sound, which no real-time pull meets.
+std::vector<short> pullPlay(MpegDecoder& player)
+{
+    constexpr int kBlockMs = 20;
+    std::vector<unsigned char> block(size_t(48000 * kBlockMs / 1000) * 2 * sizeof(short));
+    std::vector<short> heard;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 pulledMs = 0;
+    while (player.getStatus() == EnumType::Playing && clock.elapsed() < 5000) {
+        const qint64 early = pulledMs - clock.elapsed();
+        if (early > 0)
+            QThread::msleep(unsigned(early));
+        player.decodeAudio(block.data(), int(block.size()), 2, 48000);
+        const auto* samples = reinterpret_cast<const short*>(block.data());
+        heard.insert(heard.end(), samples, samples + block.size() / 2);
+        pulledMs += kBlockMs;
+    }
+    return heard;
+}
+
 } // namespace
 
 // The player's own output, pulled as the mixer does while it plays: the whole tone without a
@@ -204,20 +227,11 @@ TEST_P(ShortSound, PlaysWholeAndAgainFromItsEnd)
     MpegDecoder player;
     ASSERT_TRUE(player.open(path, EnumType::DecoderSoftware, true, true));
     ASSERT_FALSE(player.isEnableVideo());
-    std::vector<unsigned char> block(3840);
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         player.play();
         ASSERT_EQ(player.getStatus(), EnumType::Playing);
-        std::vector<short> heard;
-        QElapsedTimer clock;
-        clock.start();
-        while (player.getStatus() == EnumType::Playing && clock.elapsed() < 5000) {
-            player.decodeAudio(block.data(), int(block.size()), 2, 48000);
-            const auto* samples = reinterpret_cast<const short*>(block.data());
-            heard.insert(heard.end(), samples, samples + block.size() / 2);
-            QThread::msleep(2);
-        }
+        const std::vector<short> heard = pullPlay(player);
         ASSERT_EQ(player.getStatus(), EnumType::Finished) << "play ends with the file";
         const Burst b = burstOf(heard);
         ASSERT_GE(b.first, 0) << "the sound comes each time";
@@ -297,19 +311,10 @@ TEST(Mp3Trim, PlayedAgainFromItsEndItStartsOnItsFirstSample)
         ASSERT_GE(reference.first, 0);
         MpegDecoder player;
         ASSERT_TRUE(player.open(path, EnumType::DecoderSoftware, true, true));
-        std::vector<unsigned char> block(3840);
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE(round);
             player.play();
-            std::vector<short> heard;
-            QElapsedTimer clock;
-            clock.start();
-            while (player.getStatus() == EnumType::Playing && clock.elapsed() < 5000) {
-                player.decodeAudio(block.data(), int(block.size()), 2, 48000);
-                const auto* samples = reinterpret_cast<const short*>(block.data());
-                heard.insert(heard.end(), samples, samples + block.size() / 2);
-                QThread::msleep(2);
-            }
+            const std::vector<short> heard = pullPlay(player);
             ASSERT_EQ(player.getStatus(), EnumType::Finished);
             // Blocks pulled before the first packets were queued are silent: the sound starts
             // at the first sample that is not.
