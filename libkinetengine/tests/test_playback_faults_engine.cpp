@@ -151,6 +151,8 @@ TEST_F(PlaybackThroughEngine, TsWithOneKeyFrameShowsItsPicturesFromTheFirst)
         ASSERT_TRUE(tick());
         KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
         KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+        // As real time gives the decoding a frame's period to play on by the frame.
+        ASSERT_TRUE(enginetest::waitForDecoding(*movie)) << "the decoding plays on";
         const int shown = programFrame();
         ASSERT_GE(shown, last) << "pictures go forward only";
         distinct += shown > last ? 1 : 0;
