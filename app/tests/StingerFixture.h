@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,28 @@ protected:
         ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
         *autoButton = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
         ASSERT_NE(*autoButton, nullptr);
+    }
+    // Waits, before a take of a run of them, for some frames of the program alone (frames
+    // counts the program's frames so far) and for AUTO to take the stinger again: the button
+    // enabled, the lever at rest (the bus may stand armed there, as BKGD's selection leaves it),
+    // the stinger still and the bus neither starting nor readying its sources.
+    void waitForNextTake(const std::function<size_t()>& frames, KinetTransition* effect, QPushButton* button, int take)
+    {
+        GfxTransition* bus = engine->transition(0);
+        const size_t before = frames();
+        ASSERT_TRUE(apptest::waitUntil([&] { return frames() >= before + 6; }, 20000));
+        ASSERT_TRUE(apptest::waitUntil(
+            [&] {
+                return button->isEnabled() && value(CommandType::SwitcherAuto)->strValue == "0" &&
+                       effect->playState() != ITransition::Playing && !bus->isStartPending() &&
+                       !bus->isPreparePending();
+            },
+            20000))
+            << "take " << take << ": AUTO " << (button->isEnabled() ? "enabled" : "disabled") << ", the bus "
+            << (takeEnded() ? "idle" : "in a take") << (bus->isPreparePending() ? ", its sources not yet drawn" : "")
+            << (bus->isSeekingActive() ? ", seeking" : "") << (bus->isStartPending() ? ", a start pending" : "")
+            << ", the stinger " << (effect->playState() == ITransition::Playing ? "playing" : "still") << " at "
+            << effect->currentFrame() << " of " << effect->startFrame() << "-" << effect->endFrame();
     }
     void TearDown() override
     {

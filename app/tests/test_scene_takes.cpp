@@ -724,22 +724,7 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
     const QString recorded = record([&] {
         ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
         for (int take = 0; take < kTakes; ++take) {
-            // Some frames of the program alone between two takes.
-            const size_t before = traced();
-            ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= before + 6; }, 20000));
-            ASSERT_TRUE(apptest::waitUntil(
-                [&] {
-                    // (The bus may stand armed at the lever's rest, as BKGD's selection leaves it.)
-                    return button->isEnabled() && value(CommandType::SwitcherAuto)->strValue == "0" &&
-                           effect->playState() != ITransition::Playing && !bus->isStartPending() &&
-                           !bus->isPreparePending();
-                },
-                20000))
-                << "take " << take << ": AUTO " << (button->isEnabled() ? "enabled" : "disabled") << ", the bus "
-                << (takeEnded() ? "idle" : "in a take") << (bus->isPreparePending() ? ", its sources not yet drawn" : "")
-                << (bus->isSeekingActive() ? ", seeking" : "") << (bus->isStartPending() ? ", a start pending" : "")
-                << ", the stinger " << (effect->playState() == ITransition::Playing ? "playing" : "still") << " at "
-                << effect->currentFrame() << " of " << effect->startFrame() << "-" << effect->endFrame();
+            ASSERT_NO_FATAL_FAILURE(waitForNextTake(traced, effect, button, take));
             {
                 // Between two frames: the next one is where a cut shows.
                 QMutexLocker between(engine->canvasChangeMutex());
@@ -849,17 +834,7 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
         [&] {
             ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
             for (int take = 0; take < kTakes; ++take) {
-                // Some frames of the program alone between two takes.
-                const size_t before = program.count();
-                ASSERT_TRUE(apptest::waitUntil([&] { return program.count() >= before + 6; }, 20000));
-                ASSERT_TRUE(apptest::waitUntil(
-                    [&] {
-                        return button->isEnabled() && value(CommandType::SwitcherAuto)->strValue == "0" &&
-                               effect->playState() != ITransition::Playing && !bus->isStartPending() &&
-                               !bus->isPreparePending();
-                    },
-                    20000))
-                    << "take " << take << ": AUTO ready";
+                ASSERT_NO_FATAL_FAILURE(waitForNextTake([&] { return program.count(); }, effect, button, take));
                 QTest::mouseClick(button, Qt::LeftButton);
                 ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000))
                     << "take " << take << " ends";

@@ -11,7 +11,6 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -191,25 +190,23 @@ namespace {
 class ShortSound : public testing::TestWithParam<ShortFile> {
 };
 
-// The player's stereo sound at 48 kHz from play to its end (or 5 s), pulled as the mixer pulls
-// it: a 20 ms block every 20 ms. Pulled faster than it plays, the decoder of a loaded machine
-// falls behind and leaves silence inside the sound, which no real-time pull meets.
+// The player's stereo sound at 48 kHz from play to its end (or 5 s), pulled in 20 ms blocks as
+// the mixer pulls it. Each block is pulled once the input has queued sound for it (two packets)
+// or has been read to its end: the audio device gives the reading a block's time, which a
+// loaded machine may take longer for, and a block pulled before the sound was read would hold
+// silence inside the sound.
 std::vector<short> pullPlay(MpegDecoder& player)
 {
-    constexpr int kBlockMs = 20;
-    std::vector<unsigned char> block(size_t(48000 * kBlockMs / 1000) * 2 * sizeof(short));
+    std::vector<unsigned char> block(3840);
     std::vector<short> heard;
     QElapsedTimer clock;
     clock.start();
-    qint64 pulledMs = 0;
     while (player.getStatus() == EnumType::Playing && clock.elapsed() < 5000) {
-        const qint64 early = pulledMs - clock.elapsed();
-        if (early > 0)
-            QThread::msleep(unsigned(early));
+        waitFor(
+            [&] { return player.demuxer()->inputReadToEnd() || player.demuxer()->getAudioPacketSize() >= 2; }, 2000);
         player.decodeAudio(block.data(), int(block.size()), 2, 48000);
         const auto* samples = reinterpret_cast<const short*>(block.data());
         heard.insert(heard.end(), samples, samples + block.size() / 2);
-        pulledMs += kBlockMs;
     }
     return heard;
 }
