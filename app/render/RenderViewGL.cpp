@@ -265,7 +265,18 @@ void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRende
     // out of them lands only inside that old size.
     const bool fresh = m_wholeAsked.exchange(false) || m_backHolds != window;
     const bool whole = !copies || !picture || change.whole || fresh;
-    const QVector<QRect> parts = whole ? QVector<QRect>{all} : change.parts;
+    // A tile at the view's edge reaches past the window with the lines drawn around it: its
+    // part is held inside the window, where alone a copy of it lands.
+    QVector<QRect> parts;
+    if (whole) {
+        parts.append(all);
+    } else {
+        for (const QRect& part : change.parts) {
+            const QRect inside = part.intersected(all);
+            if (!inside.isEmpty())
+                parts.append(inside);
+        }
+    }
     const auto draw = [&] {
         if (!picture) {
             QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
@@ -282,10 +293,8 @@ void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRende
     };
     draw();
     qint64 pixels = 0;
-    for (const QRect& part : parts) {
-        const QRect shown = part.intersected(all);
-        pixels += qint64(shown.width()) * shown.height();
-    }
+    for (const QRect& part : parts)
+        pixels += qint64(part.width()) * part.height();
     if (!copies) {
         swapBuffers();
         m_backHolds = QSize();
@@ -310,7 +319,7 @@ void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRende
         draw();
         pixels *= 2;
     }
-    SubBufferCopy::copy(parts, window.height());
+    SubBufferCopy::copy(parts, window);
     m_pixelsPresented.fetch_add(pixels);
     // A black picture is no picture the renderer's changes are counted against: the next one is
     // drawn whole.

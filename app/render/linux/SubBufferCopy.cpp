@@ -67,19 +67,21 @@ bool available()
     return display && entries.currentDrawable() != 0 && offered(display);
 }
 
-bool copy(const QVector<QRect>& parts, int height)
+bool copy(const QVector<QRect>& parts, const QSize& window)
 {
     if (!available())
         return false;
     const Glx& entries = glx();
     Display* display = entries.currentDisplay();
     const Drawable drawable = entries.currentDrawable();
+    const QRect all(QPoint(0, 0), window);
     for (const QRect& part : parts) {
-        if (part.isEmpty())
+        const QRect inside = part.intersected(all);
+        if (inside.isEmpty())
             continue;
         // GLX counts the window's rows from the bottom
-        entries.copySubBuffer(display, drawable, part.x(), height - part.y() - part.height(), part.width(),
-                              part.height());
+        entries.copySubBuffer(display, drawable, inside.x(), window.height() - inside.y() - inside.height(),
+                              inside.width(), inside.height());
     }
     return true;
 }

@@ -9,6 +9,7 @@
 // time (the program links no GL library of its own).
 
 #include <QRect>
+#include <QSize>
 #include <QVector>
 
 namespace SubBufferCopy {
@@ -16,9 +17,10 @@ namespace SubBufferCopy {
 // True when the current context is a GLX one whose display offers the copy.
 bool available();
 
-// Copies the parts (window pixels counted from the top left, of a window `height` pixels
-// high) from the current context's back buffer to its window. False when the copy is not
-// available; nothing is copied then.
-bool copy(const QVector<QRect>& parts, int height);
+// Copies the parts (window pixels counted from the top left, of a window of `window` pixels)
+// from the current context's back buffer to its window. Each part is held inside the window
+// first: the copy drops a rectangle that reaches past the drawable's edge as a whole. False
+// when the copy is not available; nothing is copied then.
+bool copy(const QVector<QRect>& parts, const QSize& window);
 
 } // namespace SubBufferCopy
