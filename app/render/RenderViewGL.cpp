@@ -150,6 +150,7 @@ void RenderViewGL::displayThread()
         const bool woken = m_thread->waitThread(static_cast<unsigned long>(wait));
         if (m_thread->isExitThread())
             break;
+        const auto waitEnded = m_thread->lastWaitEnded();
         const Start start = wait == 0 ? Start::Again : woken ? Start::Woken : timeUp;
         wait = ViewPace::kStillMs;
         timeUp = Start::StillWait;
@@ -175,7 +176,7 @@ void RenderViewGL::displayThread()
         const auto began = std::chrono::steady_clock::now();
         render();
         if (m_composed.load() != composed)
-            keepComposed({mixed, began, std::chrono::steady_clock::now(), start, known, told});
+            keepComposed({mixed, waitEnded, began, std::chrono::steady_clock::now(), start, known, told});
         // A frame mixed while the picture was composed woke nobody: it is looked at now, not at
         // the next frame or the still picture's turn.
         known = engine ? engine->framesMixed() : -1;

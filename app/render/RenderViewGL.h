@@ -68,9 +68,10 @@ public:
     qint64 busChangePictures() const { return m_busChangePictures.load(); }
     // A composed picture: the engine's mixed-frame count as the view began composing it (the
     // program frame it shows, or a later one), when it began and was shown (steady clock), and
-    // the view's reasons: what ended the wait before it, the newest mixed frame the view had
-    // seen as that wait began (it knew of it and still waited, unless the wait was none) and
-    // the newest it had been told of (mixingFinished()) as it began.
+    // the view's reasons: what ended the wait before it and when (a wake given before then ended
+    // it), the newest mixed frame the view had seen as that wait began (it knew of it and still
+    // waited, unless the wait was none) and the newest it had been told of (mixingFinished()) as
+    // it began.
     struct Composed {
         enum class Start {
             Woken,    // a wake: a frame finished, or the window asked to be drawn
@@ -79,6 +80,7 @@ public:
             StillWait // the still picture's wait ran out
         };
         qint64 mixed = 0;
+        std::chrono::steady_clock::time_point waitEndedAt;
         std::chrono::steady_clock::time_point beganAt;
         std::chrono::steady_clock::time_point shownAt;
         Start start = Start::Woken;

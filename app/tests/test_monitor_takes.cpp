@@ -5,9 +5,12 @@
 // is grabbed with its mixed-frame count; the main view's first picture from the take's first
 // frame on is the first it began once it was free after that frame was mixed, with the newest
 // frame then, though the view composes moving pictures well below the program's rate: neither
-// its pace nor a wait for a wake it had been given held it back.
+// its pace nor a wait for a wake it had been given held it back. What the engine told the views,
+// and when, the test records itself beside the view; with the view taken off the engine's list
+// of views (told of no frame), the rule finds its takes late.
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StingerFixture.h"
+#include "libkinetengine/engine/IVideoRender.h"
 
 #include <QMutexLocker>
 
@@ -44,6 +47,72 @@ struct MonitorTakeCase {
     const char* name;
     bool stinger;   // AUTO through the stinger; else TAKE
     bool busyCores; // the program held to two busy cores
+    bool untold;    // the main view taken off the engine's list of views: told of no frame
+};
+
+// The engine's notices that a frame is finished (mixingFinished(), on its download thread), with
+// the mixed-frame count as each was given. Registered after the main view, it hears each notice
+// after the view has; it asks for the pictures the view draws, so the engine makes them while
+// the view is off its list.
+class NoticeRecord : public IVideoRender {
+public:
+    struct Notice {
+        qint64 mixed;
+        std::chrono::steady_clock::time_point at;
+    };
+    explicit NoticeRecord(const IVideoRender* view) : m_view(view) {}
+    void mixing() override {}
+    void mixingFinished() override
+    {
+        KinetEngine* engine = KinetEngine::instance();
+        const Notice notice{engine ? engine->framesMixed() : -1, std::chrono::steady_clock::now()};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_notices.push_back(notice);
+    }
+    unsigned pictures() const override { return m_view->pictures(); }
+    // The first notice given once frame `frame` was mixed; false when none was.
+    bool firstFrom(qint64 frame, Notice* notice) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Notice& n : m_notices)
+            if (n.mixed >= frame) {
+                *notice = n;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    const IVideoRender* m_view;
+    mutable std::mutex m_mutex;
+    std::vector<Notice> m_notices;
+};
+
+// The record on the engine's list while it lives (and the view off it, when asked). Taken off, no
+// notice is given to it any more: the engine changes its list between two frames' notices.
+class NoticeRecording {
+public:
+    NoticeRecording(KinetEngine* engine, IVideoRender* view, bool untold)
+        : m_engine(engine), m_view(view), m_untold(untold), record(view)
+    {
+        m_engine->addVideoRender(&record);
+        if (m_untold)
+            m_engine->removeVideoRender(m_view);
+    }
+    ~NoticeRecording()
+    {
+        if (m_untold)
+            m_engine->addVideoRender(m_view);
+        m_engine->removeVideoRender(&record);
+    }
+
+private:
+    KinetEngine* m_engine;
+    IVideoRender* m_view;
+    bool m_untold;
+
+public:
+    NoticeRecord record;
 };
 
 void PrintTo(const MonitorTakeCase& c, std::ostream* out)
@@ -109,6 +178,7 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
         std::lock_guard<std::mutex> lock(tracing);
         return trace.size();
     };
+    const NoticeRecording notices(engine, view, c.untold);
     std::unique_ptr<HeldToTwoCores> load;
     if (c.busyCores) {
         load = std::make_unique<HeldToTwoCores>();
@@ -169,12 +239,15 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
         // That picture is the first the view began once it was free after the take's first frame
         // was mixed, with the newest frame then: the view did not wait with a frame of the take
         // known to it (for its pace, or for a wake when frames had been mixed while it composed
-        // the picture before), and no wait of its ran out once it had been told of one. However
-        // slowly a loaded machine mixes and composes, that picture shows the take.
+        // the picture before), and no wait of its ran out after the engine had told it of one
+        // (the record hears each notice after the view: one it heard before the wait ended was
+        // the view's before then, and would have ended that wait). However slowly a loaded
+        // machine mixes and composes, that picture shows the take.
         using Start = RenderViewGL::Composed::Start;
         const bool waitedKnowing = composed.known >= first.mixed && composed.start != Start::Again;
+        NoticeRecord::Notice told{};
         const bool timedOutTold = (composed.start == Start::PaceWait || composed.start == Start::StillWait) &&
-                                  composed.told >= first.mixed;
+                                  notices.record.firstFrom(first.mixed, &told) && told.at < composed.waitEndedAt;
         const bool inTime = !waitedKnowing && !timedOutTold;
         const char* starts[] = {"woken", "again", "pace wait", "still wait"};
         const auto ms = [&](std::chrono::steady_clock::time_point at) {
@@ -185,7 +258,12 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
                     .arg(ms(composed.beganAt))
                     .arg(starts[int(composed.start)])
                     .arg(waitedKnowing ? QString(", knew frame %1 on").arg(composed.known - first.mixed) : QString())
-                    .arg(timedOutTold ? QString(", told of frame %1 on").arg(composed.told - first.mixed) : QString())
+                    .arg(timedOutTold ? QString(", told of frame %1 on %2 ms before its wait ended")
+                                                .arg(told.mixed - first.mixed)
+                                                .arg(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         composed.waitEndedAt - told.at)
+                                                         .count())
+                                          : QString())
                     .arg(ms(composed.shownAt))
                     .arg(inTime ? "" : " (late)");
         late += inTime ? 0 : 1;
@@ -194,15 +272,20 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
     load.reset();
     RecordProperty("lags", lags.join(", ").toStdString());
     std::cout << "[ lags     ] " << c.name << ": " << lags.join(", ").toStdString() << std::endl;
-    EXPECT_EQ(late, 0) << "takes the monitor did not show with the first frame it could: "
-                       << lags.join(", ").toStdString();
+    if (c.untold)
+        EXPECT_GT(late, 0) << "a view told of no frame shows its takes only when a wait of its own runs out: "
+                           << lags.join(", ").toStdString();
+    else
+        EXPECT_EQ(late, 0) << "takes the monitor did not show with the first frame it could: "
+                           << lags.join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Takes, MonitorTakeTest,
-                         ::testing::Values(MonitorTakeCase{"Cut", false, false},
-                                           MonitorTakeCase{"Stinger", true, false},
-                                           MonitorTakeCase{"CutOnTwoBusyCores", false, true},
-                                           MonitorTakeCase{"StingerOnTwoBusyCores", true, true}),
+                         ::testing::Values(MonitorTakeCase{"Cut", false, false, false},
+                                           MonitorTakeCase{"Stinger", true, false, false},
+                                           MonitorTakeCase{"CutOnTwoBusyCores", false, true, false},
+                                           MonitorTakeCase{"StingerOnTwoBusyCores", true, true, false},
+                                           MonitorTakeCase{"CutToAViewToldOfNoFrame", false, false, true}),
                          [](const ::testing::TestParamInfo<MonitorTakeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -54,10 +54,13 @@ void WorkerThread::wakeThread()
 bool WorkerThread::waitThread(unsigned long ms)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_exitRequested.load(std::memory_order_acquire))
+    if (m_exitRequested.load(std::memory_order_acquire)) {
+        m_waitEnded = std::chrono::steady_clock::now();
         return true;
+    }
     if (m_wakeKept) {
         m_wakeKept = false;
+        m_waitEnded = std::chrono::steady_clock::now();
         return true;
     }
     // Told under the mutex: a wake given after the time ran out but before this thread has the
@@ -65,6 +68,7 @@ bool WorkerThread::waitThread(unsigned long ms)
     m_woken = false;
     m_condition.wait(&m_mutex, ms);
     m_wakeKept = false;
+    m_waitEnded = std::chrono::steady_clock::now();
     return m_woken || m_exitRequested.load(std::memory_order_acquire);
 }
 

@@ -16,6 +16,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
 
 class WorkerThread : public QThread {
 public:
@@ -38,6 +39,9 @@ public:
     // most ms milliseconds (ULONG_MAX: no limit). True when a wake (a kept one too) or the exit
     // request ended the wait, false when its time ran out with no wake given.
     bool waitThread(unsigned long ms);
+    // For the body only: when its last waitThread() ended, taken as that wait was decided, so a
+    // wake given before that time ended it (a view's record of what woke it, or did not).
+    std::chrono::steady_clock::time_point lastWaitEnded() const { return m_waitEnded; }
     bool isExitThread() const { return m_exitRequested.load(std::memory_order_acquire); }
     void sleep(int ms);
 
@@ -59,6 +63,7 @@ private:
     bool m_keepsWakes = false;
     bool m_wakeKept = false; // under m_mutex
     bool m_woken = false;    // under m_mutex: a wake was given during the current wait
+    std::chrono::steady_clock::time_point m_waitEnded; // under m_mutex, read by the body
     QMutex m_mutex;
     QWaitCondition m_condition;
 };
