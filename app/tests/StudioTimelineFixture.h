@@ -93,14 +93,17 @@ inline QString makeScene(const QString& path)
 class CanvasHolder : public QThread {
 public:
     CanvasHolder(QMutex* mutex, int ms) : m_mutex(mutex), m_ms(ms) {}
-    std::atomic<bool> holding{false};
+    std::atomic<bool> holding{false}; // from the moment it has the mutex on
+    std::atomic<bool> holdsNow{false}; // only while it has it
 
 protected:
     void run() override
     {
         QMutexLocker lock(m_mutex);
         holding = true;
+        holdsNow = true;
         msleep(m_ms);
+        holdsNow = false;
     }
 
 private:

@@ -332,3 +332,44 @@ TEST_F(StudioTimelineCommands, EveryCommandWaitsForTheEnginesCanvas)
         EXPECT_TRUE(c.done());
     }
 }
+
+// What a command leaves the canvas to do later (polishing the group it made and its items,
+// bringing them up to date, telling the views what changed) runs on the user-interface thread
+// from the event loop, and the engine's drawing of the same scene polishes and reads them: that
+// work waits for the engine's canvas too. With the canvas held by another thread right after a
+// group and its undo, the scene tells of its change only once the canvas is free.
+TEST_F(StudioTimelineCommands, TheCanvasesLaterWorkWaitsForTheEnginesCanvas)
+{
+    startNestedSmall();
+    QMutex* canvas = KinetEngine::instance()->canvasChangeMutex();
+    ASSERT_NE(canvas, nullptr);
+    GraphicsScene* items = scene()->graphicsScene();
+    ASSERT_NE(items, nullptr);
+    for (const char* what : {"group", "undo"}) {
+        SCOPED_TRACE(what);
+        CanvasHolder holder(canvas, 300);
+        int told = 0, toldWhileHeld = 0;
+        QObject guard;
+        QObject::connect(items, &QGraphicsScene::changed, &guard, [&] {
+            ++told;
+            if (holder.holdsNow)
+                ++toldWhileHeld;
+        });
+        if (QString(what) == "group") {
+            click("Right");
+            QCoreApplication::processEvents();
+            told = toldWhileHeld = 0;
+            timeline->group();
+        } else {
+            studio->actionUndo->trigger();
+        }
+        // Nothing of the event loop has run since the command: what it left is still to do.
+        holder.start();
+        ASSERT_TRUE(untilHolding(holder));
+        ASSERT_TRUE(apptest::waitUntil([&] { return told > 0; }, 10000)) << "the scene tells of its change";
+        holder.wait();
+        EXPECT_EQ(toldWhileHeld, 0) << "told while another thread had the canvas";
+    }
+    EXPECT_EQ(childrenOf(scene()), "Pair,Box");
+    EXPECT_EQ(childrenOf(object("Pair")), "Inner,Right,Left");
+}

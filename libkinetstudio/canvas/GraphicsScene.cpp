@@ -10,6 +10,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/tools/snapping/ObjectGuides.h"
 #include "libkinetstudio/values/CanvasSize.h"
 
@@ -60,6 +61,22 @@ void GraphicsScene::noteChange()
 {
     if (m_manager && m_manager->isEditMode())
         m_changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool GraphicsScene::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::GraphicsSceneContextMenu:
+    case QEvent::GraphicsSceneDragEnter:
+    case QEvent::GraphicsSceneDragMove:
+    case QEvent::GraphicsSceneDragLeave:
+    case QEvent::GraphicsSceneDrop:
+        return QGraphicsScene::event(event);
+    default:
+        break;
+    }
+    CanvasLocker canvas;
+    return QGraphicsScene::event(event);
 }
 
 GraphicsScene::~GraphicsScene()

@@ -85,6 +85,13 @@ public slots:
     void selectionChanged();
 
 protected:
+    // Every event under the engine's canvas lock (the engine's thread draws this scene under it),
+    // but for a context menu and a drag, whose handlers take it where they change the scene: a
+    // menu or a drag runs an event loop of its own, all of which the engine would wait out.
+    // The scene's own deferred work comes as events too: polishing the items a command added,
+    // bringing changed items up to date and telling the views. The engine's drawing polishes
+    // the same items and reads their state, so that work must not run while it draws.
+    bool event(QEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
