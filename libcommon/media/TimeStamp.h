@@ -15,4 +15,8 @@ struct TimeStamp {
     // the engine could not render every period. What plays by the time (a take, a scene, a
     // clip) moves on by this many frames, so it keeps real time on a busy machine.
     qint32 framesPassed = 1;
+    // When the tick began, in microseconds on the system's monotonic clock (CLOCK_MONOTONIC),
+    // whatever clock paces the engine; 0 when not known. A frame handed on later (after its
+    // read-back) keeps its place in time by it: the moment it was on program.
+    qint64 tickMicros = 0;
 };

@@ -478,7 +478,12 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
     int copies = 1;
     if (m_keepTime) {
         const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
-        const long long now = av_gettime_relative();
+        // A frame is placed by the moment it was on program (its tick), not by when it comes
+        // here: its read-back, a wait for room in the queues or a loaded machine delays it,
+        // and the frames after a delay come in a burst, where the moment they come would
+        // repeat the late one and drop those of the burst, moving the program's pictures in
+        // the file. Both clocks are the system's monotonic one.
+        const long long now = stamp && stamp->tickMicros > 0 ? (long long)stamp->tickMicros : av_gettime_relative();
         if (m_clockStartUs.load() < 0)
             m_clockStartUs.store(now);
         const long long elapsed = (long long)std::floor(double(now - m_clockStartUs.load()) * fps / 1e6);
@@ -512,6 +517,9 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         FrameBytes bytes = !frames[0][bus] ? nullptr
                            : whole         ? *share
                                            : HeldFrame::copyOf(frames[0][bus], width, height, format);
+        // The periods before this frame's tick that no frame came for were the last picture's
+        // on program: it fills them, and this frame takes its own place after them.
+        const Last previous = m_keepTime ? m_last[bus] : Last();
         if (bytes && m_keepTime) {
             m_last[bus] = {bytes, width, height, format, stamp ? *stamp : TimeStamp()};
         } else if (!bytes && m_keepTime && !frames[1][bus] && m_last[bus].bytes) {
@@ -527,8 +535,15 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         // the texture handles are the producer's own, valid only for its ring's depth
         const int handles = std::max(2, m_project.processing()->outputVideoQueueSize);
         for (int c = 0; c < copies; ++c) {
-            if (bytes)
+            if (c + 1 < copies && previous.bytes) {
+                const int previousLimit = videoQueueLimit(bus, previous.width, previous.height);
+                pushBounded(m_videoQueues[bus],
+                            new HeldFrame(previous.bytes, previous.width, previous.height, previous.format,
+                                          const_cast<TimeStamp*>(&previous.stamp)),
+                            previousLimit);
+            } else if (bytes) {
                 pushBounded(m_videoQueues[bus], new HeldFrame(bytes, width, height, format, stamp), limit);
+            }
             if (frames[1][bus])
                 pushBounded(m_hardwareQueues[bus], new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp), handles);
         }

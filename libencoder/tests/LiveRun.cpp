@@ -7,6 +7,7 @@
 #include "libencoder/mux/FragmentRemux.h"
 
 #include "libcommon/media/TimeStamp.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QElapsedTimer>
@@ -85,8 +86,11 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
         bool faulted = false;
         std::thread feeder([&] {
             const auto start = std::chrono::steady_clock::now();
+            const qint64 startMicros = MonotonicClock::system().nowMicros();
             for (int f = 0; f < frames; ++f) {
-                std::this_thread::sleep_until(start + std::chrono::microseconds((long long)(f * 1e6 / fps)));
+                const long long tick = (long long)(f * 1e6 / fps);
+                const int late = o.lateMs ? o.lateMs(f) : 0;
+                std::this_thread::sleep_until(start + std::chrono::microseconds(tick + late * 1000LL));
                 if (!faulted && o.faultAt >= 0 && f >= int(o.faultAt * fps)) {
                     faulted = true;
                     faultAt = clock.elapsed();
@@ -102,7 +106,7 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                     continue;
                 }
                 auto& buf = buffers[size_t(f % ring)];
-                buf = pattern(w, h, 1, f);
+                buf = o.picture ? o.picture(f) : pattern(w, h, 1, f);
                 if (o.noise) {
                     uint32_t x = 2463534242u + uint32_t(f);
                     for (size_t i = 0; i < size_t(w) * h; ++i) {
@@ -120,6 +124,7 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                 TimeStamp stamp;
                 stamp.frame = f;
                 stamp.frameRate = fps;
+                stamp.tickMicros = startMicros + tick;
                 encoder->enqueueVideo(rows, sizes, formats, &stamp);
                 auto audio = tone(samplesPerFrame, 48000, sample);
                 sample += samplesPerFrame;

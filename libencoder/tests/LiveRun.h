@@ -27,6 +27,10 @@ struct LiveOptions {
     std::function<bool(LibEncoder*)> until; // checked every frame: true ends the feed
     bool noise = false;                   // pictures of noise: megabytes a second at a high bit rate
     IEncodingCallback* callback = nullptr; // given every encoded packet once the outputs run
+    // Milliseconds frame N is handed on after its tick (a read-back or a loaded machine holding
+    // it up); every frame keeps its tick's time stamp, as the engine's do.
+    std::function<int(int)> lateMs;
+    std::function<std::vector<unsigned char>(int)> picture; // frame N's picture in place of the pattern
 };
 
 struct LiveResult {

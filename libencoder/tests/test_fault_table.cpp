@@ -480,6 +480,51 @@ TEST(FaultTable, AFrameWithoutTheRecordedPictureRepeatsTheLastOne)
     EXPECT_NEAR(videoEnd, 4.0, 0.3);
 }
 
+// The frames of a live recording that are held up on their way (a read-back, a wait for room in
+// the queues, a loaded machine) and then come in a burst keep the places of their ticks: frames
+// 20 to 29 all come with frame 30, each a flat grey of its own, and the file shows every frame
+// once, in order, at its own place, none repeated for the delay and none of the burst dropped.
+TEST(FaultTable, FramesHeldUpOnTheirWayKeepTheirTicksPlacesInTheRecording)
+{
+    auto dir = tqtest::scratchDir();
+    constexpr int kW = 320, kH = 180, kFrames = 50;
+    const auto level = [](int f) { return 30 + f * 18 / 5; }; // about five apart decoded
+    enctest::LiveOptions o;
+    o.seconds = kFrames / 25.0;
+    o.keepTime = true;
+    o.lateMs = [](int f) { return f >= 20 && f < 30 ? (30 - f) * 40 : 0; };
+    o.picture = [&](int f) {
+        std::vector<unsigned char> picture(size_t(kW) * kH * 3 / 2, 128);
+        std::fill(picture.begin(), picture.begin() + kW * kH, uint8_t(level(f)));
+        return picture;
+    };
+    const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.files.size(), 1);
+    EXPECT_EQ(r.facade.inputDrops, 0) << "none of the burst dropped";
+    const QString grey = dir->filePath("grey.raw");
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", r.files[0], "-fps_mode", "passthrough", "-vf", "scale=1:1", "-f", "rawvideo",
+                                "-pix_fmt", "gray", grey}));
+    QFile f(grey);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray luma = f.readAll();
+    // The stop may add the last picture again for the time it took: only the frames fed count.
+    ASSERT_GE(luma.size(), kFrames);
+    // Decoded in full range, each frame's grey a step above the one before: a repeat shows as
+    // no step, a dropped frame as two.
+    const auto at = [&](int i) { return int(static_cast<unsigned char>(luma.at(i))); };
+    const double step = double(at(kFrames - 1) - at(0)) / (kFrames - 1);
+    ASSERT_GT(step, 3.0);
+    QString off;
+    for (int i = 1; i < kFrames; ++i) {
+        const int rise = at(i) - at(i - 1);
+        if (rise < step * 0.5 || rise > step * 1.5)
+            off += QString(" %1:%2").arg(i).arg(rise);
+    }
+    EXPECT_TRUE(off.isEmpty()) << "places not one frame on from the one before (place:rise, a frame "
+                               << step << "):" << off.toStdString();
+}
+
 // ---- stop while a peer stalls ----------------------------------------------------------------
 
 // A receiver that accepts the connection and then never answers: stop() ends a connect that

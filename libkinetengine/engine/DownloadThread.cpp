@@ -233,7 +233,11 @@ void KinetEngine::dispatchFrames()
         EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                                   m_webrtcManager, m_renderAnalysis);
         const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
-        dispatch::dispatchFrames(consumers, readers, project, &m_frameStamp);
+        // The frames read back are those of the last frame that asked for them: they keep its
+        // tick time, not the moment they are handed on.
+        TimeStamp stamp = m_frameStamp;
+        stamp.tickMicros = m_readbackTickMicros.load(std::memory_order_acquire);
+        dispatch::dispatchFrames(consumers, readers, project, &stamp);
     }
     m_renderAnalysis->stopTimer(1);
     m_renderAnalysis->elapsedTimer(1);

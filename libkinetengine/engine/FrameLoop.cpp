@@ -3,6 +3,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libcommon/timing/RenderAnalysis.h"
 #include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/engine/EngineContext.h"
@@ -100,6 +101,7 @@ void KinetEngine::renderFrame()
     FboRetirement::collect();
     m_renderAnalysis->startTimer(0);
     m_frameStamp.frame += 1;
+    m_frameStamp.tickMicros = MonotonicClock::system().nowMicros();
     // The periods since the frame before by the clock; a pause in drawing (a load, a stopped
     // pulse) is no frame that passed: the first frame after it is one period on, and the clock
     // goes on from the moment that frame has been drawn.
@@ -154,6 +156,7 @@ void KinetEngine::renderFrame()
         render->mixing();
 
     requestReadbacks();
+    m_readbackTickMicros.store(m_frameStamp.tickMicros, std::memory_order_release);
     m_directMedia = nullptr;
     m_directFrame = false;
     glFlush();

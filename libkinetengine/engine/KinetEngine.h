@@ -439,6 +439,9 @@ private:
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;
     TimeStamp m_frameStamp;
+    // The tick time of the last frame whose read-backs were asked for (processing thread),
+    // given with the frames the download thread hands on.
+    std::atomic<qint64> m_readbackTickMicros{0};
     FramePace m_framePace; // processing thread
     // Drawing resumes after a pause (setInitialize, the pulse started or restarted): the next
     // frame's count of periods starts afresh. Set by any thread, taken by the frame loop.
