@@ -23,12 +23,15 @@
 #   TQ_SOURCE_DIR, TQ_BINARY_DIR and LP_NUM_THREADS. gtest_discover_tests hands its PROPERTIES
 #   on as a list, so an ENVIRONMENT value of several entries given there arrives split (only the
 #   first entry is set); the whole value is set here after discovery instead.
-#   The test cases that hold their own process to the first cores beside busy loops of their
-#   own, to judge what the program does on a loaded machine (names with "OnTwoBusyCores" or
-#   "OnOneCore", and the silent audio driver's "WhileTheMachineIsBusy"), share the lock
-#   "held_cores": they run one at a time, so a run's other tests meet only one such load beside
-#   them. Each claims its cores from testsupport/CoreClaim.h first, so a test of another run on
-#   the same machine never holds its program to the same cores.
+#   The test cases that hold their own process to a few cores beside busy loops of their own,
+#   to judge what the program does on a loaded machine (names with "OnTwoBusyCores" or
+#   "OnOneCore", and the silent audio driver's "WhileTheMachineIsBusy"), and the claim's own
+#   tests ("CoreClaim."), share the lock "held_cores": they run one at a time, so a run's other
+#   tests meet only one such load beside them. Each claims its cores from testsupport/CoreClaim.h
+#   first, so a test of another run on the same machine never holds its program to the same
+#   cores. TQ_CORE_LOCK tells each test case whether it runs under the lock ("held_cores" or
+#   "none"): a claim outside it fails its test, so a test that holds its program to cores and is
+#   not named so is found.
 
 function(tq_library name)
   cmake_parse_arguments(ARG "LEGACY_GL" "" "LINKS" ${ARGN})
@@ -109,15 +112,22 @@ endfunction()
 
 function(tq_test_environment target)
   set(environment "TQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};TQ_BINARY_DIR=${PROJECT_BINARY_DIR};LP_NUM_THREADS=2")
-  # Read by CTest after the discovered tests' own file, which lists them in <target>_TESTS.
+  set(held_names "OnTwoBusyCores|OnOneCore|WhileTheMachineIsBusy|^CoreClaim\\.")
+  # Read by CTest after the discovered tests' own file, which lists them in <target>_TESTS. CTest
+  # adds a test's ENVIRONMENT to what it had, so each test case is given it once.
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
   file(WRITE "${script}"
        "if(${target}_TESTS)\n"
-       "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
        "  set(held \${${target}_TESTS})\n"
-       "  list(FILTER held INCLUDE REGEX [==[OnTwoBusyCores|OnOneCore|WhileTheMachineIsBusy]==])\n"
+       "  list(FILTER held INCLUDE REGEX [==[${held_names}]==])\n"
+       "  set(free \${${target}_TESTS})\n"
+       "  list(FILTER free EXCLUDE REGEX [==[${held_names}]==])\n"
+       "  if(free)\n"
+       "    set_tests_properties(\${free} PROPERTIES ENVIRONMENT [==[${environment};TQ_CORE_LOCK=none]==])\n"
+       "  endif()\n"
        "  if(held)\n"
-       "    set_tests_properties(\${held} PROPERTIES RESOURCE_LOCK held_cores)\n"
+       "    set_tests_properties(\${held} PROPERTIES RESOURCE_LOCK held_cores\n"
+       "                         ENVIRONMENT [==[${environment};TQ_CORE_LOCK=held_cores]==])\n"
        "  endif()\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")

@@ -5,23 +5,60 @@
 #include <QStringList>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <string.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tqtest {
 
 namespace {
 
-QString lockPath(int cpu)
+QByteArray lockPath(int cpu)
 {
-    return QDir(QDir::tempPath()).filePath(QString("tornquil-test-cpu-%1.lock").arg(cpu));
+    return QDir(CoreClaim::folder()).filePath(QString("tornquil-test-cpu-%1.lock").arg(cpu)).toLocal8Bit();
+}
+
+// The CPU's lock file, made when no process has made it yet; readable by every user, as a lock
+// needs no more. A file another user made is opened without O_CREAT: in a sticky folder the
+// kernel may refuse O_CREAT on it (fs.protected_regular).
+int openLock(int cpu)
+{
+    const QByteArray path = lockPath(cpu);
+    for (;;) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int made = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (made >= 0) {
+            ::fchmod(made, 0644); // whatever the umask
+            return made;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
 }
 
 } // namespace
 
+QString CoreClaim::folder()
+{
+    struct stat shm;
+    if (::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return "/var/tmp";
+}
+
 CoreClaim::CoreClaim(int count, int waitMs)
 {
+    const QByteArray lock = qgetenv("TQ_CORE_LOCK");
+    if (!lock.isEmpty() && lock != "held_cores")
+        ADD_FAILURE() << "this test claims CPUs outside the lock \"held_cores\": a test that holds its program to "
+                         "cores says so in its name (\"OnTwoBusyCores\", \"OnOneCore\", \"WhileTheMachineIsBusy\")";
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (count <= 0 || sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
@@ -38,9 +75,14 @@ CoreClaim::CoreClaim(int count, int waitMs)
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        for (const std::vector<int>& group : groups)
+        for (const std::vector<int>& group : groups) {
             if (claimGroup(group))
                 return;
+            if (!m_fault.isEmpty()) {
+                ADD_FAILURE() << qPrintable(m_fault);
+                return;
+            }
+        }
         if (waited.elapsed() >= waitMs)
             return;
         QThread::msleep(100);
@@ -55,7 +97,12 @@ CoreClaim::~CoreClaim()
 bool CoreClaim::claimGroup(const std::vector<int>& group)
 {
     for (int cpu : group) {
-        const int fd = ::open(lockPath(cpu).toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = openLock(cpu);
+        const int error = errno;
+        if (fd < 0)
+            m_fault = QString("no lock file for CPU %1: %2: %3")
+                          .arg(cpu)
+                          .arg(QString::fromLocal8Bit(lockPath(cpu)), QString::fromLocal8Bit(strerror(error)));
         if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (fd >= 0)
                 ::close(fd);

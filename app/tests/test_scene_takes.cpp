@@ -53,15 +53,16 @@ namespace {
 constexpr double kRate = 25.0;
 
 
-// The recording at w x h (32 x 18 unless told), one picture every 1/25 s of its time.
-std::vector<QImage> recordedFrames(const QString& file, const QString& folder, int w = 32, int h = 18)
+// The recording at w x h (32 x 18 unless told), one picture every 1/rate s of its time (1/25 s
+// unless told).
+std::vector<QImage> recordedFrames(const QString& file, const QString& folder, int w = 32, int h = 18,
+                                   double rate = kRate)
 {
     std::vector<QImage> frames;
     const QString raw = folder + "/frames.rgb";
     QFile::remove(raw);
-    if (!tqtest::ffmpeg({"-i", file, "-vf", QString("fps=25,scale=%1:%2").arg(w).arg(h), "-f", "rawvideo", "-pix_fmt",
-                         "rgb24", raw},
-                        120000))
+    const QString filter = QString("fps=%1,scale=%2:%3").arg(rate).arg(w).arg(h);
+    if (!tqtest::ffmpeg({"-i", file, "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}, 120000))
         return frames;
     QFile in(raw);
     if (!in.open(QIODevice::ReadOnly))
@@ -257,8 +258,10 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
 }
 
 INSTANTIATE_TEST_SUITE_P(Takes, SceneTakeTest,
-                         ::testing::Values(TakeCase{"FadeIdle", false, false}, TakeCase{"FadeLoaded", false, true},
-                                           TakeCase{"StingerIdle", true, false}, TakeCase{"StingerLoaded", true, true}),
+                         ::testing::Values(TakeCase{"FadeIdle", false, false},
+                                           TakeCase{"FadeOnTwoBusyCores", false, true},
+                                           TakeCase{"StingerIdle", true, false},
+                                           TakeCase{"StingerOnTwoBusyCores", true, true}),
                          [](const ::testing::TestParamInfo<TakeCase>& info) { return std::string(info.param.name); });
 
 // Three takes through the stinger in a row, CLIP 1 to CLIP 2, back and again, each clicked as
@@ -804,7 +807,7 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
 // it stands for) shows the clip's picture of the take's time then, at most one frame of the
 // engine behind it and never ahead; the take lasts the clip's 1.5 s within 10 % (and the slowest
 // frame its end may land in), its cyan half coming at the clip's own time. The recording shows
-// both halves of each take.
+// both halves of each take, yellow then cyan, in the clip's proportion.
 TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
 {
     constexpr int kTakes = 5;
@@ -909,19 +912,31 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
     }
     EXPECT_EQ(takes, kTakes) << "a run of the stinger's pictures for each take";
 
-    // The recording: both halves of each take.
+    // The recording, a picture a period: both halves of each take, yellow then cyan. Where the
+    // clip keeps the take's pace, they stand in the clip's proportion: yellow up to the cyan
+    // half's time, cyan from it to the take's end, each within the take's tolerance and the
+    // slowest frame (which the change and the end may land in). The sanitizer build, whose clip
+    // falls behind the take, is judged only to record the yellow half.
     ASSERT_FALSE(recorded.isEmpty());
     QString all;
-    for (const QImage& frame : recordedFrames(recorded, folder.path(), 64, 36))
+    for (const QImage& frame : recordedFrames(recorded, folder.path(), 64, 36, kProjectRate))
         all += letter(shown(frame));
     SCOPED_TRACE(qPrintable("recorded " + all));
+    int slowest = 1;
+    for (const Traced& t : frames)
+        slowest = std::max(slowest, t.passed);
     const QRegularExpression take("[YC]+");
+    const QRegularExpression yellowThenCyan("^Y+C+$");
     int recordedTakes = 0;
     for (auto match = take.globalMatch(all); match.hasNext(); ++recordedTakes) {
         const QString run = match.next().captured();
         EXPECT_GT(run.count('Y'), 0) << "the yellow half recorded in " << qPrintable(run);
         if (!apptest::kSanitizerBuild) {
-            EXPECT_GT(run.count('C'), 0) << "the cyan half recorded in " << qPrintable(run);
+            EXPECT_TRUE(yellowThenCyan.match(run).hasMatch()) << "yellow, then cyan: " << qPrintable(run);
+            EXPECT_NEAR(run.count('Y'), cyanDue, tolerance + slowest)
+                << "the yellow half recorded in " << qPrintable(run);
+            EXPECT_NEAR(run.count('C'), want - cyanDue, tolerance + slowest)
+                << "the cyan half recorded in " << qPrintable(run);
         }
     }
     EXPECT_EQ(recordedTakes, kTakes) << "each take recorded";
@@ -1028,7 +1043,7 @@ class SceneSlotTimeTest : public SceneProgramTest {};
 
 // A green box keyed across the canvas over 60 scene frames (2.0 s) in M/E 1 on program, with the
 // program on two cores beside a busy job: the recorded move lasts 2.0 s within 10 %.
-TEST_F(SceneSlotTimeTest, AKeyedMoveInAnMESlotKeepsRealTimeUnderLoad)
+TEST_F(SceneSlotTimeTest, AKeyedMoveInAnMESlotOnTwoBusyCoresKeepsRealTime)
 {
     open(kRate);
     const QString moving = package(
@@ -1141,7 +1156,7 @@ TEST_F(SceneSlotTimeTest, RecordingClickedTwiceFiveSecondsApartWithAnMEOnProgram
 // nearly the end shows, frame by frame, only pictures the lever has passed through, in order
 // (never one decoded on the way from the key frame to the lever's picture, nor one ahead of the
 // lever), and the lever at rest shows its own picture.
-TEST_F(StingerTest, TheTBarDraggedThroughAStingerOnASlowEngineShowsOnlyPicturesOfTheLeversTime)
+TEST_F(StingerTest, TheTBarDraggedThroughAStingerOnASlowEngineOnTwoBusyCoresShowsOnlyPicturesOfTheLeversTime)
 {
     startClips();
     const QString numbered = folder.filePath("numbered.mp4");
