@@ -4,6 +4,7 @@
 #include "app/control/ControlRange.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
+#include "app/control/http/ConnectionGate.h"
 #include "app/control/http/HttpServer.h"
 
 #include <QDebug>
@@ -13,6 +14,7 @@
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -110,7 +112,28 @@ quint16 NetworkManager::httpPort() const
 
 quint16 NetworkManager::webSocketPort() const
 {
-    return webSocketServer ? webSocketServer->serverPort() : 0;
+    return webSocketGate ? webSocketGate->serverPort() : 0;
+}
+
+int NetworkManager::openConnections() const
+{
+    return (httpServer ? httpServer->openConnections() : 0) + (webSocketGate ? webSocketGate->openConnections() : 0);
+}
+
+QString NetworkManager::authority(const QHostAddress& address, quint16 port)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(address.toString());
+    url.setPort(port);
+    const QString text = url.authority();
+    if (!text.isEmpty())
+        return text;
+    // An address QUrl will not take (an IPv6 one with a scope name) is bracketed all the same.
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                             : address.toString();
+    return host + QLatin1Char(':') + QString::number(port);
 }
 
 bool NetworkManager::startServer()
@@ -118,25 +141,30 @@ bool NetworkManager::startServer()
     if (isRunning())
         return true;
     m_address = bindAddress();
+    m_lastError.clear();
     m_token = QString::number(QRandomGenerator::system()->generate64(), 16) +
               QString::number(QRandomGenerator::system()->generate64(), 16);
     if (!initHttpServer(m_address, portSetting("TQ_REMOTE_HTTP_PORT", HttpPort)) ||
         !initWebSocketServer(m_address, portSetting("TQ_REMOTE_WS_PORT", WebSocketPort))) {
         release(true);
+        emit startFailed(m_lastError);
         return false;
     }
     if (CommandManager* dispatcher = CommandManager::instance())
         dispatcher->addNetworkDelegate(this);
+    emit runningChanged(true);
     return true;
 }
 
 bool NetworkManager::initHttpServer(const QHostAddress& address, quint16 port)
 {
-    httpServer = new HttpServer(nullptr);
+    httpServer = new HttpServer(nullptr, MaxConnections, MaxConnectionsPerAddress);
     connect(httpServer, &HttpServer::newRequest, this, &NetworkManager::handleRequest);
     if (!httpServer->listen(address, port)) {
         qWarning() << "Remote control: HTTP port" << port << "on" << address.toString() << ":"
                    << httpServer->errorString();
+        m_lastError = tr("The remote control cannot listen on %1: %2.")
+                          .arg(authority(address, port), httpServer->errorString());
         return false;
     }
     qDebug() << "QHttpServer listening on port" << httpServer->serverPort();
@@ -148,12 +176,26 @@ bool NetworkManager::initWebSocketServer(const QHostAddress& address, quint16 po
     webSocketServer = new QWebSocketServer(QStringLiteral("Sync Server"), QWebSocketServer::NonSecureMode, nullptr);
     webSocketServer->setMaxPendingConnections(16);
     connect(webSocketServer, &QWebSocketServer::originAuthenticationRequired, this, &NetworkManager::checkOrigin);
-    if (!webSocketServer->listen(address, port)) {
+    // The server does not listen itself: the gate does, and hands it what it lets through.
+    webSocketGate = new ConnectionGate(MaxConnections, MaxConnectionsPerAddress, nullptr);
+    // The server's own time limit runs only for connections it accepts itself: the gate's runs
+    // from acceptance until the client is taken in.
+    webSocketGate->setSettleTimeout(HandshakeTimeoutMs);
+    if (!webSocketGate->listen(address, port)) {
         qWarning() << "Remote control: WebSocket port" << port << "on" << address.toString() << ":"
-                   << webSocketServer->errorString();
+                   << webSocketGate->errorString();
+        m_lastError = tr("The remote control cannot listen on %1: %2.")
+                          .arg(authority(address, port), webSocketGate->errorString());
         return false;
     }
-    qDebug() << "SyncServer listening on port" << webSocketServer->serverPort();
+    qDebug() << "SyncServer listening on port" << webSocketGate->serverPort();
+    QWebSocketServer* server = webSocketServer;
+    connect(webSocketGate, &ConnectionGate::admitted, server, [server](QTcpSocket* socket) {
+        // A handshake that never ends holds no more than this until its time is up; the lines
+        // that follow it are far smaller.
+        socket->setReadBufferSize(ReadBufferBytes);
+        server->handleConnection(socket);
+    });
     connect(webSocketServer, &QWebSocketServer::newConnection, this, &NetworkManager::onNewConnection);
     return true;
 }
@@ -162,13 +204,18 @@ void NetworkManager::stopServer()
 {
     if (CommandManager* dispatcher = CommandManager::instance())
         dispatcher->removeNetworkDelegate(this);
+    const bool wasRunning = isRunning();
     release(true);
+    if (wasRunning)
+        emit runningChanged(false);
 }
 
 void NetworkManager::release(bool deferred)
 {
     if (httpServer)
         httpServer->close();
+    if (webSocketGate)
+        webSocketGate->close();
     if (webSocketServer)
         webSocketServer->close();
     // A client's own handler may be on the stack: the sockets go once it has returned.
@@ -186,6 +233,9 @@ void NetworkManager::release(bool deferred)
     httpServer = nullptr;
     delete webSocketServer;
     webSocketServer = nullptr;
+    // Handshakes still under way go with the gate's listener.
+    delete webSocketGate;
+    webSocketGate = nullptr;
 }
 
 void NetworkManager::checkOrigin(QWebSocketCorsAuthenticator* authenticator)
@@ -234,6 +284,9 @@ void NetworkManager::onNewConnection()
                 continue;
             }
         }
+        // A client taken in keeps its place on the port, whoever else comes.
+        if (webSocketGate)
+            webSocketGate->settle(client->peerAddress(), client->peerPort());
         client->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
         client->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
         connect(client, &QWebSocket::textMessageReceived, this, &NetworkManager::processMessage);

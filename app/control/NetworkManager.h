@@ -11,14 +11,21 @@
 // address the servers are bound to; every other client must also carry the server's token in
 // its URL query ("?token=..."), which the operator reads in the preferences (shown whenever
 // the servers are bound where such clients reach them) and the page passes on from its own
-// address. Lines are capped in size and rate. A valid line is passed on to the
-// other clients marked "RELAY," so that it cannot pass for a state line; a malformed line
-// changes nothing, is not passed on, and its sender alone gets an "ERROR,<reason>" line.
+// address. Each port holds at most MaxConnections connections in all and
+// MaxConnectionsPerAddress from one client address (ConnectionGate: past the caps a newcomer
+// takes the place of a connection of the busiest address, or is closed at once; clients taken
+// in keep theirs), and closes a request or handshake that has not come whole within its time
+// limit; so clients cannot take the files the program needs for its own work, and clients that
+// hold connections open cannot keep out a client at another address. Lines are capped in size and
+// rate. A valid line is passed on to the other clients marked "RELAY," so that it cannot pass
+// for a state line; a malformed line changes nothing, is not passed on, and its sender alone
+// gets an "ERROR,<reason>" line.
 //
 // The ports are 7777 (HTTP) and 7776 (WebSocket); the environment variables
 // TQ_REMOTE_HTTP_PORT and TQ_REMOTE_WS_PORT replace them (0 picks a free port), so that
 // several programs can run side by side. The page is told the WebSocket port it must use and
-// every input slot by the name the program gives it.
+// every input slot by the name the program gives it. A start that fails says why
+// (startFailed, lastError).
 //
 // One instance (Singleton), made after the dispatcher. Thread: the user-interface thread.
 // Owns its servers and client sockets; sockets are released with deleteLater().
@@ -33,6 +40,7 @@
 #include <QObject>
 #include <QString>
 
+class ConnectionGate;
 class HttpRequest;
 class HttpResponse;
 class HttpServer;
@@ -47,6 +55,11 @@ public:
     // Largest line a client may send, and how many lines per second it may send (bursts of
     // up to one second's worth are allowed).
     enum { MaxMessageBytes = 4096, MaxMessagesPerSecond = 200 };
+    // Connections each port holds open at most, in all and from one client address; the time a
+    // WebSocket handshake may take to come whole (the page's request has the HTTP server's).
+    enum { MaxConnections = 64, MaxConnectionsPerAddress = 8, HandshakeTimeoutMs = 2000 };
+    // What a WebSocket connection buffers of what its client sent (the handshake, then lines).
+    enum { ReadBufferBytes = 4 * MaxMessageBytes };
 
     explicit NetworkManager(QObject* parent = nullptr);
     ~NetworkManager() override;
@@ -65,6 +78,12 @@ public:
     // The ports in use while running (0 when stopped).
     quint16 httpPort() const;
     quint16 webSocketPort() const;
+    // Connections open on the two ports now.
+    int openConnections() const;
+    // Why the last start failed; empty after a start that succeeded.
+    const QString& lastError() const { return m_lastError; }
+    // "host:port" as a browser takes it: an IPv6 host in brackets.
+    static QString authority(const QHostAddress& address, quint16 port);
     // The address the servers listen on: "serverAddress", or 127.0.0.1.
     static QHostAddress bindAddress();
     // The token clients beyond the loopback must present; made anew at every start.
@@ -80,6 +99,13 @@ public:
     // A client line read against the five-field form: true and the record, or false and the
     // reason told to the sender.
     static bool parseLine(const QString& line, Model* model, QString* reason);
+
+signals:
+    // A start failed (a port in use, an address not on this machine); reason is for the
+    // operator.
+    void startFailed(const QString& reason);
+    // The servers have started, or have stopped (the stop runs after the switch has changed).
+    void runningChanged(bool running);
 
 private slots:
     void handleRequest(HttpRequest* req, HttpResponse* resp);
@@ -100,9 +126,13 @@ private:
     void release(bool deferred);
 
     QWebSocketServer* webSocketServer = nullptr;
+    // The WebSocket port's listener, which hands the connections it lets through to
+    // webSocketServer for their handshake.
+    ConnectionGate* webSocketGate = nullptr;
     QList<QWebSocket*> clients;
     HttpServer* httpServer = nullptr;
     QHash<QWebSocket*, Rate> rates;
     QString m_token;
+    QString m_lastError;
     QHostAddress m_address;
 };

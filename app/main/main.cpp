@@ -1,5 +1,6 @@
-// The program's entry: identity, translation, splash screen, dark look, crash handler, network
-// proxy and the project manager, whose start dialog decides whether the event loop runs.
+// The program's entry: the open-files limit, identity, translation, splash screen, dark look,
+// crash handler, network proxy and the project manager, whose start dialog decides whether the
+// event loop runs.
 #include "app/shell/ProjectDialog.h"
 #include "app/project/ProjectManager.h"
 #include "app/shell/Application.h"
@@ -8,6 +9,7 @@
 #include "app/shell/Restart.h"
 #include "app/shell/Translation.h"
 #include "app/system/CrashHandler.h"
+#include "app/system/linux/OpenFilesLimit.h"
 #include "app/updater/UpdateFeed.h"
 #include "libupdater/check/Updater.h"
 #include "app/window/WindowManager.h"
@@ -25,6 +27,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread runs: every file the program opens counts against this limit.
+    OpenFilesLimit::raiseToHard();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     // The browser's local scheme and switches must be set before the application object
     // exists and before any thread runs.

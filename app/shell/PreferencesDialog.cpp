@@ -31,11 +31,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -175,9 +177,10 @@ QWidget* PreferencesDialog::buildGeneralTab()
     server->setObjectName(QStringLiteral("serverContainer"));
     auto* serverRow = new QHBoxLayout(server);
     serverRow->setContentsMargins(0, 0, 0, 0);
+    // Read-only, not disabled: the operator selects and copies the address and the token.
     m_serverUrl = new QLineEdit(server);
     m_serverUrl->setObjectName(QStringLiteral("serverUrl"));
-    m_serverUrl->setEnabled(false);
+    m_serverUrl->setReadOnly(true);
     m_serverUrl->setAlignment(Qt::AlignCenter);
     m_serverUrl->setMinimumWidth(180);
     m_runningServer = new QPushButton(tr("Server"), server);
@@ -186,6 +189,27 @@ QWidget* PreferencesDialog::buildGeneralTab()
     serverRow->addWidget(m_serverUrl);
     serverRow->addWidget(m_runningServer);
     column->addWidget(server);
+
+    m_serverTokenRow = new QWidget(tab);
+    m_serverTokenRow->setObjectName(QStringLiteral("serverTokenContainer"));
+    auto* tokenRow = new QHBoxLayout(m_serverTokenRow);
+    tokenRow->setContentsMargins(0, 0, 0, 0);
+    tokenRow->addWidget(rowLabel(tr("Token :"), m_serverTokenRow));
+    m_serverToken = new QLineEdit(m_serverTokenRow);
+    m_serverToken->setObjectName(QStringLiteral("serverToken"));
+    m_serverToken->setReadOnly(true);
+    m_serverToken->setAlignment(Qt::AlignCenter);
+    tokenRow->addWidget(m_serverToken, 1);
+    m_serverTokenRow->hide();
+    column->addWidget(m_serverTokenRow);
+
+    m_serverError = new QLabel(tab);
+    m_serverError->setObjectName(QStringLiteral("serverError"));
+    m_serverError->setWordWrap(true);
+    m_serverError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_serverError->setStyleSheet(QStringLiteral("color: #ff6b6b;"));
+    m_serverError->hide();
+    column->addWidget(m_serverError);
 
     m_languageList = new ComboBox;
     m_languageList->setObjectName(QStringLiteral("languageList"));
@@ -351,6 +375,10 @@ void PreferencesDialog::initModelBinding()
     m_encoder->addItem(tr("H/W(Direct)"), 1);
     m_encoder->addItem(tr("H/W(Copy)"), 0);
 
+    if (NetworkManager* network = NetworkManager::instance()) {
+        connect(network, &NetworkManager::startFailed, this, &PreferencesDialog::serverStartFailed);
+        connect(network, &NetworkManager::runningChanged, this, &PreferencesDialog::serverChange);
+    }
     if (Variant* server = runningServerValue()) {
         connect(m_runningServer, &QPushButton::toggled, server, qOverload<bool>(&Variant::setValue));
         connect(server, qOverload<bool>(&Variant::valueChanged), m_runningServer, &QPushButton::setChecked);
@@ -644,12 +672,42 @@ void PreferencesDialog::serverChange()
 {
     NetworkManager* network = NetworkManager::instance();
     const QHostAddress address = NetworkManager::bindAddress();
-    QString text = tr("IP Address : ") + address.toString();
-    if (network && network->isRunning()) {
-        // The address the operator opens in a browser: the page's (it finds its WebSocket).
-        text += QStringLiteral(":%1").arg(network->httpPort());
-        if (NetworkManager::asksForToken(address))
-            text += tr("  Token : ") + network->token();
+    const bool running = network && network->isRunning();
+    // While running, the address the operator opens in a browser: the page's (it finds its
+    // WebSocket).
+    const QString shown = running ? NetworkManager::authority(address, network->httpPort()) : address.toString();
+    m_serverUrl->setText(tr("IP Address : ") + shown);
+    const bool tokenShown = running && NetworkManager::asksForToken(address);
+    m_serverToken->setText(tokenShown ? network->token() : QString());
+    m_serverTokenRow->setVisible(tokenShown);
+    const QString error = network && !running ? network->lastError() : QString();
+    m_serverError->setText(error);
+    m_serverError->setVisible(!error.isEmpty());
+    // A reason told in the main window goes once the servers run.
+    if (running && !m_toldInWindow.isEmpty()) {
+        if (QStatusBar* bar = mainStatusBar())
+            if (bar->currentMessage() == m_toldInWindow)
+                bar->clearMessage();
+        m_toldInWindow.clear();
     }
-    m_serverUrl->setText(text);
+}
+
+QStatusBar* PreferencesDialog::mainStatusBar()
+{
+    ProgramWindow* window = ProgramWindow::instance();
+    QMainWindow* main = window ? window->mainWindow() : nullptr;
+    return main ? main->statusBar() : nullptr;
+}
+
+void PreferencesDialog::serverStartFailed(const QString& reason)
+{
+    m_serverError->setText(reason);
+    m_serverError->setVisible(!reason.isEmpty());
+    if (isVisible() || reason.isEmpty())
+        return;
+    // Until another message takes its place or the servers run.
+    if (QStatusBar* bar = mainStatusBar()) {
+        bar->showMessage(reason);
+        m_toldInWindow = reason;
+    }
 }

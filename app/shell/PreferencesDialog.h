@@ -4,9 +4,12 @@
 // take over at once (audio output device, background, the engine's usages and video queue
 // size) is applied on OK, and a changed setting that only acts after a restart shows the
 // restart notice with its "Restart app" button. The "Server" button switches the remote
-// control servers and the row beside it shows the address they listen on (and, bound beyond
-// the loopback, the token clients need). The hotkey tab hosts the keyboard hotkey page and the
-// MIDI mapping page with the choice of the MIDI device, which opens at once when chosen.
+// control servers and the field beside it shows the address they listen on as a browser takes
+// it; bound beyond the loopback, the row under it shows the token clients need, in a field the
+// operator selects and copies from. A start that fails is told under the button with its
+// reason (and in the main window's status bar while the dialog is closed, until the servers
+// run). The hotkey tab hosts the keyboard hotkey page and the MIDI mapping page with the choice
+// of the MIDI device, which opens at once when chosen.
 //
 // The General tab's "OSC Listen Address" row names where the tickers take OSC text (empty: this
 // machine only).
@@ -28,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QStatusBar;
 class QToolButton;
 class TabWidget;
 class WatchFolderWidget;
@@ -76,6 +80,11 @@ public:
     QPushButton* restartButton() const { return m_restart; }
     QPushButton* runningServer() const { return m_runningServer; }
     QLineEdit* serverUrl() const { return m_serverUrl; }
+    // The token row (shown while the running servers ask for the token) and its field.
+    QWidget* serverTokenRow() const { return m_serverTokenRow; }
+    QLineEdit* serverToken() const { return m_serverToken; }
+    // Why the last start of the servers failed (hidden when none did).
+    QLabel* serverError() const { return m_serverError; }
     // The OSC listen address of the tickers (empty: this machine only).
     QLineEdit* oscAddress() const { return m_oscAddress; }
     ComboBox* audioOutputDevice() const { return m_audioOutputDevice; }
@@ -101,10 +110,16 @@ private slots:
     void hotkeyReset();
     void hotkeyInterfaceChange(int value);
     void midiDeviceChanged(const QString& value);
-    // Shows where the remote-control servers listen (and their token beyond the loopback).
+    // Shows where the remote-control servers listen (and their token beyond the loopback), or
+    // why they could not start.
     void serverChange();
+    // A start of the servers failed: told here and, while the dialog is closed, in the main
+    // window's status bar.
+    void serverStartFailed(const QString& reason);
 
 private:
+    // The main window's status bar (null without a main window).
+    static QStatusBar* mainStatusBar();
     QWidget* buildGeneralTab();
     QWidget* buildPerformanceTab();
     QWidget* buildHotkeyTab();
@@ -114,6 +129,11 @@ private:
 
     TabWidget* m_tabs;
     QLineEdit* m_serverUrl = nullptr;
+    QWidget* m_serverTokenRow = nullptr;
+    QLineEdit* m_serverToken = nullptr;
+    QLabel* m_serverError = nullptr;
+    // The reason last told in the main window's status bar.
+    QString m_toldInWindow;
     QLineEdit* m_oscAddress = nullptr;
     QPushButton* m_runningServer = nullptr;
     ComboBox* m_languageList = nullptr;

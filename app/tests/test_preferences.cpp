@@ -1,7 +1,8 @@
 // The preferences dialog opened from the running main window as the operator works it: the
 // keyboard hotkey page with its conflict warnings, OK, Cancel and Reset; "Enable Hotkeys"; the
 // restart notice and "Default" on the Performance tab; the "Server" button against a real
-// WebSocket client on 127.0.0.1; "Restart app", which asks the close question first; and the
+// WebSocket client on 127.0.0.1, the token copied from its field and a failed start told with
+// its reason; "Restart app", which asks the close question first; and the
 // interface language, which shows the language in use and is stored only when the user picks one.
 
 #include "app/control/CommandManager.h"
@@ -32,17 +33,21 @@
 #include "libwidgets/widgets/containers/TabWidget.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProcess>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
@@ -359,11 +364,16 @@ TEST_F(PreferencesTest, TheServerButtonStartsTheServersAndUnchecksItselfWhenTheP
 TEST_F(PreferencesTest, TheServerFieldShowsTheTokenWhereverTheServerAsksForItAndTheLoopbackGoesWithout)
 {
     const std::shared_ptr<void> restore(nullptr, [](void*) { QSettings().remove("serverAddress"); });
+    // The address is shown as a browser takes it (an IPv6 one in brackets).
     const struct {
         const char* bound;
+        const char* shown;
         const char* client;
         bool tokenShown;
-    } cases[] = {{"127.0.0.1", "127.0.0.1", false}, {"0.0.0.0", "127.0.0.1", true}, {"127.0.0.2", "127.0.0.2", false}};
+    } cases[] = {{"127.0.0.1", "127.0.0.1", "127.0.0.1", false},
+                 {"0.0.0.0", "0.0.0.0", "127.0.0.1", true},
+                 {"127.0.0.2", "127.0.0.2", "127.0.0.2", false},
+                 {"::1", "[::1]", "[::1]", false}};
     int changes = 0;
     model->variant(CommandType::SwitcherBkgd, LayoutType::Switcher, 0)->setValue(true);
     for (const auto& c : cases) {
@@ -371,12 +381,14 @@ TEST_F(PreferencesTest, TheServerFieldShowsTheTokenWhereverTheServerAsksForItAnd
         QSettings().setValue("serverAddress", c.bound);
         inDialog([&](PreferencesDialog* d) {
             QTest::mouseClick(d->runningServer(), Qt::LeftButton);
-            ASSERT_TRUE(NetworkManager::instance()->isRunning());
-            const QString address = QString("IP Address : %1:%2").arg(c.bound).arg(httpPort);
-            ASSERT_TRUE(apptest::waitUntil([&] { return d->serverUrl()->text().startsWith(address); }, 2000))
+            ASSERT_TRUE(NetworkManager::instance()->isRunning()) << qPrintable(d->serverError()->text());
+            const QString address = QString("IP Address : %1:%2").arg(c.shown).arg(httpPort);
+            ASSERT_TRUE(apptest::waitUntil([&] { return d->serverUrl()->text() == address; }, 2000))
                 << qPrintable(d->serverUrl()->text());
             const QString token = NetworkManager::instance()->token();
-            EXPECT_EQ(d->serverUrl()->text(), c.tokenShown ? address + "  Token : " + token : address);
+            EXPECT_EQ(d->serverTokenRow()->isVisible(), c.tokenShown);
+            EXPECT_EQ(d->serverToken()->text(), c.tokenShown ? token : QString());
+            EXPECT_FALSE(d->serverError()->isVisible());
 
             QWebSocket client;
             QStringList heard;
@@ -395,6 +407,91 @@ TEST_F(PreferencesTest, TheServerFieldShowsTheTokenWhereverTheServerAsksForItAnd
             cancel(d);
         });
     }
+}
+
+// Bound beyond the loopback, the token is in a field the operator can use: not disabled but
+// read-only, a triple-click selects it whole and Ctrl+C puts it on the clipboard.
+TEST_F(PreferencesTest, TheTokenIsSelectedWithATripleClickAndCopiedWithCtrlC)
+{
+    const std::shared_ptr<void> restore(nullptr, [](void*) { QSettings().remove("serverAddress"); });
+    QSettings().setValue("serverAddress", "0.0.0.0");
+    QApplication::clipboard()->setText("before");
+    inDialog([&](PreferencesDialog* d) {
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        ASSERT_TRUE(NetworkManager::instance()->isRunning());
+        QLineEdit* field = d->serverToken();
+        ASSERT_TRUE(apptest::waitUntil([field] { return field->isVisible() && !field->text().isEmpty(); }, 10000));
+        const QString token = NetworkManager::instance()->token();
+        EXPECT_EQ(token.size(), 32);
+        EXPECT_EQ(field->text(), token);
+        EXPECT_TRUE(field->isEnabled());
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_TRUE(d->serverUrl()->isEnabled() && d->serverUrl()->isReadOnly());
+
+        const QPoint middle = field->rect().center();
+        QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, middle);
+        EXPECT_EQ(field->selectedText(), token);
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(apptest::waitUntil([&token] { return QApplication::clipboard()->text() == token; }, 10000))
+            << qPrintable(QApplication::clipboard()->text());
+        EXPECT_EQ(field->text(), token) << "the field is not edited";
+
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        EXPECT_TRUE(apptest::waitUntil([] { return !NetworkManager::instance()->isRunning(); }, 10000));
+        EXPECT_TRUE(apptest::waitUntil([d] { return !d->serverTokenRow()->isVisible(); }, 10000));
+        cancel(d);
+    });
+}
+
+// A start that fails is told with its reason under the button while the dialog is open, and in
+// the main window's status bar when the servers are switched on with the dialog closed (as at
+// the program's start); the next start that succeeds takes the reason away.
+TEST_F(PreferencesTest, AServerThatCannotStartSaysWhyInTheWindow)
+{
+    const std::shared_ptr<void> restore(nullptr, [](void*) { QSettings().remove("serverAddress"); });
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, httpPort));
+    const QString inUse = QString("The remote control cannot listen on 127.0.0.1:%1: ").arg(httpPort);
+    inDialog([&](PreferencesDialog* d) {
+        EXPECT_FALSE(d->serverError()->isVisible());
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        EXPECT_FALSE(NetworkManager::instance()->isRunning());
+        EXPECT_TRUE(apptest::waitUntil([d] { return !d->runningServer()->isChecked(); }, 10000));
+        ASSERT_TRUE(apptest::waitUntil([d] { return d->serverError()->isVisible(); }, 10000));
+        EXPECT_TRUE(d->serverError()->text().startsWith(inUse)) << qPrintable(d->serverError()->text());
+        EXPECT_TRUE(d->serverError()->text().contains("already in use")) << qPrintable(d->serverError()->text());
+        EXPECT_FALSE(window->statusBar()->currentMessage().startsWith(inUse)) << "told in the dialog alone";
+
+        // An address that is not this machine's.
+        QSettings().setValue("serverAddress", "192.0.2.1");
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        EXPECT_FALSE(NetworkManager::instance()->isRunning());
+        ASSERT_TRUE(apptest::waitUntil([d] { return d->serverError()->text().contains("192.0.2.1:"); }, 10000))
+            << qPrintable(d->serverError()->text());
+        EXPECT_TRUE(d->serverError()->isVisible());
+        cancel(d);
+    });
+
+    QSettings().remove("serverAddress");
+    Variant* server = model->variant(CommandType::RunningServer, LayoutType::System, 0);
+    server->setValue(true);
+    EXPECT_FALSE(NetworkManager::instance()->isRunning());
+    EXPECT_TRUE(apptest::waitUntil([&] { return window->statusBar()->currentMessage().startsWith(inUse); }, 10000))
+        << qPrintable(window->statusBar()->currentMessage());
+
+    holder.close();
+    inDialog([&](PreferencesDialog* d) {
+        EXPECT_TRUE(d->serverError()->isVisible()) << "the reason stays until a start succeeds";
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        ASSERT_TRUE(NetworkManager::instance()->isRunning());
+        EXPECT_TRUE(apptest::waitUntil([d] { return !d->serverError()->isVisible(); }, 10000));
+        EXPECT_TRUE(apptest::waitUntil([&] { return window->statusBar()->currentMessage().isEmpty(); }, 10000))
+            << "the window's message goes too: " << qPrintable(window->statusBar()->currentMessage());
+        QTest::mouseClick(d->runningServer(), Qt::LeftButton);
+        EXPECT_TRUE(apptest::waitUntil([] { return !NetworkManager::instance()->isRunning(); }, 10000));
+        cancel(d);
+    });
 }
 
 TEST_F(PreferencesTest, RestartAppAsksTheCloseQuestionBeforeAnything)

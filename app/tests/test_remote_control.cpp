@@ -2,7 +2,8 @@
 // the machine's other address, where it has one): the page over HTTP for any request (also cut
 // or endless ones), five-field lines that set control values and come back as three-field state
 // lines, relays marked as such, refused lines told to their sender alone, origins and tokens
-// checked, a port in use leaving nothing listening.
+// checked, a port in use leaving nothing listening, a handshake that never comes whole closed in
+// its time.
 // Ports come from the test (free ones), so runs can go side by side.
 
 #include "app/control/ModelManager.h"
@@ -176,6 +177,23 @@ TEST_F(RemoteControlTest, CutAndEndlessRequestsGetThePageAndAreClosed)
         EXPECT_TRUE(closed) << "the server closes the connection";
         EXPECT_LT(clock.elapsed(), 5000);
     }
+}
+
+// A WebSocket handshake that never comes whole is closed within its time limit, as a page
+// request is, and its place is free again.
+TEST_F(RemoteControlTest, AHandshakeThatNeverComesWholeIsClosedWithinItsTimeLimit)
+{
+    serverOn();
+    QTcpSocket socket;
+    bool closed = false;
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&closed] { closed = true; });
+    socket.connectToHost(QHostAddress::LocalHost, wsPort);
+    ASSERT_TRUE(waitFor([&socket] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    socket.write("GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n");
+    ASSERT_TRUE(waitFor([this] { return network->openConnections() == 1; }));
+    EXPECT_TRUE(waitFor([&closed] { return closed; }, NetworkManager::HandshakeTimeoutMs + 8000))
+        << "the server closes the handshake";
+    EXPECT_TRUE(waitFor([this] { return network->openConnections() == 0; }));
 }
 
 TEST_F(RemoteControlTest, ALineSetsTheValueAndEveryClientHearsTheChangeThenOnlyOthersTheMarkedRelay)

@@ -1,6 +1,7 @@
 // The program end to end: the tornquil executable started in a private account under the
 // test display, its user folder and settings, the window it shows, the layout it keeps between
-// starts and an orderly end; and what the set-up installs for running and for testing.
+// starts and an orderly end, and the open-files limit it raises; and what the set-up installs for
+// running and for testing, and what it says where it cannot install.
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,10 +15,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <csignal>
 
@@ -309,6 +313,95 @@ TEST(Startup, TheRemoteServerSwitchedOnIsOnAgainAtTheNextStartWithThePageOnItsPo
     EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
     const QSettings settings(home.path() + "/.config/Brellin/Tornquil.conf", QSettings::IniFormat);
     EXPECT_TRUE(settings.value("remoteServer").toBool());
+}
+
+// Started under a desktop's usual soft limit of 1,024 open files, the program raises its own
+// soft limit to the hard one.
+TEST(Startup, UnderADesktopsOpenFilesLimitTheProgramRaisesItToTheHardLimit)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString project = home.path() + "/files.tqprj";
+    writeProject(project, "1280x720", "25");
+    rlimit ours{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &ours), 0);
+    ASSERT_GT(ours.rlim_max, rlim_t(1024)) << "the hard limit leaves nothing to raise";
+    ProgramRun run(home.path());
+    {
+        // The program inherits the lowered limit; this process has its own back at once.
+        rlimit lowered = ours;
+        lowered.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        run.start({project});
+        setrlimit(RLIMIT_NOFILE, &ours);
+    }
+    ASSERT_TRUE(run.waitForWindow("Tornquil - files")) << qPrintable(run.output());
+    QFile limits(QString("/proc/%1/limits").arg(run.process().processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch line =
+        QRegularExpression("Max open files\\s+(\\d+)\\s+(\\d+)").match(QString::fromLatin1(limits.readAll()));
+    ASSERT_TRUE(line.hasMatch());
+    EXPECT_EQ(line.captured(1).toULongLong(), quint64(ours.rlim_max)) << "soft limit";
+    EXPECT_EQ(line.captured(2).toULongLong(), quint64(ours.rlim_max)) << "hard limit";
+    EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
+}
+
+// Installing needs root: as root the set-up runs apt-get, from another account sudo apt-get,
+// and where there is no sudo it says so, names what root must install, and stops without
+// running apt-get. The account, the package database and the installers are stand-ins on a
+// PATH of the test's own.
+TEST(Setup, WithoutRootOrSudoItSaysWhatIsNeededAndInstallsNothing)
+{
+    const QString setup = qEnvironmentVariable("TQ_SOURCE_DIR") + "/scripts/setup";
+    const struct {
+        const char* uid;
+        bool sudo;
+        int exitCode;
+        const char* ranAs; // how apt-get was run, empty when it was not
+    } cases[] = {{"0", false, 0, "root"}, {"1000", true, 0, "sudo"}, {"1000", false, 1, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("uid ") + c.uid + (c.sudo ? " with sudo" : " without sudo"));
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        const auto tool = [&bin](const QString& name, const QString& body) {
+            QFile file(bin.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+            file.close();
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        };
+        for (const char* real : {"bash", "grep"})
+            ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(real), bin.filePath(real))) << real;
+        tool("id", QString("echo %1").arg(c.uid));
+        tool("dpkg-query", "exit 1"); // nothing is installed
+        tool("apt-get", QString("echo \"${RUN_AS:-root} $*\" >> '%1'").arg(bin.filePath("apt.log")));
+        if (c.sudo)
+            tool("sudo", "export RUN_AS=sudo; exec \"$@\"");
+        QProcess run;
+        QProcessEnvironment env;
+        env.insert("PATH", bin.path());
+        run.setProcessEnvironment(env);
+        run.start(setup, QStringList());
+        ASSERT_TRUE(run.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), c.exitCode) << qPrintable(errors);
+        QFile log(bin.filePath("apt.log"));
+        const QString ran = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+        if (*c.ranAs) {
+            EXPECT_TRUE(ran.startsWith(QString(c.ranAs) + " update")) << qPrintable(ran);
+            EXPECT_TRUE(ran.contains(QString(c.ranAs) + " install -y -qq --no-install-recommends build-essential"))
+                << qPrintable(ran);
+            EXPECT_FALSE(errors.contains("command not found")) << qPrintable(errors);
+        } else {
+            EXPECT_TRUE(ran.isEmpty()) << "apt-get was not run: " << qPrintable(ran);
+            EXPECT_TRUE(errors.contains("installing them needs root")) << qPrintable(errors);
+            EXPECT_TRUE(errors.contains("there is no sudo command")) << qPrintable(errors);
+            EXPECT_TRUE(errors.contains("apt-get update && apt-get install --no-install-recommends build-essential"))
+                << qPrintable(errors);
+            EXPECT_TRUE(errors.contains("qtbase5-dev")) << qPrintable(errors);
+            EXPECT_FALSE(errors.contains("command not found")) << qPrintable(errors);
+        }
+    }
 }
 
 TEST(Setup, RunningInstallsWhatTheProgramNeedsAndTestingTheTestServersOnTop)

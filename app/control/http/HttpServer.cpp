@@ -1,6 +1,7 @@
 #include "app/control/http/HttpServer.h"
 
-#include <QTcpServer>
+#include "app/control/http/ConnectionGate.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -183,36 +184,37 @@ void HttpConnection::drain()
         m_socket->abort();
 }
 
-HttpServer::HttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+HttpServer::HttpServer(QObject* parent, int maxConnections, int maxConnectionsPerAddress)
+    : QObject(parent), m_gate(new ConnectionGate(maxConnections, maxConnectionsPerAddress, this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::accept);
+    connect(m_gate, &ConnectionGate::admitted, this, &HttpServer::accept);
 }
 
 HttpServer::~HttpServer() = default;
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port)
 {
-    return m_server->listen(address, port);
+    return m_gate->listen(address, port);
 }
 
 void HttpServer::close()
 {
-    m_server->close();
+    m_gate->close();
 }
 
 bool HttpServer::isListening() const
 {
-    return m_server->isListening();
+    return m_gate->isListening();
 }
 
 quint16 HttpServer::serverPort() const
 {
-    return m_server->serverPort();
+    return m_gate->serverPort();
 }
 
 QString HttpServer::errorString() const
 {
-    return m_server->errorString();
+    return m_gate->errorString();
 }
 
 void HttpServer::setLimits(int maxRequestBytes, int requestTimeoutMs)
@@ -221,10 +223,13 @@ void HttpServer::setLimits(int maxRequestBytes, int requestTimeoutMs)
     m_timeoutMs = qMax(10, requestTimeoutMs);
 }
 
-void HttpServer::accept()
+int HttpServer::openConnections() const
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        auto* connection = new HttpConnection(socket, m_maxBytes, m_timeoutMs, this);
-        connect(connection, &HttpConnection::newRequest, this, &HttpServer::newRequest);
-    }
+    return m_gate->openConnections();
+}
+
+void HttpServer::accept(QTcpSocket* socket)
+{
+    auto* connection = new HttpConnection(socket, m_maxBytes, m_timeoutMs, this);
+    connect(connection, &HttpConnection::newRequest, this, &HttpServer::newRequest);
 }

@@ -5,6 +5,8 @@
 // has been sent. A request that grows beyond maxRequestBytes or takes longer than
 // requestTimeoutMs is announced as it stands (incomplete); the rest of it is read and thrown
 // away until the peer closes or a short grace time ends, so the answer reaches the peer.
+// Connections are let through a ConnectionGate: past its caps (in all, and from one client
+// address) a new connection is closed at once.
 //
 // Thread: the thread that owns the server (the user-interface thread). The request and the
 // response live until the connection ends; neither is valid after newRequest has returned
@@ -16,7 +18,7 @@
 #include <QObject>
 #include <QString>
 
-class QTcpServer;
+class ConnectionGate;
 class QTcpSocket;
 class QTimer;
 
@@ -97,7 +99,9 @@ class HttpServer : public QObject {
 public:
     enum { DefaultMaxRequestBytes = 8192, DefaultRequestTimeoutMs = 2000 };
 
-    explicit HttpServer(QObject* parent = nullptr);
+    // At most maxConnections connections in all and maxConnectionsPerAddress from one client
+    // address (ConnectionGate).
+    HttpServer(QObject* parent, int maxConnections, int maxConnectionsPerAddress);
     ~HttpServer() override;
 
     bool listen(const QHostAddress& address, quint16 port);
@@ -106,14 +110,16 @@ public:
     quint16 serverPort() const;
     QString errorString() const;
     void setLimits(int maxRequestBytes, int requestTimeoutMs);
+    // Connections open now (each holds one of the program's files).
+    int openConnections() const;
 
 signals:
     void newRequest(HttpRequest* request, HttpResponse* response);
 
 private:
-    void accept();
+    void accept(QTcpSocket* socket);
 
-    QTcpServer* m_server;
+    ConnectionGate* m_gate;
     int m_maxBytes = DefaultMaxRequestBytes;
     int m_timeoutMs = DefaultRequestTimeoutMs;
 };
