@@ -1,7 +1,8 @@
 // Scene files and project packages: documents saved with media users have (odd sizes, a picture
 // and a clip made by ffmpeg) and loaded back identical; packages of the resource compiler;
 // hand-written, broken, cut and crafted files refused with a clear result; nothing written
-// outside the target's folder; the package never left registered.
+// outside the target's folder; the package never left registered; effects marked as such
+// whatever the file says.
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/io/RccManager.h"
@@ -736,4 +737,22 @@ TEST_F(SceneFiles, DeeplyNestedGroupsLoadInBoundedTimeAndADeeperFileIsRefused)
         << qPrintable(d.doc->lastError());
     EXPECT_TRUE(tqtest::LogCapture::has(QtWarningMsg, "Cannot load the scene:"));
     EXPECT_FALSE(d.doc->findObjectName("G0", 0)) << "nothing of the refused file is made";
+}
+
+// Every object of the Effect kind is an effect, also in a file whose effects lack the mark or
+// carry it off (made by an edit script before the kind set it): the timeline lists them by it.
+TEST_F(SceneFiles, EveryEffectOfAFileIsMarkedAnEffect)
+{
+    const QByteArray off = "    <Property id=\"effectType\" type=\"12\" value=\"0\"></Property>\n";
+    ASSERT_TRUE(writeBytes(path("effects.scene"),
+                           sceneFile(RootAndScene + object("A", "RectangleShape", "S") +
+                                     object("E1", "Effect", "A") + object("E2", "Effect", "A", off))));
+    Doc d(library);
+    ASSERT_EQ(d.doc->loadScene(path("effects.scene")), SFR_SUCCESS);
+    for (const char* name : {"E1", "E2"}) {
+        BaseEditor* effect = d.doc->findObjectName(name, 0);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_TRUE(effect->isEffectType()) << name;
+    }
+    EXPECT_FALSE(d.doc->findObjectName("A", 0)->isEffectType());
 }
