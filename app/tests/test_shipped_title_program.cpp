@@ -99,6 +99,20 @@ QRect lightIn(const QImage& picture, const QRect& area)
     return box;
 }
 
+// The pixels of the bar's blue (also where the white text is blended into it) in the area.
+QRect barIn(const QImage& picture, const QRect& area)
+{
+    QRect box;
+    const QRect within = area.intersected(picture.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() > c.red() + 25 && c.blue() > 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
 // The first start has put the contents in the user folder (the project manager's making).
 class ShippedContents : public SceneProgramTest {
 protected:
@@ -329,10 +343,10 @@ TEST_F(ShippedContents, AShippedTextsPagesShowWholeLabelsAndTheTextAsItIsDrawn)
 
 // The shipped clock title on program at a project size: at the time of day with the widest text
 // of its format (measured with the clock's own font), the whole text is on the picture, clear of
-// its right edge.
+// its right edge, and inside its bar, whose colour is seen all round it.
 class ShippedClock : public ShippedContents, public ::testing::WithParamInterface<QSize> {};
 
-TEST_P(ShippedClock, TheWidestTimeOfItsFormatShowsWholeOnProgram)
+TEST_P(ShippedClock, TheWidestTimeOfItsFormatShowsWholeInItsBarOnProgram)
 {
     // Kept for the program's life: the clock reads it until the program has gone.
     static StandingClock wall;
@@ -342,12 +356,14 @@ TEST_P(ShippedClock, TheWidestTimeOfItsFormatShowsWholeOnProgram)
     Kinet* played = sceneInSlot(0, title);
     ASSERT_NE(played, nullptr);
     KStudio::ClockEditor* clock = nullptr;
+    KStudio::BaseEditor* bar = nullptr;
     ASSERT_TRUE(apptest::waitUntil([&] {
         KStudio::SceneManager* document = played->sceneManager();
         KStudio::SceneEditor* shown = document ? document->currentScene() : nullptr;
         clock = shown ? dynamic_cast<KStudio::ClockEditor*>(shown->findChildAlias("Clock")) : nullptr;
-        return clock != nullptr;
-    })) << "the title has its clock";
+        bar = shown ? dynamic_cast<KStudio::BaseEditor*>(shown->findChildAlias("Bar")) : nullptr;
+        return clock && bar;
+    })) << "the title has its clock on its bar";
 
     const QFontMetricsF metrics(clock->font(), KStudio::measuringDevice());
     QTime widest(0, 0);
@@ -369,25 +385,38 @@ TEST_P(ShippedClock, TheWidestTimeOfItsFormatShowsWholeOnProgram)
     EXPECT_EQ(clock->currentText(), text);
 
     // The clock's line on the canvas, from its position to the right edge (its rectangle is
-    // centred on its position's height and starts there).
+    // centred on its position's height and starts there), and the bar's place.
     const QRectF line(clock->position().x() - 4, clock->position().y() - metrics.height() / 2, canvas.width(),
                       metrics.height());
+    const QRectF barAt = bar->sceneBoundingRect();
 
     toProgram("M/E 1");
-    QRect seen;
+    QRect seen, barSeen;
     double expected = 0;
+    const auto scaled = [&](const QRectF& r, const QImage& picture) {
+        const double sx = double(picture.width()) / canvas.width(), sy = double(picture.height()) / canvas.height();
+        return QRect(int(r.x() * sx), int(r.y() * sy), int(r.width() * sx) + 1, int(r.height() * sy) + 1);
+    };
     const bool whole = programShows([&](const QImage& picture) {
-        const double scale = double(picture.width()) / canvas.width();
-        seen = lightIn(picture, QRect(int(line.x() * scale), int(line.y() * scale), int(line.width() * scale) + 1,
-                                      int(line.height() * scale) + 1));
-        expected = width * scale;
-        return seen.width() >= expected * 0.85 && seen.right() < picture.width() - 1 - picture.width() / 100;
+        seen = lightIn(picture, scaled(line, picture));
+        // The bar's blue, looked for a little beyond its place.
+        barSeen = barIn(picture, scaled(barAt, picture).adjusted(-3, -3, 3, 3));
+        expected = width * picture.width() / canvas.width();
+        return seen.width() >= expected * 0.85 && seen.right() < picture.width() - 1 - picture.width() / 100 &&
+               barSeen.contains(seen.adjusted(-1, -1, 1, 1));
     });
-    EXPECT_TRUE(whole) << qPrintable(text) << " at " << canvas.width() << "x" << canvas.height() << ": white from "
-                       << seen.left() << " to " << seen.right() << ", " << expected << " wide expected";
+    const auto box = [](const QRect& r) {
+        return QString("%1..%2 x %3..%4").arg(r.left()).arg(r.right()).arg(r.top()).arg(r.bottom()).toStdString();
+    };
+    EXPECT_TRUE(whole) << qPrintable(text) << " at " << canvas.width() << "x" << canvas.height() << ": white "
+                       << box(seen) << ", " << expected << " wide expected; bar " << box(barSeen);
 }
 
-INSTANTIATE_TEST_SUITE_P(ProjectSizes, ShippedClock, ::testing::Values(QSize(1280, 720), QSize(1920, 1080)),
+// The smallest size the project dialog offers, the 720-wide ones (standard and upright) and the
+// high-definition ones.
+INSTANTIATE_TEST_SUITE_P(ProjectSizes, ShippedClock,
+                         ::testing::Values(QSize(640, 360), QSize(720, 480), QSize(720, 576), QSize(720, 1280),
+                                           QSize(1280, 720), QSize(1920, 1080)),
                          [](const ::testing::TestParamInfo<QSize>& size) {
                              return QString("W%1x%2").arg(size.param.width()).arg(size.param.height()).toStdString();
                          });

@@ -2,7 +2,8 @@
 // the real effect library: the tree and its filter, effects and generators added by drag or by
 // the Effect menu as named undo steps, the stack's order and its header drags, and the effect
 // editor's rows, steps and deletion; an edit script's effect listed on the Effect page, its box
-// following undo and redo. The page is clicked and typed on as the operator does: the tests run
+// following undo and redo; the effect's eye and a typed value, one step each, and the canvas's
+// grain following their undo. The page is clicked and typed on as the operator does: the tests run
 // in the desktop test program, each on a display of its own.
 
 #include "app/config/effects/EffectRows.h"
@@ -32,6 +33,7 @@
 #include <QMutexLocker>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QMimeData>
 #include <QScrollArea>
@@ -42,6 +44,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 
@@ -156,10 +159,44 @@ protected:
         return nullptr;
     }
 
+    // A click on the canvas where the shape is uppermost; true once the Effect page presents it.
+    bool clickOn(BaseEditor* shape, const QPointF& inside)
+    {
+        GraphicsView* canvas = studio->graphicsView();
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, canvas->mapFromScene(inside));
+        return apptest::waitUntil([&] { return panel->effectStackView()->presented() == shape; });
+    }
+    // The effect's parameter of that name (an empty one when it has none).
+    static EffectValue valueOf(KStudio::EffectEditor* effect, const QString& name)
+    {
+        const EffectModel model = effect->effect(); // a copy: the loop must not outlive it
+        for (const EffectValue& v : model.values())
+            if (v.name == name)
+                return v;
+        ADD_FAILURE() << "the effect has no value " << name.toStdString();
+        return EffectValue();
+    }
+
     EffectView* panel = nullptr;
     KStudio::SceneManager* document = nullptr;
     KStudio::SceneEditor* scene = nullptr;
 };
+
+// Two boxes as the studio's tools draw them, Low partly under High, and the Noise effect "Grain"
+// an edit script put on Low (grain of the value given, coloured, moving at every frame or not).
+QString grainOnLow(int value, bool animated)
+{
+    return QStringLiteral(
+               "create RectangleShape - Low {\"displayType\": true, \"size\": [0, 0, 200, 100], \"position\": "
+               "[300, 200], \"fill\": {\"type\": 1, \"color\": \"#ffff0000\"}}\n"
+               "create RectangleShape - High {\"displayType\": true, \"size\": [0, 0, 200, 100], \"position\": "
+               "[350, 220], \"fill\": {\"type\": 1, \"color\": \"#ff00ff00\"}}\n"
+               "create Effect @Low Grain {\"effect\": {\"categoryName\": \"Noise\", \"effectName\": \"Noise\", "
+               "\"values\": [{\"kind\": 1, \"name\": \"NoiseValue\", \"minimum\": 0, \"maximum\": 100, \"value\": %1}, "
+               "{\"kind\": 2, \"name\": \"Color\", \"flag\": true}, {\"kind\": 2, \"name\": \"Animated\", \"flag\": %2}]}}\n")
+        .arg(value)
+        .arg(animated ? "true" : "false");
+}
 
 const QString kTwoBoxes = QStringLiteral(
     "create RectangleShape - Low {\"size\": [0, 0, 200, 100], \"position\": [300, 200], "
@@ -167,6 +204,18 @@ const QString kTwoBoxes = QStringLiteral(
     "create RectangleShape - High {\"size\": [0, 0, 200, 100], \"position\": [350, 220], "
     "\"fill\": {\"type\": 1, \"color\": \"#ff00ff00\"}}\n");
 
+
+// The share of the pixels of the canvas area that differ from the box's plain red: the grain.
+double grainIn(const QImage& shot, const QRect& area)
+{
+    int grainy = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            grainy += std::abs(c.red() - 255) + c.green() + c.blue() > 6;
+        }
+    return double(grainy) / (area.width() * area.height());
+}
 
 } // namespace effectstest
 
@@ -686,14 +735,7 @@ TEST_F(StudioEffects, TheDragObjectIsMadeOnlyBetweenTheEnginesFrames)
 // when the shape is clicked again.
 TEST_F(StudioEffects, AScriptsEffectIsListedAndItsBoxFollowsUndoAndRedo)
 {
-    // Two boxes as the studio's tools draw them, Low partly under High.
-    openWith("create RectangleShape - Low {\"displayType\": true, \"size\": [0, 0, 200, 100], \"position\": "
-             "[300, 200], \"fill\": {\"type\": 1, \"color\": \"#ffff0000\"}}\n"
-             "create RectangleShape - High {\"displayType\": true, \"size\": [0, 0, 200, 100], \"position\": "
-             "[350, 220], \"fill\": {\"type\": 1, \"color\": \"#ff00ff00\"}}\n"
-             "create Effect @Low Grain {\"effect\": {\"categoryName\": \"Noise\", \"effectName\": \"Noise\", "
-             "\"values\": [{\"kind\": 1, \"name\": \"NoiseValue\", \"minimum\": 0, \"maximum\": 100, \"value\": 60}, "
-             "{\"kind\": 2, \"name\": \"Color\", \"flag\": true}, {\"kind\": 2, \"name\": \"Animated\", \"flag\": true}]}}\n");
+    openWith(grainOnLow(60, true));
     BaseEditor* low = object("Low");
     BaseEditor* high = object("High");
     ASSERT_TRUE(low && high);
@@ -702,11 +744,6 @@ TEST_F(StudioEffects, AScriptsEffectIsListedAndItsBoxFollowsUndoAndRedo)
     ASSERT_NE(grain, nullptr);
     showPanel();
 
-    GraphicsView* canvas = studio->graphicsView();
-    const auto clickOn = [&](BaseEditor* shape, const QPointF& inside) {
-        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, canvas->mapFromScene(inside));
-        return apptest::waitUntil([&] { return panel->effectStackView()->presented() == shape; });
-    };
     // Low's left part, where High does not cover it.
     ASSERT_TRUE(clickOn(low, QPointF(320, 250))) << "the click presents Low on the Effect page";
     CollapsibleWidget* editor = editorOf(grain);
@@ -753,4 +790,91 @@ TEST_F(StudioEffects, AScriptsEffectIsListedAndItsBoxFollowsUndoAndRedo)
     ASSERT_NE(animated, nullptr);
     EXPECT_TRUE(held());
     EXPECT_TRUE(animated->checkBox->isChecked());
+}
+
+// The effect's eye and a number typed into its box, as the operator works them on the Effect
+// page: a value typed and committed with Return is one step (35 typed over 20 undoes to 20, never
+// to its first digit 3), the eye is one step of its own, and Ctrl+Z and Ctrl+Shift+Z take them
+// back in turn, the page and the canvas's grain following.
+TEST_F(StudioEffects, TheEyeAndATypedValueAreOneStepEachAndTheCanvasFollowsTheirUndo)
+{
+    openWith(grainOnLow(20, false));
+    BaseEditor* low = object("Low");
+    ASSERT_NE(low, nullptr);
+    ASSERT_EQ(effectsOf(low).size(), 1);
+    auto* grain = dynamic_cast<KStudio::EffectEditor*>(effectsOf(low).first());
+    ASSERT_NE(grain, nullptr);
+    showPanel();
+    ASSERT_TRUE(clickOn(low, QPointF(320, 250)));
+    CollapsibleWidget* editor = editorOf(grain);
+    ASSERT_NE(editor, nullptr);
+    auto* number = qobject_cast<DoublValue*>(editor->row("NoiseValue"));
+    ASSERT_NE(number, nullptr);
+    SpinBox* box = number->spinBox;
+    QToolButton* eye = editor->form().enabledBtn;
+    ASSERT_TRUE(apptest::waitUntil([&] { return box->isVisible() && eye->isVisible(); }));
+    ASSERT_EQ(box->value(), 20);
+
+    // Low's left part, where High does not cover it.
+    const QRect lowOnly(view()->mapFromScene(QPointF(305, 205)), view()->mapFromScene(QPointF(345, 295)));
+    double seen = 0;
+    const auto grainShows = [&](bool on) {
+        return apptest::waitUntil([&] {
+            seen = grainIn(shot(), lowOnly);
+            return on ? seen > 0.25 : seen < 0.01;
+        });
+    };
+    ASSERT_TRUE(grainShows(true)) << "grain on Low: " << seen;
+
+    // A click on the box opens it for typing; the digits replace its value; Return commits them.
+    const auto type = [&](const QString& digits) {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_FALSE(edit->isReadOnly()) << "the click opens the box for typing";
+        ASSERT_EQ(edit->selectedText(), edit->text()) << "with its number selected";
+        QTest::keyClicks(box, digits);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const auto key = [&](Qt::KeyboardModifiers modifiers) { apptest::typeShortcut(studio.get(), Qt::Key_Z, modifiers); };
+    const Qt::KeyboardModifiers undoKeys = Qt::ControlModifier;
+    const Qt::KeyboardModifiers redoKeys = Qt::ControlModifier | Qt::ShiftModifier;
+
+    undo()->clear();
+    ASSERT_NO_FATAL_FAILURE(type("35"));
+    EXPECT_EQ(valueOf(grain, "NoiseValue").value, 35);
+    EXPECT_EQ(undo()->position(), 1) << "the typed value is one step";
+    EXPECT_EQ(undo()->getUndoString(), "Grain effect change");
+    key(undoKeys);
+    EXPECT_EQ(undo()->position(), 0);
+    EXPECT_EQ(valueOf(grain, "NoiseValue").value, 20) << "back to the value before the typing";
+    EXPECT_EQ(box->value(), 20);
+
+    // 7 typed, then the eye: the grain goes, as a step of its own.
+    ASSERT_NO_FATAL_FAILURE(type("7"));
+    EXPECT_EQ(valueOf(grain, "NoiseValue").value, 7);
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_FALSE(grain->isVisible());
+    EXPECT_EQ(undo()->position(), 2);
+    EXPECT_EQ(undo()->getUndoString(), "Grain effect visible");
+    EXPECT_TRUE(grainShows(false)) << "the hidden effect draws no grain: " << seen;
+
+    const struct Step {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        bool visible;
+        int value;
+    } steps[] = {{"undo the eye", undoKeys, true, 7},
+                 {"undo the 7", undoKeys, true, 20},
+                 {"redo the 7", redoKeys, true, 7},
+                 {"redo the eye", redoKeys, false, 7}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        key(step.keys);
+        EXPECT_EQ(grain->isVisible(), step.visible);
+        EXPECT_EQ(eye->isChecked(), step.visible) << "the eye shows the effect's visibility";
+        EXPECT_EQ(valueOf(grain, "NoiseValue").value, step.value);
+        EXPECT_EQ(box->value(), step.value);
+        EXPECT_TRUE(grainShows(step.visible)) << seen;
+    }
 }

@@ -1,8 +1,9 @@
 // The studio timeline as the operator works it in the standalone studio window: a scene made by
 // kstudio-tool shows its layers beside their tracks and keyframes under the ruler; Play runs the
 // play zone at 30 frames a second, the header band scrubs, the transport steps one frame; the
-// layer list selects and toggles with undo, and the saved file keeps what was toggled; the
-// entry fields, the zoom bar and the keyframe button by real clicks and keys.
+// layer list selects and toggles with undo, and the saved file keeps what was toggled (an edit
+// script's effect, or a file's without its mark, among the rows); the entry fields, the zoom bar
+// and the keyframe button by real clicks and keys.
 #include "app/inputs/SceneFiles.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/KinetStudioForm.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
@@ -344,6 +346,102 @@ TEST_F(StudioTimeline, SelectingAndTogglingLayersIsUndoableAndSaved)
     const QString name = box->name();
     studio.reset();
     EXPECT_EQ(studiotest::savedValue(path, name, "visible", kCanvas), QJsonValue(false));
+}
+
+// An effect an edit script put on a shape, and one of a file written without the effect mark
+// (as the studio's edit scripts used to save them), has its row under the shape's, as one the
+// Effect page adds: a click on its name picks it, its eye hides it and its lock locks it, one
+// step each; the saved file marks it an effect.
+TEST_F(StudioTimeline, AnEffectMadeByAScriptOrReadWithoutItsMarkHasItsRowToPickHideAndLock)
+{
+    const QString grainValue = QStringLiteral(
+        "AAAACgBOAG8AaQBzAGUAAAAKAE4AbwBpAHMAZQAAAAEAAAABAAAAFABOAG8AaQBzAGUAVgBhAGwAdQBlAAAADgBjAG8AbQBtAGUAbgB0AAAAAA"
+        "AAAABAWQAAAAAAAEA0AAAAAAAAAAAAAAD/////AP//AAAAAAAAAAA=");
+    const auto byScript = [&](const QString& path) {
+        const studiotest::ToolResult run = studiotest::runTool(
+            "new\n"
+            "create RectangleShape - Box {\"displayType\": true, \"size\": [0, 0, 200, 100], \"position\": [100, 100]}\n"
+            "create Effect @Box Grain {\"effect\": {\"categoryName\": \"Noise\", \"effectName\": \"Noise\", \"values\": "
+            "[{\"kind\": 1, \"name\": \"NoiseValue\", \"minimum\": 0, \"maximum\": 100, \"value\": 20}]}}\n"
+            "save " + path + "\n",
+            kCanvas);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    };
+    // The scene as a file of an older save holds it: the effect's values, no mark.
+    const auto unmarked = [&](const QString& path) {
+        const auto property = [](const char* id, int type, const QString& value) {
+            return QStringLiteral("    <Property id=\"%1\" type=\"%2\" value=\"%3\"></Property>\n").arg(id).arg(type).arg(value);
+        };
+        const auto object = [](const char* name, const char* type, const char* parent, const QString& properties) {
+            return QStringLiteral("  <Object name=\"%1\" typename=\"%2\"%3>\n%4  </Object>\n")
+                .arg(name, type, parent ? QStringLiteral(" parentnode=\"%1\"").arg(parent) : QString(), properties);
+        };
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene version=\"KinetStudio 1.0\">\n" +
+                    object("R", "Root", nullptr, property("createSize", 17, "320 180") + property("lastScene", 7, "S")) +
+                    object("S", "Scene", "R", property("aliasName", 7, "Scene")) +
+                    object("B", "RectangleShape", "S",
+                           property("aliasName", 7, "Box") + property("displayType", 12, "1") +
+                               property("size", 18, "-0.3125 -0.277778 0.625 0.555556") +
+                               property("position", 27, "0.625 0.833333")) +
+                    object("G", "Effect", "B", property("aliasName", 7, "Grain") + property("effect", 31, grainValue)) +
+                    "</Scene>\n")
+                       .toUtf8());
+    };
+    const struct Origin {
+        const char* name;
+        const char* file;
+        std::function<void(const QString&)> make;
+    } origins[] = {{"made by an edit script", "grain.ksprj", byScript},
+                   {"read from a file without the mark", "grain.scene", unmarked}};
+    for (const Origin& origin : origins) {
+        SCOPED_TRACE(origin.name);
+        const QString path = home.path() + "/" + origin.file;
+        ASSERT_NO_FATAL_FAILURE(origin.make(path));
+        ASSERT_NO_FATAL_FAILURE(start(path));
+        BaseEditor* box = object("Box");
+        BaseEditor* grain = object("Grain");
+        ASSERT_TRUE(box && grain);
+        ASSERT_EQ(grain->parentEditor(), box);
+        ASSERT_GE(rowOf("Grain"), 0) << "the effect has a row: " << rowTexts().join(", ").toStdString();
+        EXPECT_EQ(rowOf("Grain"), rowOf("Box") + 1) << "under its shape's";
+        EXPECT_GT(layers->drawLayers().at(rowOf("Grain")).textRect.left(),
+                  layers->drawLayers().at(rowOf("Box")).textRect.left())
+            << "indented below it";
+
+        QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, nameOf("Grain"));
+        EXPECT_TRUE(grain->isSelected()) << "the click picks the effect";
+        EXPECT_FALSE(box->isSelected());
+
+        KStudio::UndoManager* undo = KStudio::UndoManager::instance();
+        const struct Toggle {
+            const char* step;
+            QRect TimeLineLayer::DrawLayer::*icon;
+            std::function<bool()> on;
+        } toggles[] = {{"visible", &TimeLineLayer::DrawLayer::visibleRect, [&] { return !grain->isVisible(); }},
+                       {"lock", &TimeLineLayer::DrawLayer::lockRect, [&] { return grain->isLocked(); }}};
+        for (const Toggle& t : toggles) {
+            SCOPED_TRACE(t.step);
+            const int steps = undo->position();
+            QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier,
+                              (layers->drawLayers().at(rowOf("Grain")).*t.icon).center());
+            EXPECT_TRUE(t.on());
+            EXPECT_EQ(undo->position(), steps + 1);
+            EXPECT_EQ(undo->getUndoString(), t.step);
+            EXPECT_TRUE(box->isVisible() && !box->isLocked()) << "the shape keeps its own";
+            studio->actionUndo->trigger();
+            EXPECT_FALSE(t.on());
+            studio->actionRedo->trigger();
+            EXPECT_TRUE(t.on());
+        }
+        const QString saved = home.path() + "/saved.ksprj";
+        ASSERT_TRUE(studio->sceneManager()->saveScene(saved));
+        const QString name = grain->name();
+        studio.reset();
+        EXPECT_EQ(studiotest::savedValue(saved, name, "effectType", kCanvas), QJsonValue(true));
+        EXPECT_EQ(studiotest::savedValue(saved, name, "visible", kCanvas), QJsonValue(false));
+    }
 }
 
 TEST_F(StudioTimeline, RightClickHandsEachSelectedObjectOnceInRowOrder)

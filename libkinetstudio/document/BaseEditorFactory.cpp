@@ -127,4 +127,6 @@ void BaseEditorFactory::destroyObject(BaseEditor* object)
     --m_objectCount;
 }
 
+void BaseEditorFactory::fitToCanvas(QMap<QString, PropertyValue>&, double) {}
+
 } // namespace KStudio

@@ -28,6 +28,11 @@ public:
     // Creation from the source's saved map with "init": a fresh identifier and the kind's alias.
     virtual BaseEditor* cloneObject(BaseEditor** parent, BaseEditor* source);
     virtual void destroyObject(BaseEditor* object);
+    // The values of an object read from a file saved at another canvas, made fit for this one:
+    // widthRatio is this canvas's width over the saved one's. Saved positions and sizes are
+    // relative to the canvas and need nothing; a kind that keeps a length in pixels (a clock's
+    // font size) scales it here, so it keeps its place among them. Nothing in the base.
+    virtual void fitToCanvas(QMap<QString, PropertyValue>& values, double widthRatio);
 
     // The first definition of an id wins; a later one is dropped and the first returned.
     PropertyDef* addPropertyDefinition(const QString& id, const QString& group, const QString& description,

@@ -32,6 +32,9 @@ BaseEditor* EffectEditorFactory::createObject(BaseEditor** parent, QMap<QString,
     if (model != values.constEnd())
         effect->setEffect(model->value.canConvert<EffectModel>() ? qvariant_cast<EffectModel>(model->value)
                                                                  : EffectModel());
+    // Every object of this kind is an effect, however it is made (the effect library's panel, an
+    // edit script, a file whose objects lack the mark): the timeline lists it by the mark.
+    values.insert(QStringLiteral("effectType"), PropertyValue{PT_BOOL, true, QString()});
     effect->createProperties(values);
     effect->initParent(parent ? *parent : nullptr);
     ++m_objectCount;

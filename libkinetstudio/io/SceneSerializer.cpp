@@ -8,6 +8,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/io/ObjectBlock.h"
 #include "libkinetstudio/io/RccManager.h"
+#include "libkinetstudio/values/CanvasSize.h"
 #include "libkinetstudio/xml/XmlLoad.h"
 
 #include <QDebug>
@@ -63,6 +64,17 @@ bool parseBytes(QByteArray& bytes, TiXmlDocument& document, int depth)
     const long length = long(bytes.size());
     bytes.append('\0');
     return loadFromMemory(document, bytes.data(), length);
+}
+
+// This canvas's width over the width of the canvas the file was saved at, from its Root's
+// values; 1 when either is unknown.
+double savedWidthRatio(const QMap<QString, PropertyValue>& root)
+{
+    const QSizeF saved = root.value(QStringLiteral("createSize")).value.toSizeF();
+    const int now = CanvasSize::shared().width();
+    if (!(saved.width() >= 1 && saved.width() <= 65536) || now < 1)
+        return 1.0;
+    return now / saved.width();
 }
 
 // The file to read for file: the scene inside the package when file is one, else file itself.
@@ -204,6 +216,9 @@ SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QStrin
     QStringList leftOut;
     QSet<QString> leftOutNames;
     QSet<QString> made;
+    // This canvas's width over the width the file was saved at (its Root's "createSize"); 1 when
+    // the file names none.
+    double widthRatio = 1.0;
     // Groups take the changes below them once, when every object is in place.
     manager->beginGroupHold();
     for (TiXmlElement* element = scene->FirstChildElement(); element; element = element->NextSiblingElement()) {
@@ -270,6 +285,10 @@ SCENEFILERESULT SceneSerializer::importScene(SceneManager* manager, const QStrin
             }
             map.insert(id, PropertyValue::createFromString(PropertyType(code), attributeText(p, "value")));
         }
+        if (factory->editorType() == EditorRoot)
+            widthRatio = savedWidthRatio(map);
+        else if (widthRatio != 1.0)
+            factory->fitToCanvas(map, widthRatio);
         BaseEditor* object = manager->createEditorObject(parent, typeName, map, false, false, true);
         if (object && !holdsAsChild(parent, object)) {
             // A layer under a layer that does not take its category.

@@ -86,6 +86,20 @@ BaseEditor* ClockEditorFactory::createObject(BaseEditor** parent, QMap<QString, 
     return clock;
 }
 
+void ClockEditorFactory::fitToCanvas(QMap<QString, PropertyValue>& values, double widthRatio)
+{
+    const auto size = values.find(QStringLiteral("fontSize"));
+    if (size == values.end() || !size->value.isValid() || !(widthRatio > 0))
+        return;
+    // A size of no points is drawn at 1 as it is: it stays as stored.
+    const int stored = size->value.toInt();
+    if (stored <= 0)
+        return;
+    const int points = std::max(1, int(std::lround(stored * widthRatio)));
+    size->value = points;
+    size->text = QString::number(points);
+}
+
 ClockEditor::ClockEditor(BaseEditorFactory* factory) : ShapeEditor(factory), m_face(this)
 {
     m_objectType = ObjectClock;

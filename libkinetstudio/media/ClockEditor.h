@@ -29,6 +29,9 @@ public:
     explicit ClockEditorFactory(SceneManager* manager);
     BaseEditorFactory* duplicate() override;
     BaseEditor* createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values) override;
+    // The font size, in points of the saved canvas, scaled to this one: the text keeps its
+    // share of the picture as the saved positions and sizes do (at least 1 point).
+    void fitToCanvas(QMap<QString, PropertyValue>& values, double widthRatio) override;
 };
 
 class ClockEditor : public ShapeEditor, public TimerCallback {

@@ -1,10 +1,12 @@
 // Scene files and project packages: documents saved with media users have (odd sizes, a picture
 // and a clip made by ffmpeg) and loaded back identical; packages of the resource compiler;
 // hand-written, broken, cut and crafted files refused with a clear result; nothing written
-// outside the target's folder; the package never left registered.
+// outside the target's folder; the package never left registered; a clock's font size loaded at
+// another canvas than it was saved at, and effects marked as such whatever the file says.
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/io/RccManager.h"
+#include "libkinetstudio/media/ClockEditor.h"
 #include "libkinetstudio/xml/XmlLoad.h"
 #include "SceneFileSupport.h"
 #include "StudioTestCanvas.h"
@@ -736,4 +738,85 @@ TEST_F(SceneFiles, DeeplyNestedGroupsLoadInBoundedTimeAndADeeperFileIsRefused)
         << qPrintable(d.doc->lastError());
     EXPECT_TRUE(tqtest::LogCapture::has(QtWarningMsg, "Cannot load the scene:"));
     EXPECT_FALSE(d.doc->findObjectName("G0", 0)) << "nothing of the refused file is made";
+}
+
+// A clock keeps its font size in points, not relative to the canvas as positions and sizes are:
+// a file saved at one canvas and loaded at another scales it by the canvases' widths, so the text
+// keeps its share of the picture beside the rest (a file naming no canvas, or the same one,
+// loads it as stored). Saved again, it holds the points of the canvas it was saved at and that
+// canvas, in the same form as before.
+TEST_F(SceneFiles, AClocksFontSizeFollowsTheWidthOfTheCanvasItIsLoadedAt)
+{
+    const auto clockFile = [&](const char* file, const QByteArray& root, int points) {
+        const QByteArray size = "    <Property id=\"fontSize\" type=\"2\" value=\"" + QByteArray::number(points) +
+                                "\"></Property>\n";
+        EXPECT_TRUE(writeBytes(path(file), sceneFile(object("R", "Root", nullptr, root) + object("S", "Scene", "R") +
+                                                     object("C", "Clock", "S", size))));
+        return path(file);
+    };
+    const QByteArray savedAtHd = "    <Property id=\"createSize\" type=\"17\" value=\"1920 1080\"></Property>\n";
+    const struct Case {
+        const char* name;
+        QSize canvas;
+        QByteArray root;
+        int stored;
+        int loaded;
+    } cases[] = {
+        {"the same canvas", {1920, 1080}, savedAtHd, 36, 36},
+        {"a third as wide", {640, 360}, savedAtHd, 36, 12},
+        {"two thirds as wide", {1280, 720}, savedAtHd, 36, 24},
+        {"720x480, half a point up", {720, 480}, savedAtHd, 36, 14},
+        {"upright, by its width", {1080, 1920}, savedAtHd, 36, 20},
+        {"four times as wide", {7680, 4320}, savedAtHd, 36, 144},
+        {"a tiny size stays a point", {640, 360}, savedAtHd, 1, 1},
+        {"no size stays none", {640, 360}, savedAtHd, 0, 0},
+        {"a file naming no canvas", {640, 360}, QByteArray(), 36, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = clockFile("clock.scene", c.root, c.stored);
+        StudioTest::Canvas at(c.canvas.width(), c.canvas.height());
+        Doc d(library);
+        ASSERT_EQ(d.doc->loadScene(file), SFR_SUCCESS);
+        auto* clock = dynamic_cast<ClockEditor*>(d.doc->findObjectName("C", 0));
+        ASSERT_NE(clock, nullptr);
+        EXPECT_EQ(clock->fontSize(), c.loaded);
+    }
+
+    // Loaded at 640 x 360 and saved: 12 points of that canvas; at 1920 x 1080 again, 36.
+    const QString hd = clockFile("hd.scene", savedAtHd, 36);
+    {
+        StudioTest::Canvas web(640, 360);
+        Doc d(library);
+        ASSERT_EQ(d.doc->loadScene(hd), SFR_SUCCESS);
+        ASSERT_TRUE(d.doc->saveScene(path("web.ksprj"))) << qPrintable(d.doc->lastError());
+    }
+    PackageBytes web(readBytes(path("web.ksprj")));
+    ASSERT_TRUE(web.ok);
+    const QByteArray scene = web.files.value("project.scene");
+    EXPECT_TRUE(scene.contains("id=\"fontSize\" type=\"2\" value=\"12\"")) << scene.constData();
+    EXPECT_TRUE(scene.contains("id=\"createSize\" type=\"17\" value=\"640 360\"")) << scene.constData();
+    Doc d(library);
+    ASSERT_EQ(d.doc->loadScene(path("web.ksprj")), SFR_SUCCESS);
+    auto* clock = dynamic_cast<ClockEditor*>(d.doc->findObjectName("C", 0));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->fontSize(), 36);
+}
+
+// Every object of the Effect kind is an effect, also in a file whose effects lack the mark or
+// carry it off (made by an edit script before the kind set it): the timeline lists them by it.
+TEST_F(SceneFiles, EveryEffectOfAFileIsMarkedAnEffect)
+{
+    const QByteArray off = "    <Property id=\"effectType\" type=\"12\" value=\"0\"></Property>\n";
+    ASSERT_TRUE(writeBytes(path("effects.scene"),
+                           sceneFile(RootAndScene + object("A", "RectangleShape", "S") +
+                                     object("E1", "Effect", "A") + object("E2", "Effect", "A", off))));
+    Doc d(library);
+    ASSERT_EQ(d.doc->loadScene(path("effects.scene")), SFR_SUCCESS);
+    for (const char* name : {"E1", "E2"}) {
+        BaseEditor* effect = d.doc->findObjectName(name, 0);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_TRUE(effect->isEffectType()) << name;
+    }
+    EXPECT_FALSE(d.doc->findObjectName("A", 0)->isEffectType());
 }

@@ -178,13 +178,12 @@ ticker_id=$(cat /proc/sys/kernel/random/uuid)
 content 0 "$CONTENTS/Titles/Title-Ticker.ksprj" \
     "create RectangleShape - Bar {\"size\": [-960, -50, 1920, 100], \"position\": [960, 1010], $bar}" \
     "create ScrollText - Ticker {\"position\": [960, 1010], $(drawn $SCENE_LAST), \"reference\": false, \"mediaPreset\": {\"mediaInfo\": {\"kind\": 32768, \"id\": \"{$ticker_id}\"}}}"
-# The clock's text is sized in points, not with the canvas, and starts at the clock's position:
-# at 36 points its widest time ("10:00 AM", some 157 pixels) ends inside the narrowest canvas
-# of the project sizes (640 wide) from a position 0.7135 of the width in, and the bar, which
-# does grow with the canvas, holds it from 1280 pixels wide up.
+# The clock's text starts at the clock's position and grows to the right; its font size, like
+# the bar, follows the canvas's width when the title plays at another size. At 36 points here
+# its widest time ("10:00 AM", some 157 pixels) sits in the middle of the bar.
 content 0 "$CONTENTS/Titles/Title-Clock.ksprj" \
     "create RectangleShape - Bar {\"size\": [-132, -38, 264, 76], \"position\": [1488, 100], $bar}" \
-    "create Clock - Clock {\"position\": [1370, 100], \"fontFamily\": \"Liberation Sans\", \"fontBold\": true, \"fontSize\": 36, $(flat '#ffffffff'), $(drawn $SCENE_LAST)}"
+    "create Clock - Clock {\"position\": [1410, 100], \"fontFamily\": \"Liberation Sans\", \"fontBold\": true, \"fontSize\": 36, $(flat '#ffffffff'), $(drawn $SCENE_LAST)}"
 content 0 "$CONTENTS/Titles/Title-Caption.ksprj" \
     "$(centred_text Caption 960 960 "$(text 132 'Caption' 48)")"
 screen() {

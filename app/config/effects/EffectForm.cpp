@@ -33,6 +33,7 @@ Rows addRows(QWidget* frame, QVBoxLayout* parameters, const QList<EffectValue>& 
             rows.objects.append(row);
             row->setupUi(container);
             row->spinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row->spinBox->setKeyboardTracking(!look.typedNumbersCommitted);
             row->spinBox->setRange(int(value.minimum), int(value.maximum));
             row->spinBox->setValue(value.value);
             row->slider->setRange(int(value.minimum), int(value.maximum));

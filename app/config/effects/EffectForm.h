@@ -90,6 +90,9 @@ struct RowLook {
     // A choice row's item is picked by its value whenever the list shows items (otherwise
     // whenever the value has items).
     bool pickByShownItems = false;
+    // A number typed into a row's box arrives once, when Return or leaving the box commits it,
+    // not once per key (an editor that records each change as an undo step wants one step).
+    bool typedNumbersCommitted = false;
 };
 
 // What the rows call: a number or a colour changed (the value, whether it is the first of a

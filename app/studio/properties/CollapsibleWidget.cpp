@@ -148,6 +148,7 @@ CollapsibleWidget::CollapsibleWidget(KStudio::EffectEditor* effect, const Effect
     look.listToolTips = true;
     look.colourLivePreview = false;
     look.pickByShownItems = true;
+    look.typedNumbersCommitted = true;
     EffectForm::Rows rows =
         EffectForm::addRows(ui.widgetFrame, m_parameters, m_model.values(), widths, look, this, handlers);
     m_rows = rows.byName;
@@ -282,9 +283,15 @@ void CollapsibleWidget::collapseChanged(bool value)
 
 void CollapsibleWidget::visibleEffect(bool on)
 {
+    // One undo step, as the layer list's eye makes.
     if (m_effect) {
+        KStudio::UndoManager* undo = KStudio::UndoManager::instance();
         QMutexLocker lock(canvasMutex());
+        if (undo)
+            undo->beginCollection(m_effect->aliasName() + QStringLiteral(" effect") + QStringLiteral(" visible"));
         m_effect->setVisible(on);
+        if (undo)
+            undo->endCollection(true, false);
     }
     if (IBaseTimeLine* timeline = library() ? library()->timeLine() : nullptr)
         timeline->update(IBaseTimeLine::UpdateFirstView);
