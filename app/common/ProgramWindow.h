@@ -47,9 +47,10 @@ public:
     // list, a browser's folder), told once a run.
     enum class FileAttempt { Import, Reading };
     // The files the operator picked at once (one Open dialog, one drop): their refusals are told
-    // together, however long each file takes to be read, and a later pick is told anew. NoPick
-    // for files not picked together: those refused within a moment of each other are told
-    // together. Made on the user-interface thread.
+    // together, however long each file takes to be read, and a later pick is told anew, or, when
+    // the notice before it has not stood long enough to be read, with it (each file once).
+    // NoPick for files not picked together: those refused within a moment of each other are
+    // told together. Made on the user-interface thread.
     using FilePick = quint64;
     static constexpr FilePick NoPick = 0;
     static FilePick newFilePick()

@@ -20,11 +20,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QSettings>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+
+#include <functional>
 
 namespace {
 const char* const KindTexts[3] = {QT_TRANSLATE_NOOP("ContentsListDialog", "Title"),
@@ -172,7 +175,7 @@ ContentsListDialog::ContentsListDialog(QWidget* parent) : QDialog(parent)
 
 ContentsListDialog::~ContentsListDialog()
 {
-    stopLoad();
+    letLoadGo();
 }
 
 void ContentsListDialog::initializeContentsList(int kind)
@@ -209,85 +212,146 @@ QStringList ContentsListDialog::contentsFiles()
 
 bool ContentsListDialog::isLoading() const
 {
-    return loadWatcher && loadWatcher->isRunning();
+    return running.id != 0 || !pendingLoads.isEmpty();
 }
 
 void ContentsListDialog::waitForLoad()
 {
-    if (loadWatcher)
+    while (loadWatcher) {
         loadWatcher->waitForFinished();
+        // Its end, which starts the load that waited for it.
+        QCoreApplication::sendPostedEvents(this);
+        QCoreApplication::sendPostedEvents(loadWatcher);
+    }
     QCoreApplication::sendPostedEvents(this);
 }
 
-void ContentsListDialog::stopLoad()
+void ContentsListDialog::letLoadGo()
 {
-    if (!loadWatcher)
-        return;
-    if (loadWatcher->isRunning())
-        stopLoading = 1;
-    loadWatcher->waitForFinished();
+    if (loadLink) {
+        QMutexLocker lock(&loadLink->mutex);
+        loadLink->owner = nullptr;
+    }
+    loadLink.reset();
+    if (loadWatcher) {
+        // A watcher does not wait for its load when it goes.
+        disconnect(loadWatcher, nullptr, this, nullptr);
+        delete loadWatcher;
+        loadWatcher = nullptr;
+    }
+    running = Load();
 }
 
-void ContentsListDialog::startLoad(const QStringList& paths, int kind, FileAttempt attempt)
+void ContentsListDialog::queueLoad(const Load& load)
 {
-    stopLoad();
-    delete loadWatcher;
+    if (isLoading())
+        pendingLoads.append(load);
+    else
+        startLoad(load);
+}
+
+void ContentsListDialog::startLoad(const Load& load)
+{
+    letLoadGo();
+    running = load;
+    if (load.attempt == FileAttempt::Reading) {
+        // A listing starts the list anew, of the kind shown now, with what was imported before.
+        mediaList->clear();
+        running.paths = contentsFiles();
+        running.kind = currentKind;
+        listing = load.id;
+    }
+    loadLink = std::make_shared<LoadLink>();
+    loadLink->owner = this;
     loadWatcher = new QFutureWatcher<void>(this);
-    stopLoading = 0;
-    // An import is one pick of the operator's; read by the worker, which starts after this.
-    loadPick = attempt == FileAttempt::Import ? ProgramWindow::newFilePick() : ProgramWindow::NoPick;
-    loadWatcher->setFuture(QtConcurrent::run(&ContentsListDialog::loadItems, this, paths, kind, attempt));
+    connect(loadWatcher, &QFutureWatcher<void>::finished, this, &ContentsListDialog::loadFinish);
+    loadWatcher->setFuture(QtConcurrent::run(&ContentsListDialog::loadItems, loadLink, running, iconSize));
+}
+
+void ContentsListDialog::loadFinish()
+{
+    if (loadWatcher) {
+        loadWatcher->deleteLater();
+        loadWatcher = nullptr;
+    }
+    loadLink.reset();
+    running = Load();
+    if (!pendingLoads.isEmpty())
+        startLoad(pendingLoads.takeFirst());
 }
 
 void ContentsListDialog::reloadContents()
 {
-    stopLoad();
-    // Entries of the stopped load that are still on their way belong to the old list.
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    // A listing still running or waiting is of the old list: it goes (without waiting for a
+    // file it is reading). An import goes on, and the listing follows it.
+    for (int i = pendingLoads.size() - 1; i >= 0; --i)
+        if (pendingLoads[i].attempt == FileAttempt::Reading)
+            pendingLoads.removeAt(i);
+    if (running.id != 0 && running.attempt == FileAttempt::Reading)
+        letLoadGo();
+    listing = 0;
     mediaList->clear();
-    const QStringList files = contentsFiles(); // of the current row's kind, which it takes
-    startLoad(files, currentKind, FileAttempt::Reading);
+    // Its files are those of the current row's kind when it starts.
+    queueLoad({QStringList(), kindOfCurrentRow(), FileAttempt::Reading, ProgramWindow::NoPick, ++lastLoad});
 }
 
-void ContentsListDialog::loadItems(ContentsListDialog* dialog, const QStringList& paths, int kind, FileAttempt attempt)
+void ContentsListDialog::loadItems(const std::shared_ptr<LoadLink>& link, const Load& load, const QSize& iconSize)
 {
-    emit dialog->itemCount(paths.size());
+    // On the worker: each file is read here and handed to the dialog, which makes its entry on
+    // the user-interface thread, for as long as the dialog keeps this load.
+    const auto handOver = [&link](const std::function<void(ContentsListDialog*)>& post) {
+        QMutexLocker lock(&link->mutex);
+        if (link->owner)
+            post(link->owner);
+        return link->owner != nullptr;
+    };
+    if (!handOver([&](ContentsListDialog* dialog) { emit dialog->itemCount(load.paths.size()); }))
+        return;
     int done = 0;
-    for (const QString& path : paths) {
-        if (dialog->stopLoading)
-            break;
-        dialog->loadItem(path, kind, attempt);
-        emit dialog->itemLoaded(++done);
+    for (const QString& path : load.paths) {
+        MovieItem::Thumbnail thumbnail;
+        const bool read = MovieItem::readThumbnail(path, iconSize, &thumbnail);
+        const bool kept = handOver([&](ContentsListDialog* dialog) {
+            if (read)
+                QMetaObject::invokeMethod(
+                    dialog, [dialog, path, thumbnail, load] { dialog->appendLoaded(path, thumbnail, load); },
+                    Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [path, why = thumbnail.error, load] {
+                        ContentsListSetting::refuse(kindKey(load.kind), path, why, load.attempt, load.pick);
+                    },
+                    Qt::QueuedConnection);
+            emit dialog->itemLoaded(++done);
+        });
+        if (!kept)
+            return;
     }
-    dialog->stopLoading = 0;
 }
 
-void ContentsListDialog::loadItem(const QString& path, int kind, FileAttempt attempt)
+void ContentsListDialog::appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail, const Load& load)
 {
-    // On the worker: the file is read here, the entry is made on the user-interface thread
-    // (a reload drops what is still on its way there).
-    MovieItem::Thumbnail thumbnail;
-    if (MovieItem::readThumbnail(path, iconSize, &thumbnail))
-        QMetaObject::invokeMethod(
-            this, [this, path, thumbnail, kind, attempt] { appendLoaded(path, thumbnail, kind, attempt); },
-            Qt::QueuedConnection);
-    else
-        QMetaObject::invokeMethod(
-            this,
-            [path, why = thumbnail.error, kind, attempt, pick = loadPick] {
-                ContentsListSetting::refuse(kindKey(kind), path, why, attempt, pick);
-            },
-            Qt::QueuedConnection);
-}
-
-void ContentsListDialog::appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail, int kind,
-                                      FileAttempt attempt)
-{
+    if (load.attempt == FileAttempt::Import)
+        ContentsListSetting::keep(kindKey(load.kind), path);
+    // The entry shows in the list of its kind: that of its listing, or for an import the one
+    // shown now, unless the listing after it lists it.
+    const bool shown = load.attempt == FileAttempt::Reading
+                           ? load.id == listing
+                           : load.kind == currentKind && listing != 0 && !containsItem(path);
+    if (!shown)
+        return;
     auto* item = new MovieItem;
     item->setThumbnail(path, thumbnail, iconSize, mediaList->font());
     mediaList->addItem(item);
-    if (attempt == FileAttempt::Import)
-        ContentsListSetting::keep(kindKey(kind), path);
+}
+
+bool ContentsListDialog::containsItem(const QString& path) const
+{
+    for (int row = 0; row < mediaList->count(); ++row)
+        if (static_cast<MovieItem*>(mediaList->item(row))->mediaPath() == path)
+            return true;
+    return false;
 }
 
 void ContentsListDialog::open()
@@ -318,8 +382,17 @@ void ContentsListDialog::showEvent(QShowEvent* event)
 
 void ContentsListDialog::hideEvent(QHideEvent* event)
 {
-    if (isLoading())
-        stopLoading = 1;
+    // Nobody sees the list any more; the files the operator imported are still all read (kept
+    // in the kind's list, or told).
+    for (int i = pendingLoads.size() - 1; i >= 0; --i)
+        if (pendingLoads[i].attempt == FileAttempt::Reading)
+            pendingLoads.removeAt(i);
+    if (running.id != 0 && running.attempt == FileAttempt::Reading) {
+        letLoadGo();
+        if (!pendingLoads.isEmpty())
+            startLoad(pendingLoads.takeFirst());
+    }
+    listing = 0;
     QDialog::hideEvent(event);
 }
 
@@ -359,7 +432,9 @@ void ContentsListDialog::importFiles()
     for (const QString& path : chosen)
         if (!saved.contains(path) && !added.contains(path))
             added << path;
-    startLoad(added, kind, FileAttempt::Import);
+    // An import while another load runs follows it: every file of every pick is read, and
+    // this thread never waits for a file that is slow to read.
+    queueLoad({added, kind, FileAttempt::Import, ProgramWindow::newFilePick(), ++lastLoad});
 }
 
 void ContentsListDialog::progressRange(int count)

@@ -8,7 +8,8 @@
 // that cannot be opened is never stored in the setting; one stored before leaves it when read.
 //
 // Thread: the user-interface thread; the thumbnails are read on a worker of Qt's global pool,
-// one load at a time, and every start of a load first stops and waits for the running one.
+// one load at a time: an import made while another load runs follows it, and a new listing
+// lets a running one go; this thread never waits for a file being read.
 
 #include "app/common/ProgramWindow.h"
 #include "app/studio/library/MovieItem.h"
@@ -18,7 +19,9 @@
 #include <QList>
 #include <QSize>
 
-#include <atomic>
+#include <QMutex>
+
+#include <memory>
 
 class QDialogButtonBox;
 class QLabel;
@@ -40,9 +43,9 @@ public:
     void open() override;
     QList<QListWidgetItem*> selectedItems() const;
     bool isDeleteFiles() const { return deleteFiles; }
-    // True while a load runs.
+    // True while a load runs or waits.
     bool isLoading() const;
-    // Waits for a running load to end (it is not asked to stop).
+    // Waits for the running load and those that wait for it to end (none is asked to stop).
     void waitForLoad();
 
     ListWidget* contentsType;
@@ -68,30 +71,52 @@ private slots:
     void progressRange(int count);
     void progressValue(int done);
     void showContextMenu(const QPoint& pos);
+    void loadFinish();
 
 private:
     using FileAttempt = ProgramWindow::FileAttempt;
     void initializeContentsList(int kind);
     QStringList contentsFiles();
     void reloadContents();
-    void stopLoad();
-    // Lists the files of kind on the worker: an import stores each file that opens in the
-    // kind's list, and no file that cannot be opened stays there (its refusal told as attempt says).
-    void startLoad(const QStringList& paths, int kind, FileAttempt attempt);
-    static void loadItems(ContentsListDialog* dialog, const QStringList& paths, int kind, FileAttempt attempt);
-    void loadItem(const QString& path, int kind, FileAttempt attempt);
+    // One load: the files of an import (one pick), or a listing of a kind's files (read when it
+    // starts). id 0: none.
+    struct Load {
+        QStringList paths;
+        int kind = 0;
+        FileAttempt attempt = FileAttempt::Reading;
+        ProgramWindow::FilePick pick = ProgramWindow::NoPick;
+        quint64 id = 0;
+    };
+    // The running load's worker hands its files over to owner, under mutex, while it is set.
+    struct LoadLink {
+        QMutex mutex;
+        ContentsListDialog* owner = nullptr;
+    };
+    // Starts load, or queues it behind the running one.
+    void queueLoad(const Load& load);
+    void startLoad(const Load& load);
+    // The running load is let go: it hands nothing over any more, and nothing waits for it.
+    void letLoadGo();
+    // On the worker: reads the files of load; an import stores each file that opens in the
+    // kind's list, and no file that cannot be opened stays there (its refusal told as the load's
+    // attempt says).
+    static void loadItems(const std::shared_ptr<LoadLink>& link, const Load& load, const QSize& iconSize);
     // On the user-interface thread: the entry of a file read (a refused one is told and leaves
     // the kind's list through ContentsListSetting::refuse).
-    void appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail, int kind, FileAttempt attempt);
+    void appendLoaded(const QString& path, const MovieItem::Thumbnail& thumbnail, const Load& load);
+    bool containsItem(const QString& path) const;
     int kindOfCurrentRow() const;
     // Removes (and with remove files, deletes) the selected entries after the confirmation.
     void takeSelected(bool deleting);
 
     QFutureWatcher<void>* loadWatcher = nullptr;
     const QSize iconSize{140, 78};
-    std::atomic<int> stopLoading{0};
-    // The pick of the running load's files (an import's), or none; set before its worker starts.
-    ProgramWindow::FilePick loadPick = ProgramWindow::NoPick;
+    Load running;
+    QList<Load> pendingLoads;
+    std::shared_ptr<LoadLink> loadLink;
+    quint64 lastLoad = 0;
+    // The listing whose entries the list shows (0 while none does).
+    quint64 listing = 0;
     bool deleteFiles = false;
     int currentKind = 0;
 };

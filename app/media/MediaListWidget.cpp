@@ -30,12 +30,15 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+
+#include <functional>
 
 namespace {
 // The entry's playing time in seconds, kept beside the entry's path and kind.
@@ -94,9 +97,7 @@ MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_M
 
 MediaListWidget::~MediaListWidget()
 {
-    pendingLoads.clear();
-    waitForLoad(true);
-    delete loadWatcher;
+    letLoadGo();
     delete ui;
 }
 
@@ -202,8 +203,6 @@ bool MediaListWidget::loadItems()
     ui->positionSlider->initialize();
     const QJsonArray elements = read();
     for (const QJsonValue& element : elements) {
-        if (stopLoading)
-            break;
         const QVariantMap map = element.toObject().toVariantMap();
         if (map.isEmpty())
             continue;
@@ -217,8 +216,7 @@ bool MediaListWidget::loadItems()
 
 void MediaListWidget::clearItems()
 {
-    pendingLoads.clear();
-    waitForLoad(true);
+    letLoadGo();
     itemsLoaded = false;
     ui->positionSlider->deInitialize();
     ui->listWidget->clear();
@@ -240,6 +238,8 @@ void MediaListWidget::setItemDuration(QListWidgetItem* item, double seconds)
 void MediaListWidget::appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
                                    const QSize& mediaSize, int kind, const QString& error, quint64 pick)
 {
+    if (pick != runningPick)
+        return; // of a load let go
     if (ok) {
         auto* item = new MovieItem;
         MovieItem::Thumbnail thumbnail;
@@ -279,7 +279,6 @@ bool MediaListWidget::loadItem(const QString& path, double duration)
 
 void MediaListWidget::endLoad(bool writing)
 {
-    stopLoading = 0;
     itemsLoaded = true;
     if (writing)
         write();
@@ -303,34 +302,59 @@ bool MediaListWidget::isLoading() const
     return loadRunning || !pendingLoads.isEmpty();
 }
 
-void MediaListWidget::waitForLoad(bool stop)
+void MediaListWidget::letLoadGo()
+{
+    pendingLoads.clear();
+    if (loadLink) {
+        QMutexLocker lock(&loadLink->mutex);
+        loadLink->owner = nullptr;
+    }
+    loadLink.reset();
+    dropWatcher();
+    runningPick = 0;
+    loadRunning = false;
+}
+
+void MediaListWidget::dropWatcher()
 {
     if (!loadWatcher)
         return;
-    if (stop && loadWatcher->isRunning())
-        stopLoading = 1;
-    loadWatcher->waitForFinished();
+    // A watcher does not wait for its load when it goes.
     disconnect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
     delete loadWatcher;
     loadWatcher = nullptr;
-    loadRunning = false;
-    // The stopped load has ended; its entries handed over so far still arrive.
-    stopLoading = 0;
+}
+
+void MediaListWidget::backgroundLoadEnded(quint64 pick)
+{
+    if (pick == runningPick)
+        endLoad(true);
 }
 
 void MediaListWidget::startLoad(const Load& load)
 {
+    dropWatcher();
     loadRunning = true;
+    runningPick = load.pick;
+    loadLink = std::make_shared<LoadLink>();
+    loadLink->owner = this;
     loadWatcher = new QFutureWatcher<void>(this);
     connect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
     const QSize size = thumbnailSize;
     const QJsonArray elements = load.elements;
     const int delay = load.delay;
     const quint64 pick = load.pick;
-    loadWatcher->setFuture(QtConcurrent::run([this, elements, delay, size, pick] {
+    const std::shared_ptr<LoadLink> link = loadLink;
+    // The worker reaches the browser only through the link, which the browser lets go (a new
+    // project, its end) without waiting for a file still being read.
+    loadWatcher->setFuture(QtConcurrent::run([link, elements, delay, size, pick] {
+        const auto handOver = [&link](const std::function<void(MediaListWidget*)>& post) {
+            QMutexLocker lock(&link->mutex);
+            if (link->owner)
+                post(link->owner);
+            return link->owner != nullptr;
+        };
         for (const QJsonValue& element : elements) {
-            if (stopLoading)
-                break;
             if (delay > 0)
                 QThread::msleep(delay);
             const QVariantMap map = element.toObject().toVariantMap();
@@ -339,13 +363,19 @@ void MediaListWidget::startLoad(const Load& load)
             const QString path = map.firstKey();
             MovieItem::Thumbnail thumbnail;
             const bool ok = MovieItem::readThumbnail(path, size, &thumbnail);
-            QMetaObject::invokeMethod(this, "appendProbed", Qt::QueuedConnection, Q_ARG(QString, path),
-                                      Q_ARG(double, map.first().toDouble()), Q_ARG(bool, ok),
-                                      Q_ARG(QImage, thumbnail.picture), Q_ARG(QSize, thumbnail.mediaSize),
-                                      Q_ARG(int, int(thumbnail.kind)), Q_ARG(QString, thumbnail.error),
-                                      Q_ARG(quint64, pick));
+            const bool kept = handOver([&](MediaListWidget* owner) {
+                QMetaObject::invokeMethod(owner, "appendProbed", Qt::QueuedConnection, Q_ARG(QString, path),
+                                          Q_ARG(double, map.first().toDouble()), Q_ARG(bool, ok),
+                                          Q_ARG(QImage, thumbnail.picture), Q_ARG(QSize, thumbnail.mediaSize),
+                                          Q_ARG(int, int(thumbnail.kind)), Q_ARG(QString, thumbnail.error),
+                                          Q_ARG(quint64, pick));
+            });
+            if (!kept)
+                return;
         }
-        QMetaObject::invokeMethod(this, "endLoad", Qt::QueuedConnection, Q_ARG(bool, true));
+        handOver([pick](MediaListWidget* owner) {
+            QMetaObject::invokeMethod(owner, "backgroundLoadEnded", Qt::QueuedConnection, Q_ARG(quint64, pick));
+        });
     }));
 }
 
@@ -385,8 +415,9 @@ void MediaListWidget::importMedia()
     for (const QString& file : files)
         elements.append(QJsonObject{{file, 0}});
     settings.setValue(key, QFileInfo(files.first()).path());
-    waitForLoad(true);
-    startLoad({elements, 0, ProgramWindow::newFilePick()});
+    // A pick made while the files of another are read follows them: every file of both is
+    // read, and this thread never waits for a file that is slow to read.
+    queueLoad({elements, 0, ProgramWindow::newFilePick()});
 }
 
 void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
@@ -400,15 +431,18 @@ void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
     QJsonArray elements;
     for (const QString& file : kept)
         elements.append(QJsonObject{{file, 0}});
-    // One load at a time: a batch that comes while one runs follows it instead of blocking
-    // this thread until the running load has probed all its files.
     // The files of one call (a drop, a folder's new files) are one pick.
-    const Load load{elements, qMax(0, waitMs), ProgramWindow::newFilePick()};
+    queueLoad({elements, qMax(0, waitMs), ProgramWindow::newFilePick()});
+}
+
+void MediaListWidget::queueLoad(const Load& load)
+{
+    // One load at a time: one that comes while another runs (or waits) follows it, instead of
+    // blocking this thread until the running load has probed its files.
     if (isLoading()) {
         pendingLoads.append(load);
         return;
     }
-    waitForLoad(false);
     startLoad(load);
 }
 
@@ -416,9 +450,7 @@ void MediaListWidget::startPending()
 {
     if (pendingLoads.isEmpty() || loadRunning)
         return;
-    const Load next = pendingLoads.takeFirst();
-    waitForLoad(false);
-    startLoad(next);
+    startLoad(pendingLoads.takeFirst());
 }
 
 void MediaListWidget::loadFinish()

@@ -22,7 +22,9 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <atomic>
+#include <QMutex>
+
+#include <memory>
 
 class CheckBox;
 class Frame;
@@ -104,6 +106,8 @@ signals:
     void loadRequested(const QStringList& files, int waitMs);
 
 public slots:
+    // The Open dialog; the files picked are added as a background load, after those of the
+    // loads that run or wait, so that the caller never waits.
     void importMedia();
     // Adds the files of the browser's kind as a background load, waitMs before each file; while
     // a load runs the files follow it, so the caller never waits.
@@ -127,6 +131,8 @@ private:
     Q_INVOKABLE void appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
                                   const QSize& mediaSize, int kind, const QString& error, quint64 pick);
     Q_INVOKABLE void endLoad(bool writing);
+    // A background load's worker is through its files (pick: the load's own).
+    Q_INVOKABLE void backgroundLoadEnded(quint64 pick);
     // The files of elements, one pick of the operator's, probed on a worker.
     struct Load {
         QJsonArray elements;
@@ -134,9 +140,14 @@ private:
         quint64 pick = 0;
     };
     void startLoad(const Load& load);
+    // Starts load, or queues it behind the running one.
+    void queueLoad(const Load& load);
     // Starts the oldest batch that waited for the running load.
     void startPending();
-    void waitForLoad(bool stop);
+    // The running load is let go (it hands nothing over any more) and the waiting ones dropped,
+    // without waiting for a file still being read.
+    void letLoadGo();
+    void dropWatcher();
     void setStepButtons(int value);
     QString displayName() const;
     QStringList kindExtensions() const;
@@ -152,7 +163,14 @@ private:
     QFutureWatcher<void>* loadWatcher = nullptr;
     // From the start of a background load until its end reached this thread (loadFinish).
     bool loadRunning = false;
-    std::atomic<int> stopLoading{0};
+    // The running load's pick: what a load let go still hands over is not taken.
+    quint64 runningPick = 0;
+    // The running load's worker hands its files over to owner, under mutex, while it is set.
+    struct LoadLink {
+        QMutex mutex;
+        MediaListWidget* owner = nullptr;
+    };
+    std::shared_ptr<LoadLink> loadLink;
     // Batches handed over while a load ran, oldest first, with their waits.
     QList<Load> pendingLoads;
 };

@@ -1,13 +1,15 @@
 // The contents browser as the operator works it: the first-run scene files of each kind, the
 // search, imports (again, and for another kind), Remove and Delete from the context menu (with
 // the preview movie of the whole base name), the progress bar, the transition panels' keys of
-// the shared setting left alone, and a kind change that stops a running load.
+// the shared setting left alone, a kind change that stops a running load, and an import made
+// while another import's file is slow to read.
 #include "app/contents/ContentsListDialog.h"
 #include "app/control/ModelManager.h"
 #include "app/inputs/MediaManager.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/HeldFile.h"
 #include "app/tests/StudioTestSupport.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/lists/SearchLineEdit.h"
@@ -313,4 +315,42 @@ TEST_F(ContentsBrowserTest, SavedPathsThatAreGoneOrBuiltInAreDroppedAndAKindChan
     dialog->contentsType->setCurrentRow(0);
     loaded();
     EXPECT_EQ(dialog->mediaList->count(), 305);
+}
+
+// An import through the dialog's own import button and file dialog, one of its scene files slow
+// to read (held by the test under a kernel lease), then a second import while that file is read:
+// the second dialog opens and takes its pick, and the dialog goes on answering meanwhile; once
+// the slow file is let go, every file of both picks is listed and kept, in the order picked.
+TEST_F(ContentsBrowserTest, AnImportWhileAFileOfAnotherIsSlowToReadFollowsItWhole)
+{
+    const QString shows = home.path() + "/shows";
+    const QStringList names{"a.ksprj", "b slow.ksprj", "c.ksprj", "d.ksprj"};
+    for (const QString& name : names)
+        writeScene(shows + "/" + name);
+    openAndLoad();
+    const int builtIn = dialog->mediaList->count();
+
+    apptest::HeldFile slow;
+    ASSERT_TRUE(slow.hold(shows + "/b slow.ksprj"));
+    const tqtest::DialogAnswer first = tqtest::answerFileDialog(tqtest::quotedFileNames(names.mid(0, 3)), shows);
+    QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+    ASSERT_TRUE(apptest::waitUntil([&] { return first.closed() && slow.readerWaits() && dialog->mediaList->count() == builtIn + 1; }, 20000))
+        << "the first file listed, the slow one being read";
+
+    const tqtest::DialogAnswer second = tqtest::answerFileDialog(tqtest::quotedFileNames(names.mid(3)), shows);
+    QTest::mouseClick(dialog->importButton, Qt::LeftButton);
+    EXPECT_TRUE(apptest::waitUntil([&] { return second.closed(); }, 20000)) << "the second dialog took its pick";
+    bool answered = false;
+    QTimer::singleShot(0, dialog, [&] { answered = true; });
+    EXPECT_TRUE(apptest::waitUntil([&] { return answered; }, 20000));
+    EXPECT_TRUE(slow.readerWaits()) << "the dialog answered while the slow file was being read";
+
+    slow.release();
+    loaded();
+    QStringList kept;
+    for (const QString& name : names)
+        kept << shows + "/" + name;
+    EXPECT_EQ(saved("Title").join(" | ").toStdString(), kept.join(" | ").toStdString())
+        << "every file of both picks, in the order picked";
+    EXPECT_EQ(captions(dialog->mediaList).mid(builtIn).join(" | ").toStdString(), names.join(" | ").toStdString());
 }

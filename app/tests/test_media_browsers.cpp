@@ -24,6 +24,7 @@
 #include "app/common/TimecodeDisplay.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/HeldFile.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/tests/ProgramPicture.h"
 #include "app/tests/ProjectWindowFixture.h"
@@ -53,6 +54,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -205,7 +207,7 @@ TEST_F(MediaBrowsersTest, TheProjectListsLoadDropWhatIsMissingAndWriteBack)
     EXPECT_EQ(saved("CLIP 1"), QJsonArray());
 }
 
-TEST_F(MediaBrowsersTest, DropsTakeFilesOfTheBrowsersKindAndAnImportStopsTheRunningLoad)
+TEST_F(MediaBrowsersTest, DropsTakeFilesOfTheBrowsersKindAndAnImportFollowsTheRunningLoad)
 {
     start(QJsonObject());
     ASSERT_TRUE(makeClip(file("a.MOV"), 1.0));
@@ -218,8 +220,8 @@ TEST_F(MediaBrowsersTest, DropsTakeFilesOfTheBrowsersKindAndAnImportStopsTheRunn
     EXPECT_EQ(clips->listWidget()->currentRow(), 0) << "the first entry of a finished load becomes current";
     ASSERT_TRUE(waitUntil([&] { return media->itemOfType(LayoutType::Clip, 0)->media() != nullptr; }));
 
-    // A slow batch of five, then an import through the file dialog while it runs: what was
-    // loaded stays, the rest of the batch goes, the imported file follows.
+    // A slow batch of five, then an import through the file dialog while it runs: the whole
+    // batch is listed, the imported file after it.
     QStringList batch;
     for (int i = 0; i < 5; ++i) {
         batch << file(qPrintable(QString("slow%1.MOV").arg(i)));
@@ -231,8 +233,8 @@ TEST_F(MediaBrowsersTest, DropsTakeFilesOfTheBrowsersKindAndAnImportStopsTheRunn
     QTest::mouseClick(clips->form()->importMedia, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && paths(clips->listWidget()).last() == file("a.MOV"); }, 20000));
     const QStringList listed = paths(clips->listWidget());
-    EXPECT_LT(listed.size(), 7) << "the rest of the slow batch was dropped";
-    EXPECT_EQ(listed.count(file("a.MOV")), 2) << "a file listed already is added again";
+    EXPECT_EQ(listed.join(" | ").toStdString(), (QStringList{file("a.MOV")} + batch + QStringList{file("a.MOV")}).join(" | ").toStdString())
+        << "the batch whole, then the import; a file listed already is added again";
     EXPECT_EQ(saved("CLIP 1").size(), listed.size());
     EXPECT_EQ(QSettings().value("CLIP 1_lastMediaPath").toString(), folder.path());
 
@@ -257,6 +259,121 @@ bool writeNoise(const QString& path, int bytes)
         c = char(generator.bounded(256));
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(noise) == noise.size();
+}
+
+// Two picks through the import button and its file dialog, as the operator makes them, in each
+// of the clip, still and sound browsers: a, b, c and a file that is none, b slow to read (held
+// by the test under a kernel lease); while b is read, a second pick of another file that is none
+// and e. The window answers meanwhile (the second dialog opens and takes its pick while b's
+// reader waits); once b is let go every file of both picks is listed, in the order picked, and
+// both files that are none are told: together, or the first for as long as it takes to read.
+TEST_F(MediaBrowsersTest, APickMadeWhileAnotherPicksFileIsSlowToReadFollowsItWhole)
+{
+    start(QJsonObject());
+    struct Case {
+        int type;
+        const char* slot;
+        const char* suffix;
+        std::function<bool(const QString&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {LayoutType::Clip, "CLIP 1", "mp4", [](const QString& path) { return makeClip(path, 1.0); },
+         "it is no video that can be played (damaged or of another kind)"},
+        {LayoutType::Still, "STILL 1", "png", [](const QString& path) { return makeStill(path); },
+         "it is no picture that can be shown (damaged or of another kind)"},
+        {LayoutType::Audio, "AUDIO 1", "wav", [](const QString& path) {
+             return tqtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=1", path});
+         }, "it is no sound that can be played (damaged or of another kind)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const QString at = folder.path() + "/" + c.slot;
+        ASSERT_TRUE(QDir().mkpath(at));
+        const auto named = [&](const char* name) { return QString("%1/%2.%3").arg(at, name, c.suffix); };
+        const QStringList good{named("a"), named("b slow"), named("c"), named("e")};
+        const QStringList none{named("none one"), named("none two")};
+        ASSERT_TRUE(c.make(good[0]));
+        for (const QString& path : good.mid(1))
+            ASSERT_TRUE(QFile::copy(good[0], path));
+        for (const QString& path : none)
+            ASSERT_TRUE(writeNoise(path, 65536));
+        MediaListWidget* list = browser(c.type);
+        showTab(list);
+        QToolButton* import = list->form()->importMedia;
+        ASSERT_TRUE(waitUntil([&] { return import->isVisible(); }));
+        // Each status-bar notice as it comes, with the lines of the list it stands for and when.
+        struct Notice {
+            qint64 at;
+            QStringList lines;
+        };
+        QList<Notice> notices;
+        QElapsedTimer clock;
+        clock.start();
+        const QMetaObject::Connection watching = QObject::connect(
+            window->statusBar(), &QStatusBar::messageChanged, window, [&](const QString& message) {
+                if (message.isEmpty())
+                    return;
+                auto* panel = window->findChild<RefusedFilesList*>();
+                notices.append({clock.elapsed(), message.endsWith("listed above.") && panel ? panel->lines()
+                                                                                          : QStringList{message}});
+            });
+
+        apptest::HeldFile slow;
+        ASSERT_TRUE(slow.hold(good[1]));
+        const tqtest::DialogAnswer first = tqtest::answerFileDialog(
+            tqtest::quotedFileNames({"a." + QString(c.suffix), "b slow." + QString(c.suffix), "c." + QString(c.suffix),
+                                     "none one." + QString(c.suffix)}), at);
+        QTest::mouseClick(import, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return first.closed() && slow.readerWaits() && list->listWidget()->count() == 1; }, 20000))
+            << "the first file listed, the slow one being read";
+
+        // The second pick while the slow file is read: the click returns, its dialog takes the
+        // pick, and the window goes on answering.
+        const tqtest::DialogAnswer second = tqtest::answerFileDialog(
+            tqtest::quotedFileNames({"none two." + QString(c.suffix), "e." + QString(c.suffix)}), at);
+        QTest::mouseClick(import, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return second.closed(); }, 20000)) << "the second dialog took its pick";
+        bool answered = false;
+        QTimer::singleShot(0, window, [&] { answered = true; });
+        EXPECT_TRUE(waitUntil([&] { return answered; }, 20000));
+        EXPECT_TRUE(slow.readerWaits()) << "the window answered while the slow file was being read";
+        EXPECT_EQ(paths(list->listWidget()).join(" | ").toStdString(), good.first().toStdString());
+
+        slow.release();
+        ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }, 30000));
+        QCoreApplication::processEvents();
+        QObject::disconnect(watching);
+        EXPECT_EQ(paths(list->listWidget()).join(" | ").toStdString(), good.join(" | ").toStdString())
+            << "every file of both picks, in the order picked";
+        EXPECT_EQ(saved(c.slot).size(), good.size());
+
+        // Both refusals told: the first one's notice up for its reading time before one without
+        // it took its place, or the two together.
+        const auto refusal = [&](const QString& path) { return QString("Cannot open %1: %2.").arg(path, c.reason); };
+        const auto tells = [&](const Notice& notice, const QString& path) {
+            for (const QString& line : notice.lines)
+                if (line.startsWith(refusal(path)))
+                    return true;
+            return false;
+        };
+        int firstTold = -1;
+        for (int i = 0; i < notices.size() && firstTold < 0; ++i)
+            if (tells(notices[i], none[0]))
+                firstTold = i;
+        ASSERT_GE(firstTold, 0) << "the first pick's file that is none is told";
+        for (int i = firstTold + 1; i < notices.size(); ++i)
+            if (!tells(notices[i], none[0]))
+                // (Less a few milliseconds: the window's clock starts a moment before the notice shows.)
+                EXPECT_GE(notices[i].at - notices[firstTold].at, WindowManager::kRefusalReadMs - 20)
+                    << "told away after " << notices[i].at - notices[firstTold].at << " ms: "
+                    << qPrintable(notices[i].lines.join(" | "));
+        EXPECT_TRUE(tells(notices.last(), none[1])) << "the second pick's is told: " << qPrintable(notices.last().lines.join(" | "));
+        int lines = 0;
+        for (const QString& line : notices.last().lines)
+            lines += line.startsWith(refusal(none[0])) ? 1 : 0;
+        EXPECT_LE(lines, 1) << "each file once";
+        window->statusBar()->clearMessage();
+    }
 }
 
 TEST_F(MediaBrowsersTest, FilesThatCannotBeReadAreNotListedAndAreNamedWithTheirReasonInTheWindow)

@@ -15,6 +15,7 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/switcher/TransitionListWidget.h"
 #include "app/switcher/TransitionWidget.h"
+#include "app/tests/HeldFile.h"
 #include "app/tests/ProjectWindowFixture.h"
 #include "app/window/RefusedFilesList.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
@@ -35,19 +36,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyleHints>
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <memory>
 
+using apptest::HeldFile;
 using apptest::showTab;
 using apptest::waitUntil;
 
@@ -183,50 +181,6 @@ QStringList pathsOf(const QListWidget* list)
         paths << static_cast<const MovieItem*>(list->item(row))->mediaPath();
     return paths;
 }
-
-// A file held under a write lease: whoever opens it waits until it is let go (or the kernel's
-// lease-break time, 45 s by default, has run out), as a file on a slow disk keeps its reader
-// waiting. The lease's break signal is ignored while it is held.
-class HeldFile {
-public:
-    ~HeldFile() { release(); }
-    bool hold(const QString& path)
-    {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGIO, &ignore, &m_signal);
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        return m_fd >= 0 && fcntl(m_fd, F_SETLEASE, F_WRLCK) == 0;
-    }
-    // A reader waits on the file: the kernel is breaking the lease.
-    bool readerWaits() const
-    {
-        QFile locks(QStringLiteral("/proc/locks"));
-        if (m_fd < 0 || !locks.open(QIODevice::ReadOnly))
-            return false;
-        struct stat held = {};
-        if (fstat(m_fd, &held) != 0)
-            return false;
-        const QByteArray inode = ':' + QByteArray::number(qulonglong(held.st_ino)) + ' ';
-        for (const QByteArray& line : locks.readAll().split('\n'))
-            if (line.contains(inode) && line.contains("LEASE") && line.contains("BREAKING"))
-                return true;
-        return false;
-    }
-    void release()
-    {
-        if (m_fd < 0)
-            return;
-        fcntl(m_fd, F_SETLEASE, F_UNLCK);
-        ::close(m_fd);
-        m_fd = -1;
-        sigaction(SIGIO, &m_signal, nullptr);
-    }
-
-private:
-    int m_fd = -1;
-    struct sigaction m_signal = {};
-};
 
 } // namespace
 
@@ -457,7 +411,8 @@ TEST_F(RefusedFilesTest, TheDisplaysPointerClickingImportOrPlayUnderTheRefusedFi
 // Four files dropped together on CLIP 1's browser that cannot be opened (a clip cut off, text
 // and random bytes named as clips, an empty file), the random bytes read slowly (held for
 // seconds after the two before them were told): all four told in one notice, in the order
-// dropped. A later drop is told in a notice of its own.
+// dropped. A drop at once after them is told in that notice, each file once; one once the
+// notice has stood long enough to be read, in a notice of its own.
 TEST_F(RefusedFilesTest, TheRefusedFilesOfOnePickAreToldTogetherHoweverLongOneTakesToRead)
 {
     const QStringList bad{file("cut off.mp4"), file("running order.mp4"), file("noise.mp4"), file("empty.mp4")};
@@ -494,6 +449,9 @@ TEST_F(RefusedFilesTest, TheRefusedFilesOfOnePickAreToldTogetherHoweverLongOneTa
     ASSERT_TRUE(waitUntil([&] { return slow.readerWaits() && sinceTold.elapsed() > kLongerThanTogetherMs; }, 20000))
         << "the slow file's reader waits on it";
     EXPECT_EQ(joined(named(panel()->lines())), joined(bad.mid(0, 2))) << "the slow file is still being read";
+    // Started before the notice of all four can show: it is at least as old as that notice.
+    QElapsedTimer sinceFour;
+    sinceFour.start();
     slow.release();
     ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && panelShown() && panel()->lines().size() >= 4; }, 20000))
         << "told: " << qPrintable(window->statusBar()->currentMessage());
@@ -502,11 +460,23 @@ TEST_F(RefusedFilesTest, TheRefusedFilesOfOnePickAreToldTogetherHoweverLongOneTa
     EXPECT_EQ(window->statusBar()->currentMessage(), "Cannot open 4 files; they are listed above.");
     EXPECT_EQ(clips->listWidget()->count(), 0);
 
-    // The next drop, at once: its own notice.
+    // The next drop, at once, of one of the four: told again. The notice of the four, not yet
+    // up for its reading time, stays, the file in it once.
+    QSignalSpy toldAgain(window->statusBar(), &QStatusBar::messageChanged);
     emit clips->form()->listWidget->dragDropFiles({bad[1]});
-    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && window->statusBar()->currentMessage().startsWith(told(bad[1])); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && toldAgain.count() > 0 && shows(told(bad[1]) + kNoClip + "."); }, 20000))
         << "told: " << qPrintable(window->statusBar()->currentMessage());
-    EXPECT_EQ(window->statusBar()->currentMessage(), QString("Cannot open %1: %2.").arg(bad[1], kNoClip));
+    if (sinceFour.elapsed() < WindowManager::kRefusalReadMs) {
+        EXPECT_TRUE(panelShown()) << "the four still listed";
+        EXPECT_EQ(joined(named(panel()->lines())), joined(bad)) << "each file once";
+    }
+    // Once the notice has stood its reading time, the next drop is told on its own.
+    QElapsedTimer sinceTold2;
+    sinceTold2.start();
+    ASSERT_TRUE(waitUntil([&] { return sinceTold2.elapsed() > WindowManager::kRefusalReadMs; }, 20000));
+    emit clips->form()->listWidget->dragDropFiles({bad[3]});
+    ASSERT_TRUE(waitUntil([&] { return !clips->isLoading() && window->statusBar()->currentMessage().startsWith(told(bad[3])); }, 20000))
+        << "told: " << qPrintable(window->statusBar()->currentMessage());
     EXPECT_FALSE(panelShown()) << "the earlier drop's list is gone";
 }
 

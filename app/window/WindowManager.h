@@ -186,6 +186,9 @@ public:
     // time it is tried, a file read from a kept list once a run.
     void reportFileRefused(const QString& path, const QString& reason, FileAttempt attempt,
                            FilePick pick = NoPick) override;
+    // How long a notice of refused files stands before another pick's may take its place; one
+    // that comes sooner is told with it.
+    static constexpr int kRefusalReadMs = 5000;
     void isoCorderStart();
     void isoCorderStop();
     // The switcher column shows the transition browser for the panel widget, or the switcher.
@@ -273,12 +276,16 @@ private:
     // Per output (recording 0, stream 1): the faults of its run, and its text shown last.
     QStringList outputNotes[2];
     QString outputMessage[2];
-    // The refusals shown now, the pick they belong to, and when the last was added; those of
-    // the last few picks; every refusal told this run; the panel that lists several (above the
-    // status bar, letting every click through).
+    // The refusals shown now, the picks they belong to, the status-bar line that tells them and
+    // when they last changed; the refusals not picked together that came last (one burst, as a
+    // pick) and when its last came; those of the last few picks; every refusal told this run;
+    // the panel that lists several (above the status bar, letting every click through).
     QStringList refusedFiles;
-    FilePick refusedPick = NoPick;
+    QSet<FilePick> noticePicks;
+    QString refusedLine;
     QElapsedTimer refusedClock;
+    FilePick refusedBurst = NoPick;
+    QElapsedTimer refusedBurstClock;
     QMap<FilePick, QStringList> pickRefusals;
     QSet<QString> toldRefusals;
     RefusedFilesList* refusedList = nullptr;

@@ -254,38 +254,48 @@ void WindowManager::reportFileRefused(const QString& path, const QString& reason
     qCritical().noquote() << text;
     // The files of one pick are named together, the whole list, however long each took to be
     // read; others refused in one go (a list read) are when they come within a moment of each
-    // other. The same file again is the same notice, told anew.
+    // other. A pick whose refusals come while another's notice has stood for less than its
+    // reading time joins that notice, each file once, instead of taking it away unread. The
+    // same file again is the same notice, told anew.
     constexpr int kTogetherMs = 3000;
     constexpr int kShownMs = 30000;
     constexpr int kPicksKept = 8;
-    if (pick != NoPick) {
-        // Picks of two browsers may be read side by side: each keeps its own list.
-        QStringList& ofPick = pickRefusals[pick];
-        if (!ofPick.contains(text))
-            ofPick << text;
-        refusedFiles = ofPick;
-        while (pickRefusals.size() > kPicksKept)
-            pickRefusals.erase(pickRefusals.begin());
-    } else {
-        if (refusedPick != NoPick || !refusedClock.isValid() || refusedClock.elapsed() > kTogetherMs)
-            refusedFiles.clear();
-        if (!refusedFiles.contains(text))
-            refusedFiles << text;
+    if (pick == NoPick) {
+        if (refusedBurst == NoPick || !refusedBurstClock.isValid() || refusedBurstClock.elapsed() > kTogetherMs)
+            refusedBurst = newFilePick();
+        refusedBurstClock.start();
+        pick = refusedBurst;
     }
-    refusedPick = pick;
+    // Picks of two browsers may be read side by side: each keeps its own list.
+    QStringList& ofPick = pickRefusals[pick];
+    if (!ofPick.contains(text))
+        ofPick << text;
+    const bool up = !refusedLine.isEmpty() && statusBar()->currentMessage() == refusedLine;
+    if (up && (noticePicks.contains(pick) || refusedClock.elapsed() < kRefusalReadMs)) {
+        noticePicks.insert(pick);
+        for (const QString& line : qAsConst(ofPick))
+            if (!refusedFiles.contains(line))
+                refusedFiles << line;
+    } else {
+        noticePicks = {pick};
+        refusedFiles = ofPick;
+    }
+    while (pickRefusals.size() > kPicksKept)
+        pickRefusals.erase(pickRefusals.begin());
     refusedClock.start();
     if (refusedFiles.size() == 1) {
         if (refusedList)
             refusedList->hide();
         // Cleared first: the same text shown again is told again.
         statusBar()->clearMessage();
-        statusBar()->showMessage(text, kShownMs);
+        refusedLine = refusedFiles.first();
+        statusBar()->showMessage(refusedLine, kShownMs);
         return;
     }
     if (!refusedList)
         refusedList = new RefusedFilesList(this);
-    refusedList->showLines(refusedFiles, statusBar(),
-                           tr("Cannot open %1 files; they are listed above.").arg(refusedFiles.size()), kShownMs);
+    refusedLine = tr("Cannot open %1 files; they are listed above.").arg(refusedFiles.size());
+    refusedList->showLines(refusedFiles, statusBar(), refusedLine, kShownMs);
 }
 
 void WindowManager::streamingStart()

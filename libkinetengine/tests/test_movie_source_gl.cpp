@@ -1,9 +1,13 @@
 // The movie source's frame upload on a real GL context: the first picture and a picture
 // reached by a frame-number seek land in the source's texture; a picture decoded before a rewind
-// that clears the queue never lands after it.
+// that clears the queue never lands after it. A clip shown on time: a frame takes its picture
+// as soon as the decoding holds it, and a seek during a read-ahead pass leaves no picture of
+// before it in the way of those after it.
 
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/EngineGpuSupport.h"
+#include "libkinetengine/playback/player/MediaState.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "testsupport/ImageCompare.h"
 #include "testsupport/MediaFixtures.h"
@@ -11,7 +15,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -24,12 +32,13 @@ struct Colour {
     int r, g, b;
 };
 
-// One second of blue, then one of orange, at 25 fps, every picture a key frame.
-bool makeTwoColourClip(const QString& path)
+// Seconds of blue, then seconds of orange, at 25 fps, every picture a key frame.
+bool makeTwoColourClip(const QString& path, int blueSeconds = 1, int orangeSeconds = 1)
 {
-    return tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3060c0:s=160x96:r=25:d=1", "-f", "lavfi", "-i",
-                           "color=c=0xc08030:s=160x96:r=25:d=1", "-filter_complex", "[0:v][1:v]concat=n=2:v=1",
-                           "-pix_fmt", "yuv420p", "-c:v", "libx264", "-g", "1", "-bf", "0", path});
+    return tqtest::ffmpeg({"-f", "lavfi", "-i", QString("color=c=0x3060c0:s=160x96:r=25:d=%1").arg(blueSeconds),
+                           "-f", "lavfi", "-i", QString("color=c=0xc08030:s=160x96:r=25:d=%1").arg(orangeSeconds),
+                           "-filter_complex", "[0:v][1:v]concat=n=2:v=1", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                           "-g", "1", "-bf", "0", path});
 }
 
 // Runs a hook on a decoded picture, before the movie hands it over.
@@ -48,6 +57,90 @@ bool shows(GLTexture* texture, int r, int g, int b, int a, QString* why)
 {
     const QImage picture = tqtest::readFramebuffer(texture->tempTextureFbo(0));
     return tqtest::pixelClose(picture, 80, 48, r, g, b, a, 12, why);
+}
+
+bool showsBlue(GLTexture* texture, QString* why)
+{
+    return texture && shows(texture, 0x30, 0x60, 0xc0, 255, why);
+}
+
+bool showsOrange(GLTexture* texture, QString* why)
+{
+    return texture && shows(texture, 0xc0, 0x80, 0x30, 255, why);
+}
+
+// Holds the decoding at the first picture after a time (before it is kept) until the frame
+// the test runs has returned, at most 5 s.
+class HoldAfter : public IDecodedCallback {
+public:
+    HoldAfter(Movie& movie, double after) : m_movie(movie), m_after(after) {}
+    void decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_held || m_movie.movieDecoder()->getVideoData()->videoClock <= m_after)
+            return;
+        m_held = true;
+        m_whileHeld = m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_returned; });
+    }
+    void decodedAudioCallback(unsigned char*, int) override {}
+    void frameReturned()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_returned = true;
+        m_changed.notify_all();
+    }
+    bool heldAt() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
+    }
+    bool frameReturnedWhileHeld() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_whileHeld;
+    }
+
+private:
+    Movie& m_movie;
+    const double m_after;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_returned = false;
+    bool m_held = false;
+    bool m_whileHeld = false;
+};
+
+// A movie of path at 25 fps, ready on its first picture (decoded on this thread), then shown on
+// time and playing; false when it does not get there.
+bool startOnTime(Movie& movie)
+{
+    if (!movie.loadMedia(true))
+        return false;
+    movie.play(false);
+    QElapsedTimer timer;
+    timer.start();
+    while (!movie.isReady() && timer.elapsed() < 10000)
+        if (!movie.decoding(-1))
+            QThread::msleep(2);
+    if (!movie.isReady())
+        return false;
+    movie.setPicturesOnTime(true);
+    movie.play(false);
+    return movie.movieDecoder()->getStatus() == EnumType::Playing;
+}
+
+// The time of the picture the player decoded last.
+double decodedTime(Movie& movie)
+{
+    return movie.movieDecoder()->getVideoData()->videoClock;
+}
+
+// The engine's frame, one period of 25 fps.
+TimeStamp frameStamp()
+{
+    TimeStamp stamp;
+    stamp.frameRate = 25.0;
+    return stamp;
 }
 
 } // namespace
@@ -146,6 +239,110 @@ TEST_F(MovieUpload, APictureDecodedBeforeAClearingRewindNeverLandsAfterIt)
     ASSERT_TRUE(movie.runSeekStep()) << "the rewind's seek";
     movie.decodeVideo(&stamp);
     EXPECT_TRUE(shows(movie.texture(), 0x30, 0x60, 0xc0, 255, &why)) << "the first picture: " << qPrintable(why);
+    expectNoGLError("upload");
+    movie.stop();
+}
+
+// A clip shown on time, its frame waiting for the picture of its time while a decoding pass
+// reads ahead on the decoding thread: the frame takes that picture as soon as the pass holds it,
+// while the pass goes on reading the pictures after it; it does not wait for the pass to end.
+// The frame stands for 8.2 s (an engine at a very low rate), so it would wait that long for
+// nothing; the pass is held at the picture after the frame's until the frame has its picture.
+TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAheadGoesOn)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("eight seconds blue.mp4");
+    ASSERT_TRUE(makeTwoColourClip(path, 8, 4));
+    MediaPreset preset;
+    preset.mediaInfo()->kind = EnumType::MediaStream;
+    preset.mediaInfo()->url = path;
+    preset.videoOutput()->frameRate = 25.0;
+    Movie movie(preset);
+    ASSERT_TRUE(startOnTime(movie));
+    constexpr double kFrameSeconds = 8.2; // the frame's picture: orange, at 8.20 s
+
+    // The pass is held at the first picture after the frame's, before it keeps it, until the
+    // frame has returned (at most 5 s: a frame that waits for the pass to end still returns,
+    // within its own 8.2 s).
+    HoldAfter after(movie, kFrameSeconds + 0.02);
+    movie.addCallback(&after);
+    std::atomic<bool> stopDecoding{false};
+    // The decoding thread: once the frame is counted, pass after pass.
+    std::thread decoding([&] {
+        while (movie.caughtUp() && !stopDecoding)
+            std::this_thread::yield();
+        while (!stopDecoding)
+            if (!movie.decoding(-1))
+                QThread::msleep(1);
+    });
+
+    TimeStamp stamp;
+    stamp.frameRate = 1.0 / kFrameSeconds;
+    movie.decodeVideo(&stamp);
+    after.frameReturned();
+    QString why;
+    EXPECT_TRUE(showsOrange(movie.texture(), &why)) << "the frame's own picture: " << qPrintable(why);
+    stopDecoding = true;
+    decoding.join();
+    movie.removeCallback(&after);
+    EXPECT_TRUE(after.heldAt()) << "the pass came to the picture after the frame's";
+    EXPECT_TRUE(after.frameReturnedWhileHeld()) << "the frame took its picture while the pass read on";
+    expectNoGLError("upload");
+    movie.stop();
+}
+// A clip shown on time plays its orange end; during a read-ahead pass it is sought back into
+// its blue start (by time, the pictures queued kept): the frames after the seek show the blue
+// pictures of their time, none of the orange ones read before the seek standing in their way.
+TEST_F(MovieUpload, ASeekDuringAReadAheadPassLeavesTheHeldPicturesInTimeOrder)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("eight seconds blue.mp4");
+    ASSERT_TRUE(makeTwoColourClip(path, 8, 4));
+    MediaPreset preset;
+    preset.mediaInfo()->kind = EnumType::MediaStream;
+    preset.mediaInfo()->url = path;
+    preset.videoOutput()->frameRate = 25.0;
+    Movie movie(preset);
+    ASSERT_TRUE(startOnTime(movie));
+    const TimeStamp stamp = frameStamp();
+    // Frame after frame, each followed by the decoding's pass for the next, as the decoding
+    // thread runs them; true once the texture shows what shown says.
+    const auto playUntil = [&](const std::function<bool()>& done, int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            movie.decodeVideo(&stamp);
+            if (done())
+                return true;
+            movie.decoding(-1);
+        }
+        return false;
+    };
+    QString why;
+    movie.setSeekTime(9.0);
+    ASSERT_TRUE(playUntil([&] { return showsOrange(movie.texture(), &why); }, 100)) << qPrintable(why);
+    ASSERT_TRUE(playUntil([&] { return decodedTime(movie) > 9.2; }, 100)) << "the orange end plays on";
+
+    // The next pass reads ahead; after the first picture it decodes, the seek back.
+    const int seeks = movie.movieDecoder()->performedSeeks();
+    OnDecoded seekBack;
+    movie.addCallback(&seekBack);
+    seekBack.hook = [&] { movie.setSeekTime(2.0); };
+    for (int frame = 0; frame < 50 && seekBack.hook; ++frame) {
+        movie.decoding(-1);
+        if (seekBack.hook)
+            movie.decodeVideo(&stamp);
+    }
+    movie.removeCallback(&seekBack);
+    ASSERT_FALSE(seekBack.hook) << "the seek came during a read-ahead pass";
+    // The passes go on decoding what the player had read before the seek, until its reading
+    // has gone back to the seek's time.
+    QElapsedTimer waited;
+    waited.start();
+    while (movie.movieDecoder()->performedSeeks() == seeks && waited.elapsed() < 20000)
+        if (!movie.decoding(-1))
+            QThread::msleep(1);
+    ASSERT_GT(movie.movieDecoder()->performedSeeks(), seeks) << "the player's reading went back";
+    // Blue within a few frames: the decoding's next pass reaches the seek's pictures.
+    EXPECT_TRUE(playUntil([&] { return showsBlue(movie.texture(), &why); }, 10)) << qPrintable(why);
     expectNoGLError("upload");
     movie.stop();
 }

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -480,6 +481,7 @@ bool Movie::decoding(int frame)
         QMutexLocker ended(&passMutex);
         m_decodingPass = false;
         passEnded.wakeAll();
+        pictureHeld.wakeAll();
     }
     if (live)
         reconnectCheck();
@@ -515,12 +517,35 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
         horizon = std::max(next, std::min(horizon, duration - 2 * period));
     const int most = std::max(1, int(std::ceil(fps)));
     bool got = false;
-    for (int i = 0; i < most && player.getVideoData()->videoClock + period <= horizon; ++i) {
+    // How far the decoding reads ahead of the clock now (under aheadMutex): a picture beyond it
+    // is one read before a seek back, which the clip reaches only later.
+    const auto reach = [this, period] {
+        return m_clipClock + std::max(m_clipLead, heldLimit() * period) + 1.5 * period;
+    };
+    // The frame waiting for its picture hears of each one the decoding is through with.
+    const auto passed = [&](double pts, unsigned clockSet) {
         {
             QMutexLocker lock(&aheadMutex);
-            if (int(m_held.size()) >= limit)
+            if (clockSet == m_clockSets && pts <= reach())
+                m_decodedUpTo = pts;
+        }
+        QMutexLocker told(&passMutex);
+        pictureHeld.wakeAll();
+    };
+    for (int i = 0; i < most; ++i) {
+        unsigned clockSet = 0;
+        {
+            QMutexLocker lock(&aheadMutex);
+            // Read to the horizon: from the last picture it took since the clock was set (the
+            // player's own clock may stand on a picture it read before a seek back).
+            if (m_decodedUpTo + period > horizon)
+                break;
+            // Full: unless all it holds were read before a seek back (beyond this pass's reach),
+            // which the pictures of the seek's time take the place of.
+            if (int(m_held.size()) >= heldLimit() && m_held.front().pts <= horizon)
                 break;
             clock = m_clipClock;
+            clockSet = m_clockSets;
         }
         VideoQueue queue;
         if (!player.decodeVideo(&queue, 0.0, false))
@@ -531,8 +556,10 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
         const double pts = player.getVideoData()->videoClock;
         reportPosition(pts);
         // A picture whose successor is due already is never shown: it is decoded, not kept.
-        if (pts + period <= clock + period / 2)
+        if (pts + period <= clock + period / 2) {
+            passed(pts, clockSet);
             continue;
+        }
         // Half a second of pictures, within a memory budget (a smaller share of a bigger clip).
         const qint64 bytes = std::max<qint64>(1, queue.format() == EnumType::BGRA ? queue.size() : frameBytes(queue));
         m_heldLimit.store(std::clamp(int(std::ceil(fps * kHeldSeconds)), 1, int(std::max<qint64>(1, kHeldBytes / bytes))));
@@ -555,18 +582,36 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
             held.bytes.assign(queue.data(), queue.data() + queue.size());
             held.pitches << queue.pitch(0);
         } else {
+            passed(pts, clockSet);
             continue;
         }
-        // A picture of a pass that began before a clearing seek was taken is one the seek meant
-        // to go.
-        QMutexLocker handing(&handOverMutex);
         {
-            QMutexLocker seeking(&seekMutex);
-            if (clearingSeeks != m_clearingSeeks || m_clearingSeeksTaken != m_clearingSeeks)
-                break;
+            // A picture of a pass that began before a clearing seek was taken is one the seek
+            // meant to go.
+            QMutexLocker handing(&handOverMutex);
+            {
+                QMutexLocker seeking(&seekMutex);
+                if (clearingSeeks != m_clearingSeeks || m_clearingSeeksTaken != m_clearingSeeks)
+                    break;
+            }
+            QMutexLocker lock(&aheadMutex);
+            // The clip's clock set anew (a seek) while this picture was decoded: it may be one of
+            // before the seek, and is not kept.
+            if (clockSet != m_clockSets)
+                continue;
+            if (pts + period > m_clipClock + period / 2) {
+                // The held pictures rise in time: one earlier than those held (the seek came
+                // through to the decoding) takes the place of those, which were read before it.
+                while (!m_held.empty() && m_held.back().pts >= pts)
+                    m_held.pop_back();
+                if (int(m_held.size()) < heldLimit())
+                    m_held.push_back(std::move(held));
+            }
+            if (pts <= reach())
+                m_decodedUpTo = pts;
         }
-        QMutexLocker lock(&aheadMutex);
-        m_held.push_back(std::move(held));
+        QMutexLocker told(&passMutex);
+        pictureHeld.wakeAll();
     }
     return got;
 }
@@ -577,6 +622,8 @@ void Movie::resetClock(double seconds)
     m_held.clear();
     m_clipClock = seconds;
     m_clipLead = 0.0;
+    ++m_clockSets;
+    m_decodedUpTo = -std::numeric_limits<double>::infinity();
 }
 
 void Movie::waitForClock(int ms)
@@ -585,15 +632,18 @@ void Movie::waitForClock(int ms)
     if (!playing)
         return;
     const double fps = playing->getFps() > 0.0 ? playing->getFps() : ownRate();
+    // The frame's picture is held (or the decoding went past it) once the decoding is through
+    // with a picture of its time or later: it waits no longer than that.
     const auto reached = [&] {
         QMutexLocker lock(&aheadMutex);
-        return playing->getStatus() != EnumType::Playing ||
-               playing->getVideoData()->videoClock + 0.5 / fps >= m_clipClock ||
-               int(m_held.size()) >= heldLimit();
+        // (Held full with none of its time or before: pictures read before a seek back, which the
+        // decoding goes on past.)
+        return playing->getStatus() != EnumType::Playing || m_decodedUpTo + 0.5 / fps > m_clipClock ||
+               (int(m_held.size()) >= heldLimit() && m_held.front().pts <= m_clipClock + 0.5 / fps);
     };
     QDeadlineTimer deadline(ms);
     QMutexLocker lock(&passMutex);
-    while (!reached() && passEnded.wait(&passMutex, deadline)) {
+    while (!reached() && pictureHeld.wait(&passMutex, deadline)) {
     }
 }
 
@@ -635,15 +685,16 @@ bool Movie::countFrame(const TimeStamp* stamp)
     const bool counted = playing && playing->getStatus() == EnumType::Playing;
     if (counted) {
         const int periods = std::max(1, int(stamp->framesPassed));
-        m_framesDue.fetch_add(periods);
         if (m_picturesOnTime.load() && stamp->frameRate > 0.0) {
             // The picture the clip stands on was shown by the frames before its play (a take's
             // first frame among them, which starts the play after the sources took their
-            // pictures): this frame shows the one its periods later.
+            // pictures): this frame shows the one its periods later. Moved before the frame is
+            // due: a decoding that sees it due reads ahead from this frame's time.
             QMutexLocker lock(&aheadMutex);
             m_clipLead = periods / stamp->frameRate * playing->getPlaySpeed();
             m_clipClock += m_clipLead;
         }
+        m_framesDue.fetch_add(periods);
     }
     QMutexLocker wake(&frameMutex);
     frameCondition.wakeAll();

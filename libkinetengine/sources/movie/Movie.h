@@ -30,6 +30,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -192,9 +193,11 @@ private:
     std::atomic<int> m_framesDue{0};
     // Set from before a decoding pass takes the frames due until its picture is handed over.
     std::atomic<bool> m_decodingPass{false};
-    // Told the end of every decoding pass, under passMutex.
+    // Told the end of every decoding pass, and each picture a read-ahead is through with (held
+    // or passed over), under passMutex.
     QMutex passMutex;
     QWaitCondition passEnded;
+    QWaitCondition pictureHeld;
     std::atomic<bool> m_picturesOnTime{false};
     // A clip shown on time: the pictures decoded ahead of the frames with their times, oldest
     // first, at most heldLimit(); the clip's time at the last frame counted and the seconds
@@ -213,10 +216,14 @@ private:
     static constexpr qint64 kHeldBytes = 96ll * 1024 * 1024;
     std::atomic<int> m_heldLimit{8};
     int heldLimit() const { return m_heldLimit.load(); }
+    // The held pictures rise in time. m_clockSets counts the times the clock was set anew (a
+    // seek), m_decodedUpTo is the time of the last picture the read-ahead was through with since.
     mutable QMutex aheadMutex;
     std::deque<HeldPicture> m_held;
     double m_clipClock = 0.0;
     double m_clipLead = 0.0;
+    unsigned m_clockSets = 0;
+    double m_decodedUpTo = -std::numeric_limits<double>::infinity();
     // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
     std::atomic<double> m_engineRate{0.0};
     QMutex frameMutex;
