@@ -176,8 +176,10 @@ bool PulseServer::play(const QString& sink, const QByteArray& pcm, int timeoutMs
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PULSE_SERVER", m_address);
     p.setProcessEnvironment(env);
+    // A server-side buffer of 200 ms: a player held up on a loaded machine still keeps the
+    // sink fed, where a short one runs dry and leaves bits of silence inside the sound.
     p.start("pacat", {"--playback", "-d", sink, "--raw", "--rate=48000", "--channels=2", "--format=s16le",
-                      "--latency-msec=20"});
+                      "--latency-msec=200"});
     if (!p.waitForStarted(5000))
         return false;
     p.write(pcm);

@@ -39,7 +39,8 @@ public:
     QString address() const { return m_address; }
     // pactl with the server's address; stdout, or a null string on failure.
     QString pactl(const QStringList& args, int timeoutMs = 10000) const;
-    // Plays interleaved s16le stereo 48 kHz bytes into a sink (pacat), waiting for the end.
+    // Plays interleaved s16le stereo 48 kHz bytes into a sink (pacat, 200 ms ahead of the
+    // sink), waiting for the end.
     bool play(const QString& sink, const QByteArray& pcm, int timeoutMs = 20000) const;
     // Records about ms milliseconds of s16le stereo 48 kHz from a source (parec) while run()
     // plays; returns what was recorded.

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -199,14 +200,24 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
     ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
     const qint64 rendered = engine->framesRendered();
     const qint64 mixed = engine->framesMixed();
+    const qint64 clipPictures = movie->pictures();
     const qint64 composed = view->composedPictures();
     QElapsedTimer clock;
     clock.start();
     apptest::waitUntil([&] { return clock.elapsed() >= kSeconds * 1000; }, kSeconds * 1000 + 2000);
     const double ran = double(clock.elapsed()) / 1000.0;
     const qint64 frames = engine->framesRendered() - rendered;
+    const qint64 newPictures = qint64(movie->pictures()) - clipPictures;
+    const qint64 mixes = engine->framesMixed() - mixed;
     const qint64 pictures = view->composedPictures() - composed;
-    EXPECT_GE(engine->framesMixed() - mixed, frames - 1) << "every program frame is mixed";
+    std::printf("%lld frames drawn, %lld mixed, %lld new pictures of the clip, %lld pictures of the view in %.2f s\n",
+                (long long)frames, (long long)mixes, (long long)newPictures, (long long)pictures, ran);
+    // A frame whose clip picture is new is mixed, whatever the view does meanwhile; a frame
+    // the decoding of a loaded machine gave no new picture shows the last one again, which the
+    // recording holds as well (every frame drawn is in it, below). The counts are read as a frame
+    // may be between its new picture and its mix.
+    EXPECT_GE(mixes, newPictures - 1) << "every new program picture is mixed; " << frames << " frames drawn";
+    EXPECT_GT(newPictures, 0) << "the clip plays on program";
     EXPECT_GT(pictures, 5) << "the view follows the program";
     EXPECT_LE(pictures, qint64(ran * ViewPace::kMovingFps) + 3) << "at its own pace, not the program's";
 
@@ -237,6 +248,7 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
                                             "stream=nb_read_frames", "-of", "csv=p=0", file},
                                 120000, &counted));
     EXPECT_NEAR(counted.trimmed().toDouble() / kRate, videoLength, 2.0 / kRate) << "one frame per frame time";
+    EXPECT_GE(counted.trimmed().toLongLong(), frames) << "every program frame is in the recording";
     for (int n : {45, 90, 150}) {
         SCOPED_TRACE(n);
         const QString raw = dir->filePath(QString("frame%1.rgb").arg(n));

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -204,8 +205,23 @@ double KinetEngine::stepFade(bool* black)
         QMutexLocker lock(&m_fadeMutex);
         if (black)
             *black = m_fade.black;
-        opacity = EngineRules::fadeStep(m_fade, m_projectPreset.videoOutput()->frameRate,
-                                        int(m_frameStamp.framesPassed));
+        const double rate = m_projectPreset.videoOutput()->frameRate;
+        int periods = int(m_frameStamp.framesPassed);
+        bool step = true;
+        if (m_fadeAskedMicros >= 0) {
+            // A fade just asked for counts the periods since the request: those that passed
+            // before it are no part of its time. A frame whose time came before the request
+            // (it was being drawn meanwhile) shows the opacity as it was.
+            const qint64 since = m_framePace.tickedAt() - m_fadeAskedMicros;
+            if (since < 0) {
+                step = false;
+            } else {
+                const int sinceRequest = rate > 0.0 ? int(std::floor(double(since) * rate / 1e6 + 0.5)) : 1;
+                periods = std::clamp(sinceRequest, 1, std::max(1, periods));
+                m_fadeAskedMicros = -1;
+            }
+        }
+        opacity = step ? EngineRules::fadeStep(m_fade, rate, periods) : m_fade.opacity;
     }
     m_programOpacity.store(opacity);
     if (m_audioMixer)

@@ -8,6 +8,7 @@ int FramePace::tick(double rate)
 {
     const MonotonicClock& clock = m_clock ? *m_clock : MonotonicClock::system();
     const qint64 now = clock.nowMicros();
+    m_tickedAt = now;
     if (!(rate > 0.0))
         return 1;
     if (!m_started || rate != m_rate) {

@@ -23,6 +23,8 @@ public:
     int tick(double rate);
     // The frame of the last tick has been drawn; after a start the count begins here.
     void drawn();
+    // The clock's time of the last tick, in microseconds.
+    qint64 tickedAt() const { return m_tickedAt; }
 
 private:
     const MonotonicClock* m_clock = nullptr;
@@ -31,4 +33,5 @@ private:
     double m_rate = 0.0;
     qint64 m_origin = 0; // microseconds
     qint64 m_counted = 0;
+    qint64 m_tickedAt = 0;
 };

@@ -5,6 +5,7 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/module/LibCommon.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libcommon/timing/PulseTimer.h"
 #include "libcommon/timing/RenderAnalysis.h"
 #include "libeffect/core/LibEffect.h"
@@ -390,8 +391,13 @@ void KinetEngine::timerCallback()
 void KinetEngine::setInitialize(int state)
 {
     {
+        const MonotonicClock& clock = m_pulseClock ? *m_pulseClock : MonotonicClock::system();
         QMutexLocker lock(&m_fadeMutex);
+        // The start's fade-in, from black, begins with the first frame drawn from now on; a
+        // frame being drawn meanwhile shows black and takes none of its time.
         m_fade = EngineRules::Fade();
+        m_fade.opacity = 0.0;
+        m_fadeAskedMicros = clock.nowMicros();
         m_programOpacity.store(1.0);
     }
     m_frameMixed.store(0);
@@ -663,7 +669,11 @@ void KinetEngine::clearTransition()
 
 void KinetEngine::fadeToBlack(bool toBlack, double seconds)
 {
+    const MonotonicClock& clock = m_pulseClock ? *m_pulseClock : MonotonicClock::system();
     QMutexLocker lock(&m_fadeMutex);
+    // A fade on the move turns round and keeps its count; a new one counts from now.
+    if (!m_fade.fading)
+        m_fadeAskedMicros = clock.nowMicros();
     EngineRules::fadeToBlack(m_fade, toBlack, seconds, m_projectPreset.videoOutput()->frameRate);
 }
 

@@ -142,6 +142,9 @@ public:
     void seekingTransition(bool finish, int bus, double seconds, int percent);
     void seekingTransitionClear(int bus);
     void clearTransition();
+    // A fade to black or back over seconds. One that starts counts its time from this call: the
+    // first frame drawn after it steps by the periods since the call, never by those that had
+    // passed before it (a frame that began before the call shows the opacity it had).
     void fadeToBlack(bool toBlack, double seconds);
     double programOpacity() const { return m_programOpacity.load(); }
     bool isFading() const;
@@ -396,6 +399,10 @@ private:
     // frame loop under m_fadeMutex; the opacity is read by the audio side without a lock.
     mutable QMutex m_fadeMutex;
     EngineRules::Fade m_fade;
+    // When the fade that starts (a fade to black or back, or the start's fade-in) was asked for,
+    // on the frame clock (microseconds); -1 once a frame drawn after the request has taken it.
+    // Under m_fadeMutex.
+    qint64 m_fadeAskedMicros = -1;
     std::atomic<double> m_programOpacity{1.0};
 
     std::atomic<int> m_initialized{0};

@@ -1,13 +1,18 @@
 // The program fades keep the time they are set to on an engine that draws fewer frames than
 // the project rate: a source that takes longer than a frame period to decode makes the engine
 // draw about one frame in three on its own pulse, and a fade to black, its way back and the
-// start's fade-in still last their set time, measured on the engine's program opacity (which
-// the mix and the sound both take). A pause in drawing (a project load, a canvas change) is no
-// time the program played: the frame after it is one period on, and the time goes on from the
-// moment that frame was drawn, so the fade-in after a load starts from black however long its
-// first frame took.
+// start's fade-in each reach their end with the first frame drawn once their time has passed,
+// never a frame before, however long the frames around the request and the end take. Each
+// drawn frame is logged with its time (the moment its source began decoding, on the engine's
+// clock) and the program opacity it was drawn with (which the mix and the sound both take). A
+// fade to black or back counts from its request, never from the frame drawn before it; a pause
+// in drawing (a project load, a canvas change) is no time the program played: the frame after
+// it is one period on, and the time goes on from the moment that frame was drawn, so the
+// fade-in after a load starts from black however long its first frame took. The recording of
+// the fades holds each for its time, frame for frame.
 
 #include "libcommon/tests/FakeTimingClock.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
@@ -15,32 +20,72 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace enginetest;
 
+// The drawn frames: when each began (its source's decode, on the engine's clock) and ended
+// (its mix done) in microseconds, and the program opacity it was drawn with. mixing() runs on
+// the processing thread, the readers on the test's.
+class FrameLog : public IVideoRender {
+public:
+    struct Frame {
+        qint64 began = 0;
+        qint64 mixed = 0;
+        double opacity = 1.0;
+    };
+    explicit FrameLog(const KinetEngine*& engine) : m_engine(engine) {}
+    void began() { m_began.store(MonotonicClock::system().nowMicros()); }
+    void mixing() override
+    {
+        const Frame f{m_began.load(), MonotonicClock::system().nowMicros(), m_engine ? m_engine->programOpacity() : 1.0};
+        QMutexLocker lock(&m_mutex);
+        m_frames.push_back(f);
+    }
+    void mixingFinished() override {}
+    unsigned pictures() const override { return 0; }
+    std::vector<Frame> frames() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_frames;
+    }
+
+private:
+    const KinetEngine*& m_engine;
+    std::atomic<qint64> m_began{0};
+    mutable QMutex m_mutex;
+    std::vector<Frame> m_frames;
+};
+
 // A solid source whose every decode takes slowMs: the engine's frame takes as long.
 class SlowSource : public SolidSource {
 public:
-    SlowSource(MediaPreset& preset, int slowMs) : SolidSource(preset, Qt::white, 64, 36), m_slowMs(slowMs) {}
+    SlowSource(MediaPreset& preset, int slowMs, FrameLog& log)
+        : SolidSource(preset, Qt::white, 64, 36), m_slowMs(slowMs), m_log(log)
+    {
+    }
     bool decodeVideo(const TimeStamp* stamp) override
     {
+        m_log.began();
         QThread::msleep(m_slowMs);
         return SolidSource::decodeVideo(stamp);
     }
 
 private:
     int m_slowMs;
+    FrameLog& m_log;
 };
 
 class FadeTime : public tqtest::GLTest {
@@ -60,10 +105,13 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
         engine = std::make_unique<KinetEngine>();
+        logged = engine.get();
         ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
         tqtest::GLTestContext::shared()->makeCurrent();
-        engine->registry()->setCreator(kKind, [](MediaPreset& p) -> Media* { return new SlowSource(p, kSlowMs); });
+        engine->registry()->setCreator(kKind,
+                                       [this](MediaPreset& p) -> Media* { return new SlowSource(p, kSlowMs, log); });
         engine->addVideoRender(&view);
+        engine->addVideoRender(&log);
         engine->startRender(); // on the engine's own pulse
         engine->startPulse();
         MediaPreset p(preset);
@@ -81,26 +129,17 @@ protected:
 
     void TearDown() override
     {
+        if (engine)
+            engine->removeVideoRender(&log);
+        logged = nullptr;
         shutDownEngine(engine, view, owner, sources);
         tqtest::GLTest::TearDown();
     }
 
-    // Polls the program opacity until it reaches `end` (having left it first): the time since
-    // `since` was started in seconds, and the frames the engine drew meanwhile.
-    bool measure(const QElapsedTimer& since, qint64 framesBefore, double end, double* seconds, qint64* frames)
-    {
-        const auto atEnd = [&] {
-            const double opacity = engine->programOpacity();
-            return end <= 0.0 ? opacity <= 0.0 : opacity >= 1.0;
-        };
-        const bool reached = waitFor([&] { return !atEnd(); }, 20000) && waitFor(atEnd, 20000);
-        *seconds = double(since.nsecsElapsed()) / 1e9;
-        *frames = engine->framesRendered() - framesBefore;
-        return reached;
-    }
-
     ProjectPreset preset;
     std::unique_ptr<KinetEngine> engine;
+    const KinetEngine* logged = nullptr;
+    FrameLog log{logged};
     ReadBackView view;
     NullOwner owner;
     std::vector<Media*> sources;
@@ -110,17 +149,18 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
 {
     const struct {
         const char* name;
-        bool toBlack; // false: back from black, or the start's fade-in
+        bool fadeIn; // the start's fade-in, else a fade to black or back
+        bool toBlack;
         double seconds;
-    } steps[] = {{"the start's fade-in", false, 2.0}, {"to black", true, 2.0}, {"back from black", false, 2.0}};
+    } steps[] = {
+        {"the start's fade-in", true, false, 2.0}, {"to black", false, true, 2.0}, {"back from black", false, false, 2.0}};
     auto dir = tqtest::scratchDir();
     // The frames the recording has taken so far, at the project rate.
     const auto recorded = [&] { return quint64(engine->libEncoder()->syncInfo()->videoFramesIn); };
     double drawnPeriod = 0.0; // the longest mean time between two drawn frames in a fade
-    bool first = true;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        if (!first && !engine->isRecording()) {
+        if (!step.fadeIn && !engine->isRecording()) {
             // The fade to black and back recorded: the file keeps the time, frame for frame.
             engine->addRecordingProfile(mp4Profile(dir->path(), 64, 36, "fade %C"));
             ASSERT_TRUE(engine->startRecording());
@@ -130,27 +170,52 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
             // have none in it yet a while after it started.
             ASSERT_TRUE(waitFor([&] { return recorded() >= kWhiteFrames; }, 20000)) << "the recording takes frames";
         }
-        double seconds = 0.0;
-        qint64 frames = 0;
-        QElapsedTimer since;
-        since.start();
-        const qint64 framesBefore = engine->framesRendered();
-        // The start's fade-in: from the next drawn frame (opacity 0) to 1 over 2 s.
-        if (first)
+        const size_t logBefore = log.frames().size();
+        const qint64 asked = MonotonicClock::system().nowMicros();
+        if (step.fadeIn)
             engine->setInitialize(1);
         else
             engine->fadeToBlack(step.toBlack, step.seconds);
-        first = false;
-        ASSERT_TRUE(measure(since, framesBefore, step.toBlack ? 0.0 : 1.0, &seconds, &frames));
-        ASSERT_GT(frames, 0);
-        // The engine drew far fewer frames than the rate asks for, else this shows nothing.
-        EXPECT_LT(double(frames) / seconds, 0.6 * kRate) << frames << " frames drawn in " << seconds << " s";
-        const double framePeriod = seconds / double(frames);
+        const double end = step.toBlack ? 0.0 : 1.0;
+        const auto atEnd = [&](const FrameLog::Frame& f) { return step.toBlack ? f.opacity <= 0.0 : f.opacity >= 1.0; };
+        // The frames drawn since the request, up to the one that shows the fade's end.
+        std::vector<FrameLog::Frame> frames;
+        const auto ended = [&] {
+            const std::vector<FrameLog::Frame> all = log.frames();
+            frames.assign(all.begin() + std::ptrdiff_t(std::min(logBefore, all.size())), all.end());
+            bool moved = false;
+            for (size_t i = 0; i < frames.size(); ++i) {
+                moved = moved || !atEnd(frames[i]);
+                if (moved && atEnd(frames[i])) {
+                    frames.resize(i + 1);
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitFor(ended, 20000)) << "the fade to " << end << " ends";
+        // The fade's time: from the request, or for the start's fade-in from the moment its
+        // first frame (drawn from black) was done.
+        const auto from = std::find_if(frames.begin(), frames.end(), [&](const FrameLog::Frame& f) { return f.began >= asked; });
+        ASSERT_NE(from, frames.end());
+        const qint64 origin = step.fadeIn ? from->mixed : asked;
+        const FrameLog::Frame& last = frames.back();
+        const FrameLog::Frame& before = frames[frames.size() - 2];
+        const double lastAt = double(last.began - origin) / 1e6, beforeAt = double(before.began - origin) / 1e6;
+        const qint64 drawn = qint64(frames.end() - from);
+        const double framePeriod = double(last.began - from->began) / 1e6 / double(std::max<qint64>(1, drawn - 1));
         drawnPeriod = std::max(drawnPeriod, framePeriod);
-        // The fade ends at the first frame drawn after its time: up to one drawn frame late.
-        EXPECT_GE(seconds, 0.9 * step.seconds) << "a fade of " << step.seconds << " s over " << frames << " frames";
-        EXPECT_LE(seconds, 1.1 * step.seconds + framePeriod)
-            << "a fade of " << step.seconds << " s lasted " << seconds << " s over " << frames << " frames";
+        std::printf("%s: its end drawn %.3f s on, the frame before %.3f s on, %lld frames drawn\n", step.name, lastAt,
+                    beforeAt, (long long)drawn);
+        // The engine drew far fewer frames than the rate asks for, else this shows nothing.
+        EXPECT_GT(framePeriod, 1.6 / kRate) << drawn << " frames drawn over " << lastAt << " s";
+        // The end comes with the first frame drawn once the fade's time has passed: not before
+        // (give or take two frame periods: a frame counts its periods to the nearest one), and
+        // the frame before it began within the time (give or take a tenth of it: the moment a
+        // frame is logged follows its start).
+        EXPECT_GE(lastAt, step.seconds - 2.0 / kRate) << "a fade of " << step.seconds << " s ended early";
+        EXPECT_LT(beforeAt, 1.1 * step.seconds) << "a fade of " << step.seconds << " s was not over " << lastAt
+                                                << " s on";
     }
     // Some white in the file after the fade: frames drawn once it had ended, past the pictures
     // still being read back, then taken by the recording.
@@ -196,6 +261,8 @@ TEST_F(FadeTime, FadesLastTheirSetTimeWhenTheEngineDrawsFewerFramesThanTheRate)
     ASSERT_GE(at(firstWhite), 245) << "white again after it; the recording ends " << levels(lastBlack, int(luma.size()));
     // Within 10 %, give or take the recorded frames one drawn frame stands for.
     const int drawn = int(std::ceil(drawnPeriod * kRate));
+    std::printf("recorded: the fade down %d frames, up %d frames, a drawn frame standing for up to %d\n",
+                firstBlack - lastWhite, firstWhite - lastBlack, drawn);
     for (const auto& [name, length] : {std::pair{"down", firstBlack - lastWhite}, std::pair{"up", firstWhite - lastBlack}}) {
         EXPECT_GE(length, 45 - drawn) << "the recorded fade " << name << " is " << length << " frames for 50";
         EXPECT_LE(length, 55 + drawn) << "the recorded fade " << name << " is " << length << " frames for 50";

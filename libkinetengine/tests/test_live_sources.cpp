@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 using enginetest::EngineGpuTest;
@@ -328,9 +329,16 @@ MediaPreset audioPreset(const ProjectPreset& project, const QString& device)
 }
 
 // Runs the engine's audio callback by hand (4,096-byte blocks) until enough loud sound came
-// out or the time is up; returns what the source gave.
-QByteArray mixBlocks(Media& source, int wantBytes, const std::function<void()>& feed)
+// out or the time is up; returns what the source gave. Each block is pulled once the source
+// has queued sound for it: short of a block the source's block keeps its last sound, which
+// the engine plays again, and a loaded machine's device may deliver later than a block's
+// time, so a pull by the clock would count such repeats as sound the device gave. A block the
+// ring had no room for (a pull or a delivery held up longer than the ring's 100 ms) is dropped
+// whole and counted: the sound then jumps where it was left out, somewhere in the ring's
+// bytes, and the blocks that held those bytes are left out of what is returned.
+QByteArray mixBlocks(Media& source, const CapturedAudio& queue, int wantBytes, const std::function<void()>& feed)
 {
+    constexpr int kBlock = 4096;
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
@@ -339,16 +347,40 @@ QByteArray mixBlocks(Media& source, int wantBytes, const std::function<void()>& 
         while (!stop.load())
             feed();
     });
+    int64_t drops = queue.drops();
+    int skipped = 0, unjudged = 0;
     while (out.size() < wantBytes && clock.elapsed() < 15000) {
-        source.decodeAudio(4096);
-        const QByteArray block(reinterpret_cast<const char*>(source.audioBuffer()), 4096);
-        if (tqtest::PulseServer::rms(block) > 0.2)
+        if (queue.count() < kBlock) {
+            QThread::msleep(2);
+            continue;
+        }
+        if (queue.drops() != drops) {
+            drops = queue.drops();
+            unjudged = (queue.capacity() + kBlock - 1) / kBlock + 1;
+        }
+        source.decodeAudio(kBlock);
+        const QByteArray block(reinterpret_cast<const char*>(source.audioBuffer()), kBlock);
+        if (unjudged > 0) {
+            --unjudged;
+            ++skipped;
+        } else if (tqtest::PulseServer::rms(block) > 0.2) {
             out += block;
-        QThread::usleep(21333);
+        }
     }
     stop.store(true);
     player.join();
+    if (skipped > 0)
+        std::printf("%d blocks around %lld dropped ones left out\n", skipped, (long long)queue.drops());
     return out;
+}
+
+// Each 4,096-byte block's own pitch, so that a failure tells a bent stretch from a rate error.
+std::string blockPitches(const QByteArray& heard)
+{
+    QString blocks;
+    for (int at = 0; at + 4096 <= heard.size(); at += 4096)
+        blocks += QString(" %1").arg(tqtest::PulseServer::frequency(heard.mid(at, 4096)), 0, 'f', 1);
+    return blocks.toStdString();
 }
 
 } // namespace
@@ -370,9 +402,9 @@ TEST_F(LiveSources, AnAudioInputPlaysTheDevicesSoundInTheMixer)
     const TimeStamp s = frameStamp();
     EXPECT_FALSE(source.decodeVideo(&s));
     const QByteArray tone = tqtest::PulseServer::tone(660.0, 300);
-    const QByteArray heard = mixBlocks(source, 4096 * 6, [&] { server.play("null", tone); });
+    const QByteArray heard = mixBlocks(source, source.queue(), 4096 * 6, [&] { server.play("null", tone); });
     ASSERT_GE(heard.size(), 4096 * 6);
-    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 660.0, 15.0);
+    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 660.0, 15.0) << "blocks:" << blockPitches(heard);
     EXPECT_FALSE(source.queue().hasResampler()) << "the device gives the project format";
     EXPECT_LE(source.queue().count(), CapturedAudio::kRingBytes);
 
@@ -570,9 +602,9 @@ TEST_F(ScreenSource, AChosenAudioDeviceIsHeardWithTheScreen)
         QThread::msleep(5);
     ASSERT_TRUE(source.frameKnown());
     const QByteArray tone = tqtest::PulseServer::tone(550.0, 300);
-    const QByteArray heard = mixBlocks(source, 4096 * 4, [&] { server.play("null", tone); });
+    const QByteArray heard = mixBlocks(source, source.audioQueue(), 4096 * 4, [&] { server.play("null", tone); });
     ASSERT_GE(heard.size(), 4096 * 4);
-    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 550.0, 15.0);
+    EXPECT_NEAR(tqtest::PulseServer::toneFrequency(heard), 550.0, 15.0) << "blocks:" << blockPitches(heard);
 
     // Another device that is not there: silent, and the picture goes on.
     MediaModel::AudioDevice gone;

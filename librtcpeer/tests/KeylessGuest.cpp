@@ -226,6 +226,7 @@ void KeylessGuest::join(const QString& relayUrl, const QString& room, Side side,
     m_connectedMs.store(-1);
     m_mediaReadyMs.store(-1);
     m_firstPictureMs.store(-1);
+    m_firstKeyFrameMs.store(-1);
     m_pictures.store(0);
     m_topLeft.store(-1);
     m_pictureCount = 0;
@@ -497,6 +498,8 @@ bool KeylessGuest::loseVideoPacket(unsigned timestamp, bool startsPicture, bool 
     if (startsPicture && keyFrame) {
         m_pictureIsKey = true;
         m_keyFrames.fetch_add(1);
+        qint64 none = -1;
+        m_firstKeyFrameMs.compare_exchange_strong(none, sinceJoin());
     }
     ++m_pictureCount;
     // a key frame's first packet: what follows of it is useless too

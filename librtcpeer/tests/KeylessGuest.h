@@ -64,6 +64,8 @@ public:
     // ... to the end of the DTLS handshake, when the media can be decrypted.
     qint64 mediaReadyAfterMs() const { return m_mediaReadyMs.load(); }
     qint64 firstPictureAfterMs() const { return m_firstPictureMs.load(); }
+    // ... to the first packet of the first key frame that came (out of the peer connection).
+    qint64 firstKeyFrameAfterMs() const { return m_firstKeyFrameMs.load(); }
     int pictures() const { return m_pictures.load(); }
     // Mean luma of the top left quarter of the last picture (the program's test picture has 40).
     int topLeftLuma() const { return m_topLeft.load(); }
@@ -99,6 +101,7 @@ private:
     std::atomic<qint64> m_connectedMs{-1};
     std::atomic<qint64> m_mediaReadyMs{-1};
     std::atomic<qint64> m_firstPictureMs{-1};
+    std::atomic<qint64> m_firstKeyFrameMs{-1};
     std::atomic<int> m_pictures{0};
     std::atomic<int> m_topLeft{-1};
     int m_keyFramesToLose = 0;

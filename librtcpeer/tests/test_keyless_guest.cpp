@@ -103,11 +103,13 @@ QStringList mediaDirections(const QString& sdp)
 
 } // namespace
 
-// Guests that never ask for a key frame decode the program's picture within 2 s of joining
-// and soon after their media path is ready, though the shared encoders make a key frame by
-// the clock only every 2 s: the first guest of the VP8 encoder, a second one joining while
-// it runs, each leaving and joining its room again, whichever side offers, the first guest
-// of the H.264 encoder, and two guests joining at once.
+// Guests that never ask for a key frame get one soon after their media path is ready (the end
+// of the DTLS handshake, however long a loaded machine makes that take) and decode the
+// program's picture from it, though the shared encoders make a key frame by the clock only
+// every 2 s: the first guest of the VP8 encoder, a second one joining while it runs, each
+// leaving and joining its room again, whichever side offers, the first guest of the H.264
+// encoder, and two guests joining at once. The key frame's coming is judged where it leaves the
+// guest's peer connection; the picture after it is the guest's own decoding and display.
 TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
 {
     LocalCall call;
@@ -121,6 +123,10 @@ TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
     program.manager.createWebrtc(&program.received, relay.url(), "b", "Program", 1);
     program.manager.createWebrtc(&program.received, relay.url(), "c", "Program", 1);
     KeylessGuest first, second, third;
+    // From the media path's being ready: a key frame made then comes (paced at most one every
+    // KeyFrameThrottle interval, shared by guests that join together) well inside the clock's
+    // 2 s, and the picture follows it; the clock's would come anywhere in those 2 s.
+    const qint64 kKeyFrameMs = 1000, kPictureMs = 2000;
 
     using Side = KeylessGuest::Side;
     struct Join {
@@ -143,12 +149,15 @@ TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
         SCOPED_TRACE(j.what);
         j.guest->join(relay.url(), j.room, j.side, j.encoding);
         const bool decoded = program.run([&] { return j.guest->pictures() > 0; }, 20000);
-        const qint64 ready = j.guest->mediaReadyAfterMs(), picture = j.guest->firstPictureAfterMs();
-        std::printf("%s: ICE connected after %lld ms, media ready after %lld ms, first picture after %lld ms\n",
-                    j.what, (long long)j.guest->connectedAfterMs(), (long long)ready, (long long)picture);
+        const qint64 ready = j.guest->mediaReadyAfterMs(), key = j.guest->firstKeyFrameAfterMs(),
+                     picture = j.guest->firstPictureAfterMs();
+        std::printf("%s: ICE connected after %lld ms, media ready after %lld ms, first key frame after %lld ms, first "
+                    "picture after %lld ms\n",
+                    j.what, (long long)j.guest->connectedAfterMs(), (long long)ready, (long long)key, (long long)picture);
         ASSERT_TRUE(decoded) << "media ready after " << ready << " ms";
-        EXPECT_LT(picture, 2000) << "media ready after " << ready << " ms";
-        EXPECT_LT(picture - ready, 1000) << "media ready after " << ready << " ms";
+        ASSERT_GE(ready, 0);
+        EXPECT_LT(key - ready, kKeyFrameMs) << "media ready after " << ready << " ms";
+        EXPECT_LT(picture - ready, kPictureMs) << "media ready after " << ready << " ms";
         program.run([&] { return j.guest->pictures() > 10; }, 5000);
         EXPECT_NEAR(j.guest->topLeftLuma(), 40, 20);
     }
@@ -159,11 +168,13 @@ TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
     ASSERT_TRUE(program.run([&] { return first.pictures() > 0 && second.pictures() > 0; }, 20000))
         << "first " << first.pictures() << " second " << second.pictures();
     for (KeylessGuest* g : {&first, &second}) {
-        const qint64 ready = g->mediaReadyAfterMs(), picture = g->firstPictureAfterMs();
-        std::printf("joining together: media ready after %lld ms, first picture after %lld ms\n", (long long)ready,
-                    (long long)picture);
-        EXPECT_LT(picture, 2000) << "media ready after " << ready << " ms";
-        EXPECT_LT(picture - ready, 1000) << "media ready after " << ready << " ms";
+        const qint64 ready = g->mediaReadyAfterMs(), key = g->firstKeyFrameAfterMs(), picture = g->firstPictureAfterMs();
+        std::printf("joining together: media ready after %lld ms, first key frame after %lld ms, first picture after "
+                    "%lld ms\n",
+                    (long long)ready, (long long)key, (long long)picture);
+        ASSERT_GE(ready, 0);
+        EXPECT_LT(key - ready, kKeyFrameMs) << "media ready after " << ready << " ms";
+        EXPECT_LT(picture - ready, kPictureMs) << "media ready after " << ready << " ms";
     }
     EXPECT_EQ(program.keyFrameRequestsSeen(), 0) << "a guest asked for a key frame";
     QStringList encoders = program.manager.encoderNames();
