@@ -142,8 +142,11 @@ bool NetworkManager::startServer()
         return true;
     m_address = bindAddress();
     m_lastError.clear();
-    m_token = QString::number(QRandomGenerator::system()->generate64(), 16) +
-              QString::number(QRandomGenerator::system()->generate64(), 16);
+    // 128 random bits as 32 hex digits: each half keeps its leading zeros, so every token is
+    // as long (and as hard to guess) as the next.
+    m_token = QStringLiteral("%1%2")
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     if (!initHttpServer(m_address, portSetting("TQ_REMOTE_HTTP_PORT", HttpPort)) ||
         !initWebSocketServer(m_address, portSetting("TQ_REMOTE_WS_PORT", WebSocketPort))) {
         release(true);

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QTcpServer>
@@ -444,6 +445,23 @@ TEST_F(RemoteControlTest, SwitchingOffClosesEveryClientAndANewStartServesOnlyNew
     ASSERT_TRUE(waitFor([&b] { return !b.heard.isEmpty(); }));
     EXPECT_EQ(b.heard, QStringList{"23,2,1"});
     EXPECT_FALSE(a.heard.contains("23,2,1"));
+}
+
+// Every start makes a new token of 32 hex digits: a half of it that begins with a zero keeps
+// that digit (about one start in eight lost one), so no token is shorter and easier to guess.
+TEST_F(RemoteControlTest, EveryStartMakesANewTokenOfThirtyTwoHexDigits)
+{
+    QSet<QString> tokens;
+    for (int start = 0; start < 64; ++start) {
+        serverOn();
+        ASSERT_TRUE(waitFor([this] { return network->isRunning(); }));
+        const QString token = network->token();
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(token).hasMatch()) << token.toStdString();
+        tokens.insert(token);
+        v(CommandType::RunningServer, LayoutType::System)->setValue(false);
+        ASSERT_TRUE(waitFor([this] { return !network->isRunning(); }));
+    }
+    EXPECT_EQ(tokens.size(), 64) << "a new token at every start";
 }
 
 } // namespace
