@@ -159,8 +159,15 @@ void CommandManager::switcherSlider(const Model& model, bool moved)
     if (!e)
         return;
 
+    // A call that only puts the buses at the lever again (a duration or a transition changed)
+    // leaves a bus whose take plays alone: positioning it would stop the take where it stands.
+    auto taking = [&](int layer) {
+        GfxTransition* bus = e->transition(layer);
+        ITransition* effect = bus ? bus->transition() : nullptr;
+        return !moved && bus && (bus->isStartPending() || (effect && effect->playState() == ITransition::Playing));
+    };
     const double fps = frameRate();
-    if (bkgd) {
+    if (bkgd && !taking(0)) {
         const int n0 = nearest(d0 * 0.1 * fps);
         const int f0 = nearest(p0 / 100.0 * n0);
         e->seekingTransition(finish, 0, fps > 0 ? f0 / fps : 0.0, p0);
@@ -171,7 +178,7 @@ void CommandManager::switcherSlider(const Model& model, bool moved)
             longest = qMax(longest, keyerDuration(k) * 0.1);
     const int nt = nearest(longest * fps);
     for (int k = 0; k < Keyers; ++k) {
-        if (!keyerSelected(k))
+        if (!keyerSelected(k) || taking(k + 1))
             continue;
         const int fk = nearest(pk[k] / 100.0 * nt);
         e->seekingTransition(finish, k + 1, fps > 0 ? fk / fps : 0.0, pk[k]);

@@ -431,11 +431,16 @@ bool KinetTransition::isStinger()
     return firstAlias(StingerAlias) != nullptr;
 }
 
-void KinetTransition::setStingerPath(const QString& path)
+bool KinetTransition::setStingerPath(const QString& path)
 {
+    // The clip's object is drawn by the frame loop while the bus prepares or plays the effect:
+    // it changes between two frames, and never under a take.
+    QMutexLocker lock(canvasMutex());
+    if (playState() == ITransition::Playing)
+        return false;
     BaseEditor* object = firstAlias(StingerAlias);
     if (!object)
-        return;
+        return false;
     m_stingerPath = path;
     m_changes.fetch_add(1);
     MediaPreset preset = presetOf(object);
@@ -444,6 +449,7 @@ void KinetTransition::setStingerPath(const QString& path)
         source->setMediaPreset(preset);
     else if (auto* media = dynamic_cast<MediaEditor*>(object))
         media->setMediaPreset(preset);
+    return true;
 }
 
 double KinetTransition::stingerDuration()

@@ -11,8 +11,9 @@
 //
 // Threads: created, loaded, given its stinger clip and destroyed on the user-interface thread;
 // the bus drives it on the processing thread under the canvas-change mutex, and from the T-bar
-// and its source changes on the user-interface thread, where setVirtualTexture, seeking and
-// resetFrame take the canvas-change mutex so that they never change a scene being drawn;
+// and its source changes on the user-interface thread, where setVirtualTexture, seeking,
+// resetFrame and setStingerPath take the canvas-change mutex so that they never change a scene
+// being drawn (the stinger's clip is never changed while a take plays);
 // startFrame, endFrame and currentFrame take it too, so that from any thread they tell the frame
 // the effect stands on (its start frame from the moment a take has ended), never one drawn out
 // of sight.
@@ -64,7 +65,7 @@ public:
     double duration() override { return Kinet::duration(); }
     void resetFrame() override;
     bool isStinger() override;
-    void setStingerPath(const QString& path) override;
+    bool setStingerPath(const QString& path) override;
     double stingerDuration() override;
     QString stingerPath() const { return m_stingerPath; }
 

@@ -10,7 +10,10 @@
 #include "app/project/ProjectManager.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
 
+#include "libkinetengine/engine/KinetEngine.h"
+
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QVariantMap>
 
 #include <cmath>
@@ -121,25 +124,34 @@ void MediaGroup::loadEffectSetting()
     if (entry.isEmpty())
         return;
 
-    QList<EffectModel>& effects = source->effectModels(); // detaches a shared list
+    // The frame loop reads the source's effects, crop, flip and turn while it draws: the stored
+    // ones are made ready here and handed over between two frames.
+    QList<EffectModel> effects = source->effectModels();
     for (EffectModel& effect : effects)
         restoreEffect(effect, entry.value(effect.effectName()).toObject().toVariantMap());
-
-    const QJsonObject crop = entry.value(QStringLiteral("Crop")).toObject();
-    if (!crop.isEmpty()) {
-        auto side = [&](const char* key) { return qMax(0, crop.value(QLatin1String(key)).toVariant().toInt()); };
-        QRect margins;
-        margins.setCoords(side("Left"), side("Top"), side("Right"), side("Bottom"));
-        setCrop(margins);
-    }
     auto present = [&](const char* key) {
         const QJsonValue v = entry.value(QLatin1String(key));
         return !v.isUndefined() && !v.isNull();
     };
-    if (present("Flip"))
-        setFlip(entry.value(QStringLiteral("Flip")).toBool());
-    if (present("Rotate"))
-        setRotate(entry.value(QStringLiteral("Rotate")).toInt());
+    const QJsonObject crop = entry.value(QStringLiteral("Crop")).toObject();
+    {
+        KinetEngine* engine = KinetEngine::instance();
+        QMutexLocker frame(engine ? engine->canvasChangeMutex() : nullptr);
+        // Each model in its place: the effect pages edit them where they are.
+        QList<EffectModel>& live = source->effectModels(); // detaches a shared list
+        for (int i = 0; i < live.size() && i < effects.size(); ++i)
+            live[i] = effects.at(i);
+        if (!crop.isEmpty()) {
+            auto side = [&](const char* key) { return qMax(0, crop.value(QLatin1String(key)).toVariant().toInt()); };
+            QRect margins;
+            margins.setCoords(side("Left"), side("Top"), side("Right"), side("Bottom"));
+            setCrop(margins);
+        }
+        if (present("Flip"))
+            setFlip(entry.value(QStringLiteral("Flip")).toBool());
+        if (present("Rotate"))
+            setRotate(entry.value(QStringLiteral("Rotate")).toInt());
+    }
     if (present("Deinterlace"))
         preset->mediaInfo()->deinterlace = entry.value(QStringLiteral("Deinterlace")).toInt();
     if (present("VideoDelay")) {

@@ -205,28 +205,91 @@ void TransitionWidget::appendItem(QListWidgetItem* item)
     ui->listWidget->addItem(item);
 }
 
-void TransitionWidget::releaseTransition(QListWidgetItem* item)
+void TransitionWidget::releaseAll()
+{
+    KinetEngine* engine = KinetEngine::instance();
+    auto release = [engine](ITransition* transition) {
+        if (engine && transition)
+            engine->releaseTransition(transition);
+    };
+    for (int row = 0; row < ui->listWidget->count(); ++row)
+        release(TransitionItems::transitionOf(ui->listWidget->item(row)));
+    for (const std::unique_ptr<ITransition>& retired : m_retired)
+        release(retired.get());
+    m_retired.clear();
+    m_clipHolder = nullptr;
+    m_handOverDue = false;
+}
+
+void TransitionWidget::retire(QListWidgetItem* item)
 {
     ITransition* transition = TransitionItems::transitionOf(item);
     if (!transition)
         return;
-    if (GfxTransition* bus = busOf(m_layer); bus && bus->transition() == transition)
-        bus->setTransition(nullptr);
-    TransitionItems::destroyTransition(item);
+    TransitionItems::setTransition(item, nullptr);
+    GfxTransition* bus = busOf(m_layer);
+    if (bus && bus->transition() == transition) {
+        // Its take plays on: it goes once the bus has let go of it.
+        m_retired.emplace_back(transition);
+        return;
+    }
+    if (m_clipHolder == transition)
+        m_clipHolder = nullptr;
+    delete transition;
+}
+
+bool TransitionWidget::handToBus()
+{
+    m_handOverDue = false;
+    GfxTransition* bus = busOf(m_layer);
+    QListWidgetItem* current = currentItem();
+    if (!bus || !current)
+        return false;
+    ITransition* wanted = TransitionItems::transitionOf(current);
+    bool handed = true;
+    // A stinger's clip is set while no take plays it; the one playing keeps its clip.
+    if (wanted && wanted->isStinger()) {
+        const QString clip = QSettings().value(TransitionItems::clipKey(current)).toString();
+        if (!clip.isEmpty())
+            handed = wanted->setStingerPath(clip);
+    }
+    // The bus refuses while a take plays its transition: the hand-over follows the take.
+    if (bus->transition() != wanted && !bus->setTransition(wanted))
+        handed = false;
+    if (!handed) {
+        m_handOverDue = true;
+        connect(bus, &GfxTransition::transitionState, this, &TransitionWidget::busStateChanged,
+                Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
+        return false;
+    }
+    // What the bus let go of: a stinger's clip goes, and transitions of rows taken away go.
+    if (m_clipHolder && m_clipHolder != wanted)
+        m_clipHolder->setStingerPath(QString());
+    m_clipHolder = wanted && wanted->isStinger() ? wanted : nullptr;
+    m_retired.clear();
+    return true;
+}
+
+void TransitionWidget::busStateChanged(int bus, int state)
+{
+    if (bus == m_layer && state == GfxTransition::Idle && m_handOverDue && handToBus())
+        showDuration(true);
 }
 
 void TransitionWidget::clearItems()
 {
     const QSignalBlocker block(ui->listWidget);
+    releaseAll();
     for (int row = 0; row < ui->listWidget->count(); ++row)
-        releaseTransition(ui->listWidget->item(row));
+        TransitionItems::destroyTransition(ui->listWidget->item(row));
     ui->listWidget->clear();
 }
 
 void TransitionWidget::resetItems()
 {
-    if (GfxTransition* bus = busOf(m_layer))
-        bus->setTransition(nullptr);
+    // Every transition of the panel leaves its bus first (a take of one ends): no frame reaches
+    // one that is rebuilt.
+    releaseAll();
     QListWidgetItem* current = currentItem();
     const QSignalBlocker block(ui->listWidget);
     for (int row = ui->listWidget->count() - 1; row >= 0; --row) {
@@ -263,22 +326,16 @@ QFont TransitionWidget::listWidgetFont() const
     return ui->listWidget->font();
 }
 
-void TransitionWidget::transitionChange(QListWidgetItem* current, QListWidgetItem* previous)
+void TransitionWidget::transitionChange(QListWidgetItem* current, QListWidgetItem*)
 {
-    if (ITransition* old = TransitionItems::transitionOf(previous); old && old->isStinger())
-        old->setStingerPath(QString());
-    ITransition* transition = TransitionItems::transitionOf(current);
-    KinetEngine* engine = KinetEngine::instance();
-    if (!current || !engine)
+    if (!current || current != currentItem() || !KinetEngine::instance())
         return;
-    if (transition && transition->isStinger()) {
-        const QString clip = QSettings().value(TransitionItems::clipKey(current)).toString();
-        if (!clip.isEmpty())
-            transition->setStingerPath(clip);
-    }
-    if (GfxTransition* bus = engine->transition(m_layer))
-        bus->setTransition(transition);
+    showDuration(handToBus());
+}
 
+void TransitionWidget::showDuration(bool onBus)
+{
+    ITransition* transition = TransitionItems::transitionOf(currentItem());
     Slider* slider = ui->durationSlider;
     if (transition && transition->isStinger()) {
         const double seconds = transition->stingerDuration();
@@ -291,7 +348,9 @@ void TransitionWidget::transitionChange(QListWidgetItem* current, QListWidgetIte
         slider->setEnabled(true);
         slider->setValue(m_duration);
     }
-    if (m_layer == 0)
+    // The transition on the bus stands at the lever's position; one that waits for a take to
+    // end is put there once it is on the bus (moving the one that plays would stop its take).
+    if (m_layer == 0 && onBus)
         if (CommandManager* commands = CommandManager::instance())
             commands->switcherSlider();
 }
@@ -339,11 +398,11 @@ void TransitionWidget::replaceItem(QListWidgetItem* newItem, QListWidgetItem* ol
         const QSignalBlocker block(list);
         const int row = qMax(0, list->currentRow());
         list->insertItem(row, newItem);
-        transitionChange(newItem, nullptr);
         list->setCurrentItem(newItem);
+        transitionChange(newItem, nullptr);
         if (oldItem) {
-            // The bus holds newItem's transition now; the old one may go.
-            TransitionItems::destroyTransition(oldItem);
+            // The old one goes once its bus has let go of it (after a take of it that plays).
+            retire(oldItem);
             delete oldItem;
         }
     }

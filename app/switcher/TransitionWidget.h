@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class ITransition;
 class ListWidget;
 class QFrame;
@@ -91,8 +94,20 @@ private:
     // A file of the panel's that does not load: told as one read from its stored files (once a
     // run), and taken out of them.
     void refuse(const QString& path, const QString& why);
-    // Takes the transition off this panel's bus when the bus holds it, then destroys it.
-    void releaseTransition(QListWidgetItem* item);
+    // Hands the current row's transition to the bus, with a stinger's clip. While a take plays
+    // the bus keeps the transition it plays (and a stinger its clip): the hand-over follows once
+    // the take has ended. Once the bus holds the current row's transition, the stinger it held
+    // before lets go of its clip and the transitions of rows taken away meanwhile are deleted.
+    // True when the bus holds it.
+    bool handToBus();
+    void busStateChanged(int bus, int state);
+    // The duration slider and label for the current row's transition; onBus: the bus holds it.
+    void showDuration(bool onBus);
+    // Takes every transition of the panel off its bus (a take of one ends at once), before they
+    // are destroyed or rebuilt.
+    void releaseAll();
+    // The transition of a row taken away: deleted at once, or once its bus has let go of it.
+    void retire(QListWidgetItem* item);
     int controlLayout() const;
     int controlIndex() const;
 
@@ -101,4 +116,9 @@ private:
     int m_layer = 0;
     int m_itemCount = 6;
     int m_duration = 8;
+    // Transitions of rows taken away that the bus still played.
+    std::vector<std::unique_ptr<ITransition>> m_retired;
+    // The stinger whose clip the panel set last.
+    ITransition* m_clipHolder = nullptr;
+    bool m_handOverDue = false;
 };

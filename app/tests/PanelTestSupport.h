@@ -24,7 +24,11 @@ public:
             ++*m_deaths;
     }
     bool isStinger() override { return m_stingerSeconds >= 0; }
-    void setStingerPath(const QString& path) override { stingerPath = path; }
+    bool setStingerPath(const QString& path) override
+    {
+        stingerPath = path;
+        return true;
+    }
     double stingerDuration() override { return stingerPath.isEmpty() ? 0.0 : m_stingerSeconds; }
 
     QString stingerPath;

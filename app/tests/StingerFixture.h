@@ -92,7 +92,8 @@ protected:
         }
         if (!effect->isStinger())
             return nullptr;
-        effect->setStingerPath(sting);
+        if (!effect->setStingerPath(sting))
+            return nullptr;
         if (!apptest::waitUntil([&] { return effect->stingerDuration() > 0.0; }, 10000))
             return nullptr;
         // As the transition panel does for a stinger: the take's length is the clip's, in tenths.

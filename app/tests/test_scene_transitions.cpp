@@ -265,7 +265,7 @@ TEST_F(SceneTransitionTest, AStingerShowsItsClipOverATakeOfTheClipsLengthAndPaus
     ASSERT_NE(stinger, nullptr);
     EXPECT_TRUE(stinger->isStinger());
     EXPECT_DOUBLE_EQ(stinger->stingerDuration(), 0.0) << "no clip yet";
-    stinger->setStingerPath(sting);
+    ASSERT_TRUE(stinger->setStingerPath(sting));
     ASSERT_TRUE(apptest::waitUntil([&] { return stinger->stingerDuration() > 0.0; }, 10000));
     EXPECT_NEAR(stinger->stingerDuration(), 2.35, 0.03);
     // The clip is open and shows its first picture.

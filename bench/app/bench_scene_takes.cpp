@@ -260,8 +260,7 @@ int main(int argc, char** argv)
         std::unique_ptr<ITransition> owned(
             TransitionItems::createTransition(":/resources/contents/stinger/Stinger2.ksprj"));
         auto* stinger = dynamic_cast<KinetTransition*>(owned.get());
-        if (stinger && button && engine->transition(0)->setTransition(stinger)) {
-            stinger->setStingerPath(sting);
+        if (stinger && button && engine->transition(0)->setTransition(stinger) && stinger->setStingerPath(sting)) {
             waitUntil([&] { return stinger->stingerDuration() > 0.0; }, 20000);
             engine->transition(0)->setTimeScale(int(stinger->stingerDuration() * 10 + 0.5) / 10.0);
             waitUntil([] { return false; }, 1000);
@@ -270,7 +269,7 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "no stinger\n");
         }
-        engine->transition(0)->setTransition(nullptr);
+        engine->transition(0)->releaseTransition(stinger);
         media->clearItems();
         window->hide();
         waitUntil([] { return false; }, 300);

@@ -258,7 +258,7 @@ void KinetEngine::createBuses()
     QMutexLocker lock(&m_transitionsMutex);
     const int keyers = m_projectPreset.processing()->meCount;
     for (int i = 0; i <= keyers; ++i) {
-        auto* bus = new GfxTransition(i);
+        auto* bus = new GfxTransition(i, &m_canvasChangeMutex);
         bus->setFrameRate(m_projectPreset.videoOutput()->frameRate);
         connect(bus, &GfxTransition::transitionState, this, &KinetEngine::transitionState);
         m_transitions.append(bus);
@@ -664,7 +664,15 @@ void KinetEngine::seekingTransitionClear(int bus)
 void KinetEngine::clearTransition()
 {
     for (GfxTransition* t : transitions())
-        t->setTransition(nullptr);
+        t->releaseTransition(t->transition());
+}
+
+bool KinetEngine::releaseTransition(ITransition* effect)
+{
+    bool held = false;
+    for (GfxTransition* t : transitions())
+        held = t->releaseTransition(effect) || held;
+    return held;
 }
 
 void KinetEngine::fadeToBlack(bool toBlack, double seconds)

@@ -49,6 +49,7 @@ class EngineContext;
 class GfxTransition;
 class IAudioRender;
 class IVideoRender;
+class ITransition;
 class InitializeCallback;
 class LibEffect;
 class Media;
@@ -141,7 +142,11 @@ public:
     void startProgram(int bus, bool cut);
     void seekingTransition(bool finish, int bus, double seconds, int percent);
     void seekingTransitionClear(int bus);
+    // Takes every bus's effect off it, ending a take that plays (GfxTransition::releaseTransition),
+    // before the effects are deleted (a project closing or loading).
     void clearTransition();
+    // Takes effect off whichever bus holds it, as clearTransition does; false when none did.
+    bool releaseTransition(ITransition* effect);
     // A fade to black or back over seconds. One that starts counts its time from this call: the
     // first frame drawn after it steps by the periods since the call, never by those that had
     // passed before it (a frame that began before the call shows the opacity it had).

@@ -12,22 +12,75 @@
 
 #include <utility>
 
-GfxTransition::GfxTransition(int index) : QObject(nullptr), m_busIndex(index) {}
+GfxTransition::GfxTransition(int index, QMutex* frameLock)
+    : QObject(nullptr), m_busIndex(index), m_frameLock(frameLock)
+{
+}
 
 GfxTransition::~GfxTransition() = default;
 
 bool GfxTransition::setTransition(ITransition* transition)
 {
+    // The frame being drawn may be preparing or stepping the current effect: it ends first.
+    QMutexLocker frame(m_frameLock);
     if (!transition)
         m_seekingActive.store(0);
     ITransition* current = m_transition.load();
     if (current && current->playState() == ITransition::Playing)
         return false;
-    m_transition.store(transition);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_transition.store(transition);
+    }
     m_needsVirtualUpdate.store(true);
     m_preparePending.store(transition != nullptr);
     return true;
 }
+
+bool GfxTransition::releaseTransition(ITransition* effect)
+{
+    // Only this thread changes the effect: one the bus does not hold is left alone at once.
+    if (!effect || m_transition.load() != effect)
+        return false;
+    bool told = false;
+    {
+        QMutexLocker frame(m_frameLock);
+        const bool playing = effect->playState() == ITransition::Playing;
+        const bool moving = playing || m_seekingActive.load() != 0 || m_startPending.load() != 0 ||
+                            m_state.load() != Idle;
+        if (playing)
+            effect->stop();
+        {
+            QMutexLocker lock(&m_mutex);
+            if (playing) {
+                // As the take's last frame would have left the bus: the incoming source at its
+                // full level on program.
+                if (m_preview)
+                    m_preview->setVolume(128);
+                if (isKeyer())
+                    m_previewVisible.store(false);
+                swapLocked(effect->reverse());
+            }
+            m_transition.store(nullptr);
+            m_seekingActive.store(0);
+            m_startPending.store(0);
+            m_state.store(Idle);
+            m_needsVirtualUpdate.store(true);
+            m_preparePending.store(false);
+        }
+        if (moving) {
+            m_takeSteps.fetch_add(1);
+            m_leverMoves.fetch_add(1);
+            told = true;
+            effect->resetFrame();
+        }
+    }
+    // Told once nothing is held: whoever follows the bus may take its locks.
+    if (told)
+        emit transitionState(m_busIndex, Idle, false, 0.0);
+    return true;
+}
+
 
 void GfxTransition::setTimeScale(double scale)
 {
@@ -398,9 +451,10 @@ void GfxTransition::program(QPainter* painter)
 
 bool GfxTransition::drawsProgram()
 {
+    QMutexLocker lock(&m_mutex);
     if (effectOnProgram())
         return m_transition.load()->media() != nullptr;
-    return programMedia() != nullptr;
+    return m_program != nullptr;
 }
 
 GLFramebufferObject* GfxTransition::oneToOne(Media* media, const QSize& canvas)
@@ -506,8 +560,10 @@ MediaPreset* GfxTransition::programMixingAudio(unsigned char* buffer, int size, 
 {
     if (mode != IAudioMixBus::MainMix && mode != IAudioMixBus::HeadphoneMix)
         return nullptr;
-    ITransition* effect = m_transition.load();
+    // The effect as the bus mutex holds it: one let go of is gone from the bus before its
+    // owner deletes it.
     QMutexLocker lock(&m_mutex);
+    ITransition* effect = m_transition.load();
     const bool seeking = m_seekingActive.load() != 0;
     if (effect && (effect->playState() == ITransition::Playing || seeking)) {
         if (qualifies(m_preview, mode) && (m_state.load() == TakeRunning || (seeking && !m_program)))

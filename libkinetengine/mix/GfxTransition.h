@@ -6,9 +6,13 @@
 // it is on air.
 //
 // Threads: the take, seek and set operations run on the user-interface thread; processing()
-// and the painting operations on the processing thread under the engine's canvas-change mutex;
-// the audio operations on the audio thread. The bus mutex guards the two sources and the swap
-// of a take; the state, flags and levels read across threads are atomics.
+// and the painting operations on the processing thread under the engine's canvas-change mutex
+// (the bus's frame lock); the audio operations on the audio thread. The bus mutex guards the two
+// sources, the effect as the audio side and the views see it, and the swap of a take; the state,
+// flags and levels read across threads are atomics. The effect is changed and let go of only
+// under the frame lock and then the bus mutex, so that once setTransition or releaseTransition
+// has returned no frame, preparation, audio block or view reaches the effect it let go of, and
+// its owner may delete it.
 
 #include "libcommon/gl/GLWrappers.h"
 
@@ -29,13 +33,23 @@ public:
     // Bus states.
     enum { TakeRunning = 0, Idle = 2 };
 
-    explicit GfxTransition(int index);
+    // frameLock: the engine's canvas-change mutex, which the frame loop holds while it prepares,
+    // draws and steps the effect; null for a bus driven without one.
+    explicit GfxTransition(int index, QMutex* frameLock = nullptr);
     ~GfxTransition() override;
 
     // Refused (false) while the current effect plays; null removes the effect (cuts only). The
     // effect is made ready for a take at the next frame (prepareTransition), so that AUTO
-    // starts it within a frame.
+    // starts it within a frame. Waits for the frame being drawn; once it returns true the effect
+    // replaced is reached by nothing of the bus's.
     bool setTransition(ITransition* transition);
+    // Takes effect off the bus whatever it does, so that its owner may delete it: a take it
+    // plays ends at once as at its last frame (the incoming source on program, as the take
+    // would have left it), a start asked for and a T-bar part way are dropped (the program as
+    // it was). Waits for the frame being drawn and the audio block being mixed; once it returns
+    // nothing of the bus's reaches effect. False, changing nothing, when the bus does not hold
+    // it. User-interface thread.
+    bool releaseTransition(ITransition* effect);
     // Processing thread, before any bus's effect draws this frame: an effect just set, whose
     // length or sources changed, or whose take has ended, is stretched to the take's length,
     // given its sources and drawn once (ITransition::render), while the bus does not take.
@@ -106,7 +120,8 @@ public:
     // no effect running, so that picture scaled to the canvas is what it draws.
     bool programFillsCanvas(const QSize& canvas);
     bool previewFillsCanvas(const QSize& canvas);
-    // True when program() draws anything this frame (a keyer on air or taking).
+    // True when program() draws anything this frame (a keyer on air or taking). Any thread for a
+    // keyer; the background bus's on the processing thread (or under its frame lock).
     bool drawsProgram();
 
     // The take's length in seconds (the effect's speed); the effect is stretched to it ahead
@@ -135,8 +150,10 @@ private:
     void setCrossFade(Media* outgoing, Media* incoming, ITransition* effect);
     bool qualifies(Media* media, int mode) const;
 
+    // Written on the user-interface thread under m_frameLock and m_mutex.
     std::atomic<ITransition*> m_transition{nullptr};
     const int m_busIndex;
+    QMutex* const m_frameLock;
     Media* m_preview = nullptr;
     Media* m_program = nullptr;
     std::atomic<double> m_timeScale{1.0};

@@ -40,6 +40,8 @@ public:
     virtual double duration() = 0;
     virtual void resetFrame() = 0;
     virtual bool isStinger() = 0;
-    virtual void setStingerPath(const QString& path) = 0;
+    // The stinger's clip; refused (false) while the effect plays, so that a take keeps the
+    // clip it started with.
+    virtual bool setStingerPath(const QString& path) = 0;
     virtual double stingerDuration() = 0;
 };

@@ -83,7 +83,7 @@ public:
     double duration() override { return m_end / 25.0; }
     void resetFrame() override { m_current = 0; }
     bool isStinger() override { return false; }
-    void setStingerPath(const QString&) override {}
+    bool setStingerPath(const QString&) override { return true; }
     double stingerDuration() override { return 0.0; }
 
     void setMedia(Media* media) { m_media = media; }

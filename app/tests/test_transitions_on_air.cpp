@@ -1,0 +1,299 @@
+// The operator changes the background's transitions while a take of one plays, in the running
+// program with the engine drawing on its own pulse: OK in the transition browser, another row
+// chosen during a stinger, File > Open and quitting. The switcher's panels stand disabled while a
+// take plays, so these come as they come on air: the take from a hotkey or the remote control
+// while the browser covers the switcher, the row from the control value a remote line or a MIDI
+// control moves. The take goes on with the
+// transition and the clip it started with (or, where the project goes, ends at once), the bus
+// takes the new choice once the take has ended, and no transition is deleted while the engine or
+// the audio mixer can still reach it (a sanitizer build reports any such use).
+#include "app/switcher/StingerEditor.h"
+#include "app/switcher/TransitionListWidget.h"
+#include "app/tests/ProgramFrames.h"
+#include "app/tests/StingerFixture.h"
+#include "libwidgets/widgets/lists/ComboFileChooser.h"
+#include "testsupport/DialogAnswers.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <atomic>
+
+using namespace scenetest;
+
+namespace {
+
+// Long enough that every step of the operator's below comes while the take plays.
+constexpr double kTakeSeconds = 8.0;
+
+QColor whole(const QImage& p)
+{
+    return average(p, p.rect().adjusted(2, 2, -2, -2));
+}
+
+bool isYellow(const QColor& c)
+{
+    return near(c, 255, 255, 0);
+}
+
+bool isCyan(const QColor& c)
+{
+    return near(c, 0, 255, 255);
+}
+
+// A row of a list clicked with the mouse.
+bool clickRow(QListWidget* list, const QString& name)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        if (item->text() != name)
+            continue;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        return list->currentItem() == item;
+    }
+    return false;
+}
+
+class TransitionsOnAir : public StingerTest {
+protected:
+    TransitionWidget* panel() const { return window->videoMixerWidget()->switcherMixerWidget()->transitionWidget(); }
+    GfxTransition* bus() const { return engine->transition(0); }
+    ITransition* panelsTransition() const { return TransitionItems::transitionOf(panel()->currentItem()); }
+
+    // The transition browser opened from the panel's gear button, as the operator opens it.
+    TransitionListWidget* openBrowser()
+    {
+        QTest::mouseClick(panel()->form()->transitionSelect, Qt::LeftButton);
+        auto* browser = window->findChild<TransitionListWidget*>("transitionList");
+        if (!browser || !apptest::waitUntil([&] { return browser->isVisible(); }))
+            return nullptr;
+        return browser;
+    }
+    bool clickOk(TransitionListWidget* browser)
+    {
+        QAbstractButton* ok = browser->form()->okCancel->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return apptest::waitUntil([&] { return !browser->isVisible(); });
+    }
+    // Stinger2 with clip chosen in the browser's stinger tab, OK: the panel's row and the bus's
+    // transition, its take as long as the clip.
+    KinetTransition* chooseStingerInBrowser(const QString& clip)
+    {
+        TransitionListWidget* browser = openBrowser();
+        if (!browser)
+            return nullptr;
+        auto* ui = browser->form();
+        QTabBar* tabs = ui->tabWidget->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+        if (!clickRow(ui->stingerList, "Stinger2"))
+            return nullptr;
+        ui->stingerEditor->clipUrl->addItem(clip);
+        ui->stingerEditor->clipUrl->setFileName(clip);
+        if (!clickOk(browser))
+            return nullptr;
+        auto* stinger = dynamic_cast<KinetTransition*>(panelsTransition());
+        if (!stinger || bus()->transition() != stinger || stinger->stingerPath() != clip)
+            return nullptr;
+        if (!apptest::waitUntil([&] { return stinger->stingerDuration() > 0.0; }, 10000))
+            return nullptr;
+        const double seconds = int(stinger->stingerDuration() * 10 + 0.5) / 10.0;
+        value(CommandType::DskDuration)->setValue(qRound(seconds * 10), true);
+        bus()->setTimeScale(seconds);
+        return stinger;
+    }
+    // AUTO as a hotkey, a MIDI control or a remote line gives it: through its control value.
+    void autoByValue()
+    {
+        ASSERT_TRUE(apptest::waitUntil([&] { return value(CommandType::SwitcherAuto)->strValue == "0"; }, 5000));
+        value(CommandType::SwitcherAuto)->setValue(true);
+    }
+    // A long Fade on the bus (chosen on the panel), AUTO given: the take plays.
+    KinetTransition* playLongFade(bool byValue = false)
+    {
+        KinetTransition* fade = chooseRow("Fade");
+        if (!fade || bus()->transition() != fade)
+            return nullptr;
+        bus()->setTimeScale(kTakeSeconds);
+        if (!apptest::waitUntil([&] { return !bus()->isPreparePending(); }))
+            return nullptr;
+        if (byValue)
+            autoByValue();
+        else
+            pressAuto();
+        if (!apptest::waitUntil([&] { return fade->playState() == ITransition::Playing; }, 5000))
+            return nullptr;
+        return fade;
+    }
+    // A clip of seconds: yellow for the first half, then cyan.
+    QString halvesClip(double seconds)
+    {
+        const QString path = folder.filePath("halves.mp4");
+        const QString size = QString("%1x%2").arg(kW).arg(kH);
+        const QString half = QString::number(seconds / 2);
+        EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=yellow:s=" + size + ":r=25:d=" + half, "-f", "lavfi", "-i",
+                                    "color=c=cyan:s=" + size + ":r=25:d=" + half, "-filter_complex",
+                                    "[0][1]concat=n=2:v=1:a=0,format=yuv420p[v]", "-map", "[v]", "-c:v", "libx264", path}));
+        return path;
+    }
+};
+
+// A quit while the take plays: the fixture's project goes at the end of the test, with the take
+// still under way; the buses are not emptied first, as the window's quit does not empty them.
+class QuitDuringATake : public TransitionsOnAir {
+protected:
+    void TearDown() override {}
+};
+
+} // namespace
+
+TEST_F(TransitionsOnAir, OkInTheBrowserDuringATakeLetsItEndWithItsTransitionThenTakesTheNewOne)
+{
+    startClips();
+    TransitionListWidget* browser = openBrowser();
+    ASSERT_NE(browser, nullptr);
+    KinetTransition* fade = playLongFade(true);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(clickRow(browser->form()->listWidget, "CubeLeft"));
+    ASSERT_EQ(fade->playState(), ITransition::Playing) << "the take plays when OK is pressed";
+    ASSERT_TRUE(clickOk(browser));
+    EXPECT_EQ(panel()->currentItem()->text(), "CubeLeft");
+    ITransition* cube = panelsTransition();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_NE(cube, static_cast<ITransition*>(fade));
+
+    // The take goes on with its Fade: the program shows the two clips mixed after OK.
+    EXPECT_EQ(bus()->transition(), static_cast<ITransition*>(fade));
+    EXPECT_TRUE(programShows([](const QImage& p) { return isMix(topLeft(p)); }, 5000)) << "the take goes on mixing";
+    EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded(); }, int(kTakeSeconds * 1000) + 20000));
+    EXPECT_TRUE(programShows(isMagenta)) << "CLIP 2 on program at the take's end";
+    EXPECT_TRUE(apptest::waitUntil([&] { return bus()->transition() == cube; })) << "the new choice on the bus";
+
+    // The next take plays the new one.
+    pressAuto();
+    EXPECT_TRUE(apptest::waitUntil([&] { return cube->playState() == ITransition::Playing || takeEnded(); }, 5000));
+    EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && cube->playState() != ITransition::Playing; }, 20000));
+    EXPECT_TRUE(programShows([](const QImage& p) { return near(topLeft(p), 255, 0, 0); })) << "CLIP 1 back";
+}
+
+// Another row chosen during a stinger: the take keeps its clip to its end (the clip moves on
+// into its cyan half on program after the choice), then the bus takes the row chosen and the
+// stinger lets go of its clip.
+TEST_F(TransitionsOnAir, AnotherRowChosenDuringAStingerLeavesTheClipToTheTakesEnd)
+{
+    startClips();
+    const QString clip = halvesClip(4.0);
+    KinetTransition* stinger = chooseStingerInBrowser(clip);
+    ASSERT_NE(stinger, nullptr);
+    ASSERT_TRUE(apptest::waitUntil([&] { return !bus()->isPreparePending(); }, 5000));
+
+    struct Frame {
+        QColor colour;
+        bool chosen;
+        bool playing;
+    };
+    std::atomic<bool> chosen{false};
+    apptest::ProgramFrames<Frame> frames(engine, [&](const QImage& p) {
+        return Frame{whole(p), chosen.load(), stinger->playState() == ITransition::Playing};
+    });
+    pressAuto();
+    ASSERT_TRUE(apptest::waitUntil([&] { return stinger->playState() == ITransition::Playing; }, 5000));
+    // The stinger took the row of the Fade: the next one is chosen.
+    ListWidget* rows = panel()->form()->listWidget;
+    const int nextRow = rows->currentRow() + 1;
+    ASSERT_LT(nextRow, rows->count());
+    value(CommandType::DskSelectTransition)->setValue(nextRow);
+    ASSERT_EQ(rows->currentRow(), nextRow);
+    chosen = true;
+    EXPECT_EQ(stinger->stingerPath(), clip) << "the take keeps its clip";
+    EXPECT_EQ(bus()->transition(), static_cast<ITransition*>(stinger));
+    ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && stinger->playState() != ITransition::Playing; }, 30000));
+    frames.stop();
+
+    bool cyanAfterChoice = false;
+    int playedAfterChoice = 0;
+    for (const Frame& f : frames.frames())
+        if (f.chosen && f.playing) {
+            ++playedAfterChoice;
+            cyanAfterChoice = cyanAfterChoice || isCyan(f.colour);
+        }
+    EXPECT_GT(playedAfterChoice, 0);
+    EXPECT_TRUE(cyanAfterChoice) << "the clip moves on after the choice";
+
+    ITransition* next = panelsTransition();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->isStinger());
+    EXPECT_TRUE(apptest::waitUntil([&] { return bus()->transition() == next; })) << "the row chosen on the bus";
+    EXPECT_TRUE(stinger->stingerPath().isEmpty()) << "the stinger off the bus lets go of its clip";
+    EXPECT_TRUE(programShows(isMagenta)) << "CLIP 2 on program after the stinger";
+}
+
+// File > Open during a take: the project's transitions are rebuilt with the take ended at once,
+// and the engine goes on drawing the project opened (a canvas the project dialog takes).
+TEST_F(TransitionsOnAir, FileOpenDuringATakeEndsItAndTheOpenedProjectRuns)
+{
+    startClips(QSize(640, 360));
+    QMenu* file = apptest::openMenuByClick(window->menuBar(), "File");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(apptest::clickMenuItem(file, "Save"));
+    const QString project = manager.projectFile();
+    ASSERT_TRUE(QFileInfo::exists(project));
+
+    KinetTransition* fade = playLongFade();
+    ASSERT_NE(fade, nullptr);
+    apptest::ProgramFrames<int> frames(engine, [](const QImage&) { return 0; });
+
+    const tqtest::DialogAnswer chosen =
+        tqtest::answerFileDialog(QFileInfo(project).fileName(), QFileInfo(project).absolutePath());
+    // The save question comes last before the project goes: the take still plays then.
+    bool playingAtTheQuestion = false;
+    apptest::answerNext<QMessageBox>([&](QMessageBox* box) {
+        playingAtTheQuestion = fade->playState() == ITransition::Playing;
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Don't Save") {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "told " << qPrintable(box->text());
+        box->reject();
+    });
+    bool loading = false;
+    QObject guard;
+    QObject::connect(&manager, &ProjectManager::progressRangeChanged, &guard, [&] { loading = true; });
+    file = apptest::openMenuByClick(window->menuBar(), "File");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(apptest::clickMenuItem(file, "Open..."));
+    ASSERT_TRUE(chosen.answered());
+    EXPECT_TRUE(playingAtTheQuestion) << "the take plays when the project goes";
+    ASSERT_TRUE(apptest::waitUntil([&] { return loading && !manager.isLoadingItems(); }, 30000));
+
+    EXPECT_TRUE(takeEnded());
+    ITransition* current = panelsTransition();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(bus()->transition(), current) << "the rebuilt row's transition on the bus";
+    const size_t before = frames.count();
+    EXPECT_TRUE(apptest::waitUntil([&] { return frames.count() > before + 5; }, 20000)) << "the engine draws on";
+
+    // A take of the rebuilt transition plays through.
+    toProgram("CLIP 1");
+    toPreview("CLIP 2");
+    bus()->setTimeScale(0.5);
+    ASSERT_TRUE(apptest::waitUntil([&] { return !bus()->isPreparePending(); }));
+    pressAuto();
+    EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && current->playState() != ITransition::Playing; }, 20000));
+}
+
+TEST_F(QuitDuringATake, TheProjectGoesWhileATakePlays)
+{
+    startClips();
+    KinetTransition* fade = playLongFade();
+    ASSERT_NE(fade, nullptr);
+    // An audio block and frames run on as the project goes at the end of the test.
+    ASSERT_EQ(fade->playState(), ITransition::Playing);
+}
