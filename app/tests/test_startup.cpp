@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QMultiMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -19,6 +21,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -343,6 +346,122 @@ TEST(Startup, UnderADesktopsOpenFilesLimitTheProgramRaisesItToTheHardLimit)
     ASSERT_TRUE(line.hasMatch());
     EXPECT_EQ(line.captured(1).toULongLong(), quint64(ours.rlim_max)) << "soft limit";
     EXPECT_EQ(line.captured(2).toULongLong(), quint64(ours.rlim_max)) << "hard limit";
+    EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
+}
+
+namespace {
+
+// The processes below pid (children, their children, ...), from /proc.
+QList<qint64> descendantsOf(qint64 pid)
+{
+    QMultiMap<qint64, qint64> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), child);
+    }
+    QList<qint64> found;
+    QList<qint64> next{pid};
+    while (!next.isEmpty())
+        for (qint64 child : children.values(next.takeFirst())) {
+            found << child;
+            next << child;
+        }
+    return found;
+}
+
+QString commandOf(qint64 pid)
+{
+    QFile file(QString("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed() : QString();
+}
+
+// The soft and hard open-files limits of a process; -1 each when it is gone.
+QPair<qint64, qint64> openFilesOf(qint64 pid)
+{
+    QFile limits(QString("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    const QRegularExpressionMatch line =
+        QRegularExpression("Max open files\\s+(\\d+)\\s+(\\d+)").match(QString::fromLatin1(limits.readAll()));
+    return line.hasMatch() ? qMakePair(line.captured(1).toLongLong(), line.captured(2).toLongLong()) : qMakePair(-1LL, -1LL);
+}
+
+} // namespace
+
+// Under a desktop's soft limit of 1,024 the program raises its own, and the programs it starts
+// get the 1,024 it was given, under the same hard limit: a web page input's browser starts its
+// helper processes (the zygotes, the page's renderer, the GPU and utility processes), and each
+// of them runs at 1,024.
+TEST(Startup, TheProgramsItStartsGetTheOpenFilesLimitItWasGiven)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString html = home.path() + "/page.html";
+    {
+        QFile page(html);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<!doctype html><html><body style=\"background:#0f0\">page</body></html>");
+    }
+    const QString project = home.path() + "/pages.tqprj";
+    writeProject(project, "1280x720", "25");
+    {
+        QJsonObject document = readJson(project);
+        document.insert("CAMERA", QJsonObject{{"CAM 1", QJsonObject{{"TYPE", "BROWSER"},
+                                                                    {"URL", QUrl::fromLocalFile(html).toString()},
+                                                                    {"WIDTH", 320},
+                                                                    {"HEIGHT", 180}}}});
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(document).toJson());
+    }
+    rlimit ours{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &ours), 0);
+    ASSERT_GT(ours.rlim_max, rlim_t(1024)) << "the hard limit leaves nothing to raise";
+    ProgramRun run(home.path());
+    {
+        rlimit lowered = ours;
+        lowered.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        run.start({project});
+        setrlimit(RLIMIT_NOFILE, &ours);
+    }
+    ASSERT_TRUE(run.waitForWindow("Tornquil - pages")) << qPrintable(run.output());
+    const qint64 program = run.process().processId();
+    EXPECT_EQ(openFilesOf(program).first, qint64(ours.rlim_max)) << "the program itself runs at its hard limit";
+
+    // The browser's processes as they are once the page's renderer runs. The wrapper they start
+    // through is passed over: it sets the limit in its first steps and then becomes the helper.
+    const QString wrapper = QFileInfo(QStringLiteral(TQ_PROGRAM_PATH)).path() + "/givenlimits";
+    QMap<qint64, QString> helpers;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 90000 && run.process().state() == QProcess::Running) {
+        helpers.clear();
+        for (qint64 pid : descendantsOf(program))
+            if (QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid)) != wrapper)
+                helpers.insert(pid, commandOf(pid));
+        if (!QStringList(helpers.values()).filter("--type=renderer").isEmpty())
+            break;
+        run.process().waitForFinished(250);
+    }
+    ASSERT_FALSE(QStringList(helpers.values()).filter("--type=renderer").isEmpty())
+        << "the page's renderer runs: " << qPrintable(QStringList(helpers.values()).join("\n"));
+    EXPECT_FALSE(QStringList(helpers.values()).filter("--type=zygote").isEmpty()) << qPrintable(QStringList(helpers.values()).join("\n"));
+    for (auto it = helpers.cbegin(); it != helpers.cend(); ++it) {
+        const QPair<qint64, qint64> limit = openFilesOf(it.key());
+        if (limit.first < 0)
+            continue; // ended meanwhile
+        EXPECT_EQ(limit.first, 1024) << "soft limit of " << qPrintable(it.value().left(200));
+        EXPECT_EQ(limit.second, qint64(ours.rlim_max)) << "hard limit of " << qPrintable(it.value().left(200));
+    }
     EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
 }
 
