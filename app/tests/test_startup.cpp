@@ -465,21 +465,31 @@ TEST(Startup, TheProgramsItStartsGetTheOpenFilesLimitItWasGiven)
     EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
 }
 
-// Installing needs root: as root the set-up runs apt-get, from another account sudo apt-get,
-// and where there is no sudo it says so, names what root must install, and stops without
-// running apt-get. The account, the package database and the installers are stand-ins on a
+// Installing needs root: as root the set-up runs apt-get, from another account sudo apt-get.
+// Wherever it cannot install (no sudo, a sudo that refuses the account, an apt-get that fails)
+// it says so after the refusal's own words, names what root must install with the apt-get line
+// to run, and stops. The account, the package database and the installers are stand-ins on a
 // PATH of the test's own.
 TEST(Setup, WithoutRootOrSudoItSaysWhatIsNeededAndInstallsNothing)
 {
     const QString setup = qEnvironmentVariable("TQ_SOURCE_DIR") + "/scripts/setup";
+    const char* const sudo = "export RUN_AS=sudo; exec \"$@\"";
+    const char* const refusing = "echo 'tester is not in the sudoers file.' >&2; exit 1";
     const struct {
         const char* uid;
-        bool sudo;
+        const char* sudo;  // the stand-in sudo's body; none when null
+        int aptStatus;     // what the stand-in apt-get exits with
         int exitCode;
         const char* ranAs; // how apt-get was run, empty when it was not
-    } cases[] = {{"0", false, 0, "root"}, {"1000", true, 0, "sudo"}, {"1000", false, 1, ""}};
+        const char* told;  // what the set-up says it could not do; empty when it installs
+    } cases[] = {{"0", nullptr, 0, 0, "root", ""},
+                 {"1000", sudo, 0, 0, "sudo", ""},
+                 {"1000", nullptr, 0, 1, "", "installing them needs root: this account is not root and there is no sudo command"},
+                 {"1000", refusing, 0, 1, "", "sudo apt-get update failed (exit status 1)"},
+                 {"0", nullptr, 100, 1, "root", "apt-get update failed (exit status 100)"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("uid ") + c.uid + (c.sudo ? " with sudo" : " without sudo"));
+        SCOPED_TRACE(std::string("uid ") + c.uid + (c.sudo ? " with sudo " + std::string(c.sudo) : " without sudo") +
+                     ", apt-get exits " + std::to_string(c.aptStatus));
         QTemporaryDir bin;
         ASSERT_TRUE(bin.isValid());
         const auto tool = [&bin](const QString& name, const QString& body) {
@@ -493,9 +503,9 @@ TEST(Setup, WithoutRootOrSudoItSaysWhatIsNeededAndInstallsNothing)
             ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(real), bin.filePath(real))) << real;
         tool("id", QString("echo %1").arg(c.uid));
         tool("dpkg-query", "exit 1"); // nothing is installed
-        tool("apt-get", QString("echo \"${RUN_AS:-root} $*\" >> '%1'").arg(bin.filePath("apt.log")));
+        tool("apt-get", QString("echo \"${RUN_AS:-root} $*\" >> '%1'; exit %2").arg(bin.filePath("apt.log")).arg(c.aptStatus));
         if (c.sudo)
-            tool("sudo", "export RUN_AS=sudo; exec \"$@\"");
+            tool("sudo", c.sudo);
         QProcess run;
         QProcessEnvironment env;
         env.insert("PATH", bin.path());
@@ -506,20 +516,23 @@ TEST(Setup, WithoutRootOrSudoItSaysWhatIsNeededAndInstallsNothing)
         EXPECT_EQ(run.exitCode(), c.exitCode) << qPrintable(errors);
         QFile log(bin.filePath("apt.log"));
         const QString ran = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
-        if (*c.ranAs) {
+        EXPECT_FALSE(errors.contains("command not found")) << qPrintable(errors);
+        if (*c.ranAs)
             EXPECT_TRUE(ran.startsWith(QString(c.ranAs) + " update")) << qPrintable(ran);
+        else
+            EXPECT_TRUE(ran.isEmpty()) << "apt-get was not run: " << qPrintable(ran);
+        if (c.exitCode == 0) {
             EXPECT_TRUE(ran.contains(QString(c.ranAs) + " install -y -qq --no-install-recommends build-essential"))
                 << qPrintable(ran);
-            EXPECT_FALSE(errors.contains("command not found")) << qPrintable(errors);
-        } else {
-            EXPECT_TRUE(ran.isEmpty()) << "apt-get was not run: " << qPrintable(ran);
-            EXPECT_TRUE(errors.contains("installing them needs root")) << qPrintable(errors);
-            EXPECT_TRUE(errors.contains("there is no sudo command")) << qPrintable(errors);
-            EXPECT_TRUE(errors.contains("apt-get update && apt-get install --no-install-recommends build-essential"))
-                << qPrintable(errors);
-            EXPECT_TRUE(errors.contains("qtbase5-dev")) << qPrintable(errors);
-            EXPECT_FALSE(errors.contains("command not found")) << qPrintable(errors);
+            continue;
         }
+        EXPECT_FALSE(ran.contains("install")) << qPrintable(ran);
+        EXPECT_TRUE(errors.contains(c.told)) << qPrintable(errors);
+        EXPECT_TRUE(errors.contains("apt-get update && apt-get install --no-install-recommends build-essential"))
+            << "what root runs: " << qPrintable(errors);
+        EXPECT_TRUE(errors.contains("qtbase5-dev")) << qPrintable(errors);
+        if (c.sudo)
+            EXPECT_TRUE(errors.startsWith("tester is not in the sudoers file.")) << "sudo's own words first: " << qPrintable(errors);
     }
 }
 
