@@ -27,8 +27,10 @@
 
 int main(int argc, char** argv)
 {
-    // Before any thread runs: every file the program opens counts against this limit.
+    // Before any thread runs: every file the program opens counts against this limit; the
+    // programs it starts get the limit it was given (the browser's helpers through their switch).
     OpenFilesLimit::raiseToHard();
+    OpenFilesLimit::passToBrowserHelpers();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     // The browser's local scheme and switches must be set before the application object
     // exists and before any thread runs.

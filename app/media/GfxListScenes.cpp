@@ -543,26 +543,53 @@ void GfxListWidget::importMedia()
     dialog->open();
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const QList<QListWidgetItem*> chosen = dialog->selectedItems();
-    if (accepted) {
-        const ProgramWindow::FilePick pick = ProgramWindow::newFilePick();
+    // The chosen projects are read on a worker, after those of the picks before (a file on a
+    // slow share keeps nobody waiting), and listed as they come (importRead).
+    ThumbnailQueue::Pick pick{{}, 0, ProgramWindow::newFilePick()};
+    if (accepted)
         for (QListWidgetItem* entry : chosen) {
             const QString path = static_cast<MovieItem*>(entry)->mediaPath();
-            if (!containsItems(path))
-                if (MovieItem* item = makeItem(path, ProgramWindow::FileAttempt::Import, pick))
-                    ui->contentsList->addItem(item);
+            if (!containsItems(path) && !m_imports.holds(path))
+                pick.files.append({path, 0});
         }
-        if (!dialog->isDeleteFiles())
-            write();
-    }
     if (dialog->isDeleteFiles()) {
         for (int row = ui->contentsList->count() - 1; row >= 0; --row) {
             auto* item = static_cast<MovieItem*>(ui->contentsList->item(row));
             if (!QFileInfo(item->mediaPath()).isFile())
                 delete ui->contentsList->takeItem(row);
         }
-        write();
     }
+    if (!pick.files.isEmpty()) {
+        if (dialog->isDeleteFiles())
+            write();
+        m_imports.queue(pick);
+        return;
+    }
+    if (accepted || dialog->isDeleteFiles())
+        write();
     if (!chosen.isEmpty() && !ui->contentsList->currentItem() && ui->contentsList->count() > 0)
+        ui->contentsList->setCurrentRow(0);
+}
+
+void GfxListWidget::importRead(const ThumbnailQueue::File& file, bool ok, const MovieItem::Thumbnail& thumbnail,
+                               quint64 pick)
+{
+    if (!ok) {
+        if (ProgramWindow* window = ProgramWindow::instance())
+            window->reportFileRefused(file.path, thumbnail.error, ProgramWindow::FileAttempt::Import, pick);
+        return;
+    }
+    if (containsItems(file.path))
+        return;
+    auto* item = new MovieItem;
+    item->setThumbnail(file.path, thumbnail, thumbnailSize, ui->contentsList->font());
+    ui->contentsList->addItem(item);
+}
+
+void GfxListWidget::importEnded()
+{
+    write();
+    if (!ui->contentsList->currentItem() && ui->contentsList->count() > 0)
         ui->contentsList->setCurrentRow(0);
 }
 

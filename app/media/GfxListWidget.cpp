@@ -175,6 +175,8 @@ GfxListWidget::GfxListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_GfxLi
     connect(&m_offAirWatch, &QTimer::timeout, this, &GfxListWidget::offAirCheck);
     m_sceneHeading = ui->label_3->text();
     ui->label_3->installEventFilter(this);
+    connect(&m_imports, &ThumbnailQueue::fileRead, this, &GfxListWidget::importRead);
+    connect(&m_imports, &ThumbnailQueue::pickRead, this, &GfxListWidget::importEnded);
 }
 
 void GfxListWidget::setSceneHeading(const QString& text, const QString& tip)
@@ -200,6 +202,8 @@ bool GfxListWidget::eventFilter(QObject* watched, QEvent* event)
 
 GfxListWidget::~GfxListWidget()
 {
+    // A project still being read is not waited for.
+    m_imports.letGo();
     dropDiskCopy();
     if (m_index >= 0) {
         QSettings settings;
@@ -302,6 +306,8 @@ bool GfxListWidget::loadItems()
 
 void GfxListWidget::clearItems()
 {
+    // What is still read of a pick is of the list that goes.
+    m_imports.letGo();
     itemsLoaded = false;
     ui->positionSlider->deInitialize();
     ui->sceneList->clear();

@@ -16,12 +16,16 @@
 // is on disk (scenes and kinets, marked so, not editable) and the project is read again the
 // moment it leaves air, or at once when the operator chooses one of those scenes.
 //
-// Thread: the user-interface thread. Owns its form.
+// The projects chosen in the contents browser are read on a worker, one pick at a time (a pick
+// made while another's files are read follows them), and listed as they come.
+//
+// Thread: the user-interface thread (the reading of chosen projects excepted). Owns its form.
 
 #include "app/common/ProgramWindow.h"
 #include "app/media/IListWidget.h"
 #include "app/media/BarPlay.h"
 #include "app/media/TitleOnDisk.h"
+#include "app/studio/library/ThumbnailQueue.h"
 
 #include <QJsonArray>
 #include <QSize>
@@ -122,6 +126,8 @@ public:
     bool askEdit(MediaGroup* group);
 
     bool isDrawPosition() const override { return false; }
+    // The projects of a pick are read or wait to be.
+    bool isLoading() const { return m_imports.isReading(); }
 
 signals:
     // One project element processed: the layout type and 1.
@@ -187,6 +193,10 @@ private:
     // The entry of the file, or null (the refusal told as attempt says).
     MovieItem* makeItem(const QString& path, ProgramWindow::FileAttempt attempt,
                         ProgramWindow::FilePick pick = ProgramWindow::NoPick) const;
+    // A project of a pick read: listed (once), or told.
+    void importRead(const ThumbnailQueue::File& file, bool ok, const MovieItem::Thumbnail& thumbnail, quint64 pick);
+    // A pick's projects are all read: the list written, its first entry current when none is.
+    void importEnded();
     QString displayName() const;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -200,6 +210,8 @@ private:
     const Kinet* m_onDiskFor = nullptr; // the source playing the older copy (compared only)
     QTimer m_offAirWatch;
     const QSize thumbnailSize{140, 78};
+    // The projects picked in the contents browser, read on a worker.
+    ThumbnailQueue m_imports{thumbnailSize};
     bool itemsLoaded = false;
     int m_layout = -1;
     int m_index = -1;

@@ -30,15 +30,9 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QSettings>
-#include <QThread>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
-
-#include <functional>
 
 namespace {
 // The entry's playing time in seconds, kept beside the entry's path and kind.
@@ -93,11 +87,14 @@ MediaListWidget::MediaListWidget(QWidget* parent) : QWidget(parent), ui(new Ui_M
     connect(ui->previousFrame, &QToolButton::clicked, this, &MediaListWidget::previousFrame);
     connect(ui->nextFrame, &QToolButton::clicked, this, &MediaListWidget::nextFrame);
     connect(list, &ListWidget::itemMoved, this, &MediaListWidget::itemMove);
+    connect(&loads, &ThumbnailQueue::fileRead, this, &MediaListWidget::appendProbed);
+    connect(&loads, &ThumbnailQueue::pickRead, this, &MediaListWidget::loadFinish);
 }
 
 MediaListWidget::~MediaListWidget()
 {
-    letLoadGo();
+    // A file still being read is not waited for.
+    loads.letGo();
     delete ui;
 }
 
@@ -216,7 +213,7 @@ bool MediaListWidget::loadItems()
 
 void MediaListWidget::clearItems()
 {
-    letLoadGo();
+    loads.letGo();
     itemsLoaded = false;
     ui->positionSlider->deInitialize();
     ui->listWidget->clear();
@@ -235,26 +232,20 @@ void MediaListWidget::setItemDuration(QListWidgetItem* item, double seconds)
         item->setData(DurationRole, seconds);
 }
 
-void MediaListWidget::appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
-                                   const QSize& mediaSize, int kind, const QString& error, quint64 pick)
+void MediaListWidget::appendProbed(const ThumbnailQueue::File& file, bool ok, const MovieItem::Thumbnail& thumbnail,
+                                   quint64 pick)
 {
-    if (pick != runningPick)
-        return; // of a load let go
     if (ok) {
         auto* item = new MovieItem;
-        MovieItem::Thumbnail thumbnail;
-        thumbnail.kind = MovieItem::Kind(kind);
-        thumbnail.picture = picture;
-        thumbnail.mediaSize = mediaSize;
-        item->setThumbnail(path, thumbnail, thumbnailSize, ui->listWidget->font());
+        item->setThumbnail(file.path, thumbnail, thumbnailSize, ui->listWidget->font());
         ui->listWidget->addItem(item);
-        if (duration > 0 && item->kind() == MovieItem::Image)
-            setItemDuration(item, duration);
+        if (file.duration > 0 && item->kind() == MovieItem::Image)
+            setItemDuration(item, file.duration);
     } else {
         if (ProgramWindow* window = ProgramWindow::instance())
-            window->reportFileRefused(path, error, ProgramWindow::FileAttempt::Import, pick);
+            window->reportFileRefused(file.path, thumbnail.error, ProgramWindow::FileAttempt::Import, pick);
         if (MediaManager* media = MediaManager::instance())
-            media->removeEffectSetting(m_layout, m_index, path);
+            media->removeEffectSetting(m_layout, m_index, file.path);
     }
     emit loaded(m_layout, 1);
 }
@@ -299,84 +290,7 @@ void MediaListWidget::write()
 
 bool MediaListWidget::isLoading() const
 {
-    return loadRunning || !pendingLoads.isEmpty();
-}
-
-void MediaListWidget::letLoadGo()
-{
-    pendingLoads.clear();
-    if (loadLink) {
-        QMutexLocker lock(&loadLink->mutex);
-        loadLink->owner = nullptr;
-    }
-    loadLink.reset();
-    dropWatcher();
-    runningPick = 0;
-    loadRunning = false;
-}
-
-void MediaListWidget::dropWatcher()
-{
-    if (!loadWatcher)
-        return;
-    // A watcher does not wait for its load when it goes.
-    disconnect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
-    delete loadWatcher;
-    loadWatcher = nullptr;
-}
-
-void MediaListWidget::backgroundLoadEnded(quint64 pick)
-{
-    if (pick == runningPick)
-        endLoad(true);
-}
-
-void MediaListWidget::startLoad(const Load& load)
-{
-    dropWatcher();
-    loadRunning = true;
-    runningPick = load.pick;
-    loadLink = std::make_shared<LoadLink>();
-    loadLink->owner = this;
-    loadWatcher = new QFutureWatcher<void>(this);
-    connect(loadWatcher, &QFutureWatcher<void>::finished, this, &MediaListWidget::loadFinish);
-    const QSize size = thumbnailSize;
-    const QJsonArray elements = load.elements;
-    const int delay = load.delay;
-    const quint64 pick = load.pick;
-    const std::shared_ptr<LoadLink> link = loadLink;
-    // The worker reaches the browser only through the link, which the browser lets go (a new
-    // project, its end) without waiting for a file still being read.
-    loadWatcher->setFuture(QtConcurrent::run([link, elements, delay, size, pick] {
-        const auto handOver = [&link](const std::function<void(MediaListWidget*)>& post) {
-            QMutexLocker lock(&link->mutex);
-            if (link->owner)
-                post(link->owner);
-            return link->owner != nullptr;
-        };
-        for (const QJsonValue& element : elements) {
-            if (delay > 0)
-                QThread::msleep(delay);
-            const QVariantMap map = element.toObject().toVariantMap();
-            if (map.isEmpty())
-                continue;
-            const QString path = map.firstKey();
-            MovieItem::Thumbnail thumbnail;
-            const bool ok = MovieItem::readThumbnail(path, size, &thumbnail);
-            const bool kept = handOver([&](MediaListWidget* owner) {
-                QMetaObject::invokeMethod(owner, "appendProbed", Qt::QueuedConnection, Q_ARG(QString, path),
-                                          Q_ARG(double, map.first().toDouble()), Q_ARG(bool, ok),
-                                          Q_ARG(QImage, thumbnail.picture), Q_ARG(QSize, thumbnail.mediaSize),
-                                          Q_ARG(int, int(thumbnail.kind)), Q_ARG(QString, thumbnail.error),
-                                          Q_ARG(quint64, pick));
-            });
-            if (!kept)
-                return;
-        }
-        handOver([pick](MediaListWidget* owner) {
-            QMetaObject::invokeMethod(owner, "backgroundLoadEnded", Qt::QueuedConnection, Q_ARG(quint64, pick));
-        });
-    }));
+    return loads.isReading();
 }
 
 namespace {
@@ -411,13 +325,10 @@ void MediaListWidget::importMedia()
         QFileDialog::getOpenFileNames(this, QString(), folder, filter, nullptr, QFileDialog::HideNameFilterDetails);
     if (files.isEmpty())
         return;
-    QJsonArray elements;
-    for (const QString& file : files)
-        elements.append(QJsonObject{{file, 0}});
     settings.setValue(key, QFileInfo(files.first()).path());
     // A pick made while the files of another are read follows them: every file of both is
     // read, and this thread never waits for a file that is slow to read.
-    queueLoad({elements, 0, ProgramWindow::newFilePick()});
+    queueLoad(files, 0);
 }
 
 void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
@@ -428,39 +339,26 @@ void MediaListWidget::loadMedia(const QStringList& files, int waitMs)
     if (kept.isEmpty())
         return;
     emit loadRequested(kept, waitMs);
-    QJsonArray elements;
-    for (const QString& file : kept)
-        elements.append(QJsonObject{{file, 0}});
     // The files of one call (a drop, a folder's new files) are one pick.
-    queueLoad({elements, qMax(0, waitMs), ProgramWindow::newFilePick()});
+    queueLoad(kept, qMax(0, waitMs));
 }
 
-void MediaListWidget::queueLoad(const Load& load)
+void MediaListWidget::queueLoad(const QStringList& files, int waitMs)
 {
-    // One load at a time: one that comes while another runs (or waits) follows it, instead of
-    // blocking this thread until the running load has probed its files.
-    if (isLoading()) {
-        pendingLoads.append(load);
-        return;
-    }
-    startLoad(load);
-}
-
-void MediaListWidget::startPending()
-{
-    if (pendingLoads.isEmpty() || loadRunning)
-        return;
-    startLoad(pendingLoads.takeFirst());
+    // One pick at a time: one that comes while another runs (or waits) follows it, instead of
+    // blocking this thread until the running one has probed its files.
+    ThumbnailQueue::Pick pick{{}, waitMs, ProgramWindow::newFilePick()};
+    for (const QString& file : files)
+        pick.files.append({file, 0});
+    loads.queue(pick);
 }
 
 void MediaListWidget::loadFinish()
 {
-    loadRunning = false;
+    endLoad(true);
     QListWidget* list = ui->listWidget;
     if (!list->currentItem() && list->count() > 0)
         list->setCurrentRow(0);
-    if (!pendingLoads.isEmpty())
-        QTimer::singleShot(0, this, &MediaListWidget::startPending);
 }
 
 void MediaListWidget::currentItemChanged(QListWidgetItem* current, QListWidgetItem*)

@@ -5,26 +5,19 @@
 // shortcuts, macros and the remote drive the same controls as the mouse. The list is kept in
 // the project's "MEDIA" object under the slot's display name. Files come in by the import
 // button, by drops and by watch folders; added files are probed on a worker of Qt's global
-// pool, one load at a time, and appear one by one.
+// pool, one pick at a time (ThumbnailQueue), and appear one by one.
 //
 // Thread: the user-interface thread (the probing of added files excepted). Owns its form.
 
 #include "app/media/IListWidget.h"
 #include "app/media/BarPlay.h"
+#include "app/studio/library/ThumbnailQueue.h"
 
-#include <QFutureWatcher>
-#include <QImage>
 #include <QJsonArray>
-#include <QList>
-#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include <QMutex>
-
-#include <memory>
 
 class CheckBox;
 class Frame;
@@ -122,32 +115,17 @@ public slots:
     void previousFrame();
     void nextFrame();
     void sliderPress();
-    void loadFinish();
     void itemMove(QListWidgetItem* src, QListWidgetItem* dst);
 
 private:
-    // The per-element steps of a load; the worker hands each probed element here.
+    // The per-element step of a background load: each probed file is listed or told.
     // pick: the operator's pick the file came with (ProgramWindow::FilePick).
-    Q_INVOKABLE void appendProbed(const QString& path, double duration, bool ok, const QImage& picture,
-                                  const QSize& mediaSize, int kind, const QString& error, quint64 pick);
-    Q_INVOKABLE void endLoad(bool writing);
-    // A background load's worker is through its files (pick: the load's own).
-    Q_INVOKABLE void backgroundLoadEnded(quint64 pick);
-    // The files of elements, one pick of the operator's, probed on a worker.
-    struct Load {
-        QJsonArray elements;
-        int delay = 0;
-        quint64 pick = 0;
-    };
-    void startLoad(const Load& load);
-    // Starts load, or queues it behind the running one.
-    void queueLoad(const Load& load);
-    // Starts the oldest batch that waited for the running load.
-    void startPending();
-    // The running load is let go (it hands nothing over any more) and the waiting ones dropped,
-    // without waiting for a file still being read.
-    void letLoadGo();
-    void dropWatcher();
+    void appendProbed(const ThumbnailQueue::File& file, bool ok, const MovieItem::Thumbnail& thumbnail, quint64 pick);
+    // The end of a pick: the list written, its first entry current when none is.
+    void loadFinish();
+    void endLoad(bool writing);
+    // The files of the pick are probed after those of the picks that run or wait.
+    void queueLoad(const QStringList& files, int waitMs);
     void setStepButtons(int value);
     QString displayName() const;
     QStringList kindExtensions() const;
@@ -160,17 +138,6 @@ private:
     int m_layout = -1;
     int m_index = -1;
     QString rememberedPath;
-    QFutureWatcher<void>* loadWatcher = nullptr;
-    // From the start of a background load until its end reached this thread (loadFinish).
-    bool loadRunning = false;
-    // The running load's pick: what a load let go still hands over is not taken.
-    quint64 runningPick = 0;
-    // The running load's worker hands its files over to owner, under mutex, while it is set.
-    struct LoadLink {
-        QMutex mutex;
-        MediaListWidget* owner = nullptr;
-    };
-    std::shared_ptr<LoadLink> loadLink;
-    // Batches handed over while a load ran, oldest first, with their waits.
-    QList<Load> pendingLoads;
+    // The background loads: the files picked, dropped or found in a watch folder.
+    ThumbnailQueue loads{thumbnailSize};
 };

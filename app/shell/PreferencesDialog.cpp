@@ -177,7 +177,9 @@ QWidget* PreferencesDialog::buildGeneralTab()
     server->setObjectName(QStringLiteral("serverContainer"));
     auto* serverRow = new QHBoxLayout(server);
     serverRow->setContentsMargins(0, 0, 0, 0);
-    // Read-only, not disabled: the operator selects and copies the address and the token.
+    // Read-only, not disabled: the operator selects and copies the address and the token. The
+    // field holds the address alone, so that a copy of it is one; its label stands beside it.
+    serverRow->addWidget(rowLabel(tr("IP Address :"), server));
     m_serverUrl = new QLineEdit(server);
     m_serverUrl->setObjectName(QStringLiteral("serverUrl"));
     m_serverUrl->setReadOnly(true);
@@ -676,7 +678,7 @@ void PreferencesDialog::serverChange()
     // While running, the address the operator opens in a browser: the page's (it finds its
     // WebSocket).
     const QString shown = running ? NetworkManager::authority(address, network->httpPort()) : address.toString();
-    m_serverUrl->setText(tr("IP Address : ") + shown);
+    m_serverUrl->setText(shown);
     const bool tokenShown = running && NetworkManager::asksForToken(address);
     m_serverToken->setText(tokenShown ? network->token() : QString());
     m_serverTokenRow->setVisible(tokenShown);

@@ -215,6 +215,9 @@ protected:
 private:
     // Undo (back) or Redo one step of the history.
     void historyStep(bool back);
+    // The Undo (undoSide) or Redo action as the history stands: enabled with the tip "Undo " or
+    // "Redo " and the step's caption, or disabled without a tip. One form whatever changed it.
+    void showHistorySide(bool undoSide, bool enabled, const QString& caption);
     void fillFolders();
     void restoreStandaloneLayout();
     void saveStandaloneLayout();

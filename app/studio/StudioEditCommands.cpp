@@ -89,10 +89,8 @@ void KinetStudio::historyStep(bool back)
         undo->undo();
     else
         undo->redo();
-    actionUndo->setToolTip(undo->getUndoString());
-    actionRedo->setToolTip(undo->getRedoString());
-    actionUndo->setEnabled(undo->canUndo());
-    actionRedo->setEnabled(undo->canRedo());
+    showHistorySide(true, undo->canUndo(), undo->getUndoString());
+    showHistorySide(false, undo->canRedo(), undo->getRedoString());
     m_ui->timeline->update(IBaseTimeLine::UpdateFlag(IBaseTimeLine::UpdateFirstView | IBaseTimeLine::UpdateSecondView));
     actionPlay->setChecked(playing);
 }

@@ -243,17 +243,21 @@ void KinetStudio::clipboardChanged()
 
 void KinetStudio::onUndoManagerNotification(KStudio::IEvent* event)
 {
-    if (auto* notice = dynamic_cast<KStudio::UndoManagerNotificationEvent*>(event)) {
-        QAction* action = notice->getType() == 0 ? actionUndo : actionRedo;
-        if (action) {
-            action->setEnabled(notice->getEnabled());
-            const QString side = notice->getType() == 0 ? tr("Undo") : tr("Redo");
-            action->setToolTip(notice->getEnabled() ? side + QLatin1Char(' ') + notice->getCaption() : QString());
-        }
-    }
+    if (auto* notice = dynamic_cast<KStudio::UndoManagerNotificationEvent*>(event))
+        showHistorySide(notice->getType() == 0, notice->getEnabled(), notice->getCaption());
     // An undo or a redo may have changed the values the effect editors show.
     m_ui->effectView->effectStackView()->showEffectValues();
     m_ui->graphicsView->update();
+}
+
+void KinetStudio::showHistorySide(bool undoSide, bool enabled, const QString& caption)
+{
+    QAction* action = undoSide ? actionUndo : actionRedo;
+    if (!action)
+        return;
+    action->setEnabled(enabled);
+    const QString side = undoSide ? tr("Undo") : tr("Redo");
+    action->setToolTip(enabled ? side + QLatin1Char(' ') + caption : QString());
 }
 
 void KinetStudio::onClipboardManagerNotification(KStudio::IEvent* event)

@@ -1,5 +1,7 @@
 #include "app/system/CrashHandler.h"
 
+#include "app/system/linux/OpenFilesLimit.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -241,6 +243,8 @@ void startReporter()
 #endif
     if (pid != 0)
         return;
+    // The reporter gets the open-files limit the program was given, not its raised one.
+    OpenFilesLimit::restoreGivenInChild();
     syscall(SYS_execve, g_state.reporterPath, g_state.reporterArgs, environ);
     writeText(STDOUT_FILENO, "Error: Can't launch DumpCourierer!\n");
     syscall(SYS_exit_group, 1);

@@ -1,9 +1,10 @@
 // The crash handler in a child process: a null write and an abort each leave a private dump
 // (the signal, the registers, the stack and the memory map) and start the reporter with the
-// dump path, the program's path and its name; dumps never go to a folder others can enter; no
-// core file is left.
+// dump path, the program's path and its name, under the open-files limit the program was given
+// before it raised its own; dumps never go to a folder others can enter; no core file is left.
 
 #include "app/system/CrashHandler.h"
+#include "app/system/linux/OpenFilesLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,9 +91,10 @@ protected:
         argsFile = dir.path() + "/reporter.args";
         QFile script(reporter);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + QFile::encodeName(argsFile) +
-                     ".part' && mv '" + QFile::encodeName(argsFile) + ".part' '" + QFile::encodeName(argsFile) +
-                     "'\n");
+        // The arguments a line each, then the reporter's soft open-files limit.
+        script.write("#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; echo \"nofile $(ulimit -Sn)\"; } > '" +
+                     QFile::encodeName(argsFile) + ".part' && mv '" + QFile::encodeName(argsFile) + ".part' '" +
+                     QFile::encodeName(argsFile) + "'\n");
         script.close();
         QFile::setPermissions(reporter, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         dumps = dir.path() + "/dumps";
@@ -108,12 +110,20 @@ protected:
 
 TEST_F(CrashHandlerTest, CrashWritesAPrivateDumpAndStartsTheReporter)
 {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_GT(limit.rlim_max, rlim_t(1024)) << "the hard limit leaves nothing to raise";
     for (Crash how : {Crash::NullWrite, Crash::Abort}) {
         const int sig = how == Crash::Abort ? SIGABRT : SIGSEGV;
         SCOPED_TRACE(sig);
         QFile::remove(argsFile);
         const int status = runChild(
             [&] {
+                // Started as a desktop starts programs, the program raises its limit first.
+                const rlimit desktop{1024, limit.rlim_max};
+                setrlimit(RLIMIT_NOFILE, &desktop);
+                unsetenv(OpenFilesLimit::GivenLimitVariable);
+                OpenFilesLimit::raiseToHard();
                 CrashHandler::instance()->init(dumps, reporter);
                 CrashHandler::instance()->init(dir.path() + "/other", reporter); // ignored
                 crash(how);
@@ -130,6 +140,8 @@ TEST_F(CrashHandlerTest, CrashWritesAPrivateDumpAndStartsTheReporter)
         EXPECT_TRUE(QRegularExpression("^[0-9a-f-]{36}\\.dmp$").match(QFileInfo(dump).fileName()).hasMatch());
         EXPECT_EQ(QFile::decodeName(args[1]), QCoreApplication::applicationFilePath());
         EXPECT_EQ(QFile::decodeName(args[2]), QCoreApplication::applicationName());
+        EXPECT_TRUE(args.contains("nofile 1024")) << "the limit the program was given: "
+                                                  << args.join(" | ").toStdString();
         EXPECT_EQ(modeOf(dumps), 0700);
         EXPECT_EQ(modeOf(dump), 0600);
         EXPECT_FALSE(QFileInfo::exists(dir.path() + "/other"));

@@ -712,6 +712,7 @@ TEST_F(MePanelTest, ImportAndAddBringProjectsIntoTheContentsList)
     });
     QTest::mouseClick(me->form()->importMedia, Qt::LeftButton);
     ASSERT_EQ(chosen.size(), 2);
+    ASSERT_TRUE(apptest::waitUntil([&] { return !me->isLoading(); }, 20000)) << "the chosen projects are read";
     QStringList listed;
     for (int row = 0; row < me->listWidget()->count(); ++row)
         listed << static_cast<MovieItem*>(me->listWidget()->item(row))->mediaPath();

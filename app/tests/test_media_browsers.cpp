@@ -22,6 +22,7 @@
 #include "app/render/RenderViewGL.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/common/TimecodeDisplay.h"
+#include "app/contents/ContentsListDialog.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/HeldFile.h"
@@ -57,6 +58,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 using apptest::showTab;
 using apptest::TempHome;
@@ -374,6 +380,130 @@ TEST_F(MediaBrowsersTest, APickMadeWhileAnotherPicksFileIsSlowToReadFollowsItWho
         EXPECT_LE(lines, 1) << "each file once";
         window->statusBar()->clearMessage();
     }
+}
+
+// The M/E browser's import as the operator makes it: the contents browser opens, lists its
+// scene files, and OK takes the rows clicked. The first pick is a and b, b slow to read (held
+// under a kernel lease once the browser has listed it); while b is read the window answers at
+// once (timed from another thread, which lets b go itself should the window not answer within
+// the hold), a second pick of d is made, and nothing but a is listed yet. Once b is let go every
+// file is listed in the order picked. A pick still being read when a project is opened is let
+// go: the opening waits for nothing, and a pick after it lists only its own file.
+TEST_F(MediaBrowsersTest, TheMeBrowsersPickOfASceneFileSlowToReadLeavesTheWindowAnswering)
+{
+    const QString titles = manager.contentsSettings()->titlesPath;
+    ASSERT_FALSE(titles.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(titles));
+    const auto named = [&](const char* name) { return QString("%1/%2.ksprj").arg(titles, name); };
+    // The slow one last in the browser's order (by name), so that a listing of it ends there.
+    const QStringList scenes{named("pick a"), named("zz pick b slow"), named("pick d"), named("pick e"), named("pick f")};
+    ASSERT_TRUE(studiotest::runTool(QStringLiteral("new\nsave ") + scenes[0] + QStringLiteral("\n")).exitCode == 0);
+    for (const QString& path : scenes.mid(1))
+        ASSERT_TRUE(QFile::copy(scenes[0], path));
+    start(QJsonObject());
+    GfxListWidget* me = window->gfxListWidget(0);
+    ASSERT_NE(me, nullptr);
+    showTab(me);
+    QToolButton* import = me->form()->importMedia;
+    ASSERT_TRUE(waitUntil([&] { return import->isVisible(); }));
+    // Opens the contents browser with the import button and OKs the rows of paths once it has
+    // listed them (and read them: a row comes once its file is read); before OK, ready().
+    const auto pick = [&](const QStringList& paths, const std::function<void()>& ready) {
+        bool done = false;
+        apptest::answerNext<ContentsListDialog>([&](ContentsListDialog* dialog) {
+            QListWidget* rows = dialog->mediaList;
+            const auto listed = [&] {
+                int found = 0;
+                for (int row = 0; row < rows->count(); ++row)
+                    found += paths.contains(static_cast<MovieItem*>(rows->item(row))->mediaPath()) ? 1 : 0;
+                return found == paths.size();
+            };
+            EXPECT_TRUE(waitUntil(listed, 20000)) << "the browser lists the files";
+            for (const QString& path : paths)
+                for (int row = 0; row < rows->count(); ++row)
+                    if (static_cast<MovieItem*>(rows->item(row))->mediaPath() == path) {
+                        rows->scrollToItem(rows->item(row));
+                        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                          rows->visualItemRect(rows->item(row)).center());
+                    }
+            EXPECT_EQ(rows->selectedItems().size(), paths.size()) << "every file is listed in the browser";
+            if (ready)
+                ready();
+            QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            done = true;
+        }, 20000);
+        QTest::mouseClick(import, Qt::LeftButton);
+        return waitUntil([&] { return done; }, 20000);
+    };
+
+    // The window timed from another thread while b's reader waits; after the hold (as a slow
+    // share would keep it) b is let go by that thread if the window has not answered by then.
+    constexpr int kHoldMs = 6000;
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> asked{-1};
+    std::atomic<qint64> answered{-1};
+    apptest::HeldFile slow;
+    std::atomic<bool> held{false};
+    std::atomic<bool> answeredWhileRead{false};
+    std::thread timing([&] {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!(held && slow.readerWaits()) && waiting.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        asked = clock.elapsed();
+        QMetaObject::invokeMethod(window, [&] {
+            answeredWhileRead = slow.readerWaits();
+            answered = clock.elapsed();
+        }, Qt::QueuedConnection);
+        while (answered < 0 && clock.elapsed() - asked < kHoldMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (answered < 0)
+            slow.release();
+    });
+    const bool firstTaken = pick({scenes[0], scenes[1]}, [&] {
+        ASSERT_TRUE(slow.hold(scenes[1]));
+        held = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return answered >= 0; }, 30000));
+    timing.join();
+    ASSERT_TRUE(firstTaken);
+    const qint64 unanswered = answered - asked;
+    std::printf("The window was unanswered for %lld ms while a picked scene file was read.\n",
+                static_cast<long long>(unanswered));
+    EXPECT_TRUE(answeredWhileRead) << "the window answered while the slow file was being read";
+    EXPECT_LT(unanswered, kHoldMs) << "the window answered within the hold";
+    EXPECT_TRUE(waitUntil([&] { return me->listWidget()->count() == 1; }, 20000));
+    EXPECT_EQ(paths(me->listWidget()).join(" | ").toStdString(), scenes[0].toStdString()) << "a listed, b being read";
+
+    // A second pick while b is read: its dialog opens and takes its pick, and it waits for b.
+    EXPECT_TRUE(pick({scenes[2]}, nullptr)) << "the second dialog took its pick";
+    EXPECT_TRUE(slow.readerWaits()) << "the second pick was made while b was read";
+    EXPECT_TRUE(me->isLoading());
+    EXPECT_EQ(paths(me->listWidget()).size(), 1);
+
+    slow.release();
+    ASSERT_TRUE(waitUntil([&] { return !me->isLoading(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paths(me->listWidget()).join(" | ").toStdString(),
+              (QStringList{scenes[0], scenes[1], scenes[2]}).join(" | ").toStdString())
+        << "every file of both picks, in the order picked";
+    EXPECT_EQ(saved("M/E 1").size(), 3);
+    EXPECT_EQ(me->listWidget()->currentRow(), 0);
+
+    // A pick being read when a project is opened: the opening does not wait for it, and what it
+    // reads is not listed in the project opened.
+    ASSERT_TRUE(pick({scenes[3]}, [&] { ASSERT_TRUE(slow.hold(scenes[3])); }));
+    ASSERT_TRUE(waitUntil([&] { return slow.readerWaits(); }, 20000));
+    loadProject();
+    EXPECT_TRUE(slow.readerWaits()) << "the project opened while e was being read";
+    EXPECT_FALSE(me->isLoading()) << "the pick was let go";
+    slow.release();
+    const QStringList before = paths(me->listWidget());
+    ASSERT_TRUE(pick({scenes[4]}, nullptr));
+    ASSERT_TRUE(waitUntil([&] { return !me->isLoading(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paths(me->listWidget()), before + QStringList{scenes[4]}) << "e is not listed in the project opened";
 }
 
 TEST_F(MediaBrowsersTest, FilesThatCannotBeReadAreNotListedAndAreNamedWithTheirReasonInTheWindow)

@@ -332,12 +332,12 @@ TEST_F(PreferencesTest, TheRestartNoticeFollowsTheRestartSettingsAndDefaultReset
 TEST_F(PreferencesTest, TheServerButtonStartsTheServersAndUnchecksItselfWhenThePortIsTaken)
 {
     inDialog([&](PreferencesDialog* d) {
-        EXPECT_TRUE(d->serverUrl()->text().startsWith("IP Address : 127.0.0.1"));
+        EXPECT_TRUE(d->serverUrl()->text().startsWith("127.0.0.1"));
         QTest::mouseClick(d->runningServer(), Qt::LeftButton);
         EXPECT_TRUE(d->runningServer()->isChecked());
         ASSERT_TRUE(NetworkManager::instance()->isRunning());
         apptest::waitUntil([d] { return d->serverUrl()->text().contains("127.0.0.1:"); }, 2000);
-        EXPECT_EQ(d->serverUrl()->text(), QString("IP Address : 127.0.0.1:%1").arg(httpPort))
+        EXPECT_EQ(d->serverUrl()->text(), QString("127.0.0.1:%1").arg(httpPort))
             << "the page's address; on the loopback no token is needed";
         EXPECT_TRUE(QSettings().value("remoteServer").toBool()) << "the choice is kept for the next start";
         QWebSocket client;
@@ -382,7 +382,7 @@ TEST_F(PreferencesTest, TheServerFieldShowsTheTokenWhereverTheServerAsksForItAnd
         inDialog([&](PreferencesDialog* d) {
             QTest::mouseClick(d->runningServer(), Qt::LeftButton);
             ASSERT_TRUE(NetworkManager::instance()->isRunning()) << qPrintable(d->serverError()->text());
-            const QString address = QString("IP Address : %1:%2").arg(c.shown).arg(httpPort);
+            const QString address = QString("%1:%2").arg(c.shown).arg(httpPort);
             ASSERT_TRUE(apptest::waitUntil([&] { return d->serverUrl()->text() == address; }, 2000))
                 << qPrintable(d->serverUrl()->text());
             const QString token = NetworkManager::instance()->token();
@@ -409,8 +409,9 @@ TEST_F(PreferencesTest, TheServerFieldShowsTheTokenWhereverTheServerAsksForItAnd
     }
 }
 
-// Bound beyond the loopback, the token is in a field the operator can use: not disabled but
-// read-only, a triple-click selects it whole and Ctrl+C puts it on the clipboard.
+// Bound beyond the loopback, the address and the token are in fields the operator can use: not
+// disabled but read-only, a triple-click selects one whole and Ctrl+C puts it on the clipboard,
+// the address alone (its label stands beside its field).
 TEST_F(PreferencesTest, TheTokenIsSelectedWithATripleClickAndCopiedWithCtrlC)
 {
     const std::shared_ptr<void> restore(nullptr, [](void*) { QSettings().remove("serverAddress"); });
@@ -436,6 +437,22 @@ TEST_F(PreferencesTest, TheTokenIsSelectedWithATripleClickAndCopiedWithCtrlC)
         EXPECT_TRUE(apptest::waitUntil([&token] { return QApplication::clipboard()->text() == token; }, 10000))
             << qPrintable(QApplication::clipboard()->text());
         EXPECT_EQ(field->text(), token) << "the field is not edited";
+
+        QLineEdit* address = d->serverUrl();
+        const QString shown = QString("0.0.0.0:%1").arg(httpPort);
+        ASSERT_TRUE(apptest::waitUntil([&] { return address->text() == shown; }, 10000)) << qPrintable(address->text());
+        const QPoint inAddress = address->rect().center();
+        QTest::mouseDClick(address, Qt::LeftButton, Qt::NoModifier, inAddress);
+        QTest::mouseClick(address, Qt::LeftButton, Qt::NoModifier, inAddress);
+        EXPECT_EQ(address->selectedText(), shown);
+        QTest::keyClick(address, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(apptest::waitUntil([&] { return QApplication::clipboard()->text() == shown; }, 10000))
+            << "the address alone: " << qPrintable(QApplication::clipboard()->text());
+        QStringList beside;
+        for (QLabel* label : address->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (label->isVisible())
+                beside << label->text();
+        EXPECT_EQ(beside, QStringList{"IP Address :"}) << "the field's label stands beside it";
 
         QTest::mouseClick(d->runningServer(), Qt::LeftButton);
         EXPECT_TRUE(apptest::waitUntil([] { return !NetworkManager::instance()->isRunning(); }, 10000));

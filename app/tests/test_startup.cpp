@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QMultiMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -19,6 +21,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -346,21 +349,147 @@ TEST(Startup, UnderADesktopsOpenFilesLimitTheProgramRaisesItToTheHardLimit)
     EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
 }
 
-// Installing needs root: as root the set-up runs apt-get, from another account sudo apt-get,
-// and where there is no sudo it says so, names what root must install, and stops without
-// running apt-get. The account, the package database and the installers are stand-ins on a
+namespace {
+
+// The processes below pid (children, their children, ...), from /proc.
+QList<qint64> descendantsOf(qint64 pid)
+{
+    QMultiMap<qint64, qint64> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), child);
+    }
+    QList<qint64> found;
+    QList<qint64> next{pid};
+    while (!next.isEmpty())
+        for (qint64 child : children.values(next.takeFirst())) {
+            found << child;
+            next << child;
+        }
+    return found;
+}
+
+QString commandOf(qint64 pid)
+{
+    QFile file(QString("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed() : QString();
+}
+
+// The soft and hard open-files limits of a process; -1 each when it is gone.
+QPair<qint64, qint64> openFilesOf(qint64 pid)
+{
+    QFile limits(QString("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    const QRegularExpressionMatch line =
+        QRegularExpression("Max open files\\s+(\\d+)\\s+(\\d+)").match(QString::fromLatin1(limits.readAll()));
+    return line.hasMatch() ? qMakePair(line.captured(1).toLongLong(), line.captured(2).toLongLong()) : qMakePair(-1LL, -1LL);
+}
+
+} // namespace
+
+// Under a desktop's soft limit of 1,024 the program raises its own, and the programs it starts
+// get the 1,024 it was given, under the same hard limit: a web page input's browser starts its
+// helper processes (the zygotes, the page's renderer, the GPU and utility processes), and each
+// of them runs at 1,024.
+TEST(Startup, TheProgramsItStartsGetTheOpenFilesLimitItWasGiven)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString html = home.path() + "/page.html";
+    {
+        QFile page(html);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<!doctype html><html><body style=\"background:#0f0\">page</body></html>");
+    }
+    const QString project = home.path() + "/pages.tqprj";
+    writeProject(project, "1280x720", "25");
+    {
+        QJsonObject document = readJson(project);
+        document.insert("CAMERA", QJsonObject{{"CAM 1", QJsonObject{{"TYPE", "BROWSER"},
+                                                                    {"URL", QUrl::fromLocalFile(html).toString()},
+                                                                    {"WIDTH", 320},
+                                                                    {"HEIGHT", 180}}}});
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(document).toJson());
+    }
+    rlimit ours{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &ours), 0);
+    ASSERT_GT(ours.rlim_max, rlim_t(1024)) << "the hard limit leaves nothing to raise";
+    ProgramRun run(home.path());
+    {
+        rlimit lowered = ours;
+        lowered.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        run.start({project});
+        setrlimit(RLIMIT_NOFILE, &ours);
+    }
+    ASSERT_TRUE(run.waitForWindow("Tornquil - pages")) << qPrintable(run.output());
+    const qint64 program = run.process().processId();
+    EXPECT_EQ(openFilesOf(program).first, qint64(ours.rlim_max)) << "the program itself runs at its hard limit";
+
+    // The browser's processes as they are once the page's renderer runs. The wrapper they start
+    // through is passed over: it sets the limit in its first steps and then becomes the helper.
+    const QString wrapper = QFileInfo(QStringLiteral(TQ_PROGRAM_PATH)).path() + "/givenlimits";
+    QMap<qint64, QString> helpers;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 90000 && run.process().state() == QProcess::Running) {
+        helpers.clear();
+        for (qint64 pid : descendantsOf(program))
+            if (QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid)) != wrapper)
+                helpers.insert(pid, commandOf(pid));
+        if (!QStringList(helpers.values()).filter("--type=renderer").isEmpty())
+            break;
+        run.process().waitForFinished(250);
+    }
+    ASSERT_FALSE(QStringList(helpers.values()).filter("--type=renderer").isEmpty())
+        << "the page's renderer runs: " << qPrintable(QStringList(helpers.values()).join("\n"));
+    EXPECT_FALSE(QStringList(helpers.values()).filter("--type=zygote").isEmpty()) << qPrintable(QStringList(helpers.values()).join("\n"));
+    for (auto it = helpers.cbegin(); it != helpers.cend(); ++it) {
+        const QPair<qint64, qint64> limit = openFilesOf(it.key());
+        if (limit.first < 0)
+            continue; // ended meanwhile
+        EXPECT_EQ(limit.first, 1024) << "soft limit of " << qPrintable(it.value().left(200));
+        EXPECT_EQ(limit.second, qint64(ours.rlim_max)) << "hard limit of " << qPrintable(it.value().left(200));
+    }
+    EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
+}
+
+// Installing needs root: as root the set-up runs apt-get, from another account sudo apt-get.
+// Wherever it cannot install (no sudo, a sudo that refuses the account, an apt-get that fails)
+// it says so after the refusal's own words, names what root must install with the apt-get line
+// to run, and stops. The account, the package database and the installers are stand-ins on a
 // PATH of the test's own.
 TEST(Setup, WithoutRootOrSudoItSaysWhatIsNeededAndInstallsNothing)
 {
     const QString setup = qEnvironmentVariable("TQ_SOURCE_DIR") + "/scripts/setup";
+    const char* const sudo = "export RUN_AS=sudo; exec \"$@\"";
+    const char* const refusing = "echo 'tester is not in the sudoers file.' >&2; exit 1";
     const struct {
         const char* uid;
-        bool sudo;
+        const char* sudo;  // the stand-in sudo's body; none when null
+        int aptStatus;     // what the stand-in apt-get exits with
         int exitCode;
         const char* ranAs; // how apt-get was run, empty when it was not
-    } cases[] = {{"0", false, 0, "root"}, {"1000", true, 0, "sudo"}, {"1000", false, 1, ""}};
+        const char* told;  // what the set-up says it could not do; empty when it installs
+    } cases[] = {{"0", nullptr, 0, 0, "root", ""},
+                 {"1000", sudo, 0, 0, "sudo", ""},
+                 {"1000", nullptr, 0, 1, "", "installing them needs root: this account is not root and there is no sudo command"},
+                 {"1000", refusing, 0, 1, "", "sudo apt-get update failed (exit status 1)"},
+                 {"0", nullptr, 100, 1, "root", "apt-get update failed (exit status 100)"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("uid ") + c.uid + (c.sudo ? " with sudo" : " without sudo"));
+        SCOPED_TRACE(std::string("uid ") + c.uid + (c.sudo ? " with sudo " + std::string(c.sudo) : " without sudo") +
+                     ", apt-get exits " + std::to_string(c.aptStatus));
         QTemporaryDir bin;
         ASSERT_TRUE(bin.isValid());
         const auto tool = [&bin](const QString& name, const QString& body) {
@@ -374,9 +503,9 @@ TEST(Setup, WithoutRootOrSudoItSaysWhatIsNeededAndInstallsNothing)
             ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(real), bin.filePath(real))) << real;
         tool("id", QString("echo %1").arg(c.uid));
         tool("dpkg-query", "exit 1"); // nothing is installed
-        tool("apt-get", QString("echo \"${RUN_AS:-root} $*\" >> '%1'").arg(bin.filePath("apt.log")));
+        tool("apt-get", QString("echo \"${RUN_AS:-root} $*\" >> '%1'; exit %2").arg(bin.filePath("apt.log")).arg(c.aptStatus));
         if (c.sudo)
-            tool("sudo", "export RUN_AS=sudo; exec \"$@\"");
+            tool("sudo", c.sudo);
         QProcess run;
         QProcessEnvironment env;
         env.insert("PATH", bin.path());
@@ -387,20 +516,23 @@ TEST(Setup, WithoutRootOrSudoItSaysWhatIsNeededAndInstallsNothing)
         EXPECT_EQ(run.exitCode(), c.exitCode) << qPrintable(errors);
         QFile log(bin.filePath("apt.log"));
         const QString ran = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
-        if (*c.ranAs) {
+        EXPECT_FALSE(errors.contains("command not found")) << qPrintable(errors);
+        if (*c.ranAs)
             EXPECT_TRUE(ran.startsWith(QString(c.ranAs) + " update")) << qPrintable(ran);
+        else
+            EXPECT_TRUE(ran.isEmpty()) << "apt-get was not run: " << qPrintable(ran);
+        if (c.exitCode == 0) {
             EXPECT_TRUE(ran.contains(QString(c.ranAs) + " install -y -qq --no-install-recommends build-essential"))
                 << qPrintable(ran);
-            EXPECT_FALSE(errors.contains("command not found")) << qPrintable(errors);
-        } else {
-            EXPECT_TRUE(ran.isEmpty()) << "apt-get was not run: " << qPrintable(ran);
-            EXPECT_TRUE(errors.contains("installing them needs root")) << qPrintable(errors);
-            EXPECT_TRUE(errors.contains("there is no sudo command")) << qPrintable(errors);
-            EXPECT_TRUE(errors.contains("apt-get update && apt-get install --no-install-recommends build-essential"))
-                << qPrintable(errors);
-            EXPECT_TRUE(errors.contains("qtbase5-dev")) << qPrintable(errors);
-            EXPECT_FALSE(errors.contains("command not found")) << qPrintable(errors);
+            continue;
         }
+        EXPECT_FALSE(ran.contains("install")) << qPrintable(ran);
+        EXPECT_TRUE(errors.contains(c.told)) << qPrintable(errors);
+        EXPECT_TRUE(errors.contains("apt-get update && apt-get install --no-install-recommends build-essential"))
+            << "what root runs: " << qPrintable(errors);
+        EXPECT_TRUE(errors.contains("qtbase5-dev")) << qPrintable(errors);
+        if (c.sudo)
+            EXPECT_TRUE(errors.startsWith("tester is not in the sudoers file.")) << "sudo's own words first: " << qPrintable(errors);
     }
 }
 

@@ -732,7 +732,8 @@ TEST_F(StudioEffects, TheDragObjectIsMadeOnlyBetweenTheEnginesFrames)
 // An effect an edit script put on a shape (it does not mark the object an effect, as the Effect
 // page does) is on the Effect page once the shape is clicked; its "Animated" box, unticked with a
 // click, follows Ctrl+Z and Ctrl+Shift+Z at once, as the effect's value does, and so it shows
-// when the shape is clicked again.
+// when the shape is clicked again. The Undo and Redo actions keep their one caption form, the
+// side and the step's caption ("Undo ..."), after every undo and redo.
 TEST_F(StudioEffects, AScriptsEffectIsListedAndItsBoxFollowsUndoAndRedo)
 {
     openWith(grainOnLow(60, true));
@@ -766,6 +767,13 @@ TEST_F(StudioEffects, AScriptsEffectIsListedAndItsBoxFollowsUndoAndRedo)
     QTest::mouseClick(animated->checkBox, Qt::LeftButton, {}, QPoint(6, animated->checkBox->height() / 2));
     EXPECT_FALSE(held()) << "the click unticks Animated";
     EXPECT_FALSE(animated->checkBox->isChecked());
+    const QString caption = undo()->getUndoString();
+    ASSERT_FALSE(caption.isEmpty());
+    // A disabled action has no tip of its own: Qt shows its text.
+    const auto tip = [](const char* side, bool enabled, const QString& text) {
+        return enabled ? QString("%1 %2").arg(side, text) : QString(side);
+    };
+    EXPECT_EQ(studio->actionUndo->toolTip(), tip("Undo", true, caption));
 
     const struct Step {
         const char* name;
@@ -779,6 +787,11 @@ TEST_F(StudioEffects, AScriptsEffectIsListedAndItsBoxFollowsUndoAndRedo)
         apptest::typeShortcut(studio.get(), Qt::Key_Z, step.keys);
         EXPECT_EQ(held(), step.animated);
         EXPECT_EQ(animated->checkBox->isChecked(), step.animated) << "the box shows the value at once";
+        EXPECT_EQ(studio->actionUndo->isEnabled(), undo()->canUndo());
+        EXPECT_EQ(studio->actionRedo->isEnabled(), undo()->canRedo());
+        EXPECT_EQ(studio->actionUndo->toolTip(), tip("Undo", undo()->canUndo(), undo()->getUndoString()));
+        EXPECT_EQ(studio->actionRedo->toolTip(), tip("Redo", undo()->canRedo(), undo()->getRedoString()));
+        EXPECT_EQ(step.animated ? undo()->getRedoString() : undo()->getUndoString(), caption) << "the click's step";
     }
 
     // High, then Low again: the page shows what the effect holds.

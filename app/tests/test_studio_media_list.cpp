@@ -34,6 +34,13 @@ QString picture(const QString& path)
     return image.save(path) ? path : QString();
 }
 
+// Loads files into the panel and waits until they are read.
+void loadWhole(MediaListView& panel, const QStringList& files)
+{
+    panel.load(files);
+    EXPECT_TRUE(apptest::waitUntil([&] { return !panel.isLoading(); }, 20000)) << "the files were read";
+}
+
 QStringList listed(QListWidget* list)
 {
     QStringList out;
@@ -62,23 +69,23 @@ TEST(StudioMediaList, FilesAreTakenOnceByNameAndTheDocumentFollows)
     MediaListView panel;
     panel.initialize();
 
-    panel.load({b, a, a, sameName});
+    loadWhole(panel, {b, a, a, sameName});
     EXPECT_EQ(listed(panel.list()), (QStringList{"a.png", "b.png"})) << "sorted, each name once";
     EXPECT_EQ(static_cast<MovieItem*>(panel.list()->item(0))->id(), "0");
     EXPECT_EQ(static_cast<MovieItem*>(panel.list()->item(1))->id(), "1");
     EXPECT_EQ(d.doc->rootEditor()->mediaPath(), (QStringList{a, b}));
     EXPECT_EQ(QSettings().value("lastMediaPath").toString(), dir->path());
-    panel.load({sameName});
+    loadWhole(panel, {sameName});
     EXPECT_EQ(panel.list()->count(), 2) << "a listed name from another folder is skipped";
 
     // Inside the program only pictures are taken, and only pictures are offered.
     library.setInternalMode(true);
-    panel.load({dir->filePath("clip.mp4")});
+    loadWhole(panel, {dir->filePath("clip.mp4")});
     EXPECT_EQ(panel.list()->count(), 2);
     EXPECT_EQ(MediaListView::fileFilter(true).left(7), "Image (");
     EXPECT_FALSE(MediaListView::fileFilter(true).contains("mp4"));
     library.setInternalMode(false);
-    panel.load({dir->filePath("clip.mp4")});
+    loadWhole(panel, {dir->filePath("clip.mp4")});
     EXPECT_EQ(listed(panel.list()), (QStringList{"a.png", "b.png", "clip.mp4"}));
     EXPECT_TRUE(MediaListView::fileFilter(false).startsWith("All Media Files (*.avi *.wmv"));
 
@@ -102,7 +109,7 @@ TEST_F(StudioMediaListDrag, TheCurrentEntryDraggedOntoTheCanvasBecomesAPictureIn
     ASSERT_TRUE(image.save(file));
     MediaListView panel;
     panel.initialize();
-    panel.load({file});
+    loadWhole(panel, {file});
     ASSERT_EQ(panel.list()->count(), 1);
     KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     KStudio::SceneEditor* scene = studio->sceneManager()->currentScene();

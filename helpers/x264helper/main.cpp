@@ -2,6 +2,7 @@
 
 #include "HelperOptions.h"
 #include "HelperSession.h"
+#include "helpers/givenlimits/GivenOpenFiles.h"
 
 #include <cstdio>
 #include <string>
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // Started by the program: the open-files limit the program was given, not its raised one.
+    restoreGivenOpenFiles();
     std::vector<std::string> args(argv + 1, argv + argc);
     HelperOptions options;
     std::string error;

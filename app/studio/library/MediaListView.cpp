@@ -79,10 +79,14 @@ MediaListView::MediaListView(QWidget* parent) : QWidget(parent)
     connect(m_listWidget, &ListWidget::dragDropFiles, this, &MediaListView::load);
     connect(m_importBtn, &QToolButton::clicked, this, &MediaListView::loadMedia);
     connect(m_listWidget, &QWidget::customContextMenuRequested, this, &MediaListView::showContextMenu);
+    connect(&m_reads, &ThumbnailQueue::fileRead, this, &MediaListView::fileRead);
+    connect(&m_reads, &ThumbnailQueue::pickRead, this, &MediaListView::storeMediaPaths);
 }
 
 MediaListView::~MediaListView()
 {
+    // A file still being read is not waited for.
+    m_reads.letGo();
     if (m_subscribed)
         if (KStudio::EventManager* events = KStudio::EventManager::instance())
             events->disconnectEvent(KStudio::EventManager::OBJECT_STATE, this);
@@ -117,36 +121,51 @@ void MediaListView::storeMediaPaths()
         rootObject->setMediaPath(paths);
 }
 
+QStringList MediaListView::listedNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_listWidget->count(); ++row)
+        if (auto* item = dynamic_cast<MovieItem*>(m_listWidget->item(row)))
+            names << QFileInfo(item->mediaPath()).fileName();
+    return names;
+}
+
 void MediaListView::load(QStringList files)
 {
     files.removeDuplicates();
     std::sort(files.begin(), files.end());
-    QStringList listed;
-    for (int row = 0; row < m_listWidget->count(); ++row)
-        if (auto* item = dynamic_cast<MovieItem*>(m_listWidget->item(row)))
-            listed << QFileInfo(item->mediaPath()).fileName();
+    // The names listed, and those of the files still being read.
+    QStringList names = listedNames();
+    for (const QString& path : m_reads.paths())
+        names << QFileInfo(path).fileName();
     files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const QString& file) { return listed.contains(QFileInfo(file).fileName()); }),
+                               [&](const QString& file) { return names.contains(QFileInfo(file).fileName()); }),
                 files.end());
-    const int kinds = library() && library()->internalMode() ? PicturesOnly : AllMedia;
-    for (const QString& file : files) {
-        // One entry per file name, also within one batch.
-        if (file.isEmpty() || listed.contains(QFileInfo(file).fileName()))
-            continue;
-        auto* item = new MovieItem;
-        if (!item->load(file, nullptr, m_iconSize, m_listWidget->font(), true, kinds)) {
-            delete item;
-            continue;
-        }
-        m_listWidget->addItem(item);
-        item->setId(QString::number(m_nextItemId++));
-        listed << QFileInfo(file).fileName();
-    }
     if (files.isEmpty())
         return;
     QSettings().setValue(LastMediaPathKey, QFileInfo(files.first()).absolutePath());
-    storeMediaPaths();
-    QCoreApplication::processEvents();
+    const int kinds = library() && library()->internalMode() ? PicturesOnly : AllMedia;
+    ThumbnailQueue::Pick pick;
+    for (const QString& file : files) {
+        // One entry per file name, also within one pick.
+        if (file.isEmpty() || names.contains(QFileInfo(file).fileName()) || !(MovieItem::kindOf(file) & kinds))
+            continue;
+        pick.files.append({file, 0});
+        names << QFileInfo(file).fileName();
+    }
+    // Read on a worker after the picks before, so that a file slow to read keeps nobody waiting.
+    if (!pick.files.isEmpty())
+        m_reads.queue(pick);
+}
+
+void MediaListView::fileRead(const ThumbnailQueue::File& file, bool ok, const MovieItem::Thumbnail& thumbnail)
+{
+    if (!ok || listedNames().contains(QFileInfo(file.path).fileName()))
+        return;
+    auto* item = new MovieItem;
+    item->setThumbnail(file.path, thumbnail, m_iconSize, m_listWidget->font());
+    m_listWidget->addItem(item);
+    item->setId(QString::number(m_nextItemId++));
 }
 
 QString MediaListView::fileFilter(bool picturesOnly)
@@ -187,6 +206,8 @@ void MediaListView::onObjectState(KStudio::IEvent* event)
     if (!state || !state->object() || state->object()->editorType() != 1)
         return;
     if (state->state() == KStudio::ObjectDestroying) {
+        // What is still read belongs to the project that closes.
+        m_reads.letGo();
         m_listWidget->clear();
         return;
     }

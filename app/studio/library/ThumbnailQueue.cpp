@@ -1,0 +1,117 @@
+#include "app/studio/library/ThumbnailQueue.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <functional>
+
+// The running pick's worker hands its files over to owner, under mutex, while it is set.
+struct ThumbnailQueue::Link {
+    QMutex mutex;
+    ThumbnailQueue* owner = nullptr;
+};
+
+ThumbnailQueue::ThumbnailQueue(const QSize& iconSize, QObject* parent) : QObject(parent), m_iconSize(iconSize) {}
+
+ThumbnailQueue::~ThumbnailQueue()
+{
+    letGo();
+}
+
+void ThumbnailQueue::queue(const Pick& pick)
+{
+    if (isReading())
+        m_waiting.append(pick);
+    else
+        start(pick);
+}
+
+QStringList ThumbnailQueue::paths() const
+{
+    QStringList out;
+    const auto add = [&out](const Pick& pick) {
+        for (const File& file : pick.files)
+            out << file.path;
+    };
+    if (m_running != 0)
+        add(m_current);
+    for (const Pick& pick : m_waiting)
+        add(pick);
+    return out;
+}
+
+void ThumbnailQueue::letGo()
+{
+    if (m_link) {
+        QMutexLocker lock(&m_link->mutex);
+        m_link->owner = nullptr;
+    }
+    m_link.reset();
+    m_running = 0;
+    m_current = Pick();
+    m_waiting.clear();
+}
+
+void ThumbnailQueue::start(const Pick& pick)
+{
+    m_current = pick;
+    m_running = ++m_lastRun;
+    m_link = std::make_shared<Link>();
+    m_link->owner = this;
+    const std::shared_ptr<Link> link = m_link;
+    const quint64 run = m_running;
+    const QSize size = m_iconSize;
+    // The worker holds the link, never the queue: the queue lets go of it without waiting for
+    // a file still being read.
+    QtConcurrent::run([link, pick, run, size] {
+        const auto handOver = [&link](const std::function<void(ThumbnailQueue*)>& post) {
+            QMutexLocker lock(&link->mutex);
+            if (link->owner)
+                post(link->owner);
+            return link->owner != nullptr;
+        };
+        for (const File& file : pick.files) {
+            if (pick.waitMs > 0)
+                QThread::msleep(pick.waitMs);
+            MovieItem::Thumbnail thumbnail;
+            const bool ok = MovieItem::readThumbnail(file.path, size, &thumbnail);
+            const bool kept = handOver([&](ThumbnailQueue* owner) {
+                QMetaObject::invokeMethod(
+                    owner, [owner, run, file, ok, thumbnail] { owner->take(run, file, ok, thumbnail); },
+                    Qt::QueuedConnection);
+            });
+            if (!kept)
+                return;
+        }
+        handOver([run](ThumbnailQueue* owner) {
+            QMetaObject::invokeMethod(owner, [owner, run] { owner->finish(run); }, Qt::QueuedConnection);
+        });
+    });
+}
+
+void ThumbnailQueue::take(quint64 run, const File& file, bool ok, const MovieItem::Thumbnail& thumbnail)
+{
+    if (run != m_running)
+        return; // of a pick let go
+    if (!m_current.files.isEmpty())
+        m_current.files.removeFirst();
+    emit fileRead(file, ok, thumbnail, m_current.pick);
+}
+
+void ThumbnailQueue::finish(quint64 run)
+{
+    if (run != m_running)
+        return;
+    const quint64 pick = m_current.pick;
+    m_running = 0;
+    m_current = Pick();
+    m_link.reset();
+    const QPointer<ThumbnailQueue> alive(this);
+    emit pickRead(pick);
+    // The owner may have queued a pick (started at once) or let everything go meanwhile.
+    if (alive && m_running == 0 && !m_waiting.isEmpty())
+        start(m_waiting.takeFirst());
+}
