@@ -189,6 +189,8 @@ void LibEncoder::finish()
     QMutexLocker lock(&m_enqueueLock);
     for (Last& last : m_last)
         last = Last();
+    for (LastHandle& last : m_lastHandle)
+        last = LastHandle();
 }
 
 void LibEncoder::makeUpToTheClock()
@@ -423,6 +425,14 @@ int LibEncoder::clockRepeats(long long elapsedFrames, long long counted)
     return 0;
 }
 
+std::vector<unsigned char*> LibEncoder::queuedHandles(int bus) const
+{
+    std::vector<unsigned char*> handles;
+    if (bus >= 0 && bus < 3)
+        m_hardwareQueues[bus].forEach([&handles](const VideoQueue& frame) { handles.push_back(frame.data()); });
+    return handles;
+}
+
 void LibEncoder::handTo(IEncoder* encoder, HeldFrame* frame)
 {
     if (!frame)
@@ -486,6 +496,11 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         const long long now = stamp && stamp->tickMicros > 0 ? (long long)stamp->tickMicros : av_gettime_relative();
         if (m_clockStartUs.load() < 0)
             m_clockStartUs.store(now);
+        // A frame drawn before the recording began (its read-back was on its way as the outputs
+        // opened, or was asked for by another output) is not part of it: the file opens with
+        // the first frame drawn once it runs, and no earlier picture takes the place of one.
+        if (now < m_clockStartUs.load())
+            return;
         const long long elapsed = (long long)std::floor(double(now - m_clockStartUs.load()) * fps / 1e6);
         const int repeats = clockRepeats(elapsed, m_clockFrames);
         if (repeats < 0) {
@@ -520,6 +535,9 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         // The periods before this frame's tick that no frame came for were the last picture's
         // on program: it fills them, and this frame takes its own place after them.
         const Last previous = m_keepTime ? m_last[bus] : Last();
+        const LastHandle previousHandle = m_keepTime ? m_lastHandle[bus] : LastHandle();
+        if (frames[1][bus] && m_keepTime)
+            m_lastHandle[bus] = {frames[1][bus], stamp ? *stamp : TimeStamp()};
         if (bytes && m_keepTime) {
             m_last[bus] = {bytes, width, height, format, stamp ? *stamp : TimeStamp()};
         } else if (!bytes && m_keepTime && !frames[1][bus] && m_last[bus].bytes) {
@@ -535,7 +553,8 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         // the texture handles are the producer's own, valid only for its ring's depth
         const int handles = std::max(2, m_project.processing()->outputVideoQueueSize);
         for (int c = 0; c < copies; ++c) {
-            if (c + 1 < copies && previous.bytes) {
+            const bool filling = c + 1 < copies; // a period before this frame's tick
+            if (filling && previous.bytes) {
                 const int previousLimit = videoQueueLimit(bus, previous.width, previous.height);
                 pushBounded(m_videoQueues[bus],
                             new HeldFrame(previous.bytes, previous.width, previous.height, previous.format,
@@ -544,7 +563,14 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
             } else if (bytes) {
                 pushBounded(m_videoQueues[bus], new HeldFrame(bytes, width, height, format, stamp), limit);
             }
-            if (frames[1][bus])
+            // The hardware pictures fill the periods the same way: the last one's handle, then
+            // this frame's once.
+            if (frames[1][bus] && filling && previousHandle.handle)
+                pushBounded(m_hardwareQueues[bus],
+                            new VideoQueue(previousHandle.handle, 0, 0, 27, false,
+                                           const_cast<TimeStamp*>(&previousHandle.stamp)),
+                            handles);
+            else if (frames[1][bus])
                 pushBounded(m_hardwareQueues[bus], new VideoQueue(frames[1][bus], 0, 0, 27, false, stamp), handles);
         }
     }
@@ -895,11 +921,12 @@ void LibEncoder::threadCallback()
         // a stop() that came while the outputs were opening has lowered the flag for good
         QMutexLocker lock(&m_enqueueLock);
         if (!m_stopRequested) {
-            m_encoding.store(1);
             // The recording runs from now, as its running time shows: the first frames
-            // (skipped ones included) are placed from here.
+            // (skipped ones included) are placed from here. Set before the flag is raised, so
+            // a frame drawn once the facade is seen encoding is never taken for one before.
             if (m_keepTime)
                 m_clockStartUs.store(av_gettime_relative());
+            m_encoding.store(1);
         }
     }
 

@@ -21,13 +21,14 @@
 // and stop() aborts whatever makes no progress for a short grace, so it returns promptly
 // whatever a peer or helper does, while a healthy output slowed by a loaded machine still
 // finishes. With keepTime on (the engine's live recording and streaming) the outputs run on the
-// clock from the moment they run: a frame the engine did not render in time is made up by
-// repeating the last picture, and the sound is held to the same clock (clockTempoFor), so every
-// file runs at its own rate for the time recorded with its sound whole. With keepTime off
-// (frame-by-frame drivers and exports) nothing counts the clock and a recording must keep every
-// frame: enqueueVideo() waits until the frames the facade and its recording outputs still hold
-// leave room, and those outputs wait for their video threads in turn
-// (Encoder::setBackPressure); streams still let frames go when they lag.
+// clock from the moment they run: each frame is placed by its tick, one drawn before that
+// moment is left out, a frame the engine did not render in time is made up by repeating the
+// last picture (its hardware picture too), and the sound is held to the same clock
+// (clockTempoFor), so every file runs at its own rate for the time recorded with its sound
+// whole. With keepTime off (frame-by-frame drivers and exports) nothing counts the clock and a
+// recording must keep every frame: enqueueVideo() waits until the frames the facade and its
+// recording outputs still hold leave room, and those outputs wait for their video threads in
+// turn (Encoder::setBackPressure); streams still let frames go when they lag.
 
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/HeldFrame.h"
@@ -103,6 +104,8 @@ public:
     AVSync* syncInfo() { return &m_sync; }
     // Frames of a bus still waiting in the facade (not yet handed to its encoders).
     int queuedVideoFrames(int bus) const { return bus >= 0 && bus < 3 ? m_videoQueues[bus].count() : 0; }
+    // The handles of a bus's hardware pictures still waiting in the facade, oldest first.
+    std::vector<unsigned char*> queuedHandles(int bus) const;
 
     static QMap<int, QString> availableContainers();
     static QMap<int, QString> availableVideoCodecs();
@@ -295,6 +298,11 @@ private:
         TimeStamp stamp;
     };
     Last m_last[3]; // each bus's last frame (under m_enqueueLock)
+    struct LastHandle {
+        unsigned char* handle = nullptr;
+        TimeStamp stamp;
+    };
+    LastHandle m_lastHandle[3]; // each bus's last hardware picture (under m_enqueueLock)
     // a file is recorded from the bus with the clock kept (set before the flag is raised)
     bool m_recordsBus[3] = {false, false, false};
     // frame-by-frame runs: the producer waiting for room

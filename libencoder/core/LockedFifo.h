@@ -33,6 +33,14 @@ public:
         QMutexLocker lock(&m_mutex);
         return int(m_items.size());
     }
+    // Calls f with every entry, oldest first, under the mutex (f must not use the FIFO).
+    template <typename F>
+    void forEach(F f) const
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const T* e : m_items)
+            f(*e);
+    }
     void clear()
     {
         QMutexLocker lock(&m_mutex);

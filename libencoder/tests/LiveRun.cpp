@@ -68,11 +68,15 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                      Qt::DirectConnection);
     for (CodecPreset* p : presets)
         encoder->addCodecProfile(p);
+    const qint64 startedMicros = MonotonicClock::system().nowMicros();
     if (!encoder->start(0))
         return run;
     while (first.load() == -99 && clock.elapsed() < 20000)
         QThread::msleep(5);
     run.result = first.load();
+    // The frames are drawn once the facade takes them, as the engine's are once it records.
+    while (run.result == 0 && !encoder->isEncoding() && clock.elapsed() < 20000)
+        QThread::msleep(1);
     long long faultAt = -1;
     if (run.result == 0 && o.callback)
         encoder->encodingCallback(o.callback);
@@ -88,7 +92,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
             const auto start = std::chrono::steady_clock::now();
             const qint64 startMicros = MonotonicClock::system().nowMicros();
             for (int f = 0; f < frames; ++f) {
-                const long long tick = (long long)(f * 1e6 / fps);
+                const bool before = f < o.drawnBefore;
+                const long long tick = (long long)(std::max(0, f - o.drawnBefore) * 1e6 / fps);
                 const int late = o.lateMs ? o.lateMs(f) : 0;
                 std::this_thread::sleep_until(start + std::chrono::microseconds(tick + late * 1000LL));
                 if (!faulted && o.faultAt >= 0 && f >= int(o.faultAt * fps)) {
@@ -124,7 +129,8 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                 TimeStamp stamp;
                 stamp.frame = f;
                 stamp.frameRate = fps;
-                stamp.tickMicros = startMicros + tick;
+                stamp.tickMicros = before ? startedMicros - 1000 - (long long)((o.drawnBefore - 1 - f) * 1e6 / fps)
+                                          : startMicros + tick;
                 encoder->enqueueVideo(rows, sizes, formats, &stamp);
                 auto audio = tone(samplesPerFrame, 48000, sample);
                 sample += samplesPerFrame;

@@ -31,6 +31,10 @@ struct LiveOptions {
     // it up); every frame keeps its tick's time stamp, as the engine's do.
     std::function<int(int)> lateMs;
     std::function<std::vector<unsigned char>(int)> picture; // frame N's picture in place of the pattern
+    // The first frames fed were drawn before start() was called (their ticks one period apart,
+    // the last just before the call), as frames still on their way from the read-back when a
+    // recording starts; they are fed at once, the frames after them from the feed's start on.
+    int drawnBefore = 0;
 };
 
 struct LiveResult {

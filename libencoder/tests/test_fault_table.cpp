@@ -14,6 +14,8 @@
 #include "libencoder/core/LibEncoder.h"
 #include "libencoder/mux/FFMpegMuxer.h"
 
+#include "libcommon/media/TimeStamp.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -22,9 +24,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -523,6 +527,99 @@ TEST(FaultTable, FramesHeldUpOnTheirWayKeepTheirTicksPlacesInTheRecording)
     }
     EXPECT_TRUE(off.isEmpty()) << "places not one frame on from the one before (place:rise, a frame "
                                << step << "):" << off.toStdString();
+}
+
+// A recording holds only what was drawn after it was started: two frames drawn just before
+// the start, still on their way from the read-back as the file opens (white), are left out,
+// and the file opens with the first frame drawn after it (black), at the first place, the
+// frame after it (a grey) at the next.
+TEST(FaultTable, ARecordingOpensWithTheFirstFrameDrawnAfterItsStart)
+{
+    auto dir = tqtest::scratchDir();
+    constexpr int kW = 320, kH = 180, kFrames = 30, kBefore = 2;
+    const auto level = [](int f) { return f < kBefore ? 235 : f == kBefore ? 16 : 60 + (f - kBefore) * 4; };
+    enctest::LiveOptions o;
+    o.seconds = kFrames / 25.0;
+    o.keepTime = true;
+    o.drawnBefore = kBefore;
+    o.picture = [&](int f) {
+        std::vector<unsigned char> picture(size_t(kW) * kH * 3 / 2, 128);
+        std::fill(picture.begin(), picture.begin() + kW * kH, uint8_t(level(f)));
+        return picture;
+    };
+    const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.files.size(), 1);
+    const QString grey = dir->filePath("grey.raw");
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", r.files[0], "-fps_mode", "passthrough", "-vf", "scale=1:1", "-f", "rawvideo",
+                                "-pix_fmt", "gray", grey}));
+    QFile f(grey);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray luma = f.readAll();
+    ASSERT_GE(luma.size(), kFrames - kBefore);
+    const auto at = [&](int i) { return int(static_cast<unsigned char>(luma.at(i))); };
+    QString seen;
+    for (int i = 0; i < 6; ++i)
+        seen += QString(" %1").arg(at(i));
+    EXPECT_LT(at(0), 30) << "the first frame drawn after the start opens the file; its first greys:"
+                         << seen.toStdString();
+    // Decoded in full range: the second place holds the frame after the black one, not the
+    // black one again.
+    EXPECT_NEAR(at(1) - at(0), (level(kBefore + 1) - 16) * 255 / 219, 12) << seen.toStdString();
+    int white = 0;
+    for (int i = 0; i < luma.size(); ++i)
+        white += at(i) > 200;
+    EXPECT_EQ(white, 0) << "frames drawn before the start in the file";
+}
+
+// The hardware pictures' handles fill the periods no frame came for as the pictures do: a
+// frame that comes after a gap of five periods follows the last frame's handle for the gap
+// (less the clock's one period of slack) and comes once, at its own place, where it was
+// handed in for every period it missed.
+TEST(FaultTable, HardwarePicturesFillAGapWithTheLastOneAndTheLateOneComesOnce)
+{
+    auto dir = tqtest::scratchDir();
+    CodecPreset* preset = filePreset("mp4", dir->path());
+    preset->processing()->encoderUsage = 0; // no hardware encoder takes them: the handles stay queued
+    preset->processing()->outputVideoQueueSize = 30;
+    auto encoder = std::make_unique<LibEncoder>();
+    encoder->setKeepTime(true);
+    encoder->addCodecProfile(preset);
+    ASSERT_TRUE(encoder->start(0));
+    QElapsedTimer clock;
+    clock.start();
+    while (!encoder->isEncoding() && clock.elapsed() < 20000)
+        QThread::msleep(1);
+    ASSERT_TRUE(encoder->isEncoding());
+    constexpr int kW = 320, kH = 180;
+    constexpr long long kPeriod = 40000;
+    const qint64 start = MonotonicClock::system().nowMicros();
+    std::vector<unsigned char> picture(size_t(kW) * kH * 3 / 2, 128);
+    unsigned char handles[10] = {}; // stand-ins for the producer's texture handles
+    const int fed[] = {0, 1, 2, 3, 9};
+    for (int f : fed) {
+        unsigned char* rows[2][3] = {{picture.data(), nullptr, nullptr}, {&handles[f], nullptr, nullptr}};
+        QSize sizes[3] = {QSize(kW, kH), QSize(kW, kH), QSize(kW, kH)};
+        int formats[3] = {1, 1, 1};
+        TimeStamp stamp;
+        stamp.frame = f;
+        stamp.frameRate = 25;
+        stamp.tickMicros = start + f * kPeriod + kPeriod / 2;
+        encoder->enqueueVideo(rows, sizes, formats, &stamp);
+    }
+    const std::vector<unsigned char*> queued = encoder->queuedHandles(0);
+    encoder->stop();
+    QString order;
+    for (unsigned char* h : queued)
+        order += QString(" %1").arg(int(h - handles));
+    SCOPED_TRACE(order.toStdString());
+    ASSERT_FALSE(queued.empty());
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), &handles[9]), 1) << "the late frame comes once";
+    EXPECT_EQ(queued.back(), &handles[9]);
+    EXPECT_TRUE(std::is_sorted(queued.begin(), queued.end())) << "in the order drawn";
+    for (int f : {0, 1, 2})
+        EXPECT_GE(std::count(queued.begin(), queued.end(), &handles[f]), 1) << f;
+    EXPECT_GE(std::count(queued.begin(), queued.end(), &handles[3]), 1 + 4) << "the gap shows the last frame";
 }
 
 // ---- stop while a peer stalls ----------------------------------------------------------------

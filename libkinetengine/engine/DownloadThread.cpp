@@ -34,28 +34,36 @@ bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == Rea
 class ManagerReaders : public dispatch::FrameReaders {
 public:
     ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0,
-                   FrameBytes direct = nullptr, const QSize& canvas = QSize(), bool programUndrawn = false)
+                   FrameBytes direct = nullptr, const QSize& canvas = QSize(), bool programUndrawn = false,
+                   const TimeStamp& frame = TimeStamp())
         : m_managers(managers), m_textures(textures), m_program(program), m_direct(std::move(direct)), m_canvas(canvas),
-          m_programUndrawn(programUndrawn) {}
+          m_programUndrawn(programUndrawn), m_frame(frame) {}
     void enqueue(int reader, int slot, const QSize& size, int format) override
     {
         const bool program = slot == 0 || slot == 1;
         const bool asDirect = m_programUndrawn || (size == m_canvas && readAsNv12(format));
         if (m_direct && reader == 0 && program && asDirect && !m_managers.isEmpty()
-            && m_managers[0]->enqueuePicture(m_direct, slot, m_canvas, dispatch::kNV12))
+            && m_managers[0]->enqueuePicture(m_direct, slot, m_canvas, dispatch::kNV12, m_frame))
             return;
         if (program && m_programUndrawn)
             return;
         if (m_textures && reader >= 0 && reader < m_managers.size())
-            m_managers[reader]->enqueue(m_textures->fbos(slot == 0 ? m_program : slot), slot, size, format);
+            m_managers[reader]->enqueue(m_textures->fbos(slot == 0 ? m_program : slot), slot, size, format, m_frame);
     }
     unsigned char* download(int reader, int slot, QSize& size, int& format) override
     {
         FrameBytes* share = reader == 0 && slot >= 0 && slot < 3 ? &m_shares[slot] : nullptr;
-        return reader >= 0 && reader < m_managers.size() ? m_managers[reader]->download(slot, size, format, share)
-                                                         : nullptr;
+        TimeStamp* stamp = known(reader, slot) ? &m_stamps[reader][slot] : nullptr;
+        return reader >= 0 && reader < m_managers.size()
+                   ? m_managers[reader]->download(slot, size, format, share, stamp)
+                   : nullptr;
     }
     FrameBytes share(int slot) override { return slot >= 0 && slot < 3 ? m_shares[slot] : nullptr; }
+    // The stamp the read-back handed out with the picture: that of the frame that asked for it.
+    const TimeStamp* stamp(int reader, int slot) override
+    {
+        return known(reader, slot) ? &m_stamps[reader][slot] : nullptr;
+    }
 
 private:
     const QList<DownloadManager*>& m_managers;
@@ -64,7 +72,10 @@ private:
     FrameBytes m_direct;
     QSize m_canvas;
     bool m_programUndrawn;
+    TimeStamp m_frame; // the frame whose read-backs are asked for
     FrameBytes m_shares[3];
+    static bool known(int reader, int slot) { return reader >= 0 && reader < 2 && slot >= 0 && slot < kSlots; }
+    TimeStamp m_stamps[2][kSlots];
 };
 
 // Notes whether the program is read back, and only as the encoders' NV12 at the canvas size.
@@ -217,12 +228,18 @@ void KinetEngine::requestReadbacks()
             direct = picture;
     }
     ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, project,
-                           m_programUndrawn);
+                           m_programUndrawn, m_frameStamp);
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                               m_webrtcManager, m_renderAnalysis);
     dispatch::requestReadbacks(consumers, readers, project);
     if (direct)
         m_framesDirect.fetch_add(1);
+}
+
+void KinetEngine::setDownloadPassHook(std::function<void()> hook)
+{
+    QMutexLocker lock(&m_downloadMutex);
+    m_downloadPassHook = std::move(hook);
 }
 
 void KinetEngine::dispatchFrames()
@@ -233,11 +250,12 @@ void KinetEngine::dispatchFrames()
         EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                                   m_webrtcManager, m_renderAnalysis);
         const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
-        // The frames read back are those of the last frame that asked for them: they keep its
-        // tick time, not the moment they are handed on.
-        TimeStamp stamp = m_frameStamp;
-        stamp.tickMicros = m_readbackTickMicros.load(std::memory_order_acquire);
-        dispatch::dispatchFrames(consumers, readers, project, &stamp);
+        if (m_downloadPassHook)
+            m_downloadPassHook();
+        // Each picture is handed on with the stamp its read-back was asked with (that of the
+        // frame it is of), never that of the frame drawn last: the processing thread may have
+        // asked for the next frame's read-back meanwhile.
+        dispatch::dispatchFrames(consumers, readers, project, nullptr);
     }
     m_renderAnalysis->stopTimer(1);
     m_renderAnalysis->elapsedTimer(1);

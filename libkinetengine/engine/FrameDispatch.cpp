@@ -1,6 +1,7 @@
 #include "libkinetengine/engine/FrameDispatch.h"
 
 #include "libcommon/interfaces/AVSync.h"
+#include "libcommon/media/TimeStamp.h"
 #include "libencoder/core/LibEncoder.h"
 
 namespace dispatch {
@@ -94,6 +95,17 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
     if (!devices && !delay && !recordingOn && !streamingOn && !peer)
         return;
 
+    // A picture keeps the stamp of the frame that asked for its read-back: its tick is the
+    // moment it was on program, however late it is collected.
+    TimeStamp stamps[2][4];
+    auto stampOf = [&](int reader, int slot) -> TimeStamp* {
+        const TimeStamp* own = readers.stamp(reader, slot);
+        if (!own)
+            return stamp;
+        stamps[reader][slot] = *own;
+        return &stamps[reader][slot];
+    };
+
     unsigned char* delayed = nullptr;
     if (delay) {
         QSize size = projectSize;
@@ -110,6 +122,7 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
 
     if (devices) {
         QList<VideoOutputData> list;
+        TimeStamp* listStamp = nullptr;
         for (int s = 0; s < 3; ++s) {
             VideoOutputData entry;
             entry.usage = kUsages[s];
@@ -121,11 +134,14 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
             } else {
                 entry.data = readers.download(1, s, entry.size, entry.format);
             }
-            if (entry.data)
+            if (entry.data) {
                 list.append(entry);
+                if (!listStamp)
+                    listStamp = stampOf(1, s == 0 && delayed ? 3 : s);
+            }
         }
         if (!list.isEmpty())
-            consumers.enqueueDevices(list, stamp);
+            consumers.enqueueDevices(list, listStamp);
     }
 
     if (!recordingOn && !streamingOn && !peer)
@@ -134,16 +150,20 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
     QSize sizes[3];
     int formats[3] = {0, 0, 0};
     FrameBytes shares[3];
+    TimeStamp* frameStamps[3] = {stamp, stamp, stamp};
     bool any = false;
     for (int s = 0; s < 3; ++s) {
         if (s == 0 && delayed) {
             frames[s] = delayed;
             sizes[s] = projectSize;
             formats[s] = kUYVY;
+            frameStamps[s] = stampOf(1, 3);
         } else {
             frames[s] = readers.download(0, s, sizes[s], formats[s]);
-            if (frames[s])
+            if (frames[s]) {
                 shares[s] = readers.share(s);
+                frameStamps[s] = stampOf(0, s);
+            }
         }
         any = any || frames[s];
     }
@@ -158,8 +178,15 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
                 table[0][k] = frames[k];
                 given[k] = shares[k];
             }
+        // The encoders place the frame by one stamp: that of the first bus they take.
+        TimeStamp* placed = stamp;
+        for (int k = 0; k < 3; ++k)
+            if (table[0][k]) {
+                placed = frameStamps[k];
+                break;
+            }
         // Hardware encoders take textures, which this path does not hand out: row 1 stays null.
-        sink->enqueueVideo(table, sizes, formats, stamp, given);
+        sink->enqueueVideo(table, sizes, formats, placed, given);
         if (takeSync)
             if (const AVSync* sync = sink->firstSync())
                 consumers.setEncodingSync(*sync);

@@ -39,6 +39,9 @@ public:
     // The share of the frame the last download() of reader 0 and slot gave, where it is one:
     // the encoders keep it instead of a copy.
     virtual FrameBytes share(int slot) { return nullptr; }
+    // The stamp of the frame whose picture the last download() of reader and slot gave (the
+    // frame that asked for its read-back), or null where the readers do not know it.
+    virtual const TimeStamp* stamp(int reader, int slot) { return nullptr; }
 };
 
 // One encoder facade as the dispatch sees it.
@@ -92,7 +95,8 @@ public:
 
 // Processing thread, end of frame: asks the readers for what the consumers need.
 void requestReadbacks(FrameConsumers& consumers, FrameReaders& readers, const QSize& projectSize);
-// Download thread: collects the read-back frames and hands them out.
+// Download thread: collects the read-back frames and hands them out, each with the stamp of
+// the frame it is of where the readers know it, else with stamp.
 void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSize& projectSize, TimeStamp* stamp);
 
 } // namespace dispatch

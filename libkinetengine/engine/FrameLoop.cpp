@@ -157,7 +157,6 @@ void KinetEngine::renderFrame()
         render->mixing();
 
     requestReadbacks();
-    m_readbackTickMicros.store(m_frameStamp.tickMicros, std::memory_order_release);
     m_directMedia = nullptr;
     m_directFrame = false;
     glFlush();

@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -189,6 +190,9 @@ public:
     RenderAnalysis* renderAnalysis() const { return m_renderAnalysis; }
     QMutex* canvasChangeMutex() { return &m_canvasChangeMutex; }
     QMutex* downloadMutex() { return &m_downloadMutex; }
+    // Called on the download thread in each pass that collects read-back frames, before it
+    // collects them, under the download mutex (tests hold a pass there); empty clears it.
+    void setDownloadPassHook(std::function<void()> hook);
     LibEffect* libEffect() const { return m_libEffect; }
     AudioMonitor* previewMonitor() const { return m_previewMonitor; }
     AudioMixer* audioMixer() const { return m_audioMixer; }
@@ -451,9 +455,7 @@ private:
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;
     TimeStamp m_frameStamp;
-    // The tick time of the last frame whose read-backs were asked for (processing thread),
-    // given with the frames the download thread hands on.
-    std::atomic<qint64> m_readbackTickMicros{0};
+    std::function<void()> m_downloadPassHook; // under m_downloadMutex
     FramePace m_framePace; // processing thread
     // Drawing resumes after a pause (setInitialize, the pulse started or restarted): the next
     // frame's count of periods starts afresh. Set by any thread, taken by the frame loop.

@@ -4,6 +4,7 @@
 // thread, and the packed bytes are handed out, oldest first, on the download thread.
 
 #include "libcommon/media/FrameBytes.h"
+#include "libcommon/media/TimeStamp.h"
 
 #include <QSize>
 
@@ -22,6 +23,13 @@ public:
     // The share of the bytes the last data() handed out where they are one (a picture given
     // whole), so a receiver keeps them without a copy; null for bytes of the read-back's ring.
     virtual FrameBytes handedShare() const { return nullptr; }
+    // The stamp of the frame the next enqueue() or enqueuePicture() reads (processing thread,
+    // before that call); data() hands it out with that frame's bytes.
+    void setRequestStamp(const TimeStamp& stamp) { m_requestStamp = stamp; }
+    // The stamp of the frame whose bytes the last data() handed out (download thread), a
+    // default one where none: it travels with the bytes, so a read started for a later frame
+    // meanwhile never lends them its tick.
+    virtual TimeStamp handedStamp() const { return TimeStamp(); }
     virtual int width() const { return m_width; }
     virtual int height() const { return m_height; }
     virtual int format() const { return m_format; }
@@ -33,4 +41,5 @@ protected:
     int m_height = 0;
     int m_frameSize = 0;
     int m_format = 0;
+    TimeStamp m_requestStamp; // processing thread
 };

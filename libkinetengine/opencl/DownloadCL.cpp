@@ -140,6 +140,7 @@ bool DownloadCL::acceptSize(const QSize& size)
         fresh->allocate(m_frameSize * queueFrames());
         delete ring;
         ring = fresh;
+        ringStamps.clear();
     }
     return true;
 }
@@ -148,6 +149,7 @@ void DownloadCL::wake()
 {
     QMutexLocker lock(&mutex);
     pending = true;
+    pendingStamp = m_requestStamp;
     wakeCondition.wakeOne();
 }
 
@@ -184,6 +186,7 @@ void DownloadCL::threadCallback()
 {
     for (;;) {
         int w, h, s, n;
+        TimeStamp stamp;
         {
             QMutexLocker lock(&mutex);
             while (!pending && !stopping)
@@ -191,6 +194,7 @@ void DownloadCL::threadCallback()
             if (stopping)
                 return;
             pending = false;
+            stamp = pendingStamp;
             w = m_width, h = m_height, s = stride, n = m_frameSize;
         }
         kernel.setLocalWorkSize(16, 16);
@@ -209,8 +213,9 @@ void DownloadCL::threadCallback()
         void* mapped = output.map(0, size_t(n), CL_MAP_READ);
         if (mapped) {
             QMutexLocker lock(&mutex);
-            if (n == m_frameSize) // a size change while converting makes this frame stale
-                ring->append(static_cast<const unsigned char*>(mapped), n);
+            // a size change while converting makes this frame stale
+            if (n == m_frameSize && ring->append(static_cast<const unsigned char*>(mapped), n))
+                ringStamps.push_back(stamp);
         }
         output.unmap(mapped);
         kernel.releaseEvent();
@@ -220,9 +225,14 @@ void DownloadCL::threadCallback()
 unsigned char* DownloadCL::data()
 {
     QMutexLocker lock(&mutex);
+    handedStampNow = TimeStamp();
     if (!ring || ring->contiguous() < m_frameSize || ring->count() < m_frameSize)
         return nullptr;
     unsigned char* p = ring->readPointer();
     ring->drop(m_frameSize);
+    if (!ringStamps.empty()) {
+        handedStampNow = ringStamps.front();
+        ringStamps.pop_front();
+    }
     return p;
 }

@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QWaitCondition>
 #include <atomic>
+#include <deque>
 
 class GLFramebufferObject;
 class ThreadCallback;
@@ -35,6 +36,7 @@ public:
     // Copies `framebuffer` (a GLFramebufferObject*) and wakes the conversion thread.
     bool enqueue(void* framebuffer, const QSize& size, int format) override;
     unsigned char* data() override;
+    TimeStamp handedStamp() const override { return handedStampNow; }
 
     // The same conversion on frames in client memory, without OpenGL: the set-up and the
     // hand-over of one frame of size.width() x size.height() RGBA pixels.
@@ -67,6 +69,11 @@ private:
     QMutex mutex;
     QWaitCondition wakeCondition;
     bool pending = false;
+    // The stamp of the frame in the source buffer, and those of the ring's frames, oldest
+    // first (under mutex).
+    TimeStamp pendingStamp;
+    std::deque<TimeStamp> ringStamps;
+    TimeStamp handedStampNow; // download thread
     bool stopping = false;
     bool acquired = false;
     std::atomic<bool> failed{false};

@@ -241,6 +241,7 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
     // other context sees the commands.
     glFlush();
     transferStarted = ok;
+    transferStamp = m_requestStamp;
     return ok;
 }
 
@@ -276,6 +277,7 @@ bool DownloadGL::enqueuePicture(const FrameBytes& picture, const QSize& size, in
     directPicture = picture;
     directQueued = true;
     transferStarted = true;
+    transferStamp = m_requestStamp;
     return true;
 }
 
@@ -460,6 +462,7 @@ unsigned char* DownloadGL::data()
     // The receivers of frames handed out before a rebuild are done with them by now.
     retired.clear();
     handedNow.reset();
+    handedStampNow = TimeStamp();
     if (!ring || !pack || !transferStarted)
         return nullptr;
     if (directQueued) {
@@ -472,6 +475,7 @@ unsigned char* DownloadGL::data()
         handedPictures.push_back(handedNow);
         if (int(handedPictures.size()) > queueFrames())
             handedPictures.erase(handedPictures.begin());
+        handedStampNow = transferStamp;
         return const_cast<unsigned char*>(handedNow->data());
     }
 
@@ -500,5 +504,7 @@ unsigned char* DownloadGL::data()
         return nullptr;
     unsigned char* frame = ring->readPointer();
     ring->drop(m_frameSize);
+    // Mapped under the lock the next read's start takes: the bytes are of this stamp's frame.
+    handedStampNow = transferStamp;
     return frame;
 }

@@ -48,6 +48,7 @@ public:
     // as long as a ring frame's would.
     bool enqueuePicture(const FrameBytes& picture, const QSize& size, int format) override;
     FrameBytes handedShare() const override;
+    TimeStamp handedStamp() const override { return handedStampNow; }
 
     // Frames the ring holds: the project's output video queue size, kept within 3..30.
     static int queueFrames();
@@ -92,6 +93,8 @@ private:
     QMutex resourceMutex;
     // A read into the pack buffer was started and not yet handed out.
     bool transferStarted = false;
+    // The stamp of the frame whose read was started last (or whose picture was enqueued).
+    TimeStamp transferStamp;
     // The frame to hand out is a picture enqueued whole, not a read.
     bool directQueued = false;
     FrameBytes directPicture;
@@ -100,6 +103,8 @@ private:
     std::vector<FrameBytes> handedPictures;
     // The picture the last data() handed out; null when it handed out ring bytes or nothing.
     FrameBytes handedNow;
+    // The stamp of what the last data() handed out (download thread).
+    TimeStamp handedStampNow;
     // Rings replaced by a size or format change; kept until the next data() call, so that a
     // frame handed out before the change stays readable while its receivers use it.
     std::vector<std::unique_ptr<CircuitQueue<unsigned char>>> retired;

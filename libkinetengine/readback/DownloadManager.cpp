@@ -110,7 +110,8 @@ QSize DownloadManager::targetSize(const QSize& managerSize, const QSize& framebu
     return requested;
 }
 
-void DownloadManager::enqueue(GLFramebufferObject* framebuffer, int slot, const QSize& size, int format)
+void DownloadManager::enqueue(GLFramebufferObject* framebuffer, int slot, const QSize& size, int format,
+                              const TimeStamp& stamp)
 {
     if (size.width() <= 0 || format == 0 || size.height() <= 0 || slot < 0 || slot >= m_slotCount)
         return;
@@ -121,31 +122,39 @@ void DownloadManager::enqueue(GLFramebufferObject* framebuffer, int slot, const 
     const QSize target = targetSize(QSize(m_width, m_height), framebuffer->size(), size);
     if (target.isEmpty())
         return;
-    if ((usage == EnumType::DownloadOpenCL || usage == EnumType::DownloadOpenGLPBO) && slot < downloaders.size())
+    if ((usage == EnumType::DownloadOpenCL || usage == EnumType::DownloadOpenGLPBO) && slot < downloaders.size()) {
+        downloaders[slot]->setRequestStamp(stamp);
         downloaders[slot]->enqueue(framebuffer, target, format);
+    }
     pending[slot] = true;
 }
 
-bool DownloadManager::enqueuePicture(const FrameBytes& picture, int slot, const QSize& size, int format)
+bool DownloadManager::enqueuePicture(const FrameBytes& picture, int slot, const QSize& size, int format,
+                                     const TimeStamp& stamp)
 {
     if (!picture || slot < 0 || slot >= m_slotCount || slot >= downloaders.size() || size.isEmpty())
         return false;
+    downloaders[slot]->setRequestStamp(stamp);
     if (!downloaders[slot]->enqueuePicture(picture, size, format))
         return false;
     pending[slot] = true;
     return true;
 }
 
-unsigned char* DownloadManager::download(int slot, QSize& size, int& format, FrameBytes* share)
+unsigned char* DownloadManager::download(int slot, QSize& size, int& format, FrameBytes* share, TimeStamp* stamp)
 {
     if (share)
         share->reset();
+    if (stamp)
+        *stamp = TimeStamp();
     if (slot < 0 || slot >= m_slotCount || !pending[slot] || slot >= downloaders.size())
         return nullptr;
     BaseDownloader* downloader = downloaders[slot];
     unsigned char* frame = downloader->data();
     if (share && frame)
         *share = downloader->handedShare();
+    if (stamp && frame)
+        *stamp = downloader->handedStamp();
     size = QSize(downloader->width(), downloader->height());
     format = downloader->format();
     pending[slot] = false;

@@ -11,6 +11,7 @@
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/media/FrameBytes.h"
+#include "libcommon/media/TimeStamp.h"
 
 #include <QList>
 #include <QOpenGLExtraFunctions>
@@ -33,16 +34,22 @@ public:
     bool initialize(int usage, int slotCount, int width, int height, int format);
     // Starts a read-back of `framebuffer` into `slot` (processing thread). Requests with an
     // empty size, format 0 or a slot out of range are dropped. A size larger than the manager's
-    // in both directions is fitted into the frame buffer with its aspect ratio kept.
-    void enqueue(GLFramebufferObject* framebuffer, int slot, const QSize& size, int format);
+    // in both directions is fitted into the frame buffer with its aspect ratio kept. stamp is
+    // the frame's whose picture it is: download() hands it out with that picture.
+    void enqueue(GLFramebufferObject* framebuffer, int slot, const QSize& size, int format,
+                 const TimeStamp& stamp = TimeStamp());
     // The direct road: a picture already in `format` at `size` stands for the read-back of
     // `slot` (processing thread). False (nothing requested) where the slot's read-back cannot
     // take it.
-    bool enqueuePicture(const FrameBytes& picture, int slot, const QSize& size, int format);
+    bool enqueuePicture(const FrameBytes& picture, int slot, const QSize& size, int format,
+                        const TimeStamp& stamp = TimeStamp());
     // The requested frame of `slot` (download thread), or null when none was requested or it is
     // not ready; size and format are set from the read-back object when the slot was requested.
-    // share, when given, is set to the frame's share where it is one (a picture given whole).
-    unsigned char* download(int slot, QSize& size, int& format, FrameBytes* share = nullptr);
+    // share, when given, is set to the frame's share where it is one (a picture given whole);
+    // stamp, when given, to the stamp of the frame the picture is of (a default one without a
+    // picture).
+    unsigned char* download(int slot, QSize& size, int& format, FrameBytes* share = nullptr,
+                            TimeStamp* stamp = nullptr);
 
     // The read-back kind in use after initialize().
     int downloadUsage() const { return usage; }

@@ -59,8 +59,11 @@ public:
     }
     unsigned char* frame(int reader, int slot) { return &bytes[reader][slot]; }
     FrameBytes share(int slot) override { return shares[slot]; }
+    const TimeStamp* stamp(int reader, int slot) override { return stamped ? &stamps[reader][slot] : nullptr; }
 
     FrameBytes shares[3];
+    bool stamped = false; // the readers tell each picture's stamp
+    TimeStamp stamps[2][4];
     std::vector<Request> log;
     std::map<std::pair<int, int>, Request> pending;
     unsigned char bytes[2][4] = {};
@@ -80,9 +83,11 @@ public:
         return sources.contains(slot) ? std::max(format, wantFormat) : format;
     }
     QSet<int> requestSources(int hardware) override { return hardware ? hardwareSources : sources; }
-    void enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp*, const FrameBytes* shares) override
+    void enqueueVideo(unsigned char* (*table)[3], QSize* sizes, int* formats, TimeStamp* stamp,
+                      const FrameBytes* shares) override
     {
         Call c;
+        c.stampFrame = stamp ? stamp->frame : -1;
         for (int s = 0; s < 3; ++s)
             c.shares[s] = shares ? shares[s] : nullptr;
         for (int row = 0; row < 2; ++row)
@@ -101,6 +106,7 @@ public:
         QSize sizes[3];
         int formats[3];
         FrameBytes shares[3];
+        qint64 stampFrame = -1;
     };
     bool encoding = true;
     QSet<int> sources;
@@ -121,7 +127,11 @@ public:
     bool devicesRunning() override { return devices; }
     QSize deviceMaxSize(int usage) override { return deviceWants.value(usage).first; }
     int deviceMaxFormat(int usage) override { return deviceWants.value(usage).second; }
-    void enqueueDevices(const QList<VideoOutputData>& frames, TimeStamp*) override { deviceCalls.push_back(frames); }
+    void enqueueDevices(const QList<VideoOutputData>& frames, TimeStamp* stamp) override
+    {
+        deviceCalls.push_back(frames);
+        deviceStampFrames.push_back(stamp ? stamp->frame : -1);
+    }
     EncoderSink* recording() override { return record; }
     EncoderSink* streaming() override { return stream; }
     bool peerRunning() override { return peer; }
@@ -144,6 +154,7 @@ public:
     EncoderSink* stream = nullptr;
     std::vector<Frame> delayed;
     std::vector<QList<VideoOutputData>> deviceCalls;
+    std::vector<qint64> deviceStampFrames;
     std::vector<Frame> peerFrames;
     std::vector<uint64_t> syncs;
 };
@@ -340,6 +351,43 @@ TEST(FrameDispatch, HardwareOnlyEncoderGetsAnAllNullTable)
     EXPECT_NE(software.calls[0].table[0][0], nullptr);
     // The sync record comes from the recording while it encodes.
     EXPECT_EQ(consumers.syncs.size(), 1u);
+}
+
+// Every consumer gets the stamp of the frame whose picture it takes, as the readers tell it
+// with the picture: a recording of the clean program that of the clean program's read, a
+// stream of the program and preview that of the program's (the first bus it takes), the
+// devices that of their first picture; where the readers tell none, the pass's own.
+TEST(FrameDispatch, EveryPictureGoesWithTheStampOfItsFrame)
+{
+    FakeReaders readers;
+    for (int reader = 0; reader < 2; ++reader)
+        for (int slot = 0; slot < 4; ++slot)
+            readers.stamps[reader][slot].frame = 10 * (reader + 1) + slot;
+    FakeEncoder clean;
+    clean.sources = {1};
+    clean.want = kProject;
+    FakeEncoder programAndPreview;
+    programAndPreview.sources = {0, 2};
+    programAndPreview.want = kProject;
+    FakeConsumers consumers;
+    consumers.record = &clean;
+    consumers.stream = &programAndPreview;
+    consumers.devices = true;
+    consumers.deviceWants = {{kCleanUsage, {kProject, kUYVY}}, {kPreviewUsage, {kProject, kUYVY}}};
+    for (bool stamped : {true, false}) {
+        SCOPED_TRACE(stamped ? "stamped by the readers" : "no stamps from the readers");
+        readers.stamped = stamped;
+        frame(consumers, readers); // the pass's own stamp: frame 0
+        ASSERT_EQ(clean.calls.size(), 1u);
+        ASSERT_EQ(programAndPreview.calls.size(), 1u);
+        ASSERT_EQ(consumers.deviceStampFrames.size(), 1u);
+        EXPECT_EQ(clean.calls[0].stampFrame, stamped ? 11 : 0);
+        EXPECT_EQ(programAndPreview.calls[0].stampFrame, stamped ? 10 : 0);
+        EXPECT_EQ(consumers.deviceStampFrames[0], stamped ? 21 : 0);
+        clean.calls.clear();
+        programAndPreview.calls.clear();
+        consumers.deviceStampFrames.clear();
+    }
 }
 
 TEST(FrameDispatch, NothingConsumingDownloadsNothing)

@@ -82,9 +82,13 @@ TEST_F(OpenCLDownload, ConvertsFramesInOrder)
 
     for (uint32_t seed : {1u, 2u, 3u}) {
         const Bytes rgba = frameRgba(w, h, seed);
+        TimeStamp stamp;
+        stamp.frame = seed;
+        download.setRequestStamp(stamp);
         ASSERT_TRUE(download.enqueueHost(rgba.data(), QSize(w, h)));
         unsigned char* p = nextFrame(download);
         ASSERT_NE(p, nullptr) << "seed " << seed;
+        EXPECT_EQ(download.handedStamp().frame, qint64(seed)) << "the frame's own stamp comes with it";
         const Bytes got(p, p + download.frameSize());
         EXPECT_EQ(got, nv12Of(rgba, w, h)) << "seed " << seed;
         const size_t c = size_t(w) * h;

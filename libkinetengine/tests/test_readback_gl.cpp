@@ -331,6 +331,40 @@ TEST_F(ReadbackGL, RingHandsOutFramesInTurn)
     EXPECT_EQ(fourth[1], 16);
 }
 
+// The bytes handed out come with the stamp of the frame they were read for: a read started for
+// a later frame before the earlier one was collected hands out the later picture with its own
+// stamp, and so does a picture enqueued whole.
+TEST_F(ReadbackGL, BytesComeWithTheStampOfTheirFrame)
+{
+    const int w = 32, h = 8;
+    GLFramebufferObject fbo(w, h);
+    DownloadGL download;
+    ASSERT_TRUE(download.initialize(w, h, 11));
+    const auto stamped = [](qint64 frame) {
+        TimeStamp stamp;
+        stamp.frame = frame;
+        stamp.tickMicros = 1000000 + frame * 40000;
+        return stamp;
+    };
+    rbtest::drawMix(fbo, Mix::White);
+    download.setRequestStamp(stamped(1));
+    ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
+    rbtest::drawMix(fbo, Mix::Black);
+    download.setRequestStamp(stamped(2));
+    ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
+    unsigned char* frame = download.data();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame[1], 16) << "the later frame's picture";
+    EXPECT_EQ(download.handedStamp().frame, 2);
+    EXPECT_EQ(download.handedStamp().tickMicros, stamped(2).tickMicros);
+
+    const FrameBytes picture = std::make_shared<const std::vector<unsigned char>>(size_t(w) * h * 3 / 2, 77);
+    download.setRequestStamp(stamped(3));
+    ASSERT_TRUE(download.enqueuePicture(picture, QSize(w, h), 7));
+    ASSERT_NE(download.data(), nullptr);
+    EXPECT_EQ(download.handedStamp().frame, 3);
+}
+
 // A frame handed out before a size change stays readable while its receivers use it.
 TEST_F(ReadbackGL, FrameHandedOutBeforeARebuildStaysReadable)
 {

@@ -1,0 +1,266 @@
+// The engine's recording on its own pulse places each picture by the tick of the frame it is
+// of: a source shows its own number in every frame it draws (a colour of its own) and logs the
+// tick of each, and the recording decoded with the ffmpeg tool shows where each picture went.
+// A read-back that is collected late, after the processing thread has drawn further frames and
+// asked for their read-backs, hands on the picture it finds with that picture's own tick.
+
+#include "libcommon/media/TimeStamp.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/tests/EngineRunFixture.h"
+
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace enginetest;
+
+constexpr int kNumbers = 216; // six levels in each of the three colours
+
+QColor colourOf(int number)
+{
+    const int n = number % kNumbers;
+    return QColor((n % 6) * 51, (n / 6 % 6) * 51, (n / 36) * 51);
+}
+
+// The number of a decoded colour, or -1 where a channel is far from every level.
+int numberOf(int r, int g, int b)
+{
+    int digits[3] = {r, g, b};
+    for (int& d : digits) {
+        const int level = (d + 25) / 51;
+        if (level > 5 || std::abs(d - level * 51) > 22)
+            return -1;
+        d = level;
+    }
+    return digits[0] + digits[1] * 6 + digits[2] * 36;
+}
+
+// Draws its number, one more in each frame, and logs each frame's tick.
+class NumberedSource : public SolidSource {
+public:
+    NumberedSource(MediaPreset& preset, int width, int height) : SolidSource(preset, Qt::black, width, height) {}
+    bool decodeVideo(const TimeStamp* stamp) override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            setColour(colourOf(int(m_ticks.size())));
+            m_ticks.push_back(stamp ? stamp->tickMicros : 0);
+        }
+        return SolidSource::decodeVideo(stamp);
+    }
+    int drawn() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return int(m_ticks.size());
+    }
+    std::vector<qint64> ticks() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_ticks;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<qint64> m_ticks;
+};
+
+// Holds the engine's next download pass, once asked, until released; noting when it is held.
+// Releases and takes its hold away when it goes, before what it refers to.
+class PassHold {
+public:
+    PassHold(KinetEngine& engine, std::function<int()> note) : m_engine(engine)
+    {
+        engine.setDownloadPassHook([this, note] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_armed)
+                return;
+            m_armed = false;
+            m_noted = note();
+            m_held = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_released; });
+        });
+    }
+    ~PassHold()
+    {
+        release();
+        m_engine.setDownloadPassHook({});
+    }
+    // True once the next pass is held (within timeoutMs).
+    bool holdNext(int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_armed = true;
+        const bool held = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_held; });
+        m_armed = false;
+        return held;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    int noted()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_noted;
+    }
+
+private:
+    KinetEngine& m_engine;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_armed = false;
+    bool m_held = false;
+    bool m_released = false;
+    int m_noted = -1;
+};
+
+class RecordingTicks : public tqtest::GLTest {
+protected:
+    static constexpr int kKind = 130;
+    static constexpr int kW = 160;
+    static constexpr int kH = 90;
+    static constexpr double kRate = 25.0;
+
+    void SetUp() override
+    {
+        tqtest::GLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        preset = runProject(kW, kH, kRate);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        QGLWidget* widget = tqtest::GLTestContext::shared()->widget();
+        engine = std::make_unique<KinetEngine>();
+        ASSERT_TRUE(engine->initialize(preset, widget->format(), *widget));
+        tqtest::GLTestContext::shared()->makeCurrent();
+        engine->registry()->setCreator(kKind, [this](MediaPreset& p) -> Media* {
+            return new NumberedSource(p, kW, kH);
+        });
+        engine->addVideoRender(&view);
+        engine->startRender(); // on the engine's own pulse
+        engine->startPulse();
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = kKind;
+        p.mediaInfo()->url = QStringLiteral("numbered");
+        Media* media = engine->createMedia(&owner, p, false);
+        ASSERT_NE(media, nullptr);
+        sources.push_back(media);
+        source = static_cast<NumberedSource*>(media);
+        source->setPlaying(true);
+        engine->setProgram(0, media);
+        engine->setInitialize(1);
+        ASSERT_TRUE(waitFor([&] { return engine->framesRendered() >= 3 && !engine->isFading()
+                                         && engine->programOpacity() >= 1.0; },
+                            20000))
+            << "the start's fade-in ends";
+    }
+
+    void TearDown() override
+    {
+        shutDownEngine(engine, view, owner, sources);
+        tqtest::GLTest::TearDown();
+    }
+
+    ProjectPreset preset;
+    std::unique_ptr<KinetEngine> engine;
+    ReadBackView view;
+    NullOwner owner;
+    std::vector<Media*> sources;
+    NumberedSource* source = nullptr;
+};
+
+// The download pass held after the processing thread woke it for a frame, while twelve more
+// frames are drawn (their read-backs asked for into the same buffers): the picture it then
+// hands on is the last one drawn, and it takes its own tick's place in the file, after the
+// last picture shown for the periods between, not the place of the frame whose pass was held.
+TEST_F(RecordingTicks, APictureCollectedLateTakesThePlaceOfItsOwnTick)
+{
+    constexpr int kHeldFrames = 12;
+    constexpr double kPeriodMicros = 1e6 / kRate;
+    auto dir = tqtest::scratchDir();
+    auto result = std::make_shared<std::atomic<int>>(-99); // told after the test too, at the engine's end
+    QObject::connect(engine.get(), &KinetEngine::recordingResult, engine.get(), [result](int code) { *result = code; },
+                     Qt::DirectConnection);
+    engine->addRecordingProfile(mp4Profile(dir->path(), kW, kH, "ticks %C"));
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(waitFor([&] { return engine->isRecording() && result->load() == 0; }, 20000)) << result->load();
+    const auto recorded = [&] { return quint64(engine->libEncoder()->syncInfo()->videoFramesIn); };
+    ASSERT_TRUE(waitFor([&] { return recorded() >= 25; }, 30000)) << "the recording takes frames";
+
+    int drawnWhenHeld = -1; // frames the source had drawn when the pass was held
+    {
+        PassHold hold(*engine, [&] { return source->drawn(); });
+        ASSERT_TRUE(hold.holdNext(20000)) << "a pass is held";
+        drawnWhenHeld = hold.noted();
+        const bool drawnOn = waitFor([&] { return source->drawn() >= drawnWhenHeld + kHeldFrames; }, 30000);
+        hold.release();
+        ASSERT_TRUE(drawnOn) << "frames are drawn while the pass is held";
+    }
+    const quint64 afterHold = recorded();
+    ASSERT_TRUE(waitFor([&] { return recorded() >= afterHold + 25; }, 30000));
+    ASSERT_TRUE(engine->stopRecording());
+    const std::vector<qint64> ticks = source->ticks();
+
+    const QStringList files = QDir(dir->path()).entryList({"*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString raw = dir->filePath("colours.rgb");
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", dir->filePath(files.first()), "-fps_mode", "passthrough", "-vf",
+                                "scale=1:1:in_color_matrix=bt709:in_range=tv", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                raw}));
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rgb = file.readAll();
+    // Each decoded picture's number, counted on from the frames drawn before the hold (fewer
+    // than kNumbers frames are recorded, so a colour names one frame).
+    const int base = drawnWhenHeld - kNumbers / 2;
+    std::vector<int> numbers;
+    for (int i = 0; i + 2 < rgb.size(); i += 3) {
+        const int n = numberOf(uchar(rgb[i]), uchar(rgb[i + 1]), uchar(rgb[i + 2]));
+        numbers.push_back(n < 0 ? -1 : base + ((n - base) % kNumbers + kNumbers) % kNumbers);
+    }
+    QString shown;
+    for (int n : numbers)
+        shown += QString(" %1").arg(n);
+    SCOPED_TRACE(QString("numbers in the file:%1; held at %2").arg(shown).arg(drawnWhenHeld).toStdString());
+    // The picture handed on after the hold (the first of the frames drawn during it in the
+    // file) and the picture before it.
+    int before = -1, after = -1;
+    for (size_t i = 0; i < numbers.size() && after < 0; ++i) {
+        if (numbers[i] >= drawnWhenHeld + kHeldFrames / 2)
+            after = int(i);
+        else if (numbers[i] >= 0 && (before < 0 || numbers[i] != numbers[size_t(before)]))
+            before = int(i);
+    }
+    ASSERT_GE(before, 0);
+    ASSERT_GT(after, before);
+    const int a = numbers[size_t(before)], b = numbers[size_t(after)];
+    ASSERT_LT(a, drawnWhenHeld) << "the picture before is one drawn before the hold";
+    ASSERT_LT(size_t(b), ticks.size());
+    const double periods = double(ticks[size_t(b)] - ticks[size_t(a)]) / kPeriodMicros;
+    std::printf("  picture %d at %d, picture %d at %d: %d places for %.1f periods between their ticks\n", a, before, b,
+                after, after - before, periods);
+    // The file counts whole periods from its start, with one period of slack for a frame that
+    // comes in the period after its own and up to two for frames that came ahead of the clock.
+    EXPECT_GE(after - before, int(std::floor(periods)) - 3)
+        << "the picture collected late is placed by the tick of the frame whose pass was held";
+}
+
+} // namespace
