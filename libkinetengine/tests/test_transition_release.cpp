@@ -57,17 +57,6 @@ private:
 
 class TransitionRelease : public EngineRunTest {
 protected:
-    SolidSource* ownSource(const QColor& colour, const QString& name)
-    {
-        nextColour = colour;
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = kKind;
-        p.mediaInfo()->url = name;
-        auto* source = static_cast<SolidSource*>(engine->createMedia(&owner, p, false));
-        if (source)
-            sources.push_back(source);
-        return source;
-    }
     // Frames and audio blocks go on all the time, as the pulse and the sound card drive them.
     void startWork()
     {
@@ -120,8 +109,8 @@ TEST_F(TransitionRelease, AnEffectIsNeverFreedWhileTheFramePreparesIt)
         {"set to none", [](GfxTransition* bus, ITransition*) { EXPECT_TRUE(bus->setTransition(nullptr)); }},
         {"released", [](GfxTransition* bus, ITransition* effect) { EXPECT_TRUE(bus->releaseTransition(effect)); }},
     };
-    engine->setProgram(0, ownSource(Qt::red, "program"));
-    engine->setPreview(0, ownSource(Qt::blue, "preview"), true);
+    engine->setProgram(0, solidSource(Qt::red));
+    engine->setPreview(0, solidSource(Qt::blue), true);
     GfxTransition* bus = engine->transition(0);
     ASSERT_NE(bus, nullptr);
     startWork();
@@ -171,13 +160,11 @@ TEST_F(TransitionRelease, ATakeUnderWayEndsAndTheEffectIsLetGoOf)
     };
     ASSERT_GE(engine->transitions().size(), 2);
     startWork();
-    int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GfxTransition* bus = engine->transition(c.bus);
-        SolidSource* outgoing = c.bus == 0 ? ownSource(Qt::red, QString("out-%1").arg(round)) : nullptr;
-        SolidSource* incoming = ownSource(Qt::blue, QString("in-%1").arg(round));
-        ++round;
+        SolidSource* outgoing = c.bus == 0 ? solidSource(Qt::red) : nullptr;
+        SolidSource* incoming = solidSource(Qt::blue);
         engine->setProgram(c.bus, outgoing);
         engine->setPreview(c.bus, incoming, true);
         auto effect = std::make_unique<FakeTransition>(100000); // a take that lasts the test
