@@ -294,7 +294,7 @@ void NetworkManager::onNewConnection()
         client->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
         connect(client, &QWebSocket::textMessageReceived, this, &NetworkManager::processMessage);
         connect(client, &QWebSocket::binaryMessageReceived, client, [client] {
-            client->sendTextMessage(QStringLiteral("ERROR,only text lines are read"));
+            client->sendTextMessage(errorLine(QStringLiteral("only text lines are read")));
         });
         connect(client, &QWebSocket::disconnected, this, &NetworkManager::socketDisconnected);
         Rate rate;
@@ -344,11 +344,20 @@ bool NetworkManager::parseLine(const QString& line, Model* model, QString* reaso
     record.delayTime = 0;
     record.available = true;
     if (!ControlRange::accepts(record)) {
-        *reason = QStringLiteral("value out of range");
+        *reason = QStringLiteral("value out of range for ") + ModelManager::commandName(command);
         return false;
     }
     *model = record;
     return true;
+}
+
+QString NetworkManager::errorLine(const QString& reason)
+{
+    // One comma, after the mark: a client splitting the line at commas reads the mark and the
+    // whole reason, and never takes it for a state line.
+    QString text = reason;
+    text.replace(QLatin1Char(','), QLatin1Char(';'));
+    return QStringLiteral("ERROR,") + text;
 }
 
 void NetworkManager::processMessage(QString message)
@@ -357,18 +366,28 @@ void NetworkManager::processMessage(QString message)
     if (!client || !clients.contains(client))
         return;
     if (!takeMessage(client)) {
-        client->sendTextMessage(QStringLiteral("ERROR,too many lines; slow down"));
+        client->sendTextMessage(errorLine(QStringLiteral("too many lines; slow down")));
         return;
     }
     qDebug() << "Remote control line:" << message.left(200);
     Model model;
     QString reason;
     if (!parseLine(message, &model, &reason)) {
-        client->sendTextMessage(QStringLiteral("ERROR,") + reason);
+        client->sendTextMessage(errorLine(reason));
         return;
     }
-    if (CommandManager* dispatcher = CommandManager::instance())
-        dispatcher->command(model);
+    // A line the program cannot carry out (it names a control, slot, bus, keyer, row or value
+    // the program does not have) changes nothing, is not passed on, and its sender is told why.
+    CommandManager* dispatcher = CommandManager::instance();
+    if (!dispatcher) {
+        client->sendTextMessage(errorLine(QStringLiteral("the program takes no commands now")));
+        return;
+    }
+    if (!dispatcher->command(model, &reason)) {
+        qDebug().noquote() << "Remote control: refused" << message.left(200) << ":" << reason;
+        client->sendTextMessage(errorLine(reason));
+        return;
+    }
     const QString relayed = QStringLiteral("RELAY,") + message;
     const QList<QWebSocket*> others = clients;
     for (QWebSocket* other : others)

@@ -18,8 +18,9 @@
 // limit; so clients cannot take the files the program needs for its own work, and clients that
 // hold connections open cannot keep out a client at another address. Lines are capped in size and
 // rate. A valid line is passed on to the other clients marked "RELAY," so that it cannot pass
-// for a state line; a malformed line changes nothing, is not passed on, and its sender alone
-// gets an "ERROR,<reason>" line.
+// for a state line; a malformed line, or one that names a control, slot, bus, keyer, row or
+// value the program does not have (CommandManager::refusal), changes nothing, is not passed on,
+// and its sender alone gets an "ERROR,<reason>" line.
 //
 // The ports are 7777 (HTTP) and 7776 (WebSocket); the environment variables
 // TQ_REMOTE_HTTP_PORT and TQ_REMOTE_WS_PORT replace them (0 picks a free port), so that
@@ -99,6 +100,9 @@ public:
     // A client line read against the five-field form: true and the record, or false and the
     // reason told to the sender.
     static bool parseLine(const QString& line, Model* model, QString* reason);
+    // The line that tells a client its line was refused: "ERROR,<reason>", the reason without
+    // commas.
+    static QString errorLine(const QString& reason);
 
 signals:
     // A start failed (a port in use, an address not on this machine); reason is for the
