@@ -104,13 +104,10 @@ protected:
     void SetUp() override
     {
         apptest::ControlTest::SetUp();
-        httpPort = freePort();
-        // a port freed at once may be handed out again: the two servers need two
-        do
-            wsPort = freePort();
-        while (wsPort == httpPort);
-        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
-        setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
+        // The servers take free ports themselves: a port the test found free could be taken by
+        // another program's connection before the server listens on it.
+        setenv("TQ_REMOTE_HTTP_PORT", "0", 1);
+        setenv("TQ_REMOTE_WS_PORT", "0", 1);
         network = std::make_unique<NetworkManager>();
     }
     void TearDown() override
@@ -121,7 +118,15 @@ protected:
         unsetenv("TQ_REMOTE_WS_PORT");
         apptest::ControlTest::TearDown();
     }
-    void serverOn() { v(CommandType::RunningServer, LayoutType::System)->setValue(true); }
+    // The switch on; the ports in use once the servers run.
+    void serverOn()
+    {
+        v(CommandType::RunningServer, LayoutType::System)->setValue(true);
+        if (network->isRunning()) {
+            httpPort = network->httpPort();
+            wsPort = network->webSocketPort();
+        }
+    }
     QUrl wsUrl(const QString& host = "127.0.0.1") const
     {
         return QUrl(QString("ws://%1:%2/").arg(host).arg(network->webSocketPort()));
@@ -136,7 +141,8 @@ TEST_F(RemoteControlTest, AnyRequestGetsThePageAndBothServersListenOnTheLoopback
 {
     serverOn();
     ASSERT_TRUE(network->isRunning());
-    EXPECT_EQ(network->httpPort(), httpPort);
+    EXPECT_NE(httpPort, 0);
+    EXPECT_NE(wsPort, httpPort);
     EXPECT_EQ(listeners(httpPort), QStringList{QString("127.0.0.1:%1").arg(httpPort)});
     EXPECT_EQ(listeners(wsPort), QStringList{QString("127.0.0.1:%1").arg(wsPort)});
 
@@ -653,8 +659,15 @@ TEST_F(RemoteControlTest, ThePageInABrowserShowsWhyItWasTurnedAway)
 
 TEST_F(RemoteControlTest, APortInUseSwitchesTheServerBackOffWithNothingListening)
 {
+    // The page's port is one another listener holds.
     QTcpServer holder;
-    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, httpPort));
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    httpPort = holder.serverPort();
+    do
+        wsPort = freePort();
+    while (wsPort == httpPort);
+    setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
+    setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
     RecordingDelegate heard;
     dispatcher->addMacroDelegate(&heard);
     serverOn();

@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
@@ -42,13 +41,6 @@ bool waitFor(const std::function<bool()>& cond, int ms = 20000)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return cond();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 enum class Seen { Red, Blue, Other };
@@ -89,12 +81,9 @@ protected:
     void SetUp() override
     {
         apptest::ProjectWindowTest::SetUp();
-        httpPort = freePort();
-        do
-            wsPort = freePort();
-        while (wsPort == httpPort);
-        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
-        setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
+        // The servers take free ports themselves.
+        setenv("TQ_REMOTE_HTTP_PORT", "0", 1);
+        setenv("TQ_REMOTE_WS_PORT", "0", 1);
     }
     void TearDown() override
     {
@@ -141,8 +130,6 @@ protected:
         return waitFor([&] { return frames->count() >= until; });
     }
 
-    quint16 httpPort = 0;
-    quint16 wsPort = 0;
     std::unique_ptr<apptest::ProgramFrames<Seen>> frames;
 };
 
@@ -164,6 +151,7 @@ TEST_F(RemoteLinesTest, LinesNamingWhatTheProjectLacksChangeNothingOnAirAndOnlyT
     v(CommandType::RunningServer, LayoutType::System)->setValue(true);
     NetworkManager* network = NetworkManager::instance();
     ASSERT_TRUE(network && network->isRunning());
+    const quint16 wsPort = network->webSocketPort();
     Client sender, other;
     ASSERT_TRUE(sender.open(wsPort));
     ASSERT_TRUE(other.open(wsPort));
