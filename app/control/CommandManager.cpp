@@ -48,19 +48,26 @@ void CommandManager::removeNetworkDelegate(ICommandDelegate* delegate)
     networkDelegates.removeOne(delegate);
 }
 
-void CommandManager::command(const Model& model)
+bool CommandManager::command(const Model& model, QString* why)
 {
-    // The server switch from a client could stop the server under the client's own handler.
-    if (model.commandType == CommandType::RunningServer)
-        return;
-    if (!ControlRange::accepts(model))
-        return;
-    if (ModelManager* m = ModelManager::instance()) {
-        const bool outer = unattended;
-        unattended = true;
-        m->commandChange(model, false);
-        unattended = outer;
+    // refusal() turns the server switch away (a client's switch could stop the server under the
+    // client's own handler), and finds no control value without the model manager.
+    const QString reason = refusal(model);
+    ModelManager* m = ModelManager::instance();
+    if (!reason.isEmpty() || !m) {
+        if (why)
+            *why = reason;
+        return false;
     }
+    // Applied as the control's own type, as refusal() read it.
+    Model record = model;
+    if (const Variant* v = m->variant(model.commandType, model.layoutType, model.layoutIndex))
+        record.valueType = v->valueType;
+    const bool outer = unattended;
+    unattended = true;
+    m->commandChange(record, false);
+    unattended = outer;
+    return true;
 }
 
 void CommandManager::commandChange(Model model)

@@ -40,9 +40,18 @@ public:
     void removeNetworkDelegate(ICommandDelegate* delegate);
 
     // Entry of remote clients and macro playback: applies the record to its Variant without
-    // force. Values outside their range and the remote-control switch itself are refused. An
-    // output start it causes never opens a setup dialog.
-    void command(const Model& model);
+    // force, or refuses it (false, and why when asked) when refusal() finds a reason; a refused
+    // record changes nothing. An output start it causes never opens a setup dialog.
+    bool command(const Model& model, QString* why = nullptr);
+    // Why a record cannot be applied, or empty: it addresses no control value the program has
+    // (a command, slot, bus or keyer beyond them); it presses a control that holds a value, sets
+    // one that is pressed, or has a value type no control has; its value, read as the control's
+    // own type (the type it is then applied as), is none the control takes (a boolean but 0 or
+    // 1, a number out of its range, a row beyond its list, a name that is no input slot of the
+    // kinds the control selects, BLACK besides for the background's program and preview); it is
+    // the remote-control switch itself; or it presses a switcher part that waits for a
+    // transition under way. The text has no comma.
+    QString refusal(const Model& model) const;
 
     // The camera slots' engine sources that can record themselves, by slot name ('CAM 1'),
     // each source once (under the first slot that shows it): what per-input recording offers.

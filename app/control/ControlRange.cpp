@@ -22,8 +22,14 @@ bool rangeOf(int commandType, Range* range)
     case CommandType::SwitcherSlider:
         *range = {ControlRange::SliderMin, ControlRange::SliderMax};
         return true;
+    case CommandType::SwitcherDirection:
+        *range = {0, 1};
+        return true;
     case CommandType::DskDuration:
         *range = {ControlRange::DurationMin, INT_MAX};
+        return true;
+    case CommandType::DelayDuration:
+        *range = {ControlRange::DelayMin, ControlRange::DelayMax};
         return true;
     default:
         return false;

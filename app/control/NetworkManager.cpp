@@ -6,6 +6,7 @@
 #include "app/control/ModelManager.h"
 #include "app/control/http/ConnectionGate.h"
 #include "app/control/http/HttpServer.h"
+#include "app/control/http/WebSocketRefusal.h"
 
 #include <QDebug>
 #include <QFile>
@@ -159,9 +160,19 @@ bool NetworkManager::startServer()
     return true;
 }
 
+ConnectionGate::Caps NetworkManager::connectionCaps()
+{
+    ConnectionGate::Caps caps;
+    caps.connections = MaxConnections;
+    caps.perAddress = MaxConnectionsPerAddress;
+    caps.perNetwork = MaxConnectionsPerNetwork;
+    caps.withoutToken = MaxClientsWithoutToken;
+    return caps;
+}
+
 bool NetworkManager::initHttpServer(const QHostAddress& address, quint16 port)
 {
-    httpServer = new HttpServer(nullptr, MaxConnections, MaxConnectionsPerAddress);
+    httpServer = new HttpServer(nullptr, connectionCaps());
     connect(httpServer, &HttpServer::newRequest, this, &NetworkManager::handleRequest);
     if (!httpServer->listen(address, port)) {
         qWarning() << "Remote control: HTTP port" << port << "on" << address.toString() << ":"
@@ -180,7 +191,9 @@ bool NetworkManager::initWebSocketServer(const QHostAddress& address, quint16 po
     webSocketServer->setMaxPendingConnections(16);
     connect(webSocketServer, &QWebSocketServer::originAuthenticationRequired, this, &NetworkManager::checkOrigin);
     // The server does not listen itself: the gate does, and hands it what it lets through.
-    webSocketGate = new ConnectionGate(MaxConnections, MaxConnectionsPerAddress, nullptr);
+    webSocketGate = new ConnectionGate(connectionCaps(), nullptr);
+    // A refused handshake is answered and closed with the reason, which a page can show.
+    webSocketGate->setRefusalAnswer(&WebSocketRefusal::answer);
     // The server's own time limit runs only for connections it accepts itself: the gate's runs
     // from acceptance until the client is taken in.
     webSocketGate->setSettleTimeout(HandshakeTimeoutMs);
@@ -277,24 +290,34 @@ void NetworkManager::onNewConnection()
     while (QWebSocket* client = webSocketServer->nextPendingConnection()) {
         // The manager owns its clients (the server would delete them with itself).
         client->setParent(nullptr);
-        if (needsToken(client->peerAddress())) {
-            const QString presented = QUrlQuery(client->requestUrl()).queryItemValue(QStringLiteral("token"));
-            if (!sameToken(presented, m_token)) {
-                qWarning() << "Remote control: refused a client from" << client->peerAddress().toString()
-                           << "without the server's token";
-                client->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("token required"));
-                client->deleteLater();
-                continue;
-            }
+        const QString presented = QUrlQuery(client->requestUrl()).queryItemValue(QStringLiteral("token"));
+        const bool withToken = sameToken(presented, m_token);
+        if (!withToken && needsToken(client->peerAddress())) {
+            qWarning() << "Remote control: refused a client from" << client->peerAddress().toString()
+                       << "without the server's token";
+            client->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("token required"));
+            client->deleteLater();
+            continue;
         }
-        // A client taken in keeps its place on the port, whoever else comes.
-        if (webSocketGate)
-            webSocketGate->settle(client->peerAddress(), client->peerPort());
+        // A client taken in keeps its place on the port, whoever else comes; those without the
+        // token (on the loopback) hold at most MaxClientsWithoutToken places between them, so
+        // that a client with the token finds one.
+        const ConnectionGate::Standing standing =
+            withToken ? ConnectionGate::Standing::WithToken : ConnectionGate::Standing::WithoutToken;
+        if (webSocketGate && !webSocketGate->settle(client->peerAddress(), client->peerPort(), standing)) {
+            qWarning() << "Remote control: refused a client from" << client->peerAddress().toString()
+                       << "without the token:" << MaxClientsWithoutToken << "such clients are connected";
+            client->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                          QStringLiteral("%1 clients without the token are connected: open the page with its token")
+                              .arg(MaxClientsWithoutToken));
+            client->deleteLater();
+            continue;
+        }
         client->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
         client->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
         connect(client, &QWebSocket::textMessageReceived, this, &NetworkManager::processMessage);
         connect(client, &QWebSocket::binaryMessageReceived, client, [client] {
-            client->sendTextMessage(QStringLiteral("ERROR,only text lines are read"));
+            client->sendTextMessage(errorLine(QStringLiteral("only text lines are read")));
         });
         connect(client, &QWebSocket::disconnected, this, &NetworkManager::socketDisconnected);
         Rate rate;
@@ -344,11 +367,20 @@ bool NetworkManager::parseLine(const QString& line, Model* model, QString* reaso
     record.delayTime = 0;
     record.available = true;
     if (!ControlRange::accepts(record)) {
-        *reason = QStringLiteral("value out of range");
+        *reason = QStringLiteral("value out of range for ") + ModelManager::commandName(command);
         return false;
     }
     *model = record;
     return true;
+}
+
+QString NetworkManager::errorLine(const QString& reason)
+{
+    // One comma, after the mark: a client splitting the line at commas reads the mark and the
+    // whole reason, and never takes it for a state line.
+    QString text = reason;
+    text.replace(QLatin1Char(','), QLatin1Char(';'));
+    return QStringLiteral("ERROR,") + text;
 }
 
 void NetworkManager::processMessage(QString message)
@@ -357,18 +389,28 @@ void NetworkManager::processMessage(QString message)
     if (!client || !clients.contains(client))
         return;
     if (!takeMessage(client)) {
-        client->sendTextMessage(QStringLiteral("ERROR,too many lines; slow down"));
+        client->sendTextMessage(errorLine(QStringLiteral("too many lines; slow down")));
         return;
     }
     qDebug() << "Remote control line:" << message.left(200);
     Model model;
     QString reason;
     if (!parseLine(message, &model, &reason)) {
-        client->sendTextMessage(QStringLiteral("ERROR,") + reason);
+        client->sendTextMessage(errorLine(reason));
         return;
     }
-    if (CommandManager* dispatcher = CommandManager::instance())
-        dispatcher->command(model);
+    // A line the program cannot carry out (it names a control, slot, bus, keyer, row or value
+    // the program does not have) changes nothing, is not passed on, and its sender is told why.
+    CommandManager* dispatcher = CommandManager::instance();
+    if (!dispatcher) {
+        client->sendTextMessage(errorLine(QStringLiteral("the program takes no commands now")));
+        return;
+    }
+    if (!dispatcher->command(model, &reason)) {
+        qDebug().noquote() << "Remote control: refused" << message.left(200) << ":" << reason;
+        client->sendTextMessage(errorLine(reason));
+        return;
+    }
     const QString relayed = QStringLiteral("RELAY,") + message;
     const QList<QWebSocket*> others = clients;
     for (QWebSocket* other : others)

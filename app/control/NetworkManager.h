@@ -11,15 +11,19 @@
 // address the servers are bound to; every other client must also carry the server's token in
 // its URL query ("?token=..."), which the operator reads in the preferences (shown whenever
 // the servers are bound where such clients reach them) and the page passes on from its own
-// address. Each port holds at most MaxConnections connections in all and
-// MaxConnectionsPerAddress from one client address (ConnectionGate: past the caps a newcomer
-// takes the place of a connection of the busiest address, or is closed at once; clients taken
-// in keep theirs), and closes a request or handshake that has not come whole within its time
-// limit; so clients cannot take the files the program needs for its own work, and clients that
-// hold connections open cannot keep out a client at another address. Lines are capped in size and
+// address. Each port holds at most MaxConnections connections in all, MaxConnectionsPerAddress
+// from one client address and MaxConnectionsPerNetwork from one IPv6 /64 network
+// (ConnectionGate: past the caps a newcomer takes the place of a connection still under way of
+// the busiest address, or is told why and closed; clients taken in keep theirs), of which the
+// clients taken in without the token hold at most MaxClientsWithoutToken (one past it is told
+// why and closed), and closes a request or handshake that has not come whole within its time
+// limit; so clients cannot take the files the program needs for its own work, clients that
+// hold connections open cannot keep out a client at another address, and clients without the
+// token cannot keep out one with it. Lines are capped in size and
 // rate. A valid line is passed on to the other clients marked "RELAY," so that it cannot pass
-// for a state line; a malformed line changes nothing, is not passed on, and its sender alone
-// gets an "ERROR,<reason>" line.
+// for a state line; a malformed line, or one that names a control, slot, bus, keyer, row or
+// value the program does not have (CommandManager::refusal), changes nothing, is not passed on,
+// and its sender alone gets an "ERROR,<reason>" line.
 //
 // The ports are 7777 (HTTP) and 7776 (WebSocket); the environment variables
 // TQ_REMOTE_HTTP_PORT and TQ_REMOTE_WS_PORT replace them (0 picks a free port), so that
@@ -31,6 +35,7 @@
 // Owns its servers and client sockets; sockets are released with deleteLater().
 
 #include "app/control/ICommandDelegate.h"
+#include "app/control/http/ConnectionGate.h"
 #include "libcommon/core/Singleton.h"
 
 #include <QElapsedTimer>
@@ -40,7 +45,6 @@
 #include <QObject>
 #include <QString>
 
-class ConnectionGate;
 class HttpRequest;
 class HttpResponse;
 class HttpServer;
@@ -55,9 +59,16 @@ public:
     // Largest line a client may send, and how many lines per second it may send (bursts of
     // up to one second's worth are allowed).
     enum { MaxMessageBytes = 4096, MaxMessagesPerSecond = 200 };
-    // Connections each port holds open at most, in all and from one client address; the time a
+    // Connections each port holds open at most, in all, from one client address and from one
+    // IPv6 /64 network; the WebSocket clients taken in without the token at most; the time a
     // WebSocket handshake may take to come whole (the page's request has the HTTP server's).
-    enum { MaxConnections = 64, MaxConnectionsPerAddress = 8, HandshakeTimeoutMs = 2000 };
+    enum {
+        MaxConnections = 64,
+        MaxConnectionsPerAddress = 8,
+        MaxConnectionsPerNetwork = 32,
+        MaxClientsWithoutToken = 48,
+        HandshakeTimeoutMs = 2000
+    };
     // What a WebSocket connection buffers of what its client sent (the handshake, then lines).
     enum { ReadBufferBytes = 4 * MaxMessageBytes };
 
@@ -95,10 +106,15 @@ public:
     // address but a loopback one): where the preferences show the token.
     static bool asksForToken(const QHostAddress& address);
     int clientCount() const { return clients.size(); }
+    // The caps of both ports.
+    static ConnectionGate::Caps connectionCaps();
 
     // A client line read against the five-field form: true and the record, or false and the
     // reason told to the sender.
     static bool parseLine(const QString& line, Model* model, QString* reason);
+    // The line that tells a client its line was refused: "ERROR,<reason>", the reason without
+    // commas.
+    static QString errorLine(const QString& reason);
 
 signals:
     // A start failed (a port in use, an address not on this machine); reason is for the

@@ -2,6 +2,7 @@
 
 #include "app/common/JsonFile.h"
 #include "app/control/CommandManager.h"
+#include "app/control/ModelManager.h"
 #include "app/project/ProjectManager.h"
 #include "libcommon/threads/ThreadCallback.h"
 
@@ -110,8 +111,11 @@ void MacroManager::threadCallback()
         QMetaObject::invokeMethod(
             this,
             [step] {
-                if (CommandManager* dispatcher = CommandManager::instance())
-                    dispatcher->command(step);
+                QString why;
+                CommandManager* dispatcher = CommandManager::instance();
+                if (dispatcher && !dispatcher->command(step, &why))
+                    qWarning().noquote() << "Macro step" << ModelManager::commandName(step.commandType)
+                                         << step.strValue << "skipped:" << why;
             },
             Qt::QueuedConnection);
     }

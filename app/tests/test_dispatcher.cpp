@@ -1,6 +1,6 @@
 // The dispatcher's own rules without an engine: delegates in order and once per change,
 // handlers' resets before the change that caused them, refused changes on a disabled switcher,
-// values from remote clients and macros checked against their ranges, the remote-control
+// values from remote clients and macros checked against what the program has, the remote-control
 // switch, and the tally and media-list rules.
 
 #include "app/inputs/MediaManager.h"
@@ -66,10 +66,21 @@ TEST_F(ControlTest, DisabledSwitcherTakesTheChangeBack)
     EXPECT_EQ(values(heard.of(CommandType::SwitcherAuto)), (std::vector<std::string>{"0", "1"}));
     // The keyer area is still enabled: a keyer's select is not refused by the switcher strip.
     EXPECT_TRUE(window.videoMixerWidget()->isEnabled(CommandType::DskSelectPreview, LayoutType::Dsk, 0));
+
+    // A remote or macro TAKE the disabled strip's button would not take is refused and said so.
+    QSignalSpy pressed(v(CommandType::SwitcherTake), &Variant::clicked);
+    QString why;
+    const Model take(CommandType::SwitcherTake, LayoutType::Switcher, 0, ValueType::Mouse, "-1");
+    EXPECT_FALSE(dispatcher->command(take, &why));
+    EXPECT_TRUE(why.contains("waits")) << why.toStdString();
+    EXPECT_EQ(pressed.count(), 0);
+    window.videoMixerWidget()->setEnabled(LayoutType::Switcher, 0, true);
+    EXPECT_TRUE(dispatcher->command(take));
+    EXPECT_EQ(pressed.count(), 1);
     dispatcher->removeNetworkDelegate(&heard);
 }
 
-TEST_F(ControlTest, RemoteAndMacroValuesOutsideTheirRangeAreRefused)
+TEST_F(ControlTest, RemoteAndMacroValuesTheProgramDoesNotHaveAreRefused)
 {
     RecordingDelegate heard;
     dispatcher->addNetworkDelegate(&heard);
@@ -84,14 +95,29 @@ TEST_F(ControlTest, RemoteAndMacroValuesOutsideTheirRangeAreRefused)
         {26, 13, 0, 1, "100", true},  {26, 13, 0, 1, "101", false},  {26, 13, 0, 1, "-5", false},
         {31, 13, 0, 1, "0", false},   {31, 12, 1, 1, "1", true},     {31, 12, 1, 1, "-3", false},
         {2, 14, 0, 2, "1", false},    {23, 13, 0, 2, "1", true},
+        // What the program has: its slots by the program's own names (BLACK for no source on
+        // the background's buses), 0 or 1 for a boolean (whatever type the record names, it is
+        // read as the control's), a press only for a control that is pressed.
+        {21, 13, 0, 5, "STILL 2", true}, {21, 13, 0, 5, "STILL 999", false}, {21, 13, 0, 5, "STILL 02", false},
+        {20, 13, 0, 5, "BLACK", true},   {29, 12, 0, 5, "BLACK", false},     {29, 12, 3, 5, "CLIP 2", true},
+        {22, 13, 0, 2, "5", false},      {22, 13, 0, 6, "-1", false},        {24, 13, 0, 2, "1", false},
+        {22, 13, 0, 3, "0", false},      {22, 13, 0, 1, "0", true},          {27, 13, 0, 1, "1", true},
+        {27, 13, 0, 1, "2", false},      {13, 9, 0, 1, "60", true},          {13, 9, 0, 1, "61", false},
+        {0, 0, 0, 0, "0", false},        {28, 12, 4, 2, "1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(ModelManager::CommandTypeName[c.command]) + " " + c.value);
         Variant* var = v(c.command, c.layout, c.index);
-        const QString before = var->strValue;
+        const QString before = var ? var->strValue : QString();
         heard.records.clear();
-        dispatcher->command(Model(c.command, c.layout, c.index, c.valueType, c.value));
-        if (c.accepted) {
+        QString why;
+        EXPECT_EQ(dispatcher->command(Model(c.command, c.layout, c.index, c.valueType, c.value), &why), c.accepted);
+        EXPECT_EQ(why.isEmpty(), c.accepted) << why.toStdString();
+        EXPECT_FALSE(why.contains(',')) << "a reason reads as one field";
+        if (!var) {
+            EXPECT_FALSE(c.accepted) << "no such control";
+            EXPECT_TRUE(heard.records.empty());
+        } else if (c.accepted) {
             EXPECT_EQ(var->strValue, c.value);
             EXPECT_EQ(heard.of(c.command).size(), 1u);
         } else {

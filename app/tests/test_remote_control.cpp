@@ -3,12 +3,15 @@
 // or endless ones), five-field lines that set control values and come back as three-field state
 // lines, relays marked as such, refused lines told to their sender alone, origins and tokens
 // checked, a port in use leaving nothing listening, a handshake that never comes whole closed in
-// its time.
+// its time, clients without the token leaving places for one with it, and clients refused at a
+// cap told why.
 // Ports come from the test (free ones), so runs can go side by side.
 
 #include "app/control/ModelManager.h"
 #include "app/control/NetworkManager.h"
 #include "app/tests/ControlFixture.h"
+#include "app/tests/HalfOpenFlood.h"
+#include "testsupport/ProcessReaper.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,14 +24,20 @@
 #include <QSet>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 using apptest::RecordingDelegate;
 
@@ -95,13 +104,10 @@ protected:
     void SetUp() override
     {
         apptest::ControlTest::SetUp();
-        httpPort = freePort();
-        // a port freed at once may be handed out again: the two servers need two
-        do
-            wsPort = freePort();
-        while (wsPort == httpPort);
-        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
-        setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
+        // The servers take free ports themselves: a port the test found free could be taken by
+        // another program's connection before the server listens on it.
+        setenv("TQ_REMOTE_HTTP_PORT", "0", 1);
+        setenv("TQ_REMOTE_WS_PORT", "0", 1);
         network = std::make_unique<NetworkManager>();
     }
     void TearDown() override
@@ -112,7 +118,15 @@ protected:
         unsetenv("TQ_REMOTE_WS_PORT");
         apptest::ControlTest::TearDown();
     }
-    void serverOn() { v(CommandType::RunningServer, LayoutType::System)->setValue(true); }
+    // The switch on; the ports in use once the servers run.
+    void serverOn()
+    {
+        v(CommandType::RunningServer, LayoutType::System)->setValue(true);
+        if (network->isRunning()) {
+            httpPort = network->httpPort();
+            wsPort = network->webSocketPort();
+        }
+    }
     QUrl wsUrl(const QString& host = "127.0.0.1") const
     {
         return QUrl(QString("ws://%1:%2/").arg(host).arg(network->webSocketPort()));
@@ -127,7 +141,8 @@ TEST_F(RemoteControlTest, AnyRequestGetsThePageAndBothServersListenOnTheLoopback
 {
     serverOn();
     ASSERT_TRUE(network->isRunning());
-    EXPECT_EQ(network->httpPort(), httpPort);
+    EXPECT_NE(httpPort, 0);
+    EXPECT_NE(wsPort, httpPort);
     EXPECT_EQ(listeners(httpPort), QStringList{QString("127.0.0.1:%1").arg(httpPort)});
     EXPECT_EQ(listeners(wsPort), QStringList{QString("127.0.0.1:%1").arg(wsPort)});
 
@@ -404,10 +419,255 @@ TEST_F(RemoteControlTest, AClientOnTheLoopbackNeedsNoTokenWhateverTheBoundAddres
         std::printf("  no address beyond the loopback: only the loopback's clients tried\n");
 }
 
+namespace {
+// A WebSocket client from a chosen local address (QWebSocket binds none): it sends the
+// handshake, with the query given, and keeps what the server sends.
+struct BoundClient {
+    BoundClient(const QString& from, quint16 port, const QString& query = QString())
+    {
+        QObject::connect(&socket, &QTcpSocket::connected, [this, port, query] {
+            socket.write(QString("GET /%1 HTTP/1.1\r\nHost: 127.0.0.1:%2\r\nUpgrade: websocket\r\n"
+                                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                 "Sec-WebSocket-Version: 13\r\n\r\n")
+                             .arg(query.isEmpty() ? QString() : "?" + query)
+                             .arg(port)
+                             .toLatin1());
+        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { read += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        bound = socket.bind(QHostAddress(from));
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool upgraded() const { return read.startsWith("HTTP/1.1 101 "); }
+    // The first frame after the handshake when it is a close frame: its code (0 while none came)
+    // and reason.
+    int closeCode() const
+    {
+        const QByteArray frame = firstFrame();
+        return frame.size() >= 4 && quint8(frame.at(0)) == 0x88 ? (quint8(frame.at(2)) << 8) | quint8(frame.at(3)) : 0;
+    }
+    QString closeReason() const { return closeCode() ? QString::fromUtf8(firstFrame().mid(4)) : QString(); }
+    QByteArray firstFrame() const
+    {
+        const int body = read.indexOf("\r\n\r\n");
+        if (body < 0 || read.size() < body + 6)
+            return QByteArray();
+        const int length = quint8(read.at(body + 5)) & 0x7F;
+        return read.mid(body + 4, 2 + length);
+    }
+    QTcpSocket socket;
+    QByteArray read;
+    bool bound = false;
+    bool closed = false;
+};
+} // namespace
+
+// The servers bound to every address (to the loopback where the machine has no other): past
+// the cap of its address a client is taken and at once closed with code 1008 and the reason;
+// 64 clients without the token from the loopback's 127.0.0.2-9 fill the port, 48 are taken in
+// and the rest are told why, hosts that hold the other places with handshakes that never end
+// keep the port full, and a client with the token (from the machine's other address where it
+// has one) still gets in and is served, where one more without the token is told why.
+TEST_F(RemoteControlTest, ClientsWithoutTheTokenLeavePlacesForOneWithItAndRefusedClientsAreToldWhy)
+{
+    const QString other = otherLocalAddress();
+    QSettings().setValue("serverAddress", other.isEmpty() ? "127.0.0.1" : "0.0.0.0");
+    serverOn();
+    ASSERT_TRUE(network->isRunning());
+    const QString token = "token=" + network->token();
+
+    // Eight from 127.0.0.1 with the token, then one more: it reads why.
+    std::vector<std::unique_ptr<BoundClient>> own;
+    for (int i = 0; i < NetworkManager::MaxConnectionsPerAddress; ++i)
+        own.push_back(std::make_unique<BoundClient>("127.0.0.1", wsPort, token));
+    ASSERT_TRUE(waitFor([this] { return network->clientCount() == NetworkManager::MaxConnectionsPerAddress; }, 30000));
+    Client ninth;
+    QUrl url = wsUrl();
+    url.setQuery(token);
+    ninth.socket.open(url);
+    ASSERT_TRUE(waitFor([&ninth] { return ninth.closed; }, 30000));
+    EXPECT_EQ(ninth.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(ninth.socket.closeReason(), "too many connections from 127.0.0.1 (8 at most)");
+    own.clear();
+    ASSERT_TRUE(waitFor([this] { return network->openConnections() == 0 && network->clientCount() == 0; }, 30000));
+
+    // 64 from 127.0.0.2-9 without the token.
+    std::vector<std::unique_ptr<BoundClient>> bare;
+    for (int host = 2; host <= 9; ++host)
+        for (int i = 0; i < NetworkManager::MaxConnectionsPerAddress; ++i) {
+            bare.push_back(std::make_unique<BoundClient>(QString("127.0.0.%1").arg(host), wsPort));
+            ASSERT_TRUE(bare.back()->bound);
+        }
+    const auto refused = [&bare] {
+        int n = 0;
+        for (const auto& c : bare)
+            n += c->closed ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return network->clientCount() == NetworkManager::MaxClientsWithoutToken &&
+                   refused() == NetworkManager::MaxConnections - NetworkManager::MaxClientsWithoutToken;
+        },
+        60000))
+        << network->clientCount() << " taken in, " << refused() << " refused";
+    const QString withoutToken = "48 clients without the token are connected: open the page with its token";
+    for (const auto& c : bare)
+        if (c->closed) {
+            EXPECT_TRUE(c->upgraded());
+            EXPECT_EQ(c->closeCode(), 1008);
+            EXPECT_EQ(c->closeReason(), withoutToken);
+        }
+
+    // Handshakes that never end from two more hosts take the other places, again and again.
+    apptest::HalfOpenFlood flood({QHostAddress("127.0.0.10"), QHostAddress("127.0.0.11")},
+                                 QHostAddress(QHostAddress::LocalHost),
+                                 {{wsPort, "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n", 16}});
+    ASSERT_TRUE(flood.started());
+    ASSERT_TRUE(waitFor([this] { return network->openConnections() == NetworkManager::MaxConnections; }, 60000))
+        << network->openConnections() << " open";
+
+    // The port is full: a client with the token gets in and is served.
+    Client served;
+    QUrl tokenUrl = wsUrl(other.isEmpty() ? "127.0.0.1" : other);
+    tokenUrl.setQuery(token);
+    ASSERT_TRUE(served.open(tokenUrl)) << int(served.socket.closeCode()) << " "
+                                       << served.socket.closeReason().toStdString();
+    served.socket.sendTextMessage("22,2,0,13,0");
+    ASSERT_TRUE(waitFor([&served] { return served.heard.contains("22,2,0"); }, 30000));
+    EXPECT_FALSE(served.closed);
+    EXPECT_EQ(network->clientCount(), NetworkManager::MaxClientsWithoutToken + 1);
+
+    // One more without the token is told why.
+    BoundClient late("127.0.0.12", wsPort);
+    ASSERT_TRUE(waitFor([&late] { return late.closed; }, 30000));
+    EXPECT_EQ(late.closeCode(), 1008);
+    EXPECT_EQ(late.closeReason(), withoutToken);
+    if (other.isEmpty())
+        std::printf("  no address beyond the loopback: the client with the token came from 127.0.0.1\n");
+}
+
+namespace {
+// The served page in a headless Chromium of the test's own (in a session of its own, which ends
+// with the test program), and expressions evaluated in the page through the browser's DevTools
+// port.
+class HeadlessPage {
+public:
+    bool start(const QUrl& page)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        browser.setProcessEnvironment(env);
+        browser.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList args = {"/usr/bin/chromium", "--headless", "--disable-gpu", "--no-first-run",
+                            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                            "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                            "--user-data-dir=" + profile.path(), page.toString()};
+        if (getuid() == 0)
+            args.insert(1, "--no-sandbox");
+        browser.start("setsid", args);
+        if (!browser.waitForStarted(10000))
+            return false;
+        tqtest::endGroupWithTheProgram(pid_t(browser.processId()));
+        // The browser writes its DevTools port into the profile once it listens.
+        QFile active(profile.filePath("DevToolsActivePort"));
+        if (!waitFor([&active] { return active.exists() && active.size() > 0; }, 60000))
+            return false;
+        active.open(QIODevice::ReadOnly);
+        devtoolsPort = QString::fromLatin1(active.readLine()).trimmed().toUShort();
+        return devtoolsPort != 0;
+    }
+    ~HeadlessPage()
+    {
+        const qint64 group = browser.processId();
+        if (group > 0)
+            ::kill(-pid_t(group), SIGKILL);
+        browser.waitForFinished(5000);
+    }
+    // The expression's value in the page (a string), or a null string.
+    QString evaluate(const QString& expression)
+    {
+        if (!debugger.isValid()) {
+            QProcess curl;
+            curl.start("curl", {"-s", "-m", "5", QString("http://127.0.0.1:%1/json/list").arg(devtoolsPort)});
+            if (!waitFor([&curl] { return curl.state() == QProcess::NotRunning; }, 10000))
+                return QString();
+            for (const QJsonValue& target : QJsonDocument::fromJson(curl.readAllStandardOutput()).array())
+                if (target["type"].toString() == "page")
+                    debugger = QUrl(target["webSocketDebuggerUrl"].toString());
+            if (!debugger.isValid())
+                return QString();
+            QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& m) { replies << m; });
+            socket.open(debugger);
+            if (!waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000))
+                return QString();
+        }
+        const int id = ++lastId;
+        const QJsonObject request{{"id", id},
+                                  {"method", "Runtime.evaluate"},
+                                  {"params", QJsonObject{{"expression", expression}, {"returnByValue", true}}}};
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+        QString value;
+        waitFor([&] {
+            for (const QString& reply : replies) {
+                const QJsonObject o = QJsonDocument::fromJson(reply.toUtf8()).object();
+                if (o["id"].toInt() == id) {
+                    value = o["result"].toObject()["result"].toObject()["value"].toString();
+                    return true;
+                }
+            }
+            return false;
+        }, 10000);
+        return value;
+    }
+
+    QProcess browser;
+    QTemporaryDir profile;
+    quint16 devtoolsPort = 0;
+    QUrl debugger;
+    QWebSocket socket;
+    QStringList replies;
+    int lastId = 0;
+};
+} // namespace
+
+// The page in a browser on this machine, where 127.0.0.1 holds its eight places already: the
+// page shows why the program turned it away ("REFUSED: " and the reason), not only that its
+// connection closed.
+TEST_F(RemoteControlTest, ThePageInABrowserShowsWhyItWasTurnedAway)
+{
+    serverOn();
+    std::vector<std::unique_ptr<BoundClient>> own;
+    for (int i = 0; i < NetworkManager::MaxConnectionsPerAddress; ++i)
+        own.push_back(std::make_unique<BoundClient>("127.0.0.1", wsPort));
+    ASSERT_TRUE(waitFor([this] { return network->clientCount() == NetworkManager::MaxConnectionsPerAddress; }, 30000));
+
+    HeadlessPage page;
+    ASSERT_TRUE(page.start(QUrl(QString("http://127.0.0.1:%1/").arg(httpPort))))
+        << page.browser.readAll().right(2000).constData();
+    QString shown;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shown = page.evaluate("document.getElementById('log').value");
+            return shown.contains("REFUSED");
+        },
+        60000))
+        << "the page shows: " << shown.toStdString();
+    EXPECT_TRUE(shown.contains("REFUSED: too many connections from 127.0.0.1 (8 at most)")) << shown.toStdString();
+}
+
 TEST_F(RemoteControlTest, APortInUseSwitchesTheServerBackOffWithNothingListening)
 {
+    // The page's port is one another listener holds.
     QTcpServer holder;
-    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, httpPort));
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    httpPort = holder.serverPort();
+    do
+        wsPort = freePort();
+    while (wsPort == httpPort);
+    setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
+    setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
     RecordingDelegate heard;
     dispatcher->addMacroDelegate(&heard);
     serverOn();

@@ -7,6 +7,8 @@
 
 #include <sys/socket.h>
 
+#include <memory>
+
 namespace {
 // How long the port rests after the system refused an accept (no file or memory left).
 constexpr int ResumeAfterMs = 500;
@@ -15,15 +17,24 @@ constexpr qint64 WarningEveryMs = 10000;
 // Connections taken from the system's queue in one pass of the event loop: a host that opens
 // connections as fast as they are closed keeps the port busy, never the thread.
 constexpr int AcceptBatch = 8;
+
+QString networkText(const QHostAddress& peer)
+{
+    Q_IPV6ADDR v6 = peer.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        v6.c[i] = 0;
+    return QHostAddress(v6).toString() + QStringLiteral("/64");
+}
 } // namespace
 
-ConnectionGate::ConnectionGate(int maxConnections, int maxPerAddress, QObject* parent)
-    : QObject(parent),
-      m_server(new QTcpServer(this)),
-      m_resume(new QTimer(this)),
-      m_maxConnections(qMax(1, maxConnections)),
-      m_maxPerAddress(qBound(1, maxPerAddress, qMax(1, maxConnections)))
+ConnectionGate::ConnectionGate(const Caps& caps, QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_resume(new QTimer(this)),
+      m_answer([](const QByteArray&, const QString& reason) { return httpRefusal(reason); })
 {
+    m_caps.connections = qMax(1, caps.connections);
+    m_caps.perAddress = qBound(1, caps.perAddress, m_caps.connections);
+    m_caps.perNetwork = qBound(1, caps.perNetwork, m_caps.connections);
+    m_caps.withoutToken = qBound(1, caps.withoutToken, m_caps.connections);
     m_server->setMaxPendingConnections(AcceptBatch);
     m_resume->setSingleShot(true);
     connect(m_resume, &QTimer::timeout, m_server, &QTcpServer::resumeAccepting);
@@ -80,6 +91,12 @@ QString ConnectionGate::errorString() const
     return m_server->errorString();
 }
 
+int ConnectionGate::openFromNetwork(const QHostAddress& peer) const
+{
+    const QByteArray network = networkKey(peer);
+    return network.isEmpty() ? 0 : m_perNetwork.value(network);
+}
+
 QByteArray ConnectionGate::clientKey(const QHostAddress& peer)
 {
     bool isIPv4 = false;
@@ -89,30 +106,64 @@ QByteArray ConnectionGate::clientKey(const QHostAddress& peer)
     if (peer.protocol() != QAbstractSocket::IPv6Protocol)
         return QByteArray();
     const Q_IPV6ADDR v6 = peer.toIPv6Address();
-    return QByteArray("6:") + QByteArray(reinterpret_cast<const char*>(v6.c), 8).toHex();
+    return QByteArray("6:") + QByteArray(reinterpret_cast<const char*>(v6.c), 16).toHex();
+}
+
+QByteArray ConnectionGate::networkKey(const QHostAddress& peer)
+{
+    bool isIPv4 = false;
+    peer.toIPv4Address(&isIPv4);
+    if (isIPv4 || peer.protocol() != QAbstractSocket::IPv6Protocol)
+        return QByteArray();
+    const Q_IPV6ADDR v6 = peer.toIPv6Address();
+    return QByteArray("6:") + QByteArray(reinterpret_cast<const char*>(v6.c), 8).toHex() + "/64";
+}
+
+QByteArray ConnectionGate::httpRefusal(const QString& reason)
+{
+    const QByteArray body = reason.toUtf8() + '\n';
+    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 void ConnectionGate::accept()
 {
     m_acceptQueued = false;
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        const QByteArray key = clientKey(socket->peerAddress());
+        const QHostAddress peer = socket->peerAddress();
+        const QByteArray key = clientKey(peer);
+        const QByteArray network = networkKey(peer);
         const int fromThere = m_perAddress.value(key);
-        if (fromThere >= m_maxPerAddress) {
-            refuse(socket);
+        if (fromThere >= m_caps.perAddress) {
+            refuse(socket, QStringLiteral("too many connections from %1 (%2 at most)")
+                               .arg(peer.toString())
+                               .arg(m_caps.perAddress));
             continue;
         }
-        if (m_open >= m_maxConnections) {
-            QTcpSocket* victim = crowding(fromThere);
+        if (!network.isEmpty() && m_perNetwork.value(network) >= m_caps.perNetwork) {
+            QTcpSocket* victim = crowding(fromThere, network);
             if (!victim) {
-                refuse(socket);
+                refuse(socket, QStringLiteral("too many connections from %1 (%2 at most)")
+                                   .arg(networkText(peer))
+                                   .arg(m_caps.perNetwork));
+                continue;
+            }
+            evict(victim);
+        }
+        if (m_open >= m_caps.connections) {
+            QTcpSocket* victim = crowding(fromThere, QByteArray());
+            if (!victim) {
+                refuse(socket, QStringLiteral("the remote control holds all the connections it takes (%1)")
+                                   .arg(m_caps.connections));
                 continue;
             }
             evict(victim);
         }
         m_perAddress.insert(key, fromThere + 1);
+        if (!network.isEmpty())
+            m_perNetwork.insert(network, m_perNetwork.value(network) + 1);
         ++m_open;
-        Entry entry{key, ++m_serial, false, nullptr};
+        Entry entry{key, network, ++m_serial, false, false, nullptr};
         if (m_settleTimeoutMs > 0) {
             entry.limit = new QTimer(socket);
             entry.limit->setSingleShot(true);
@@ -134,31 +185,42 @@ void ConnectionGate::accept()
     }
 }
 
-void ConnectionGate::settle(const QHostAddress& peer, quint16 peerPort)
+bool ConnectionGate::settle(const QHostAddress& peer, quint16 peerPort, Standing standing)
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         auto* socket = static_cast<QTcpSocket*>(it.key());
-        if (socket->peerPort() == peerPort && socket->peerAddress().isEqual(peer, QHostAddress::TolerantConversion)) {
-            it.value().settled = true;
-            delete it.value().limit.data();
-            return;
-        }
+        if (socket->peerPort() != peerPort || !socket->peerAddress().isEqual(peer, QHostAddress::TolerantConversion))
+            continue;
+        Entry& entry = it.value();
+        if (entry.settled)
+            return true;
+        const bool withoutToken = standing == Standing::WithoutToken;
+        if (withoutToken && m_withoutToken >= m_caps.withoutToken)
+            return false;
+        entry.settled = true;
+        entry.withoutToken = withoutToken;
+        if (withoutToken)
+            ++m_withoutToken;
+        delete entry.limit.data();
+        return true;
     }
+    return true;
 }
 
-QTcpSocket* ConnectionGate::crowding(int fromThere) const
+QTcpSocket* ConnectionGate::crowding(int fromThere, const QByteArray& network) const
 {
     QObject* found = nullptr;
     int most = fromThere;
     quint64 oldest = 0;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        if (it.value().settled)
+        const Entry& entry = it.value();
+        if (entry.settled || (!network.isEmpty() && entry.network != network))
             continue;
-        const int count = m_perAddress.value(it.value().key);
-        if (count > most || (found && count == most && it.value().serial < oldest)) {
+        const int count = m_perAddress.value(entry.key);
+        if (count > most || (found && count == most && entry.serial < oldest)) {
             found = it.key();
             most = count;
-            oldest = it.value().serial;
+            oldest = entry.serial;
         }
     }
     return static_cast<QTcpSocket*>(found);
@@ -172,20 +234,69 @@ void ConnectionGate::evict(QTcpSocket* socket)
     release(socket);
 }
 
-void ConnectionGate::refuse(QTcpSocket* socket)
+void ConnectionGate::refuse(QTcpSocket* socket, const QString& reason)
 {
     const QHostAddress peer = socket->peerAddress();
-    socket->abort();
-    socket->deleteLater();
     ++m_refused;
     ++m_refusedUntold;
     if (!m_lastWarning.isValid() || m_lastWarning.elapsed() >= WarningEveryMs) {
         qWarning().noquote() << "Remote control: port" << m_server->serverPort() << "turned away"
-                             << m_refusedUntold << "connection(s), the last from" << peer.toString() << "("
-                             << m_open << "open," << openFrom(peer) << "from there)";
+                             << m_refusedUntold << "connection(s), the last from" << peer.toString() << ":" << reason
+                             << "(" << m_open << "open," << openFrom(peer) << "from there)";
         m_refusedUntold = 0;
         m_lastWarning.start();
     }
+    if (m_answering >= AnsweringMax) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    answer(socket, reason);
+}
+
+// The refused connection waits for its request's head (or the end of the wait), gets its
+// answer, and is closed for writing so that the answer is read whole before the close; it is
+// dropped when its client has closed too, or at the end of the linger time.
+void ConnectionGate::answer(QTcpSocket* socket, const QString& reason)
+{
+    ++m_answering;
+    connect(socket, &QObject::destroyed, this, [this] { --m_answering; });
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    auto head = std::make_shared<QByteArray>();
+    auto answered = std::make_shared<bool>(false);
+    const auto reply = [this, socket, timer, head, answered, reason] {
+        *answered = true;
+        socket->write(m_answer(*head, reason));
+        socket->flush();
+        const auto shut = [socket] {
+            if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0)
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        };
+        shut();
+        connect(socket, &QTcpSocket::bytesWritten, socket, shut);
+        timer->start(AnswerLingerMs);
+    };
+    const auto read = [socket, head, answered, reply] {
+        if (*answered) {
+            socket->readAll();
+            return;
+        }
+        *head += socket->read(AnswerHeadBytes - head->size());
+        if (head->contains("\r\n\r\n") || head->size() >= AnswerHeadBytes)
+            reply();
+    };
+    connect(socket, &QTcpSocket::readyRead, socket, read);
+    connect(timer, &QTimer::timeout, socket, [socket, answered, reply] {
+        if (!*answered)
+            return reply();
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    timer->start(AnswerWaitMs);
+    if (socket->bytesAvailable() > 0)
+        read();
 }
 
 void ConnectionGate::release(QObject* socket)
@@ -193,12 +304,19 @@ void ConnectionGate::release(QObject* socket)
     const auto it = m_entries.find(socket);
     if (it == m_entries.end())
         return;
-    const QByteArray key = it.value().key;
+    const Entry entry = it.value();
     m_entries.erase(it);
     --m_open;
-    const int left = m_perAddress.value(key) - 1;
-    if (left > 0)
-        m_perAddress.insert(key, left);
-    else
-        m_perAddress.remove(key);
+    if (entry.settled && entry.withoutToken)
+        --m_withoutToken;
+    const auto drop = [](QHash<QByteArray, int>& counts, const QByteArray& key) {
+        const int left = counts.value(key) - 1;
+        if (left > 0)
+            counts.insert(key, left);
+        else
+            counts.remove(key);
+    };
+    drop(m_perAddress, entry.key);
+    if (!entry.network.isEmpty())
+        drop(m_perNetwork, entry.network);
 }

@@ -184,8 +184,8 @@ void HttpConnection::drain()
         m_socket->abort();
 }
 
-HttpServer::HttpServer(QObject* parent, int maxConnections, int maxConnectionsPerAddress)
-    : QObject(parent), m_gate(new ConnectionGate(maxConnections, maxConnectionsPerAddress, this))
+HttpServer::HttpServer(QObject* parent, const ConnectionGate::Caps& caps)
+    : QObject(parent), m_gate(new ConnectionGate(caps, this))
 {
     connect(m_gate, &ConnectionGate::admitted, this, &HttpServer::accept);
 }

@@ -5,12 +5,15 @@
 // has been sent. A request that grows beyond maxRequestBytes or takes longer than
 // requestTimeoutMs is announced as it stands (incomplete); the rest of it is read and thrown
 // away until the peer closes or a short grace time ends, so the answer reaches the peer.
-// Connections are let through a ConnectionGate: past its caps (in all, and from one client
-// address) a new connection is closed at once.
+// Connections are let through a ConnectionGate: past its caps (in all, from one client address
+// and from one IPv6 network) a new connection is answered "503 Service Unavailable" with the
+// reason and closed.
 //
 // Thread: the thread that owns the server (the user-interface thread). The request and the
 // response live until the connection ends; neither is valid after newRequest has returned
 // unless the receiver keeps the response to end it later.
+
+#include "app/control/http/ConnectionGate.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -18,7 +21,6 @@
 #include <QObject>
 #include <QString>
 
-class ConnectionGate;
 class QTcpSocket;
 class QTimer;
 
@@ -99,9 +101,8 @@ class HttpServer : public QObject {
 public:
     enum { DefaultMaxRequestBytes = 8192, DefaultRequestTimeoutMs = 2000 };
 
-    // At most maxConnections connections in all and maxConnectionsPerAddress from one client
-    // address (ConnectionGate).
-    HttpServer(QObject* parent, int maxConnections, int maxConnectionsPerAddress);
+    // Connections held as the gate's caps allow (ConnectionGate).
+    HttpServer(QObject* parent, const ConnectionGate::Caps& caps);
     ~HttpServer() override;
 
     bool listen(const QHostAddress& address, quint16 port);

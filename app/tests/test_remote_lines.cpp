@@ -1,0 +1,240 @@
+// Remote-control lines that name what the project does not have, sent by a WebSocket client on
+// 127.0.0.1 to the running program's server while a red still is on program and a blue one on
+// preview: a source, slot, bus, keyer, row or value beyond the project's changes nothing on air
+// (every program frame the engine draws after the answer is still red, a TAKE after a refused
+// preview takes the blue still), leaves the switcher's values as they were, tells no client a
+// state, and its sender alone gets one "ERROR,<reason>" line. Stills are PNG files made by
+// ffmpeg; the program is read back from the engine frame by frame.
+
+#include "app/control/ModelManager.h"
+#include "app/control/NetworkManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/SourcePath.h"
+#include "app/tests/ProgramFrames.h"
+#include "app/tests/ProjectWindowFixture.h"
+#include "libcommon/constants/SharedConstants.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/mix/GfxTransition.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& cond, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return cond();
+}
+
+enum class Seen { Red, Blue, Other };
+
+std::ostream& operator<<(std::ostream& out, Seen s)
+{
+    return out << (s == Seen::Red ? "red" : s == Seen::Blue ? "blue" : "neither red nor blue");
+}
+
+Seen seen(const QImage& image)
+{
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    const auto near = [&c](int r, int g, int b) {
+        return std::abs(c.red() - r) <= 40 && std::abs(c.green() - g) <= 40 && std::abs(c.blue() - b) <= 40;
+    };
+    return near(255, 0, 0) ? Seen::Red : near(0, 0, 255) ? Seen::Blue : Seen::Other;
+}
+
+struct Client {
+    Client()
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& m) { heard << m; });
+        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
+    }
+    bool open(quint16 port)
+    {
+        socket.open(QUrl(QString("ws://127.0.0.1:%1/").arg(port)));
+        return waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }) &&
+               socket.state() == QAbstractSocket::ConnectedState;
+    }
+    QWebSocket socket;
+    QStringList heard;
+    bool closed = false;
+};
+
+class RemoteLinesTest : public apptest::ProjectWindowTest {
+protected:
+    void SetUp() override
+    {
+        apptest::ProjectWindowTest::SetUp();
+        // The servers take free ports themselves.
+        setenv("TQ_REMOTE_HTTP_PORT", "0", 1);
+        setenv("TQ_REMOTE_WS_PORT", "0", 1);
+    }
+    void TearDown() override
+    {
+        frames.reset();
+        if (Variant* server = model ? model->variant(CommandType::RunningServer, LayoutType::System, 0) : nullptr)
+            server->setValue(false);
+        if (KinetEngine* engine = KinetEngine::instance())
+            for (int bus = 0; bus < engine->transitions().size(); ++bus) {
+                engine->setPreview(bus, nullptr, false);
+                engine->setProgram(bus, nullptr);
+            }
+        unsetenv("TQ_REMOTE_HTTP_PORT");
+        unsetenv("TQ_REMOTE_WS_PORT");
+        apptest::ProjectWindowTest::TearDown();
+    }
+
+    bool still(int index, const char* colour)
+    {
+        const QString path = file(QString("still-%1.png").arg(index));
+        if (!tqtest::ffmpeg({"-f", "lavfi", "-i", QString("color=c=%1:s=%2x%3").arg(colour).arg(kW).arg(kH),
+                             "-frames:v", "1", path}))
+            return false;
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaImage;
+        SourcePath::set(p, path);
+        if (!media->setMedia(LayoutType::Still, index, &p))
+            return false;
+        return waitFor([&] { return media->itemOfType(LayoutType::Still, index)->media() != nullptr; });
+    }
+    Variant* v(int command, int layout = LayoutType::Switcher, int index = 0) const
+    {
+        return model->variant(command, layout, index);
+    }
+    // What the engine drew on program from the index-th recorded frame on.
+    std::vector<Seen> seenFrom(size_t index) const
+    {
+        const std::vector<Seen> all = frames->frames();
+        return std::vector<Seen>(all.begin() + std::min(index, all.size()), all.end());
+    }
+    // Waits until the engine has drawn count more program frames.
+    bool moreFrames(size_t count)
+    {
+        const size_t until = frames->count() + count;
+        return waitFor([&] { return frames->count() >= until; });
+    }
+
+    std::unique_ptr<apptest::ProgramFrames<Seen>> frames;
+};
+
+} // namespace
+
+TEST_F(RemoteLinesTest, LinesNamingWhatTheProjectLacksChangeNothingOnAirAndOnlyTheirSenderHearsWhy)
+{
+    start();
+    ASSERT_TRUE(still(0, "red"));
+    ASSERT_TRUE(still(1, "blue"));
+    v(CommandType::SwitcherSelectPgm)->setValue(QString("STILL 1"));
+    v(CommandType::SwitcherSelectPvw)->setValue(QString("STILL 2"));
+    frames = std::make_unique<apptest::ProgramFrames<Seen>>(KinetEngine::instance(), seen);
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<Seen> drawn = frames->frames();
+        return !drawn.empty() && drawn.back() == Seen::Red;
+    })) << "the red still on program";
+
+    v(CommandType::RunningServer, LayoutType::System)->setValue(true);
+    NetworkManager* network = NetworkManager::instance();
+    ASSERT_TRUE(network && network->isRunning());
+    const quint16 wsPort = network->webSocketPort();
+    Client sender, other;
+    ASSERT_TRUE(sender.open(wsPort));
+    ASSERT_TRUE(other.open(wsPort));
+    ASSERT_TRUE(waitFor([&] { return network->clientCount() == 2; }));
+
+    const char* lines[] = {
+        "21,5,STILL 999,13,0", // a slot beyond the project's
+        "21,5,STILL 3,13,0",
+        "21,5,CAM 0,13,0",
+        "21,5,STILL 01,13,0", // not the program's name for a slot
+        "21,5,AUDIO 1,13,0",  // a slot no bus shows
+        "21,5,,13,0",
+        "21,5,BLACK 1,13,0",
+        "20,5,STILL 999,13,0",
+        "20,5,STILL 1,13,9999", // a switcher that is not there
+        "0,0,0,0,0",            // no control at all
+        "21,1,1,13,0",          // a number read as a source's name
+        "22,6,-1,13,0",         // a press of a switch that holds a value
+        "24,2,1,13,0",          // TAKE set as a value
+        "22,3,1,13,0",          // a value type no control has
+        "22,2,7,13,0",          // a boolean but 0 or 1
+        "28,2,1,12,4",          // a fifth keyer
+        "29,5,STILL 999,12,0",  // a keyer's source beyond the project's
+        "36,2,1,2,2",           // a third clip slot
+        "36,2,1,3,2",           // a third still slot
+        "16,1,5000,1,24",       // a 25th camera
+        "34,1,5,2,0",           // a row the clip list does not hold
+        "34,1,-1,3,0",
+        "27,1,2,13,0",          // a T-bar direction but 0 or 1
+        "13,1,61,9,0",          // a delay beyond the program's
+        "5,5,M/E 1,14,0",       // a page the first browser does not hold
+        "6,5,M/E 9,14,0",
+        "26,1,101,13,0",        // the T-bar beyond its end
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        sender.heard.clear();
+        const size_t from = frames->count();
+        sender.socket.sendTextMessage(QString::fromLatin1(line));
+        ASSERT_TRUE(waitFor([&] { return !sender.heard.isEmpty(); })) << "the sender is answered";
+        EXPECT_EQ(sender.heard.size(), 1);
+        EXPECT_TRUE(sender.heard.value(0).startsWith("ERROR,")) << qPrintable(sender.heard.value(0));
+        EXPECT_EQ(sender.heard.value(0).count(','), 1) << "an error line never reads as a state line";
+        std::printf("  %-22s -> %s\n", line, qPrintable(sender.heard.value(0)));
+        // Five frames the engine drew after the answer: PROGRAM still shows the red still.
+        ASSERT_TRUE(moreFrames(5));
+        for (Seen s : seenFrom(from))
+            ASSERT_EQ(s, Seen::Red) << "PROGRAM left the red still";
+    }
+    EXPECT_EQ(v(CommandType::SwitcherSelectPgm)->strValue, "STILL 1");
+    EXPECT_EQ(v(CommandType::SwitcherSelectPvw)->strValue, "STILL 2");
+    EXPECT_EQ(v(CommandType::SwitcherBkgd)->strValue, "1");
+    KinetEngine* engine = KinetEngine::instance();
+    EXPECT_EQ(engine->transition(0)->programMedia(), media->itemOfType(LayoutType::Still, 0));
+    EXPECT_EQ(engine->transition(0)->previewMedia(), media->itemOfType(LayoutType::Still, 1));
+
+    // A line the project can carry out after them: the other client hears its state line and
+    // its relay, and nothing before them.
+    sender.socket.sendTextMessage("16,1,5000,1,2");
+    ASSERT_TRUE(waitFor([&] { return other.heard.size() >= 2; }));
+    EXPECT_EQ(other.heard, (QStringList{"16,1,5000", "RELAY,16,1,5000,1,2"}));
+
+    // The page's own TAKE after a refused preview takes the blue still, which stayed on
+    // preview: PROGRAM goes from red to blue with no empty frame between.
+    sender.heard.clear();
+    const size_t from = frames->count();
+    sender.socket.sendTextMessage("20,5,STILL 999,13,0");
+    ASSERT_TRUE(waitFor([&] { return !sender.heard.isEmpty(); }));
+    EXPECT_TRUE(sender.heard.first().startsWith("ERROR,"));
+    sender.socket.sendTextMessage("24,6,-1,13,0");
+    ASSERT_TRUE(waitFor([&] { return v(CommandType::SwitcherSelectPgm)->strValue == "STILL 2"; }))
+        << "the take is carried out";
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<Seen> drawn = frames->frames();
+        return drawn.back() == Seen::Blue;
+    })) << "the blue still reaches program";
+    ASSERT_TRUE(moreFrames(5));
+    bool blue = false;
+    for (Seen s : seenFrom(from)) {
+        EXPECT_NE(s, Seen::Other) << "an empty PROGRAM frame during the take";
+        EXPECT_FALSE(blue && s == Seen::Red) << "PROGRAM went back to red";
+        blue = blue || s == Seen::Blue;
+    }
+    EXPECT_TRUE(other.heard.filter("STILL 999").isEmpty()) << qPrintable(other.heard.join(" | "));
+    EXPECT_TRUE(sender.heard.filter(QRegularExpression("^2[01],5,STILL 999")).isEmpty());
+}
