@@ -157,7 +157,8 @@ void KinetTransition::decodeVideo()
         // that starts the take is one frame on from the start, a mixed picture where a cut would
         // show the incoming source (the periods that passed before it belong to the time before
         // the take); later frames step by the periods passed since the frame before, skipping
-        // those the engine could not render, so that the take lasts its set time.
+        // those the engine could not render (all of them, however long it stood still), so that
+        // the take lasts its set time and its frame is that of the time since its start.
         KinetEngine* engine = KinetEngine::instance();
         const bool first = m_takeBegins.exchange(false);
         setFramesPassed(first || !engine ? 1 : engine->frameStamp().framesPassed);

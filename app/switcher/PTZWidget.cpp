@@ -143,6 +143,9 @@ PTZWidget::PTZWidget(QWidget* parent) : QWidget(parent), ui(new Ui_PTZWidget)
     connect(presets, &QListWidget::itemDoubleClicked, this, [this] { presetGo(); });
     connect(ui->cameraList, &QListWidget::currentRowChanged, this, &PTZWidget::cameraChange);
     connect(presets, &QWidget::customContextMenuRequested, this, &PTZWidget::showContextMenu);
+    m_firstRecall.setSingleShot(true);
+    m_firstRecall.setInterval(1000);
+    connect(&m_firstRecall, &QTimer::timeout, this, &PTZWidget::cameraInit);
 }
 
 PTZWidget::~PTZWidget()
@@ -158,7 +161,12 @@ void PTZWidget::initialize()
         ui->cameraList->setCurrentRow(0);
     }
     cameraChange(0);
-    QTimer::singleShot(1000, this, &PTZWidget::cameraInit);
+    m_firstRecall.start();
+}
+
+bool PTZWidget::firstRecallDue() const
+{
+    return m_firstRecall.isActive();
 }
 
 int PTZWidget::camera() const

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 class Frame;
@@ -43,9 +44,11 @@ public:
     ~PTZWidget() override;
 
     // After the camera slots' PTZ settings were loaded: camera 1, and a second later the first
-    // recall (cameraInit).
+    // recall (cameraInit). Another load within that second puts the recall a second after it.
     void initialize();
     int initializations() const { return m_initializations; }
+    // The first recall after a load is still to come.
+    bool firstRecallDue() const;
     // The camera slot shown.
     int camera() const;
 
@@ -67,4 +70,5 @@ private:
     Ui_PTZWidget* ui;
     QSize m_pictureSize{140, 78};
     int m_initializations = 0;
+    QTimer m_firstRecall;
 };

@@ -12,6 +12,7 @@
 #include "app/render/NormalItem.h"
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
+#include "app/switcher/PTZWidget.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -77,6 +78,15 @@ protected:
     }
 
     MediaGroup* slot(int type, int index) const { return media->itemOfType(type, index); }
+
+    // Waits until the switcher's PTZ panel has made its first recall after the project loaded
+    // (a second after it, to the first camera with a link): a test that gives a camera a link
+    // waits for it first, so that the panel's recall goes to no camera of the test's.
+    bool firstRecallMade() const
+    {
+        PTZWidget* panel = window->ptzWidget();
+        return !panel || apptest::waitUntil([panel] { return !panel->firstRecallDue(); }, 20000);
+    }
 
     // A quadrant clip of the given length in CLIP index, with its first pictures.
     bool clipInSlot(int index, double seconds)

@@ -13,6 +13,7 @@
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 
+#include <QMutexLocker>
 #include <QPushButton>
 
 namespace scenetest {
@@ -63,12 +64,20 @@ protected:
             }
         return nullptr;
     }
-    void pressAuto()
+    // AUTO clicked; with clickedAfter, between two frames of the engine: the number of the
+    // frame before the click lands there, and the next frame is the take's first.
+    void pressAuto(qint64* clickedAfter = nullptr)
     {
         auto* button = window->videoMixerWidget()->findChild<QPushButton*>("switcher_auto_btn");
         ASSERT_NE(button, nullptr);
         // The panel takes the button again once the last take has ended.
         ASSERT_TRUE(apptest::waitUntil([&] { return button->isEnabled() && value(CommandType::SwitcherAuto)->strValue == "0"; }, 5000));
+        if (!clickedAfter) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+        QMutexLocker between(engine->canvasChangeMutex());
+        *clickedAfter = engine->frameStamp().frame;
         QTest::mouseClick(button, Qt::LeftButton);
     }
     bool takeEnded() const { return engine->transition(0)->state() == GfxTransition::Idle; }

@@ -302,6 +302,7 @@ TEST(ConfigJoyStick, SectorsBeginAbove26DegreesAndTheDistanceStopsAtTheRadius)
 
 TEST_F(ConfigDialogTest, ThePtzPadDrivesTheCamerasLinkAndStopsOnRelease)
 {
+    ASSERT_TRUE(firstRecallMade());
     QTcpServer camera;
     ASSERT_TRUE(camera.listen(QHostAddress::LocalHost));
     PtzSettings settings = PtzManager::defaultSetting();
@@ -383,6 +384,7 @@ TEST_F(ConfigDialogTest, ThePtzPadDrivesTheCamerasLinkAndStopsOnRelease)
 
 TEST_F(ConfigDialogTest, OpeningThePtzTabSendsNothingAndOnlyAChosenPresetIsRecalled)
 {
+    ASSERT_TRUE(firstRecallMade());
     QTcpServer camera;
     ASSERT_TRUE(camera.listen(QHostAddress::LocalHost));
     PtzSettings settings = PtzManager::defaultSetting();
@@ -399,21 +401,14 @@ TEST_F(ConfigDialogTest, OpeningThePtzTabSendsNothingAndOnlyAChosenPresetIsRecal
     QTcpSocket* peer = camera.nextPendingConnection();
     MediaGroup* cam = slot(LayoutType::Cam, 0);
     cam->setPtzSetting(settings, false);
+    // What the camera got so far; the link is one ordered stream, so whatever opening the tab
+    // sent comes before the recall the operator's click sends at the end.
     QByteArray got;
-    const auto receivedWithin = [&](int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            got += peer->readAll();
-        }
+    const auto received = [&] {
+        QCoreApplication::processEvents();
+        got += peer->readAll();
         return got;
     };
-
-    // The switcher's PTZ panel makes its first recall one second after the project loaded: that
-    // one is not the tab's.
-    receivedWithin(1200);
-    got.clear();
 
     // The dialog open on the Input tab; the operator clicks the PTZ tab, twice over.
     dialog->setLayoutType(LayoutType::Cam, 0, 0);
@@ -431,13 +426,13 @@ TEST_F(ConfigDialogTest, OpeningThePtzTabSendsNothingAndOnlyAChosenPresetIsRecal
         ASSERT_EQ(tabs->currentIndex(), ptzTab);
         ASSERT_TRUE(ptz->presetList->isVisible());
         EXPECT_EQ(ptz->presetList->currentRow(), 2) << "the page marks the current preset";
-        EXPECT_TRUE(receivedWithin(500).isEmpty()) << "opening the tab sent " << got.toHex(' ').constData();
+        EXPECT_TRUE(received().isEmpty()) << "opening the tab sent " << got.toHex(' ').constData();
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(0).center());
     }
     // The same through the dialog opened straight on the PTZ tab of another camera and back.
     dialog->setLayoutType(LayoutType::Cam, 1, 1);
     dialog->setLayoutType(LayoutType::Cam, 0, 1);
-    EXPECT_TRUE(receivedWithin(500).isEmpty()) << "opening the tab sent " << got.toHex(' ').constData();
+    EXPECT_TRUE(received().isEmpty()) << "opening the tab sent " << got.toHex(' ').constData();
 
     // The operator's click on preset 5 recalls it (VISCA numbers presets from 0).
     QListWidgetItem* stage = ptz->presetList->item(4);
@@ -448,7 +443,8 @@ TEST_F(ConfigDialogTest, OpeningThePtzTabSendsNothingAndOnlyAChosenPresetIsRecal
     recall.address = 1;
     recall.preset = 4;
     const QByteArray expected = Visca().command(recall);
-    EXPECT_EQ(receivedWithin(1000).toHex(' '), expected.toHex(' '));
+    waitUntil([&] { return received().size() >= expected.size(); }, 10000);
+    EXPECT_EQ(got.toHex(' '), expected.toHex(' ')) << "the chosen preset's recall, and nothing before it";
     EXPECT_EQ(ptz->presetName->text(), "Stage");
     EXPECT_EQ(cam->ptzSetting().currentPreset, 4);
     PtzManager::m_instance->removePtzControl("127.0.0.1");

@@ -690,6 +690,153 @@ INSTANTIATE_TEST_SUITE_P(Takes, SlowEngineTakeTest,
                                            SlowTakeCase{"FadeOnTwoBusyCores", "Fade", "switcher_auto_btn", false, true}),
                          [](const ::testing::TestParamInfo<SlowTakeCase>& info) { return std::string(info.param.name); });
 
+// Holds the frame loop once for ms, from the end of the third frame of a take on the bus: the
+// engine starved for longer than a second in the middle of the take.
+class StallInTake {
+public:
+    StallInTake(KinetEngine* engine, GfxTransition* bus, int ms)
+        : m_thread([this, engine, bus, ms] {
+              const auto waitFor = [this](const std::function<bool()>& done) {
+                  while (!m_stop.load() && !done())
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  return !m_stop.load();
+              };
+              if (!waitFor([bus] { return bus->state() == GfxTransition::TakeRunning; }))
+                  return;
+              const qint64 from = engine->framesRendered();
+              if (!waitFor([&] { return engine->framesRendered() >= from + 3; }))
+                  return;
+              QMutexLocker hold(engine->canvasChangeMutex());
+              m_stalled = true;
+              std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+          })
+    {
+    }
+    ~StallInTake()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool stalled() const { return m_stalled.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stalled{false};
+    std::thread m_thread;
+};
+
+struct StallCase {
+    const char* name;
+    const char* row; // the background panel's row
+    bool stinger;    // the row is a stinger, given the 1.5 s clip
+    int tenths;      // the take's length, in tenths of a second, when no stinger
+};
+
+void PrintTo(const StallCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StalledTakeTest : public StingerTest, public ::testing::WithParamInterface<StallCase> {};
+
+// A take (a 3 s Fade, the stinger's 1.5 s) whose frame loop stands still for 1.6 s a few frames
+// after its start keeps its set time by the clock: the frame after the stall stands for all the
+// periods the stall took (not one second of them) and the take's frames skip them, so that the
+// take's last frame is drawn within its time from the take's first frame and the frame that
+// ends it comes once that time has passed; a take never stands still while the clock runs.
+TEST_P(StalledTakeTest, ATakeKeepsItsTimeOverAStallOfMoreThanASecond)
+{
+    const StallCase c = GetParam();
+    constexpr int kStallMs = 1600;
+    startClips();
+    GfxTransition* bus = engine->transition(0);
+    double seconds = c.tenths / 10.0;
+    KinetTransition* effect = nullptr;
+    if (c.stinger) {
+        effect = chooseStinger(&seconds);
+    } else {
+        effect = chooseRow(c.row);
+        // As the transition panel sets a take's length.
+        value(CommandType::DskDuration)->setValue(c.tenths, true);
+        bus->setTimeScale(seconds);
+    }
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(bus->transition(), effect);
+    ASSERT_TRUE(apptest::waitUntil([&] { return !bus->isPreparePending(); }, 5000));
+
+    // The bus's frames in the take as it tells them, on the frame loop's thread: each frame's
+    // number, the periods it stands for, when its tick began, and whether it ended the take.
+    struct Told {
+        qint64 frame;
+        int passed;
+        qint64 tickMicros;
+        bool ends;
+    };
+    std::mutex telling;
+    std::vector<Told> told;
+    QObject guard;
+    QObject::connect(bus, &GfxTransition::transitionState, &guard,
+                     [&](int, int state, bool immediate, qreal) {
+                         if (immediate || (state != GfxTransition::TakeRunning && state != GfxTransition::Idle))
+                             return;
+                         const TimeStamp& stamp = engine->frameStamp();
+                         std::lock_guard<std::mutex> lock(telling);
+                         if (state == GfxTransition::Idle && (told.empty() || told.back().ends))
+                             return;
+                         told.push_back({stamp.frame, int(stamp.framesPassed), stamp.tickMicros,
+                                         state == GfxTransition::Idle});
+                     },
+                     Qt::DirectConnection);
+    bool stalledInTake = false;
+    {
+        StallInTake stall(engine, bus, kStallMs);
+        pressAuto();
+        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000)) << "the take ends";
+        stalledInTake = stall.stalled();
+    }
+    QObject::disconnect(bus, nullptr, &guard, nullptr);
+    ASSERT_TRUE(stalledInTake) << "the frame loop stood still in the take";
+
+    std::vector<Told> frames;
+    {
+        std::lock_guard<std::mutex> lock(telling);
+        frames = told;
+    }
+    QStringList stamps;
+    for (const Told& t : frames)
+        stamps << QString("%1%2@%3").arg(t.ends ? "end " : "").arg(t.passed).arg(t.tickMicros / 1000);
+    SCOPED_TRACE(qPrintable("the take's frames, periods@ms: " + stamps.join(' ')));
+    ASSERT_GE(frames.size(), 3u);
+    ASSERT_TRUE(frames.back().ends) << "the take ended";
+    // The frame that ends the take tells its step first, then the end.
+    const size_t end = frames.size() - 1;
+    const size_t last = end - 2;
+    ASSERT_EQ(frames[end - 1].frame, frames[end].frame);
+    // The stall: the take's frame whose tick came 1.6 s after the one before counts its periods
+    // whole.
+    size_t stalled = 1;
+    while (stalled <= end && frames[stalled].tickMicros - frames[stalled - 1].tickMicros < (kStallMs - 100) * 1000LL)
+        ++stalled;
+    ASSERT_LE(stalled, end) << "a frame of the take ticked after the stall";
+    EXPECT_GE(frames[stalled].passed, (kStallMs - 100) / 40) << "the frame after the stall stands for it";
+    // By the clock from the take's first frame: its last frame within its time (and a period
+    // for the clock's rounding), the frame that ends it not before that time (and as much).
+    // Every frame steps the take by a period at least: each one the loop drew less than half a
+    // period after the one before (the pulses that came during the stall, drawn at once) may
+    // bring it a period early.
+    int early = 0;
+    for (size_t i = 1; i < end; ++i)
+        early += frames[i].tickMicros - frames[i - 1].tickMicros < qint64(0.5e6 / kRate) ? 1 : 0;
+    const double lastAt = (frames[last].tickMicros - frames.front().tickMicros) / 1e6;
+    const double endAt = (frames[end].tickMicros - frames.front().tickMicros) / 1e6;
+    EXPECT_LT(lastAt, seconds + 1.0 / kRate) << "the take's last frame stands within its time";
+    EXPECT_GE(endAt, seconds - (early + 1.5) / kRate) << "the take ends when its time has come, not before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Takes, StalledTakeTest,
+                         ::testing::Values(StallCase{"Fade", "Fade", false, 30}, StallCase{"Stinger", "Stinger2", true, 0}),
+                         [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+
 // Ten AUTO takes through the stinger at 1080p with the program held to two busy cores, back and
 // forth between the two clips, as an operator takes them on a loaded machine: every take begins
 // with the clip's first picture on the frame after the click, its last frame stands within the

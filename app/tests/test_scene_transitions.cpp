@@ -1,8 +1,9 @@
 // Scene transitions and stingers on the buses of the running program: CLIP 1 (quadrants) on
 // program, CLIP 2 (magenta with a tone) on preview, the built-in packages on the background bus.
 // AUTO through "Fade" records mixed frames and ends on CLIP 2; the T-bar at 50 % holds a steady
-// mix; a stinger's clip shows over a take as long as the clip, twice, and is paused after each;
-// "A" and "B" follow the bus's sources.
+// mix; a stinger's clip shows over a take as long as the clip, twice (its yellow half, then its
+// cyan half, in the engine's own frames), and is paused after each; "A" and "B" follow the bus's
+// sources.
 #include "app/inputs/KinetTransition.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/switcher/DskWidget.h"
@@ -11,6 +12,7 @@
 #include "app/switcher/TransitionItems.h"
 #include "app/switcher/TransitionWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
+#include "app/tests/ProgramFrames.h"
 #include "app/tests/QuadrantClip.h"
 #include "app/tests/SceneTransitionFixture.h"
 #include "libkinetengine/mix/GfxTransition.h"
@@ -29,11 +31,14 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace scenetest;
 using namespace KStudio;
@@ -250,13 +255,16 @@ TEST_F(SceneTransitionTest, TheVirtualTexturesShowAndHideAAndB)
 TEST_F(SceneTransitionTest, AStingerShowsItsClipOverATakeOfTheClipsLengthAndPausesItAfter)
 {
     startClips();
-    // 2.35 s at 20 fps: yellow for 1.2 s, then cyan.
+    // 2.35 s at 20 fps with a tone: yellow for 1.2 s, then cyan; its bottom eighth is grey, at
+    // five levels a frame: the frame's number.
     const QString sting = folder.filePath("sting.mp4");
+    const QString band = "if(gte(Y,H*7/8),N*5,%1(X,Y))";
     ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", QString("color=c=yellow:s=%1x%2:r=20:d=1.2").arg(kW).arg(kH), "-f",
                                 "lavfi", "-i", QString("color=c=cyan:s=%1x%2:r=20:d=1.15").arg(kW).arg(kH),
                                 "-f", "lavfi", "-i", "sine=f=440:d=2.35:sample_rate=44100", "-filter_complex",
-                                "[0][1]concat=n=2:v=1:a=0,format=yuv420p[v]", "-map", "[v]", "-map", "2:a", "-c:v", "libx264",
-                                "-c:a", "aac", "-shortest", sting}));
+                                "[0][1]concat=n=2:v=1:a=0,format=rgb24,geq=r='" + band.arg("r") + "':g='" + band.arg("g") +
+                                    "':b='" + band.arg("b") + "',format=yuv420p[v]",
+                                "-map", "[v]", "-map", "2:a", "-c:v", "libx264", "-c:a", "aac", "-shortest", sting}));
     const QString package = ":/resources/contents/stinger/Stinger1.ksprj";
     EXPECT_TRUE(KinetTransition::isStingerScene(package));
     EXPECT_FALSE(KinetTransition::isStingerScene(":/resources/contents/transitions/Fade.ksprj"));
@@ -281,19 +289,91 @@ TEST_F(SceneTransitionTest, AStingerShowsItsClipOverATakeOfTheClipsLengthAndPaus
     // As the transition panel does for a stinger: the bus's duration is the clip's, in tenths.
     ASSERT_TRUE(engine->transition(0)->setTransition(stinger));
     engine->transition(0)->setTimeScale(int(stinger->stingerDuration() * 10) / 10.0);
-    auto yellow = [](const QImage& p) { return near(average(p, p.rect().adjusted(8, 8, -8, -8)), 255, 255, 0); };
-    auto cyan = [](const QImage& p) { return near(average(p, p.rect().adjusted(8, 8, -8, -8)), 0, 255, 255); };
+
+    // Every frame of the program with the periods it stands for and what it shows: the clip's
+    // yellow ('Y') or cyan ('C') over the picture above the band, or anything else ('-'), and
+    // the clip frame's number.
+    struct Traced {
+        qint64 frame;
+        int passed;
+        char shown;
+        int number;
+    };
+    apptest::ProgramFrames<Traced> drawn(engine, [&](const QImage& picture) {
+        const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+        const QColor clipColour = average(p, QRect(2, 2, 60, 28));
+        const char shown = near(clipColour, 255, 255, 0) ? 'Y' : near(clipColour, 0, 255, 255) ? 'C' : '-';
+        return Traced{engine->frameStamp().frame, int(engine->frameStamp().framesPassed), shown,
+                      qRound(average(p, QRect(4, 33, 56, 2)).green() / 5.0)};
+    });
+    // The clip's frame of a time in the take, in periods from its first frame.
+    const auto clipFrameAt = [](int periods) { return int(std::floor(periods / 25.0 * 20 + 0.5)); };
+    const auto letters = [](const std::vector<Traced>& frames, size_t from) {
+        QString out;
+        for (size_t i = from; i < frames.size(); ++i)
+            out += QLatin1Char(frames[i].shown);
+        return out;
+    };
+    // The clip's first cyan picture is its 24th, at 1.2 s: the frame whose time in the take is
+    // within half a clip frame of it shows it.
+    const int cyanDue = int(std::ceil((1.2 - 0.5 / 20) * 25));
     for (const char* take : {"first", "second"}) {
         SCOPED_TRACE(take);
-        pressAuto();
+        qint64 clickedAfter = -1;
+        pressAuto(&clickedAfter);
         EXPECT_TRUE(apptest::waitUntil([&] { return stinger->playState() == ITransition::Playing; }, 3000));
-        EXPECT_TRUE(programShows(yellow, 3000)) << "the clip over the take: " << qPrintable(text(topLeft(program())));
-        EXPECT_TRUE(programShows(cyan, 3000)) << "the clip moves on during the take: " << qPrintable(text(topLeft(program())));
-        EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && stinger->playState() == ITransition::Stopped; }, 6000));
+        EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && stinger->playState() == ITransition::Stopped; }, 20000));
+        // The take's frames in the record, from the frame after the click, and the first one
+        // after them.
+        size_t first = 0;
+        const auto recorded = [&] {
+            const std::vector<Traced> frames = drawn.frames();
+            first = size_t(std::find_if(frames.begin(), frames.end(), [&](const Traced& t) { return t.frame > clickedAfter; }) -
+                           frames.begin());
+            return QRegularExpression("[YC]+-").match(letters(frames, first)).hasMatch();
+        };
+        ASSERT_TRUE(apptest::waitUntil(recorded, 20000))
+            << "the clip shows over the take and goes with it: " << qPrintable(letters(drawn.frames(), first));
         EXPECT_EQ(clip->media()->playState(), ITransition::Paused) << "paused after the take";
         EXPECT_EQ(stinger->currentFrame(), stinger->startFrame());
         EXPECT_NEAR(stinger->endFrame() + 1, qRound(2.3 * 25), 1) << "the take lasts the clip's length";
+
+        const std::vector<Traced> frames = drawn.frames();
+        ASSERT_EQ(frames[first].frame, clickedAfter + 1) << "the take's first frame recorded";
+        for (size_t i = first + 1; i < frames.size(); ++i)
+            ASSERT_EQ(frames[i].frame, frames[i - 1].frame + 1) << "every frame recorded";
+        const QString shown = letters(frames, first);
+        const int ends = int(shown.indexOf('-', shown.indexOf(QRegularExpression("[YC]"))));
+        // Each frame of the take with the periods from the take's first frame to it.
+        // Each frame of the take with the periods from the take's first frame to it and the clip
+        // frame it shows: never one ahead of its time, nor more than two behind the time of the
+        // frame before it.
+        QString periods;
+        int at = 0;
+        int cyanAt = -1;
+        int longest = 1;
+        int off = 0;
+        for (int i = 0; i < ends; ++i) {
+            const Traced& t = frames[first + size_t(i)];
+            const int before = at;
+            if (i > 0) {
+                at += t.passed;
+                longest = std::max(longest, t.passed);
+            }
+            periods += QString(" %1%2:%3").arg(QLatin1Char(t.shown)).arg(at).arg(t.number);
+            if (cyanAt < 0 && t.shown == 'C')
+                cyanAt = at;
+            if (t.shown != '-')
+                off += t.number > clipFrameAt(at) + 1 || t.number < clipFrameAt(before) - 2 ? 1 : 0;
+        }
+        SCOPED_TRACE(qPrintable("the take's frames (what shows, periods from its first:clip frame):" + periods));
+        EXPECT_TRUE(QRegularExpression("^-*Y+C+$").match(shown.left(ends)).hasMatch())
+            << "the clip's yellow half, then its cyan half: the clip moves on during the take";
+        EXPECT_EQ(off, 0) << "frames whose clip picture is off the take's time";
+        EXPECT_GE(cyanAt, cyanDue - 1) << "the cyan half not before its time";
+        EXPECT_LE(cyanAt, cyanDue + longest) << "the cyan half at its time";
     }
+    drawn.stop();
     EXPECT_TRUE(programShows([](const QImage& p) { return near(topLeft(p), 255, 0, 0); })) << "CLIP 1 back on program";
     engine->transition(0)->setTransition(nullptr);
 }

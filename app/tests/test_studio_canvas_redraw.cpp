@@ -15,6 +15,8 @@
 #include "libkinetstudio/media/ClockEditor.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QLineF>
 #include <QMouseEvent>
@@ -32,34 +34,57 @@ class StudioCanvasRedraw : public StudioCanvas {
 protected:
     KinetEngine* engine() const { return KinetEngine::instance(); }
     unsigned pictures() const { return studio->sceneManager()->sceneFramesDrawn.load(); }
-    // Waits until the engine has finished frames more frames (bounded).
+    // Waits (running events) until done() holds while the engine goes on finishing frames: the
+    // states judged here are counted in engine frames, which a loaded machine finishes slowly,
+    // so the wait gives up only on an engine that finished no frame for 20 s.
+    bool whileFramesCome(const std::function<bool()>& done)
+    {
+        qint64 seen = engine()->framesRendered();
+        QElapsedTimer idle;
+        idle.start();
+        while (!done()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const qint64 now = engine()->framesRendered();
+            if (now != seen) {
+                seen = now;
+                idle.restart();
+            } else if (idle.elapsed() > 20000) {
+                return done();
+            }
+        }
+        return true;
+    }
+    // Waits until the engine has finished frames more frames.
     bool framesPass(int frames)
     {
         const qint64 until = engine()->framesRendered() + frames;
-        return apptest::waitUntil([&] { return engine()->framesRendered() >= until; }, 20000);
+        return whileFramesCome([&] { return engine()->framesRendered() >= until; });
     }
     // Until the scene icon holds a copy of the newest picture and neither the scene player nor
     // the canvas has drawn for quiet engine frames since: the first pictures of a file, the
     // icon's copy and the window's late paints are all behind. The engine's frames run on a
     // thread of their own, so a busy interface thread may let many pass before the icon's
-    // refresh (SceneListView::IconRefreshMs) asks the canvas for its copy.
+    // refresh (SceneListView::IconRefreshMs) asks the canvas for its copy. A scene that never
+    // comes to rest fails after 50 times as many frames.
     bool settle(int quiet = 40)
     {
         SceneListView* icons = studio->sceneListView();
         unsigned seen = pictures();
         int painted = view()->paints();
-        qint64 since = engine()->framesRendered();
-        return apptest::waitUntil(
-            [&] {
-                if (pictures() != seen || view()->paints() != painted) {
-                    seen = pictures();
-                    painted = view()->paints();
-                    since = engine()->framesRendered();
-                }
-                const bool iconDone = !icons || (view()->thumbnailCurrent() && !icons->iconCopyWaiting());
-                return iconDone && engine()->framesRendered() >= since + quiet;
-            },
-            20000);
+        const qint64 start = engine()->framesRendered();
+        qint64 since = start;
+        bool settled = false;
+        whileFramesCome([&] {
+            if (pictures() != seen || view()->paints() != painted) {
+                seen = pictures();
+                painted = view()->paints();
+                since = engine()->framesRendered();
+            }
+            const bool iconDone = !icons || (view()->thumbnailCurrent() && !icons->iconCopyWaiting());
+            settled = iconDone && engine()->framesRendered() >= since + quiet;
+            return settled || engine()->framesRendered() >= start + 50 * quiet;
+        });
+        return settled;
     }
     KStudio::BaseEditor* onlyObject() const
     {
@@ -91,13 +116,11 @@ protected:
     {
         const qint64 until = engine()->framesRendered() + frames;
         bool shown = false;
-        apptest::waitUntil(
-            [&] {
-                const QImage image = shot();
-                shown = isRed(at(image, red)) && !isRed(at(image, clear));
-                return shown || engine()->framesRendered() >= until;
-            },
-            20000);
+        whileFramesCome([&] {
+            const QImage image = shot();
+            shown = isRed(at(image, red)) && !isRed(at(image, clear));
+            return shown || engine()->framesRendered() >= until;
+        });
         return shown;
     }
     // The canvas once it shows red at the scene point (or no red there), or as it is after
@@ -106,12 +129,10 @@ protected:
     {
         const qint64 until = engine()->framesRendered() + frames;
         QImage image;
-        apptest::waitUntil(
-            [&] {
-                image = shot();
-                return isRed(at(image, point)) == red || engine()->framesRendered() >= until;
-            },
-            20000);
+        whileFramesCome([&] {
+            image = shot();
+            return isRed(at(image, point)) == red || engine()->framesRendered() >= until;
+        });
         return image;
     }
 };
@@ -359,7 +380,7 @@ TEST_F(StudioCanvasRedraw, AClockDrawsWhenItsTextChanges)
         ASSERT_TRUE(framesPass(50));
         EXPECT_EQ(pictures(), drawn) << "the clock's text did not change, nor did its picture";
         time.step(1000);
-        EXPECT_TRUE(apptest::waitUntil([&] { return pictures() > drawn; }, 20000)) << "the new second is drawn";
+        EXPECT_TRUE(whileFramesCome([&] { return pictures() > drawn; })) << "the new second is drawn";
         ASSERT_TRUE(settle());
     }
     EXPECT_EQ(clock->currentText(), start.addSecs(3).toString(QStringLiteral("hh:mm:ss")));
@@ -382,7 +403,7 @@ TEST_F(StudioCanvasRedraw, AnimatedGrainKeepsDrawingOnAStillScene)
     const QRect box(view()->mapFromScene(QPointF(310, 210)), view()->mapFromScene(QPointF(490, 290)));
     const QImage first = shot().copy(box);
     const unsigned then = pictures();
-    ASSERT_TRUE(apptest::waitUntil([&] { return pictures() > then + 1; }, 20000));
+    ASSERT_TRUE(whileFramesCome([&] { return pictures() > then + 1; }));
     const QImage second = shot().copy(box);
     EXPECT_NE(first, second) << "the grain moved on the canvas";
 }

@@ -3,6 +3,7 @@
 #include "libcommon/timing/MonotonicClock.h"
 
 #include <cmath>
+#include <limits>
 
 int FramePace::tick(double rate)
 {
@@ -21,18 +22,9 @@ int FramePace::tick(double rate)
     }
     m_first = false;
     const qint64 due = qint64(std::floor(double(now - m_origin) * rate / 1e6 + 0.5));
-    qint64 passed = due - m_counted;
-    if (passed < 1)
-        passed = 1;
-    const qint64 most = qMax<qint64>(1, qint64(std::ceil(rate)));
-    if (passed > most) {
-        // A stall: the count goes on from here, one second on.
-        passed = most;
-        m_counted = due;
-    } else {
-        m_counted += passed;
-    }
-    return int(passed);
+    const qint64 passed = qMax<qint64>(1, due - m_counted);
+    m_counted += passed;
+    return int(qMin<qint64>(passed, std::numeric_limits<int>::max()));
 }
 
 void FramePace::drawn()

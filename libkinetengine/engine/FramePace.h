@@ -3,9 +3,12 @@
 // what plays by the time moves on by the frames the engine could not render. A tick within
 // half a period of its place counts as one period, and every tick counts at least one; the
 // count never falls behind the clock (a tick that came early is made good by the next late
-// one); a gap of more than a second counts as a second. After a start the periods count from
-// the moment the first frame has been drawn: what that frame took (after a load, the new
-// sources' first pictures and the rebuilt frame-buffers) is no time that passed on the program.
+// one), however long the gap: a stall of the frame loop (a starved machine) is time the
+// program's outputs went on showing, so a take or a fade skips its frames rather than stand
+// still while the clock runs. After a start the periods count from the moment the first frame
+// has been drawn: what that frame took (after a load, the new sources' first pictures and the
+// rebuilt frame-buffers) is no time that passed on the program; a pause in drawing is ended by
+// a restart, and the tick after it is one period.
 //
 // Threads: the processing thread only.
 

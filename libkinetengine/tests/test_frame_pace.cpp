@@ -1,6 +1,6 @@
 // The frames a tick of the frame loop stands for, by the clock: one per period on time, the
-// periods that passed when late (the engine skipped frames), at least one when early, a second
-// at most after a stall, a fresh count when the rate changes.
+// periods that passed when late (the engine skipped frames), at least one when early, all of
+// them after a stall of any length, a fresh count when the rate changes.
 #include "libcommon/tests/FakeTimingClock.h"
 #include "libkinetengine/engine/FramePace.h"
 
@@ -19,7 +19,7 @@ TEST(FramePace, CountsThePeriodsThatPassedBetweenTicks)
         {"every other period drawn", {0, 80000, 80000, 80000}, {1, 2, 2, 2}},
         {"a late frame, then the pulse it missed at once", {0, 70000, 2000, 48000}, {1, 2, 1, 1}},
         {"the frames of a late one never lost", {0, 60000, 60000, 60000, 60000}, {1, 2, 1, 2, 1}},
-        {"a stall counts one second", {0, 40000, 5000000, 40000}, {1, 1, 25, 1}},
+        {"a stall counts all its periods", {0, 40000, 5000000, 40000}, {1, 1, 125, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

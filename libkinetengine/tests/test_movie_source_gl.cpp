@@ -1,8 +1,9 @@
 // The movie source's frame upload on a real GL context: the first picture and a picture
 // reached by a frame-number seek land in the source's texture; a picture decoded before a rewind
 // that clears the queue never lands after it. A clip shown on time: a frame takes its picture
-// as soon as the decoding holds it, and a seek during a read-ahead pass leaves no picture of
-// before it in the way of those after it.
+// as soon as the decoding holds it, its pictures follow the frames' time whatever its sound has
+// reached, and a seek during a read-ahead pass leaves no picture of before it in the way of those
+// after it.
 
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/EngineGpuSupport.h"
@@ -32,13 +33,18 @@ struct Colour {
     int r, g, b;
 };
 
-// Seconds of blue, then seconds of orange, at 25 fps, every picture a key frame.
-bool makeTwoColourClip(const QString& path, int blueSeconds = 1, int orangeSeconds = 1)
+// Seconds of blue, then seconds of orange, at 25 fps, every picture a key frame; with a tone
+// as long when asked.
+bool makeTwoColourClip(const QString& path, int blueSeconds = 1, int orangeSeconds = 1, bool tone = false)
 {
-    return tqtest::ffmpeg({"-f", "lavfi", "-i", QString("color=c=0x3060c0:s=160x96:r=25:d=%1").arg(blueSeconds),
-                           "-f", "lavfi", "-i", QString("color=c=0xc08030:s=160x96:r=25:d=%1").arg(orangeSeconds),
-                           "-filter_complex", "[0:v][1:v]concat=n=2:v=1", "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                           "-g", "1", "-bf", "0", path});
+    QStringList args{"-f", "lavfi", "-i", QString("color=c=0x3060c0:s=160x96:r=25:d=%1").arg(blueSeconds),
+                     "-f", "lavfi", "-i", QString("color=c=0xc08030:s=160x96:r=25:d=%1").arg(orangeSeconds)};
+    if (tone)
+        args << "-f" << "lavfi" << "-i" << QString("sine=f=440:d=%1:sample_rate=48000").arg(blueSeconds + orangeSeconds)
+             << "-map" << "2:a" << "-c:a" << "aac";
+    args << "-filter_complex" << "[0:v][1:v]concat=n=2:v=1[v]" << "-map" << "[v]" << "-pix_fmt" << "yuv420p"
+         << "-c:v" << "libx264" << "-g" << "1" << "-bf" << "0" << path;
+    return tqtest::ffmpeg(args);
 }
 
 // Runs a hook on a decoded picture, before the movie hands it over.
@@ -290,6 +296,35 @@ TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAhea
     expectNoGLError("upload");
     movie.stop();
 }
+// A clip with sound shown on time, its sound never mixed (as when the mix pulls it late): frame
+// after frame, each followed by a pass of the decoding, its pictures follow the frames' time
+// alone, and the clip's orange half shows after its blue second.
+TEST_F(MovieUpload, AClipShownOnTimeShowsThePicturesOfItsTimeWhateverItsSoundHasReached)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("blue then orange with a tone.mp4");
+    ASSERT_TRUE(makeTwoColourClip(path, 1, 8, true));
+    MediaPreset preset;
+    preset.mediaInfo()->kind = EnumType::MediaStream;
+    preset.mediaInfo()->url = path;
+    preset.videoOutput()->frameRate = 25.0;
+    Movie movie(preset);
+    ASSERT_TRUE(startOnTime(movie));
+    ASSERT_TRUE(movie.movieDecoder()->isEnableAudio());
+    const TimeStamp stamp = frameStamp();
+    QString why;
+    int frames = 0;
+    for (; frames < 200 && !showsOrange(movie.texture(), &why); ++frames) {
+        movie.decodeVideo(&stamp);
+        movie.decoding(-1);
+    }
+    EXPECT_TRUE(showsOrange(movie.texture(), &why)) << qPrintable(why);
+    EXPECT_GE(frames, 24) << "not before the blue second's end";
+    EXPECT_EQ(movie.movieDecoder()->getAudioData()->audioClock.load(), 0.0) << "no sound was decoded";
+    expectNoGLError("upload");
+    movie.stop();
+}
+
 // A clip shown on time plays its orange end; during a read-ahead pass it is sought back into
 // its blue start (by time, the pictures queued kept): the frames after the seek show the blue
 // pictures of their time, none of the orange ones read before the seek standing in their way.

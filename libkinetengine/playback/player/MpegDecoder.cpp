@@ -348,7 +348,13 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
 bool MpegDecoder::decodeVideo(VideoQueue* queue, double, bool)
 {
     bool reached = false;
-    return decodeNext(queue, false, reached);
+    return decodeNext(queue, false, reached, true);
+}
+
+bool MpegDecoder::decodeNextPicture(VideoQueue* queue)
+{
+    bool reached = false;
+    return decodeNext(queue, false, reached, false);
 }
 
 // At the end of the input the codec may still hold pictures (frame threads, reordering):
@@ -383,7 +389,7 @@ bool MpegDecoder::drainVideo(VideoQueue* queue, bool accurate, bool& reached)
 // One pass of the next-frame decode. accurate: the frame-accurate form, which does not
 // wait for audio and leaves the delivery to its caller (reached tells whether the frame
 // counts).
-bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached)
+bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bool byTheSound)
 {
     reached = false;
     if (m_stopping)
@@ -398,14 +404,14 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached)
             if (!ended)
                 return false;
             // The codec's last pictures keep step with the sound still queued.
-            if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
+            if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
                 && m_video.videoClock > m_audio.audioClock)
                 return false;
             return drainVideo(queue, accurate, reached);
         }
         if (m_demuxer->isPauseSeeking() && !m_afterSeek)
             return false;
-        if (!accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
+        if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
             && m_video.videoClock > m_audio.audioClock)
             return false;
         m_videoPacket = m_demuxer->getVideoPacket();
@@ -548,7 +554,7 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
             m_pendingFrame = -1;
         }
         bool reached = false;
-        const bool produced = decodeNext(nullptr, true, reached);
+        const bool produced = decodeNext(nullptr, true, reached, false);
         if (produced && reached) {
             const double pts = m_videoPacket.pts;
             if (!m_audioDecoder && pts > m_demuxer->getCurrentPosition())

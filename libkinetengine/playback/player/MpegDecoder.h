@@ -127,8 +127,12 @@ public:
     // Frame-accurate access (locked); consecutive frame numbers decode on without seeking.
     bool decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool keepAudio);
     bool decodeVideo(int frame, double fps, VideoQueue* queue, bool keepAudio);
-    // The next video frame.
+    // The next video frame; none while it would be ahead of the sound decoded so far.
     bool decodeVideo(VideoQueue* queue, double unused = 0.0, bool unusedFlag = false);
+    // The next video frame, however far the sound has been decoded: for a user that shows the
+    // pictures by a clock of its own (a clip on a take's time), whose reading ahead bounds how
+    // far they go beyond the sound.
+    bool decodeNextPicture(VideoQueue* queue);
     // length bytes of signed 16-bit interleaved stereo at sampleRate into out.
     void decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int unused = 16);
 
@@ -214,7 +218,9 @@ private:
     // the end, so a list found empty once the end was seen holds nothing more, while one found
     // empty just before may be filled up to the end in between (a short file read whole at once).
     bool inputAtEnd() const;
-    bool decodeNext(VideoQueue* queue, bool accurate, bool& reached);
+    // byTheSound: a picture ahead of the sound decoded so far waits for it (the paced play's
+    // next frame).
+    bool decodeNext(VideoQueue* queue, bool accurate, bool& reached, bool byTheSound);
     bool drainVideo(VideoQueue* queue, bool accurate, bool& reached);
     void finishPlay();
     bool deliver(VideoQueue* queue);

@@ -547,8 +547,11 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
             clock = m_clipClock;
             clockSet = m_clockSets;
         }
+        // By the frames' clock alone: the sound, which the mix pulls on a clock of its own, may
+        // be behind the take's time, and pictures held back for it would all come too late to
+        // be shown (the clip standing on its first picture through the take).
         VideoQueue queue;
-        if (!player.decodeVideo(&queue, 0.0, false))
+        if (!player.decodeNextPicture(&queue))
             break;
         got = true;
         for (IDecodedCallback* callback : decodedCallbacksCopy())
