@@ -92,6 +92,9 @@ public:
     // The sample count the handle circles were drawn with (0 without OpenGL).
     int handleSamples() const { return m_handleSamples; }
     QPointF anchorPos() const;
+    // True until the object is destroyed: work put off for later holds it to know whether the
+    // object is still there.
+    std::shared_ptr<const bool> lifetime() const { return m_alive; }
 
     // The eight handles, the anchor and the rotation handle.
     QList<QRectF> handleRects() const;
