@@ -236,6 +236,18 @@ private:
     void markSaved();
     void releaseScene();
     void attachEngineRender(bool on);
+    // Shows the pages of the object (the selection, an effect) in the property, effect and style
+    // panels, or none.
+    void showPropertiesView(KStudio::BaseEditor* editor);
+    // Pages asked for while a change held the engine's canvas (a command, the canvas's pointer
+    // handling, the scene's own events) are shown once the change has let go of it: showing
+    // them would keep the engine's frame waiting. Only the last request is shown (the scene's
+    // pages in place of an object gone by then); a request that is not put off replaces a
+    // waiting one.
+    void presentWaitingPages();
+    unsigned m_pagesAsked = 0;
+    KStudio::BaseEditor* m_waitingPages = nullptr;
+    std::shared_ptr<const bool> m_waitingPagesAlive;
     QAction* makeAction(const QString& text, const QString& tip, const char* slot = nullptr);
 
     Ui_KinetStudio* m_ui;

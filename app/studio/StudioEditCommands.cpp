@@ -16,6 +16,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/media/WebBrowserEditor.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/Text.h"
 
@@ -29,12 +30,6 @@
 namespace {
 constexpr int kWebBrowserType = 210;
 constexpr int kTextType = 107;
-
-QMutex* canvasMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
-}
 
 // The text object whose text is being edited in place, or null.
 KStudio::TextEditor* editedText(KStudio::BaseEditor* object)
@@ -82,7 +77,7 @@ void KinetStudio::historyStep(bool back)
     KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     if (!undo)
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const bool playing = actionPlay->isChecked();
     actionPlay->setChecked(false);
     if (back)
@@ -121,7 +116,7 @@ void KinetStudio::editCut()
     if (!object)
         return;
     if (KStudio::TextEditor* text = editedText(object)) {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         auto* cut = new KStudio::Text(text->cut());
         setClipBoard(cut);
         setSystemText(plainText(*cut));
@@ -142,7 +137,7 @@ void KinetStudio::editDelete()
     if (!first)
         return;
     if (KStudio::TextEditor* text = editedText(first)) {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         text->deleteText();
         m_ui->graphicsView->update();
         return;
@@ -155,11 +150,11 @@ void KinetStudio::editDelete()
     selection->getSelection(listed, true, true);
     for (KStudio::BaseEditor* object : listed)
         if (object->isKeyframeType()) {
-            QMutexLocker lock(canvasMutex());
+            KStudio::CanvasLocker lock;
             m_ui->timeline->deleteKeyframes(m_ui->timeline->trackArea()->trackLayers());
             return;
         }
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     m_ui->graphicsView->deleteSelectedObject(false, true);
 }
 
@@ -172,7 +167,7 @@ void KinetStudio::editPaste()
         return;
     KStudio::BaseEditor* first = selection->getFirstObject();
     if (editedText(first)) {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         KStudio::TextEditor* text = editedText(first);
         if (!text)
             return;
@@ -203,7 +198,7 @@ void KinetStudio::editPaste()
     KStudio::BaseEditor* parent = scene;
     if (first && first->sceneEditor() == scene && first->parentEditor())
         parent = first->parentEditor();
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     if (KStudio::ClipboardManager* clipboard = KStudio::ClipboardManager::instance())
         clipboard->paste(first, parent);
     parent->zIndexing();

@@ -23,13 +23,43 @@
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/events/Events.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/values/Text.h"
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 
 void KinetStudio::presentPropertiesView(KStudio::BaseEditor* editor)
+{
+    // Each request is put after what the change put off before it (the new object's effect
+    // page, say); the earlier ones come to nothing.
+    const unsigned request = ++m_pagesAsked;
+    if (KStudio::CanvasLock::heldHere()) {
+        m_waitingPages = editor;
+        m_waitingPagesAlive = editor ? editor->lifetime() : nullptr;
+        const QPointer<KinetStudio> self(this);
+        KStudio::CanvasLock::afterRelease([self, request] {
+            if (self && self->m_pagesAsked == request)
+                self->presentWaitingPages();
+        });
+        return;
+    }
+    m_waitingPages = nullptr;
+    m_waitingPagesAlive.reset();
+    showPropertiesView(editor);
+}
+
+void KinetStudio::presentWaitingPages()
+{
+    KStudio::BaseEditor* editor = std::exchange(m_waitingPages, nullptr);
+    const std::shared_ptr<const bool> alive = std::move(m_waitingPagesAlive);
+    m_waitingPagesAlive.reset();
+    showPropertiesView(editor && alive && *alive ? editor : nullptr);
+}
+
+void KinetStudio::showPropertiesView(KStudio::BaseEditor* editor)
 {
     PropertyView* properties = m_ui->propertyView;
     EffectStackView* effects = m_ui->effectView->effectStackView();

@@ -345,15 +345,33 @@ TEST_F(StudioCanvasRedraw, EveryChangeOfThePictureShowsOnTheCanvasAtOnce)
     }
 }
 
-// While Play runs an animation, its scene is drawn at every frame it moves to.
+// While Play runs an animation, its scene is drawn at every frame it moves to: over thirty of
+// the animation's steps and thirty of the engine's frames alike (Play steps on the window's
+// thread, the engine on its own: on a busy machine either may be the slower), at least ten
+// pictures.
 TEST_F(StudioCanvasRedraw, APlayingAnimationKeepsDrawing)
 {
     open(writeScene(home.path() + "/moving.ksprj", redRectangle() + kAnimatedBox));
     ASSERT_TRUE(settle());
+    KStudio::SceneEditor* scene = studio->sceneManager()->currentScene();
+    ASSERT_NE(scene, nullptr);
     const unsigned drawn = pictures();
+    const qint64 from = engine()->framesRendered();
+    int at = scene->currentSceneFrame();
+    int steps = 0;
     studio->actionPlay->setChecked(true);
-    ASSERT_TRUE(framesPass(30));
+    const bool passed = apptest::waitUntil(
+        [&] {
+            if (scene->currentSceneFrame() != at) {
+                at = scene->currentSceneFrame();
+                ++steps;
+            }
+            return steps >= 30 && engine()->framesRendered() >= from + 30;
+        },
+        30000);
     studio->actionPlay->setChecked(false);
+    ASSERT_TRUE(passed) << steps << " steps of the animation, " << engine()->framesRendered() - from
+                        << " engine frames";
     EXPECT_GE(pictures(), drawn + 10) << "a playing animation is drawn at each of its frames";
 }
 

@@ -70,7 +70,12 @@ void KinetEngine::processingThread()
     thread->waitThread(ULONG_MAX);
     while (!thread->isExitThread()) {
         const qint64 pulses = m_pulses.load();
+        const qint64 asked = MonotonicClock::system().nowMicros();
         m_canvasChangeMutex.lock();
+        const qint64 waited = MonotonicClock::system().nowMicros() - asked;
+        qint64 longest = m_longestCanvasWait.load(std::memory_order_relaxed);
+        while (waited > longest && !m_longestCanvasWait.compare_exchange_weak(longest, waited, std::memory_order_relaxed)) {
+        }
         if (m_initialized.load() != 0)
             renderFrame();
         // A pending canvas change is applied between two frames; one that fails keeps the old

@@ -208,6 +208,10 @@ public:
     int effectLevel() const { return m_effectLevel; }
     const TimeStamp& frameStamp() const { return m_frameStamp; }
     qint64 framesRendered() const { return m_framesRendered.load(); }
+    // The longest a frame waited for canvasChangeMutex(), which another thread held, since the
+    // last call (microseconds); the call starts the next count. A frame waits on whatever holds
+    // the canvas: a change of it, a view's paint of a scene it draws.
+    qint64 takeLongestCanvasWait() { return m_longestCanvasWait.exchange(0); }
     // Frames whose mix ran. While nothing the mix draws from changes (the sources on the buses
     // and their pictures, the take, the fade, what the readers need: MixRecord), the mix
     // frame-buffers keep the picture of the frame that mixed it and this count stands still
@@ -418,6 +422,7 @@ private:
     std::atomic<int> m_frameMixed{0};
     std::atomic<int> m_canvasChanging{0};
     std::atomic<qint64> m_framesRendered{0};
+    std::atomic<qint64> m_longestCanvasWait{0};
     std::atomic<qint64> m_framesDispatched{0};
     std::atomic<qint64> m_framesMixed{0};
     std::atomic<qint64> m_previewMixes{0};

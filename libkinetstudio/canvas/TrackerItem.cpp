@@ -409,15 +409,19 @@ void paintHandle(QPainter& p, double ratio, double size, const QColor& fill)
 
 } // namespace
 
-// On the canvas view's OpenGL surface the circles are drawn once into a multisampled buffer
-// with the driver's largest sample count and resolved into plain buffers.
-bool TrackerItem::makeGLHandleImages(int n, double ratio, QPainter* painter)
+// On an OpenGL surface the circles are drawn once into a multisampled buffer with the driver's
+// largest sample count and resolved into plain buffers, then read back as pictures. Within a
+// paint the painter's native painting brackets the work; outside one the caller's current
+// context is used and its default frame buffer bound again.
+bool TrackerItem::makeGLHandleImages(HandleImages& made, double ratio, QPainter* painter)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     QPaintEngine* engine = painter ? painter->paintEngine() : nullptr;
-    if (!context || !engine || engine->type() != QPaintEngine::OpenGL2)
+    if (!context || (painter && (!engine || engine->type() != QPaintEngine::OpenGL2)))
         return false;
-    painter->beginNativePainting();
+    if (painter)
+        painter->beginNativePainting();
+    const int n = int(kHandleSize * ratio);
     GLint samples = 0;
     context->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
     QOpenGLFramebufferObjectFormat format;
@@ -425,15 +429,17 @@ bool TrackerItem::makeGLHandleImages(int n, double ratio, QPainter* painter)
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     format.setTextureTarget(GL_TEXTURE_2D);
     format.setInternalTextureFormat(GL_RGBA8);
-    bool made = true;
+    QImage images[3];
+    bool drawn = true;
+    int resolvedSamples = 0;
     {
         QOpenGLFramebufferObject multisampled(n, n, format);
         QOpenGLFramebufferObjectFormat plainFormat;
         plainFormat.setTextureTarget(GL_TEXTURE_2D);
         plainFormat.setInternalTextureFormat(GL_RGBA8);
-        for (int i = 0; i < 3 && made; ++i) {
+        for (int i = 0; i < 3 && drawn; ++i) {
             if (!multisampled.isValid() || !multisampled.bind()) {
-                made = false;
+                drawn = false;
                 break;
             }
             context->functions()->glViewport(0, 0, n, n);
@@ -442,41 +448,61 @@ bool TrackerItem::makeGLHandleImages(int n, double ratio, QPainter* painter)
             {
                 QOpenGLPaintDevice device(n, n);
                 QPainter p(&device);
-                paintHandle(p, ratio, m_handleSize, kHandleFills[i]);
+                paintHandle(p, ratio, kHandleSize, kHandleFills[i]);
             }
             multisampled.release();
-            m_handleTextures[i] = std::make_unique<QOpenGLFramebufferObject>(n, n, plainFormat);
-            QOpenGLFramebufferObject::blitFramebuffer(m_handleTextures[i].get(), &multisampled, GL_COLOR_BUFFER_BIT,
-                                                      GL_LINEAR);
-            QImage image = m_handleTextures[i]->toImage(false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            m_handleImages[i] = image;
+            QOpenGLFramebufferObject resolved(n, n, plainFormat);
+            QOpenGLFramebufferObject::blitFramebuffer(&resolved, &multisampled, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            images[i] = resolved.toImage(false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            images[i].setDevicePixelRatio(ratio);
         }
-        m_handleSamples = made ? std::max(1, int(multisampled.format().samples())) : 0;
+        resolvedSamples = std::max(1, int(multisampled.format().samples()));
     }
     // Back to the surface the view paints on.
     if (QOpenGLFramebufferObject::hasOpenGLFramebufferObjects())
         QOpenGLFramebufferObject::bindDefault();
-    painter->endNativePainting();
-    return made;
+    if (painter)
+        painter->endNativePainting();
+    if (!drawn)
+        return false;
+    made.ratio = ratio;
+    made.samples = resolvedSamples;
+    for (int i = 0; i < 3; ++i)
+        made.images[i] = images[i];
+    return true;
 }
 
-void TrackerItem::makeHandleImages(double ratio, QPainter* painter)
+void TrackerItem::makePlainHandleImages(HandleImages& made, double ratio)
 {
-    m_devicePixelRatio = ratio;
-    const int n = int(m_handleSize * ratio);
-    if (makeGLHandleImages(n, ratio, painter))
-        return;
-    m_handleSamples = 0;
+    const int n = int(kHandleSize * ratio);
+    made.ratio = ratio;
+    made.samples = 0;
     for (int i = 0; i < 3; ++i) {
         QImage image(n, n, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        paintHandle(p, ratio, m_handleSize, kHandleFills[i]);
+        paintHandle(p, ratio, kHandleSize, kHandleFills[i]);
         p.end();
         image.setDevicePixelRatio(ratio);
-        m_handleImages[i] = image;
+        made.images[i] = image;
     }
+}
+
+const TrackerItem::HandleImages& TrackerItem::handleImages(double ratio, bool gl, QPainter* painter)
+{
+    // User-interface thread only, as every paint.
+    static HandleImages onGL, plain;
+    const bool glMade = !onGL.images[0].isNull() && onGL.ratio == ratio;
+    if (gl && (glMade || makeGLHandleImages(onGL, ratio, painter)))
+        return onGL;
+    if (plain.images[0].isNull() || plain.ratio != ratio)
+        makePlainHandleImages(plain, ratio);
+    return plain;
+}
+
+void TrackerItem::prepareHandleImages(double ratio)
+{
+    handleImages(ratio, QOpenGLContext::currentContext() != nullptr, nullptr);
 }
 
 void TrackerItem::drawTracker(QPainter* painter, const QTransform& world)
@@ -484,8 +510,11 @@ void TrackerItem::drawTracker(QPainter* painter, const QTransform& world)
     BaseEditor* self = object();
     const bool altLook = isCropGesture() && self && self->editorType() != KindGroup;
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    if (m_handleImages[0].isNull() || ratio != m_devicePixelRatio)
-        makeHandleImages(ratio, painter);
+    QPaintEngine* engine = painter->paintEngine();
+    const bool gl = engine && engine->type() == QPaintEngine::OpenGL2 && QOpenGLContext::currentContext();
+    const HandleImages& circles = handleImages(ratio, gl, painter);
+    m_handleSamples = circles.samples;
+    const QImage* images = circles.images;
     const int size = int(m_handleSize);
     for (int i = 0; i < 8; ++i) {
         const QPointF c = world.map(m_info.handleRects[i].center());
@@ -493,7 +522,7 @@ void TrackerItem::drawTracker(QPainter* painter, const QTransform& world)
         if (i == m_info.status && !m_info.rotating && m_info.dragging)
             image = 2;
         painter->drawImage(QRect(int(c.x() - m_handleSize / 2), int(c.y() - m_handleSize / 2), size, size),
-                           m_handleImages[image]);
+                           images[image]);
     }
     const QPointF anchor = world.map(m_info.anchorRect.center());
     const QPointF rotate = world.map(m_info.rotateRect.center());
@@ -502,7 +531,7 @@ void TrackerItem::drawTracker(QPainter* painter, const QTransform& world)
     painter->drawLine(anchor, rotate);
     painter->setRenderHint(QPainter::Antialiasing, true);
     const bool active = m_info.rotating && m_info.dragging;
-    const QImage& knob = m_handleImages[active ? 2 : 0];
+    const QImage& knob = images[active ? 2 : 0];
     painter->drawImage(QRect(int(anchor.x() - m_handleSize / 2), int(anchor.y() - m_handleSize / 2), size, size), knob);
     painter->drawImage(QRect(int(rotate.x() - m_handleSize / 2), int(rotate.y() - m_handleSize / 2), size, size), knob);
     if (active) {

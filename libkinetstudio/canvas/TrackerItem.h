@@ -7,6 +7,8 @@
 //
 // The tracker always works on its own object (the BaseEditor of which it is the second base).
 // User-interface thread; draw() runs inside the host's paint pass under the canvas-change mutex.
+// The handle circles are pictures shared by every tracker, made once for each device pixel
+// ratio: the host's paint makes them before it takes that mutex (prepareHandleImages).
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -19,7 +21,6 @@
 #include <memory>
 
 class IGraphicsView;
-class QOpenGLFramebufferObject;
 
 namespace KStudio {
 
@@ -89,9 +90,18 @@ public:
     PathToolSelection* pathToolSelection() const;
     void skipPathUnSelection(bool on) { m_skipPathUnSelection = on; }
     double trackerSize() const { return m_handleSize / viewScale(); }
-    // The sample count the handle circles were drawn with (0 without OpenGL).
+    // The sample count the handle circles this tracker drew last were drawn with (0 without
+    // OpenGL).
     int handleSamples() const { return m_handleSamples; }
+    // Makes the handle circles for the ratio unless they are made: multisampled on the current
+    // OpenGL context when there is one (the canvas view's, before its paint), plainly otherwise.
+    // Making them the first time takes the driver a while (a frame buffer, shaders): a paint
+    // calls this before it takes the canvas-change mutex.
+    static void prepareHandleImages(double ratio);
     QPointF anchorPos() const;
+    // True until the object is destroyed: work put off for later holds it to know whether the
+    // object is still there.
+    std::shared_ptr<const bool> lifetime() const { return m_alive; }
 
     // The eight handles, the anchor and the rotation handle.
     QList<QRectF> handleRects() const;
@@ -170,7 +180,8 @@ protected:
     TrackerInfo m_info;
     int m_hoverPresetBox = -1;
     int m_presetBoxSize = 30;
-    double m_handleSize = 8.0;
+    static constexpr double kHandleSize = 8.0;
+    double m_handleSize = kHandleSize;
     bool m_firstDragStep = false;
     bool m_originalBoundingRect = false;
     mutable QPainterPath m_grownOutline;
@@ -181,10 +192,7 @@ protected:
     bool m_skipPathUnSelection = false;
     bool m_hovered = false;
     int m_pressedButton = 0;
-    QImage m_handleImages[3]; // white, green, red circles
-    std::unique_ptr<QOpenGLFramebufferObject> m_handleTextures[3]; // the resolved GL circles
-    int m_handleSamples = 0; // samples of the GL buffer the circles were drawn in; 0 drawn plainly
-    double m_devicePixelRatio = 1.0;
+    int m_handleSamples = 0; // samples of the GL buffer the circles last drawn were made in; 0 plain
     QPointF m_lastHover;
     bool m_stepOpen = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // false once destroyed
@@ -196,8 +204,17 @@ private:
     void resizeStep(const QPointF& point, Qt::KeyboardModifiers modifiers, bool snapped);
     void cropStep(const QPointF& point);
     void rotateStep(const QPointF& point, Qt::KeyboardModifiers modifiers);
-    void makeHandleImages(double ratio, QPainter* painter);
-    bool makeGLHandleImages(int n, double ratio, QPainter* painter);
+    // The circles every tracker draws at one device pixel ratio: white, green and red.
+    struct HandleImages {
+        double ratio = 0.0;
+        int samples = 0; // of the GL buffer they were drawn in; 0 drawn plainly
+        QImage images[3];
+    };
+    // The circles for the ratio, made now when missing: with the painter's (or, without a
+    // painter, the current) OpenGL context when gl is set, else plainly.
+    static const HandleImages& handleImages(double ratio, bool gl, QPainter* painter);
+    static bool makeGLHandleImages(HandleImages& made, double ratio, QPainter* painter);
+    static void makePlainHandleImages(HandleImages& made, double ratio);
 };
 
 } // namespace KStudio

@@ -10,6 +10,7 @@
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libkinetstudio/values/RollTextPreset.h"
 #include "libkinetstudio/values/ScenePresets.h"
@@ -60,12 +61,6 @@ void putShape(PropertyMap& map, const QString& name, const QRectF& size)
 QString tr(const char* text)
 {
     return QCoreApplication::translate("GraphicsView", text);
-}
-
-QMutex* canvasChangeMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
 }
 
 } // namespace
@@ -213,7 +208,7 @@ KStudio::BaseEditor* create(KStudio::SceneManager* document, const Description& 
     KStudio::SceneEditor* scene = document ? document->currentScene() : nullptr;
     if (!scene || description.typeName.isEmpty())
         return nullptr;
-    QMutexLocker lock(canvasChangeMutex());
+    KStudio::CanvasLocker lock;
     QList<KStudio::BaseLayer*> selected;
     scene->selectedChildren(selected);
     for (KStudio::BaseLayer* layer : selected)

@@ -11,6 +11,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
 #include <QCoreApplication>
@@ -32,12 +33,6 @@ using PropertyMap = QMap<QString, PropertyValue>;
 constexpr KStudio::ObjectType kPlaceholderType = KStudio::ObjectMedia;
 // A dragged file's list item is never shown: no icon size, no origin rectangle.
 const QSize kNoIconSize(-1, -1);
-
-QMutex* canvasChangeMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
-}
 
 KStudio::SceneManager* document()
 {
@@ -131,7 +126,8 @@ bool DragDropManager::onDragEnter(QEvent* event, QPointF& scenePos)
     if (!data || !manager || !manager->currentScene())
         return false;
     const int mask = kindMask(internalMode());
-    QMutexLocker lock(canvasChangeMutex());
+    // The files are read first: the engine's frame waits only for the placeholders made.
+    QList<MovieItem*> loaded;
     for (const QString& path : payloadPaths(data)) {
         const QFileInfo file(path);
         if (path.isEmpty() || !file.isFile())
@@ -141,6 +137,10 @@ bool DragDropManager::onDragEnter(QEvent* event, QPointF& scenePos)
             delete item;
             continue;
         }
+        loaded.append(item);
+    }
+    KStudio::CanvasLocker lock;
+    for (MovieItem* item : loaded) {
         KStudio::BaseEditor* placeholder = PlaceholderDrag::createUnrecorded(
             QStringLiteral("Create Media"), [&]() { return createObject(item, scenePos, true, manager->currentScene()); });
         if (!placeholder) {
@@ -171,7 +171,7 @@ bool DragDropManager::onDragMove(KStudio::HandlerType, unsigned int, QPointF& sc
 void DragDropManager::onDragLeave()
 {
     {
-        QMutexLocker lock(canvasChangeMutex());
+        KStudio::CanvasLocker lock;
         for (KStudio::BaseEditor* placeholder : m_objects) {
             PlaceholderDrag::destroyUnrecorded(QStringLiteral("Delete Media"), placeholder);
             PlaceholderDrag::clearGuides();
@@ -189,7 +189,7 @@ void DragDropManager::onDragDropped(KStudio::HandlerType, QPointF&)
         return;
     }
     {
-        QMutexLocker lock(canvasChangeMutex());
+        KStudio::CanvasLocker lock;
         if (undo)
             undo->beginCollection(QStringLiteral("Create Media"));
         for (int i = 0; i < m_objects.size(); ++i) {
@@ -237,7 +237,7 @@ KStudio::BaseEditor* DragDropManager::createObject(MovieItem* item, const QPoint
         map.insert("previewType", value(KStudio::PT_BOOL, true));
         map.insert("painterPath", value(KStudio::PT_PAINTER_PATH, QVariant::fromValue(outline)));
         map.insert("mediaPreset", value(KStudio::PT_MEDIA_PRESET, QVariant::fromValue(itemPreset)));
-        QMutexLocker lock(canvasChangeMutex());
+        KStudio::CanvasLocker lock;
         KStudio::BaseEditor* object = manager->createEditorObject(parent, QStringLiteral("Shape"), map, true, true, true);
         if (auto* shape = dynamic_cast<KStudio::ShapeEditor*>(object)) {
             shape->setBrush(QBrush(Qt::NoBrush));
@@ -261,7 +261,7 @@ KStudio::BaseEditor* DragDropManager::createObject(MovieItem* item, const QPoint
     map.insert("position", value(KStudio::PT_POINT, point + QPointF(media.width() / 2, media.height() / 2)));
     map.insert("displayType", value(KStudio::PT_BOOL, true));
     map.insert("mediaPreset", value(KStudio::PT_MEDIA_PRESET, QVariant::fromValue(preset)));
-    QMutexLocker lock(canvasChangeMutex());
+    KStudio::CanvasLocker lock;
     const bool registered = manager->registerResource();
     KStudio::BaseEditor* object = manager->createEditorObject(parent, type, map, true, true, true);
     if (object) {

@@ -14,6 +14,7 @@
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/values/ScenePresets.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QGLWidget>
@@ -113,6 +115,36 @@ QRectF upright(const QSize& size)
     return QRectF(0, size.height(), size.width(), -size.height());
 }
 
+// Lets go of the canvas lock the paint under way holds (none outside a paint) while the view
+// draws what is its own, and takes it again at the end of the scope.
+class OwnDrawing {
+public:
+    explicit OwnDrawing(QMutex* paintLock) : m_lock(paintLock)
+    {
+        if (m_lock)
+            m_lock->unlock();
+    }
+    ~OwnDrawing()
+    {
+        if (m_lock)
+            m_lock->lock();
+    }
+    OwnDrawing(const OwnDrawing&) = delete;
+    OwnDrawing& operator=(const OwnDrawing&) = delete;
+
+private:
+    QMutex* m_lock;
+};
+
+// The GL viewport, whose paint shows its picture itself once it has let go of the canvas lock.
+class CanvasViewport : public QGLWidget {
+public:
+    CanvasViewport(const QGLFormat& format, QWidget* parent, QGLWidget* share) : QGLWidget(format, parent, share)
+    {
+        setAutoBufferSwap(false);
+    }
+};
+
 QPen toolPen(const QColor& colour)
 {
     QPen pen(colour, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -147,7 +179,7 @@ GraphicsView::~GraphicsView()
 
 bool GraphicsView::initialize(const QGLFormat& format, QGLWidget* share, int)
 {
-    m_viewportWidget = new QGLWidget(format, this, share);
+    m_viewportWidget = new CanvasViewport(format, this, share);
     setViewport(m_viewportWidget);
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
@@ -512,23 +544,29 @@ void GraphicsView::updateCacheBackground()
 
 void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
 {
-    painter->fillRect(exposed, WidgetPalette::window(-10));
-    if (!m_scene)
-        return;
-    const QTransform saved = painter->transform();
-    painter->resetTransform();
-    if (transform().m11() != m_cacheScale || !m_backgroundCache || m_backgroundDirty) {
-        m_backgroundDirty = false;
-        m_cacheScale = transform().m11();
-        updateCacheBackground();
+    m_paintDrew = true;
+    {
+        const OwnDrawing own(m_paintLock);
+        painter->fillRect(exposed, WidgetPalette::window(-10));
+        if (!m_scene)
+            return;
+        const QTransform saved = painter->transform();
+        painter->resetTransform();
+        if (transform().m11() != m_cacheScale || !m_backgroundCache || m_backgroundDirty) {
+            m_backgroundDirty = false;
+            m_cacheScale = transform().m11();
+            updateCacheBackground();
+        }
+        if (m_backgroundCache && m_backgroundCache->isValid()) {
+            const QSize size = m_backgroundCache->size();
+            const QPoint at = mapFromScene(QPointF(0, 0));
+            const QRectF target(at, QSizeF(qRound(size.width() / m_pixelRatio), qRound(size.height() / m_pixelRatio)));
+            KStudio::drawTextureInPainter(painter, target, m_backgroundCache->texture(), size, upright(size));
+        }
+        painter->setTransform(saved);
     }
-    if (m_backgroundCache && m_backgroundCache->isValid()) {
-        const QSize size = m_backgroundCache->size();
-        const QPoint at = mapFromScene(QPointF(0, 0));
-        const QRectF target(at, QSizeF(qRound(size.width() / m_pixelRatio), qRound(size.height() / m_pixelRatio)));
-        KStudio::drawTextureInPainter(painter, target, m_backgroundCache->texture(), size, upright(size));
-    }
-    painter->setTransform(saved);
+    // The live mix behind the scene is the engine's frame buffer: drawn under the lock, which
+    // keeps the engine from replacing it meanwhile.
     if (!internalMode())
         return;
     KStudio::SceneManager* manager = document();
@@ -612,7 +650,10 @@ QString GraphicsView::creationLabel() const
 
 void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
 {
+    // The band, the shape being dragged out with its size and the view manager's overlays are
+    // the view's own; the pen tool's path is an object of the scene.
     if (m_toolType <= ToolEditGradient && m_bandActive) {
+        const OwnDrawing own(m_paintLock);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
@@ -632,6 +673,7 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
             painter->restore();
         }
     }
+    const OwnDrawing own(m_paintLock);
     if (m_toolType >= ToolRectangle && m_toolType <= ToolStar && m_bandActive) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
@@ -707,8 +749,54 @@ void GraphicsView::dropEvent(QDropEvent* event)
     releaseKeyboard();
 }
 
+bool GraphicsView::viewportEvent(QEvent* event)
+{
+    // Qt paints the views at once at the end of the canvas scene's own deferred work (bringing
+    // changed items up to date), which runs under the canvas lock: the viewport's update request
+    // is sent again once that work has let go of it, and the paint holds the lock only where it
+    // reads the scene.
+    if (event->type() == QEvent::UpdateRequest && KStudio::CanvasLock::heldHere()) {
+        const QPointer<QWidget> surface(viewport());
+        KStudio::CanvasLock::afterRelease([surface] {
+            if (!surface)
+                return;
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(surface, &request);
+        });
+        return true;
+    }
+    return QGraphicsView::viewportEvent(event);
+}
+
 void GraphicsView::paintEvent(QPaintEvent* event)
 {
-    QMutexLocker lock(canvasChangeMutex());
-    QGraphicsView::paintEvent(event);
+    // A paint asked for while a change holds the canvas comes once the change has let go of it
+    // (see viewportEvent).
+    if (KStudio::CanvasLock::heldHere()) {
+        const QPointer<QWidget> surface(viewport());
+        KStudio::CanvasLock::afterRelease([surface] {
+            if (surface)
+                surface->update();
+        });
+        return;
+    }
+    // The tracker circles are made (the first time: frame buffers and shaders for the driver)
+    // before the lock is taken.
+    if (m_viewportWidget && m_scene) {
+        m_viewportWidget->makeCurrent();
+        KStudio::TrackerItem::prepareHandleImages(m_viewportWidget->devicePixelRatioF());
+    }
+    m_paintDrew = false;
+    {
+        // Qt's view reads and marks the scene's items while it finds and draws them, as the
+        // engine's thread does when it renders the scene: the paint holds the canvas but where
+        // it draws what is the view's own.
+        QMutexLocker lock(canvasChangeMutex());
+        m_paintLock = lock.mutex();
+        QGraphicsView::paintEvent(event);
+        m_paintLock = nullptr;
+    }
+    // Shown once the lock is let go: the swap waits for the driver to finish the drawing.
+    if (m_paintDrew && m_viewportWidget)
+        m_viewportWidget->swapBuffers();
 }

@@ -40,6 +40,7 @@ class CanvasOutputs;
 class QAction;
 class QGLFormat;
 class QGLWidget;
+class QMutex;
 
 namespace KStudio {
 class BaseEditor;
@@ -193,8 +194,13 @@ protected:
     void drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem options[]) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     // The engine's thread renders the same graphics scene: the view finds, sorts and paints its
-    // items only while it holds the canvas.
+    // items only while it holds the canvas. What it draws of its own (the checkerboard, the tool
+    // feedback, the view manager's overlays) it draws with the canvas let go, and it shows the
+    // finished picture after letting go. A paint asked for while a change holds the canvas (Qt
+    // paints the views at the end of the canvas scene's own deferred work, which does) comes
+    // once the change has let go of it.
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void updateCacheBackground();
@@ -254,6 +260,10 @@ private:
     int m_frameRepaints = 0;
     int m_pictureRepaints = 0;
     int m_paints = 0;
+    // While a paint runs: the canvas lock it holds, and whether it drew (a paint without a
+    // scene draws nothing, and nothing is shown).
+    QMutex* m_paintLock = nullptr;
+    bool m_paintDrew = false;
     bool m_thumbnailWanted = true;
     // The scene player's picture count (of that document) the canvas painted last, and the one
     // the last thumbnail copy was made of.

@@ -7,6 +7,7 @@
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/tools/path/PathToolSelection.h"
 #include "libkinetstudio/values/LayerEffect.h"
@@ -46,7 +47,7 @@ QRectF alignRect(KStudio::NodeEditor* node, bool edges)
 
 void GraphicsView::align(Align where)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const QList<KStudio::NodeEditor*> nodes = selectedNodes(m_scene);
     const QSize frame = m_scene ? m_scene->frameSize() : QSize();
     const bool edges = where != AlignHCenter && where != AlignVCenter;
@@ -95,7 +96,7 @@ void GraphicsView::itemRight() { align(AlignRight); }
 
 void GraphicsView::arrange(Arrange how)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const QList<QGraphicsItem*> selected = m_scene ? m_scene->selectedItems() : QList<QGraphicsItem*>();
     KStudio::BaseEditor* object = selected.isEmpty() ? nullptr : objectOf(selected.first());
     KStudio::BaseLayer* parent = object ? object->parent() : nullptr;
@@ -137,7 +138,7 @@ void GraphicsView::setLayerEffect(QAction* action)
         return;
     const int kind = action->data().toInt();
     {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         UndoStep step(QStringLiteral("Layer Effect"));
         for (KStudio::NodeEditor* node : selectedNodes(m_scene)) {
             KStudio::LayerEffect effect = node->layerEffect();
@@ -158,7 +159,7 @@ void GraphicsView::setBlendMode(QAction* action)
         return;
     const int mode = action->data().toInt();
     {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         UndoStep step(QStringLiteral("blend"));
         for (KStudio::NodeEditor* node : selectedNodes(m_scene))
             node->setBlendingMode(mode);
@@ -170,7 +171,7 @@ void GraphicsView::setBlendMode(QAction* action)
 void GraphicsView::convertToRasterize(bool value)
 {
     {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         UndoStep step(QStringLiteral("Rasterize"));
         for (KStudio::NodeEditor* node : selectedNodes(m_scene))
             node->setRasterize(value);
@@ -181,7 +182,7 @@ void GraphicsView::convertToRasterize(bool value)
 
 void GraphicsView::convertToPath()
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const QList<QGraphicsItem*> selected = m_scene ? m_scene->selectedItems() : QList<QGraphicsItem*>();
     if (selected.isEmpty())
         return;
@@ -195,7 +196,7 @@ void GraphicsView::deleteSelectedObject(bool, bool)
     KStudio::MultiSelEditor* selection = manager ? manager->getSelection() : nullptr;
     if (!selection || selection->isEmpty())
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     QList<KStudio::BaseEditor*> listed;
     selection->getSelection(listed, true, false);
     if (m_toolType != ToolEditPoint) {

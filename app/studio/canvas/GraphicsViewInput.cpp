@@ -17,6 +17,7 @@
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/media/WebBrowserEditor.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
 #include "libkinetstudio/tools/path/PathTool.h"
@@ -123,7 +124,7 @@ void GraphicsView::repaintUnlessPlaying()
 
 void GraphicsView::keyPressEvent(QKeyEvent* event)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     if (event->key() == Qt::Key_Escape) {
         setSelectTool(ToolSelect);
         return;
@@ -200,7 +201,7 @@ void GraphicsView::keyReleaseEvent(QKeyEvent* event)
 
 void GraphicsView::inputMethodEvent(QInputMethodEvent* event)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     QGraphicsView::inputMethodEvent(event);
 }
 
@@ -219,7 +220,7 @@ void GraphicsView::mousePressEvent(QMouseEvent* event)
         pressRight(event, pos);
         return;
     }
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     ViewManager* view = ViewManager::instance();
     if (view && m_scene && view->mousePress(event))
         return;
@@ -298,7 +299,7 @@ void GraphicsView::mousePressEvent(QMouseEvent* event)
 void GraphicsView::pressRight(QMouseEvent* event, const QPoint& pos)
 {
     {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         KStudio::SceneManager* manager = openDocument();
         KStudio::MultiSelEditor* selection = manager ? manager->getSelection() : nullptr;
         QList<KStudio::BaseEditor*> under;
@@ -407,7 +408,7 @@ void GraphicsView::pressText(QMouseEvent* event, const QPoint& pos)
 
 void GraphicsView::mouseMoveEvent(QMouseEvent* event)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     if (!m_scene)
         return;
     const QPoint pos = event->pos();
@@ -609,7 +610,7 @@ void GraphicsView::bandSelect(Qt::KeyboardModifiers modifiers)
 
 void GraphicsView::mouseReleaseEvent(QMouseEvent* event)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const QPoint pos = event->pos();
     if (m_toolType == ToolSelect) {
         const QList<QGraphicsItem*> touched = hitItems(pos);
@@ -660,7 +661,7 @@ void GraphicsView::mouseReleaseEvent(QMouseEvent* event)
 
 void GraphicsView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const QPoint pos = event->pos();
     if (m_toolType == ToolCurve) {
         if (auto* pen = createPathEditor(true)) {

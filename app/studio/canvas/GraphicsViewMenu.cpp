@@ -19,6 +19,7 @@
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/values/ScenePresets.h"
 #include "libwidgets/widgets/small/Menu.h"
 
@@ -111,12 +112,6 @@ QAction* addSourceAction(QMenu* menu, QActionGroup* group, int type, int index)
     action->setData(slotMap(type, index));
     group->addAction(action);
     return action;
-}
-
-QMutex* canvasChangeMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
 }
 
 void setVirtualSource(KStudio::BaseLayer* layer, int type, int index)
@@ -458,7 +453,7 @@ void GraphicsView::contextMenu(const QList<KStudio::BaseLayer*>& layers)
     if (embedded && picked->actionGroup() == fillGroup) {
         const int type = mapKey(picked->data());
         const int index = mapValue(picked->data());
-        QMutexLocker lock(canvasChangeMutex());
+        KStudio::CanvasLocker lock;
         if (layers.isEmpty()) {
             if (KStudio::SceneEditor* scene = document->currentScene()) {
                 KStudio::VirtualPreset preset = scene->virtualPreset();

@@ -11,6 +11,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
 #include "libkinetstudio/model/PropertyValue.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/shapes/PathShape.h"
 #include "libkinetstudio/shapes/TextShape.h"
 
@@ -135,7 +136,7 @@ KStudio::BaseEditor* GraphicsView::createShape()
             made = &entry;
     if (!made)
         return nullptr;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const QRectF dragged = m_creationRect.normalized();
     const QPointF centre = dragged.center();
     const double w = dragged.width(), h = dragged.height();
@@ -188,7 +189,7 @@ void GraphicsView::createTextToShape(KStudio::BaseLayer* layer)
     KStudio::TextShape* textShape = text ? text->textShape() : nullptr;
     if (!scene || !textShape)
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const QPointF textPos = text->position();
     const double left = textShape->boundingRect().left();
     const QTransform toText = text->sceneTransform() * QTransform::fromTranslate(-textPos.x(), -textPos.y());
@@ -286,7 +287,7 @@ void GraphicsView::addShape(KStudio::PathShape* shape)
     KStudio::SceneEditor* scene = manager ? manager->currentScene() : nullptr;
     if (!scene || !shape)
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     QPainterPath path = shape->outline();
     QPointF position = shape->position();
     PropertyMap map;

@@ -32,7 +32,9 @@
 #include "libkinetstudio/model/PropertyDef.h"
 #include "libkinetstudio/model/PropertySet.h"
 #include "libwidgets/widgets/small/Widget.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -675,8 +677,14 @@ void PropertyView::onObjectState(IEvent* event)
 void PropertyView::forget(BaseEditor* object)
 {
     m_scenes.removeAll(object);
-    if (m_editor == object) {
-        m_editor = nullptr;
-        m_stack->setCurrentIndex(1);
-    }
+    if (m_editor != object)
+        return;
+    m_editor = nullptr;
+    // The scene's pages show in its place; where the object goes under the engine's canvas lock,
+    // once the change has let go of it (unless another object's pages came meanwhile).
+    const QPointer<PropertyView> self(this);
+    CanvasLock::afterRelease([self] {
+        if (self && !self->m_editor)
+            self->m_stack->setCurrentIndex(1);
+    });
 }

@@ -20,6 +20,7 @@
 #include "libkinetstudio/keyframe/KeyframeManagerEditor.h"
 #include "libkinetstudio/model/PropertyDef.h"
 #include "libkinetstudio/model/PropertySet.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/containers/Splitter.h"
@@ -48,12 +49,6 @@ constexpr int kPositionKeyframe = 305;
 LibKinetStudio* library()
 {
     return LibKinetStudio::instance();
-}
-
-QMutex* canvasMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
 }
 
 PropertyView* propertyView()
@@ -265,7 +260,7 @@ void TimeLine::scrubTo(int frame, bool flag)
         return;
     // The engine's thread renders this scene as well (a text keyed per frame is rebuilt by the
     // render): a render there waits for this frame, and this one for a render there.
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     scene->setCurrentSceneFrame(frame);
     const QList<KStudio::BaseLayer*> objects = scene->displayChildren();
     for (KStudio::BaseLayer* object : objects)
@@ -396,6 +391,27 @@ void TimeLine::onPropertyChanged(KStudio::PropertySet* set, KStudio::PropertyBas
     }
 }
 
+void TimeLine::addEffectPage(EffectStackView* stack, KStudio::BaseEditor* object, bool effect)
+{
+    if (!KStudio::CanvasLock::heldHere()) {
+        if (effect)
+            stack->addEffectWidget(object);
+        else
+            stack->addPageWidget(object);
+        return;
+    }
+    const QPointer<EffectStackView> panel(stack);
+    const std::shared_ptr<const bool> alive = object->lifetime();
+    KStudio::CanvasLock::afterRelease([panel, object, alive, effect] {
+        if (!panel || !alive || !*alive)
+            return;
+        if (effect)
+            panel->addEffectWidget(object);
+        else
+            panel->addPageWidget(object);
+    });
+}
+
 void TimeLine::onObjectState(KStudio::IEvent* event)
 {
     auto* state = static_cast<KStudio::ObjectStateEvent*>(event);
@@ -412,7 +428,7 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
         if (KStudio::BaseLayer* parent = object->parent())
             parent->sort();
         if (stack && kind == KStudio::ObjectCreated)
-            stack->addPageWidget(object);
+            addEffectPage(stack, object, false);
         if (stack && kind == KStudio::ObjectDestroying)
             stack->removePageWidget(object);
         update(UpdateBothViews);
@@ -424,7 +440,7 @@ void TimeLine::onObjectState(KStudio::IEvent* event)
             parent->sort();
         if (kind == KStudio::ObjectCreated) {
             if (stack)
-                stack->addEffectWidget(object);
+                addEffectPage(stack, object, true);
             KStudio::SceneEditor* scene = object->sceneEditor();
             if (object->isSelected() && scene && scene->getSelection()) {
                 QList<KStudio::BaseLayer*> selected;
@@ -505,7 +521,7 @@ void TimeLine::refresh()
     if (!scene)
         return;
     {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         for (const QString& name : paths)
             if (auto* manager = dynamic_cast<KStudio::KeyframeManagerEditor*>(scene->findChild(name)))
                 manager->updatePath();
@@ -533,7 +549,7 @@ void TimeLine::setOnSelected(const QString& step, Set set, bool hides)
         return;
     QList<KStudio::BaseEditor*> objects;
     selection->getSelection(objects, true, false);
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     if (undo)
         undo->beginCollection(step);

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <memory>
 
+class EffectStackView;
 class PulseTimer;
 class QGroupBox;
 class QSplitter;
@@ -121,6 +122,10 @@ protected:
 
 private:
     void onObjectState(KStudio::IEvent* event);
+    // The effect panel's page of a new object (effect: the widget of a new effect on its
+    // object's page); built once the change that made the object has let go of the engine's
+    // canvas, and not at all when the object is gone by then.
+    void addEffectPage(EffectStackView* stack, KStudio::BaseEditor* object, bool effect);
     void onSelectionChange(KStudio::IEvent* event);
     void refreshKeyframeButtons(KStudio::BaseEditor* object);
     // Once the edit under way is done: the movement paths of keys that went rebuilt, the scene's

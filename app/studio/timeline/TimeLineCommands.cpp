@@ -15,6 +15,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/model/PropertyValue.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
 #include <QGraphicsItem>
@@ -23,12 +24,6 @@
 #include <QSet>
 
 namespace {
-
-QMutex* canvasMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
-}
 
 KStudio::SceneManager* document()
 {
@@ -140,7 +135,7 @@ void TimeLine::selectAll()
     if (!scene)
         return;
     {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         const QList<KStudio::BaseLayer*> children = scene->children(KStudio::AnimationAll);
         for (KStudio::BaseLayer* child : children)
             child->setSelected(true);
@@ -154,7 +149,7 @@ void TimeLine::group()
     KStudio::SceneManager* objects = document();
     if (!scene || !objects)
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     // Display objects only, each with its children: a selected child of a selected object
     // stays where it is, inside the object that goes into the group.
     QList<KStudio::BaseLayer*> candidates;
@@ -226,7 +221,7 @@ void TimeLine::unGroup()
     KStudio::SceneManager* objects = document();
     if (!scene || !objects)
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const QList<KStudio::BaseEditor*> selection = selectedObjects();
     KStudio::BaseEditor* group = selection.isEmpty() ? nullptr : selection.first();
     if (!group || group->editorType() != KStudio::EditorGroup)
@@ -262,7 +257,7 @@ void TimeLine::timeReverse()
     if (!scene)
         return;
     {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         const UndoStep step(QStringLiteral("Reverse Track"));
         for (KStudio::BaseEditor* object : selectedObjects())
             object->reverseTrack();
@@ -281,7 +276,7 @@ void TimeLine::timeStretch()
         return;
     const double factor = dialog.factor();
     {
-        QMutexLocker lock(canvasMutex());
+        KStudio::CanvasLocker lock;
         const UndoStep step(tr("Time Stretch"));
         // The dialog ran the event loop: only what is still selected is stretched.
         for (KStudio::BaseEditor* object : selectedObjects())
@@ -300,7 +295,7 @@ void TimeLine::moveToLayer(const QList<KStudio::BaseLayer*>& layers, const QStri
     KStudio::SceneEditor* scene = sceneRoot();
     if (target.isEmpty() || !scene || (dropPosition != DropAbove && dropPosition != DropBelow))
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     KStudio::BaseLayer* beside = scene->findChild(target);
     KStudio::BaseLayer* parent = beside ? beside->parent() : nullptr;
     if (!parent)
@@ -337,7 +332,7 @@ void TimeLine::moveToParent(const QList<KStudio::BaseLayer*>& layers, const QStr
     KStudio::SceneEditor* scene = sceneRoot();
     if (target.isEmpty() || !scene)
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     KStudio::BaseLayer* into = scene->findChild(target);
     if (!into)
         return;
@@ -367,7 +362,7 @@ void TimeLine::moveToParent(const QList<KStudio::BaseLayer*>& layers, const QStr
 
 void TimeLine::copyKeyframes(const QList<KStudio::BaseLayer*>& layers, int offset)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const UndoStep step(QStringLiteral("Keyframes copy"));
     for (KStudio::BaseLayer* layer : layers)
         layer->copyKeyframes(offset);
@@ -375,7 +370,7 @@ void TimeLine::copyKeyframes(const QList<KStudio::BaseLayer*>& layers, int offse
 
 void TimeLine::moveKeyframes(const QList<KStudio::BaseLayer*>& layers, int offset)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const UndoStep step(QStringLiteral("Keyframes move"));
     for (KStudio::BaseLayer* layer : layers)
         layer->moveKeyframes(offset);
@@ -383,7 +378,7 @@ void TimeLine::moveKeyframes(const QList<KStudio::BaseLayer*>& layers, int offse
 
 void TimeLine::deleteKeyframes(const QList<KStudio::BaseLayer*>& layers)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const UndoStep step(QStringLiteral("Keyframes delete"));
     // The keys leave the selection together: one by one, each would have the selection shown
     // again on the property panel.
@@ -416,7 +411,7 @@ void TimeLine::deleteKeyframes(const QList<KStudio::BaseLayer*>& layers)
 
 void TimeLine::moveTracks(const QList<KStudio::BaseLayer*>& layers, int offset, bool firstStep)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     {
         const UndoStep step(QStringLiteral("track move"), firstStep);
         for (KStudio::BaseLayer* layer : layers)
@@ -427,7 +422,7 @@ void TimeLine::moveTracks(const QList<KStudio::BaseLayer*>& layers, int offset, 
 
 void TimeLine::resizeTracks(const QList<KStudio::BaseLayer*>& layers, int startOffset, int endOffset, bool firstStep)
 {
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     {
         const UndoStep step(QStringLiteral("track resize"), firstStep);
         for (KStudio::BaseLayer* layer : layers)
@@ -441,7 +436,7 @@ void TimeLine::resizeArea(int start, int end, bool undo)
     KStudio::SceneEditor* scene = sceneRoot();
     if (!scene)
         return;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     const UndoStep step(QStringLiteral("Area Changed"), undo);
     scene->setStartSceneFrame(start);
     scene->setEndSceneFrame(end);

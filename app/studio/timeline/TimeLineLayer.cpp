@@ -10,6 +10,7 @@
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/WidgetPalette.h"
 
@@ -104,6 +105,12 @@ void TimeLineLayer::initDrawLayers()
         layer.channel = row.channel;
         layer.layer = row.layer;
         layer.rowRect = QRect(QPoint(0, t - 1), QPoint(w - 2, t + m_rowHeight - 2));
+        layer.selected = row.layer->isSelected();
+        layer.collapsed = row.layer->isCollapsed();
+        layer.visible = row.layer->isVisible();
+        layer.sound = row.layer->isSound();
+        layer.locked = row.layer->isLocked();
+        layer.exported = row.layer->isExported();
         if (row.kind == TimeLineRows::ObjectRow) {
             layer.text = MovieItem::boundingText(w - kNameMargin, row.layer->aliasName(), QStringLiteral("..."), font());
             layer.textRect = QRect(QPoint(row.indent + 25, t), QPoint(w - 2, t + m_rowHeight - 1));
@@ -146,9 +153,12 @@ void TimeLineLayer::showProperty(bool value)
 
 void TimeLineLayer::paintEvent(QPaintEvent*)
 {
-    // The engine's thread renders this scene too: hold it off while the objects are read.
-    KinetEngine* engine = KinetEngine::instance();
-    QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
+    {
+        // The engine's thread renders this scene too: hold it off while the objects are read.
+        // The rows are drawn from what was read, with the canvas let go.
+        QMutexLocker lock(KStudio::CanvasLock::mutex());
+        initDrawLayers();
+    }
     QPainter painter(this);
     drawContent(painter);
 }
@@ -158,7 +168,6 @@ void TimeLineLayer::drawContent(QPainter& painter)
     const QColor base = WidgetPalette::window();
     const int w = width();
     painter.fillRect(QRect(QPoint(1, 0), QPoint(w - 2, height() - 1)), WidgetPalette::shade(base, -10));
-    initDrawLayers();
     for (const DrawLayer& row : m_rows)
         paintLayers(painter, row);
     if (m_dragOver)
@@ -198,18 +207,17 @@ void TimeLineLayer::paintLayers(QPainter& painter, const DrawLayer& row)
     painter.setPen(QPen(QColor(100, 100, 100), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawRect(row.rowRect);
     painter.setBrush(Qt::NoBrush);
-    KStudio::BaseLayer* object = row.layer;
     if (row.kind == TimeLineRows::ObjectRow) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (object->isSelected())
+        if (row.selected)
             paintSelection(painter, 0, row.rowRect.top() + 1, row.rowRect.width(), row.rowRect.bottom() - row.rowRect.top());
         const auto draw = [&](const QRect& rect, const QString& name) { painter.drawPixmap(rect, icon(name, rect.size())); };
-        draw(row.expandRect, object->isCollapsed() ? QStringLiteral("collapsible-right.png") : QStringLiteral("collapsible-down.png"));
-        draw(row.visibleRect, object->isVisible() ? QStringLiteral("visible.png") : QStringLiteral("invisible.png"));
-        draw(row.soundRect, object->isSound() ? QStringLiteral("speaker_on.png") : QStringLiteral("speaker_off.png"));
-        draw(row.lockRect, object->isLocked() ? QStringLiteral("lock.png") : QStringLiteral("lock_unlock.png"));
+        draw(row.expandRect, row.collapsed ? QStringLiteral("collapsible-right.png") : QStringLiteral("collapsible-down.png"));
+        draw(row.visibleRect, row.visible ? QStringLiteral("visible.png") : QStringLiteral("invisible.png"));
+        draw(row.soundRect, row.sound ? QStringLiteral("speaker_on.png") : QStringLiteral("speaker_off.png"));
+        draw(row.lockRect, row.locked ? QStringLiteral("lock.png") : QStringLiteral("lock_unlock.png"));
         if (insideProgram())
-            draw(row.exportRect, object->isExported() ? QStringLiteral("exported.png") : QStringLiteral("unexported.png"));
+            draw(row.exportRect, row.exported ? QStringLiteral("exported.png") : QStringLiteral("unexported.png"));
     }
     painter.setPen(Qt::black);
     painter.drawText(row.textRect, Qt::AlignVCenter | Qt::AlignLeft, row.text);
@@ -269,11 +277,10 @@ void TimeLineLayer::repaintCanvas()
 
 void TimeLineLayer::toggle(KStudio::BaseLayer* object, const QString& step, int action)
 {
-    KinetEngine* engine = KinetEngine::instance();
     bool state = false;
     {
         // The engine's thread renders the scene while the flag and its children's change.
-        QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
+        KStudio::CanvasLocker lock;
         KStudio::UndoManager* undo = KStudio::UndoManager::instance();
         if (undo)
             undo->beginCollection(step);

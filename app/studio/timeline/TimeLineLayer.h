@@ -31,6 +31,13 @@ public:
         QRect soundRect;
         QRect lockRect;
         QRect exportRect;
+        // The object's flags as the rows were laid out (the row is drawn from them).
+        bool selected = false;
+        bool collapsed = false;
+        bool visible = true;
+        bool sound = true;
+        bool locked = false;
+        bool exported = false;
     };
 
     explicit TimeLineLayer(QWidget* parent = nullptr);

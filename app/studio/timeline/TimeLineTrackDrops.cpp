@@ -12,6 +12,7 @@
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseLayer.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -32,11 +33,6 @@ bool accepts(KStudio::BaseLayer* object, KStudio::ObjectType type)
     return object && (object->childAcceptTypes() & type);
 }
 
-QMutex* canvasMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
-}
 } // namespace
 
 TimeLineLayer* TimeLineTrack::layerList() const
@@ -63,7 +59,7 @@ void TimeLineTrack::placeDragged(const QList<KStudio::BaseLayer*>& objects, cons
     if (key != DragDropManager::instance())
         return;
     const int start = getFrameNumber(point.x());
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     for (KStudio::BaseLayer* object : objects) {
         object->setStartFrame(start);
         object->setEndFrame(m_dragLength - 1 + start);
@@ -159,7 +155,7 @@ void TimeLineTrack::dragMoveEvent(QDragMoveEvent* event)
         const QList<KStudio::BaseLayer*> objects =
         TimeLineRows::draggedObjects(key, m_timeline ? m_timeline->sceneRoot() : nullptr);
         if (m_tracks.isEmpty()) {
-            QMutexLocker lock(canvasMutex());
+            KStudio::CanvasLocker lock;
             for (KStudio::BaseLayer* object : objects)
                 object->setDisplayType(true);
             lock.unlock();

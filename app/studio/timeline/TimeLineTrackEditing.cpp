@@ -14,6 +14,7 @@
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/small/Menu.h"
 
@@ -43,12 +44,6 @@ constexpr int kLastEasing = 44;
 LibKinetStudio* library()
 {
     return LibKinetStudio::instance();
-}
-
-QMutex* canvasMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
 }
 
 QString trQWidget(const char* text)
@@ -495,7 +490,7 @@ void TimeLineTrack::keyPressEvent(QKeyEvent* event)
 void TimeLineTrack::setEasing(int type)
 {
     QSet<KStudio::BaseLayer*> done;
-    QMutexLocker lock(canvasMutex());
+    KStudio::CanvasLocker lock;
     KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     if (undo)
         undo->beginCollection(QStringLiteral("Keyframes easing"));
