@@ -49,15 +49,16 @@ namespace scenetest {
 constexpr int kW = 320;
 constexpr int kH = 180;
 
-// Runs kstudio-tool's edit script at the test canvas; its error output lands in *err.
-inline bool editScript(const QString& script, QString* err = nullptr)
+// Runs kstudio-tool's edit script at the canvas (the test canvas unless told); its error output
+// lands in *err.
+inline bool editScript(const QString& script, QString* err = nullptr, const QSize& canvas = QSize(kW, kH))
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     tool.setProcessEnvironment(env);
     tool.start(QCoreApplication::applicationDirPath() + "/kstudio-tool",
-               {"edit", "--canvas", QString("%1x%2").arg(kW).arg(kH)});
+               {"edit", "--canvas", QString("%1x%2").arg(canvas.width()).arg(canvas.height())});
     tool.write(script.toUtf8());
     tool.closeWriteChannel();
     if (!tool.waitForFinished(30000)) {

@@ -9,6 +9,7 @@
 // too. Clients come from several of this machine's loopback addresses, ::1, and addresses of
 // one /64 on the loopback of a private network namespace.
 
+#include "app/tests/RemoteClient.h"
 #include "app/control/http/ConnectionGate.h"
 #include "app/control/http/WebSocketRefusal.h"
 
@@ -31,13 +32,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& cond, int ms = 10000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return cond();
+    return remotetest::waitFor(cond, ms);
 }
 
 ConnectionGate::Caps caps(int connections, int perAddress, int perNetwork = 64, int withoutToken = 64)

@@ -11,6 +11,7 @@
 #include "app/control/NetworkManager.h"
 #include "app/tests/ControlFixture.h"
 #include "app/tests/HalfOpenFlood.h"
+#include "app/tests/RemoteClient.h"
 #include "testsupport/ProcessReaper.h"
 
 #include <QApplication>
@@ -43,16 +44,8 @@ using apptest::RecordingDelegate;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& cond, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return cond();
-}
+using remotetest::Client;
+using remotetest::waitFor;
 
 void settle(int ms = 200)
 {
@@ -82,22 +75,6 @@ QStringList listeners(quint16 port)
     return found;
 }
 
-struct Client {
-    explicit Client(const QString& origin = QString()) : socket(origin)
-    {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& m) { heard << m; });
-        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
-    }
-    bool open(const QUrl& url)
-    {
-        socket.open(url);
-        return waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }) &&
-               socket.state() == QAbstractSocket::ConnectedState;
-    }
-    QWebSocket socket;
-    QStringList heard;
-    bool closed = false;
-};
 
 class RemoteControlTest : public apptest::ControlTest {
 protected:

@@ -12,6 +12,7 @@
 #include "app/control/Variant.h"
 #include "app/media/MediaListWidget.h"
 #include "app/studio/library/MovieItem.h"
+#include "app/tests/RemoteClient.h"
 #include "app/tests/HalfOpenFlood.h"
 #include "app/tests/ProjectWindowFixture.h"
 #include "testsupport/DialogAnswers.h"
@@ -41,17 +42,7 @@
 
 namespace {
 
-// Runs events, deferred deletions among them, as the program's own loop does.
-bool waitFor(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return cond();
-}
+using remotetest::waitFor;
 
 quint16 freePort()
 {

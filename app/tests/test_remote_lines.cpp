@@ -11,6 +11,7 @@
 #include "app/control/Variant.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/SourcePath.h"
+#include "app/tests/RemoteClient.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/ProjectWindowFixture.h"
 #include "libcommon/constants/SharedConstants.h"
@@ -34,13 +35,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& cond, int ms = 20000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return cond();
+    return remotetest::waitFor(cond, ms);
 }
 
 enum class Seen { Red, Blue, Other };
@@ -59,21 +54,9 @@ Seen seen(const QImage& image)
     return near(255, 0, 0) ? Seen::Red : near(0, 0, 255) ? Seen::Blue : Seen::Other;
 }
 
-struct Client {
-    Client()
-    {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& m) { heard << m; });
-        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
-    }
-    bool open(quint16 port)
-    {
-        socket.open(QUrl(QString("ws://127.0.0.1:%1/").arg(port)));
-        return waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }) &&
-               socket.state() == QAbstractSocket::ConnectedState;
-    }
-    QWebSocket socket;
-    QStringList heard;
-    bool closed = false;
+// A client of the control port on 127.0.0.1.
+struct Client : remotetest::Client {
+    bool open(quint16 port) { return remotetest::Client::open(QUrl(QString("ws://127.0.0.1:%1/").arg(port)), 20000); }
 };
 
 class RemoteLinesTest : public apptest::ProjectWindowTest {

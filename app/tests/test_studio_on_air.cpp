@@ -63,21 +63,7 @@ bool makeCountingClip(const QString& path, const QString& scratch)
 // kstudio-tool's edit script at the title's canvas.
 bool titleScript(const QString& script, QString* err)
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    tool.setProcessEnvironment(env);
-    tool.start(QCoreApplication::applicationDirPath() + "/kstudio-tool",
-               {"edit", "--canvas", QString("%1x%2").arg(kWide).arg(kHigh)});
-    tool.write(script.toUtf8());
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(30000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return false;
-    }
-    *err = QString::fromUtf8(tool.readAllStandardError());
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return scenetest::editScript(script, err, QSize(kWide, kHigh));
 }
 
 // The number the program's bars show in every frame the engine mixes, read on the engine's
