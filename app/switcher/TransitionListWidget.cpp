@@ -141,6 +141,8 @@ TransitionListWidget::TransitionListWidget(QWidget* parent) : QWidget(parent), u
     connect(ui->okCancel, &QDialogButtonBox::rejected, this, &TransitionListWidget::rejected);
     if (ProjectManager* project = ProjectManager::instance())
         connect(this, &TransitionListWidget::loaded, project, &ProjectManager::progressStep);
+    connect(&m_reads, &ThumbnailQueue::fileRead, this, &TransitionListWidget::chosenRead);
+    connect(&m_reads, &ThumbnailQueue::pickRead, this, [this](quint64 pick) { m_readsFor.remove(pick); });
 }
 
 TransitionListWidget::~TransitionListWidget()
@@ -262,6 +264,9 @@ void TransitionListWidget::updateContentSetting()
 
 void TransitionListWidget::clearItems()
 {
+    // A file chosen for the project that goes is not put into the next one's panel.
+    m_reads.letGo();
+    m_readsFor.clear();
     for (ListWidget* list : {ui->listWidget, ui->stingerList}) {
         const QSignalBlocker block(list);
         list->clear();
@@ -308,22 +313,52 @@ void TransitionListWidget::accepted()
     if (chosen && panel) {
         const QString path = TransitionItems::mediaPath(chosen);
         QListWidgetItem* current = panel->currentItem();
-        if (path != TransitionItems::mediaPath(current)) {
-            // The chosen file is read anew: it may have changed since the browser listed it. One
-            // that does not load is told each time it is chosen and stays out of the panel's files.
-            QString why;
-            const QSize size = panel->thumbnailSize();
-            if (MovieItem* item = TransitionItems::loadWithTransition(path, size, panel->listWidgetFont(), &why))
-                panel->replaceItem(item, current);
-            else
-                ContentsListSetting::refuse(TransitionItems::panelKey(panel->layer()), path, why,
-                                            ProgramWindow::FileAttempt::Import);
+        if (path != TransitionItems::mediaPath(current) || readsFor(panel)) {
+            // The chosen file is read anew, on a worker: it may have changed since the browser
+            // listed it, and it may be slow to read. It goes into the panel once read
+            // (chosenRead), after any chosen before it.
+            ThumbnailQueue::Pick pick{{{path, 0}}, 0, ProgramWindow::newFilePick()};
+            m_readsFor.insert(pick.pick, panel);
+            m_reads.queue(pick);
         } else if (stingerShown()) {
             panel->transitionChange(current, nullptr);
         }
     }
     if (ProgramWindow* window = ProgramWindow::instance())
         window->hideTransitionList();
+}
+
+bool TransitionListWidget::readsFor(const TransitionWidget* panel) const
+{
+    for (const QPointer<TransitionWidget>& waiting : m_readsFor)
+        if (waiting == panel)
+            return true;
+    return false;
+}
+
+void TransitionListWidget::chosenRead(const ThumbnailQueue::File& file, bool ok, const MovieItem::Thumbnail& thumbnail,
+                                      quint64 pick)
+{
+    TransitionWidget* panel = m_readsFor.value(pick);
+    if (!panel)
+        return;
+    const QString key = TransitionItems::panelKey(panel->layer());
+    if (!ok) {
+        ContentsListSetting::refuse(key, file.path, thumbnail.error, ProgramWindow::FileAttempt::Import, pick);
+        return;
+    }
+    QListWidgetItem* current = panel->currentItem();
+    if (file.path == TransitionItems::mediaPath(current))
+        return;
+    // The scene is built here, from the file the worker has just read (it comes from the
+    // system's cache). One that does not load is told each time it is chosen and stays out of
+    // the panel's files.
+    QString why;
+    const QSize size = panel->thumbnailSize();
+    if (MovieItem* item = TransitionItems::loadWithTransition(file.path, size, panel->listWidgetFont(), &why))
+        panel->replaceItem(item, current);
+    else
+        ContentsListSetting::refuse(key, file.path, why, ProgramWindow::FileAttempt::Import, pick);
 }
 
 void TransitionListWidget::rejected()

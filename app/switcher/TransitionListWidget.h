@@ -1,15 +1,19 @@
 #pragma once
 // The transition browser, the second page beside the switcher panel: the built-in and the
 // user's own transition scenes, and for the background bus the stinger scenes with the clip
-// chooser. OK puts the chosen scene into the transition panel that opened the browser; one that
-// cannot be opened then is told each time it is chosen and the panel keeps what it has. A scene
-// file of the user's own that cannot be opened is told (once a run) and drops out of the list.
+// chooser. OK puts the chosen scene into the transition panel that opened the browser once a
+// worker has read its file (a file on a slow share keeps the window answering; an OK while one is
+// read follows it); one that cannot be opened then is told each time it is chosen and the panel
+// keeps what it has. Opening a project lets the reads under way go. A scene file of the user's
+// own that cannot be opened is told (once a run) and drops out of the list.
 //
 // Thread: the user-interface thread.
 
+#include "app/studio/library/ThumbnailQueue.h"
 #include "app/switcher/TransitionWidget.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
@@ -72,6 +76,8 @@ public:
     void updateContentSetting();
 
     Ui_TransitionListWidget* form() const { return ui; }
+    // A file chosen with OK is being read, or waits for one that is.
+    bool isReading() const { return m_reads.isReading(); }
 
 signals:
     void loaded(int kind, int steps);
@@ -89,10 +95,15 @@ protected:
 private:
     void setUpList(ListWidget* list);
     bool stingerShown() const;
+    bool readsFor(const TransitionWidget* panel) const;
+    void chosenRead(const ThumbnailQueue::File& file, bool ok, const MovieItem::Thumbnail& thumbnail, quint64 pick);
 
     Ui_TransitionListWidget* ui;
     QSize m_thumbnailSize{80, 45};
     QPointer<TransitionWidget> m_panel;
     bool m_fromButton = false;
     QWidget* m_stingerPage = nullptr;
+    // The files chosen with OK, read on a worker, and the panel each pick is for.
+    ThumbnailQueue m_reads{m_thumbnailSize};
+    QHash<quint64, QPointer<TransitionWidget>> m_readsFor;
 };

@@ -21,8 +21,12 @@
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
 #include "app/studio/library/MovieItem.h"
+#include "app/switcher/TransitionItems.h"
+#include "app/switcher/TransitionListWidget.h"
+#include "app/switcher/TransitionWidget.h"
 #include "app/common/TimecodeDisplay.h"
 #include "app/contents/ContentsListDialog.h"
+#include "app/contents/ContentsListSetting.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/HeldFile.h"
@@ -34,6 +38,7 @@
 #include "app/window/RefusedFilesList.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
@@ -43,6 +48,7 @@
 #include "testsupport/MediaFixtures.h"
 #include "testsupport/DialogAnswers.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,6 +58,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -504,6 +511,119 @@ TEST_F(MediaBrowsersTest, TheMeBrowsersPickOfASceneFileSlowToReadLeavesTheWindow
     ASSERT_TRUE(waitUntil([&] { return !me->isLoading(); }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(paths(me->listWidget()), before + QStringList{scenes[4]}) << "e is not listed in the project opened";
+}
+
+// OK in the transition browser on a scene file slow to read (held under a lease): the browser
+// closes and the window answers while the file is read, and the background panel and its bus
+// keep what they have; once it is read the panel shows it and the bus takes it. An OK while one
+// is read follows it; opening a project lets a read go.
+TEST_F(MediaBrowsersTest, TheTransitionBrowsersOkOnASceneFileSlowToReadLeavesTheWindowAnswering)
+{
+    const QString slowScene = file("slow wipe.ksprj");
+    ASSERT_TRUE(QFile::copy(":/resources/contents/transitions/CubeUp.ksprj", slowScene));
+    ASSERT_TRUE(QFile::setPermissions(slowScene, QFile::ReadOwner | QFile::WriteOwner));
+    QSettings().setValue("ContentsList", QVariantMap{{"Transition", QStringList{slowScene}}});
+    ASSERT_NO_FATAL_FAILURE(start());
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
+    auto* browser = window->findChild<TransitionListWidget*>("transitionList");
+    ASSERT_TRUE(background && browser);
+    ListWidget* choices = browser->form()->listWidget;
+    ASSERT_TRUE(waitUntil([&] { return paths(choices).contains(slowScene); }));
+    const auto shown = [&] { return background->currentItem() ? background->currentItem()->text() : QString(); };
+    const auto onBus = [&] {
+        ITransition* own = TransitionItems::transitionOf(background->currentItem());
+        return own && KinetEngine::instance()->transition(0)->transition() == own;
+    };
+    // The gear, the row of name, OK: as the operator chooses.
+    const auto choose = [&](const QString& name) {
+        QToolButton* gear = background->form()->transitionSelect;
+        apptest::clickThroughWindow(gear, gear->rect().center());
+        if (!waitUntil([&] { return choices->isVisible(); }))
+            return false;
+        for (int row = 0; row < choices->count(); ++row)
+            if (choices->item(row)->text() == name) {
+                choices->scrollToItem(choices->item(row));
+                apptest::clickThroughWindow(choices->viewport(), choices->visualItemRect(choices->item(row)).center());
+            }
+        if (!waitUntil([&] { return choices->currentItem() && choices->currentItem()->text() == name; }))
+            return false;
+        QAbstractButton* ok = browser->form()->okCancel->button(QDialogButtonBox::Ok);
+        apptest::clickThroughWindow(ok, ok->rect().center());
+        return waitUntil([&] { return !choices->isVisible(); });
+    };
+    const QString before = shown();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(onBus());
+
+    // The window timed from another thread while the file's reader waits; after the hold (as a
+    // slow share would keep it) that thread lets the file go if the window has not answered.
+    constexpr int kHoldMs = 6000;
+    apptest::HeldFile slow;
+    ASSERT_TRUE(slow.hold(slowScene));
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> asked{-1};
+    std::atomic<qint64> answered{-1};
+    std::atomic<bool> answeredWhileRead{false};
+    std::thread timing([&] {
+        while (!slow.readerWaits() && clock.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        asked = clock.elapsed();
+        QMetaObject::invokeMethod(window, [&] {
+            answeredWhileRead = slow.readerWaits();
+            answered = clock.elapsed();
+        }, Qt::QueuedConnection);
+        while (answered < 0 && clock.elapsed() - asked < kHoldMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (answered < 0)
+            slow.release();
+    });
+    const bool chosen = choose("slow wipe");
+    EXPECT_TRUE(waitUntil([&] { return answered >= 0; }, 30000));
+    timing.join();
+    ASSERT_TRUE(chosen);
+    const qint64 unanswered = answered - asked;
+    std::printf("The window was unanswered for %lld ms while a chosen transition's file was read.\n",
+                static_cast<long long>(unanswered));
+    EXPECT_TRUE(answeredWhileRead) << "the window answered while the slow file was being read";
+    EXPECT_LT(unanswered, kHoldMs) << "the window answered within the hold";
+    EXPECT_TRUE(browser->isReading());
+    EXPECT_EQ(shown(), before) << "the panel keeps its row while the file is read";
+    EXPECT_TRUE(onBus());
+
+    // A built-in one chosen while the slow one is read follows it; both go into the panel in turn.
+    ASSERT_TRUE(choose("CubeLeft"));
+    EXPECT_TRUE(slow.readerWaits()) << "the second OK came while the file was read";
+    EXPECT_EQ(shown(), before);
+    slow.release();
+    ASSERT_TRUE(waitUntil([&] { return !browser->isReading(); }, 30000));
+    EXPECT_EQ(shown(), "CubeLeft") << "the last one chosen is the panel's";
+    EXPECT_TRUE(onBus());
+
+    // A file being read when a project is opened is not put into the opened project's panel.
+    // (The opening reads the browser's stored files again; the slow one is taken out of them
+    // first, so that the opening itself has nothing to wait for.)
+    ASSERT_TRUE(slow.hold(slowScene));
+    ASSERT_TRUE(choose("slow wipe"));
+    ASSERT_TRUE(waitUntil([&] { return slow.readerWaits(); }, 20000));
+    ContentsListSetting::store(TransitionItems::browserKey(), {});
+    loadProject();
+    EXPECT_TRUE(slow.readerWaits()) << "the project opened while the file was being read";
+    EXPECT_FALSE(browser->isReading()) << "the read was let go";
+    const QString opened = shown();
+    slow.release();
+    ASSERT_TRUE(choose("CubeRight"));
+    ASSERT_TRUE(waitUntil([&] { return !browser->isReading(); }, 30000));
+    EXPECT_EQ(shown(), "CubeRight");
+    EXPECT_TRUE(onBus());
+    QStringList rows;
+    for (int row = 0; row < background->form()->listWidget->count(); ++row)
+        rows << background->form()->listWidget->item(row)->text();
+    EXPECT_FALSE(rows.contains("slow wipe")) << "the let-go read never reached the panel: " << qPrintable(rows.join(", "));
+    EXPECT_NE(opened, "slow wipe");
 }
 
 TEST_F(MediaBrowsersTest, FilesThatCannotBeReadAreNotListedAndAreNamedWithTheirReasonInTheWindow)

@@ -351,8 +351,8 @@ TEST_F(OperatorPanelsTest, TheGearOpensTheBrowserWhoseChoiceTheBackgroundTakesTh
     ASSERT_EQ(ui->listWidget->currentItem(), cube);
     click(ui->okCancel->button(QDialogButtonBox::Ok));
     EXPECT_EQ(stack->currentIndex(), 0);
-    ASSERT_NE(background->currentItem(), nullptr);
-    EXPECT_EQ(background->currentItem()->text(), "CubeLeft");
+    // The chosen file is read on a worker, then put into the panel.
+    ASSERT_TRUE(waitUntil([&] { return background->currentItem() && background->currentItem()->text() == "CubeLeft"; }));
     EXPECT_EQ(background->form()->listWidget->currentRow(), 0);
     ITransition* chosen = TransitionItems::transitionOf(background->currentItem());
     EXPECT_EQ(engine->transition(0)->transition(), chosen);

@@ -320,6 +320,7 @@ TEST_F(TransitionPanelTest, BrowserListsFiltersServesItsPanelAndStoresStingerCli
     // OK on the scene the panel shows already changes nothing.
     QListWidgetItem* before = keyer->currentItem();
     ui->okCancel->button(QDialogButtonBox::Ok)->click();
+    EXPECT_FALSE(browser->isReading()) << "nothing to read";
     EXPECT_EQ(keyer->currentItem(), before);
 
     auto background = panel(0);
@@ -343,6 +344,8 @@ TEST_F(TransitionPanelTest, BrowserListsFiltersServesItsPanelAndStoresStingerCli
     EXPECT_EQ(QSettings().value("tq.stinger2.mediapath").toString(), clip);
     EXPECT_EQ(QSettings().value("tq.stinger.lastpath").toString(), files.path());
     EXPECT_EQ(ui->stingerList->item(1)->data(TransitionRole::StingerClip).toString(), clip);
+    // The chosen file is read on a worker, then put into the panel.
+    ASSERT_TRUE(apptest::waitUntil([&] { return !browser->isReading(); }, 20000));
     ASSERT_NE(background->currentItem(), nullptr);
     EXPECT_EQ(background->currentItem()->text(), "Stinger2");
     EXPECT_TRUE(TransitionItems::isStinger(background->currentItem()));

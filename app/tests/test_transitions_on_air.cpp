@@ -76,11 +76,12 @@ protected:
             return nullptr;
         return browser;
     }
+    // OK, and the chosen file read and put into the panel.
     bool clickOk(TransitionListWidget* browser)
     {
         QAbstractButton* ok = browser->form()->okCancel->button(QDialogButtonBox::Ok);
         QTest::mouseClick(ok, Qt::LeftButton);
-        return apptest::waitUntil([&] { return !browser->isVisible(); });
+        return apptest::waitUntil([&] { return !browser->isVisible() && !browser->isReading(); }, 20000);
     }
     // Stinger2 with clip chosen in the browser's stinger tab, OK: the panel's row and the bus's
     // transition, its take as long as the clip.
