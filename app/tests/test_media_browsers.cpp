@@ -29,6 +29,7 @@
 #include "app/contents/ContentsListSetting.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/AnswerTimer.h"
 #include "app/tests/HeldFile.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/tests/ProgramPicture.h"
@@ -446,39 +447,18 @@ TEST_F(MediaBrowsersTest, TheMeBrowsersPickOfASceneFileSlowToReadLeavesTheWindow
     // The window timed from another thread while b's reader waits; after the hold (as a slow
     // share would keep it) b is let go by that thread if the window has not answered by then.
     constexpr int kHoldMs = 6000;
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> asked{-1};
-    std::atomic<qint64> answered{-1};
     apptest::HeldFile slow;
-    std::atomic<bool> held{false};
-    std::atomic<bool> answeredWhileRead{false};
-    std::thread timing([&] {
-        QElapsedTimer waiting;
-        waiting.start();
-        while (!(held && slow.readerWaits()) && waiting.elapsed() < 30000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        asked = clock.elapsed();
-        QMetaObject::invokeMethod(window, [&] {
-            answeredWhileRead = slow.readerWaits();
-            answered = clock.elapsed();
-        }, Qt::QueuedConnection);
-        while (answered < 0 && clock.elapsed() - asked < kHoldMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (answered < 0)
-            slow.release();
-    });
+    apptest::AnswerTimer timer(slow, kHoldMs);
     const bool firstTaken = pick({scenes[0], scenes[1]}, [&] {
         ASSERT_TRUE(slow.hold(scenes[1]));
-        held = true;
+        timer.held();
     });
-    EXPECT_TRUE(waitUntil([&] { return answered >= 0; }, 30000));
-    timing.join();
+    EXPECT_TRUE(timer.finish());
     ASSERT_TRUE(firstTaken);
-    const qint64 unanswered = answered - asked;
+    const qint64 unanswered = timer.unansweredMs();
     std::printf("The window was unanswered for %lld ms while a picked scene file was read.\n",
                 static_cast<long long>(unanswered));
-    EXPECT_TRUE(answeredWhileRead) << "the window answered while the slow file was being read";
+    EXPECT_TRUE(timer.answeredWhileRead()) << "the window answered while the slow file was being read";
     EXPECT_LT(unanswered, kHoldMs) << "the window answered within the hold";
     EXPECT_TRUE(waitUntil([&] { return me->listWidget()->count() == 1; }, 20000));
     EXPECT_EQ(paths(me->listWidget()).join(" | ").toStdString(), scenes[0].toStdString()) << "a listed, b being read";
@@ -563,32 +543,15 @@ TEST_F(MediaBrowsersTest, TheTransitionBrowsersOkOnASceneFileSlowToReadLeavesThe
     constexpr int kHoldMs = 6000;
     apptest::HeldFile slow;
     ASSERT_TRUE(slow.hold(slowScene));
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> asked{-1};
-    std::atomic<qint64> answered{-1};
-    std::atomic<bool> answeredWhileRead{false};
-    std::thread timing([&] {
-        while (!slow.readerWaits() && clock.elapsed() < 30000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        asked = clock.elapsed();
-        QMetaObject::invokeMethod(window, [&] {
-            answeredWhileRead = slow.readerWaits();
-            answered = clock.elapsed();
-        }, Qt::QueuedConnection);
-        while (answered < 0 && clock.elapsed() - asked < kHoldMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (answered < 0)
-            slow.release();
-    });
+    apptest::AnswerTimer timer(slow, kHoldMs);
+    timer.held();
     const bool chosen = choose("slow wipe");
-    EXPECT_TRUE(waitUntil([&] { return answered >= 0; }, 30000));
-    timing.join();
+    EXPECT_TRUE(timer.finish());
     ASSERT_TRUE(chosen);
-    const qint64 unanswered = answered - asked;
+    const qint64 unanswered = timer.unansweredMs();
     std::printf("The window was unanswered for %lld ms while a chosen transition's file was read.\n",
                 static_cast<long long>(unanswered));
-    EXPECT_TRUE(answeredWhileRead) << "the window answered while the slow file was being read";
+    EXPECT_TRUE(timer.answeredWhileRead()) << "the window answered while the slow file was being read";
     EXPECT_LT(unanswered, kHoldMs) << "the window answered within the hold";
     EXPECT_TRUE(browser->isReading());
     EXPECT_EQ(shown(), before) << "the panel keeps its row while the file is read";
