@@ -81,7 +81,6 @@ bool GfxTransition::releaseTransition(ITransition* effect)
     return true;
 }
 
-
 void GfxTransition::setTimeScale(double scale)
 {
     m_timeScale.store(scale);

@@ -1,6 +1,6 @@
 #pragma once
 // The files of the operator's picks (an Open dialog, a drop, a folder's new files), read for a
-// list's entries on a worker of Qt's global pool, one pick at a time. A pick queued while another
+// list's entries on a worker thread, one pick at a time. A pick queued while another
 // is read follows it and those that wait before it, so whoever queues never waits for a file
 // that is slow to read (a network share, a disk that spins up) and every file of every pick is
 // read in the order picked. Each file read is handed to the queue's thread as it comes
@@ -9,7 +9,9 @@
 // letGo() lets the running pick go and drops those that wait, without waiting for a file still
 // being read: nothing the pick let go reads is handed over any more, not even what it had sent
 // before letGo() and this thread had not taken yet. The worker reaches the queue only through a
-// link the queue lets go of, so the queue may end while a file is read.
+// link the queue lets go of, so the queue may end while a file is read, and the program's end
+// does not wait for it either (the worker is none of Qt's global pool, which the application
+// waits for as it ends).
 //
 // Thread: the thread the queue was made on; the reading excepted (MovieItem::readThumbnail).
 
