@@ -318,37 +318,6 @@ TEST(Startup, TheRemoteServerSwitchedOnIsOnAgainAtTheNextStartWithThePageOnItsPo
     EXPECT_TRUE(settings.value("remoteServer").toBool());
 }
 
-// Started under a desktop's usual soft limit of 1,024 open files, the program raises its own
-// soft limit to the hard one.
-TEST(Startup, UnderADesktopsOpenFilesLimitTheProgramRaisesItToTheHardLimit)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString project = home.path() + "/files.tqprj";
-    writeProject(project, "1280x720", "25");
-    rlimit ours{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &ours), 0);
-    ASSERT_GT(ours.rlim_max, rlim_t(1024)) << "the hard limit leaves nothing to raise";
-    ProgramRun run(home.path());
-    {
-        // The program inherits the lowered limit; this process has its own back at once.
-        rlimit lowered = ours;
-        lowered.rlim_cur = 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-        run.start({project});
-        setrlimit(RLIMIT_NOFILE, &ours);
-    }
-    ASSERT_TRUE(run.waitForWindow("Tornquil - files")) << qPrintable(run.output());
-    QFile limits(QString("/proc/%1/limits").arg(run.process().processId()));
-    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch line =
-        QRegularExpression("Max open files\\s+(\\d+)\\s+(\\d+)").match(QString::fromLatin1(limits.readAll()));
-    ASSERT_TRUE(line.hasMatch());
-    EXPECT_EQ(line.captured(1).toULongLong(), quint64(ours.rlim_max)) << "soft limit";
-    EXPECT_EQ(line.captured(2).toULongLong(), quint64(ours.rlim_max)) << "hard limit";
-    EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
-}
-
 namespace {
 
 // The processes below pid (children, their children, ...), from /proc.
@@ -394,7 +363,41 @@ QPair<qint64, qint64> openFilesOf(qint64 pid)
     return line.hasMatch() ? qMakePair(line.captured(1).toLongLong(), line.captured(2).toLongLong()) : qMakePair(-1LL, -1LL);
 }
 
+// Starts the program under a desktop's usual soft open-files limit of 1,024 (this process has
+// its own back at once), its hard limit this process's; false when that leaves nothing to raise.
+bool startAtDesktopLimit(ProgramRun& run, const QStringList& arguments, rlimit* ours)
+{
+    if (getrlimit(RLIMIT_NOFILE, ours) != 0 || ours->rlim_max <= rlim_t(1024))
+        return false;
+    rlimit lowered = *ours;
+    lowered.rlim_cur = 1024;
+    if (setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+        return false;
+    run.start(arguments);
+    setrlimit(RLIMIT_NOFILE, ours);
+    return true;
+}
+
 } // namespace
+
+// Started under a desktop's usual soft limit of 1,024 open files, the program raises its own
+// soft limit to the hard one.
+TEST(Startup, UnderADesktopsOpenFilesLimitTheProgramRaisesItToTheHardLimit)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString project = home.path() + "/files.tqprj";
+    writeProject(project, "1280x720", "25");
+    ProgramRun run(home.path());
+    rlimit ours{};
+    ASSERT_TRUE(startAtDesktopLimit(run, {project}, &ours)) << "the hard limit leaves nothing to raise";
+    ASSERT_TRUE(run.waitForWindow("Tornquil - files")) << qPrintable(run.output());
+    const QPair<qint64, qint64> limits = openFilesOf(run.process().processId());
+    ASSERT_GE(limits.first, 0);
+    EXPECT_EQ(limits.first, qint64(ours.rlim_max)) << "soft limit";
+    EXPECT_EQ(limits.second, qint64(ours.rlim_max)) << "hard limit";
+    EXPECT_EQ(run.terminate(), 0) << qPrintable(run.output());
+}
 
 // Under a desktop's soft limit of 1,024 the program raises its own, and the programs it starts
 // get the 1,024 it was given, under the same hard limit: a web page input's browser starts its
@@ -422,17 +425,9 @@ TEST(Startup, TheProgramsItStartsGetTheOpenFilesLimitItWasGiven)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(document).toJson());
     }
-    rlimit ours{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &ours), 0);
-    ASSERT_GT(ours.rlim_max, rlim_t(1024)) << "the hard limit leaves nothing to raise";
     ProgramRun run(home.path());
-    {
-        rlimit lowered = ours;
-        lowered.rlim_cur = 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-        run.start({project});
-        setrlimit(RLIMIT_NOFILE, &ours);
-    }
+    rlimit ours{};
+    ASSERT_TRUE(startAtDesktopLimit(run, {project}, &ours)) << "the hard limit leaves nothing to raise";
     ASSERT_TRUE(run.waitForWindow("Tornquil - pages")) << qPrintable(run.output());
     const qint64 program = run.process().processId();
     EXPECT_EQ(openFilesOf(program).first, qint64(ours.rlim_max)) << "the program itself runs at its hard limit";

@@ -23,12 +23,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -118,6 +121,29 @@ bool containsAtom(const QString& file, const char* atom)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) && f.readAll().contains(atom);
+}
+
+// Frames of kGreyW x kGreyH in NV12, the luma of frame f at level(f), the chroma grey.
+constexpr int kGreyW = 320, kGreyH = 180;
+std::function<std::vector<unsigned char>(int)> greyFrames(std::function<int(int)> level)
+{
+    return [level](int f) {
+        std::vector<unsigned char> picture(size_t(kGreyW) * kGreyH * 3 / 2, 128);
+        std::fill(picture.begin(), picture.begin() + kGreyW * kGreyH, uint8_t(level(f)));
+        return picture;
+    };
+}
+
+// The grey of every picture of file, in the order decoded (full range, one byte a picture); empty
+// when it cannot be decoded.
+QByteArray decodedGreys(const QString& file, const QTemporaryDir& dir)
+{
+    const QString grey = dir.filePath("grey.raw");
+    if (!tqtest::ffmpeg({"-i", file, "-fps_mode", "passthrough", "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt",
+                         "gray", grey}))
+        return QByteArray();
+    QFile f(grey);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -491,27 +517,18 @@ TEST(FaultTable, AFrameWithoutTheRecordedPictureRepeatsTheLastOne)
 TEST(FaultTable, FramesHeldUpOnTheirWayKeepTheirTicksPlacesInTheRecording)
 {
     auto dir = tqtest::scratchDir();
-    constexpr int kW = 320, kH = 180, kFrames = 50;
+    constexpr int kFrames = 50;
     const auto level = [](int f) { return 30 + f * 18 / 5; }; // about five apart decoded
     enctest::LiveOptions o;
     o.seconds = kFrames / 25.0;
     o.keepTime = true;
     o.lateMs = [](int f) { return f >= 20 && f < 30 ? (30 - f) * 40 : 0; };
-    o.picture = [&](int f) {
-        std::vector<unsigned char> picture(size_t(kW) * kH * 3 / 2, 128);
-        std::fill(picture.begin(), picture.begin() + kW * kH, uint8_t(level(f)));
-        return picture;
-    };
+    o.picture = greyFrames(level);
     const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
     ASSERT_EQ(r.result, 0);
     ASSERT_EQ(r.files.size(), 1);
     EXPECT_EQ(r.facade.inputDrops, 0) << "none of the burst dropped";
-    const QString grey = dir->filePath("grey.raw");
-    ASSERT_TRUE(tqtest::ffmpeg({"-i", r.files[0], "-fps_mode", "passthrough", "-vf", "scale=1:1", "-f", "rawvideo",
-                                "-pix_fmt", "gray", grey}));
-    QFile f(grey);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray luma = f.readAll();
+    const QByteArray luma = decodedGreys(r.files[0], *dir);
     // The stop may add the last picture again for the time it took: only the frames fed count.
     ASSERT_GE(luma.size(), kFrames);
     // Decoded in full range, each frame's grey a step above the one before: a repeat shows as
@@ -536,26 +553,17 @@ TEST(FaultTable, FramesHeldUpOnTheirWayKeepTheirTicksPlacesInTheRecording)
 TEST(FaultTable, ARecordingOpensWithTheFirstFrameDrawnAfterItsStart)
 {
     auto dir = tqtest::scratchDir();
-    constexpr int kW = 320, kH = 180, kFrames = 30, kBefore = 2;
+    constexpr int kFrames = 30, kBefore = 2;
     const auto level = [](int f) { return f < kBefore ? 235 : f == kBefore ? 16 : 60 + (f - kBefore) * 4; };
     enctest::LiveOptions o;
     o.seconds = kFrames / 25.0;
     o.keepTime = true;
     o.drawnBefore = kBefore;
-    o.picture = [&](int f) {
-        std::vector<unsigned char> picture(size_t(kW) * kH * 3 / 2, 128);
-        std::fill(picture.begin(), picture.begin() + kW * kH, uint8_t(level(f)));
-        return picture;
-    };
+    o.picture = greyFrames(level);
     const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
     ASSERT_EQ(r.result, 0);
     ASSERT_EQ(r.files.size(), 1);
-    const QString grey = dir->filePath("grey.raw");
-    ASSERT_TRUE(tqtest::ffmpeg({"-i", r.files[0], "-fps_mode", "passthrough", "-vf", "scale=1:1", "-f", "rawvideo",
-                                "-pix_fmt", "gray", grey}));
-    QFile f(grey);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray luma = f.readAll();
+    const QByteArray luma = decodedGreys(r.files[0], *dir);
     ASSERT_GE(luma.size(), kFrames - kBefore);
     const auto at = [&](int i) { return int(static_cast<unsigned char>(luma.at(i))); };
     QString seen;

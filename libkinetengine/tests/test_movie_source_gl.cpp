@@ -116,6 +116,16 @@ private:
     bool m_whileHeld = false;
 };
 
+// The preset of the clip at path, played at 25 fps.
+MediaPreset clipPreset(const QString& path)
+{
+    MediaPreset preset;
+    preset.mediaInfo()->kind = EnumType::MediaStream;
+    preset.mediaInfo()->url = path;
+    preset.videoOutput()->frameRate = 25.0;
+    return preset;
+}
+
 // A movie of path at 25 fps, ready on its first picture (decoded on this thread), then shown on
 // time and playing; false when it does not get there.
 bool startOnTime(Movie& movie)
@@ -156,10 +166,7 @@ TEST_F(MovieUpload, FirstPictureAndSeekedPictureReachTheTexture)
     auto dir = tqtest::scratchDir();
     const QString path = dir->filePath("two.mp4");
     ASSERT_TRUE(makeTwoColourClip(path));
-    MediaPreset preset;
-    preset.mediaInfo()->kind = EnumType::MediaStream;
-    preset.mediaInfo()->url = path;
-    preset.videoOutput()->frameRate = 25.0;
+    MediaPreset preset = clipPreset(path);
     Movie movie(preset);
     ASSERT_TRUE(movie.loadMedia(true));
     EXPECT_FALSE(movie.decodeVideo(static_cast<const TimeStamp*>(nullptr))); // nothing before the first picture
@@ -206,10 +213,7 @@ TEST_F(MovieUpload, APictureDecodedBeforeAClearingRewindNeverLandsAfterIt)
     auto dir = tqtest::scratchDir();
     const QString path = dir->filePath("two.mp4");
     ASSERT_TRUE(makeTwoColourClip(path));
-    MediaPreset preset;
-    preset.mediaInfo()->kind = EnumType::MediaStream;
-    preset.mediaInfo()->url = path;
-    preset.videoOutput()->frameRate = 25.0;
+    MediaPreset preset = clipPreset(path);
     Movie movie(preset);
     ASSERT_TRUE(movie.loadMedia(true));
     movie.play(false);
@@ -259,10 +263,7 @@ TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAhea
     auto dir = tqtest::scratchDir();
     const QString path = dir->filePath("eight seconds blue.mp4");
     ASSERT_TRUE(makeTwoColourClip(path, 8, 4));
-    MediaPreset preset;
-    preset.mediaInfo()->kind = EnumType::MediaStream;
-    preset.mediaInfo()->url = path;
-    preset.videoOutput()->frameRate = 25.0;
+    MediaPreset preset = clipPreset(path);
     Movie movie(preset);
     ASSERT_TRUE(startOnTime(movie));
     constexpr double kFrameSeconds = 8.2; // the frame's picture: orange, at 8.20 s
@@ -296,6 +297,7 @@ TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAhea
     expectNoGLError("upload");
     movie.stop();
 }
+
 // A clip with sound shown on time, its sound never mixed (as when the mix pulls it late): frame
 // after frame, each followed by a pass of the decoding, its pictures follow the frames' time
 // alone, and the clip's orange half shows after its blue second.
@@ -304,10 +306,7 @@ TEST_F(MovieUpload, AClipShownOnTimeShowsThePicturesOfItsTimeWhateverItsSoundHas
     auto dir = tqtest::scratchDir();
     const QString path = dir->filePath("blue then orange with a tone.mp4");
     ASSERT_TRUE(makeTwoColourClip(path, 1, 8, true));
-    MediaPreset preset;
-    preset.mediaInfo()->kind = EnumType::MediaStream;
-    preset.mediaInfo()->url = path;
-    preset.videoOutput()->frameRate = 25.0;
+    MediaPreset preset = clipPreset(path);
     Movie movie(preset);
     ASSERT_TRUE(startOnTime(movie));
     ASSERT_TRUE(movie.movieDecoder()->isEnableAudio());
@@ -333,10 +332,7 @@ TEST_F(MovieUpload, ASeekDuringAReadAheadPassLeavesTheHeldPicturesInTimeOrder)
     auto dir = tqtest::scratchDir();
     const QString path = dir->filePath("eight seconds blue.mp4");
     ASSERT_TRUE(makeTwoColourClip(path, 8, 4));
-    MediaPreset preset;
-    preset.mediaInfo()->kind = EnumType::MediaStream;
-    preset.mediaInfo()->url = path;
-    preset.videoOutput()->frameRate = 25.0;
+    MediaPreset preset = clipPreset(path);
     Movie movie(preset);
     ASSERT_TRUE(startOnTime(movie));
     const TimeStamp stamp = frameStamp();
