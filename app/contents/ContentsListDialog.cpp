@@ -3,6 +3,7 @@
 #include "app/common/SharedTables.h"
 #include "app/contents/ContentsListSetting.h"
 #include "app/project/ProjectManager.h"
+#include "app/system/FileReaders.h"
 #include "app/common/ProgramWindow.h"
 #include "libwidgets/widgets/containers/Frame.h"
 #include "libwidgets/widgets/containers/Splitter.h"
@@ -265,7 +266,7 @@ void ContentsListDialog::startLoad(const Load& load)
     loadLink->owner = this;
     loadWatcher = new QFutureWatcher<void>(this);
     connect(loadWatcher, &QFutureWatcher<void>::finished, this, &ContentsListDialog::loadFinish);
-    loadWatcher->setFuture(QtConcurrent::run(&ContentsListDialog::loadItems, loadLink, running, iconSize));
+    loadWatcher->setFuture(QtConcurrent::run(FileReaders::pool(), &ContentsListDialog::loadItems, loadLink, running, iconSize));
 }
 
 void ContentsListDialog::loadFinish()

@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -336,6 +337,8 @@ TEST_F(ContentsBrowserTest, AnImportWhileAFileOfAnotherIsSlowToReadFollowsItWhol
     QTest::mouseClick(dialog->importButton, Qt::LeftButton);
     ASSERT_TRUE(apptest::waitUntil([&] { return first.closed() && slow.readerWaits() && dialog->mediaList->count() == builtIn + 1; }, 20000))
         << "the first file listed, the slow one being read";
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0))
+        << "the reader is none of Qt's global pool, which the application's end waits for";
 
     const tqtest::DialogAnswer second = tqtest::answerFileDialog(tqtest::quotedFileNames(names.mid(3)), shows);
     QTest::mouseClick(dialog->importButton, Qt::LeftButton);

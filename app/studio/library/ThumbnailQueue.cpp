@@ -1,5 +1,7 @@
 #include "app/studio/library/ThumbnailQueue.h"
 
+#include "app/system/FileReaders.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -7,17 +9,6 @@
 #include <QThreadPool>
 
 #include <functional>
-
-namespace {
-// The readers' threads. The application waits for Qt's global pool as it ends, and a file that
-// never comes (a share gone away) would keep the program from quitting: the readers run where
-// nothing waits for them, on a pool that is never deleted, whose threads end with the process.
-QThreadPool* readers()
-{
-    static QThreadPool* const pool = new QThreadPool;
-    return pool;
-}
-} // namespace
 
 // The running pick's worker hands its files over to owner, under mutex, while it is set.
 struct ThumbnailQueue::Link {
@@ -77,7 +68,7 @@ void ThumbnailQueue::start(const Pick& pick)
     const QSize size = m_iconSize;
     // The worker holds the link, never the queue: the queue lets go of it without waiting for
     // a file still being read.
-    readers()->start([link, pick, run, size] {
+    FileReaders::pool()->start([link, pick, run, size] {
         const auto handOver = [&link](const std::function<void(ThumbnailQueue*)>& post) {
             QMutexLocker lock(&link->mutex);
             if (link->owner)

@@ -10,8 +10,7 @@
 // being read: nothing the pick let go reads is handed over any more, not even what it had sent
 // before letGo() and this thread had not taken yet. The worker reaches the queue only through a
 // link the queue lets go of, so the queue may end while a file is read, and the program's end
-// does not wait for it either (the worker is none of Qt's global pool, which the application
-// waits for as it ends).
+// does not wait for it either (FileReaders).
 //
 // Thread: the thread the queue was made on; the reading excepted (MovieItem::readThumbnail).
 
