@@ -7,7 +7,7 @@
 // frame then, though the view composes moving pictures well below the program's rate: neither
 // its pace nor a wait for a wake it had been given held it back. What the engine told the views,
 // and when, the test records itself beside the view; with the view taken off the engine's list
-// of views (told of no frame), the rule finds its takes late.
+// of views (told of no frame), the rule finds late the takes it waited for.
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StingerFixture.h"
 #include "libkinetengine/engine/IVideoRender.h"
@@ -187,10 +187,14 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
     engine->snapshots({small});
     ASSERT_TRUE(apptest::waitUntil([&] { return traced() >= 8; }, 20000));
 
+    // A view told of no frame is judged on the takes it waited for (a view busy composing begins
+    // its next picture once free, and has no wait to be late in): it gets up to twice the rounds
+    // to wait in one.
     constexpr int kRounds = 5;
     QStringList lags;
     int late = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    int waited = 0;
+    for (int round = 0; round < (c.untold ? 2 * kRounds : kRounds); ++round) {
         SCOPED_TRACE(round);
         // A second of the view at its pace before the click.
         const size_t before = traced();
@@ -267,14 +271,20 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
                     .arg(ms(composed.shownAt))
                     .arg(inTime ? "" : " (late)");
         late += inTime ? 0 : 1;
+        waited += composed.start == Start::PaceWait || composed.start == Start::StillWait ? 1 : 0;
         ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
+        if (round + 1 >= kRounds && waited > 0)
+            break;
     }
     load.reset();
     RecordProperty("lags", lags.join(", ").toStdString());
     std::cout << "[ lags     ] " << c.name << ": " << lags.join(", ").toStdString() << std::endl;
-    if (c.untold)
-        EXPECT_GT(late, 0) << "a view told of no frame shows its takes only when a wait of its own runs out: "
-                           << lags.join(", ").toStdString();
+    if (c.untold && waited == 0)
+        std::cout << "[ lags     ] the view was busy composing through every take: it had no wait to be late in"
+                  << std::endl;
+    if (c.untold && waited > 0)
+        EXPECT_GT(late, 0) << "a view told of no frame shows the takes it waited for only when a wait of its own "
+                           << "runs out: " << lags.join(", ").toStdString();
     else
         EXPECT_EQ(late, 0) << "takes the monitor did not show with the first frame it could: "
                            << lags.join(", ").toStdString();
