@@ -1,6 +1,7 @@
 #include "app/outputs/OutputFaultText.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -11,6 +12,12 @@ QString OutputFaultText::clock(long long ms)
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString OutputFaultText::length(long long ms)
+{
+    const long long tenths = (std::max(0LL, ms) + 50) / 100;
+    return QStringLiteral("%1.%2").arg(clock(tenths * 100)).arg(tenths % 10);
 }
 
 QString OutputFaultText::entryName(const OutputFault& fault)
@@ -48,6 +55,9 @@ QString OutputFaultText::stopped(const OutputFault& fault)
         return tr("%1: streaming %2 stopped at %3.").arg(why, entryName(fault), clock(fault.atMs));
     if (fault.nothingRecorded)
         return tr("%1: recording %2 stopped at %3; nothing was recorded.").arg(why, entryName(fault), clock(fault.atMs));
+    if (fault.recordedMs >= 0 && !fault.file.isEmpty())
+        return tr("%1: recording %2 stopped at %3; what was recorded is kept: %4 in %5.")
+            .arg(why, entryName(fault), clock(fault.atMs), length(fault.recordedMs), QFileInfo(fault.file).fileName());
     return tr("%1: recording %2 stopped at %3; what was recorded is kept.").arg(why, entryName(fault), clock(fault.atMs));
 }
 

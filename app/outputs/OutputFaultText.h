@@ -13,7 +13,9 @@ class OutputFaultText {
     Q_DECLARE_TR_FUNCTIONS(OutputFaultText)
 public:
     // A running entry that stopped: "The disk of <folder> is full: recording <entry> stopped at
-    // 00:00:16; what was recorded is kept." (or "nothing was recorded." where no picture is kept)
+    // 00:00:16; what was recorded is kept." (or "nothing was recorded." where no picture is kept;
+    // where the closed file's length is known: "what was recorded is kept: 00:00:15.9 in
+    // <file name>.")
     static QString stopped(const OutputFault& fault);
     // What follows "Cannot start recording." for an entry that could not start.
     static QString notStarted(const OutputFault& fault);
@@ -22,6 +24,8 @@ public:
     static QString opening(bool stream, const QString& entry);
     // hh:mm:ss of a running time in milliseconds.
     static QString clock(long long ms);
+    // hh:mm:ss.t of a recording's length in milliseconds (to the nearest tenth of a second).
+    static QString length(long long ms);
 
 private:
     static QString entryName(const OutputFault& fault);

@@ -47,7 +47,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
 #include <sys/mount.h>
+#include <unistd.h>
 
 using apptest::RecordingDelegate;
 using namespace enginetest;
@@ -312,6 +314,52 @@ TEST_F(OutputEngineTest, ARecordingStartedOnAFullDiskLeavesNoUnreadableFileAndSa
                           << " bytes, " << decodedFrames(folder + "/" + name) << " frames decoded";
         QApplication::processEvents();
     }
+}
+
+// The x264 helper of a recording stopped for good (it answers nothing): once its bound has
+// passed the entry stops, its file is closed and plays, and the words in the status bar say
+// how much of the recording the file holds and which file it is.
+TEST_F(OutputEngineTest, AnEncoderThatAnswersNothingStopsItsEntryAndSaysWhatItsFileHolds)
+{
+    auto dir = tqtest::scratchDir();
+    std::unique_ptr<CodecPreset> profile(mp4Profile(dir->path(), kW, kH, "show %C"));
+    profile->videoCodec()->codec = "X264";
+    profile->videoCodec()->preset = "ultrafast";
+    profile->videoCodec()->tune = "zerolatency";
+    profile->presetName = "Show";
+    window->recordingSetupDialog()->setCodecPresets({*profile});
+    Variant* on = v(CommandType::Recording);
+    on->setValue(true);
+    ASSERT_TRUE(tickUntil([this] { return !window->form()->recordingTime->isHidden(); }));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(tick());
+    // the helper the recording started: the x264encoder child of this program
+    pid_t helper = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile status("/proc/" + entry + "/status");
+        if (entry.toInt() > 0 && status.open(QIODevice::ReadOnly)) {
+            const QByteArray text = status.readAll();
+            if (text.contains("Name:\tx264encoder") && text.contains("PPid:\t" + QByteArray::number(getpid()) + "\n"))
+                helper = pid_t(entry.toInt());
+        }
+    }
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGSTOP), 0);
+    const auto told = [&] { return window->statusBar()->currentMessage().contains("recording Show stopped"); };
+    ASSERT_TRUE(tickUntil(told, 20000)) << "the stop is told";
+    const QString text = window->statusBar()->currentMessage();
+    ASSERT_TRUE(tickUntil([&] { return on->strValue == "0"; })) << "its last entry stopped: the recording is off";
+    ASSERT_TRUE(apptest::outputsFinished());
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << "the file is kept";
+    const QRegularExpression expected("^Its encoder stopped working: recording Show stopped at \\d\\d:\\d\\d:\\d\\d; "
+                                      "what was recorded is kept: 00:00:(\\d\\d\\.\\d) in "
+                                      + QRegularExpression::escape(files.first()) + "\\.$");
+    const QRegularExpressionMatch words = expected.match(text);
+    ASSERT_TRUE(words.hasMatch()) << qPrintable(text);
+    const int frames = decodedFrames(dir->path() + "/" + files.first());
+    EXPECT_GE(frames, 10);
+    EXPECT_NEAR(words.captured(1).toDouble(), frames / 25.0, 0.06) << "the length told is the file's";
 }
 
 TEST_F(OutputEngineTest, AStreamToAClosedPortNamesItsAddressAndWhy)

@@ -239,6 +239,13 @@ QString Encoder::currentFile() const
     return muxer ? muxer->filePath() : QString();
 }
 
+long long Encoder::recordedMs() const
+{
+    QMutexLocker lock(&m_muxerLock);
+    auto* muxer = dynamic_cast<FFMpegMuxer*>(m_muxer.get());
+    return muxer ? muxer->closedLengthMs() : -1;
+}
+
 bool Encoder::recordedPictures() const
 {
     QMutexLocker lock(&m_muxerLock);
@@ -343,7 +350,10 @@ std::function<unsigned long long()> Encoder::stopProgress()
     return [this, working = 0ull]() mutable {
         if (m_codecInProcess && m_inCodec.load())
             ++working;
-        return progress() + (working << 40);
+        // A helper that works (its processor time moves, however slowly a busy machine lets
+        // it) is slow, not hung: its late answer still comes.
+        const unsigned long long helper = m_videoCodec && !m_sharedVideoCodec ? videoCodecWork(m_videoCodec) : 0;
+        return progress() + (working << 40) + (helper << 20);
     };
 }
 
@@ -393,7 +403,7 @@ OutputFaultKind Encoder::muxerFault(const IMuxer* muxer) const
     return m_settings.stream.enabled ? OutputFaultKind::ConnectionLost : OutputFaultKind::WriteFailed;
 }
 
-void Encoder::reportFailure()
+void Encoder::reportFailure(bool waitForWriter)
 {
     if (m_codecFailed.load()) {
         noteFault(OutputFaultKind::EncoderFailed);
@@ -401,8 +411,49 @@ void Encoder::reportFailure()
         QMutexLocker lock(&m_abortLock);
         noteFault(m_muxer ? muxerFault(m_muxer.get()) : OutputFaultKind::EncoderFailed);
     }
+    if (recordsFile() && !m_ended.load())
+        closeFailedFile(waitForWriter);
+    m_ended.store(true);
+    if (m_audioThread)
+        m_audioThread->wakeThread(); // the sound queued for the file goes
     if (IEncodingStatus* s = m_status.load())
         s->ecodingStatus(this, -1);
+}
+
+void Encoder::sharedCodecFailed()
+{
+    m_codecFailed.store(true);
+    if (!m_failureReported.exchange(true))
+        reportFailure(true);
+}
+
+void Encoder::closeFailedFile(bool drain)
+{
+    if (drain && m_packetQueued) {
+        // the packets encoded before the codec broke are this file's too
+        std::unique_lock<std::mutex> lock(m_packetMutex);
+        m_packetRoom.wait_for(lock, std::chrono::milliseconds(kStallMs), [this] {
+            return (m_packets.empty() && !m_writing) || m_writerExit || m_writeFailed.load();
+        });
+    }
+    QMutexLocker lock(&m_muxerLock);
+    auto* muxer = dynamic_cast<FFMpegMuxer*>(m_muxer.get());
+    if (!muxer)
+        return;
+    // The file plays as it is once closed; a fragmented one gets its single index on the
+    // library's worker, which does not hold this thread.
+    muxer->setFinishInBackground(true);
+    muxer->finish();
+    const long long ms = muxer->closedLengthMs();
+    if (ms >= 0)
+        qWarning().noquote() << "Encoder: the recording" << m_profile.presetName << "stopped; its file"
+                             << muxer->filePath() << "is closed and holds" << ms << "ms of pictures";
+    else if (muxer->holdsPictures())
+        qWarning().noquote() << "Encoder: the recording" << m_profile.presetName << "stopped; its file"
+                             << muxer->filePath() << "is closed";
+    else
+        qWarning().noquote() << "Encoder: the recording" << m_profile.presetName
+                             << "stopped before any picture was kept";
 }
 
 void Encoder::queuePacket(const unsigned char* data, unsigned size, unsigned key, long long pts, long long dts)
@@ -446,6 +497,15 @@ void Encoder::queuePacket(const unsigned char* data, unsigned size, unsigned key
         m_sync.videoFramesOut += unsigned(dropped);
         if (pts == -1 && dts == -1)
             m_pendingNulls.fetch_add(dropped); // frame-counted time stamps keep their place
+        // the time of the packets let go passes in the file or stream all the same
+        m_packetDropsUnlogged += dropped;
+        if (!m_packetDropLog.isValid() || m_packetDropLog.elapsed() >= 1000) {
+            qWarning().noquote() << "Encoder: the writer of" << m_profile.presetName << "fell" << limit
+                                 << "packets behind;" << m_packetDropsUnlogged
+                                 << "picture(s) let go up to the next key frame, their time kept";
+            m_packetDropsUnlogged = 0;
+            m_packetDropLog.start();
+        }
     }
     m_packetCondition.notify_one();
 }
@@ -459,6 +519,7 @@ void Encoder::writerLoop()
             break; // exit asked and everything written
         QueuedPacket p = std::move(m_packets.front());
         m_packets.pop_front();
+        m_writing = true;
         m_packetRoom.notify_all();
         lock.unlock();
         if (p.data.empty()) {
@@ -480,6 +541,8 @@ void Encoder::writerLoop()
         if (m_audioThread)
             m_audioThread->wakeThread(); // the sound of the written picture may go now
         lock.lock();
+        m_writing = false;
+        m_packetRoom.notify_all();
     }
 }
 
@@ -629,7 +692,7 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
 {
     QMutexLocker lock(&m_enqueueLock);
     // a sharing encoder's frames are encoded by the codec's owner, never from its own queue
-    if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped)
+    if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped || takesNoPictures())
         return;
     const bool room = waitForRoom();
     if (m_stopped)
@@ -651,6 +714,13 @@ void Encoder::enqueueVideo(unsigned char* data, int width, int height, int forma
     if (m_videoThread)
         m_videoThread->wakeThread();
     m_videoStarted.store(1);
+}
+
+bool Encoder::takesNoPictures() const
+{
+    // a broken codec encodes nothing; an output that failed alone still encodes for the outputs
+    // that share its codec
+    return m_codecFailed.load() || (m_ended.load() && !m_packetQueued);
 }
 
 int Encoder::pacedCopies(double inputTime, unsigned long long framesIn, double profileRate)
@@ -696,7 +766,7 @@ void Encoder::enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int
                                TimeStamp* stamp)
 {
     QMutexLocker lock(&m_enqueueLock);
-    if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped)
+    if (!m_settings.video.enabled || m_sharedVideoCodec || m_stopped || takesNoPictures())
         return;
     // Frames start with the first of a pair; on the clock every frame is the file's (the clock
     // counted it, repeats of the first one too), so only an output that weaves pairs waits.
@@ -744,7 +814,7 @@ void Encoder::enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int
 
 void Encoder::enqueueAudio(unsigned char* data, int size)
 {
-    if (!m_settings.audio.enabled || (!m_videoStarted.load() && !m_sharedVideoCodec) || size <= 0)
+    if (!m_settings.audio.enabled || (!m_videoStarted.load() && !m_sharedVideoCodec) || size <= 0 || m_ended.load())
         return;
     // a block without data is queued as silence (zeros) and encoded like any other
     m_audioQueue.push(new AudioQueue(data, size));
@@ -820,7 +890,11 @@ void Encoder::videoThread()
                     if (!m_packetQueued)
                         m_writeFailed.store(true);
                     if (!m_failureReported.exchange(true))
-                        reportFailure();
+                        reportFailure(m_codecFailed.load());
+                    // the outputs that take this codec's packets get no more pictures either
+                    if (m_codecFailed.load() && m_shareCodecs)
+                        for (Encoder* s : siblings())
+                            s->sharedCodecFailed();
                 }
             } else {
                 writeVideoInputDrop();
@@ -1023,7 +1097,7 @@ void Encoder::audioThread()
         const int queued = m_audioQueue.count();
         // an output that failed takes no more sound either: its file ends with the picture, and
         // what is queued is let go
-        const bool failed = m_writeFailed.load() || (m_codecFailed.load() && !m_packetQueued);
+        const bool failed = m_writeFailed.load() || (m_codecFailed.load() && !m_packetQueued) || m_ended.load();
         // The lead holds back the sound of the frames the video codec still holds; at the end
         // those frames are out (the video thread drained the codec first), and so goes their sound.
         const bool due = queued > 0

@@ -181,6 +181,9 @@ public:
     // Some picture of this output is in a file that plays (or was sent): false when a recording
     // wrote nothing that is kept.
     bool recordedPictures() const;
+    // The length of the pictures in the recording file a failure closed, in milliseconds; -1
+    // while it is open, and where it was cut back (a full disk) or is a stream.
+    long long recordedMs() const;
 
 private:
     struct QueuedPacket {
@@ -198,7 +201,15 @@ private:
     void applyPendingNulls();
     // A frame the codec's rate control dropped: no packet, but its time passes in the file.
     void writeVideoCodecDrop();
-    void reportFailure();
+    // Tells the failure once it is noted: a recording's file is closed first (so it plays as it
+    // is and the operator is told what it holds), and from then on the output takes nothing.
+    // waitForWriter: called on a thread that holds no lock of this output's after its codec
+    // broke; the writer first writes the packets encoded before.
+    void reportFailure(bool waitForWriter = false);
+    // The codec this output takes the packets of (a sibling drives it) broke: no more pictures.
+    void sharedCodecFailed();
+    // drain: the writer first writes what it was given (under no lock of this output's).
+    void closeFailedFile(bool drain);
     bool initMuxer();
     bool encodeVideo(unsigned char* data, unsigned size, int format);
     // The packet in m_videoPacket to the callback and every output of the codec.
@@ -213,6 +224,8 @@ private:
     // off, or the output stopped, failed or stalled).
     bool waitForRoom();
     bool abortRequested();
+    // The output failed: frames queued now would never be encoded (for it or a sibling).
+    bool takesNoPictures() const;
     // The oldest queued frame for the video thread, or null.
     HeldFrame* takeFrame();
     void frameReleased();
@@ -269,6 +282,7 @@ private:
     bool m_codecInProcess = false;
     std::atomic<bool> m_inCodec{false}; // the video thread is inside the codec's encode
     std::atomic<bool> m_failureReported{false};
+    std::atomic<bool> m_ended{false}; // the failure was told: nothing more is taken
     // the writer of outputs that share a video codec
     bool m_packetQueued = false;
     std::mutex m_packetMutex;
@@ -280,6 +294,7 @@ private:
     bool m_joinsRunningCodec = false;          // under m_packetMutex
     std::atomic<long long> m_firstPts{-1};     // the codec time of the first packet of a late output
     bool m_writerExit = false;
+    bool m_writing = false; // the writer holds a packet it took (under m_packetMutex)
     std::atomic<bool> m_writeFailed{false};
     std::thread m_writer;
     // back-pressure
@@ -294,4 +309,7 @@ private:
     QElapsedTimer m_dropLog;
     int m_dropsUnlogged = 0;
     long long m_dropsTotal = 0;
+    // the log of packets a stalled writer let go (under m_statsLock)
+    QElapsedTimer m_packetDropLog;
+    int m_packetDropsUnlogged = 0;
 };

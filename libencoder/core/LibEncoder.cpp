@@ -691,8 +691,14 @@ void LibEncoder::ecodingStatus(IEncoder* encoder, EncoderResult result)
             // an entry still connecting may run yet
             allFailed = allCame && m_failed.size() >= running;
         }
-        if (auto* own = dynamic_cast<Encoder*>(encoder); own && !fault.stream)
+        if (auto* own = dynamic_cast<Encoder*>(encoder); own && !fault.stream) {
+            // the output closed its file before it told: this is what the file holds
             fault.nothingRecorded = !own->recordedPictures();
+            if (!fault.nothingRecorded) {
+                fault.recordedMs = own->recordedMs();
+                fault.file = own->currentFile();
+            }
+        }
         qWarning().noquote() << "LibEncoder: the output" << fault.entry << "stopped; fault" << int(fault.kind);
         emit outputFailed(fault);
         if (!allFailed)

@@ -30,6 +30,8 @@ struct OutputFault {
     bool running = false; // it had started: the fault stopped it
     long long atMs = 0;  // running time when it stopped
     bool nothingRecorded = false; // a recording that stopped holds no picture that plays (no file is kept)
+    long long recordedMs = -1;    // the length of the pictures its closed file holds; -1 when not known
+    QString file;                 // that file (empty when not known)
 };
 
 Q_DECLARE_METATYPE(OutputFault)

@@ -680,15 +680,25 @@ bool FFMpegMuxer::writeVideo(unsigned char* data, unsigned size, unsigned key, l
         return false;
     }
     ++m_picturesWritten;
+    m_videoEnd = std::max(m_videoEnd, p + 1);
     return true;
 }
 
 bool FFMpegMuxer::holdsPictures() const
 {
+    if (m_fileClosed)
+        return m_closedHolding;
     // a fragment is on disk only once it is whole: what is written before counts for nothing
     if (m_fragmented && !m_filePath.isEmpty())
         return FragmentTrim::holdsPictures(m_filePath);
     return m_picturesWritten > 0;
+}
+
+long long FFMpegMuxer::closedLengthMs() const
+{
+    if (!m_closedWhole || m_codecTbDen <= 0)
+        return -1;
+    return m_videoEnd * 1000LL * m_codecTbNum / m_codecTbDen;
 }
 
 bool FFMpegMuxer::writeAudio(unsigned char* data, unsigned size)
@@ -764,6 +774,7 @@ void FFMpegMuxer::finish()
 {
     bool remux = false;
     bool trim = false;
+    bool whole = false; // the trailer and everything before it were written
     // the recording file this muxer writes itself (the playlist muxer writes its own files)
     const bool ownFile = m_opened && m_writer && !m_filePath.isEmpty();
     if (m_format) {
@@ -782,6 +793,7 @@ void FFMpegMuxer::finish()
             avio_flush(m_io);
             finished = finished && m_io->error >= 0;
         }
+        whole = finished;
         remux = finished && m_fragmented && m_writer;
         trim = !finished && m_fragmented && m_writer && m_headerWritten;
         // the I/O context goes away while the protocol closes, still calling the interrupt
@@ -824,7 +836,8 @@ void FFMpegMuxer::finish()
         if (!FragmentTrim::toWholeFragments(m_filePath))
             qWarning("FFMPEG: the cut-off recording holds no whole fragment");
     }
-    if (ownFile && !holdsPictures()) {
+    const bool holds = ownFile && holdsPictures();
+    if (ownFile && !holds) {
         // nothing was recorded: no file is left behind that would not play
         m_writer.reset();
         QFile::remove(m_filePath);
@@ -844,6 +857,11 @@ void FFMpegMuxer::finish()
     if (!m_secrets.isEmpty()) {
         FFmpegLog::unregisterSecrets(m_secrets);
         m_secrets.clear();
+    }
+    if (ownFile) {
+        m_fileClosed = true;
+        m_closedHolding = holds;
+        m_closedWhole = holds && whole;
     }
     m_opened = false;
 }

@@ -67,8 +67,13 @@ public:
     long long picturesWritten() const { return m_picturesWritten; }
     // Some picture of the recording file plays: for a file written in fragments, one whole
     // fragment is on disk. A file that holds none is taken away when the muxer finishes.
-    // Network targets: some picture was sent. The writing thread, or once writing ended.
+    // Network targets: some picture was sent. The writing thread, or once writing ended; once
+    // finish() closed the file, what it left.
     bool holdsPictures() const;
+    // The length of the pictures of a recording file that finish() closed whole (its trailer
+    // written, nothing cut off), in milliseconds; -1 for any other (still open, cut back to
+    // whole fragments, taken away, a network target).
+    long long closedLengthMs() const;
     // What made the last initialize or write fail, readable from any thread; None while none did.
     OutputFaultKind fault() const { return OutputFaultKind(m_fault.load()); }
 
@@ -125,6 +130,10 @@ private:
     long long m_picturesWritten = 0; // video packets the container took
     long long m_audioSamples = 0;
     long long m_nullVideo = 0;
+    long long m_videoEnd = 0; // where the last picture written ends, in codec time-base units
+    bool m_fileClosed = false;  // finish() closed the recording file this muxer wrote
+    bool m_closedHolding = false; // it holds some picture that plays
+    bool m_closedWhole = false;   // and was closed with its trailer, nothing cut off
     std::vector<unsigned char> m_videoExtra;
     std::vector<unsigned char> m_audioExtra;
     bool m_opened = false;

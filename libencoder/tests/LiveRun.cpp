@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace enctest {
@@ -46,11 +47,17 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
     std::atomic<long long> toldAt{-1};
     std::atomic<int> startFaults{0};
     std::atomic<int> lateStartFaults{0};
+    std::mutex faultsMutex;
+    std::vector<OutputFault> runningFaults;
     QObject::connect(encoder.get(), &LibEncoder::outputFailed, encoder.get(),
                      [&](const OutputFault& fault) {
                          if (!fault.running) {
                              (first.load() == -99 ? startFaults : lateStartFaults).fetch_add(1);
                              return;
+                         }
+                         {
+                             std::lock_guard<std::mutex> lock(faultsMutex);
+                             runningFaults.push_back(fault);
                          }
                          if (told.fetch_add(1) == 0)
                              toldAt.store(clock.elapsed());
@@ -69,7 +76,7 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
     for (CodecPreset* p : presets)
         encoder->addCodecProfile(p);
     const qint64 startedMicros = MonotonicClock::system().nowMicros();
-    if (!encoder->start(0))
+    if (!encoder->start(o.skipFrames))
         return run;
     while (first.load() == -99 && clock.elapsed() < 20000)
         QThread::msleep(5);
@@ -93,7 +100,7 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
             const qint64 startMicros = MonotonicClock::system().nowMicros();
             for (int f = 0; f < frames; ++f) {
                 const bool before = f < o.drawnBefore;
-                const long long tick = (long long)(std::max(0, f - o.drawnBefore) * 1e6 / fps);
+                const long long tick = o.firstTickUs + (long long)(std::max(0, f - o.drawnBefore) * 1e6 / fps);
                 const int late = o.lateMs ? o.lateMs(f) : 0;
                 std::this_thread::sleep_until(start + std::chrono::microseconds(tick + late * 1000LL));
                 if (!faulted && o.faultAt >= 0 && f >= int(o.faultAt * fps)) {
@@ -167,6 +174,10 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
     run.lateStartFaults = lateStartFaults.load();
     run.started = started;
     run.startedBeforeResult = startedBeforeResult.load();
+    {
+        std::lock_guard<std::mutex> lock(faultsMutex);
+        run.runningFaults = runningFaults;
+    }
     return run;
 }
 

@@ -3,6 +3,8 @@
 // by the clock, whatever the encoders do. A fault is injected once at a given time; the run
 // measures when the failure was reported and how long stop() and the facade's end took.
 
+#include "libencoder/core/OutputFault.h"
+
 #include "libcommon/interfaces/AVSync.h"
 #include "libcommon/presets/CodecPreset.h"
 
@@ -35,6 +37,11 @@ struct LiveOptions {
     // the last just before the call), as frames still on their way from the read-back when a
     // recording starts; they are fed at once, the frames after them from the feed's start on.
     int drawnBefore = 0;
+    // The first frame drawn after the start comes this long after the feed begins (a Record
+    // click lands anywhere within a period); the frames after it follow one period apart.
+    int firstTickUs = 0;
+    // LibEncoder::start's skip count (the engine starts with 2).
+    int skipFrames = 0;
 };
 
 struct LiveResult {
@@ -47,6 +54,7 @@ struct LiveResult {
     std::vector<int> started;  // outputStarted, in order
     int startedBeforeResult = 0; // of those, the ones before the first result
     long long outputFaultAfterFaultMs = -1; // from the fault to the first of those; -1: none
+    std::vector<OutputFault> runningFaults; // outputFailed of running outputs, in order
     long long stopMs = -1;     // LibEncoder::stop()
     long long destroyMs = -1;  // ~LibEncoder (files and streams finished)
     QStringList files;         // recording files, per encoder (empty for streams)

@@ -1,7 +1,7 @@
 #include "CodecTestSupport.h"
 #include "EncodeRun.h"
 
-#include "libencoder/codecs/x264/X264CLI.h"
+#include "libencoder/codecs/x264/HelperAnswers.h"
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libencoder/core/StopGuard.h"
@@ -309,8 +309,8 @@ TEST(EncoderRules, OnTheClockTheFirstFrameOfAHighRateProjectCountsInEitherPhase)
     }
 }
 
-// The time rules of faults: frames made up against the clock, the helper's frame deadline and
-// SRT's peer time-out.
+// The time rules of faults: frames made up against the clock, the wait for the helper's answer
+// and SRT's peer time-out.
 TEST(EncoderRules, FaultTimeRules)
 {
     struct Repeat {
@@ -324,9 +324,27 @@ TEST(EncoderRules, FaultTimeRules)
     };
     for (const Repeat& r : repeats)
         EXPECT_EQ(LibEncoder::clockRepeats(r.elapsed, r.counted), r.result) << r.elapsed << " " << r.counted;
-    EXPECT_EQ(X264CLI::frameDeadlineMs(25), 1500);  // at least 1.5 s
-    EXPECT_EQ(X264CLI::frameDeadlineMs(5), 4000);   // 20 frame times
-    EXPECT_EQ(X264CLI::frameDeadlineMs(0.5), 10000); // at most 10 s
+    // The helper's answer: waited for 50 usual answers, 6 s at least and 20 s at most; one of
+    // ten usual answers, and a second at least, is late.
+    struct Answer {
+        int usualMs, boundMs;
+    };
+    for (const Answer& a : {Answer{0, 6000}, Answer{12, 6000}, Answer{200, 10000}, Answer{1000, 20000}})
+        EXPECT_EQ(HelperAnswers::boundFor(a.usualMs), a.boundMs) << a.usualMs;
+    EXPECT_FALSE(HelperAnswers::isLate(900, 12));
+    EXPECT_TRUE(HelperAnswers::isLate(1000, 12));
+    EXPECT_FALSE(HelperAnswers::isLate(1900, 200));
+    EXPECT_TRUE(HelperAnswers::isLate(2000, 200));
+    HelperAnswers answers;
+    EXPECT_EQ(answers.usualMs(), 0);
+    for (int ms : {10, 12, 11, 2600, 13})
+        answers.add(ms); // one answer held up by a burst of load leaves the usual one as it was
+    EXPECT_EQ(answers.usualMs(), 12);
+    EXPECT_EQ(answers.boundMs(), 6000);
+    for (int i = 0; i < HelperAnswers::kHistory; ++i)
+        answers.add(300); // a machine busy for a while slows every answer: the wait follows
+    EXPECT_EQ(answers.usualMs(), 300);
+    EXPECT_EQ(answers.boundMs(), 15000);
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(120), 1000);
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(2000), 2500);
 }

@@ -9,7 +9,7 @@
 #include "LiveRun.h"
 #include "StreamReceivers.h"
 
-#include "libencoder/codecs/x264/X264CLI.h"
+#include "libencoder/codecs/x264/HelperAnswers.h"
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libencoder/mux/FFMpegMuxer.h"
@@ -27,10 +27,12 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -144,6 +146,30 @@ QByteArray decodedGreys(const QString& file, const QTemporaryDir& dir)
         return QByteArray();
     QFile f(grey);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The x264 helper a recording of this test started: the x264encoder child of this process; 0
+// when there is none or more than one.
+qint64 helperOfThisProcess()
+{
+    qint64 found = 0;
+    int count = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile status("/proc/" + entry + "/status");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = status.readAll();
+        if (text.contains("Name:\tx264encoder") && !text.contains("State:\tZ")
+            && text.contains(QByteArray("PPid:\t") + QByteArray::number(getpid()) + '\n')) {
+            found = pid;
+            ++count;
+        }
+    }
+    return count == 1 ? found : 0;
 }
 
 } // namespace
@@ -359,33 +385,21 @@ INSTANTIATE_TEST_SUITE_P(Receivers, StreamFaults,
 
 // ---- the x264 helper hangs -----------------------------------------------------------------
 
-// A helper that stops answering (SIGSTOP) is noticed by the frame deadline, reported once, and
-// holds neither stop nor the facade's end; the pictures before it play.
+// A helper that stops answering (SIGSTOP) is noticed once it has answered nothing for its bound,
+// reported once, and holds neither stop nor the facade's end; the pictures before it play.
 TEST(FaultTable, HungHelperIsNoticedAndStopIsPrompt)
 {
     auto dir = tqtest::scratchDir();
     CodecPreset* p = filePreset("mkv", dir->path(), "X264");
     qint64 helper = 0;
     enctest::LiveOptions o;
-    o.seconds = 5;
+    o.seconds = 1 + 3 * HelperAnswers::kMaxBoundMs / 1000.0; // fed until the failure is told
     o.faultAt = 1;
     o.stopAtFailure = true;
-    // the helper this test's recording started: the x264encoder child of this process
     o.fault = [&] {
-        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-            bool isPid = false;
-            const qint64 pid = entry.toLongLong(&isPid);
-            if (!isPid)
-                continue;
-            QFile status("/proc/" + entry + "/status");
-            if (!status.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray text = status.readAll();
-            if (text.contains("Name:\tx264encoder") && text.contains(QByteArray("PPid:\t") + QByteArray::number(getpid()) + '\n')) {
-                helper = pid;
-                ::kill(pid_t(pid), SIGSTOP);
-            }
-        }
+        helper = helperOfThisProcess();
+        if (helper > 0)
+            ::kill(pid_t(helper), SIGSTOP);
     };
     tqtest::LogCapture log;
     const enctest::LiveResult r = enctest::runLive({p}, o);
@@ -395,12 +409,118 @@ TEST(FaultTable, HungHelperIsNoticedAndStopIsPrompt)
     EXPECT_GT(helper, 0);
     EXPECT_EQ(codecWarnings, 1); // logged once; the dead codec is not called again
     EXPECT_EQ(r.laterFailures, 1);
-    EXPECT_GE(r.failureAfterFaultMs, 0);
-    EXPECT_LT(r.failureAfterFaultMs, 2 * X264CLI::frameDeadlineMs(25) + 2000);
+    // not before its bound: a helper held up for seconds is waited for
+    EXPECT_GE(r.failureAfterFaultMs, HelperAnswers::kMinBoundMs - 500);
+    EXPECT_LT(r.failureAfterFaultMs, HelperAnswers::kMaxBoundMs + 5000);
     EXPECT_LT(r.stopMs, kStopBoundMs);
     EXPECT_LT(r.destroyMs, kStopBoundMs);
-    // the sound went on while the picture waited for the helper, until the hang was noticed
-    expectPlayable(r.files[0], 10, 0.5 + 2 * X264CLI::frameDeadlineMs(25) / 1000.0);
+    expectPlayable(r.files[0], 10, 0.5 + HelperAnswers::kMaxBoundMs / 1000.0);
+}
+
+// A helper held up for a few seconds in the middle of a live recording (stopped, then let go on,
+// as a burst of load holds it) is waited for: its late answer is logged, the frames that queued
+// meanwhile follow, and the recording runs on to its end. The file holds every frame fed, each
+// at its own place (a flat grey of its own), one period each, for the time recorded.
+TEST(FaultTable, AHelperHeldUpForSecondsCostsTheRecordingNothing)
+{
+    auto dir = tqtest::scratchDir();
+    CodecPreset* p = filePreset("mp4", dir->path(), "X264");
+    constexpr int kFrames = 175, kCycle = 25;
+    constexpr int kHeldMs = 2500;
+    const auto level = [](int f) { return 40 + f % kCycle * 6; };
+    qint64 helper = 0;
+    std::thread letGo;
+    enctest::LiveOptions o;
+    o.seconds = kFrames / 25.0;
+    o.keepTime = true;
+    o.picture = greyFrames(level);
+    o.faultAt = 1.5;
+    o.fault = [&] {
+        helper = helperOfThisProcess();
+        if (helper <= 0 || ::kill(pid_t(helper), SIGSTOP) != 0)
+            return;
+        letGo = std::thread([pid = helper] {
+            // the hold itself, not a wait for a state: the helper answers nothing for this long
+            QThread::msleep(kHeldMs);
+            ::kill(pid_t(pid), SIGCONT);
+        });
+    };
+    tqtest::LogCapture log;
+    const enctest::LiveResult r = enctest::runLive({p}, o);
+    if (letGo.joinable())
+        letGo.join();
+    ASSERT_GT(helper, 0) << "the helper was held";
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.laterFailures, 0) << "the recording ran on";
+    EXPECT_EQ(r.outputFaults, 0);
+    EXPECT_GE(log.count(QtWarningMsg, "the helper answered after"), 1) << "the late answer is in the log";
+    ASSERT_EQ(r.syncs.size(), 1u);
+    EXPECT_EQ(r.syncs[0].outputDrops, 0) << "no frame let go";
+    ASSERT_EQ(r.files.size(), 1);
+    const std::vector<double> times = enctest::videoTimes(r.files[0]);
+    ASSERT_FALSE(times.empty());
+    EXPECT_LE(enctest::largestGap(times), 1.5 / 25) << "every period filled";
+    const double videoEnd = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
+    EXPECT_GE(videoEnd, kFrames / 25.0 - 0.05) << "as long as the recording ran";
+    // Each place holds the frame fed for it, those fed while the helper was held and after it
+    // included (the stop may add the last picture again for the time it took). The greys of the
+    // first cycle, recorded before the hold, tell each picture's place in its cycle.
+    const QByteArray luma = decodedGreys(r.files[0], *dir);
+    ASSERT_GE(luma.size(), kFrames);
+    const auto at = [&](int i) { return double(static_cast<unsigned char>(luma.at(i))); };
+    const double step = (at(kCycle - 1) - at(0)) / (kCycle - 1);
+    ASSERT_GT(step, 3.0);
+    QString off;
+    for (int f = 0; f < kFrames; ++f) {
+        const int shown = int(std::lround((at(f) - at(0)) / step));
+        if (shown != f % kCycle)
+            off += QString(" %1:%2").arg(f).arg(shown);
+    }
+    EXPECT_TRUE(off.isEmpty()) << "places without their own frame (place:frame of the cycle shown):"
+                               << off.toStdString();
+    expectPlayable(r.files[0], kFrames);
+}
+
+// A helper that answers nothing for longer than its bound ends its output: the file is closed
+// before the operator is told, it plays, and the fault says what it holds (its length and name),
+// also when what it holds was still in an unfinished fragment as the helper stopped.
+TEST(FaultTable, AHelperSilentPastItsBoundEndsTheOutputWithAPlayableFileAndSaysWhatItHolds)
+{
+    auto dir = tqtest::scratchDir();
+    CodecPreset* p = filePreset("mp4", dir->path(), "X264");
+    p->videoCodec()->tune = "zerolatency"; // a packet for every frame: the first ones are written
+    qint64 helper = 0;
+    enctest::LiveOptions o;
+    o.seconds = 1 + 3 * HelperAnswers::kMaxBoundMs / 1000.0; // fed until the failure is told
+    o.keepTime = true;
+    o.faultAt = 0.4; // inside the first fragment, a second long
+    o.stopAtFailure = true;
+    o.fault = [&] {
+        helper = helperOfThisProcess();
+        if (helper > 0)
+            ::kill(pid_t(helper), SIGSTOP);
+    };
+    const enctest::LiveResult r = enctest::runLive({p}, o);
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.laterFailures, 1);
+    EXPECT_GE(r.failureAfterFaultMs, HelperAnswers::kMinBoundMs - 500) << "given its bound";
+    EXPECT_LT(r.stopMs, kStopBoundMs);
+    EXPECT_LT(r.destroyMs, kStopBoundMs);
+    ASSERT_EQ(r.runningFaults.size(), 1u);
+    const OutputFault& fault = r.runningFaults.front();
+    EXPECT_EQ(fault.kind, OutputFaultKind::EncoderFailed);
+    ASSERT_EQ(r.files.size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(r.files[0])) << "the file is kept";
+    const int frames = enctest::decodedFrames(r.files[0]);
+    EXPECT_GE(frames, 5);
+    EXPECT_FALSE(fault.nothingRecorded) << frames << " frames were recorded";
+    EXPECT_EQ(fault.file, r.files[0]);
+    const std::vector<double> times = enctest::videoTimes(r.files[0]);
+    ASSERT_FALSE(times.empty());
+    const double length = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
+    EXPECT_NEAR(fault.recordedMs / 1000.0, length, 0.041) << "the length told is the file's";
+    expectPlayable(r.files[0], 5);
 }
 
 // ---- the engine renders fewer frames than the project rate ----------------------------------

@@ -20,4 +20,8 @@ public:
     virtual long long processId() const = 0;
     // Why the start failed or how the child ended.
     virtual QString errorString() const = 0;
+    // The processor time the child has used so far, in the system's clock ticks; it moves while
+    // the child works, however slowly a busy machine lets it, and stands still while it sleeps
+    // or is stopped. -1 when not known. Any thread.
+    virtual long long cpuTicks() const { return -1; }
 };

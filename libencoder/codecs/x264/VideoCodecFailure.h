@@ -21,6 +21,10 @@ public:
     virtual bool codecFailed() const = 0;
     // Why, for the log.
     virtual QString codecError() const = 0;
+    // A count that moves while the codec works outside the process (its helper's processor
+    // time), for a stop that tells a codec slowed by a busy machine from a hung one; 0 when not
+    // known. Any thread.
+    virtual unsigned long long codecWork() const { return 0; }
 };
 
 // True when the codec implements IVideoCodecFailure and has failed for good.
@@ -28,4 +32,11 @@ inline bool videoCodecFailed(IVideoCodec* codec)
 {
     const IVideoCodecFailure* f = dynamic_cast<const IVideoCodecFailure*>(codec);
     return f && f->codecFailed();
+}
+
+// The codec's work outside the process; 0 for codecs that have none.
+inline unsigned long long videoCodecWork(IVideoCodec* codec)
+{
+    const IVideoCodecFailure* f = dynamic_cast<const IVideoCodecFailure*>(codec);
+    return f ? f->codecWork() : 0;
 }

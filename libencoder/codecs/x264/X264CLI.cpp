@@ -86,6 +86,8 @@ bool X264CLI::configure(const OutputSettings& settings)
     m_drained = false;
     m_error.clear();
     m_extraSize = 0;
+    m_answers.clear();
+    m_lateUnlogged = 0;
     const VideoSettings& v = settings.video;
     if (v.width <= 0 || v.height <= 0 || (v.width & 1) || (v.height & 1) || v.frameRate <= 0 || v.bitRate <= 0) {
         m_error = QStringLiteral("unsupported picture %1x%2 at %3 fps, %4 kbit/s")
@@ -129,16 +131,10 @@ bool X264CLI::configure(const OutputSettings& settings)
         m_channel.detach();
         return false;
     }
-    // from now on every round trip is one frame: a helper that stops answering is given up
-    // after a few frame times, not after the start-up's time
-    m_channel.setWaitTimeout(m_waitTimeoutMs >= 0 ? m_waitTimeoutMs : frameDeadlineMs(v.frameRate));
+    // from now on every round trip is one frame, waited for by the bound of the helper's usual
+    // answer time
+    m_channel.setWaitTimeout(answerBoundMs());
     return true;
-}
-
-int X264CLI::frameDeadlineMs(double fps)
-{
-    const double rate = fps > 0 ? fps : 25.0;
-    return std::clamp(int(20 * 1000.0 / rate), 1500, 10000);
 }
 
 bool X264CLI::fail(const QString& why)
@@ -150,6 +146,54 @@ bool X264CLI::fail(const QString& why)
     m_channel.abort();
     m_process->stop();
     return false;
+}
+
+bool X264CLI::failUnanswered(const char* what, long long silentMs)
+{
+    const QString why = QString::fromLatin1(what);
+    if (m_channel.isAborted())
+        return fail(QStringLiteral("encoding aborted"));
+    if (!m_process->isRunning())
+        return fail(why);
+    return fail(QStringLiteral("%1: it answered nothing for %2 ms (it usually answers in %3)")
+                    .arg(why)
+                    .arg(silentMs)
+                    .arg(usualText()));
+}
+
+QString X264CLI::usualText() const
+{
+    const int usual = m_answers.usualMs();
+    return usual > 0 ? QStringLiteral("%1 ms").arg(usual) : QStringLiteral("under a millisecond");
+}
+
+void X264CLI::noteAnswer(long long ms)
+{
+    const int trip = int(std::min<long long>(ms, 1LL << 30));
+    const int usual = m_answers.usualMs();
+    if (HelperAnswers::isLate(trip, usual)) {
+        // Held up, not hung: the frames that queued meanwhile follow now. Logged at most once a
+        // second, however many answers a busy machine holds up.
+        ++m_lateUnlogged;
+        if (!m_lateLog.isValid() || m_lateLog.elapsed() >= 1000) {
+            QString text = QStringLiteral("X264CLI: the helper answered after %1 ms (it usually answers in %2); "
+                                          "the frames that waited for it follow")
+                               .arg(trip)
+                               .arg(usualText());
+            if (m_lateUnlogged > 1)
+                text += QStringLiteral(" (%1 late answers)").arg(m_lateUnlogged);
+            qWarning().noquote() << text;
+            m_lateUnlogged = 0;
+            m_lateLog.start();
+        }
+    }
+    m_answers.add(trip);
+}
+
+unsigned long long X264CLI::codecWork() const
+{
+    const long long ticks = m_process->cpuTicks();
+    return ticks > 0 ? (unsigned long long)ticks : 0;
 }
 
 void X264CLI::abortEncoding()
@@ -190,12 +234,19 @@ bool X264CLI::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned 
     }
     if (m_channel.isAborted())
         return fail(QStringLiteral("encoding aborted"));
+    // Each wait ends after the bound of the helper's usual answer time; a wait the helper
+    // answers within it, late or not, goes on with the frame.
+    m_channel.setWaitTimeout(answerBoundMs());
+    QElapsedTimer trip;
+    trip.start();
     if (!m_channel.write(in, int(inSize)))
-        return fail(QStringLiteral("the helper did not take the frame"));
+        return failUnanswered("the helper did not take the frame", trip.elapsed());
     if (!m_channel.readHeader(m_header, x264packet::kHeaderSize))
-        return fail(QStringLiteral("no packet header from the helper"));
+        return failUnanswered("no packet header from the helper", trip.elapsed());
     bool failed = false;
     receivePacket(out, outSize, key, pts, dts, failed);
+    if (!failed)
+        noteAnswer(trip.elapsed());
     return !failed;
 }
 
@@ -237,13 +288,16 @@ bool X264CLI::flushDelayed(unsigned char* out, unsigned& outSize, unsigned& key,
     if (!m_endSent) {
         // the helper answers the end of stream with one packet per held frame, then "NONE"
         m_endSent = true;
+        m_channel.setWaitTimeout(answerBoundMs());
         if (!m_channel.requestEnd()) {
             m_drained = true;
             return false;
         }
     }
+    QElapsedTimer wait;
+    wait.start();
     if (!m_channel.readHeader(m_header, x264packet::kHeaderSize))
-        return fail(QStringLiteral("no packet header from the helper at the end of the stream"));
+        return failUnanswered("no packet header from the helper at the end of the stream", wait.elapsed());
     bool failed = false;
     const bool packet = receivePacket(out, outSize, key, pts, dts, failed);
     if (!packet)

@@ -3,16 +3,21 @@
 // adapter starts the helper as its own child, passes the profile on the command line and
 // exchanges each raw NV12 frame and its encoded packet with it through a SharedMem channel.
 //
-// Every wait on the helper has a deadline and ends at once when the helper exits, so a helper
-// that dies or hangs makes encode() fail instead of blocking the encoder's video thread.
+// Every wait on the helper has a bound and ends at once when the helper exits, so a helper that
+// dies or hangs makes encode() fail instead of blocking the encoder's video thread. The bound
+// follows the time the helper usually takes to answer (HelperAnswers): an answer that comes late
+// (a burst of load held the helper up) is waited for and logged, and the frames that queued up
+// meanwhile follow; only a helper that answers nothing for seconds is given up.
 
 #include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/codecs/x264/HelperAnswers.h"
 #include "libencoder/codecs/x264/IHelperProcess.h"
 #include "libencoder/codecs/x264/SharedMem.h"
 #include "libencoder/codecs/x264/VideoCodecFailure.h"
 #include "libencoder/codecs/x264/X264Packet.h"
 #include "libencoder/core/OutputSettings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 
@@ -29,7 +34,7 @@ public:
     bool configure(const OutputSettings& settings);
     // One round trip: the frame goes to the helper, its header and packet come back. A frame
     // the encoder holds back succeeds with outSize 0; a broken header, a packet beyond the
-    // output capacity or a helper that stopped answering fails.
+    // output capacity, a helper that is gone or one that answered nothing for its bound fails.
     bool encode(unsigned char* in, unsigned inSize, int inFormat, unsigned char* out, unsigned& outSize,
                 unsigned& key, long long& pts, long long& dts) override;
     // Asks the helper for the frames its encoder still holds, one packet per call; false once
@@ -53,10 +58,11 @@ public:
     void setHelperPath(const QString& path) { m_helperPath = path; }
     QString helperPath() const { return m_helperPath.isEmpty() ? defaultHelperPath() : m_helperPath; }
     void setBaseKey(const QString& key) { m_baseKey = key; }
-    // Deadline of every wait on the helper; by default the start-up gets 10 s and each frame
-    // frameDeadlineMs() of the profile's rate, so a hung helper is noticed within a few frames.
+    // Deadline of every wait on the helper in place of the default: the start-up gets 10 s, and
+    // then each wait the bound of the helper's usual answer time (HelperAnswers::boundMs()).
     void setWaitTimeout(int ms) { m_waitTimeoutMs = ms; }
-    static int frameDeadlineMs(double fps);
+    // The longest the next wait gives the helper to answer.
+    int answerBoundMs() const { return m_waitTimeoutMs >= 0 ? m_waitTimeoutMs : m_answers.boundMs(); }
     void setSegmentSizeLimit(int bytes) { m_channel.setSizeLimit(bytes); }
 
     QString channelKey() const { return m_channel.key(); }
@@ -67,9 +73,16 @@ public:
     QString errorString() const { return m_error; }
     bool codecFailed() const override { return m_failed; }
     QString codecError() const override { return m_error; }
+    // The helper's processor time in clock ticks (0 when not known).
+    unsigned long long codecWork() const override;
 
 private:
     bool fail(const QString& why);
+    // The helper did not answer a wait of this frame: gone, or silent for the bound.
+    bool failUnanswered(const char* what, long long silentMs);
+    // A round trip of ms: the usual answer time learns it, and a late one is logged.
+    void noteAnswer(long long ms);
+    QString usualText() const;
     void takeConfiguration(unsigned char* out, unsigned& outSize);
     // The header in m_header answered: its packet into out. False with outSize 0 on "NONE".
     bool receivePacket(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts,
@@ -84,7 +97,10 @@ private:
 
     QString m_helperPath;
     QString m_baseKey = QStringLiteral("sharedMemory_");
-    int m_waitTimeoutMs = -1; // -1: start-up 10 s, then the frame deadline
+    int m_waitTimeoutMs = -1; // -1: start-up 10 s, then the bound of the usual answer time
+    HelperAnswers m_answers;
+    QElapsedTimer m_lateLog; // since a late answer was last logged
+    int m_lateUnlogged = 0;  // late answers not logged yet
     QStringList m_arguments;
     bool m_failed = false;
     bool m_endSent = false;

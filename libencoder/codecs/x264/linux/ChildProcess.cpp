@@ -1,6 +1,7 @@
 #include "libencoder/codecs/x264/linux/ChildProcess.h"
 
 #include <QDebug>
+#include <QFile>
 
 #include <cerrno>
 #include <csignal>
@@ -117,6 +118,30 @@ long long ChildProcess::processId() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_running ? (long long)m_pid : 0;
+}
+
+long long ChildProcess::cpuTicks() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // our unreaped child: the id names no other process
+    if (!m_running || m_pid <= 0)
+        return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.read(4096);
+    // the name in parentheses may hold spaces: the fields follow its last ')'
+    const int close = line.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // state is the third field of the line, utime the 14th and stime the 15th
+    if (fields.size() < 13)
+        return -1;
+    bool userOk = false, systemOk = false;
+    const long long user = fields.at(11).toLongLong(&userOk);
+    const long long system = fields.at(12).toLongLong(&systemOk);
+    return userOk && systemOk ? user + system : -1;
 }
 
 QString ChildProcess::errorString() const

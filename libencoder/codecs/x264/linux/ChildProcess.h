@@ -16,6 +16,8 @@ public:
     void stop() override;
     long long processId() const override;
     QString errorString() const override;
+    // From /proc/<pid>/stat (user and system time).
+    long long cpuTicks() const override;
 
 private:
     void noteExit(int status);
