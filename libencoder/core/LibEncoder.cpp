@@ -121,7 +121,8 @@ bool LibEncoder::start(int skipFrames)
     m_skip.store(skipFrames);
     {
         QMutexLocker lock(&m_enqueueLock);
-        m_clockStartUs.store(-1); // the clock starts when the outputs run
+        m_runsFromUs.store(-1);   // set when the outputs run
+        m_clockStartUs.store(-1); // the clock starts with the first frame kept
         m_clockFrames = 0;
         for (unsigned long long& bytes : m_clockAudioBytes)
             bytes = 0;
@@ -494,13 +495,18 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         // repeat the late one and drop those of the burst, moving the program's pictures in
         // the file. Both clocks are the system's monotonic one.
         const long long now = stamp && stamp->tickMicros > 0 ? (long long)stamp->tickMicros : av_gettime_relative();
-        if (m_clockStartUs.load() < 0)
-            m_clockStartUs.store(now);
+        if (m_runsFromUs.load() < 0)
+            m_runsFromUs.store(now);
         // A frame drawn before the recording began (its read-back was on its way as the outputs
         // opened, or was asked for by another output) is not part of it: the file opens with
         // the first frame drawn once it runs, and no earlier picture takes the place of one.
-        if (now < m_clockStartUs.load())
+        if (now < m_runsFromUs.load())
             return;
+        // The file's clock starts with the first frame it keeps, at that frame's tick: the
+        // frames skipped at the start, and the time before the first one drawn, are no periods
+        // of the file, which opens with that picture once and steps one period a frame from it.
+        if (m_clockStartUs.load() < 0)
+            m_clockStartUs.store(now);
         const long long elapsed = (long long)std::floor(double(now - m_clockStartUs.load()) * fps / 1e6);
         const int repeats = clockRepeats(elapsed, m_clockFrames);
         if (repeats < 0) {
@@ -927,11 +933,11 @@ void LibEncoder::threadCallback()
         // a stop() that came while the outputs were opening has lowered the flag for good
         QMutexLocker lock(&m_enqueueLock);
         if (!m_stopRequested) {
-            // The recording runs from now, as its running time shows: the first frames
-            // (skipped ones included) are placed from here. Set before the flag is raised, so
-            // a frame drawn once the facade is seen encoding is never taken for one before.
+            // The recording runs from now, as its running time shows: it holds the frames drawn
+            // from here on. Set before the flag is raised, so a frame drawn once the facade is
+            // seen encoding is never taken for one before.
             if (m_keepTime)
-                m_clockStartUs.store(av_gettime_relative());
+                m_runsFromUs.store(av_gettime_relative());
             m_encoding.store(1);
         }
     }

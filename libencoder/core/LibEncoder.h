@@ -21,8 +21,9 @@
 // and stop() aborts whatever makes no progress for a short grace, so it returns promptly
 // whatever a peer or helper does, while a healthy output slowed by a loaded machine still
 // finishes. With keepTime on (the engine's live recording and streaming) the outputs run on the
-// clock from the moment they run: each frame is placed by its tick, one drawn before that
-// moment is left out, a frame the engine did not render in time is made up by repeating the
+// clock from the first frame they keep: one drawn before the moment they run is left out (as
+// are the frames the start skips), the first kept one is the file's time 0 and each frame after
+// it is placed by its tick, a frame the engine did not render in time is made up by repeating the
 // last picture (its hardware picture too), and the sound is held to the same clock
 // (clockTempoFor), so every file runs at its own rate for the time recorded with its sound
 // whole. With keepTime off (frame-by-frame drivers and exports) nothing counts the clock and a
@@ -233,7 +234,7 @@ private:
     void waitForRoom();
     void wakeProducer();
     // The worker's side: the oldest frame of a bus, and that frame handed to every encoder.
-    // Seconds since the first frame was counted; -1 before it.
+    // Seconds since the tick of the first frame kept; -1 before it.
     double clockSeconds() const;
     ClockTempo clockTempo(int bus, int bytesPerSecond);
     // At the end: what the tempo stages hold is handed on, up to the clock's time.
@@ -288,7 +289,8 @@ private:
     int m_probeTimeoutMs = 1000;
     // clock-kept frames
     bool m_keepTime = false;
-    std::atomic<long long> m_clockStartUs{-1};
+    std::atomic<long long> m_runsFromUs{-1};   // the outputs run: frames drawn before are left out
+    std::atomic<long long> m_clockStartUs{-1}; // the tick of the first frame kept: the file's time 0
     long long m_clockFrames = 0; // frames handed on, repeats included
     struct Last {
         FrameBytes bytes;

@@ -700,6 +700,53 @@ TEST(FaultTable, ARecordingOpensWithTheFirstFrameDrawnAfterItsStart)
     EXPECT_EQ(white, 0) << "frames drawn before the start in the file";
 }
 
+// A recording's first picture is placed once, at its own time, from wherever in a period the
+// recording starts and with or without frames still on their way from before it: the frames the
+// start skips are no periods of the file, so its first five places hold the first frame kept and
+// the four after it, one each (each frame a flat grey of its own).
+TEST(FaultTable, ARecordingStartedAtAnyMomentPlacesItsFirstPictureOnce)
+{
+    constexpr int kFrames = 20, kSkipped = 2, kPlaces = 5, kLater = 12;
+    const auto level = [](int f) { return 30 + f * 9; }; // about ten apart decoded
+    QString failures;
+    for (int moment = 0; moment < 10; ++moment) {
+        SCOPED_TRACE(moment);
+        auto dir = tqtest::scratchDir();
+        enctest::LiveOptions o;
+        o.seconds = kFrames / 25.0;
+        o.keepTime = true;
+        o.skipFrames = kSkipped;
+        o.drawnBefore = moment % 3;
+        o.firstTickUs = moment * 4000; // a tenth of a period on from the moment before
+        o.picture = greyFrames(level);
+        const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
+        ASSERT_EQ(r.result, 0);
+        ASSERT_EQ(r.files.size(), 1);
+        const QByteArray luma = decodedGreys(r.files[0], *dir);
+        ASSERT_GE(luma.size(), kLater + 1);
+        const auto at = [&](int i) { return double(static_cast<unsigned char>(luma.at(i))); };
+        // The frames well after the start step one a place, before and after the fault alike:
+        // they tell a frame's step of grey, and where the first place's frame is on the way.
+        const double step = (at(kLater) - at(kPlaces + 1)) / (kLater - kPlaces - 1);
+        ASSERT_GT(step, 5.0);
+        QString seen;
+        bool right = std::abs(at(kPlaces + 1) - (kPlaces + 1) * step - at(0)) <= step * 0.4;
+        for (int i = 0; i < kLater; ++i) {
+            seen += QString(" %1").arg(at(i));
+            if (i > 0 && i < kPlaces)
+                right = right && std::abs(at(i) - at(i - 1) - step) <= step * 0.4;
+        }
+        if (!right)
+            failures += QString("\n  moment %1 (%2 drawn before, first tick %3 us): greys%4 (a frame %5 on)")
+                            .arg(moment)
+                            .arg(o.drawnBefore)
+                            .arg(o.firstTickUs)
+                            .arg(seen)
+                            .arg(step);
+    }
+    EXPECT_TRUE(failures.isEmpty()) << "first places not one frame each:" << failures.toStdString();
+}
+
 // The hardware pictures' handles fill the periods no frame came for as the pictures do: a
 // frame that comes after a gap of five periods follows the last frame's handle for the gap
 // (less the clock's one period of slack) and comes once, at its own place, where it was

@@ -263,4 +263,77 @@ TEST_F(RecordingTicks, APictureCollectedLateTakesThePlaceOfItsOwnTick)
         << "the picture collected late is placed by the tick of the frame whose pass was held";
 }
 
+// Record clicked at ten moments within a period: every file opens with a frame drawn after its
+// click, placed once, and the frames after it step one number a place. A picture comes twice in
+// the first places only where the engine drew nothing for three periods or more, which the
+// source's ticks show (the clock fills such a gap with the picture before).
+TEST_F(RecordingTicks, ARecordingStartedAtAnyMomentOpensWithItsFirstPictureOnce)
+{
+    constexpr int kPlaces = 5;
+    constexpr double kPeriodMicros = 1e6 / kRate;
+    QString wrong;
+    for (int moment = 0; moment < 10; ++moment) {
+        SCOPED_TRACE(moment);
+        auto dir = tqtest::scratchDir();
+        auto result = std::make_shared<std::atomic<int>>(-99); // told after the test too, at the engine's end
+        QObject::connect(engine.get(), &KinetEngine::recordingResult, engine.get(),
+                         [result](int code) { *result = code; }, Qt::DirectConnection);
+        engine->addRecordingProfile(mp4Profile(dir->path(), kW, kH, "start %C"));
+        // the click: a tenth of a period on from the moment before, counted from a frame drawn
+        const int drawn = source->drawn();
+        ASSERT_TRUE(waitFor([&] { return source->drawn() > drawn; }, 20000));
+        QThread::usleep(unsigned(moment * kPeriodMicros / 10));
+        const int clicked = source->drawn();
+        ASSERT_TRUE(engine->startRecording());
+        ASSERT_TRUE(waitFor([&] { return engine->isRecording() && result->load() == 0; }, 20000)) << result->load();
+        ASSERT_TRUE(waitFor([&] { return engine->libEncoder()->syncInfo()->videoFramesIn >= 12; }, 30000));
+        ASSERT_TRUE(engine->stopRecording());
+        QObject::disconnect(engine.get(), &KinetEngine::recordingResult, engine.get(), nullptr);
+        const std::vector<qint64> ticks = source->ticks();
+
+        const QStringList files = QDir(dir->path()).entryList({"*.mp4"}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        const QString raw = dir->filePath("colours.rgb");
+        ASSERT_TRUE(tqtest::ffmpeg({"-i", dir->filePath(files.first()), "-fps_mode", "passthrough", "-vf",
+                                    "scale=1:1:in_color_matrix=bt709:in_range=tv", "-f", "rawvideo", "-pix_fmt",
+                                    "rgb24", raw}));
+        QFile file(raw);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray rgb = file.readAll();
+        ASSERT_GE(rgb.size(), 3 * kPlaces);
+        // the numbers counted on from the frames drawn at the click (fewer than kNumbers are
+        // recorded, so a colour names one frame)
+        const int base = clicked - kNumbers / 2;
+        std::vector<int> n;
+        for (int i = 0; i < kPlaces; ++i) {
+            const int c = numberOf(uchar(rgb[3 * i]), uchar(rgb[3 * i + 1]), uchar(rgb[3 * i + 2]));
+            n.push_back(c < 0 ? -1 : base + ((c - base) % kNumbers + kNumbers) % kNumbers);
+        }
+        QString shown;
+        for (int v : n)
+            shown += QString(" %1").arg(v);
+        const auto gapAfter = [&](int number) {
+            return number >= 0 && size_t(number + 1) < ticks.size()
+                       ? double(ticks[size_t(number + 1)] - ticks[size_t(number)]) / kPeriodMicros
+                       : 0.0;
+        };
+        bool right = n[0] >= clicked;
+        for (int i = 1; i < kPlaces; ++i) {
+            const int step = n[size_t(i)] - n[size_t(i - 1)];
+            // a lost read-back may take a number out; a picture comes twice only after a gap
+            right = right && n[size_t(i)] >= 0 && (step >= 1 || (step == 0 && gapAfter(n[size_t(i)]) >= 2.5));
+        }
+        if (!right)
+            wrong += QString("\n  moment %1: clicked at frame %2, first places%3 (gaps after them:%4 %5 %6 %7 periods)")
+                         .arg(moment)
+                         .arg(clicked)
+                         .arg(shown)
+                         .arg(gapAfter(n[0]), 0, 'f', 1)
+                         .arg(gapAfter(n[1]), 0, 'f', 1)
+                         .arg(gapAfter(n[2]), 0, 'f', 1)
+                         .arg(gapAfter(n[3]), 0, 'f', 1);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << "recordings whose first pictures are not one a place:" << wrong.toStdString();
+}
+
 } // namespace
