@@ -1,5 +1,5 @@
 #pragma once
-// The session bus connection libsecret shares (GLib's own, one a process). GLib ends the whole
+// The session bus connection libsecret shares (GLib's own, one per process). GLib ends the whole
 // process when the bus of that connection closes (a session bus that stops or restarts): the
 // program keeps the connection, once made, and tells it to close quietly instead, so that a
 // secret service's bus that goes away leaves the store unreachable and the show running.
