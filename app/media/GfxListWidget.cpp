@@ -340,7 +340,6 @@ int GfxListWidget::loadMedia(const QJsonArray& elements)
     ProjectManager* project = ProjectManager::instance();
     const QString contents = project ? project->contentsSettings()->contentsPath : QString();
     for (const QJsonValue& element : elements) {
-        QCoreApplication::processEvents();
         const QVariantMap map = element.toObject().toVariantMap();
         if (map.isEmpty())
             continue;

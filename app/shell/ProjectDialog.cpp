@@ -5,6 +5,7 @@
 #include "app/project/ProjectFile.h"
 #include "app/project/ProjectManager.h"
 #include "app/common/Identity.h"
+#include "app/shell/PaintNow.h"
 #include "app/studio/library/MovieItem.h"
 #include "libwidgets/widgets/lists/ItemDelegate.h"
 #include "libwidgets/widgets/small/Menu.h"
@@ -366,9 +367,10 @@ void ProjectDialog::accept()
     video->height = size.size.height();
     video->frameRate = m_ui.fpsCombo->currentData(RateRole).toDouble();
     video->interlaced = m_ui.fpsCombo->currentData(InterlacedRole).toBool();
-    QCoreApplication::processEvents();
+    // Shown before the engine starts, without running the event loop: the start runs nothing
+    // that is queued (timers, sockets, a service's answer) until it has ended.
+    paintNow(this);
 
-    // The item may go while events run (a removal from the recent list); read it first.
     const QJsonObject document = item->data(WorkingDocumentRole).toJsonObject();
     const QString path = item->data(PathRole).toString();
     ProjectManager* manager = ProjectManager::instance();
@@ -451,7 +453,6 @@ void ProjectDialog::progressRange(int minimum, int maximum)
 
 void ProjectDialog::progressStep(int type, int step)
 {
-    QCoreApplication::processEvents();
     switch (type) {
     case 1: m_ui.progressLabel->setText(tr("Loading Device...")); break;
     case 2: m_ui.progressLabel->setText(tr("Loading Clip...")); break;
@@ -463,6 +464,8 @@ void ProjectDialog::progressStep(int type, int step)
     }
     m_progressValue = qBound(0, m_progressValue + step, qMax(0, m_ui.progressBar->maximum()));
     m_ui.progressBar->setValue(m_progressValue);
+    // Mid-load: painted, the event loop left alone.
+    paintNow(m_ui.progressContainer);
 }
 
 void ProjectDialog::openGLVersionCheck()

@@ -2,6 +2,7 @@
 
 #include "app/control/Model.h"
 #include "app/project/ProjectManager.h"
+#include "app/shell/PaintNow.h"
 #include "libwidgets/widgets/progress/ProgressBar.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,6 @@ void ProjectLoadingDialog::progressRange(int minimum, int maximum)
 
 void ProjectLoadingDialog::progressStep(int type, int step)
 {
-    QCoreApplication::processEvents();
     switch (type) {
     case LayoutType::Cam:
         ui.progressLabel->setText(tr("Loading Device..."));
@@ -115,4 +115,7 @@ void ProjectLoadingDialog::progressStep(int type, int step)
     }
     total += step;
     ui.progressBar->setValue(total);
+    // Mid-load: painted, the event loop left alone (it would run what is queued into the
+    // project's half-loaded slots and panels).
+    paintNow(this);
 }

@@ -6,6 +6,11 @@
 // and a warning is logged once; they are never written in plain text. The first secret saved
 // while the store cannot be reached is also told to the notice (the main window shows it).
 //
+// The system store is asked on a thread of its own (linux/SecretServiceThread.h): a call waits
+// for its answer at most a few seconds and runs no event loop meanwhile, so nothing queued on
+// the caller's thread (timers, sockets, deferred deletions) runs inside it. A store that has
+// not answered a call in time counts as unreachable until it has, and refuses at once.
+//
 // Thread: the user-interface thread. One process-wide store.
 
 #include <QHash>
@@ -20,7 +25,7 @@ public:
     public:
         virtual ~Backend() = default;
         // False when the store cannot be reached (read: also when there is no such secret,
-        // with found false).
+        // with found false). Each returns within the backend's time-out, with no event loop.
         virtual bool read(const QString& service, const QString& account, QString& secret, bool& found) = 0;
         virtual bool write(const QString& service, const QString& account, const QString& secret) = 0;
         virtual bool remove(const QString& service, const QString& account) = 0;
