@@ -15,13 +15,19 @@
 //   way on the remover's own thread is not waited for (it is the remover's own caller, which
 //   goes on without it once the call returns), so that never dead-locks.
 // - remove() and clear() wait for calls on other threads: they must not be made while holding a
-//   lock that a listener's call takes, nor from a thread that such a call waits for (a blocking
-//   queued call, a wait for the user-interface thread), or the two threads wait for each other.
-//   The engine's sources make their calls without holding the engine's canvas-change or download
-//   mutex, or make them on the processing thread that holds the canvas-change mutex for its
-//   frame; no listener's call takes either mutex, so a removal under them is safe. The
-//   listeners of the engine's sources hand their work to the user-interface thread queued,
-//   never waiting for it.
+//   lock that a listener's call takes (unless every call is made with that lock held already),
+//   nor from a thread that such a call waits for (a blocking queued call, a wait for the
+//   user-interface thread), or the two threads wait for each other. The engine's sources call
+//   on their own threads with only locks of their own held (a movie's decoding lock, a camera's
+//   capture lock), on the processing thread holding the engine's canvas-change mutex for the
+//   frame (pictures, scene and ticker play status, texture made) or on the audio thread holding
+//   the registry's audio mutex (sound listeners, an owner's slot); no call made off the
+//   user-interface thread takes the canvas-change, download or audio mutex, so a removal may be
+//   made under any of them. Their listeners hand their work to the user-interface thread queued,
+//   never waiting for it, and take no lock but their own (a dictation row's recording lock),
+//   which no remover holds. The program removes its listeners on the user-interface thread,
+//   whose own calls (which may take the canvas-change mutex, a scene object sizing itself at
+//   once) a removal there never waits for.
 // - Two calls on two threads that each remove the other's listener wait for each other: a call
 //   removes only itself, or listeners that no other thread calls.
 // - A listener may be added at any time, also from inside a call: the pass under way leaves it
