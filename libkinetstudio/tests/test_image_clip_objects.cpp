@@ -270,6 +270,18 @@ TEST_F(ImageClipObjects, AClipDeletedWhileTheDecodingIsOnItsWayToItIsNeverCalled
     auto* movie = static_cast<ProbeMovie*>(first->media());
     ASSERT_TRUE(enginetest::waitFor([&] { return !first->nativeRect().isEmpty(); }, 15000));
     enginetest::HeldListener held;
+    // Listed before the second clip; it leaves the movie before it goes, also when the test
+    // stops early.
+    struct Listening {
+        Media* movie;
+        enginetest::HeldListener* held;
+        ~Listening()
+        {
+            held->letGo();
+            movie->removeCallback(held);
+            movie->removePlayStatusCallback(held);
+        }
+    } listening{movie, &held};
     movie->addCallback(&held);
     movie->addPlayStatusCallback(&held);
     ClipEditor* second = clip(filePreset(EnumType::MediaStream, file), true);
@@ -283,9 +295,6 @@ TEST_F(ImageClipObjects, AClipDeletedWhileTheDecodingIsOnItsWayToItIsNeverCalled
     held.letGo();
     EXPECT_TRUE(enginetest::waitFor([&] { return held.calls() >= before + 3; }, 15000)) << "the decoding goes on";
     stopPulse();
-    movie->removeCallback(&held);
-    movie->removePlayStatusCallback(&held);
-    destroy(first);
 }
 
 TEST_F(ImageClipObjects, ClipPresetsFinishActionsAndSoundOnlyFiles)
