@@ -105,8 +105,10 @@ TEST(ListenerList, NoListenerIsCalledOnceItsRemovalHasReturned)
 {
     struct Case {
         const char* name;
-        // Sets the probes' calls up and acts on the list while the pass runs on its thread.
-        std::function<void(Probes&, Probe& first, Probe& second, Probe& third, Signal& inFirst)> run;
+        // Sets the probes' calls up before the pass; gives what the test's thread does while the
+        // pass runs on its own.
+        std::function<std::function<void()>(Probes&, Probe& first, Probe& second, Probe& third, Signal& inFirst)>
+            arrange;
         int firstCalls, secondCalls;
         // The calls of each of the three in the pass after.
         int firstAfter, secondAfter, thirdAfter;
@@ -122,18 +124,21 @@ TEST(ListenerList, NoListenerIsCalledOnceItsRemovalHasReturned)
                  // Ends early only when the removal returns while this call still runs.
                  returned->wait(300ms);
              };
-             ASSERT_TRUE(inFirst.wait());
-             removing->raise();
-             list.remove(&first);
-             first.removed = true;
-             returned->raise();
-             EXPECT_EQ(first.calls.load(), 1);
-             EXPECT_FALSE(first.calling.load()) << "the call had ended when the removal returned";
+             return [&list, &first, &inFirst, removing, returned] {
+                 ASSERT_TRUE(inFirst.wait());
+                 removing->raise();
+                 list.remove(&first);
+                 first.removed = true;
+                 returned->raise();
+                 EXPECT_EQ(first.calls.load(), 1);
+                 EXPECT_FALSE(first.calling.load()) << "the call had ended when the removal returned";
+             };
          },
          1, 1, 0, 1, 0},
         {"a listener that removes itself from its own call goes on at once, and so does the pass",
          [](Probes& list, Probe& first, Probe&, Probe&, Signal&) {
              first.inCall = [&list, &first] { EXPECT_TRUE(list.remove(&first)); };
+             return [] {};
          },
          1, 1, 0, 1, 0},
         {"a listener that removes a later one from its call leaves it out of the pass",
@@ -142,6 +147,7 @@ TEST(ListenerList, NoListenerIsCalledOnceItsRemovalHasReturned)
                  list.remove(&second);
                  second.removed = true;
              };
+             return [] {};
          },
          1, 0, 1, 0, 0},
         {"a listener removed while an earlier one's call runs is left out of the pass",
@@ -151,11 +157,13 @@ TEST(ListenerList, NoListenerIsCalledOnceItsRemovalHasReturned)
                  inFirst.raise();
                  gone->wait();
              };
-             ASSERT_TRUE(inFirst.wait());
-             list.remove(&second);
-             EXPECT_TRUE(first.calling.load()) << "a removal waits only for calls of its own listener";
-             second.removed = true;
-             gone->raise();
+             return [&list, &first, &second, &inFirst, gone] {
+                 ASSERT_TRUE(inFirst.wait());
+                 list.remove(&second);
+                 EXPECT_TRUE(first.calling.load()) << "a removal waits only for calls of its own listener";
+                 second.removed = true;
+                 gone->raise();
+             };
          },
          1, 0, 1, 0, 0},
         {"clearing while a call runs on another thread returns after the call",
@@ -167,13 +175,15 @@ TEST(ListenerList, NoListenerIsCalledOnceItsRemovalHasReturned)
                  clearing->wait();
                  returned->wait(300ms);
              };
-             ASSERT_TRUE(inFirst.wait());
-             clearing->raise();
-             list.clear();
-             first.removed = true;
-             second.removed = true;
-             returned->raise();
-             EXPECT_TRUE(list.isEmpty());
+             return [&list, &first, &second, &inFirst, clearing, returned] {
+                 ASSERT_TRUE(inFirst.wait());
+                 clearing->raise();
+                 list.clear();
+                 first.removed = true;
+                 second.removed = true;
+                 returned->raise();
+                 EXPECT_TRUE(list.isEmpty());
+             };
          },
          1, 0, 0, 0, 0},
         {"a listener added while a call runs waits for nothing and is called from the next pass",
@@ -183,11 +193,13 @@ TEST(ListenerList, NoListenerIsCalledOnceItsRemovalHasReturned)
                  inFirst.raise();
                  added->wait();
              };
-             ASSERT_TRUE(inFirst.wait());
-             EXPECT_TRUE(list.add(&third));
-             EXPECT_FALSE(list.add(&third)) << "listed once";
-             EXPECT_TRUE(first.calling.load()) << "adding waits for no call";
-             added->raise();
+             return [&list, &first, &third, &inFirst, added] {
+                 ASSERT_TRUE(inFirst.wait());
+                 EXPECT_TRUE(list.add(&third));
+                 EXPECT_FALSE(list.add(&third)) << "listed once";
+                 EXPECT_TRUE(first.calling.load()) << "adding waits for no call";
+                 added->raise();
+             };
          },
          1, 1, 1, 1, 1},
     };
@@ -198,7 +210,8 @@ TEST(ListenerList, NoListenerIsCalledOnceItsRemovalHasReturned)
         list.add(&first);
         list.add(&second);
         Signal inFirst;
-        ASSERT_TRUE(passEnds(list, [&] { c.run(list, first, second, third, inFirst); })) << "the pass did not end";
+        const std::function<void()> meanwhile = c.arrange(list, first, second, third, inFirst);
+        ASSERT_TRUE(passEnds(list, meanwhile)) << "the pass did not end";
         EXPECT_EQ(first.calls.load(), c.firstCalls);
         EXPECT_EQ(second.calls.load(), c.secondCalls);
         EXPECT_EQ(third.calls.load(), 0) << "not called by the pass it was added during";
