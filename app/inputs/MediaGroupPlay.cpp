@@ -73,7 +73,7 @@ void MediaGroup::endPlayCallback()
     Media* source = media();
     if (!source)
         return;
-    // The source calls over a copy of its listener list: leaving it here is safe.
+    // A listener may leave the source's list from inside its own call (it waits for no call).
     source->removePlayStatusCallback(this);
     QPointer<MediaGroup> guard(this);
     QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 #include "app/common/Identity.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/Translation.h"
+#include "app/system/FileReaders.h"
 #include "app/studio/KinetStudio.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libwidgets/style/DarkFusionStyle.h"
@@ -62,5 +63,8 @@ int main(int argc, char** argv)
         shown = nullptr;
     }
     delete DarkUX::instance();
+    settings.sync();
+    // A file still being read ends with the process here, before what it might reach goes.
+    FileReaders::finish(code);
     return code;
 }

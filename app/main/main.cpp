@@ -9,6 +9,7 @@
 #include "app/shell/Restart.h"
 #include "app/shell/Translation.h"
 #include "app/system/CrashHandler.h"
+#include "app/system/FileReaders.h"
 #include "app/system/linux/OpenFilesLimit.h"
 #include "app/updater/UpdateFeed.h"
 #include "libupdater/check/Updater.h"
@@ -99,7 +100,10 @@ int main(int argc, char** argv)
     }
     delete project;
     delete DarkUX::instance();
+    settings.sync();
     // A restart starts the new instance only now, when this one has written all it keeps.
     Restart::launchIfRequested();
+    // A file still being read ends with the process here, before what it might reach goes.
+    FileReaders::finish(code);
     return code;
 }

@@ -18,6 +18,8 @@ FileLogger::FileLogger(const LoggerSettings& settings, int refreshInterval, QObj
 
 FileLogger::~FileLogger()
 {
+    // Before the file goes: a message on another thread may be on its way to it.
+    uninstallMsgHandler();
     {
         QMutexLocker lock(&mutex);
         close();

@@ -32,12 +32,28 @@ Logger::Logger(QString lineFormat, QString timeFormat, QtMsgType writeLevel, int
 {
 }
 
+namespace {
+
+// The handler's locks: the outer one serialises the messages, the inner one (taken only by
+// tryLock) finds a message the logger raised itself. Never destroyed: a thread may log while
+// the program's static objects go.
+QRecursiveMutex& outerLock()
+{
+    static QRecursiveMutex* const outer = new QRecursiveMutex;
+    return *outer;
+}
+
+QMutex& innerLock()
+{
+    static QMutex* const inner = new QMutex;
+    return *inner;
+}
+
+} // namespace
+
 Logger::~Logger()
 {
-    if (defaultLogger == this) {
-        qInstallMessageHandler(nullptr);
-        defaultLogger = nullptr;
-    }
+    uninstallMsgHandler();
     // This thread's backlog goes now (a storage slot left filled would be handed to the next
     // thread storage made); the other threads' lists went with their threads.
     if (buffers.hasLocalData()) {
@@ -48,8 +64,19 @@ Logger::~Logger()
 
 void Logger::installMsgHandler()
 {
+    QMutexLocker lock(&outerLock());
     defaultLogger = this;
     qInstallMessageHandler(msgHandler5);
+}
+
+void Logger::uninstallMsgHandler()
+{
+    // Waits for the message being written on another thread; the later ones find no logger.
+    QMutexLocker lock(&outerLock());
+    if (defaultLogger != this)
+        return;
+    qInstallMessageHandler(nullptr);
+    defaultLogger = nullptr;
 }
 
 void Logger::msgHandler5(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -60,8 +87,8 @@ void Logger::msgHandler5(QtMsgType type, const QMessageLogContext& context, cons
 void Logger::msgHandler(QtMsgType type, const QString& message, const QString& file, const QString& function,
                         int line)
 {
-    static QRecursiveMutex outer;
-    static QMutex inner;
+    QRecursiveMutex& outer = outerLock();
+    QMutex& inner = innerLock();
     outer.lock();
     if (defaultLogger && inner.tryLock(0)) {
         defaultLogger->log(type, message, file, function, line);

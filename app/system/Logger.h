@@ -7,7 +7,10 @@
 // Threads: messages come from every thread. msgHandler serialises them with an outer recursive
 // lock and detects re-entry (a message raised by the logger itself) with an inner lock taken
 // only by tryLock; `mutex` guards the backlogs, the variables and the file. The installed
-// logger is not owned by the handler.
+// logger is not owned by the handler. Installing and uninstalling take the outer lock: once
+// uninstallMsgHandler has returned no thread writes through the logger any more, and later
+// messages go to standard error. A logger's destructor uninstalls it; a subclass that writes
+// through parts of its own uninstalls first thing in its destructor, before they go.
 
 #include <QHash>
 #include <QList>
@@ -41,6 +44,9 @@ public:
     ~Logger() override;
 
     void installMsgHandler();
+    // Waits for a message being written through this logger on another thread, then makes Qt's
+    // messages go to standard error; nothing when another logger is installed.
+    void uninstallMsgHandler();
     static void msgHandler5(QtMsgType type, const QMessageLogContext& context, const QString& message);
     static void msgHandler(QtMsgType type, const QString& message, const QString& file, const QString& function,
                            int line);

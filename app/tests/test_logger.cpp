@@ -1,6 +1,6 @@
 // The logger: the program's line format and levels (warnings reach the file), message texts
-// written as they are, per-thread variables, the backlog, and rotation at the size limit with
-// the numbered backups.
+// written as they are, per-thread variables, the backlog, rotation at the size limit with the
+// numbered backups, and its going while another thread writes through it.
 
 #include "app/system/FileLogger.h"
 
@@ -13,6 +13,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -194,4 +200,91 @@ TEST(Logger, AWriteErrorSendsTheRestToStandardErrorAndMakesNoNewFile)
     qCritical("on standard error now");
     logger.flushTick();
     EXPECT_FALSE(logger.hasFile());
+}
+
+// The program's logger goes while another thread writes a message through it (a reader that
+// logs what it could not open as the program ends): the message is written whole before the
+// logger goes, and the messages after find no logger (they go to standard error).
+TEST(Logger, AMessageUnderWayWhenTheLoggerGoesEndsFirstAndNoneReachesItAfter)
+{
+    struct Ledger {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool writing = false, deleting = false, release = false, destroyed = false;
+        int written = 0, writtenAfter = 0; // the latter: while or after the logger went
+    };
+    // A logger whose writes wait, once, until the test lets them go; it uninstalls itself first
+    // thing in its destructor, as a logger with parts of its own does.
+    class HeldLogger : public Logger {
+    public:
+        explicit HeldLogger(Ledger& ledger) : Logger(QStringLiteral("{msg}"), QStringLiteral("hh:mm"), QtWarningMsg, 0), m_ledger(ledger) {}
+        ~HeldLogger() override
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_ledger.mutex);
+                m_ledger.deleting = true;
+                m_ledger.changed.notify_all();
+            }
+            uninstallMsgHandler();
+            std::lock_guard<std::mutex> lock(m_ledger.mutex);
+            m_ledger.destroyed = true;
+            m_ledger.changed.notify_all();
+        }
+
+    protected:
+        void write(const LogMessage*) override
+        {
+            std::unique_lock<std::mutex> lock(m_ledger.mutex);
+            if (m_ledger.destroyed)
+                ++m_ledger.writtenAfter;
+            if (m_ledger.written++ == 0) {
+                m_ledger.writing = true;
+                m_ledger.changed.notify_all();
+                m_ledger.changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_ledger.release; });
+            }
+            if (m_ledger.destroyed)
+                ++m_ledger.writtenAfter;
+        }
+
+    private:
+        Ledger& m_ledger;
+    };
+
+    Ledger ledger;
+    auto* logger = new HeldLogger(ledger);
+    logger->installMsgHandler();
+    std::atomic<bool> stop{false};
+    std::atomic<int> messages{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            qWarning("cannot open a picked file");
+            ++messages;
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(ledger.mutex);
+        ASSERT_TRUE(ledger.changed.wait_for(lock, std::chrono::seconds(20), [&] { return ledger.writing; }));
+    }
+    std::thread owner([&] { delete logger; });
+    {
+        // The held write goes on once the deletion has begun (and the logger has gone, where it
+        // does not wait for the write): it ends before the logger goes.
+        std::unique_lock<std::mutex> lock(ledger.mutex);
+        EXPECT_TRUE(ledger.changed.wait_for(lock, std::chrono::seconds(20), [&] { return ledger.deleting; }));
+        ledger.changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return ledger.destroyed; });
+        ledger.release = true;
+        ledger.changed.notify_all();
+    }
+    owner.join();
+    // A few messages after the logger went (to standard error).
+    const int gone = messages.load();
+    QElapsedTimer waited;
+    waited.start();
+    while (messages.load() < gone + 3 && waited.elapsed() < 20000)
+        QThread::msleep(1);
+    stop = true;
+    reader.join();
+    std::lock_guard<std::mutex> lock(ledger.mutex);
+    EXPECT_TRUE(ledger.destroyed);
+    EXPECT_EQ(ledger.writtenAfter, 0) << "a message reached the logger while or after it went";
 }

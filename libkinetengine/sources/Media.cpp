@@ -14,7 +14,6 @@
 #include <QDebug>
 #include <QMatrix4x4>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -99,43 +98,17 @@ void Media::setMarkOut(double) {}
 
 void Media::addCallback(IDecodedCallback* callback)
 {
-    QMutexLocker lock(&m_listMutex);
-    if (!decodedCallbacks.contains(callback))
-        decodedCallbacks.append(callback);
+    m_decoded.add(callback);
 }
 
 void Media::removeCallback(IDecodedCallback* callback)
 {
-    QMutexLocker lock(&m_listMutex);
-    decodedCallbacks.removeOne(callback);
-}
-
-QList<IDecodedCallback*> Media::decodedCallbacksCopy() const
-{
-    QMutexLocker lock(&m_listMutex);
-    return decodedCallbacks;
+    m_decoded.remove(callback);
 }
 
 void Media::forEachOwner(const std::function<void(InitializeCallback*)>& call)
 {
-    QThread* self = QThread::currentThread();
-    QList<InitializeCallback*> list;
-    {
-        QMutexLocker lock(&m_listMutex);
-        list = owners;
-    }
-    for (InitializeCallback* owner : list) {
-        {
-            QMutexLocker lock(&m_listMutex);
-            if (!owners.contains(owner))
-                continue;
-            m_ownerCalls.append(self);
-        }
-        call(owner);
-        QMutexLocker lock(&m_listMutex);
-        m_ownerCalls.removeOne(self);
-        m_ownerCallsDone.wakeAll();
-    }
+    m_owners.forEach(call);
 }
 
 void Media::setBoundingRect(int x, int y, int w, int h)
@@ -228,35 +201,23 @@ const QString& Media::typeName()
 
 void Media::addRef(InitializeCallback* owner)
 {
-    if (owner) {
-        QMutexLocker lock(&m_listMutex);
-        owners.append(owner);
-    }
+    m_owners.add(owner);
     m_refCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void Media::removeRef(InitializeCallback* owner)
 {
-    {
-        QMutexLocker lock(&m_listMutex);
-        owners.removeAll(owner);
-        // A source thread may be calling the owner right now: the owner may be freed as soon as
-        // this returns. A call on this very thread (the owner giving its reference back from
-        // inside the call) is not waited for.
-        QThread* self = QThread::currentThread();
-        const auto othersCalling = [&] {
-            return std::any_of(m_ownerCalls.cbegin(), m_ownerCalls.cend(), [self](QThread* t) { return t != self; });
-        };
-        while (othersCalling())
-            m_ownerCallsDone.wait(&m_listMutex);
-    }
+    // A source thread may be calling the owner right now: the owner may be freed as soon as
+    // this returns. A call on this very thread (the owner giving its reference back from
+    // inside the call) is not waited for.
+    if (owner)
+        m_owners.remove(owner);
     m_refCount.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool Media::hasOwner(InitializeCallback* owner) const
 {
-    QMutexLocker lock(&m_listMutex);
-    return owner && owners.contains(owner);
+    return owner && m_owners.contains(owner);
 }
 
 QList<void*> Media::users()

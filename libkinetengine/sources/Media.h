@@ -7,12 +7,16 @@
 // Threads: decodeVideo/applyEffect/texture on the processing thread under the engine's
 // canvas-change mutex; decodeAudio, audioBuffer, volume, the audio flags and playState on the
 // audio thread; the rest on the user-interface thread. Values read across threads (volume,
-// play state, the enable flags, the reference count, the recording flag) are atomics.
+// play state, the enable flags, the reference count, the recording flag) are atomics. The
+// owners and the frame listeners are ListenerLists, which the source's threads call: once
+// removeRef or removeCallback has returned, that owner or listener is not called any more and
+// may be freed (its call under way on the remover's own thread excepted, which may remove it).
 
 #include "libcommon/interfaces/IDecodedCallback.h"
 #include "libcommon/media/TimeStamp.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libcommon/presets/MediaPreset.h"
+#include "libcommon/threads/ListenerList.h"
 #include "libeffect/model/EffectModel.h"
 #include "libencoder/core/IEncoder.h"
 #include "libkinetengine/delay/AudioDelay.h"
@@ -80,6 +84,7 @@ public:
     virtual GLTexture* texture() { return m_texture; }
     virtual unsigned char* audioBuffer() { return m_audioBuffer; }
     virtual void addCallback(IDecodedCallback* callback);
+    // Returns once no other thread calls the listener (see ListenerList).
     virtual void removeCallback(IDecodedCallback* callback);
     virtual void addPlayStatusCallback(IPlayStatusCallback*) {}
     virtual void removePlayStatusCallback(IPlayStatusCallback*) {}
@@ -115,6 +120,7 @@ public:
     // Owners registered with addRef and not yet given back.
     virtual int refCount() const { return m_refCount.load(std::memory_order_acquire); }
     virtual void addRef(InitializeCallback* owner);
+    // Gives owner's reference back; returns once no other thread calls the owner.
     virtual void removeRef(InitializeCallback* owner);
     // Whether owner holds a reference (addRef with it and not yet given back).
     bool hasOwner(InitializeCallback* owner) const;
@@ -166,8 +172,11 @@ public:
     void notePicture() { m_pictures.fetch_add(1, std::memory_order_acq_rel); }
 
 protected:
-    // A copy of the frame listeners, for the source's own threads.
-    QList<IDecodedCallback*> decodedCallbacksCopy() const;
+    // Calls call(listener) for each frame listener still listed when its turn comes (the
+    // source's own threads, for each picture or sound block).
+    template <class Call> void forEachDecoded(Call&& call) { m_decoded.forEach(std::forward<Call>(call)); }
+    // The frame listeners now, in order (a look at them; the calls go through forEachDecoded).
+    QList<IDecodedCallback*> decodedListeners() const { return m_decoded.listeners(); }
     // Calls call(owner) for each owner still registered when its turn comes. removeRef on
     // another thread waits for a call in progress, so an owner that gave its reference back
     // (and may be freed right after) is never called again.
@@ -179,8 +188,6 @@ protected:
 
     QString m_typeName;
     std::atomic<int> m_refCount{0};
-    QList<IDecodedCallback*> decodedCallbacks;
-    QList<InitializeCallback*> owners;
     QList<EffectModel> m_effectModels;
     mutable std::atomic<AudioMonitor*> m_audioMonitor{nullptr};
     QList<void*> m_users;
@@ -209,9 +216,8 @@ protected:
     OutputManager* m_outputManager = nullptr;
 
 private:
-    // Guards the owner and listener lists against the source's own threads taking copies.
+    ListenerList<IDecodedCallback> m_decoded;
+    ListenerList<InitializeCallback> m_owners;
+    // Guards the users and the making of the audio monitor.
     mutable QMutex m_listMutex;
-    // Threads inside an owner call of forEachOwner (one entry per call), under m_listMutex.
-    QList<QThread*> m_ownerCalls;
-    QWaitCondition m_ownerCallsDone;
 };

@@ -412,13 +412,10 @@ unsigned char* OutputDelay::videoData()
 
 void OutputDelay::addPlayStatusCallback(IPlayStatusCallback* callback)
 {
-    QMutexLocker lock(&m_mutex);
-    if (callback && !m_playCallbacks.contains(callback))
-        m_playCallbacks.append(callback);
+    m_playStatus.add(callback);
 }
 
 void OutputDelay::removePlayStatusCallback(IPlayStatusCallback* callback)
 {
-    QMutexLocker lock(&m_mutex);
-    m_playCallbacks.removeAll(callback);
+    m_playStatus.remove(callback);
 }

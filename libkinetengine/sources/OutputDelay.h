@@ -130,7 +130,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     double m_frameRate = 0.0;
-    QList<IPlayStatusCallback*> m_playCallbacks;
+    ListenerList<IPlayStatusCallback> m_playStatus;
     MediaRegistry* m_registry = nullptr;
     QString m_lastError;
 };

@@ -252,7 +252,7 @@ TEST(MediaBase, ChromakeyNeedsTheExactNameEnabled)
 namespace {
 struct Peek : GeneratedSource {
     using GeneratedSource::GeneratedSource;
-    QList<IDecodedCallback*> listeners() const { return decodedCallbacksCopy(); }
+    QList<IDecodedCallback*> listeners() const { return decodedListeners(); }
 };
 struct Listener : IDecodedCallback {
     void decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int) override {}

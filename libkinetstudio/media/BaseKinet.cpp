@@ -403,15 +403,10 @@ void BaseKinet::advance(double fps)
 
 void BaseKinet::step(SceneEditor* current, double fps)
 {
-    const QList<IPlayStatusCallback*> listeners = callbacks();
     auto position = [&](double seconds) {
-        for (IPlayStatusCallback* c : listeners)
-            c->positionCallback(seconds, false);
+        m_playStatus.forEach([seconds](IPlayStatusCallback* c) { c->positionCallback(seconds, false); });
     };
-    auto ended = [&] {
-        for (IPlayStatusCallback* c : listeners)
-            c->endPlayCallback();
-    };
+    auto ended = [&] { m_playStatus.forEach([](IPlayStatusCallback* c) { c->endPlayCallback(); }); };
     // Frames skipped by a busy engine are stepped over. A step that reaches the end frame draws
     // it; one that passes it ends play at once, standing on the end frame: the time after the
     // end frame's has come, and drawing the end frame first would make play a frame longer
@@ -547,21 +542,12 @@ void BaseKinet::stop()
 
 void BaseKinet::addPlayStatusCallback(IPlayStatusCallback* callback)
 {
-    QMutexLocker lock(&m_callbackMutex);
-    if (callback && !m_playStatusCallbacks.contains(callback))
-        m_playStatusCallbacks.append(callback);
+    m_playStatus.add(callback);
 }
 
 void BaseKinet::removePlayStatusCallback(IPlayStatusCallback* callback)
 {
-    QMutexLocker lock(&m_callbackMutex);
-    m_playStatusCallbacks.removeAll(callback);
-}
-
-QList<IPlayStatusCallback*> BaseKinet::callbacks() const
-{
-    QMutexLocker lock(&m_callbackMutex);
-    return m_playStatusCallbacks;
+    m_playStatus.remove(callback);
 }
 
 bool BaseKinet::setCurrentScene(const QString& name)

@@ -11,7 +11,8 @@
 // thread. The audio thread mixes from a snapshot of the scene's sound sources that the
 // processing thread publishes each frame under the canvas-change mutex, and mixes only
 // sources still listed by the engine; the audio buffer grows to the engine's block size while
-// no block is in progress. The play-status listeners are guarded by a mutex of their own.
+// no block is in progress. The play-status listeners are a ListenerList, told on the processing
+// thread: removing one on another thread waits for its call there.
 
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/sources/Media.h"
@@ -167,11 +168,9 @@ private:
     // Processing thread, under the canvas-change mutex.
     void publishSounds(KStudio::SceneEditor* scene);
     void step(KStudio::SceneEditor* scene, double fps);
-    QList<IPlayStatusCallback*> callbacks() const;
 
     KStudio::SceneManager* m_sceneManager = nullptr;
-    mutable QMutex m_callbackMutex;
-    QList<IPlayStatusCallback*> m_playStatusCallbacks;
+    ListenerList<IPlayStatusCallback> m_playStatus;
     std::atomic<bool> m_playReverse{false};
     std::atomic<int> m_loaded{0};
     QRect m_bounds;

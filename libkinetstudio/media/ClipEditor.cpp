@@ -108,18 +108,8 @@ void ClipEditor::releaseSource(Media* source)
     EngineSourceEditor::releaseSource(source);
 }
 
-void ClipEditor::takeSourceSize()
-{
-    EngineSourceEditor::takeSourceSize();
-    // A movie hands play-status listeners to its decoder, which exists only once the file is
-    // open: the listener given at creation may have come too early.
-    if (Media* source = media())
-        source->addPlayStatusCallback(this);
-}
-
 void ClipEditor::onTextureCreated(Media* source)
 {
-    source->addPlayStatusCallback(this);
     // What the engine found in the file: picture size and duration.
     setMediaPreset(*source->mediaPreset(), false);
 }

@@ -5,7 +5,8 @@
 // nothing and cannot be picked on the canvas.
 //
 // Threads: the source calls from its decoding, demuxer and processing threads; what those
-// calls change is done on the user-interface thread. The removed flag is read where the
+// calls change is done on the user-interface thread. The clip leaves the source's listener
+// lists before it goes, and no call reaches it after. The removed flag is read where the
 // scene is painted.
 
 #include "libkinetstudio/media/EngineSourceEditor.h"
@@ -56,7 +57,6 @@ protected:
     void updateSource(Media* source, const MediaPreset& next) override;
     void releaseSource(Media* source) override;
     bool storesSourcePreset() const override { return false; }
-    void takeSourceSize() override;
     void onTextureCreated(Media* source) override;
     bool drawsSource() const override { return !m_removed.load(); }
     // The end of the file, on the user-interface thread.

@@ -8,6 +8,7 @@
 #include "libkinetstudio/media/ImageEditor.h"
 
 #include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/tests/HeldListener.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "testsupport/ImageCompare.h"
 #include "testsupport/MediaFixtures.h"
@@ -255,6 +256,45 @@ TEST_F(ImageClipObjects, AClipLoopsStopsOrVanishesAtItsEnd)
         movie->removePlayStatusCallback(&ends);
         destroy(object);
     }
+}
+
+// A clip deleted while its movie's decoding is on its way to it: the decoding holds in the call
+// of a listener listed before it while the clip goes, then goes on, and never reaches the clip.
+TEST_F(ImageClipObjects, AClipDeletedWhileTheDecodingIsOnItsWayToItIsNeverCalled)
+{
+    const QString file = dir->filePath("listened.mkv");
+    ASSERT_TRUE(tqtest::makeTestClip(file, 4.0, kW, kH, 25.0, false));
+    ClipEditor* first = clip(filePreset(EnumType::MediaStream, file), true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->media(), nullptr);
+    auto* movie = static_cast<ProbeMovie*>(first->media());
+    ASSERT_TRUE(enginetest::waitFor([&] { return !first->nativeRect().isEmpty(); }, 15000));
+    enginetest::HeldListener held;
+    // Listed before the second clip; it leaves the movie before it goes, also when the test
+    // stops early.
+    struct Listening {
+        Media* movie;
+        enginetest::HeldListener* held;
+        ~Listening()
+        {
+            held->letGo();
+            movie->removeCallback(held);
+            movie->removePlayStatusCallback(held);
+        }
+    } listening{movie, &held};
+    movie->addCallback(&held);
+    movie->addPlayStatusCallback(&held);
+    ClipEditor* second = clip(filePreset(EnumType::MediaStream, file), true);
+    ASSERT_EQ(second->media(), movie) << "the clips share the movie, listed after the held listener";
+    startPulse();
+    first->play();
+    held.arm();
+    ASSERT_TRUE(held.waitHeld()) << "the decoding holds in the listener's call";
+    destroy(second);
+    const int before = held.calls();
+    held.letGo();
+    EXPECT_TRUE(enginetest::waitFor([&] { return held.calls() >= before + 3; }, 15000)) << "the decoding goes on";
+    stopPulse();
 }
 
 TEST_F(ImageClipObjects, ClipPresetsFinishActionsAndSoundOnlyFiles)

@@ -1,42 +1,33 @@
 #pragma once
-// The way from a browser to its client. Every call towards the client is made through the
-// gate while its lock is held, so once clear() has returned no call reaches the old client and
-// the client may be destroyed. Shared by the manager (which clears it from any thread) and the
-// browser's capture objects (which call through it on the user-interface thread).
+// The way from a browser to its client: a listener list of one (ListenerList), so once clear()
+// has returned no call reaches the old client and the client may be destroyed; a call under way
+// on the thread that clears is its own and is not waited for. Shared by the manager (which clears
+// it from any thread) and the browser's capture objects (which call through it on the
+// user-interface thread).
 
+#include "libcommon/threads/ListenerList.h"
 #include "libwebview/browser/ICefCaptureCallback.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <functional>
 
 class CaptureGate {
 public:
-    explicit CaptureGate(ICefCaptureCallback* client) : m_client(client) {}
+    explicit CaptureGate(ICefCaptureCallback* client) { m_client.add(client); }
 
     // Runs call with the client while it is set; false (nothing run) once cleared.
     bool with(const std::function<void(ICefCaptureCallback*)>& call)
     {
-        QMutexLocker lock(&m_mutex);
-        if (!m_client)
-            return false;
-        call(m_client);
-        return true;
+        bool called = false;
+        m_client.forEach([&](ICefCaptureCallback* client) {
+            called = true;
+            call(client);
+        });
+        return called;
     }
-    // Waits for a call in progress, then lets none through.
-    void clear()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_client = nullptr;
-    }
-    bool isSet()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_client != nullptr;
-    }
+    // Waits for a call in progress on another thread, then lets none through.
+    void clear() { m_client.clear(); }
+    bool isSet() const { return !m_client.isEmpty(); }
 
 private:
-    QMutex m_mutex;
-    ICefCaptureCallback* m_client;
+    ListenerList<ICefCaptureCallback> m_client;
 };

@@ -46,15 +46,13 @@ MpegDecoder::MpegDecoder(Media* owner)
 
 MpegDecoder::~MpegDecoder()
 {
+    // Before the audio lock: a listener's call under way may pause or stop the player.
+    m_playStatus.clear();
     QMutexLocker lock(&m_audioMutex);
     if (m_demuxer)
         m_demuxer->stop();
     m_stopping = true;
     m_state = EnumType::Stopped;
-    {
-        QMutexLocker callbacks(&m_callbackMutex);
-        m_playStatusCallbacks.clear();
-    }
     // The demuxer's thread calls back into this player: end it (or cut it off, when its input
     // does not let it go) before anything else goes. Its seek notice takes the audio lock, so
     // the lock is let go meanwhile; audio calls find no demuxer from now on.
@@ -794,8 +792,7 @@ qint64 MpegDecoder::soundPacketsRead() const
 void MpegDecoder::finishPlay()
 {
     m_state = EnumType::Finished;
-    for (IPlayStatusCallback* callback : playStatusCallbacks())
-        callback->endPlayCallback();
+    m_playStatus.forEach([](IPlayStatusCallback* callback) { callback->endPlayCallback(); });
 }
 
 QSize MpegDecoder::computeFrameSize(int maxWidth, int maxHeight) const
@@ -820,21 +817,17 @@ QSize MpegDecoder::computeFrameSize(int maxWidth, int maxHeight) const
 
 void MpegDecoder::addPlayStatusCallback(IPlayStatusCallback* callback)
 {
-    QMutexLocker lock(&m_callbackMutex);
-    if (callback && !m_playStatusCallbacks.contains(callback))
-        m_playStatusCallbacks.append(callback);
+    m_playStatus.add(callback);
 }
 
 void MpegDecoder::removePlayStatusCallback(IPlayStatusCallback* callback)
 {
-    QMutexLocker lock(&m_callbackMutex);
-    m_playStatusCallbacks.removeAll(callback);
+    m_playStatus.remove(callback);
 }
 
 QList<IPlayStatusCallback*> MpegDecoder::playStatusCallbacks() const
 {
-    QMutexLocker lock(&m_callbackMutex);
-    return m_playStatusCallbacks;
+    return m_playStatus.listeners();
 }
 
 bool MpegDecoder::decodeSubtitleExternal(SubtitleRecord& out)

@@ -13,6 +13,7 @@
 // pause with a sleeper of their own).
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/threads/ListenerList.h"
 #include "libkinetengine/playback/decode/AudioConverter.h"
 #include "libkinetengine/playback/decode/ConvertedPicture.h"
 #include "libkinetengine/playback/decode/SubtitleRecord.h"
@@ -185,6 +186,7 @@ public:
     // The frame the frame-accurate request in progress decodes toward; -1 while none runs.
     int decodingFrame() const { return m_decodingFrame; }
 
+    // The end-of-play listeners (a ListenerList: removal returns once no thread calls it).
     void addPlayStatusCallback(IPlayStatusCallback* callback);
     void removePlayStatusCallback(IPlayStatusCallback* callback);
     QList<IPlayStatusCallback*> playStatusCallbacks() const;
@@ -268,8 +270,7 @@ private:
     std::atomic<int> m_decodingFrame{-1};
     QMutex m_decoderMutex;
     QMutex m_audioMutex;
-    mutable QMutex m_callbackMutex;
-    QList<IPlayStatusCallback*> m_playStatusCallbacks;
+    ListenerList<IPlayStatusCallback> m_playStatus;
     Media* m_owner = nullptr;
     const std::atomic<bool>* m_interrupt = nullptr;
     int m_networkTimeoutMs = 10000;

@@ -55,8 +55,7 @@ void Chatting::updateImage(const QImage& picture)
     }
     if (resized)
         setBoundingRect(0, 0, picture.width(), picture.height());
-    for (IDecodedCallback* callback : decodedCallbacksCopy())
-        callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+    forEachDecoded([](IDecodedCallback* callback) { callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, 0, 0); });
     QMutexLocker lock(&imageMutex);
     hasImage.store(1);
     updateRequest()[0] = 1;

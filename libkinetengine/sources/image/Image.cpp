@@ -185,17 +185,12 @@ bool Image::decodeVideo(const TimeStamp* stamp)
     if (reportEnd)
         stop();
     if (reportPosition || reportEnd) {
-        QList<IPlayStatusCallback*> listeners;
-        {
-            QMutexLocker lock(&m_callbackMutex);
-            listeners = playStatusCallbacks;
-        }
-        for (IPlayStatusCallback* listener : listeners) {
+        m_playStatus.forEach([reportEnd, position](IPlayStatusCallback* listener) {
             if (reportEnd)
                 listener->endPlayCallback();
             else
                 listener->positionCallback(position, false);
-        }
+        });
     }
     if (!draw)
         return false;
@@ -216,15 +211,12 @@ void Image::setSeekTime(double seconds)
 
 void Image::addPlayStatusCallback(IPlayStatusCallback* callback)
 {
-    QMutexLocker lock(&m_callbackMutex);
-    if (callback && !playStatusCallbacks.contains(callback))
-        playStatusCallbacks.append(callback);
+    m_playStatus.add(callback);
 }
 
 void Image::removePlayStatusCallback(IPlayStatusCallback* callback)
 {
-    QMutexLocker lock(&m_callbackMutex);
-    playStatusCallbacks.removeAll(callback);
+    m_playStatus.remove(callback);
 }
 
 void Image::update(const QRect& rect)
@@ -244,8 +236,7 @@ void Image::update(const QRect& rect)
         forEachOwner([&](InitializeCallback* owner) { owner->initializeCallback(); });
     }
     enqueueImage();
-    for (IDecodedCallback* callback : decodedCallbacksCopy())
-        callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+    forEachDecoded([](IDecodedCallback* callback) { callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, 0, 0); });
     QMutexLocker lock(&m_stateMutex);
     updateRequest()[0] += 1;
 }

@@ -9,7 +9,8 @@
 // Threads: the pool thread of the load, the animation thread, the processing thread
 // (decodeVideo, the play state) and the user-interface thread (listeners). The picture size,
 // the update requests and the clock are guarded by one mutex; the uploader has its own lock.
-// Destruction waits for a load still running.
+// The play-status listeners are a ListenerList, told without the state lock. Destruction waits
+// for a load still running.
 
 #include "libcommon/presets/MediaPreset.h"
 #include "libcommon/threads/IThreadCallback.h"
@@ -79,7 +80,7 @@ private:
 
     int frameSecond = 0;
     double seekTimeValue = 0.0;
-    QList<IPlayStatusCallback*> playStatusCallbacks;
+    ListenerList<IPlayStatusCallback> m_playStatus;
     QImage image;
     QImageReader reader;
     int frameIndex = 0;
@@ -94,7 +95,6 @@ private:
     QMutex m_loadMutex;
     QWaitCondition m_loadDone;
     mutable QMutex m_stateMutex; // size, update requests, clock, frames
-    mutable QMutex m_callbackMutex; // playStatusCallbacks
     Sleeper m_sleeper;
     std::function<void(int)> m_frameShown;
 };

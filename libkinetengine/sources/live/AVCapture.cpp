@@ -239,8 +239,9 @@ bool AVCapture::present(const QVideoFrame& input)
         if (!canvasChanging() && w == m_width.load() && h == m_height.load())
             deliver(frame);
     }
-    for (IDecodedCallback* callback : decodedCallbacksCopy())
+    forEachDecoded([&frame](IDecodedCallback* callback) {
         callback->decodedCallback(0, frame.bits(), nullptr, nullptr, nullptr, frame.width(), frame.height());
+    });
     frame.unmap();
     return true;
 }

@@ -132,8 +132,8 @@ void AudioCapture::decodeAudio(int size)
         return;
     if (AudioMonitor* monitor = audioMonitor())
         monitor->processing(m_audioBuffer, unsigned(size));
-    for (IDecodedCallback* callback : decodedCallbacksCopy())
-        callback->decodedAudioCallback(m_audioBuffer, size);
+    unsigned char* block = m_audioBuffer;
+    forEachDecoded([block, size](IDecodedCallback* callback) { callback->decodedAudioCallback(block, size); });
 }
 
 void AudioCapture::formatChange(const MediaModel::VideoDevice&, const MediaModel::AudioDevice& audio)

@@ -117,8 +117,7 @@ void DeviceCapture::decodeAudio(int size)
         if (buffer)
             monitor->processing(buffer, unsigned(size));
     }
-    for (IDecodedCallback* callback : decodedCallbacksCopy())
-        callback->decodedAudioCallback(buffer, size);
+    forEachDecoded([buffer, size](IDecodedCallback* callback) { callback->decodedAudioCallback(buffer, size); });
 }
 
 void DeviceCapture::play(bool fromStart)

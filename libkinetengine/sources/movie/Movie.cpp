@@ -91,6 +91,7 @@ MpegDecoder* Movie::openPlayer(const QString& url, int usage)
 {
     ++m_openAttempts;
     auto* player = new MpegDecoder(this);
+    player->addPlayStatusCallback(&m_endRelay);
     player->setInterruptFlag(&m_stopRequested);
     // A silent sender or a stalled server ends the open after the stream time-out, so the
     // reconnect schedule goes on.
@@ -450,9 +451,10 @@ bool Movie::decoding(int frame)
             lastFrameTime = now();
             m_pictureSinceOpen = true;
         } else if (got) {
-            for (IDecodedCallback* callback : decodedCallbacksCopy())
-                callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player->getWidth(),
-                                          player->getHeight());
+            const int w = player->getWidth(), h = player->getHeight();
+            forEachDecoded([w, h](IDecodedCallback* callback) {
+                callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, w, h);
+            });
             if (frame < 0)
                 reportPosition(player->getCurrentPosition());
             if (uploader && (queue.width() != mediaInfo()->width || queue.height() != mediaInfo()->height))
@@ -554,8 +556,10 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
         if (!player.decodeNextPicture(&queue))
             break;
         got = true;
-        for (IDecodedCallback* callback : decodedCallbacksCopy())
-            callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, player.getWidth(), player.getHeight());
+        const int w = player.getWidth(), h = player.getHeight();
+        forEachDecoded([w, h](IDecodedCallback* callback) {
+            callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, w, h);
+        });
         const double pts = player.getVideoData()->videoClock;
         reportPosition(pts);
         // A picture whose successor is due already is never shown: it is decoded, not kept.
@@ -706,18 +710,18 @@ bool Movie::countFrame(const TimeStamp* stamp)
 
 void Movie::reportPosition(double position)
 {
-    const std::shared_ptr<MpegDecoder> player = this->player();
-    if (!player)
-        return;
-    const QList<IPlayStatusCallback*> callbacks = player->playStatusCallbacks();
-    if (callbacks.isEmpty())
+    if (m_playStatus.isEmpty())
         return;
     const double rounded = static_cast<float>(std::floor(position * 10.0 + 0.5) / 10.0);
     if (rounded == lastPosition.load())
         return;
     lastPosition = rounded;
-    for (IPlayStatusCallback* callback : callbacks)
-        callback->positionCallback(position, false);
+    m_playStatus.forEach([position](IPlayStatusCallback* callback) { callback->positionCallback(position, false); });
+}
+
+void Movie::EndRelay::endPlayCallback()
+{
+    movie->m_playStatus.forEach([](IPlayStatusCallback* callback) { callback->endPlayCallback(); });
 }
 
 void Movie::sizeChanged(VideoQueue& queue)
@@ -916,9 +920,11 @@ bool Movie::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool)
     const std::shared_ptr<MpegDecoder> player = this->player();
     if (!queue || !player || !player->decodeVideo(frame, fps, queue, ms, false))
         return false;
-    for (IDecodedCallback* callback : decodedCallbacksCopy())
-        callback->decodedCallback(0, queue->data(0), nullptr, nullptr, nullptr, player->getWidth(),
-                                  player->getHeight());
+    const int w = player->getWidth(), h = player->getHeight();
+    unsigned char* picture = queue->data(0);
+    forEachDecoded([w, h, picture](IDecodedCallback* callback) {
+        callback->decodedCallback(0, picture, nullptr, nullptr, nullptr, w, h);
+    });
     return true;
 }
 
@@ -1103,14 +1109,12 @@ unsigned char* Movie::audioBuffer()
 
 void Movie::addPlayStatusCallback(IPlayStatusCallback* callback)
 {
-    if (const std::shared_ptr<MpegDecoder> player = this->player())
-        player->addPlayStatusCallback(callback);
+    m_playStatus.add(callback);
 }
 
 void Movie::removePlayStatusCallback(IPlayStatusCallback* callback)
 {
-    if (const std::shared_ptr<MpegDecoder> player = this->player())
-        player->removePlayStatusCallback(callback);
+    m_playStatus.remove(callback);
 }
 
 QPixmap Movie::snapshot(const QSize& size) const

@@ -17,7 +17,9 @@
 // Threads: the owner's thread (load, createThread, transport, stop), the decoding thread
 // (threadCallback, decoding), the rendering thread (decodeVideo(stamp)) and the audio thread
 // (decodeAudio). Flags read across them are atomics; a reconnect swaps the player under the
-// state mutex, which the frame upload and the audio hand-over also take.
+// state mutex, which the frame upload and the audio hand-over also take. The play-status
+// listeners are the movie's own (a ListenerList, kept across reconnects): each player it opens
+// tells the movie its end of play, which the movie passes on to them.
 
 #include "libcommon/presets/MediaPreset.h"
 #include "libcommon/threads/IThreadCallback.h"
@@ -164,6 +166,19 @@ private:
     double ownRate();
     void becomeReady();
     void notifyOwners();
+
+    // Hears the end of play of each player the movie opens, for the movie's listeners.
+    class EndRelay : public IPlayStatusCallback {
+    public:
+        explicit EndRelay(Movie* movie) : movie(movie) {}
+        void positionCallback(double, bool) override {}
+        void endPlayCallback() override;
+
+    private:
+        Movie* movie;
+    };
+    ListenerList<IPlayStatusCallback> m_playStatus;
+    EndRelay m_endRelay{this};
 
     // The player, shared by every thread that uses it: a reconnect swaps it, and the old one
     // goes only when the last call still using it has returned.

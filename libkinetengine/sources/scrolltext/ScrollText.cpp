@@ -56,8 +56,8 @@ void ScrollText::play(bool) { m_playState.store(2); }
 void ScrollText::pause() { m_playState.store(1); }
 void ScrollText::stop() { m_playState.store(0); }
 
-void ScrollText::addPlayStatusCallback(IPlayStatusCallback* callback) { playStatusCallback.store(callback); }
-void ScrollText::removePlayStatusCallback(IPlayStatusCallback*) { playStatusCallback.store(nullptr); }
+void ScrollText::addPlayStatusCallback(IPlayStatusCallback* callback) { m_playStatus.add(callback); }
+void ScrollText::removePlayStatusCallback(IPlayStatusCallback* callback) { m_playStatus.remove(callback); }
 
 QSize ScrollText::outputSize() const { return QSize(videoOutput()->width, videoOutput()->height); }
 
@@ -432,10 +432,8 @@ void ScrollText::render()
         }
     }
     // Told without the lock: the listener may pause or restart the source.
-    if (passEnded) {
-        if (IPlayStatusCallback* listener = playStatusCallback.load())
-            listener->endPlayCallback();
-    }
+    if (passEnded)
+        m_playStatus.forEach([](IPlayStatusCallback* listener) { listener->endPlayCallback(); });
 }
 
 void ScrollText::drawGlyph(const QImage& glyph, int fromX, int toX, int width)

@@ -126,7 +126,7 @@ private:
     std::atomic<int> mode{TextMode};
     GLFramebufferObject* strips[2] = {nullptr, nullptr};
     UploadBuffer* uploadBuffer = nullptr;
-    std::atomic<IPlayStatusCallback*> playStatusCallback{nullptr};
+    ListenerList<IPlayStatusCallback> m_playStatus;
     QOSCReceiver* receiver = nullptr;
     QString oscAddress;
     int oscPort = -1;
