@@ -126,6 +126,10 @@ bool LibEncoder::start(int skipFrames)
         m_clockFrames = 0;
         for (unsigned long long& bytes : m_clockAudioBytes)
             bytes = 0;
+        for (double& bytes : m_stageSound)
+            bytes = 0.0;
+        for (double& tempo : m_stageTempo)
+            tempo = 1.0;
         m_videoHanded = false;
     }
     if (!m_worker) {
@@ -734,23 +738,55 @@ LibEncoder::TempoDecision LibEncoder::tempoFor(int d)
     else if (d == -2)
         t.tempo = 0.99;
     else if (d <= -3)
-        t.silentBlocks = -d;
+        t.silentFrames = -d;
     return t;
 }
 
-double LibEncoder::synchronizeAudio()
+double LibEncoder::synchronizeAudio(unsigned long long cameBytes, unsigned long long blockBytes)
 {
-    const int d = int(int64_t(m_sync.audioFramesIn) - int64_t(m_sync.videoFramesIn));
+    const ProjectModel::AudioOutput& ao = *m_project.audioOutput();
+    const int channels = std::max(1, ao.channels);
+    const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
+    const double perFrame = double(ao.channels * ao.sampleRate * ao.bitsPerSample / 8) / fps;
+    if (perFrame <= 0)
+        return 1.0;
+    const int d = int(int64_t(double(cameBytes + blockBytes) / perFrame) - int64_t(m_sync.videoFramesIn));
     const TempoDecision t = tempoFor(d);
     if (t.videoAdjust)
         m_sync.videoFramesIn += uint64_t(t.videoAdjust);
-    for (int i = 0; i < t.silentBlocks; ++i) {
-        for (IEncoder* e : m_encoders)
-            e->enqueueAudio(nullptr, 4096);
-        m_sync.audioBytesIn += 4096;
-        m_sync.audioFramesIn += 1;
+    // The block in hand is the first sound after the gap: it goes with the newest frame, so
+    // the silence fills the places of the frames before it.
+    const double missing = (double(m_sync.videoFramesIn) - 1.0) * perFrame - double(cameBytes);
+    if (t.silentFrames > 0 && missing > 0) {
+        const unsigned sampleFrames = unsigned(missing) / unsigned(2 * channels);
+        qWarning() << "LibEncoder: the sound is" << t.silentFrames
+                   << "frames behind the pictures; the gap is recorded as silence";
+        const std::vector<float> silence(size_t(sampleFrames) * unsigned(channels), 0.0f);
+        for (int bus : m_buses)
+            if (bus >= 0 && bus <= 2 && m_tempo[bus])
+                putIntoTempo(bus, silence.data(), sampleFrames, channels, t.tempo);
     }
     return t.tempo;
+}
+
+unsigned long long LibEncoder::cameAudioBytes(int bus) const
+{
+    if (bus < 0 || bus > 2)
+        return 0;
+    unsigned long long bytes = (unsigned long long)std::llround(m_stageSound[bus]);
+    m_audioQueues[bus].forEach([&bytes](const AudioQueue& block) { bytes += unsigned(std::max(0, block.size())); });
+    return bytes;
+}
+
+void LibEncoder::putIntoTempo(int bus, const float* samples, unsigned frames, int channels, double tempo)
+{
+    soundtouch::SoundTouch* stage = m_tempo[bus];
+    if (!stage || frames == 0)
+        return;
+    stage->setTempo(float(tempo));
+    m_stageTempo[bus] = tempo;
+    stage->putSamples(samples, frames);
+    m_stageSound[bus] += double(frames) * 2.0 * std::max(1, channels) / double(float(tempo));
 }
 
 LibEncoder::ClockTempo LibEncoder::clockTempoFor(double audioSeconds, double clockSeconds)
@@ -990,15 +1026,18 @@ void LibEncoder::threadCallback()
             }
             AudioQueue* block = m_audioQueues[bus].pop();
             soundtouch::SoundTouch* stage = m_tempo[bus];
-            const bool first = !m_buses.isEmpty() && bus == m_buses.front();
             if (stage && block) {
+                double tempo = m_stageTempo[bus];
                 if (m_keepTime) {
                     const ClockTempo t = clockTempo(bus, bytesPerSecond);
-                    stage->setTempo(float(t.tempo));
+                    tempo = t.tempo;
                     if (t.silentSeconds > 0.0)
                         addSilence(bus, t.silentSeconds, bytesPerSecond, channels);
                 } else if (master && !*master->transcoding()) {
-                    stage->setTempo(float(synchronizeAudio()));
+                    // the block in hand has come, like those still queued
+                    const int reference = m_buses.front();
+                    const unsigned long long inHand = bus == reference ? unsigned(std::max(0, block->size())) : 0u;
+                    tempo = synchronizeAudio(cameAudioBytes(reference), inHand);
                 }
                 const int bytes = block->size();
                 const unsigned frames = unsigned(bytes / (2 * channels));
@@ -1008,28 +1047,8 @@ void LibEncoder::threadCallback()
                 const int16_t* samples = reinterpret_cast<const int16_t*>(block->data());
                 for (size_t i = 0; i < in.size(); ++i)
                     in[i] = samples[i] / 32768.0f;
-                stage->putSamples(in.data(), frames);
-                if (m_receive[bus].size() < size_t(bytes))
-                    m_receive[bus].resize(size_t(bytes)); // blocks may be larger than the project block
-                std::vector<float>& out = m_floatOut[bus];
-                out.resize(size_t(frames) * channels);
-                while (frames > 0 && stage->numSamples() >= frames) {
-                    const unsigned got = stage->receiveSamples(out.data(), frames);
-                    if (got < frames)
-                        break;
-                    int16_t* dst = reinterpret_cast<int16_t*>(m_receive[bus].data());
-                    for (size_t i = 0; i < size_t(frames) * channels; ++i)
-                        dst[i] = int16_t(std::clamp(out[i] * 32768.0f, -32768.0f, 32767.0f));
-                    for (IEncoder* e : m_encoders)
-                        if (e->codecPreset()->videoSource == bus)
-                            e->enqueueAudio(m_receive[bus].data(), bytes);
-                    m_clockAudioBytes[bus] += unsigned(bytes);
-                    if (first) {
-                        m_sync.audioBytesIn += uint64_t(bytes);
-                        const double perFrame = double(bytesPerSecond) / fps;
-                        m_sync.audioFramesIn = perFrame > 0 ? uint64_t(double(m_sync.audioBytesIn) / perFrame) : 0;
-                    }
-                }
+                putIntoTempo(bus, in.data(), frames, channels, tempo);
+                handOnTempo(bus, frames, channels, bytesPerSecond, fps);
             }
             delete block;
         }
@@ -1046,19 +1065,52 @@ void LibEncoder::threadCallback()
         if (!hasQueuedWork())
             m_worker->waitThread(ULONG_MAX);
     }
-    if (m_keepTime)
-        flushTempo(bytesPerSecond, channels);
+    flushTempo(bytesPerSecond, channels);
     lowerEncodingFlag(false);
+}
+
+void LibEncoder::handOnTempo(int bus, unsigned frames, int channels, int bytesPerSecond, double fps)
+{
+    soundtouch::SoundTouch* stage = m_tempo[bus];
+    const int bytes = int(frames) * 2 * channels;
+    if (!stage || frames == 0)
+        return;
+    if (m_receive[bus].size() < size_t(bytes))
+        m_receive[bus].resize(size_t(bytes)); // blocks may be larger than the project block
+    std::vector<float>& out = m_floatOut[bus];
+    out.resize(size_t(frames) * unsigned(channels));
+    const bool reference = bus == m_buses.front();
+    while (stage->numSamples() >= frames) {
+        const unsigned got = stage->receiveSamples(out.data(), frames);
+        if (got < frames)
+            break;
+        int16_t* dst = reinterpret_cast<int16_t*>(m_receive[bus].data());
+        for (size_t i = 0; i < size_t(frames) * unsigned(channels); ++i)
+            dst[i] = int16_t(std::clamp(out[i] * 32768.0f, -32768.0f, 32767.0f));
+        for (IEncoder* e : m_encoders)
+            if (e->codecPreset()->videoSource == bus)
+                e->enqueueAudio(m_receive[bus].data(), bytes);
+        m_clockAudioBytes[bus] += unsigned(bytes);
+        if (reference) {
+            m_sync.audioBytesIn += uint64_t(bytes);
+            const double perFrame = double(bytesPerSecond) / fps;
+            m_sync.audioFramesIn = perFrame > 0 ? uint64_t(double(m_sync.audioBytesIn) / perFrame) : 0;
+        }
+    }
 }
 
 void LibEncoder::flushTempo(int bytesPerSecond, int channels)
 {
-    // The sound the tempo stages still hold ends the recording, up to the clock's time.
-    const double clock = clockSeconds();
-    if (clock < 0.0 || bytesPerSecond <= 0 || !m_videoHanded)
-        return;
+    // The sound the tempo stages still hold ends the recording: with the clock kept, up to the
+    // clock's time; else all of it (every sample that came is recorded).
     const int frameBytes = 2 * std::max(1, channels);
-    const unsigned long long due = (unsigned long long)(clock * bytesPerSecond) / unsigned(frameBytes) * unsigned(frameBytes);
+    unsigned long long due = ULLONG_MAX;
+    if (m_keepTime) {
+        const double clock = clockSeconds();
+        if (clock < 0.0 || bytesPerSecond <= 0 || !m_videoHanded)
+            return;
+        due = (unsigned long long)(clock * bytesPerSecond) / unsigned(frameBytes) * unsigned(frameBytes);
+    }
     for (int bus : m_buses) {
         soundtouch::SoundTouch* stage = bus >= 0 && bus <= 2 ? m_tempo[bus] : nullptr;
         if (!stage || m_clockAudioBytes[bus] >= due)

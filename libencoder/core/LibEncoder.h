@@ -105,6 +105,8 @@ public:
     AVSync* syncInfo() { return &m_sync; }
     // Frames of a bus still waiting in the facade (not yet handed to its encoders).
     int queuedVideoFrames(int bus) const { return bus >= 0 && bus < 3 ? m_videoQueues[bus].count() : 0; }
+    // Blocks of sound of a bus still waiting in the facade.
+    int queuedAudioBlocks(int bus) const { return bus >= 0 && bus < 3 ? m_audioQueues[bus].count() : 0; }
     // The handles of a bus's hardware pictures still waiting in the facade, oldest first.
     std::vector<unsigned char*> queuedHandles(int bus) const;
 
@@ -120,10 +122,17 @@ public:
     struct TempoDecision {
         double tempo = 1.0;
         int videoAdjust = 0;  // added to the video frame count
-        int silentBlocks = 0; // silent 4096-byte blocks handed to every encoder
+        int silentFrames = 0; // frames of sound that never came, recorded as silence
     };
     static TempoDecision tempoFor(int d);
-    double synchronizeAudio();
+    // The tempo rule on the counters. The sound in is the reference bus's sound that came,
+    // as the recording will hold it: cameBytes (what its tempo stage gives out or will for all
+    // put into it, and the blocks still queued) and blockBytes (its block in hand); sound the
+    // worker or the stage has not handed on yet is not missing. Frames whose sound never came
+    // get silence in every bus's tempo stage, after the sound it holds and before the block in
+    // hand, which goes with the newest frame: the silence stands where the sound was missing,
+    // never inside sound that came.
+    double synchronizeAudio(unsigned long long cameBytes, unsigned long long blockBytes);
 
     // With keepTime on, the sound is held to the clock the frames are counted against: for
     // sound that reaches audioSeconds (what was handed on and what the tempo stage holds)
@@ -237,8 +246,17 @@ private:
     // Seconds since the tick of the first frame kept; -1 before it.
     double clockSeconds() const;
     ClockTempo clockTempo(int bus, int bytesPerSecond);
-    // At the end: what the tempo stages hold is handed on, up to the clock's time.
+    // At the end: what the tempo stages hold is handed on, up to the clock's time (with the
+    // clock kept), else all of it.
     void flushTempo(int bytesPerSecond, int channels);
+    // The sound of a bus that came, as the recording will hold it: what its tempo stage gives
+    // out or will, and its queued blocks, in bytes (worker).
+    unsigned long long cameAudioBytes(int bus) const;
+    // Puts sample frames into a bus's tempo stage at the tempo, counted (worker).
+    void putIntoTempo(int bus, const float* samples, unsigned frames, int channels, double tempo);
+    // What a bus's tempo stage gives out, in whole blocks of frames sample frames, to the
+    // bus's encoders, counted as handed on (worker).
+    void handOnTempo(int bus, unsigned frames, int channels, int bytesPerSecond, double fps);
     // Silent blocks of the bus's encoders for seconds of sound that never came.
     void addSilence(int bus, double seconds, int bytesPerSecond, int channels);
     HeldFrame* takeFrame(int bus);
@@ -317,6 +335,10 @@ private:
     // the worker's sound against the clock (keepTime): bytes of each bus handed on since the
     // first frame was
     unsigned long long m_clockAudioBytes[3] = {0, 0, 0};
+    // Bytes of sound each bus's tempo stage gives out, or will, for all put into it: each put
+    // counts its length over the tempo it went in at, as the stage itself does (worker).
+    double m_stageSound[3] = {0.0, 0.0, 0.0};
+    double m_stageTempo[3] = {1.0, 1.0, 1.0}; // the tempo each stage works at (worker)
     bool m_videoHanded = false;
     // frames let go for a full bus queue, logged at most once a second
     QElapsedTimer m_dropLog;

@@ -128,21 +128,20 @@ TEST(EncoderRules, TempoRule)
         const auto t = LibEncoder::tempoFor(c.d);
         EXPECT_DOUBLE_EQ(t.tempo, c.tempo) << c.d;
         EXPECT_EQ(t.videoAdjust, c.videoAdjust) << c.d;
-        EXPECT_EQ(t.silentBlocks, c.silent) << c.d;
+        EXPECT_EQ(t.silentFrames, c.silent) << c.d;
     }
-    // applied to the facade's counters
+    // applied to the facade's counters (the project's 48 kHz stereo at 60 fps: 3200 bytes a
+    // frame), the sound that came counted whether or not it was handed on yet
+    constexpr unsigned long long kFrameBytes = 3200;
     LibEncoder facade;
     AVSync* sync = facade.syncInfo();
-    sync->audioFramesIn = 10;
     sync->videoFramesIn = 5;
-    EXPECT_DOUBLE_EQ(facade.synchronizeAudio(), 1.0);
+    EXPECT_DOUBLE_EQ(facade.synchronizeAudio(8 * kFrameBytes, 2 * kFrameBytes), 1.0);
     EXPECT_EQ(sync->videoFramesIn, 10u); // made equal
-    sync->audioFramesIn = 10;
-    sync->videoFramesIn = 14;
-    sync->audioBytesIn = 0;
-    EXPECT_DOUBLE_EQ(facade.synchronizeAudio(), 1.0);
-    EXPECT_EQ(sync->audioFramesIn, 14u); // four silent blocks
-    EXPECT_EQ(sync->audioBytesIn, 4u * 4096);
+    sync->videoFramesIn = 12;
+    EXPECT_DOUBLE_EQ(facade.synchronizeAudio(9 * kFrameBytes, kFrameBytes), 0.99);
+    EXPECT_DOUBLE_EQ(facade.synchronizeAudio(11 * kFrameBytes, kFrameBytes), 1.0);
+    EXPECT_EQ(sync->videoFramesIn, 12u);
 }
 
 TEST(EncoderRules, SplitRule)

@@ -203,13 +203,23 @@ protected:
     // Records `frames` hand-driven frames of the playing clip; before frame i, at(i) runs. Each
     // frame is followed by the 40 ms of sound a device would take, and the decoder catches up
     // with it, as in real time. The number of the picture the clip has handed over before each
-    // frame lands in `handed`.
+    // frame lands in `handed`. Empty on failure, which is reported with the step that failed.
+    // The start and each frame may take many seconds on a machine loaded past its cores (the
+    // sanitizer build beside another run of the tests): their bound is for an engine that
+    // stopped.
     QString record(CodecPreset* profile, int frames, const std::function<void(int)>& before = {})
     {
+        constexpr int kStoppedMs = 60000;
         QDir().mkpath(dir->path() + "/rec");
         engine->addRecordingProfile(profile);
-        if (!engine->startRecording() || !waitFor([&] { return engine->isRecording(); }))
+        if (!engine->startRecording()) {
+            ADD_FAILURE() << "the recording was refused";
             return QString();
+        }
+        if (!waitFor([&] { return engine->isRecording(); }, kStoppedMs)) {
+            ADD_FAILURE() << "the recording did not start within " << kStoppedMs << " ms";
+            return QString();
+        }
         movie->play(false);
         handed.clear();
         std::vector<unsigned char> block(3840);
@@ -218,8 +228,10 @@ protected:
                 before(i);
             MpegDecoder* decoder = movie->movieDecoder();
             handed.push_back(decoder ? int(std::lround(decoder->getVideoData()->videoClock * 25.0)) : -1);
-            if (!tick())
+            if (!enginetest::tickEngine(*engine, view, kStoppedMs)) {
+                ADD_FAILURE() << "frame " << i << " of the recording was not drawn within " << kStoppedMs << " ms";
                 return QString();
+            }
             KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
             KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
             waitFor([&] { return engine->libEncoder()->queuedVideoFrames(0) == 0; }, 5000);
@@ -228,7 +240,11 @@ protected:
         movie->pause();
         engine->stopRecording();
         const QStringList files = QDir(dir->path() + "/rec").entryList(QDir::Files);
-        return files.size() == 1 ? dir->path() + "/rec/" + files[0] : QString();
+        if (files.size() != 1) {
+            ADD_FAILURE() << "the recording left " << files.size() << " files: " << files.join(", ").toStdString();
+            return QString();
+        }
+        return dir->path() + "/rec/" + files[0];
     }
 
     CodecPreset* profile(const QString& codec = "H264", const QString& tune = QString())

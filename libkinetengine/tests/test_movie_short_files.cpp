@@ -124,6 +124,10 @@ TEST_P(ShortMovie, IsReadyEveryTimeAndItsSoundOrPicturesAreRecorded)
     engine->fadeToBlack(false, 0.04);
     const double length = std::max(f.seconds, f.pictures ? kFrames / 25.0 : 0.0);
     const QString recorded = record(*dir, int(std::ceil((length + 0.8) * 25.0)), movie, 10);
+    // Play ends once the last sound is out and the reading thread has found the file's end
+    // on its next pass (every 10 ms): frames driven by hand, far faster than their time, may
+    // all have gone by before a loaded machine gives that thread its turn.
+    waitFor([&] { return movie->playState() != int(EnumType::Playing); }, 10000);
     EXPECT_EQ(movie->playState(), int(EnumType::Finished)) << "play ends with the file";
     // The mixers go on mixing a source's last block after its play ended: it is silent, not
     // the tail of the sound again and again.
