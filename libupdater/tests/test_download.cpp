@@ -128,8 +128,9 @@ TEST_F(DownloadRun, StoresUnderTheFeedsNameInAPrivateFolderAndVerifiesTheSignatu
         EXPECT_EQ(codes, QList<int>{c.code}) << c.fileName.toStdString();
         EXPECT_EQ(downloader.errorCode(), c.code);
         EXPECT_EQ(downloader.installerFile().isEmpty(), false);
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(downloader.installerFile(), folder() + "/" + c.stored);
+        }
     }
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &info), 0);
