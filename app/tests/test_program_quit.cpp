@@ -22,7 +22,11 @@
 
 namespace {
 
-constexpr int kStopBoundMs = 10000;
+// A program that does not end hangs for good; the bound only tells that from an end slowed by
+// the machine. Its end is work (the project saved, the sources and the engine stopped, the
+// window's thousands of widgets and the browser's processes let go) that takes 1-2 s on a quiet
+// machine and 8-10 s in the sanitizer build with eight of these tests on four cores.
+constexpr int kStopBoundMs = 60000;
 
 bool xdotool(const QStringList& args, QString* output = nullptr)
 {
