@@ -158,9 +158,10 @@ TEST_F(AudioStripTest, TheScaleMarksNeverOverlapAtAnyHeightAndStartAtZero)
         EXPECT_EQ(marks.first().first, "0") << height;
         for (int i = 0; i < marks.size(); ++i) {
             EXPECT_TRUE(scale->rect().contains(marks[i].second)) << height << " " << qPrintable(marks[i].first);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(marks[i].second.top(), marks[i - 1].second.bottom())
                     << height << ": " << qPrintable(marks[i].first) << " touches " << qPrintable(marks[i - 1].first);
+            }
         }
     }
     strip->resize(85, 800);

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using apptest::RecordingView;
 
@@ -44,6 +46,58 @@ int fakeConnect(const QString& host)
     QThread::msleep(ulong(ms));
     return ms;
 }
+
+// Connects as fakeConnect does, but holds the connection to one host until the test opens the
+// gate, so that a click lands while that server is under way however slowly the machine runs.
+// Every host asked is kept. Its destruction opens the gate, so a test that ends early never
+// leaves the widget waiting on it; the connector keeps the state it shares with the worker.
+class HeldServer {
+public:
+    explicit HeldServer(const QString& host) : state(std::make_shared<State>()) { state->held = host; }
+    ~HeldServer() { open(); }
+    BandwidthWidget::Connector connector() const
+    {
+        return [state = state](const QString& host) {
+            {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                state->asked.append(host);
+                if (host == state->held) {
+                    state->reached = true;
+                    state->changed.notify_all();
+                    state->changed.wait(lock, [&] { return state->opened; });
+                }
+            }
+            return fakeConnect(host);
+        };
+    }
+    bool reached() const
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        return state->reached;
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->opened = true;
+        state->changed.notify_all();
+    }
+    QStringList asked() const
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        return state->asked;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QString held;
+        bool reached = false;
+        bool opened = false;
+        QStringList asked;
+    };
+    std::shared_ptr<State> state;
+};
 
 struct Popup {
     Popup()
@@ -90,23 +144,28 @@ TEST(BestServer, AnswersInOrderAndTheFastestReported)
         QSignalSpy answers(popup.widget, &BandwidthWidget::bandwidthChanged);
         QSignalSpy best(popup.widget, &BandwidthWidget::bestServerChanged);
         popup.widget->start(&provider);
-        if (!c.servers.isEmpty())
+        if (!c.servers.isEmpty()) {
             EXPECT_TRUE(popup.widget->isVisible());
+        }
         EXPECT_EQ(popup.widget->provider(), &provider);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.widget->running() && !popup.widget->isVisible(); }, 5000));
         QTest::qWait(20);
         EXPECT_EQ(answersOf(answers), c.answers);
         EXPECT_EQ(best.size(), c.best.isEmpty() ? 0 : 1);
-        if (!c.best.isEmpty())
+        if (!c.best.isEmpty()) {
             EXPECT_EQ(best.value(0).value(0).toString(), c.best);
-        if (!c.answers.isEmpty())
+        }
+        if (!c.answers.isEmpty()) {
             EXPECT_EQ(popup.widget->answer() + " " + QString::number(popup.widget->progress()), c.answers.last());
+        }
     }
 }
 
 TEST(BestServer, ClickStopsBeforeTheNextServerAndStartWhileRunningChangesNothing)
 {
     Popup popup;
+    HeldServer held(QStringLiteral("t100.example"));
+    popup.widget->setConnector(held.connector());
     RecordingView view;
     ServerList provider(&view, {{"A", "rtmp://t150.example/a"}, {"B", "rtmp://t100.example/a"}, {"C", "rtmp://t10.example/a"}});
     ServerList other(&view, {{"X", "rtmp://t1.example/a"}});
@@ -115,18 +174,21 @@ TEST(BestServer, ClickStopsBeforeTheNextServerAndStartWhileRunningChangesNothing
     popup.widget->start(&provider);
     popup.widget->start(&other);
     EXPECT_EQ(popup.widget->provider(), &provider);
-    ASSERT_TRUE(answers.wait(2000));
+    // Clicked while B's connection is under way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.reached(); }, 10000));
     QTest::mouseClick(popup.widget, Qt::LeftButton);
     EXPECT_FALSE(popup.widget->isVisible()) << "the popup hides at once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.widget->running(); }, 3000));
+    held.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.widget->running(); }, 10000));
     QTest::qWait(20);
+    EXPECT_EQ(held.asked(), QStringList({"t150.example", "t100.example"})) << "no server after the click is tried";
     EXPECT_EQ(answersOf(answers), QStringList({"A 150 ms 33", "B 100 ms 67"})) << "the server under way finishes, no later one";
     ASSERT_EQ(best.size(), 1);
     EXPECT_EQ(best[0][0].toString(), QStringLiteral("B"));
 
     answers.clear();
     popup.widget->start(&provider);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.widget->running(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.widget->running(); }, 10000));
     QTest::qWait(20);
     EXPECT_EQ(answers.size(), 3) << "a new start after a cancelled test runs it whole";
 }

@@ -565,8 +565,9 @@ TEST_F(ConfigDialogTest, MediaInfoShowsTheFileNameElidedInTheMiddleAndTheResolut
     EXPECT_EQ(info->resolutionLabel()->text(), "320 x 180");
     EXPECT_EQ(name->toolTip(), "interview final take.mov") << "the whole file name, no folders";
     const QFontMetrics metrics(name->font());
-    if (metrics.horizontalAdvance("interview final take.mov") <= name->width() * 0.9)
+    if (metrics.horizontalAdvance("interview final take.mov") <= name->width() * 0.9) {
         EXPECT_EQ(name->text(), "interview final take.mov");
+    }
     // A narrow label keeps the start and the end around "...".
     dialog->form()->config->setFixedWidth(200);
     name->setFixedWidth(120);

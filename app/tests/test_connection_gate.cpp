@@ -70,9 +70,10 @@ public:
         EXPECT_TRUE(waitFor(judged))
             << "the connection from " << from.toStdString() << " was neither let through nor turned away";
         const bool through = admitted.size() > admittedBefore;
-        if (!through)
+        if (!through) {
             EXPECT_TRUE(waitFor([c] { return c->state() == QAbstractSocket::UnconnectedState; }))
                 << "a connection turned away is closed";
+        }
         clients.push_back(std::move(client));
         return through;
     }

@@ -37,14 +37,16 @@ using apptest::TempHome;
 
 namespace {
 
-// Keys typed on the display, to the main window made the active window first. The X focus is
-// the display's: run these cases on a display of their own, or alone.
+// Keys typed on the display, to the main window made the active window first (false when it
+// does not become active, or the keys were not sent). The X focus is the display's: run these
+// cases on a display of their own, or alone.
 bool key(const QString& keys)
 {
     QStringList args{"key", "--clearmodifiers"};
     if (QWidget* window = WindowManager::instance()) {
         window->activateWindow();
-        QTest::qWaitForWindowActive(window, 1000);
+        if (!QTest::qWaitForWindowActive(window, 10000))
+            return false;
     }
     const bool sent = QProcess::execute(QStringLiteral("xdotool"), args << keys) == 0;
     QTest::qWait(60);

@@ -612,9 +612,10 @@ TEST_F(MePanelTest, CameraViewsMoveTheCameraOneStepPerFrame)
     for (int step = 1; step <= 25; ++step) {
         alone.render();
         // The move's progress is held in single precision.
-        if (step == 12)
+        if (step == 12) {
             EXPECT_EQ(panel->scene()->cameraPosition(),
                       QPointF(200 - 200 * double(float(12 / 25.0)), 100 - 100 * double(float(12 / 25.0))));
+        }
     }
     EXPECT_TRUE(alone.isMoving());
     EXPECT_EQ(panel->scene()->cameraPosition(), QPointF(0, 0));

@@ -376,11 +376,12 @@ TEST_F(MediaBrowsersTest, APickMadeWhileAnotherPicksFileIsSlowToReadFollowsItWho
                 firstTold = i;
         ASSERT_GE(firstTold, 0) << "the first pick's file that is none is told";
         for (int i = firstTold + 1; i < notices.size(); ++i)
-            if (!tells(notices[i], none[0]))
+            if (!tells(notices[i], none[0])) {
                 // (Less a few milliseconds: the window's clock starts a moment before the notice shows.)
                 EXPECT_GE(notices[i].at - notices[firstTold].at, WindowManager::kRefusalReadMs - 20)
                     << "told away after " << notices[i].at - notices[firstTold].at << " ms: "
                     << qPrintable(notices[i].lines.join(" | "));
+            }
         EXPECT_TRUE(tells(notices.last(), none[1])) << "the second pick's is told: " << qPrintable(notices.last().lines.join(" | "));
         int lines = 0;
         for (const QString& line : notices.last().lines)
@@ -793,8 +794,9 @@ TEST_F(MediaBrowsersTest, TheTimeScaleDialogStretchesAndTypesDurations)
             emit dialog.form()->newDuration->timeCodeEditingFinished(c.typed);
         }
         EXPECT_EQ(dialog.duration(), c.duration) << c.percent << " " << c.typed;
-        if (c.typed != 0)
+        if (c.typed != 0) {
             EXPECT_EQ(dialog.form()->stretchFactor->value(), c.factor) << c.percent << " " << c.typed;
+        }
     }
 }
 

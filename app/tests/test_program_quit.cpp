@@ -22,7 +22,11 @@
 
 namespace {
 
-constexpr int kStopBoundMs = 10000;
+// A program that does not end hangs for good; the bound only tells that from an end slowed by
+// the machine. Its end is work (the project saved, the sources and the engine stopped, the
+// window's thousands of widgets and the browser's processes let go) that takes 1-2 s on a quiet
+// machine and 8-10 s in the sanitizer build with eight of these tests on four cores.
+constexpr int kStopBoundMs = 60000;
 
 bool xdotool(const QStringList& args, QString* output = nullptr)
 {
@@ -122,13 +126,18 @@ TEST(ProgramQuit, WithAWebPageAScreenAndAClipInSlotsTheProgramAndItsBrowserEndWi
     const QList<QuitWay> ways{
         {"SIGTERM", [](QProcess& program, qulonglong) { ::kill(pid_t(program.processId()), SIGTERM); }},
         {"Ctrl+W, Don't Save",
-         [](QProcess&, qulonglong window) {
+         [](QProcess& program, qulonglong window) {
              ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(window)}));
              ASSERT_TRUE(xdotool({"key", "--clearmodifiers", "ctrl+w"}));
-             // The question's buttons run Save, Don't Save, Cancel; Save has the focus.
+             // The question's buttons run Save, Don't Save, Cancel; Save has the focus. With
+             // nothing to ask the program ends at once instead; a question that comes late (a
+             // loaded machine) is still the question, never taken for an end.
+             const qint64 pid = program.processId();
              qulonglong question = 0;
-             if (!waitFor([&] { return (question = windowNamed("Quit")) != 0; }, 5000))
-                 return; // nothing to ask: the window closes at once
+             ASSERT_TRUE(waitFor([&] { return (question = windowNamed("Quit")) != 0 || ended(pid); }, kStopBoundMs))
+                 << "neither the question nor the end came";
+             if (!question)
+                 return;
              ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(question)}));
              ASSERT_TRUE(xdotool({"key", "Tab"}));
              ASSERT_TRUE(xdotool({"key", "space"}));

@@ -149,8 +149,9 @@ TEST_F(PropertyPanel, TheGroupsShownFollowTheKindOfTheSelection)
         select(objects);
         EXPECT_EQ(panel->stackedWidget()->currentIndex(), 0) << c.what;
         EXPECT_EQ(shownGroups().join(",").toStdString(), c.groups.join(",").toStdString()) << c.what;
-        if (c.itemPage >= 0)
+        if (c.itemPage >= 0) {
             EXPECT_EQ(panel->propertyPage()->currentGroup(), c.itemPage) << c.what;
+        }
         EXPECT_EQ(panel->lastObjects().size(), c.aliases.size()) << c.what;
     }
     // Size fields are fixed for a text and a group only.

@@ -195,8 +195,9 @@ TEST_F(RecordingSetupTest, TheContainerNarrowsThePicker)
     ASSERT_GT(ui.encoderList->codecCount(), 0) << "the shipped MJPEG presets";
     for (int i = 0; i < presets->count(); ++i) {
         const CodecPreset p = presets->itemData(i).value<CodecPreset>();
-        if (!presets->itemText(i).isEmpty())
+        if (!presets->itemText(i).isEmpty()) {
             EXPECT_EQ(p.videoCodec()->codec, "MJPEG") << presets->itemText(i).toStdString();
+        }
     }
     click(ui.addPreset);
     const CodecPreset added = setup.codecPresets().last();
@@ -528,8 +529,9 @@ TEST_F(RecordingSetupTest, StoredPerInputCodecsComeBackIntoTheControls)
             EXPECT_EQ(ui.audioCodecList->currentText(), c.audio);
             EXPECT_EQ(ui.videoBitrateList->currentText(), c.bitRate);
             EXPECT_EQ(ui.audioBitrateContainer->isVisible(), *c.audioBitRate != 0);
-            if (*c.audioBitRate)
+            if (*c.audioBitRate) {
                 EXPECT_EQ(ui.audioBitrateList->currentText(), c.audioBitRate);
+            }
             click(ui.buttonBox->button(QDialogButtonBox::Ok));
             if (modal->isVisible())
                 modal->close();
@@ -540,7 +542,8 @@ TEST_F(RecordingSetupTest, StoredPerInputCodecsComeBackIntoTheControls)
         EXPECT_TRUE(stored.value("SOURCES").toArray().isEmpty());
         EXPECT_EQ(stored.value("CODEC").toObject().keys().size(), 17);
         EXPECT_EQ(stored.value("CODEC").toObject().value("SplitTime").toInt(), 0);
-        if (QString(c.bitRate).toInt() > 0 && QString(c.video) != "MJPEG")
+        if (QString(c.bitRate).toInt() > 0 && QString(c.video) != "MJPEG") {
             EXPECT_EQ(setup.codecPreset().videoCodec()->bitRate, QString(c.bitRate).toInt());
+        }
     }
 }

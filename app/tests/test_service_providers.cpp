@@ -429,8 +429,9 @@ TEST(DailyMotionProvider, SignInListsVideosWhosePublishAddressSplitsAndAddsNewOn
     ASSERT_EQ(provider.categories().size(), 2);
     EXPECT_EQ(provider.categories()[1].text, QStringLiteral("Music"));
     for (const MockRequest& request : service.mock.requests().mid(1)) {
-        if (request.path != "/channels")
+        if (request.path != "/channels") {
             EXPECT_EQ(request.header("authorization"), QByteArray("Bearer dm-tok")) << qPrintable(request.path);
+        }
     }
     expectNoTokenInAddresses(service.mock, "dm-tok");
 

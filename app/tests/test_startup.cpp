@@ -526,8 +526,9 @@ TEST(Setup, WithoutRootOrSudoItSaysWhatIsNeededAndInstallsNothing)
         EXPECT_TRUE(errors.contains("apt-get update && apt-get install --no-install-recommends build-essential"))
             << "what root runs: " << qPrintable(errors);
         EXPECT_TRUE(errors.contains("qtbase5-dev")) << qPrintable(errors);
-        if (c.sudo)
+        if (c.sudo) {
             EXPECT_TRUE(errors.startsWith("tester is not in the sudoers file.")) << "sudo's own words first: " << qPrintable(errors);
+        }
     }
 }
 

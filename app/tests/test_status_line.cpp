@@ -38,8 +38,9 @@ TEST(StatusLine, TheSentencesThatFitWholeThenHowManyMore)
         SCOPED_TRACE(c.what);
         const QString line = StatusLine::fitted(sentences, metrics, c.room);
         EXPECT_LE(width(line), c.room) << qPrintable(line);
-        if (!c.line.isEmpty())
+        if (!c.line.isEmpty()) {
             EXPECT_EQ(line.toStdString(), c.line.toStdString());
+        }
     }
     // The first words, cut between two of them.
     const QString cut = StatusLine::fitted(sentences, metrics, width(words));

@@ -652,8 +652,9 @@ TEST(DragDropRegistry, FindsTheHandlerOfTheDragsSourceAndForgetsTheDragAfterADro
                             Target{ISystemManager::DragDropRegisterType(3), false, KStudio::HandlerCanvas}}) {
         KStudio::HandlerType type = KStudio::HandlerCanvas;
         EXPECT_EQ(KStudio::handlerTypeOf(t.target, &type), t.known);
-        if (t.known)
+        if (t.known) {
             EXPECT_EQ(type, t.type);
+        }
     }
 }
 

@@ -49,13 +49,6 @@ using namespace KStudio;
 
 namespace {
 
-QString propertyText(BaseEditor* object, const QString& key)
-{
-    QMap<QString, PropertyValue> map;
-    object->getPropertyMap(map);
-    return map.value(key).value.toString();
-}
-
 QVariant propertyValue(BaseEditor* object, const QString& key)
 {
     QMap<QString, PropertyValue> map;

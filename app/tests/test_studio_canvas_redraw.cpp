@@ -195,7 +195,7 @@ TEST_F(StudioCanvasRedraw, AStillSceneDrawsNothingOverEngineFrames)
         const char* name;
         QString lines;
         // A point the canvas shows red (the logo's left half); none when null.
-        QPointF red;
+        QPointF red{};
     } cases[] = {
         {"an empty scene", QString()},
         {"shapes and a text",

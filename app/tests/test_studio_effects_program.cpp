@@ -59,7 +59,7 @@ TEST_F(EffectOnProgram, InvertDraggedOntoARectangleInTheProgramsStudioIsOnProgra
     ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
     studio->activateWindow();
     studio->raise();
-    QTest::qWaitForWindowActive(studio, 5000);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio, 10000));
 
     // The "Effect" page lists the seven categories of the live program.
     EffectView* panel = studio->effectView();

@@ -92,10 +92,12 @@ TEST_F(LayerDrops, EveryDroppedRowIsBackInItsPlaceAfterSaveAndReopen)
         repaint();
         EXPECT_EQ(parents(), c.parents);
         const QStringList rows = rowTexts();
-        if (c.zone == Zone::Top)
+        if (c.zone == Zone::Top) {
             EXPECT_EQ(rows.indexOf(c.dragged) + 1, rows.indexOf(c.target)) << rows.join(',').toStdString();
-        if (c.zone == Zone::Bottom)
+        }
+        if (c.zone == Zone::Bottom) {
             EXPECT_EQ(rows.indexOf(c.target) + 1, rows.indexOf(c.dragged)) << rows.join(',').toStdString();
+        }
 
         apptest::typeShortcut(studio.get(), Qt::Key_S);
         const studiotest::ToolResult read = studiotest::runTool("load " + path + "\n", kCanvas);

@@ -266,8 +266,9 @@ protected:
         watch->setOn(true);
         work();
         watch->setOn(false);
-        if (watched)
+        if (watched) {
             EXPECT_EQ(watch->found, "") << "done while the user-interface thread held the engine's canvas";
+        }
         EXPECT_TRUE(clipMoves()) << "the clip moves on program" << clipState();
         const size_t settled = record.count() + 30;
         apptest::waitUntil([&] { return record.count() >= settled; }, 20000);

@@ -533,8 +533,9 @@ TEST_F(StudioStandalone, EndingWithUnsavedEditsAsksAndSavesTheSceneWhenTold)
             studio->close();
         EXPECT_EQ(asked, "Do you want to save the changes made to the document quitting?\n"
                          "If you do not save, your changes will be lost.");
-        if (c.end == End::CloseWindow)
+        if (c.end == End::CloseWindow) {
             EXPECT_EQ(studio->isVisible(), c.answer == QMessageBox::Cancel) << "Cancel keeps the window";
+        }
         // Read back by the studio's file tool.
         EXPECT_EQ(studiotest::savedValue(path, barName, "size").toArray().size() == 4, c.saved);
         EXPECT_EQ(studio->hasUnsavedEdits(), !c.saved);

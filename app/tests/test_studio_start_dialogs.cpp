@@ -204,7 +204,7 @@ TEST_F(StudioStartDialogs, TheStartDialogListsTheFoldersScenesAndRefreshesDelete
     const QString remaining = transitions->item(0)->data(Qt::UserRole).toString();
     startDialog->loadItem(1, remaining);
     apptest::answerNext<ProjectSelect>([](ProjectSelect* d) {
-        QTest::qWaitForWindowExposed(d);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
         d->kindList()->setCurrentRow(1);
         QListWidget* l = d->list(1);
         waitUntil([l] { return l->isVisible(); });

@@ -352,9 +352,10 @@ TEST_F(SwitcherTilesTest, AtTheDefaultSizeEachTilesNameAndGearLieInItsOwnTileAnd
         EXPECT_TRUE(tile->previewRect().contains(tile->textRect(1.0))) << qPrintable(name);
         EXPECT_TRUE(tile->previewRect().contains(tile->gearRect())) << qPrintable(name);
         for (NormalItem* other : renderer->items())
-            if (other != tile)
+            if (other != tile) {
                 EXPECT_FALSE(other->previewRect().intersects(tile->gearRect()))
                     << qPrintable(name) << " gear over " << qPrintable(other->displayName());
+            }
     }
 
     // The gears of CAM 24 and of its neighbour CLIP 1, clicked on the view: each opens its own tile.

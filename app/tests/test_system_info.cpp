@@ -27,8 +27,9 @@ TEST(SystemInfoTest, TheMachineTextsAreReadWithoutFailing)
     // they list the same number of devices.
     const QString names = SystemUtil::gpu();
     const QString sizes = SystemUtil::gpuMemory();
-    if (!sizes.isEmpty())
+    if (!sizes.isEmpty()) {
         EXPECT_EQ(names.split(", ").size(), sizes.split(", ").size());
+    }
     const QString ip = SystemUtil::localIP();
     EXPECT_TRUE(ip.isEmpty() || ip.startsWith("10.") || ip.startsWith("192.168.") || ip.startsWith("172.")) << qPrintable(ip);
 }

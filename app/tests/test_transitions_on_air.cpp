@@ -37,11 +37,6 @@ QColor whole(const QImage& p)
     return average(p, p.rect().adjusted(2, 2, -2, -2));
 }
 
-bool isYellow(const QColor& c)
-{
-    return near(c, 255, 255, 0);
-}
-
 bool isCyan(const QColor& c)
 {
     return near(c, 0, 255, 255);

@@ -286,8 +286,8 @@ TEST_F(WatchFolderTest, OnlyRegularFilesOfAKnownKindAreHandedOnAndWatchesAreBoun
     QFile(stage + "/README").open(QIODevice::WriteOnly);
     QFile(stage + "/notes.txt").open(QIODevice::WriteOnly);
     QFile::link(outside, stage + "/link.png");
-    for (const QString& name : {"link.png", "clips", "README", "notes.txt", "real.png"})
-        ASSERT_TRUE(QFile::rename(stage + "/" + name, watched + "/" + name)) << qPrintable(name);
+    for (const char* name : {"link.png", "clips", "README", "notes.txt", "real.png"})
+        ASSERT_TRUE(QFile::rename(stage + "/" + name, watched + "/" + name)) << name;
     ASSERT_TRUE(requests.wait(5000));
     EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{watched + "/real.png"});
     const QStringList files = row->fileWatcher()->files();

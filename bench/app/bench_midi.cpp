@@ -64,7 +64,7 @@ struct Program {
         tbar->setControl(7);
         window->show();
         window->activateWindow();
-        QTest::qWaitForWindowActive(window, 3000);
+        active = QTest::qWaitForWindowActive(window, 3000);
     }
     ~Program()
     {
@@ -79,6 +79,8 @@ struct Program {
     HotkeyManager* hotkeys = nullptr;
     MidiManager* midi = nullptr;
     WindowManager* window = nullptr;
+    // The main window became the active one (its window shortcuts take keys only then).
+    bool active = false;
 };
 
 // One fader sweep 0..126 (127 changes) per iteration, from the MIDI thread to the T-bar value.
@@ -126,6 +128,10 @@ BENCHMARK(BM_MidiFaderBurstQueued)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_KeyPressToValueChange(benchmark::State& state)
 {
     Program program;
+    if (!program.active) {
+        state.SkipWithError("the main window did not become active");
+        return;
+    }
     Variant* ftb = program.model->variant(CommandType::SwitcherFtb, LayoutType::Switcher, 0);
     long changes = 0;
     QObject::connect(ftb, qOverload<bool>(&Variant::valueChanged), [&changes] { ++changes; });

@@ -371,7 +371,11 @@ int main(int argc, char** argv)
             window->hide();
         } else {
             window->show();
-            QTest::qWaitForWindowExposed(window);
+            if (!QTest::qWaitForWindowExposed(window)) {
+                std::fprintf(stderr, "the main window did not show\n");
+                delete DarkUX::instance();
+                return 1;
+            }
         }
         spin(2000);
 

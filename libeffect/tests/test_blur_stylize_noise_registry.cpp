@@ -165,8 +165,9 @@ TEST_F(FamilyRegistryTest, RegisteredUnderTheirNamesAndCategories)
         if (category.isEmpty() || category == "System") {
             // System passes and unregistered classes are never found by name (the unregistered
             // SkinSmoothing class shares its name with the registered HighPassSkinSmoothing).
-            if (!registered.contains(row.name))
+            if (!registered.contains(row.name)) {
                 EXPECT_EQ(lib->findEffect(row.name), nullptr) << row.name;
+            }
             continue;
         }
         BaseEffect* fx = lib->findEffect(row.name);

@@ -229,8 +229,9 @@ TEST_F(GeneratorTest, EveryGeneratorDrawsAndDependsOnlyOnTime)
         expectNoGLError(c.className);
         EXPECT_FALSE(uniform(a)) << "draws a pattern";
         EXPECT_TRUE(tqtest::imagesClose(a, b, 0)) << "same time, same picture";
-        if (c.animated)
+        if (c.animated) {
             EXPECT_FALSE(tqtest::imagesClose(a, later, 0)) << "the picture moves with time";
+        }
     }
 }
 

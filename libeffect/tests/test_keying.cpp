@@ -124,8 +124,9 @@ TEST_F(KeyingTest, KeyColourAndDerivedValuesFollowTheColourRange)
         EXPECT_EQ(int(key.blue), c.blue);
         EXPECT_EQ(int(key.angle), c.angle);
         keyer->setKeyColor(key.type, key.red, key.green, key.blue, key.angle, 0, 100, 0, 0, 0, 0, 0);
-        if (c.angleTangent >= 0)
+        if (c.angleTangent >= 0) {
             EXPECT_EQ(keyer->keyAngleTangent(), c.angleTangent);
+        }
         EXPECT_GT(keyer->keyColorLength(), 0);
         EXPECT_FLOAT_EQ(keyer->colourMatrix()(0, 0), 299.0f);
         EXPECT_FLOAT_EQ(keyer->colourMatrix()(0, 1), 587.0f);

@@ -20,8 +20,9 @@ protected:
         LibraryTest::SetUp();
         if (IsSkipped() || !lib)
             return;
-        if (!lib->findEffect("GaussianBlur"))
+        if (!lib->findEffect("GaussianBlur")) {
             ASSERT_TRUE(lib->registerEffect(new FastBlur(lib.get(), "Blur", "GaussianBlur")));
+        }
     }
     GLint boundFramebuffer()
     {

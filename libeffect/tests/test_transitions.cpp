@@ -166,8 +166,9 @@ protected:
     {
         auto effect = createTransition(QString::fromLatin1(name));
         EXPECT_NE(effect, nullptr) << name << " is not built into the library";
-        if (effect)
+        if (effect) {
             EXPECT_TRUE(effect->initialize()) << name;
+        }
         return effect;
     }
 

@@ -121,14 +121,16 @@ TEST(AudioCodecs, EncodeAndDecodeBack)
             }
         }
         EXPECT_GE(packets.size(), 35u);
-        if (c.decoder == AV_CODEC_ID_MP3)
+        if (c.decoder == AV_CODEC_ID_MP3) {
             for (const auto& p : packets) // each packet is exactly one whole frame
                 EXPECT_EQ(size_t(ShineMP3::frameLength(p.data(), p.size())), p.size());
+        }
         std::vector<unsigned char> extra;
         if (codec->extraDataSize() > 0)
             extra.assign(codec->extraData(), codec->extraData() + codec->extraDataSize());
-        if (c.decoder == AV_CODEC_ID_AAC)
+        if (c.decoder == AV_CODEC_ID_AAC) {
             EXPECT_GE(extra.size(), 2u); // AudioSpecificConfig
+        }
         const Decoded d = decodeAudio(c.decoder, packets, extra);
         EXPECT_EQ(d.rate, c.rate);
         EXPECT_EQ(d.channels, c.channels);

@@ -89,8 +89,9 @@ TEST_P(VideoBitRate, HoldsTheSetRateOnEasyAndBusyPictures)
         std::printf("[ rate     ] %s %s %s: %zu packets, windows%s kbit/s (set %d)\n", c.codec, c.container,
                     enctest::rateContentName(content), packets.size(), line.c_str(), c.bitRate);
         // busy pictures use the rate they are given, they are not starved
-        if (content == enctest::RateContent::Busy)
+        if (content == enctest::RateContent::Busy) {
             EXPECT_GE(sum / double(rates.size()), c.bitRate * 0.7) << "windows:" << line;
+        }
         if (*c.audio) {
             auto p = enctest::probe(run.files[0]);
             EXPECT_EQ(p.value("streams"), "2");

@@ -36,8 +36,9 @@ void checkOutput(const MatrixCase& c, const QString& file)
                                                                               : p.value("format.duration").toDouble();
     // transport streams report their duration with the muxing offset; their frame count says it
     const QString container = c.container;
-    if (container != "ts" && container != "m2ts" && container != "m3u8")
+    if (container != "ts" && container != "m2ts" && container != "m3u8") {
         EXPECT_NEAR(videoDuration, c.frames / 25.0, 1.0 / 25 + 0.001);
+    }
     if (*c.audio) {
         EXPECT_EQ(p.value("streams"), "2");
         EXPECT_EQ(p.value("stream.1.codec_name"), c.audioName);

@@ -101,7 +101,8 @@ TEST(FragmentTrim, CutOffRecordingKeepsItsWholeFragments)
         EXPECT_EQ(FragmentTrim::holdsPictures(path), c.pictures);
         EXPECT_EQ(FragmentTrim::toWholeFragments(path), c.kept >= 0);
         EXPECT_EQ(QFile(path).size(), c.kept >= 0 ? c.kept : c.cut);
-        if (c.frames >= 0)
+        if (c.frames >= 0) {
             EXPECT_EQ(enctest::decodedFrames(path), c.frames);
+        }
     }
 }

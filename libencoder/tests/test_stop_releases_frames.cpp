@@ -186,8 +186,9 @@ TEST(StopReleasesFrames, RingFreedRightAfterFacadeStop)
         unsigned char* blocks[3] = {audio.data(), audio.data(), audio.data()};
         facade->enqueueAudio(blocks, int(audio.size()));
         // the last frames are still queued when stop() comes: stop() encodes them
-        if (f < frames - 3)
+        if (f < frames - 3) {
             ASSERT_TRUE(waitFor([&] { return facade->queuedVideoFrames(0) == 0 && owner->videoQueueCount() == 0; }));
+        }
     }
     facade->stop();
     ring.release();

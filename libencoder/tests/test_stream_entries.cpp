@@ -148,8 +148,9 @@ TEST_P(LateEntry, AServerThatAnswersLateJoinsTheRunningCodecAtAKeyFrameInStep)
     std::printf("  the late entry: pictures from %.2f s to %.2f s, sound from %.2f s to %.2f s\n", video, videoEnd,
                 audio, audioEnd);
     EXPECT_NEAR(audioEnd, videoEnd, 0.3) << "pictures and sound end together: they are in step";
-    if (GetParam().keyFrameWhenAsked)
+    if (GetParam().keyFrameWhenAsked) {
         EXPECT_NEAR(video, audio, 0.3) << "and begin together, at the key frame asked for";
+    }
     EXPECT_GT(videoEnd - video, 2.0) << "it streamed from when it joined to the end";
 }
 

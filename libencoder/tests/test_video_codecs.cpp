@@ -77,8 +77,9 @@ TEST(VideoCodecs, EncodeAndDecodeBack)
                                                pts, dts);
             ASSERT_TRUE(encoded) << "frame " << f;
             ASSERT_GT(size, 0u) << "frame " << f;
-            if (packets.empty())
+            if (packets.empty()) {
                 EXPECT_EQ(key, 1u);
+            }
             packets.emplace_back(out.begin(), out.begin() + size);
         }
         std::vector<unsigned char> extra;
@@ -277,8 +278,9 @@ TEST(VideoCodecs, OpenH264HonoursTheProfile)
         const unsigned char* x = codec.extraData();
         ASSERT_EQ(x[4] & 0x1f, 7);
         EXPECT_EQ(x[5], c.profileIdc);
-        if (c.constrained)
+        if (c.constrained) {
             EXPECT_TRUE(x[6] & 0x40) << "constraint_set1_flag";
+        }
         std::vector<unsigned char> out(320 * 180 * 4);
         codec.setOutputCapacity(unsigned(out.size()));
         std::vector<std::vector<unsigned char>> stream;
@@ -338,11 +340,13 @@ TEST(VideoCodecs, OpenH264SlicesFitTheLargestNalUnit)
         s.video.bitRate = 6000;
         s.video.profile = 66;
         OpenH264 codec;
-        if (beforeOpening)
+        if (beforeOpening) {
             EXPECT_TRUE(codec.limitNalUnitSize(limit));
+        }
         ASSERT_TRUE(codec.configure(s));
-        if (!beforeOpening)
+        if (!beforeOpening) {
             EXPECT_TRUE(codec.limitNalUnitSize(limit));
+        }
         std::vector<unsigned char> out(size_t(w) * h * 4);
         codec.setOutputCapacity(unsigned(out.size()));
         std::vector<std::vector<unsigned char>> packets;

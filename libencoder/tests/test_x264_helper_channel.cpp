@@ -171,8 +171,9 @@ TEST(X264HelperChannel, RefusedSizeIsHalved)
         channel.setSizeLimit(c.limit);
         EXPECT_EQ(channel.initialize(key, true, 512000), c.expected > 0);
         EXPECT_EQ(channel.size(), c.expected);
-        if (c.expected == 0)
+        if (c.expected == 0) {
             EXPECT_TRUE(x264test::systemNames(key).isEmpty());
+        }
     }
 }
 

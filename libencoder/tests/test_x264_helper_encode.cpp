@@ -249,10 +249,12 @@ TEST(X264Helper, ParametersReachTheEncoder)
         auto dir = tqtest::scratchDir();
         const QJsonObject probe = probeAnnexB(e, dir->filePath("out.h264"));
         EXPECT_EQ(probe.value("profile").toString(), c.ffprobeProfile);
-        if (c.fieldOrder)
+        if (c.fieldOrder) {
             EXPECT_EQ(probe.value("field_order").toString(), c.fieldOrder);
-        if (c.frameRate)
+        }
+        if (c.frameRate) {
             EXPECT_EQ(probe.value("r_frame_rate").toString(), c.frameRate);
+        }
         EXPECT_TRUE(x264test::systemNames(key).isEmpty());
     }
 }

@@ -176,8 +176,9 @@ TEST_F(AjaRouting, TheAnalogInputTakesItsPictureAndSoundFromTheAnalogConnectors)
     ASSERT_TRUE(output.initialize(&preset, playout("Card Analog Output 2", "160x90p29.97")));
     ASSERT_TRUE(output.start());
     for (const MediaModel::VideoDevice& input : manager->videoDevices())
-        if (input.name.startsWith("Card Analog"))
+        if (input.name.startsWith("Card Analog")) {
             EXPECT_EQ(input.connections, (QList<int>{2})) << "the analog input is offered";
+        }
     Receiver receiver;
     AjaController capture(&receiver);
     ASSERT_TRUE(capture.startCapture("Card Analog Input 1", 2, 0, 0));

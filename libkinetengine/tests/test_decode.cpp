@@ -122,8 +122,9 @@ TEST_P(DecodeContainers, EveryPictureOnceInOrderMatchingTheTool)
     const QList<Picture> pictures = decodeAllVideo(in, true);
     ASSERT_EQ(pictures.size(), c.pictures);
     for (int i = 0; i < pictures.size(); ++i) {
-        if (c.pictures > 1)
+        if (c.pictures > 1) {
             EXPECT_NEAR(pictures[i].pts, i / 25.0, 0.002) << i;
+        }
     }
     for (int n : {0, c.pictures / 2, c.pictures - 1}) {
         const bool fullRange = c.extra.contains("yuvj420p");
@@ -377,8 +378,9 @@ TEST(Decoder, HardwareUsageWithoutADeviceDecodesInSoftware)
     // This machine's own device maker: no device here, so the same software path.
     Opened in;
     ASSERT_TRUE(in.open(h264, EnumType::DecoderVideoToolbox));
-    if (!in.video->isHardwareDecoding())
+    if (!in.video->isHardwareDecoding()) {
         EXPECT_EQ(decodeAllVideo(in).size(), 25);
+    }
 }
 
 // A decoded YUV420P picture whose chroma rows are padded is converted, not passed through.
@@ -438,9 +440,10 @@ TEST(FrameHandover, PlanarPicturesPassThroughOnlyWithUnpaddedPitches)
                 ASSERT_EQ(std::memcmp(queue.data(1) + y * queue.pitch(1),
                                       frame->data[1] + y * frame->linesize[1], c.width / 2), 0)
                     << c.name << " row " << y;
-            if (frame->format == AV_PIX_FMT_YUV420P)
+            if (frame->format == AV_PIX_FMT_YUV420P) {
                 EXPECT_EQ(queue.data(0) == frame->data[0],
                           FrameHandover::isPackedYuv420(frame->linesize, frame->width)) << c.name;
+            }
         }
     }
 }
@@ -482,9 +485,10 @@ TEST(AudioConverter, LargeFramesConvertInPartsWithinTheRoom)
         EXPECT_EQ(total % 4, 0);
         for (size_t i = static_cast<size_t>(c.capacity); i < out.size(); ++i)
             ASSERT_EQ(out[i], 0xEE) << "written past the room";
-        if (c.rate == 48000 && c.channels == 2)
+        if (c.rate == 48000 && c.channels == 2) {
             for (int i = 0; i < total / 4; ++i)
                 ASSERT_EQ(reinterpret_cast<int16_t*>(out.data())[2 * i], i % 30000);
+        }
         for (int round = 0; round < 1000 && converter.pending() > 0; ++round) {
             const int more = converter.convert(nullptr, out.data(), c.capacity);
             ASSERT_GE(more, 0);

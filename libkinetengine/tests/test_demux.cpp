@@ -43,8 +43,9 @@ TEST_P(DemuxContainers, EveryPacketInOrderThenTheEnd)
     ASSERT_TRUE(demuxer.open(path, c.video, c.audio));
     EXPECT_FALSE(demuxer.isLiveStream());
     EXPECT_EQ(demuxer.packetLimit(), 15);
-    if (c.duration > 0)
+    if (c.duration > 0) {
         EXPECT_NEAR(demuxer.getDuration(), c.duration, 0.15);
+    }
     EXPECT_EQ(demuxer.videoStream() >= 0, c.video);
     EXPECT_EQ(demuxer.audioStream() >= 0, c.audio);
 
@@ -66,8 +67,9 @@ TEST_P(DemuxContainers, EveryPacketInOrderThenTheEnd)
     demuxer.start();
     const playtest::DemuxedInput input = playtest::drain(demuxer, counter, c.video, c.audio);
     EXPECT_TRUE(input.finished);
-    if (c.videoPackets >= 0)
+    if (c.videoPackets >= 0) {
         EXPECT_EQ(input.video.size(), c.videoPackets);
+    }
     for (int i = 1; i < input.video.size(); ++i)
         EXPECT_GT(input.video[i].pts, input.video[i - 1].pts) << "packet " << i;
     if (!input.video.isEmpty()) {

@@ -94,8 +94,9 @@ TEST(EngineMixBus, CutsOnBackgroundAndKeyerBuses)
         EXPECT_EQ(seen[1].state, 2);
         EXPECT_TRUE(seen[1].immediate);
         EXPECT_EQ(seen[1].bus, c.bus);
-        if (c.bus != 0)
+        if (c.bus != 0) {
             EXPECT_FALSE(bus.isPreviewVisible()) << c.name;
+        }
     }
 }
 

@@ -109,6 +109,22 @@ TEST(HttpDownloader, StalledAndCutTransfersEndWithAnError)
     }
 }
 
+// A machine out of threads: the transfer never runs, and the download says so.
+TEST(HttpDownloader, ATransferWhoseThreadCannotStartFails)
+{
+    LocalHttpServer server(route);
+    for (const char* path : {"/ok", "/stall"}) {
+        SCOPED_TRACE(path);
+        QBuffer buffer;
+        HttpDownloader downloader;
+        downloader.setStackSize(1); // a stack the system refuses: the thread cannot start
+        EXPECT_FALSE(downloader.download(server.url(path), buffer));
+        EXPECT_NE(downloader.error(), QNetworkReply::NoError);
+        EXPECT_TRUE(buffer.data().isEmpty());
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
 TEST(HttpDownloader, RefusedRedirects)
 {
     const struct {

@@ -143,8 +143,9 @@ TEST(FFMpegAudioDecoder, StaysWithinTheRoomAndLosesNothing)
             for (size_t i = c.capacity; i < out.size(); ++i)
                 ASSERT_EQ(out[i], 0xEE) << "written past the room";
             total += size;
-            if (c.capacity >= 4096)
+            if (c.capacity >= 4096) {
                 EXPECT_EQ(size, 4096u) << "one AAC frame is 1024 stereo samples";
+            }
         }
         EXPECT_GE(decodedPackets, packets.size() - 1);
         if (c.capacity < 4096) {

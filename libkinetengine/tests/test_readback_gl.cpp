@@ -209,8 +209,9 @@ TEST_F(ReadbackGL, WhiteAndBlackLevels)
             EXPECT_EQ(p[2], 128);
             EXPECT_EQ(p[3], c.luma);
         }
-        if (c.format == 13)
+        if (c.format == 13) {
             EXPECT_EQ(p[2 * w * h], 255); // opaque alpha plane
+        }
     }
 }
 

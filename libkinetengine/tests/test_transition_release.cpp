@@ -197,8 +197,9 @@ TEST_F(TransitionRelease, ATakeUnderWayEndsAndTheEffectIsLetGoOf)
         EXPECT_FALSE(bus->isStartPending());
         EXPECT_EQ(bus->programMedia(), c.programIsIncoming ? static_cast<Media*>(incoming) : outgoing);
         EXPECT_EQ(told.count() > 0, c.told);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(told.last().at(1).toInt(), int(GfxTransition::Idle));
+        }
         effect.reset();
         EXPECT_TRUE(framesGoOn()) << "frames go on without the effect";
         engine->setProgram(c.bus, nullptr);

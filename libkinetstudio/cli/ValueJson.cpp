@@ -16,7 +16,6 @@ namespace {
 // ---- leaves
 
 QJsonValue toJ(int v) { return v; }
-QJsonValue toJ(qint64 v) { return double(v); }
 QJsonValue toJ(double v) { return v; }
 QJsonValue toJ(bool v) { return v; }
 QJsonValue toJ(const QString& v) { return v; }
@@ -58,7 +57,6 @@ QJsonValue toJ(const QGradientStops& stops)
 }
 
 void fromJ(const QJsonValue& j, int& v) { v = j.toInt(v); }
-void fromJ(const QJsonValue& j, qint64 v) { Q_UNUSED(j); Q_UNUSED(v); }
 void fromJ(const QJsonValue& j, double& v) { v = j.toDouble(v); }
 void fromJ(const QJsonValue& j, bool& v) { v = j.toBool(v); }
 void fromJ(const QJsonValue& j, QString& v) { v = j.toString(v); }
@@ -110,7 +108,6 @@ QImage imageOf(const QJsonValue& j)
     image.fill(Qt::transparent);
     return image;
 }
-void fromJ(const QJsonValue& j, QImage& image) { image = imageOf(j); }
 void fromJ(const QJsonValue& j, QPixmap& pixmap)
 {
     const QImage image = imageOf(j);

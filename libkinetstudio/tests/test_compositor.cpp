@@ -703,8 +703,9 @@ TEST_F(Compositor, AnAddedLayerIsTheSameSumWhicheverPassDrawsIt)
         // The painter's sum: Add without any other pass (the group's own passes draw it in one).
         layer->setBlendingMode(6);
         const QImage painted = frame();
-        if (holder)
+        if (holder) {
             EXPECT_TRUE(dynamic_cast<GraphicsEffectSlim*>(holder->graphicsEffect())->needsComposite(holder));
+        }
         layer->setBlendingMode(c.mode);
         if (c.pass == Pass::Blur) {
             QMap<QString, PropertyValue> map;

@@ -259,7 +259,8 @@ TEST_F(SceneMoves, ParametricShapesKeepTheOriginOfTheirRectangle)
         EXPECT_LE(drawn.right(), frame.right() + 0.5) << drawn.right();
         EXPECT_LE(drawn.bottom(), frame.bottom() + 0.5) << drawn.bottom();
         EXPECT_NEAR(drawn.center().x(), frame.center().x(), 1.0);
-        if (!k.star)
+        if (!k.star) {
             EXPECT_NEAR(drawn.width(), frame.width(), 1.0) << "the outline fills the frame";
+        }
     }
 }

@@ -22,8 +22,9 @@ TEST(Bitstream, StartCodeSearch)
     for (const Case& c : cases) {
         unsigned long length = 0;
         EXPECT_EQ(Bitstream::nextNaluPosition(c.data.data(), c.data.size(), &length), c.position);
-        if (c.position >= 0)
+        if (c.position >= 0) {
             EXPECT_EQ(length, c.length);
+        }
     }
 }
 

@@ -87,7 +87,7 @@ bool drive(WebrtcManager& m, Feed& feed, Relay& relay, Guest& guest, const std::
 // The formats the guest puts first in its offer or answer.
 struct GuestFormats {
     QString codec;       // empty: the browser's own order
-    QString mode;        // H.264 in this packetization mode first ("0" or "1"); empty: mode 1
+    QString mode{};      // H.264 in this packetization mode first ("0" or "1"); empty: mode 1
     bool alone = false;  // nothing but those
 };
 
@@ -139,9 +139,10 @@ void scenario(int role, bool restart, const GuestFormats& formats = {})
     EXPECT_GT(relay.report.value("framesDecoded").toInt(), 30);
     EXPECT_EQ(relay.report.value("frameWidth").toInt(), 320);
     EXPECT_EQ(relay.report.value("videoCodec").toString(), "video/" + sent); // what the guest decodes
-    if (!mode.isEmpty())
+    if (!mode.isEmpty()) {
         EXPECT_TRUE(relay.report.value("videoFmtp").toString().contains("packetization-mode=" + mode))
             << relay.report.value("videoFmtp").toString().toStdString();
+    }
     if (mode == "0") {
         // Each of our packets held one whole NAL unit, though every picture took several.
         const Conductor::SingleNalPackets packets = call()->singleNalPackets();

@@ -39,8 +39,9 @@ TEST(SdpCodecs, OfferedFormatsInOrder)
         EXPECT_EQ(offered[i].payloadType, rows[i].pt);
         EXPECT_EQ(offered[i].profileLevelId, rows[i].profileLevelId);
         EXPECT_EQ(offered[i].profileId, rows[i].profileId);
-        if (offered[i].codec == "H264")
+        if (offered[i].codec == "H264") {
             EXPECT_EQ(offered[i].packetizationMode(), rows[i].mode);
+        }
     }
 }
 
@@ -95,10 +96,12 @@ TEST(SdpCodecs, AnOfferGetsItsFirstSendableFormat)
         SCOPED_TRACE(c.name);
         const SdpVideoFormat f = SdpCodecs::firstSendableVideo(answerWithVideo(c.mline, c.attributes));
         EXPECT_EQ(f.codec, c.codec);
-        if (!c.codec.isEmpty())
+        if (!c.codec.isEmpty()) {
             EXPECT_EQ(f.payloadType, c.pt);
-        if (c.codec == "H264")
+        }
+        if (c.codec == "H264") {
             EXPECT_EQ(f.packetization, c.mode);
+        }
     }
 }
 
@@ -136,10 +139,11 @@ TEST(SdpCodecs, AnswerPicksOneOfOurFormats)
             SdpCodecs::answeredVideoFormat(answerWithVideo(c.mline, c.attributes), SdpCodecs::offeredVideoFormats());
         EXPECT_EQ(f.codec, c.codec);
         EXPECT_EQ(f.payloadType, c.pt);
-        if (c.pt == 104 || c.pt == 108)
+        if (c.pt == 104 || c.pt == 108) {
             EXPECT_EQ(f.packetization, H264Packetization::SingleNalUnit);
-        else if (c.codec == "H264")
+        } else if (c.codec == "H264") {
             EXPECT_EQ(f.packetization, H264Packetization::NonInterleaved);
+        }
     }
     EXPECT_TRUE(SdpCodecs::answeredVideoFormat(QString(), SdpCodecs::offeredVideoFormats()).codec.isEmpty());
 }

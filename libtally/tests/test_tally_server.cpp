@@ -152,8 +152,9 @@ TEST(TallyServer, ClientsThatGoOrNeverReadAreDroppedWithoutStallingTheOthers)
             got += reader.socket.readAll();
         }
     }
-    if (burst.elapsed() < stallTimeoutMs / 2)
+    if (burst.elapsed() < stallTimeoutMs / 2) {
         EXPECT_EQ(server.clientCount(), 2) << "the staller is kept until its time bound";
+    }
     EXPECT_TRUE(pumpUntil([&] {
         got += reader.socket.readAll();
         return got.count("\r\n") >= count;

@@ -64,7 +64,7 @@ void Updater::updateCheck(bool silentCheck)
     busy = true;
     silent = silentCheck;
     QNetworkRequest request(QUrl(feedUrl, QUrl::TolerantMode));
-    request.setAttribute(QNetworkRequest::FollowRedirectsAttribute, true);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_network->get(request);
 }
 

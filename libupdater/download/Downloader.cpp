@@ -42,7 +42,7 @@ void Downloader::downloadUpdate(const Appcast& appcast)
         return;
     }
     QNetworkRequest request(QUrl(appcast.downloadUrl(), QUrl::TolerantMode));
-    request.setAttribute(QNetworkRequest::FollowRedirectsAttribute, true);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = m_network->get(request);
     // Taken in bounded pieces, so no single write holds up the user-interface thread.
     m_reply->setReadBufferSize(qint64(1) << 20);

@@ -63,9 +63,11 @@ void LocalHttps::incomingConnection(qintptr handle)
         const QString path = QString::fromLatin1(line.split(' ').value(1));
         ++requests;
         const Answer answer = answers.value(path, Answer{404, "not here"});
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                          (answer.status == 200 ? " OK" : " Not Found") + "\r\nContent-Length: " +
-                          QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        const QByteArray reason = answer.status == 200 ? " OK" : answer.status == 302 ? " Found" : " Not Found";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + reason + "\r\n";
+        if (!answer.location.isEmpty())
+            head += "Location: " + answer.location + "\r\n";
+        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
         if (answer.slow) {
             socket->write(head + answer.body.left(answer.body.size() / 4));
             return;

@@ -15,6 +15,7 @@ struct Answer {
     int status = 200;
     QByteArray body;
     bool slow = false; // the body's first bytes, then nothing more until the client gives up
+    QByteArray location{}; // sent as the Location of a redirect (status 302)
 };
 
 class LocalHttps : public QTcpServer {

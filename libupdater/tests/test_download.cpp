@@ -128,8 +128,9 @@ TEST_F(DownloadRun, StoresUnderTheFeedsNameInAPrivateFolderAndVerifiesTheSignatu
         EXPECT_EQ(codes, QList<int>{c.code}) << c.fileName.toStdString();
         EXPECT_EQ(downloader.errorCode(), c.code);
         EXPECT_EQ(downloader.installerFile().isEmpty(), false);
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(downloader.installerFile(), folder() + "/" + c.stored);
+        }
     }
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &info), 0);
@@ -152,6 +153,35 @@ TEST_F(DownloadRun, NotFoundAndCancelGiveCodeThreeOnceAndLeaveNoFile)
     EXPECT_FALSE(QFile::exists(folder() + "/slow.zip"));
     EXPECT_TRUE(downloader.installerFile().isEmpty());
     EXPECT_EQ(downloader.errorCode(), 3);
+}
+
+TEST_F(DownloadRun, RedirectsAreFollowedButNeverDownToPlainHttp)
+{
+    LocalHttps server(dir.path());
+    SigningKey key(dir.path());
+    const QByteArray package = QByteArray(5000, 'r') + "end";
+    QFile signedFile(dir.filePath("pkg.zip"));
+    ASSERT_TRUE(signedFile.open(QIODevice::WriteOnly));
+    signedFile.write(package);
+    signedFile.close();
+    const QString signature = key.sign(signedFile.fileName());
+    server.answers["/pkg.zip"] = Answer{200, package};
+    server.answers["/moved.zip"] = Answer{302, "moved", false, server.url("/pkg.zip").toUtf8()};
+    QUrl plain(server.url("/pkg.zip"));
+    plain.setScheme(QStringLiteral("http"));
+    server.answers["/down.zip"] = Answer{302, "moved", false, plain.toEncoded()};
+    Downloader downloader;
+    downloader.setPublicKey(key.publicKey);
+    EXPECT_EQ(run(downloader, feed({{"downloadUrl", server.url("/moved.zip")}, {"fileName", "moved.zip"}, {"signature", signature}})),
+              QList<int>{0});
+    EXPECT_EQ(server.requests, 2);
+    QFile stored(folder() + "/moved.zip");
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), package) << "the package from where the redirect led";
+    EXPECT_EQ(run(downloader, feed({{"downloadUrl", server.url("/down.zip")}, {"fileName", "down.zip"}, {"signature", signature}})),
+              QList<int>{3});
+    EXPECT_EQ(server.requests, 3) << "the way down to http is not taken";
+    EXPECT_FALSE(QFile::exists(folder() + "/down.zip"));
 }
 
 TEST_F(DownloadRun, AForeignOrWideOpenDownloadFolderIsRefused)

@@ -502,9 +502,9 @@ TEST(StylePainting, NullOptionsAndEmptyRectanglesDrawNothing)
     QImage image = paint(QSize(8, 8), backdrop, [&](QPainter* p) {
         for (int e = QStyle::PE_Frame; e <= QStyle::PE_PanelMenu; ++e)
             style.drawPrimitive(QStyle::PrimitiveElement(e), nullptr, p);
-        for (int e = QStyle::CE_PushButton; e <= QStyle::CE_ShapedFrame; ++e)
+        for (int e = QStyle::CE_PushButton; e <= int(QStyle::CE_ShapedFrame); ++e)
             style.drawControl(QStyle::ControlElement(e), nullptr, p);
-        for (int c = QStyle::CC_SpinBox; c <= QStyle::CC_MdiControls; ++c)
+        for (int c = QStyle::CC_SpinBox; c <= int(QStyle::CC_MdiControls); ++c)
             style.drawComplexControl(QStyle::ComplexControl(c), nullptr, p);
         // Wrong option kinds draw nothing either.
         QStyleOption plain;

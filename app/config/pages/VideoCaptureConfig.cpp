@@ -22,11 +22,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("VideoCaptureConfig", text);
-}
-
 DeviceManager* devices()
 {
     ProjectManager* project = ProjectManager::instance();

@@ -15,11 +15,6 @@ namespace {
 
 const QString service = QStringLiteral("YouTube");
 
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 } // namespace
 
 ChatYouTube::ChatYouTube(ViewInterface* view)

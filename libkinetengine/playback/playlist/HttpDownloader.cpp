@@ -99,7 +99,14 @@ bool HttpDownloader::downloadInternal(const QString& url, QIODevice& output,
 void HttpDownloader::request(QIODevice* output)
 {
     device = output;
+    // The hop's thread sets its outcome: a thread that never ran (the system had none to give)
+    // leaves a failure, never a success nobody reported.
+    errorCode = QNetworkReply::UnknownNetworkError;
+    location.clear();
     start();
+    if (!isRunning() && !isFinished())
+        qWarning().noquote() << "HttpDownloader: no thread could be started for"
+                             << SecretMask::url(networkRequest.url().toString());
     wait();
     device = nullptr;
 }

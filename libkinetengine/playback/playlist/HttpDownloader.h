@@ -32,7 +32,8 @@ public:
     bool download(const QString& url, QIODevice& device);
     bool download(const QString& url, QIODevice& device, const Headers& headers);
 
-    // One hop with the current request, no redirect followed.
+    // One hop with the current request, no redirect followed, on the downloader's thread; a
+    // thread that cannot be started fails the hop (UnknownNetworkError).
     void request(QIODevice* device);
 
     int error() const { return errorCode; }

@@ -7,7 +7,6 @@
 #include "libkinetstudio/tools/gradient/ColorStyle.h"
 
 #include <QBitmap>
-#include <QCoreApplication>
 #include <QPainter>
 
 namespace KStudio {
@@ -18,11 +17,6 @@ QCursor needleCursor(const uchar (&bits)[32])
 {
     const QBitmap bitmap = QBitmap::fromData(QSize(16, 16), bits, QImage::Format_MonoLSB);
     return QCursor(bitmap, bitmap.createHeuristicMask(false), 2, 0);
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("GradientTool", text);
 }
 
 // Not one of the snap guide's strategies: the guide only stores it while the tool is active.
