@@ -18,6 +18,7 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/common/ProgramWindow.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -28,6 +29,7 @@
 #include "libwidgets/widgets/messages/QMessageBoxEx.h"
 #include "libwidgets/widgets/small/Menu.h"
 
+#include <QMutexLocker>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -371,21 +373,22 @@ void GfxListWidget::removeScene()
     if (!source || !source->sceneManager())
         return;
     KinetEngine* engine = KinetEngine::instance();
-    QMutex* canvas = engine ? engine->canvasChangeMutex() : nullptr;
-    if (canvas)
-        canvas->lock();
     KStudio::SceneManager* document = source->sceneManager();
     KStudio::SceneEditor* scene = document->currentScene();
+    if (!scene)
+        return;
     const int row = list->currentRow();
-    if (scene) {
+    {
+        // The scene goes between two frames; its files are closed, and the package written,
+        // once the canvas is let go.
+        SourceSwap swap;
+        QMutexLocker canvas(engine ? engine->canvasChangeMutex() : nullptr);
         // The scene goes; so does every pointer the panel keeps into it.
         ui->propertyWidget->clearItems();
         document->destroyScene(scene);
-        source->saveScene();
-        delete list->takeItem(row);
     }
-    if (canvas)
-        canvas->unlock();
+    source->saveScene();
+    delete list->takeItem(row);
 }
 
 void GfxListWidget::sceneItemMove(QListWidgetItem* src, QListWidgetItem* dst)

@@ -33,6 +33,7 @@
 #include "libkinetstudio/events/EventManager.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/media/BaseKinet.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libupdater/check/Updater.h"
 #include "libwidgets/widgets/containers/Splitter.h"
@@ -71,12 +72,6 @@ void studioProcessing(ProjectPreset& preset)
     preset.projectInfo()->mode = 1;
     preset.videoOutput()->pixelFormat = EnumType::RGBA;
     preset.processing()->decoderUsage = 0;
-}
-
-QMutex* canvasMutex()
-{
-    KinetEngine* engine = KinetEngine::instance();
-    return engine ? engine->canvasChangeMutex() : nullptr;
 }
 } // namespace
 
@@ -131,9 +126,12 @@ KinetStudio::~KinetStudio()
             }
         m_ownEngine->setInitialize(0);
         m_ownEngine->clearTransition();
-        QMutexLocker lock(m_ownEngine->canvasChangeMutex());
-        releaseScene();
-        m_ownEngine->removeAllRender();
+        {
+            QMutexLocker lock(m_ownEngine->canvasChangeMutex());
+            releaseScene();
+            m_ownEngine->removeAllRender();
+        }
+        // Out of the engine's list under the canvas lock, closed after it.
         m_ownEngine->deleteMedia(nullptr, m_sceneMedia);
         m_sceneMedia = nullptr;
     }
@@ -437,7 +435,12 @@ GraphicsView* KinetStudio::graphicsView() const
 
 QImage KinetStudio::sceneThumbnail(KStudio::SceneEditor* scene) const
 {
-    return renderSceneThumbnail(scene, m_ui->graphicsView->viewportWidget(), QSize(kThumbnailWidth, kThumbnailHeight));
+    SceneThumbnail thumbnail(m_ui->graphicsView->viewportWidget(), QSize(kThumbnailWidth, kThumbnailHeight));
+    {
+        KStudio::CanvasLocker lock;
+        thumbnail.draw(scene);
+    }
+    return thumbnail.picture();
 }
 
 void KinetStudio::closeScene()
@@ -450,8 +453,9 @@ void KinetStudio::closeScene()
     KStudio::SceneEditor* scene = manager ? manager->currentScene() : nullptr;
     // An animated scene keeps the thumbnail it has: its first frame need not show what it is.
     if (scene && !scene->isAnimation()) {
-        QMutexLocker lock(canvasMutex());
-        scene->setThumbnail(sceneThumbnail(scene));
+        const QImage thumbnail = sceneThumbnail(scene);
+        KStudio::CanvasLocker lock;
+        scene->setThumbnail(thumbnail);
     }
     presentPropertiesView(nullptr);
     if (KStudio::UndoManager* undo = KStudio::UndoManager::instance())
@@ -459,8 +463,9 @@ void KinetStudio::closeScene()
     attachEngineRender(false);
     if (scene) {
         // A still scene is drawn again only when asked: the slot draws the edits of the last
-        // frames once more now that the editor no longer keeps it drawing.
-        QMutexLocker lock(canvasMutex());
+        // frames once more now that the editor no longer keeps it drawing. What the cleared
+        // selection sets off in the panels runs once the lock is let go.
+        KStudio::CanvasLocker lock;
         scene->editorOpen = false;
         scene->pendingRenders = std::max(scene->pendingRenders, 2);
         if (KStudio::MultiSelEditor* selection = scene->getSelection())

@@ -12,31 +12,6 @@
 
 namespace {
 
-// Whatever context the thread had is current again when the thumbnail is done.
-class CurrentContext {
-public:
-    explicit CurrentContext(QGLWidget* surface)
-        : m_previous(QOpenGLContext::currentContext()),
-          m_previousSurface(m_previous ? m_previous->surface() : nullptr), m_surface(surface)
-    {
-        m_surface->makeCurrent();
-    }
-    ~CurrentContext()
-    {
-        if (m_previous && m_previousSurface)
-            m_previous->makeCurrent(m_previousSurface);
-        else
-            m_surface->doneCurrent();
-    }
-    CurrentContext(const CurrentContext&) = delete;
-    CurrentContext& operator=(const CurrentContext&) = delete;
-
-private:
-    QOpenGLContext* m_previous;
-    QSurface* m_previousSurface;
-    QGLWidget* m_surface;
-};
-
 void drawScene(KStudio::SceneEditor* scene, const QSize& size)
 {
     const bool effects = scene->isEnableEffect();
@@ -57,31 +32,65 @@ void drawScene(KStudio::SceneEditor* scene, const QSize& size)
 
 } // namespace
 
-QImage renderSceneThumbnail(KStudio::SceneEditor* scene, QGLWidget* surface, const QSize& size)
+SceneThumbnail::SceneThumbnail(QGLWidget* surface, const QSize& size)
+    : m_size(size), m_surface(surface), m_previous(QOpenGLContext::currentContext()),
+      m_previousSurface(m_previous ? m_previous->surface() : nullptr)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (!scene || !scene->graphicsScene() || !surface || !surface->context() || !surface->context()->isValid())
-        return image;
-    CurrentContext current(surface);
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || !QOpenGLFramebufferObject::hasOpenGLFramebufferObjects())
-        return image;
+    if (!m_surface || !m_surface->context() || !m_surface->context()->isValid()) {
+        m_surface = nullptr;
+        return;
+    }
+    m_surface->makeCurrent();
+    if (!QOpenGLContext::currentContext() || !QOpenGLFramebufferObject::hasOpenGLFramebufferObjects())
+        return;
     QOpenGLFramebufferObjectFormat drawnFormat;
     drawnFormat.setSamples(0);
     drawnFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     drawnFormat.setTextureTarget(GL_TEXTURE_2D);
     drawnFormat.setInternalTextureFormat(GL_RGBA8);
-    QOpenGLFramebufferObject drawn(size, drawnFormat);
-    QOpenGLFramebufferObject picture(size, GL_TEXTURE_2D);
-    if (!drawn.isValid() || !picture.isValid() || !drawn.bind())
-        return image;
+    auto drawn = std::make_unique<QOpenGLFramebufferObject>(size, drawnFormat);
+    auto picture = std::make_unique<QOpenGLFramebufferObject>(size, GL_TEXTURE_2D);
+    if (drawn->isValid() && picture->isValid()) {
+        m_drawn = std::move(drawn);
+        m_picture = std::move(picture);
+    }
+}
+
+SceneThumbnail::~SceneThumbnail()
+{
+    if (!m_surface)
+        return;
+    m_drawn.reset();
+    m_picture.reset();
+    if (m_previous && m_previousSurface)
+        m_previous->makeCurrent(m_previousSurface);
+    else
+        m_surface->doneCurrent();
+}
+
+bool SceneThumbnail::draw(KStudio::SceneEditor* scene)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!scene || !scene->graphicsScene() || !m_drawn || !context || !m_drawn->bind())
+        return false;
     QOpenGLFunctions* gl = context->functions();
-    gl->glViewport(0, 0, size.width(), size.height());
+    gl->glViewport(0, 0, m_size.width(), m_size.height());
     gl->glClearColor(0, 0, 0, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawScene(scene, size);
-    drawn.release();
-    QOpenGLFramebufferObject::blitFramebuffer(&picture, &drawn, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    return picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    drawScene(scene, m_size);
+    m_drawn->release();
+    gl->glFinish();
+    m_painted = true;
+    return true;
+}
+
+QImage SceneThumbnail::picture() const
+{
+    if (!m_painted) {
+        QImage image(m_size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }
+    QOpenGLFramebufferObject::blitFramebuffer(m_picture.get(), m_drawn.get(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    return m_picture->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

@@ -10,6 +10,7 @@
 #include "app/studio/library/TemplateView.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetstudio/clipboard/ClipboardManager.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
@@ -77,6 +78,10 @@ void KinetStudio::historyStep(bool back)
     KStudio::UndoManager* undo = KStudio::UndoManager::instance();
     if (!undo)
         return;
+    // The files the step opens are opened before the canvas is taken, those it lets go closed
+    // after.
+    SourceSwap swap;
+    undo->openAhead(back, swap);
     KStudio::CanvasLocker lock;
     const bool playing = actionPlay->isChecked();
     actionPlay->setChecked(false);
@@ -198,8 +203,12 @@ void KinetStudio::editPaste()
     KStudio::BaseEditor* parent = scene;
     if (first && first->sceneEditor() == scene && first->parentEditor())
         parent = first->parentEditor();
+    KStudio::ClipboardManager* clipboard = KStudio::ClipboardManager::instance();
+    SourceSwap swap;
+    if (clipboard)
+        clipboard->openAhead(swap);
     KStudio::CanvasLocker lock;
-    if (KStudio::ClipboardManager* clipboard = KStudio::ClipboardManager::instance())
+    if (clipboard)
         clipboard->paste(first, parent);
     parent->zIndexing();
 }

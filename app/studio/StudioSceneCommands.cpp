@@ -21,6 +21,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -102,6 +103,8 @@ bool KinetStudio::beginNewScene(const char* command)
     // The canvas lets go of the scenes before they go.
     m_ui->graphicsView->setGraphicsScene(nullptr);
     {
+        // The scenes' files are closed once the canvas is let go.
+        SourceSwap swap;
         QMutexLocker lock(canvasMutex());
         if (!document->terminateScene())
             return false;
@@ -213,9 +216,11 @@ void KinetStudio::openScene(QUrl url)
             previous->currentScene()->editorOpen = false;
         releaseScene();
         engine->removeAllRender();
-        engine->deleteMedia(nullptr, m_sceneMedia);
-        m_sceneMedia = nullptr;
     }
+    // The scene player leaves the engine's list under the canvas lock, and is closed (with its
+    // objects' sources) after it.
+    engine->deleteMedia(nullptr, m_sceneMedia);
+    m_sceneMedia = nullptr;
 
     MediaPreset media;
     media.mediaInfo()->kind = EnumType::MediaScene;

@@ -418,7 +418,8 @@ TEST_F(StudioOnAir, TheTitleOnAirIsOpenedGroupedDrawnOnAndUndoneWhileItsClipKeep
     step("undo the rectangle", [&] { studio->actionUndo->trigger(); });
     EXPECT_EQ(scene->displayChildren().size(), before);
 
-    studio->hide();
+    // Closing stores the still title's thumbnail, drawn from the scene the engine draws.
+    step("close", [&] { studio->hide(); });
     EXPECT_TRUE(apptest::waitUntil([&] { return contents->isEnabled(); })) << "the browser is handed back";
     EXPECT_TRUE(clipMoves()) << "the clip moves on program once the studio has closed" << clipState();
 }

@@ -188,6 +188,14 @@ public:
     QOpenGLContext* downloadContext() const;
     TextureManager* textureManager() const { return m_textureManager; }
     RenderAnalysis* renderAnalysis() const { return m_renderAnalysis; }
+    // The canvas lock: the processing thread holds it for each whole frame, and every other thread
+    // takes it to change what a frame draws (sources, buses, scenes, the canvas). The frame waits
+    // for as long as another thread holds it, so only the change itself runs under it, never
+    // anything slow: a file, decoder or network open, a source's close (which waits for its
+    // threads), a file written, a thumbnail or picture drawn with its set-up and read-back, a
+    // wait for another thread. What the change needs is made ready before the lock is taken and
+    // what it lets go is closed after: prepare outside, swap under the lock (SourceSwap for the
+    // sources, the studio's CanvasLock::afterRelease for what a change sets off).
     QMutex* canvasChangeMutex() { return &m_canvasChangeMutex; }
     QMutex* downloadMutex() { return &m_downloadMutex; }
     // Called on the download thread in each pass that collects read-back frames, before it

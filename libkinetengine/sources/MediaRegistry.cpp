@@ -3,6 +3,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetengine/sources/browser/WebBrowser.h"
 #include "libkinetengine/sources/chat/Chatting.h"
 #include "libkinetengine/sources/image/Image.h"
@@ -159,6 +160,20 @@ Media* MediaRegistry::createMedia(InitializeCallback* owner, MediaPreset& preset
         if (Media* shared = referenceMedia(owner, preset))
             return shared;
     }
+    Media* media = SourceSwap::take(this, preset);
+    if (!media)
+        media = openMedia(preset);
+    if (!media)
+        return nullptr;
+    QMutexLocker canvas(m_canvasMutex);
+    media->addRef(owner);
+    QMutexLocker lists(&m_listMutex);
+    m_mediaList.append(media);
+    return media;
+}
+
+Media* MediaRegistry::openMedia(MediaPreset& preset)
+{
     const Creator create = creatorFor(preset.mediaInfo()->kind);
     if (!create)
         return nullptr;
@@ -170,11 +185,36 @@ Media* MediaRegistry::createMedia(InitializeCallback* owner, MediaPreset& preset
         qWarning() << "loadMedia Failed :" << loggable(preset.mediaInfo()->id);
         return nullptr;
     }
-    QMutexLocker canvas(m_canvasMutex);
-    media->addRef(owner);
-    QMutexLocker lists(&m_listMutex);
-    m_mediaList.append(media);
     return media;
+}
+
+void MediaRegistry::closeMedia(Media* media)
+{
+    if (!media)
+        return;
+    if (onMainThread()) {
+        destroy(media);
+        return;
+    }
+    QMutexLocker pending(&m_pendingMutex);
+    m_pending.append(media);
+    QMetaObject::invokeMethod(&m_guard, [this] { destroyPending(); }, Qt::QueuedConnection);
+}
+
+bool MediaRegistry::opensAhead(const MediaPreset& preset)
+{
+    const MediaModel::MediaInfo& info = *preset.mediaInfo();
+    switch (info.kind) {
+    case EnumType::MediaStream:
+        // A live stream is reached by its decoding thread; a clip's file is opened at once.
+        return !info.live && !info.url.isEmpty();
+    case EnumType::MediaAudioFile:
+        return !info.url.isEmpty();
+    case EnumType::MediaImage:
+        return !info.id.isEmpty();
+    default:
+        return false;
+    }
 }
 
 Media* MediaRegistry::referenceMedia(InitializeCallback* owner, MediaPreset& preset)
@@ -218,7 +258,9 @@ void MediaRegistry::deleteMedia(InitializeCallback* owner, Media* media)
         QMutexLocker audio(&m_audioMutex);
     }
     if (onMainThread()) {
-        destroy(media);
+        // A change under the canvas lock closes a file's source once the lock is let go.
+        if (!SourceSwap::closeLater(this, media))
+            destroy(media);
         return;
     }
     // The source's GL objects belong to the user-interface thread's shared context.

@@ -6,7 +6,10 @@
 // outputs, the registered video and audio renders, and finds sources by device name or slot.
 //
 // Threads: the making, sharing and deleting operations run on the user-interface thread. The
-// frame loop walks the source list under the canvas-change mutex, which list changes take.
+// frame loop walks the source list under the canvas-change mutex, which list changes take; a
+// source is opened (its file read) before that, with no lock held, and only its listing takes
+// the mutex. A caller that holds the canvas while it makes or lets go of sources opens them
+// ahead and closes them after through a SourceSwap.
 // The audio thread holds audioMutex() for each mixer block while it uses the lists' sources:
 // a source, an input list or an audio render is let go only after the block in progress has
 // finished, so an audio block never touches a deleted source.
@@ -39,11 +42,22 @@ public:
     MediaRegistry& operator=(const MediaRegistry&) = delete;
 
     // A source owned (also) by owner, or null. With reuse an open source of the same input is
-    // shared first.
+    // shared first; then a source this thread's SourceSwap opened of the same settings is
+    // taken; else the source is made and opened here.
     Media* createMedia(InitializeCallback* owner, MediaPreset& preset, bool reuse);
+    // Makes and opens a source of preset, not listed and owned by nobody: what createMedia
+    // opens, for a SourceSwap outside the canvas lock. Null when it cannot be opened.
+    Media* openMedia(MediaPreset& preset);
+    // Deletes a source that is out of the lists and owned by nobody (one openMedia made, or one
+    // deleteMedia left to a SourceSwap).
+    void closeMedia(Media* media);
+    // Whether preset's source reads a file or an address when it opens (clips, sound files,
+    // pictures): the kinds a SourceSwap opens ahead and closes after the lock.
+    static bool opensAhead(const MediaPreset& preset);
     Media* referenceMedia(InitializeCallback* owner, MediaPreset& preset);
     // Gives owner's reference back; the last one removes the source from the list and
-    // deletes it (on the user-interface thread with the shared GL context current).
+    // deletes it (on the user-interface thread with the shared GL context current; a file's
+    // source let go inside a SourceSwap is deleted when the swap ends).
     void deleteMedia(InitializeCallback* owner, Media* media);
     // Registers a source its user made, loaded and referenced itself.
     void addMedia(Media* media);

@@ -1,7 +1,9 @@
 // The source registry and factory: what each kind makes, sharing rules per kind, reference
-// counts, look-ups, and deletion that waits for the audio block and for the UI thread.
+// counts, look-ups, deletion that waits for the audio block and for the UI thread, and the sources
+// a change under the canvas lock opens before it and closes after it.
 
 #include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetengine/tests/GeneratedSource.h"
 
 #include "libcommon/constants/SharedConstants.h"
@@ -222,6 +224,58 @@ TEST_F(Registry, ReuseFalseOpensEveryTime)
         EXPECT_EQ(counters.alive.load(), 0);
         EXPECT_TRUE(registry.mediaList().isEmpty());
     }
+}
+
+// A change under the canvas lock inside a SourceSwap: the clip it makes was opened before, and is
+// handed over rather than opened again; the clip it lets go leaves the lists at once and is
+// closed when the swap ends, with what nobody took. Devices are neither opened ahead nor closed
+// late (a device opens only once). An inner swap finds what the outer one opened and leaves its
+// closing to it.
+TEST_F(Registry, ASwapOpensFilesBeforeTheChangeAndClosesThemAfterIt)
+{
+    Owner owner;
+    MediaPreset clip = preset(EnumType::MediaStream);
+    clip.mediaInfo()->url = QStringLiteral("/clips/a.mov");
+    MediaPreset other = clip;
+    other.mediaInfo()->url = QStringLiteral("/clips/b.mov");
+    MediaPreset camera = preset(EnumType::MediaCapture);
+    camera.videoDevice()->name = QStringLiteral("Cam");
+    Media* device = registry.createMedia(&owner, camera, true);
+    Media* old = registry.createMedia(&owner, other, false);
+    ASSERT_TRUE(device && old);
+    const int opened = counters.opened.load();
+    {
+        SourceSwap swap(&registry);
+        swap.open(clip);
+        swap.open(clip);
+        swap.open(camera);
+        EXPECT_EQ(counters.opened.load(), opened + 1) << "the clip once, the camera not";
+        EXPECT_EQ(swap.opened(), 1);
+        EXPECT_EQ(registry.mediaList().size(), 2) << "an opened source is listed once it is taken";
+
+        Media* made = registry.createMedia(&owner, clip, false);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(counters.opened.load(), opened + 1) << "the change takes the source opened before";
+        EXPECT_EQ(swap.opened(), 0);
+        EXPECT_TRUE(registry.mediaList().contains(made));
+        registry.deleteMedia(&owner, old);
+        EXPECT_FALSE(registry.mediaList().contains(old));
+        EXPECT_EQ(counters.destroyed.load(), 0) << "the clip let go is closed after the change";
+        registry.deleteMedia(&owner, device);
+        EXPECT_EQ(counters.destroyed.load(), 1) << "a device is closed at once";
+
+        swap.open(other);
+        {
+            SourceSwap inner(&registry);
+            inner.open(other);
+            EXPECT_EQ(inner.opened(), 0) << "the outer swap holds it already";
+            registry.deleteMedia(&owner, made);
+        }
+        EXPECT_EQ(counters.destroyed.load(), 1) << "the inner swap leaves its closing to the outer one";
+    }
+    EXPECT_EQ(counters.destroyed.load(), 4) << "the clips let go and the one nobody took";
+    EXPECT_EQ(counters.alive.load(), 0);
+    EXPECT_TRUE(registry.mediaList().isEmpty());
 }
 
 TEST_F(Registry, StreamWhosePresetHasOnlyAUrlIsSharedByItsAddress)

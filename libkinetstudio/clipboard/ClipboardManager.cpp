@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace KStudio {
 
@@ -193,6 +194,24 @@ BaseEditor* ClipboardManager::pasteRecursive(ObjectCopyData* data, BaseEditor* p
     for (ObjectCopyData& child : data->children)
         pasteRecursive(&child, object, recordUndo);
     return object;
+}
+
+void ClipboardManager::openAhead(SourceSwap& swap) const
+{
+    SceneManager* doc = document();
+    if (!doc)
+        return;
+    std::function<void(const ObjectCopyData&)> open = [&](const ObjectCopyData& data) {
+        if (doc->findObjectName(data.name, 0))
+            return; // pasted as a reference to the original, whose source it shares
+        if (BaseEditorFactory* factory = doc->getEditorObjectFactory(data.typeName))
+            factory->openAhead(data.properties, swap);
+        for (const ObjectCopyData& child : data.children)
+            open(child);
+    };
+    for (const ObjectCopyData* data : m_clipboard)
+        if (data)
+            open(*data);
 }
 
 void ClipboardManager::paste(BaseEditor* target, BaseEditor* parent)
@@ -513,6 +532,17 @@ bool ClipboardManager::isTemplateInstantiable(const QString& name) const
 void ClipboardManager::removeTemplate(const QString& name)
 {
     m_templates.erase(name);
+}
+
+void ClipboardManager::openTemplateAhead(const QString& name, SourceSwap& swap) const
+{
+    SceneManager* doc = document();
+    const auto it = m_templates.find(name);
+    if (!doc || it == m_templates.end())
+        return;
+    for (const ObjectTemplateData& object : it->second)
+        if (BaseEditorFactory* factory = doc->getEditorObjectFactory(object.typeName))
+            factory->openAhead(object.properties, swap);
 }
 
 BaseEditor* ClipboardManager::instantiateTemplate(const QString& name, BaseEditor* parent)

@@ -16,6 +16,8 @@
 #include <map>
 #include <vector>
 
+class SourceSwap;
+
 namespace KStudio {
 
 class BaseEditor;
@@ -34,6 +36,10 @@ public:
     // Pastes every entry: objects under parent (effects onto target), keyframes into target's
     // keyframe container.
     void paste(BaseEditor* target, BaseEditor* parent);
+    // Opens in swap, before the canvas is taken, the sources a paste opens: the files of the
+    // copied clips and pictures that the paste gives sources of their own (a copy of an object
+    // still in the document shares the original's).
+    void openAhead(SourceSwap& swap) const;
     void pasteKeyframes(BaseEditor* container);
     BaseEditor* pasteRecursive(ObjectCopyData* copy, BaseEditor* parent, bool recordUndo = true);
     void copyRecursive(ObjectCopyData* copy, BaseEditor* object);
@@ -52,6 +58,9 @@ public:
     void addTemplateFromFile(const QString& path);
     void addTemplatesFromFiles(const QStringList& paths);
     BaseEditor* instantiateTemplate(const QString& name, BaseEditor* parent);
+    // Opens in swap, before the canvas is taken, the sources that instantiating the template
+    // opens (its clips' and pictures' files).
+    void openTemplateAhead(const QString& name, SourceSwap& swap) const;
     bool isTemplateInstantiable(const QString& name) const;
     void removeTemplate(const QString& name);
     const std::map<QString, std::vector<ObjectTemplateData>>& templates() const { return m_templates; }

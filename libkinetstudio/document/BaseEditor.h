@@ -14,6 +14,7 @@
 
 class IViewManager;
 class QWidget;
+class SourceSwap;
 
 namespace KStudio {
 
@@ -179,6 +180,9 @@ public:
     virtual void createProperties(QMap<QString, PropertyValue>& values);
     virtual void load(bool on);
     virtual void unLoad();
+    // Opens in swap, before the canvas is taken, the source that setting values (property id
+    // to value) would open: a clip's or a picture's new file. Nothing in the base.
+    virtual void openAhead(const QMap<QString, PropertyValue>&, SourceSwap&) {}
     virtual void getObjectContextMenu(QStringList& entries);
     virtual void onObjectContextMenu(int) {}
     virtual void setParentImpl(BaseEditor*, BaseEditor*) {}

@@ -129,4 +129,6 @@ void BaseEditorFactory::destroyObject(BaseEditor* object)
 
 void BaseEditorFactory::fitToCanvas(QMap<QString, PropertyValue>&, double) {}
 
+void BaseEditorFactory::openAhead(const QMap<QString, PropertyValue>&, SourceSwap&) const {}
+
 } // namespace KStudio

@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QString>
 
+class SourceSwap;
+
 namespace KStudio {
 
 class BaseEditor;
@@ -33,6 +35,9 @@ public:
     // relative to the canvas and need nothing; a kind that keeps a length in pixels (a clock's
     // font size) scales it here, so it keeps its place among them. Nothing in the base.
     virtual void fitToCanvas(QMap<QString, PropertyValue>& values, double widthRatio);
+    // Opens in swap, before the canvas is taken, the source that an object made from values
+    // opens (a clip's or a picture's file). Nothing in the base: the kinds that open no file.
+    virtual void openAhead(const QMap<QString, PropertyValue>& values, SourceSwap& swap) const;
 
     // The first definition of an id wins; a later one is dropped and the first returned.
     PropertyDef* addPropertyDefinition(const QString& id, const QString& group, const QString& description,

@@ -1,6 +1,7 @@
 #include "libkinetstudio/document/SceneManager.h"
 
 #include "libkinetstudio/shapes/CanvasLock.h"
+#include "libkinetengine/sources/SourceSwap.h"
 
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/BaseEditorFactory.h"
@@ -203,7 +204,10 @@ BaseEditor* SceneManager::createEditorObject(BaseEditor* parent, QString typeNam
     if (!factory)
         return nullptr;
     // The processing thread walks the object tree for every frame of a playing scene: the tree
-    // changes only between frames.
+    // changes only between frames. The object's file is opened before (a clip on a network
+    // share, a slow disk), and only the new object goes in under the lock.
+    SourceSwap swap;
+    factory->openAhead(properties, swap);
     CanvasLocker canvas;
     BaseEditor* object = factory->createObject(&parent, properties);
     if (!object)
@@ -234,6 +238,8 @@ void SceneManager::destroyEditorObject(BaseEditor* object, bool recordUndo)
 {
     if (!object)
         return;
+    // The files of the sources the object and its children let go are closed after the lock.
+    SourceSwap swap;
     CanvasLocker canvas;
     if (m_editMode) {
         if (m_currentScene)
@@ -269,6 +275,10 @@ BaseEditor* SceneManager::cloneEditorObject(BaseEditor* object, bool loadObject)
     BaseEditor* parent = object ? object->parentEditor() : nullptr;
     if (!parent)
         return nullptr;
+    SourceSwap swap;
+    ObjectCopyData copied;
+    copyRecursive(&copied, object);
+    openAhead(copied, swap);
     CanvasLocker canvas;
     BaseEditor* copy = object->factory()->cloneObject(&parent, object);
     if (!copy)
@@ -309,9 +319,20 @@ void SceneManager::copyRecursive(ObjectCopyData* data, BaseEditor* object)
     }
 }
 
+void SceneManager::openAhead(const ObjectCopyData& data, SourceSwap& swap) const
+{
+    if (BaseEditorFactory* factory = getEditorObjectFactory(data.typeName))
+        factory->openAhead(data.properties, swap);
+    for (const ObjectCopyData& child : data.children)
+        openAhead(child, swap);
+}
+
 BaseEditor* SceneManager::paste(ObjectCopyData* data, BaseEditor* parent)
 {
-    // A pasted tree goes in whole between two frames.
+    // A pasted tree goes in whole between two frames, its files opened before.
+    SourceSwap swap;
+    if (data)
+        openAhead(*data, swap);
     CanvasLocker canvas;
     BaseEditor* top = pasteRecursive(data, parent);
     if (parent)

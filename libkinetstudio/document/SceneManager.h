@@ -23,6 +23,7 @@
 
 class Media;
 class QGLFramebufferObject;
+class SourceSwap;
 
 namespace KStudio {
 
@@ -60,6 +61,9 @@ public:
     BaseEditor* cloneEditorObject(BaseEditor* object, bool loadObject);
     BaseEditor* duplicate(BaseEditor* object, bool recordUndo);
     static void copyRecursive(ObjectCopyData* data, BaseEditor* object);
+    // Opens in swap, before the canvas is taken, the sources that pasting data opens (the
+    // files of its clips and pictures, its children's included).
+    void openAhead(const ObjectCopyData& data, SourceSwap& swap) const;
     BaseEditor* paste(ObjectCopyData* data, BaseEditor* parent);
     BaseEditor* pasteRecursive(ObjectCopyData* data, BaseEditor* parent);
     // The document's Root, made on first use.

@@ -25,6 +25,8 @@ public:
 protected:
     BaseEditor* newObject() override;
     bool aliasFromPreset() const override { return false; }
+    // A clip with a file opens it.
+    bool sourcePreset(MediaPreset& preset) const override { return !preset.mediaInfo()->url.isEmpty(); }
 };
 
 class ClipEditor : public EngineSourceEditor, public IDecodedCallback, public IPlayStatusCallback {

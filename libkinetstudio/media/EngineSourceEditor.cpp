@@ -1,13 +1,14 @@
 #include "libkinetstudio/media/EngineSourceEditor.h"
 
 #include "libkinetstudio/editors/SceneEditor.h"
-#include "libkinetstudio/values/MediaRecords.h"
+#include "libcommon/presets/MediaRecords.h"
 
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/SourceSwap.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -23,6 +24,16 @@ namespace {
 QRectF rectOf(const QVariant& value)
 {
     return value.canConvert<QRectF>() ? value.toRectF() : QRectF();
+}
+
+// The "mediaPreset" among values.
+bool presetIn(const QMap<QString, PropertyValue>& values, MediaPreset* preset)
+{
+    const auto found = values.constFind(QStringLiteral("mediaPreset"));
+    if (found == values.constEnd() || !found->value.canConvert<MediaPreset>())
+        return false;
+    *preset = found->value.value<MediaPreset>();
+    return true;
 }
 
 } // namespace
@@ -77,6 +88,24 @@ BaseEditor* EngineSourceEditorFactory::createObject(BaseEditor** parent, QMap<QS
     object->QGraphicsItem::setSelected(object->isSelected());
     object->QGraphicsItem::setVisible(object->isVisible());
     return object;
+}
+
+void EngineSourceEditorFactory::openAhead(const QMap<QString, PropertyValue>& values, SourceSwap& swap) const
+{
+    // A reference (a copy pasted beside its original) shares the running source of its input.
+    const auto reference = values.constFind(QStringLiteral("reference"));
+    if (reference != values.constEnd() && reference->value.toBool())
+        return;
+    MediaPreset preset;
+    if (presetIn(values, &preset))
+        openAhead(preset, swap);
+}
+
+void EngineSourceEditorFactory::openAhead(const MediaPreset& preset, SourceSwap& swap) const
+{
+    MediaPreset made(preset);
+    if (sourcePreset(made))
+        swap.open(made);
 }
 
 EngineSourceEditor::EngineSourceEditor(BaseEditorFactory* factory)
@@ -241,6 +270,18 @@ void EngineSourceEditor::followDevice(const MediaModel::VideoDevice& video, cons
     *copy.audioDevice() = audio;
     if (!m_updating)
         setMediaPreset(copy, false);
+}
+
+void EngineSourceEditor::openAhead(const QMap<QString, PropertyValue>& values, SourceSwap& swap)
+{
+    MediaPreset next;
+    if (!presetIn(values, &next))
+        return;
+    Media* running = media();
+    if (running && keepsSource(running, next))
+        return;
+    if (auto* kind = dynamic_cast<const EngineSourceEditorFactory*>(factory()))
+        kind->openAhead(next, swap);
 }
 
 void EngineSourceEditor::load(bool on)

@@ -32,12 +32,21 @@ public:
     // label "<type name>::MediaPreset").
     EngineSourceEditorFactory(SceneManager* manager, const QString& typeName, int typeId);
     BaseEditor* createObject(BaseEditor** parent, QMap<QString, PropertyValue>& values) override;
+    // The source of the "mediaPreset" among values, opened in swap (see sourcePreset); none for
+    // a reference, which shares the running source of its input.
+    void openAhead(const QMap<QString, PropertyValue>& values, SourceSwap& swap) const override;
+    // The source an object of the kind opens for preset, opened in swap (see sourcePreset).
+    void openAhead(const MediaPreset& preset, SourceSwap& swap) const;
 
 protected:
     // A new object of the kind, not yet set up.
     virtual BaseEditor* newObject() = 0;
     // Whether a preset given at creation names the object after its file.
     virtual bool aliasFromPreset() const { return true; }
+    // Makes preset the one the kind's objects hand the engine for it and says whether it is
+    // opened ahead: false in the base, for kinds that open their source where it is made
+    // (devices, and streams and pages, whose addresses are checked first).
+    virtual bool sourcePreset(MediaPreset&) const { return false; }
 };
 
 class EngineSourceEditor : public ShapeEditor, public InitializeCallback {
@@ -53,6 +62,9 @@ public:
     virtual bool setMediaPreset(PropertyBase* property, const MediaPreset& preset);
 
     Media* media() override { return m_media.load(); }
+    // A "mediaPreset" among values that the running source does not serve has its source
+    // opened in swap.
+    void openAhead(const QMap<QString, PropertyValue>& values, SourceSwap& swap) override;
     void load(bool on) override;
     void unLoad() override;
     void reset(AnimationType channel) override;

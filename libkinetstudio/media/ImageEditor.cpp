@@ -25,6 +25,12 @@ BaseEditor* ImageEditorFactory::newObject()
     return new ImageEditor(this);
 }
 
+bool ImageEditorFactory::sourcePreset(MediaPreset& preset) const
+{
+    ImageEditor::toSourcePreset(preset);
+    return true;
+}
+
 ImageEditor::ImageEditor(BaseEditorFactory* factory) : EngineSourceEditor(factory)
 {
     m_objectType = ObjectImage;
@@ -47,12 +53,17 @@ QString ImageEditor::pathOf(const MediaPreset& preset)
     return info.url.isEmpty() ? info.id : info.url;
 }
 
-void ImageEditor::loadMedia(MediaPreset& preset)
+void ImageEditor::toSourcePreset(MediaPreset& preset)
 {
     // The engine's picture source reads its file from the media info's id.
     const QString path = packagePath(pathOf(preset));
     preset.mediaInfo()->url = path;
     preset.mediaInfo()->id = path;
+}
+
+void ImageEditor::loadMedia(MediaPreset& preset)
+{
+    toSourcePreset(preset);
     KinetEngine* kinet = engine();
     // Never a running source: other objects may join this one, not the other way round.
     Media* source = kinet ? kinet->createMedia(this, preset, false) : nullptr;

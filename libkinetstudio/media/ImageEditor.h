@@ -17,6 +17,7 @@ public:
 
 protected:
     BaseEditor* newObject() override;
+    bool sourcePreset(MediaPreset& preset) const override;
 };
 
 class ImageEditor : public EngineSourceEditor, public IDecodedCallback {
@@ -33,6 +34,9 @@ public:
     static QString packagePath(const QString& path);
     // The picture's path in a preset: its path text, else its id.
     static QString pathOf(const MediaPreset& preset);
+    // The preset the engine's picture source is made from: the path read (packagePath) as its
+    // text and its id, where the source reads it.
+    static void toSourcePreset(MediaPreset& preset);
 
 protected:
     void loadMedia(MediaPreset& preset) override;

@@ -1,6 +1,7 @@
 #include "libkinetstudio/shapes/CanvasLock.h"
 
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/SourceSwap.h"
 
 #include <QList>
 #include <QMutex>
@@ -12,6 +13,12 @@ namespace {
 // This thread's CanvasLockers holding the mutex, and the work put off until they let go.
 thread_local int t_holds = 0;
 thread_local QList<std::function<void()>>* t_afterRelease = nullptr;
+
+// The sources a change under the lock lets go are closed once it has let go of the lock.
+const bool g_closeAfterCanvas = [] {
+    SourceSwap::setAfterCanvas(&CanvasLock::afterRelease);
+    return true;
+}();
 
 void runPutOff()
 {

@@ -8,7 +8,8 @@
 // the change alone. What a change sets off on the user-interface side (a page built for the new
 // selection, a panel's rows, a view's paint) is put off until the change's outermost
 // CanvasLocker has let go (afterRelease), and runs then, before the command that made the change
-// goes on.
+// goes on. The sources a change makes are opened before the lock is taken and those it lets go
+// are closed after (SourceSwap, whose closing waits here for the outermost CanvasLocker).
 
 #include <QMutexLocker>
 

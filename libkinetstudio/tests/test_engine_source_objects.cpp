@@ -4,7 +4,7 @@
 // it, and the factory's creation steps.
 
 #include "EngineSourceFixture.h"
-#include "libkinetstudio/values/MediaRecords.h"
+#include "libcommon/presets/MediaRecords.h"
 #include "libkinetstudio/media/VideoCaptureEditor.h"
 
 #include <QImage>

@@ -118,6 +118,13 @@ void UndoManager::redo()
     notify(1, m_position < m_undoList.size(), getRedoString());
 }
 
+void UndoManager::openAhead(bool back, SourceSwap& swap) const
+{
+    const int step = back ? m_position - 1 : m_position;
+    if (step >= 0 && step < m_undoList.size())
+        m_undoList[step]->openAhead(swap);
+}
+
 QString UndoManager::getUndoString() const
 {
     return m_position > 0 ? m_undoList[m_position - 1]->caption : QString();

@@ -26,6 +26,9 @@ public:
     UndoCollection* endCollection(bool commit, bool discard);
     void undo();
     void redo();
+    // Opens in swap, before the canvas is taken, the sources that the next undo (back) or redo
+    // opens.
+    void openAhead(bool back, SourceSwap& swap) const;
     bool canUndo() const { return m_position > 0; }
     bool canRedo() const { return m_position < m_undoList.size(); }
     QString getUndoString() const;

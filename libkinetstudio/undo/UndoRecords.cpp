@@ -1,6 +1,7 @@
 #include "libkinetstudio/undo/UndoRecords.h"
 
 #include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/undo/UndoManager.h"
@@ -54,6 +55,17 @@ bool PropertyUndo::apply()
     return true;
 }
 
+void PropertyUndo::openAhead(SourceSwap& swap) const
+{
+    SceneManager* manager = document();
+    BaseEditor* object = manager ? manager->findObjectID(objectName) : nullptr;
+    if (!object)
+        return;
+    QMap<QString, PropertyValue> map;
+    map.insert(propertyId, oldValue);
+    object->openAhead(map, swap);
+}
+
 ObjectCreationUndo::ObjectCreationUndo(BaseEditor* object) : objectName(object->name())
 {
     caption = QStringLiteral("Create ") + objectName;
@@ -96,6 +108,13 @@ bool ObjectDeletionUndo::apply()
     return object != nullptr;
 }
 
+void ObjectDeletionUndo::openAhead(SourceSwap& swap) const
+{
+    SceneManager* manager = document();
+    if (BaseEditorFactory* factory = manager ? manager->getEditorObjectFactory(typeName) : nullptr)
+        factory->openAhead(propertyValues, swap);
+}
+
 UndoCollection::UndoCollection(const QString& text)
 {
     caption = text;
@@ -113,6 +132,12 @@ bool UndoCollection::apply()
     for (int i = records.size() - 1; i >= 0; --i)
         ok = records[i]->apply() && ok;
     return ok;
+}
+
+void UndoCollection::openAhead(SourceSwap& swap) const
+{
+    for (const UndoBase* record : records)
+        record->openAhead(swap);
 }
 
 void UndoCollection::addUndo(UndoBase* record)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+class SourceSwap;
+
 namespace KStudio {
 
 class BaseEditor;
@@ -19,6 +21,8 @@ class UndoBase {
 public:
     virtual ~UndoBase() = default;
     virtual bool apply() = 0;
+    // Opens in swap, before the canvas is taken, the sources that applying the record opens.
+    virtual void openAhead(SourceSwap&) const {}
     QString caption;
 };
 
@@ -26,6 +30,7 @@ class PropertyUndo : public UndoBase {
 public:
     PropertyUndo(PropertySet* set, PropertyBase* property);
     bool apply() override;
+    void openAhead(SourceSwap& swap) const override;
 
     QString objectName;
     QString propertyId;
@@ -44,6 +49,7 @@ class ObjectDeletionUndo : public UndoBase {
 public:
     explicit ObjectDeletionUndo(BaseEditor* object);
     bool apply() override;
+    void openAhead(SourceSwap& swap) const override;
 
     QString parentName;
     QString typeName;
@@ -55,6 +61,7 @@ public:
     explicit UndoCollection(const QString& caption = QString());
     ~UndoCollection() override;
     bool apply() override;
+    void openAhead(SourceSwap& swap) const override;
     virtual void addUndo(UndoBase* record);
     bool isEmpty() const { return records.isEmpty(); }
 

@@ -1,6 +1,6 @@
 #include "libkinetstudio/values/PropertyEquality.h"
 
-#include "libkinetstudio/values/MediaRecords.h"
+#include "libcommon/presets/MediaRecords.h"
 
 namespace KStudio {
 

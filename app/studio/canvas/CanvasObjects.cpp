@@ -5,8 +5,10 @@
 #include "libcommon/presets/MediaPreset.h"
 #include "libingest/screen/DisplayInfo.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -208,6 +210,10 @@ KStudio::BaseEditor* create(KStudio::SceneManager* document, const Description& 
     KStudio::SceneEditor* scene = document ? document->currentScene() : nullptr;
     if (!scene || description.typeName.isEmpty())
         return nullptr;
+    // The object's file is opened before the canvas is taken.
+    SourceSwap swap;
+    if (KStudio::BaseEditorFactory* factory = document->getEditorObjectFactory(description.typeName))
+        factory->openAhead(description.properties, swap);
     KStudio::CanvasLocker lock;
     QList<KStudio::BaseLayer*> selected;
     scene->selectedChildren(selected);

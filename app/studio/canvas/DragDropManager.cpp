@@ -5,7 +5,9 @@
 #include "app/studio/canvas/CanvasObjects.h"
 #include "libcommon/presets/MediaPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetstudio/document/BaseEditor.h"
+#include "libkinetstudio/document/BaseEditorFactory.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -115,6 +117,7 @@ void DragDropManager::clear()
     qDeleteAll(m_items);
     m_items.clear();
     m_objects.clear();
+    m_opened.clear();
 }
 
 bool DragDropManager::onDragEnter(QEvent* event, QPointF& scenePos)
@@ -188,6 +191,10 @@ void DragDropManager::onDragDropped(KStudio::HandlerType, QPointF&)
         clear();
         return;
     }
+    // The dropped files are opened before the canvas is taken.
+    SourceSwap swap;
+    for (MovieItem* item : qAsConst(m_items))
+        openAhead(item, swap);
     {
         KStudio::CanvasLocker lock;
         if (undo)
@@ -216,6 +223,45 @@ void DragDropManager::onDragDropped(KStudio::HandlerType, QPointF&)
         m_objects.clear();
     }
     clear();
+}
+
+QString DragDropManager::objectKind(MovieItem* item) const
+{
+    int kind = 0;
+    // "svg" exactly makes an SVG object; any other case of it is a picture.
+    const QString suffix = QFileInfo(item->mediaPath()).suffix();
+    const QString type = CanvasObjects::mediaKind(item->mediaPath(), &kind);
+    if (type == QLatin1String("Svg") && suffix != QLatin1String("svg"))
+        return QStringLiteral("Image");
+    return type;
+}
+
+MediaPreset DragDropManager::objectPreset(MovieItem* item)
+{
+    const auto opened = m_opened.find(item);
+    if (opened != m_opened.end()) {
+        const MediaPreset preset = opened.value();
+        m_opened.erase(opened);
+        return preset;
+    }
+    MediaPreset preset = presetOf(item);
+    if (internalMode())
+        preset.mediaInfo()->id = QUuid::createUuid().toString();
+    return preset;
+}
+
+void DragDropManager::openAhead(MovieItem* item, SourceSwap& swap)
+{
+    KStudio::SceneManager* manager = document();
+    const QString type = item ? objectKind(item) : QString();
+    KStudio::BaseEditorFactory* factory = manager && !type.isEmpty() ? manager->getEditorObjectFactory(type) : nullptr;
+    if (!factory)
+        return;
+    const MediaPreset preset = objectPreset(item);
+    m_opened.insert(item, preset);
+    PropertyMap values;
+    values.insert("mediaPreset", value(KStudio::PT_MEDIA_PRESET, QVariant::fromValue(preset)));
+    factory->openAhead(values, swap);
 }
 
 KStudio::BaseEditor* DragDropManager::createObject(MovieItem* item, const QPointF& point, bool placeholder,
@@ -247,17 +293,10 @@ KStudio::BaseEditor* DragDropManager::createObject(MovieItem* item, const QPoint
             object->setObjectType(kPlaceholderType);
         return object;
     }
-    int kind = 0;
-    // "svg" exactly makes an SVG object; any other case of it is a picture.
-    const QString suffix = QFileInfo(item->mediaPath()).suffix();
-    QString type = CanvasObjects::mediaKind(item->mediaPath(), &kind);
-    if (type == QLatin1String("Svg") && suffix != QLatin1String("svg"))
-        type = QStringLiteral("Image");
+    const QString type = objectKind(item);
     if (type.isEmpty())
         return nullptr;
-    MediaPreset preset = itemPreset;
-    if (internalMode())
-        preset.mediaInfo()->id = QUuid::createUuid().toString();
+    const MediaPreset preset = objectPreset(item);
     map.insert("position", value(KStudio::PT_POINT, point + QPointF(media.width() / 2, media.height() / 2)));
     map.insert("displayType", value(KStudio::PT_BOOL, true));
     map.insert("mediaPreset", value(KStudio::PT_MEDIA_PRESET, QVariant::fromValue(preset)));

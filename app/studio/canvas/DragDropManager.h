@@ -12,11 +12,14 @@
 //
 // One instance (Singleton), created and deleted by the studio window; registered with the three
 // drop targets under its own address, the key of drags from outside the program. Thread: the
-// user-interface thread; scene changes hold the engine's canvas-change mutex.
+// user-interface thread; scene changes hold the engine's canvas-change mutex, the dropped files
+// are opened before it is taken.
 
 #include "app/studio/canvas/DragDrop.h"
 #include "libcommon/core/Singleton.h"
+#include "libcommon/presets/MediaPreset.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -24,6 +27,7 @@
 
 class MovieItem;
 class QMimeData;
+class SourceSwap;
 namespace KStudio {
 class BaseEditor;
 }
@@ -42,6 +46,9 @@ public:
     // object the item's file makes (null for a file of no object kind), under parent.
     KStudio::BaseEditor* createObject(MovieItem* item, const QPointF& point, bool placeholder,
                                       KStudio::BaseEditor* parent);
+    // Opens in swap, before the canvas is taken, the source of the final object that the next
+    // createObject of item makes (its clip's or picture's file).
+    void openAhead(MovieItem* item, SourceSwap& swap);
     // The placeholders of the drag in progress.
     const QList<KStudio::BaseEditor*>& dragObjects() const { return m_objects; }
     // Forgets the drag: deletes the items, leaves the placeholders to their scene.
@@ -54,6 +61,12 @@ public:
     static int kindMask(bool internal);
 
 private:
+    // The final object's kind and preset for item: the one openAhead made for it, else a new one.
+    QString objectKind(MovieItem* item) const;
+    MediaPreset objectPreset(MovieItem* item);
+
     QList<MovieItem*> m_items;
     QList<KStudio::BaseEditor*> m_objects;
+    // The presets openAhead made, each taken by the next createObject of its item.
+    QHash<MovieItem*, MediaPreset> m_opened;
 };

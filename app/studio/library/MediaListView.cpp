@@ -5,6 +5,7 @@
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/studio/library/PlaceholderDrag.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
@@ -309,6 +310,9 @@ void MediaListView::onDragDropped(KStudio::HandlerType, QPointF&)
         onDragLeave();
         return;
     }
+    // The file is opened before the canvas is taken.
+    SourceSwap swap;
+    media->openAhead(item, swap);
     dropPlaceholder(m_dragPreview, [&](const DropPlace& place) {
         KStudio::BaseEditor* object = media->createObject(item, place.at, false, place.parent);
         if (!object)

@@ -7,6 +7,7 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/studio/library/PlaceholderDrag.h"
 #include "app/studio/timeline/TimeLine.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/animation/AnimationTransition.h"
@@ -212,6 +213,11 @@ KStudio::SceneEditor* SceneListView::duplicateScene()
         return nullptr;
     KStudio::SceneEditor* copy = nullptr;
     {
+        // The copies' files are opened before the canvas is taken.
+        SourceSwap swap;
+        KStudio::ObjectCopyData copied;
+        KStudio::SceneManager::copyRecursive(&copied, doc->currentScene());
+        doc->openAhead(copied, swap);
         QMutexLocker lock(PlaceholderDrag::canvasMutex());
         copy = dynamic_cast<KStudio::SceneEditor*>(doc->duplicate(doc->currentScene(), false));
         if (copy)
@@ -241,6 +247,8 @@ void SceneListView::removeScene()
     if (going && doc) {
         KStudio::SceneEditor* staying = doc->currentScene();
         {
+            // The scene's files are closed once the canvas is let go.
+            SourceSwap swap;
             QMutexLocker lock(PlaceholderDrag::canvasMutex());
             doc->destroyScene(going);
         }

@@ -3,6 +3,7 @@
 #include "app/studio/MessageDialog.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/studio/library/PlaceholderDrag.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetstudio/clipboard/ClipboardManager.h"
 #include "libkinetstudio/document/ObjectTypes.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -363,6 +364,9 @@ void TemplateView::onDragDropped(KStudio::HandlerType, QPointF&)
     if (!doc || !store || !parent)
         return;
     {
+        // The template's files are opened before the canvas is taken.
+        SourceSwap swap;
+        store->openTemplateAhead(m_templateName, swap);
         QMutexLocker lock(PlaceholderDrag::canvasMutex());
         if (undo)
             undo->beginCollection(QStringLiteral("Add Template"));

@@ -1,10 +1,10 @@
 #pragma once
-// Member-by-member equality of a source's settings records, as the studio compares presets:
-// texts exactly, numbers as numbers, lists element by element.
+// Member-by-member equality of a source's settings records, as the studio compares presets and
+// the engine finds a source opened ahead: texts exactly, numbers as numbers, lists element by
+// element.
 
 #include "libcommon/presets/MediaPreset.h"
 
-namespace KStudio {
 namespace MediaRecords {
 
 bool equal(const MediaModel::ScreenCaptureInfo& a, const MediaModel::ScreenCaptureInfo& b);
@@ -17,5 +17,10 @@ bool equal(const MediaModel::AudioDevice& a, const MediaModel::AudioDevice& b);
 // update request, face tracking) are not compared.
 bool sameSettings(const MediaPreset& a, const MediaPreset& b);
 
+// Every record of the project part equal.
+bool equal(const ProjectModel& a, const ProjectModel& b);
+// Two presets make the same source: the same settings, in the same project part (the canvas, the
+// processing options a source reads when it opens). The per-frame fields are not compared.
+bool sameSource(const MediaPreset& a, const MediaPreset& b);
+
 } // namespace MediaRecords
-} // namespace KStudio

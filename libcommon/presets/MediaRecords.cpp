@@ -1,8 +1,7 @@
-#include "libkinetstudio/values/MediaRecords.h"
+#include "libcommon/presets/MediaRecords.h"
 
 #include <tuple>
 
-namespace KStudio {
 namespace MediaRecords {
 
 namespace {
@@ -76,5 +75,37 @@ bool sameSettings(const MediaPreset& a, const MediaPreset& b)
            equal(*a.videoDevice(), *b.videoDevice()) && equal(*a.audioDevice(), *b.audioDevice());
 }
 
+bool equal(const ProjectModel& a, const ProjectModel& b)
+{
+    const ProjectModel::ProjectInfo& ai = a.projectInfo;
+    const ProjectModel::ProjectInfo& bi = b.projectInfo;
+    const ProjectModel::DeviceInfo& ad = a.deviceInfo;
+    const ProjectModel::DeviceInfo& bd = b.deviceInfo;
+    const ProjectModel::Processing& ap = a.processing;
+    const ProjectModel::Processing& bp = b.processing;
+    const ProjectModel::AudioOutput& aa = a.audioOutput;
+    const ProjectModel::AudioOutput& ba = b.audioOutput;
+    const ProjectModel::VideoOutput& av = a.videoOutput;
+    const ProjectModel::VideoOutput& bv = b.videoOutput;
+    return std::tie(ai.mode, ai.name) == std::tie(bi.mode, bi.name) &&
+           std::tie(ad.gpuVendor, ad.vendor, ad.renderer, ad.maxSamples, ad.maxTextureSize) ==
+               std::tie(bd.gpuVendor, bd.vendor, bd.renderer, bd.maxSamples, bd.maxTextureSize) &&
+           std::tie(ap.meCount, ap.reserved1, ap.enableVsync, ap.enableEffect, ap.multiSamples, ap.deinterlaceUsage,
+                    ap.uploadQueueSize, ap.outputVideoQueueSize, ap.reserved8, ap.downloadUsage, ap.uploadUsage,
+                    ap.decoderUsage, ap.encoderUsage, ap.streamTimeout) ==
+               std::tie(bp.meCount, bp.reserved1, bp.enableVsync, bp.enableEffect, bp.multiSamples, bp.deinterlaceUsage,
+                        bp.uploadQueueSize, bp.outputVideoQueueSize, bp.reserved8, bp.downloadUsage, bp.uploadUsage,
+                        bp.decoderUsage, bp.encoderUsage, bp.streamTimeout) &&
+           std::tie(aa.channels, aa.sampleRate, aa.bitsPerSample, aa.samplesPerBuffer) ==
+               std::tie(ba.channels, ba.sampleRate, ba.bitsPerSample, ba.samplesPerBuffer) &&
+           std::tie(av.width, av.height, av.pixelFormat, av.frameRate, av.interlaced, av.scalingMode, av.encoderSync,
+                    av.definition) == std::tie(bv.width, bv.height, bv.pixelFormat, bv.frameRate, bv.interlaced,
+                                               bv.scalingMode, bv.encoderSync, bv.definition);
+}
+
+bool sameSource(const MediaPreset& a, const MediaPreset& b)
+{
+    return sameSettings(a, b) && equal(a.projectModel, b.projectModel);
+}
+
 } // namespace MediaRecords
-} // namespace KStudio
