@@ -7,7 +7,9 @@
 //
 // The program's end: a reader still at work then would run on into what the end destroys (the
 // scene files, the log handler, Qt's own objects), so the program's last step is finish(),
-// which ends the process at once when one still runs.
+// which ends the process at once when one still runs. A host that ends without it (a test
+// program, a tool) has the reads under way finished as its application object goes: waited for
+// up to 20 s, after which the process ends there.
 
 class QThreadPool;
 
