@@ -4,6 +4,7 @@
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -11,6 +12,7 @@
 #include "libkinetstudio/facade/ITornquil.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
 #include "libkinetstudio/io/RccManager.h"
+#include "libkinetstudio/media/ClipEditor.h"
 #include "libkinetstudio/media/EngineSourceEditor.h"
 #include "libkinetstudio/media/MediaEditor.h"
 
@@ -432,25 +434,92 @@ bool KinetTransition::isStinger()
     return firstAlias(StingerAlias) != nullptr;
 }
 
-bool KinetTransition::setStingerPath(const QString& path)
+bool KinetTransition::holdsClip(ClipEditor* clip, const QString& path) const
+{
+    Media* source = clip->media();
+    MediaPreset* preset = source ? source->mediaPreset() : nullptr;
+    return m_stingerPath == path && preset && preset->mediaInfo()->url == path;
+}
+
+bool KinetTransition::takeClip(ClipEditor* clip, const QString& path, const MediaPreset& preset, Media* source)
 {
     // The clip's object is drawn by the frame loop while the bus prepares or plays the effect:
     // it changes between two frames, and never under a take.
-    QMutexLocker lock(canvasMutex());
+    Media* replaced = source;
+    bool taken = false;
+    {
+        QMutexLocker lock(canvasMutex());
+        if (playState() != ITransition::Playing) {
+            replaced = clip->takeSource(preset, source);
+            m_stingerPath = path;
+            m_changes.fetch_add(1);
+            taken = true;
+        }
+    }
+    // Out of the frame's way: closing a clip waits for its threads.
+    clip->giveBack(replaced);
+    return taken;
+}
+
+bool KinetTransition::setStingerPath(const QString& path)
+{
+    m_clipOpener.letGo();
     if (playState() == ITransition::Playing)
         return false;
     BaseEditor* object = firstAlias(StingerAlias);
     if (!object)
         return false;
-    m_stingerPath = path;
-    m_changes.fetch_add(1);
     MediaPreset preset = presetOf(object);
     preset.mediaInfo()->url = path;
+    if (auto* clip = dynamic_cast<ClipEditor*>(object)) {
+        if (holdsClip(clip, path)) {
+            // Its settings only (the running clip serves them).
+            QMutexLocker lock(canvasMutex());
+            clip->setMediaPreset(preset);
+            return true;
+        }
+        // Opened and started here, before the swap: the frame goes on meanwhile.
+        Media* opened = path.isEmpty() ? nullptr : clip->openSource(preset);
+        return takeClip(clip, path, preset, opened);
+    }
+    // Another kind of object makes its source as its preset changes.
+    QMutexLocker lock(canvasMutex());
+    if (playState() == ITransition::Playing)
+        return false;
+    m_stingerPath = path;
+    m_changes.fetch_add(1);
     if (auto* source = dynamic_cast<EngineSourceEditor*>(object))
         source->setMediaPreset(preset);
     else if (auto* media = dynamic_cast<MediaEditor*>(object))
         media->setMediaPreset(preset);
     return true;
+}
+
+KinetTransition::ClipChange KinetTransition::openStingerClip(const QString& path, std::function<void(bool)> done)
+{
+    m_clipOpener.letGo();
+    auto* clip = dynamic_cast<ClipEditor*>(firstAlias(StingerAlias));
+    if (!clip || path.isEmpty() || holdsClip(clip, path) || playState() == ITransition::Playing)
+        return setStingerPath(path) ? ClipChange::Taken : ClipChange::Refused;
+    MediaPreset preset = presetOf(clip);
+    preset.mediaInfo()->url = path;
+    const bool opening = m_clipOpener.open(preset, [this, path, preset, done](Media* opened) {
+        // The scene is the user-interface thread's: its clip object is the one asked for.
+        auto* now = dynamic_cast<ClipEditor*>(firstAlias(StingerAlias));
+        if (!now) {
+            if (KinetEngine* engine = KinetEngine::instance())
+                engine->registry()->discard(opened);
+            if (done)
+                done(false);
+            return;
+        }
+        const bool taken = takeClip(now, path, preset, now->adoptSource(opened));
+        if (done)
+            done(taken);
+    });
+    if (!opening)
+        return setStingerPath(path) ? ClipChange::Taken : ClipChange::Refused;
+    return ClipChange::Opening;
 }
 
 double KinetTransition::stingerDuration()

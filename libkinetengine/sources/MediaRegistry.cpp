@@ -177,6 +177,46 @@ Media* MediaRegistry::createMedia(InitializeCallback* owner, MediaPreset& preset
     return media;
 }
 
+MediaRegistry::Opener MediaRegistry::opener(const MediaPreset& preset) const
+{
+    const int kind = preset.mediaInfo()->kind;
+    if (kind != EnumType::MediaStream && kind != EnumType::MediaAudioFile)
+        return Opener();
+    const Creator create = creatorFor(kind);
+    if (!create)
+        return Opener();
+    return [create, preset]() -> Media* {
+        MediaPreset copy(preset);
+        Media* media = create(copy);
+        if (!media)
+            return nullptr;
+        if (!media->loadMedia(true)) {
+            qWarning() << "loadMedia Failed :" << loggable(copy.mediaInfo()->id);
+            delete media;
+            return nullptr;
+        }
+        return media;
+    };
+}
+
+Media* MediaRegistry::adopt(InitializeCallback* owner, Media* opened)
+{
+    destroyPending();
+    if (!opened)
+        return nullptr;
+    QMutexLocker canvas(m_canvasMutex);
+    opened->addRef(owner);
+    QMutexLocker lists(&m_listMutex);
+    m_mediaList.append(opened);
+    return opened;
+}
+
+void MediaRegistry::discard(Media* opened)
+{
+    if (opened)
+        destroy(opened);
+}
+
 Media* MediaRegistry::referenceMedia(InitializeCallback* owner, MediaPreset& preset)
 {
     Media* result = nullptr;

@@ -5,8 +5,9 @@
 // is destroyed with its last owner. Also keeps the sources whose audio goes to the device
 // outputs, the registered video and audio renders, and finds sources by device name or slot.
 //
-// Threads: the making, sharing and deleting operations run on the user-interface thread. The
-// frame loop walks the source list under the canvas-change mutex, which list changes take.
+// Threads: the making, sharing and deleting operations run on the user-interface thread (a file
+// source's opening excepted, see opener). The frame loop walks the source list under the
+// canvas-change mutex, which list changes take.
 // The audio thread holds audioMutex() for each mixer block while it uses the lists' sources:
 // a source, an input list or an audio render is let go only after the block in progress has
 // finished, so an audio block never touches a deleted source.
@@ -30,6 +31,8 @@ class QGLContext;
 class MediaRegistry {
 public:
     using Creator = std::function<Media*(MediaPreset&)>;
+    // Makes and loads a source (its file opened) wherever it runs; null when it does not open.
+    using Opener = std::function<Media*()>;
 
     // canvasMutex and downloadMutex are the engine's (the canvas-change mutex must be
     // recursive); null makes the registry use mutexes of its own.
@@ -47,6 +50,17 @@ public:
     void deleteMedia(InitializeCallback* owner, Media* media);
     // Registers a source its user made, loaded and referenced itself.
     void addMedia(Media* media);
+    // A source made in two steps, so that a file slow to open (a share, a disk that spins up)
+    // keeps no thread waiting that must not: opener() gives, on the user-interface thread, what
+    // makes and loads the source for preset, to be run on a thread of the caller's (the source
+    // is neither listed nor owned then, and nothing else reaches it); adopt() lists the source
+    // it made as owned by owner, on the user-interface thread, as createMedia would have; one not
+    // adopted goes with discard(), on the user-interface thread, or, on the thread that made it,
+    // with delete. Only kinds whose making needs no user-interface thread (movie and sound
+    // files, streams) have an opener: an empty function for the others.
+    Opener opener(const MediaPreset& preset) const;
+    Media* adopt(InitializeCallback* owner, Media* opened);
+    void discard(Media* opened);
     void setInputMediaList(const QList<Media*>& list);
 
     Media* findMedia(const QString& videoDeviceName);

@@ -72,13 +72,22 @@ void ClipEditor::loadMedia(MediaPreset& preset)
         source = kinet ? kinet->createMedia(this, preset, isReference()) : nullptr;
     }
     setSource(source);
-    if (source) {
-        source->addCallback(this);
-        source->addPlayStatusCallback(this);
-        // A file this clip opened starts decoding; a source shared with others runs already.
-        if (source->refCount() == 1)
-            source->createThread();
-    }
+    if (source)
+        sourceCreated(source);
+    presetTaken(preset);
+}
+
+void ClipEditor::sourceCreated(Media* source)
+{
+    source->addCallback(this);
+    source->addPlayStatusCallback(this);
+    // A file this clip opened starts decoding; a source shared with others runs already.
+    if (source->refCount() == 1)
+        source->createThread();
+}
+
+void ClipEditor::presetTaken(const MediaPreset& preset)
+{
     if (preset.mediaInfo()->kind == EnumType::MediaAudioFile) {
         setFlag(QGraphicsItem::ItemHasNoContents, true);
         setFlag(QGraphicsItem::ItemIsSelectable, false);

@@ -52,6 +52,8 @@ public:
 
 protected:
     void loadMedia(MediaPreset& preset) override;
+    void sourceCreated(Media* source) override;
+    void presetTaken(const MediaPreset& preset) override;
     bool keepsSource(Media* source, const MediaPreset& next) const override;
     void updateSource(Media* source, const MediaPreset& next) override;
     void releaseSource(Media* source) override;

@@ -8,6 +8,7 @@
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureDrawer.h"
 #include "libkinetengine/sources/Media.h"
+#include "libkinetengine/sources/MediaRegistry.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -122,6 +123,9 @@ void EngineSourceEditor::setMediaPreset(const MediaPreset& preset, bool force)
 
 bool EngineSourceEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset)
 {
+    // takeSource has set the source for it already.
+    if (m_taking)
+        return true;
     // Re-entered when the new source sizes the object at once and its preset is stored.
     const bool wasUpdating = m_updating;
     m_updating = true;
@@ -154,6 +158,49 @@ void EngineSourceEditor::loadMedia(MediaPreset& preset)
     // A source that was running already knows its picture size.
     if (source->refCount() > 1)
         initializeCallback();
+}
+
+Media* EngineSourceEditor::openSource(MediaPreset& preset)
+{
+    KinetEngine* kinet = engine();
+    Media* source = kinet ? kinet->createMedia(this, preset, isReference()) : nullptr;
+    if (source)
+        sourceCreated(source);
+    return source;
+}
+
+Media* EngineSourceEditor::adoptSource(Media* opened)
+{
+    KinetEngine* kinet = engine();
+    if (!opened)
+        return nullptr;
+    if (!kinet) {
+        delete opened;
+        return nullptr;
+    }
+    Media* source = kinet->registry()->adopt(this, opened);
+    sourceCreated(source);
+    return source;
+}
+
+Media* EngineSourceEditor::takeSource(const MediaPreset& preset, Media* source)
+{
+    Media* old = m_media.exchange(source);
+    const bool wasTaking = m_taking;
+    m_taking = true;
+    setMediaPreset(preset, false);
+    m_taking = wasTaking;
+    presetTaken(preset);
+    // A source that was running already knows its picture size.
+    if (source && source->refCount() > 1)
+        initializeCallback();
+    return old;
+}
+
+void EngineSourceEditor::giveBack(Media* source)
+{
+    if (source)
+        releaseSource(source);
 }
 
 bool EngineSourceEditor::keepsSource(Media* source, const MediaPreset& next) const

@@ -73,6 +73,18 @@ public:
     // Whether a preset is being applied (notifications then do not write the property back).
     bool isUpdating() const { return m_updating; }
 
+    // A new source in steps, so that a file slow to open is opened while the scene goes on being
+    // drawn and only the swap waits for the frame. openSource makes and starts the source for
+    // preset as this object's (null when it does not open); adoptSource does so for a source
+    // the engine's opener made on another thread (MediaRegistry::opener). takeSource then makes
+    // preset and that source (or none) the object's at once, without opening anything, and
+    // returns the source the object had, which the caller gives back (giveBack) once no frame
+    // draws it any more. User-interface thread.
+    Media* openSource(MediaPreset& preset);
+    Media* adoptSource(Media* opened);
+    Media* takeSource(const MediaPreset& preset, Media* source);
+    void giveBack(Media* source);
+
     static KinetEngine* engine();
 
 protected:
@@ -89,6 +101,8 @@ protected:
     virtual void releaseSource(Media* source);
     // A new source came back from the engine (listeners, threads).
     virtual void sourceCreated(Media*) {}
+    // takeSource made preset the object's (what the kind sets from it besides the source).
+    virtual void presetTaken(const MediaPreset&) {}
 
     // User-interface thread: the source's picture size becomes the object's rectangle unless
     // it has one; then the source's preset is stored (the second step kinds may leave out).
@@ -119,6 +133,8 @@ protected:
 private:
     std::atomic<Media*> m_media{nullptr};
     bool m_updating = false;
+    // takeSource stores its preset: the bound setter makes no source for it.
+    bool m_taking = false;
     std::unique_ptr<EngineNotifier> m_notifier;
 };
 
