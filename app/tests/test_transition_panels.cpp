@@ -421,7 +421,8 @@ TEST_F(TransitionPanelTest, BrowserListsFiltersServesItsPanelAndStoresStingerCli
     ITransition* stinger = TransitionItems::transitionOf(background->currentItem());
     ASSERT_NE(stinger, nullptr);
     EXPECT_TRUE(stinger->isStinger());
-    EXPECT_EQ(engine->transition(0)->transition(), stinger);
+    // On the bus once its clip's file has been tried, on a reader thread.
+    EXPECT_TRUE(apptest::waitUntil([&] { return engine->transition(0)->transition() == stinger; }, 20000));
 
     // Reopened, the browser shows Stinger2 in its tab; another clip then Cancel stores nothing.
     browser->seCurrentItem(background.get(), false);
