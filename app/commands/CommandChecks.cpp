@@ -2,7 +2,7 @@
 // record must address a control value the program has, press a control that is pressed or set
 // one that holds a value, with a value the control takes (read as the control's own type): a
 // boolean 0 or 1, a number in its range, the name of an input slot of the kinds the control
-// selects, a row its list holds. A record that fails is not applied, so nothing changes on air
+// selects, a row its list holds, a transition duration its panel's slider can set. A record that fails is not applied, so nothing changes on air
 // and no client is told a state the program does not have.
 #include "app/control/CommandManager.h"
 
@@ -18,6 +18,7 @@
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/values/Slider.h"
 
 #include <QListWidget>
 
@@ -66,6 +67,36 @@ QString valueTypeName(int valueType)
     return valueType >= 0 && valueType < names.size() ? names.at(valueType) : QString::number(valueType);
 }
 
+// The transition panel a "[DSK] SELECT TRANSITION" or "[DSK] DURATION" record is for: the
+// background's (layout SWITCHER) or keyer n's (layout DSK, index n); null without the window.
+TransitionWidget* transitionPanel(const Model& model)
+{
+    WindowManager* window = WindowManager::instance();
+    VideoMixerWidget* panel = window ? window->videoMixerWidget() : nullptr;
+    if (!panel)
+        return nullptr;
+    if (model.layoutType == LayoutType::Switcher)
+        return panel->switcherMixerWidget() ? panel->switcherMixerWidget()->transitionWidget() : nullptr;
+    if (model.layoutType == LayoutType::Dsk && model.layoutIndex >= 0 && model.layoutIndex < panel->dskWidgets().size())
+        return panel->dskWidgets().at(model.layoutIndex)->ui.dskTransitionList;
+    return nullptr;
+}
+
+// Why a transition duration is not taken, or empty: the panel sets what its slider can (a
+// stinger's is its clip's length, which nothing sets from outside).
+QString durationRefusal(const Model& model, int tenths, const QString& name)
+{
+    TransitionWidget* panel = transitionPanel(model);
+    Slider* slider = panel ? panel->form()->durationSlider : nullptr;
+    if (!slider)
+        return QString();
+    if (!slider->isEnabled())
+        return QStringLiteral("%1 is the stinger's clip length while a stinger is chosen").arg(name);
+    if (tenths < slider->minimum() || tenths > slider->maximum())
+        return QStringLiteral("%1 takes %2 to %3 tenths of a second").arg(name).arg(slider->minimum()).arg(slider->maximum());
+    return QString();
+}
+
 // The rows of the list a row value selects from, or -1 when the window shows no such list (a
 // program without its window has nothing to check the row against).
 int listRows(const Model& model)
@@ -92,14 +123,7 @@ int listRows(const Model& model)
         return list && list->form()->propertyWidget ? count(list->form()->propertyWidget->form()->cameraList) : -1;
     }
     case CommandType::DskSelectTransition: {
-        VideoMixerWidget* panel = window->videoMixerWidget();
-        if (!panel)
-            return -1;
-        TransitionWidget* transitions = nullptr;
-        if (model.layoutType == LayoutType::Switcher && panel->switcherMixerWidget())
-            transitions = panel->switcherMixerWidget()->transitionWidget();
-        else if (model.layoutType == LayoutType::Dsk && model.layoutIndex < panel->dskWidgets().size())
-            transitions = panel->dskWidgets().at(model.layoutIndex)->ui.dskTransitionList;
+        TransitionWidget* transitions = transitionPanel(model);
         return transitions ? count(transitions->form()->listWidget) : -1;
     }
     default:
@@ -168,6 +192,8 @@ QString CommandManager::refusal(const Model& model) const
             return QStringLiteral("%1 takes a whole number").arg(name);
         if (!ControlRange::accepts(model))
             return QStringLiteral("value out of range for %1").arg(name);
+        if (model.commandType == CommandType::DskDuration)
+            return durationRefusal(model, number, name);
         if (isRowValue(model.commandType)) {
             const int rows = listRows(model);
             if (number < 0 || (rows >= 0 && number >= rows))

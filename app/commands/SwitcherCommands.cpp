@@ -101,14 +101,14 @@ void CommandManager::switcherFtb(const Model& model)
         e->fadeToBlack(model.intValue() != 0, backgroundDuration() * 0.1);
 }
 
-void CommandManager::switcherSlider()
+void CommandManager::switcherSlider(LeverReach reach)
 {
     switcherSlider(Model(CommandType::SwitcherSlider, LayoutType::Switcher, 0, ValueType::Integer,
                          textValue(CommandType::SwitcherSlider)),
-                   false);
+                   false, reach);
 }
 
-void CommandManager::switcherSlider(const Model& model, bool moved)
+void CommandManager::switcherSlider(const Model& model, bool moved, LeverReach reach)
 {
     if (ProjectManager* project = ProjectManager::instance(); project && project->isLoadingItems())
         return;
@@ -159,15 +159,20 @@ void CommandManager::switcherSlider(const Model& model, bool moved)
     if (!e)
         return;
 
-    // A call that only puts the buses at the lever again (a duration or a transition changed)
-    // leaves a bus whose take plays alone: positioning it would stop the take where it stands.
-    auto taking = [&](int layer) {
+    // A call that only puts the buses at the lever again leaves a bus whose take plays alone:
+    // positioning it would stop the take where it stands. One for a duration or a transition
+    // changed leaves alone a bus the lever does not hold too: after an AUTO the lever follows the
+    // take only as the dispatcher hears of it, and may still stand part way when the take has
+    // ended and its new transition is handed over.
+    auto leftAlone = [&](int layer) {
         GfxTransition* bus = e->transition(layer);
         ITransition* effect = bus ? bus->transition() : nullptr;
-        return !moved && bus && (bus->isStartPending() || (effect && effect->playState() == ITransition::Playing));
+        return !moved && bus &&
+               (bus->isStartPending() || (effect && effect->playState() == ITransition::Playing) ||
+                (reach == LeverReach::HeldBuses && !bus->isSeekingActive()));
     };
     const double fps = frameRate();
-    if (bkgd && !taking(0)) {
+    if (bkgd && !leftAlone(0)) {
         const int n0 = nearest(d0 * 0.1 * fps);
         const int f0 = nearest(p0 / 100.0 * n0);
         e->seekingTransition(finish, 0, fps > 0 ? f0 / fps : 0.0, p0);
@@ -178,7 +183,7 @@ void CommandManager::switcherSlider(const Model& model, bool moved)
             longest = qMax(longest, keyerDuration(k) * 0.1);
     const int nt = nearest(longest * fps);
     for (int k = 0; k < Keyers; ++k) {
-        if (!keyerSelected(k) || taking(k + 1))
+        if (!keyerSelected(k) || leftAlone(k + 1))
             continue;
         const int fk = nearest(pk[k] / 100.0 * nt);
         e->seekingTransition(finish, k + 1, fps > 0 ? fk / fps : 0.0, pk[k]);
@@ -198,6 +203,7 @@ void CommandManager::switcherTake(const Model& model)
         return;
     }
     computeLead();
+    takeDuration = leadDuration;
     const int slider = intValue(CommandType::SwitcherSlider);
     if (slider == 0)
         set(CommandType::SwitcherDirection, LayoutType::Switcher, 0, ValueType::Integer, QStringLiteral("0"));
@@ -235,7 +241,7 @@ void CommandManager::dskDuration(const Model&)
     if (slider == 0 || slider == 100)
         switcherSlider(Model(CommandType::SwitcherSlider, LayoutType::Switcher, 0, ValueType::Integer,
                              QString::number(slider)),
-                       false);
+                       false, LeverReach::HeldBuses);
 }
 
 void CommandManager::dskSelect(const Model& model)
@@ -351,7 +357,8 @@ void CommandManager::transitionState(int layer, int state, bool isTake, double t
         if (layer == 0 && pvw && !isTake && pvw->isAutoPlay() && !pvw->isPlay())
             pvw->setPlay(1);
         if (leadLayer == layer && sliderFollows) {
-            const int tenths = layer == 0 ? backgroundDuration() : keyerDuration(leadLayer - 1);
+            // By the take's own length: one chosen meanwhile would move the lever off the take.
+            const int tenths = qMax(1, takeDuration);
             const int p = qBound(0, nearest(time / (tenths * 0.1) * 100.0), 100);
             set(CommandType::SwitcherSlider, LayoutType::Switcher, 0, ValueType::Integer,
                 QString::number(direction == 0 ? p : 100 - p));

@@ -63,8 +63,13 @@ public:
     // True when the change is refused because the panel part it acts on is disabled; the
     // value is then taken back.
     bool skipCheck(const Model& model);
+    // Which buses a call that applies the T-bar position again reaches: every selected bus (BKGD or
+    // a keyer switched in arms its bus at the lever), or only those the lever holds (a transition
+    // or a duration changed: a bus at rest, whose take has ended, stays at rest with the take's
+    // result standing, whatever the lever shows until the dispatcher has heard of that end).
+    enum class LeverReach { SelectedBuses, HeldBuses };
     // Applies the current T-bar position again.
-    void switcherSlider();
+    void switcherSlider(LeverReach reach = LeverReach::SelectedBuses);
     // Builds the tally string and hands it to the tally server.
     void tallyCommand();
 
@@ -109,7 +114,7 @@ private:
     void switcherBkgd(const Model& model);
     void switcherFtb(const Model& model);
     void switcherTake(const Model& model);
-    void switcherSlider(const Model& model, bool moved);
+    void switcherSlider(const Model& model, bool moved, LeverReach reach = LeverReach::SelectedBuses);
     void dskSelect(const Model& model);
     void dskChange(const Model& model);
     void dskDuration(const Model& model);
@@ -146,5 +151,8 @@ private:
     QList<Model> heldEchoes;
     int leadLayer = -1;
     int leadDuration = 0;
+    // The lead's length, in tenths, when AUTO started its take: the lever follows the take by
+    // it (a duration chosen during the take is the next one's).
+    int takeDuration = 0;
     bool sliderFollows = false;
 };

@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-#include <climits>
-
 namespace {
 struct Range {
     int low;
@@ -26,7 +24,7 @@ bool rangeOf(int commandType, Range* range)
         *range = {0, 1};
         return true;
     case CommandType::DskDuration:
-        *range = {ControlRange::DurationMin, INT_MAX};
+        *range = {ControlRange::DurationMin, ControlRange::DurationMax};
         return true;
     case CommandType::DelayDuration:
         *range = {ControlRange::DelayMin, ControlRange::DelayMax};

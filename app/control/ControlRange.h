@@ -1,8 +1,9 @@
 #pragma once
 // The ranges of the numeric control values: the audio volume on the meter scale 0..11500 (the
 // MIDI mapping's range, above 10000 is gain over unity), the pan -100..100 hundredths, the
-// T-bar 0..100 and its direction 0 or 1, transition durations of at least one tenth of a
-// second and the program delay's 0..60 seconds. Values from remote
+// T-bar 0..100 and its direction 0 or 1, transition durations of one tenth of a second to ten
+// seconds (the longest a stinger's clip sets; a transition panel's slider sets at most two
+// seconds for the others) and the program delay's 0..60 seconds. Values from remote
 // clients, macros and MIDI outside a range are refused; values that reach a command handler
 // are clamped into it. Stateless.
 
@@ -16,6 +17,7 @@ constexpr int PanningMax = 100;
 constexpr int SliderMin = 0;
 constexpr int SliderMax = 100;
 constexpr int DurationMin = 1;
+constexpr int DurationMax = 100;
 constexpr int DelayMin = 0;
 constexpr int DelayMax = 60;
 

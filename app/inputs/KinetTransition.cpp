@@ -4,6 +4,8 @@
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/playback/player/MpegDecoder.h"
+#include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/SourceSwap.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -434,23 +436,66 @@ bool KinetTransition::isStinger()
 
 bool KinetTransition::setStingerPath(const QString& path)
 {
+    m_clipOpener.letGo();
+    return swapStingerClip(path, nullptr);
+}
+
+bool KinetTransition::swapStingerClip(const QString& path, Media* opened)
+{
+    // Declared before the lock, so that it ends after it: the clip is opened (its file read)
+    // with the frame going on, and the clip let go of is closed (its threads joined) once the
+    // frame is free again; only the swap waits for the frame.
+    SourceSwap swap;
+    BaseEditor* object = firstAlias(StingerAlias);
+    MediaPreset preset = object ? presetOf(object) : MediaPreset();
+    preset.mediaInfo()->url = path;
+    auto* source = dynamic_cast<EngineSourceEditor*>(object);
+    MediaPreset ahead(preset);
+    if (source && source->presetAhead(ahead)) {
+        // One opened on a reader is the swap's to hand over, or to close when it is not taken.
+        if (opened)
+            swap.hold(ahead, opened);
+        else
+            swap.open(ahead);
+        opened = nullptr;
+    }
+    if (opened)
+        swap.hold(preset, opened); // nothing takes it: closed as the swap ends
     // The clip's object is drawn by the frame loop while the bus prepares or plays the effect:
     // it changes between two frames, and never under a take.
+    if (!object || playState() == ITransition::Playing)
+        return false;
     QMutexLocker lock(canvasMutex());
     if (playState() == ITransition::Playing)
         return false;
-    BaseEditor* object = firstAlias(StingerAlias);
-    if (!object)
-        return false;
     m_stingerPath = path;
     m_changes.fetch_add(1);
-    MediaPreset preset = presetOf(object);
-    preset.mediaInfo()->url = path;
-    if (auto* source = dynamic_cast<EngineSourceEditor*>(object))
+    if (source)
         source->setMediaPreset(preset);
     else if (auto* media = dynamic_cast<MediaEditor*>(object))
         media->setMediaPreset(preset);
     return true;
+}
+
+KinetTransition::ClipChange KinetTransition::openStingerClip(const QString& path, std::function<void(bool)> done)
+{
+    m_clipOpener.letGo();
+    auto* source = dynamic_cast<EngineSourceEditor*>(firstAlias(StingerAlias));
+    MediaPreset ahead = source ? presetOf(source) : MediaPreset();
+    ahead.mediaInfo()->url = path;
+    // Nothing to open off this thread (no clip, the clip it holds, a kind opened where it is
+    // made, a take playing it): changed or refused at once.
+    if (!source || path.isEmpty() || playState() == ITransition::Playing || !source->presetAhead(ahead))
+        return setStingerPath(path) ? ClipChange::Taken : ClipChange::Refused;
+    const bool opening = m_clipOpener.open(ahead, [this, path, done](Media* opened) {
+        // The scene is the user-interface thread's: the swap finds its clip object anew.
+        const bool taken = swapStingerClip(path, opened);
+        if (done)
+            done(taken);
+    });
+    if (!opening)
+        return setStingerPath(path) ? ClipChange::Taken : ClipChange::Refused;
+    return ClipChange::Opening;
 }
 
 double KinetTransition::stingerDuration()

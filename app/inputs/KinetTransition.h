@@ -13,18 +13,23 @@
 // the bus drives it on the processing thread under the canvas-change mutex, and from the T-bar
 // and its source changes on the user-interface thread, where setVirtualTexture, seeking,
 // resetFrame and setStingerPath take the canvas-change mutex so that they never change a scene
-// being drawn (the stinger's clip is never changed while a take plays);
+// being drawn (the stinger's clip is never changed while a take plays). A stinger's clip is
+// opened outside that mutex (by openStingerClip on a reader thread, by setStingerPath before it
+// takes the mutex) and the clip it replaces is closed after it (SourceSwap): only the swap waits
+// for the frame;
 // startFrame, endFrame and currentFrame take it too, so that from any thread they tell the frame
 // the effect stands on (its start frame from the moment a take has ended), never one drawn out
 // of sight.
 
 #include "app/inputs/Kinet.h"
+#include "app/inputs/MediaOpener.h"
 #include "libkinetengine/mix/ITransition.h"
 
 #include <QRect>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace KStudio {
@@ -65,9 +70,23 @@ public:
     double duration() override { return Kinet::duration(); }
     void resetFrame() override;
     bool isStinger() override;
+    // The clip's file is opened on this thread, before the swap.
     bool setStingerPath(const QString& path) override;
     double stingerDuration() override;
     QString stingerPath() const { return m_stingerPath; }
+
+    // The stinger's clip set to path as setStingerPath sets it, its file opened on a reader
+    // thread first (a clip on a share keeps neither the frame nor the window waiting): Taken or
+    // Refused at once when there is nothing to open (no clip, the clip it holds, no "STINGER"
+    // clip object, a take playing it), else Opening, and done(taken) follows on this thread once
+    // the clip is the stinger's (also one whose file did not open: the stinger then shows none,
+    // as setStingerPath leaves it) or refused (a take plays it by then). A later call, or
+    // setStingerPath, lets go of an open under way, whose done is then never called.
+    enum class ClipChange { Taken, Refused, Opening };
+    ClipChange openStingerClip(const QString& path, std::function<void(bool taken)> done);
+    bool isOpeningClip() const { return m_clipOpener.isOpening(); }
+    // Lets go of the open under way (the stinger keeps the clip it has).
+    void stopOpeningClip() { m_clipOpener.letGo(); }
 
     // The engine's transition texture.
     GLTexture* texture() override;
@@ -107,6 +126,10 @@ private:
 
     // The first object (depth first) with the alias, or null.
     KStudio::BaseEditor* firstAlias(const QString& alias) const;
+    // The stinger's clip set to path under the canvas-change mutex, unless a take plays it: its
+    // source opened ahead (or the one given, opened on a reader for it) and the one let go of
+    // closed after the lock (SourceSwap). True when taken.
+    bool swapStingerClip(const QString& path, Media* opened);
 
     // Pauses every clip of the file, rewinds it and has its first picture decoded and shown,
     // unless none played or moved since the last rewind; clearPictures (only on the frame loop's
@@ -129,4 +152,6 @@ private:
     HeldPicture m_heldNow;
     HeldPicture m_heldLast;
     QString m_stingerPath;
+    // Opens the stinger's clips; its end lets go of an open under way before the scene goes.
+    MediaOpener m_clipOpener;
 };

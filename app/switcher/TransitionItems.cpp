@@ -58,17 +58,21 @@ ITransition* createTransition(const QString& path, QString* why)
     return transition;
 }
 
-MovieItem* loadWithTransition(const QString& path, const QSize& size, const QFont& font, QString* why)
+MovieItem* loadWithTransition(const QString& path, const QSize& size, const QFont& font, QString* why,
+                              const QString& readFrom)
 {
-    MovieItem* item = loadItem(path, size, font, why);
+    const QString file = readFrom.isEmpty() ? path : readFrom;
+    MovieItem* item = loadItem(file, size, font, why);
     if (!item)
         return nullptr;
-    ITransition* transition = createTransition(path, why);
+    ITransition* transition = createTransition(file, why);
     if (!transition) {
         delete item;
         return nullptr;
     }
     setTransition(item, transition);
+    // The panel stores and finds the file by its own path.
+    item->mediaPreset().mediaInfo()->url = path;
     return item;
 }
 

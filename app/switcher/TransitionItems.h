@@ -33,8 +33,11 @@ MovieItem* loadItem(const QString& path, const QSize& size, const QFont& font, Q
 // the reason in *why.
 ITransition* createTransition(const QString& path, QString* why = nullptr);
 // A panel's thumbnail: loadItem's item holding the transition built from the same file; null
-// when either does not load, with the reason in *why.
-MovieItem* loadWithTransition(const QString& path, const QSize& size, const QFont& font, QString* why);
+// when either does not load, with the reason in *why. With readFrom (a copy of path's file, under
+// its name, that a worker has read already) both are built from the copy and path itself is not
+// opened again; the item names path.
+MovieItem* loadWithTransition(const QString& path, const QSize& size, const QFont& font, QString* why,
+                              const QString& readFrom = QString());
 
 ITransition* transitionOf(const QListWidgetItem* item);
 void setTransition(QListWidgetItem* item, ITransition* transition);

@@ -141,6 +141,9 @@ TransitionListWidget::TransitionListWidget(QWidget* parent) : QWidget(parent), u
     connect(ui->okCancel, &QDialogButtonBox::rejected, this, &TransitionListWidget::rejected);
     if (ProjectManager* project = ProjectManager::instance())
         connect(this, &TransitionListWidget::loaded, project, &ProjectManager::progressStep);
+    // The worker copies each chosen file as it reads it; the scene is built from the copy.
+    if (m_copies.isValid())
+        m_reads.keepCopies(m_copies.path());
     connect(&m_reads, &ThumbnailQueue::fileRead, this, &TransitionListWidget::chosenRead);
     connect(&m_reads, &ThumbnailQueue::pickRead, this, [this](quint64 pick) { m_readsFor.remove(pick); });
 }
@@ -350,12 +353,18 @@ void TransitionListWidget::chosenRead(const ThumbnailQueue::File& file, bool ok,
     QListWidgetItem* current = panel->currentItem();
     if (file.path == TransitionItems::mediaPath(current))
         return;
-    // The scene is built here, from the file the worker has just read (it comes from the
-    // system's cache). One that does not load is told each time it is chosen and stays out of
-    // the panel's files.
+    // The scene is built here from the copy the worker read: a file slow at every open (a share)
+    // is not opened on this thread. One that does not load is told each time it is chosen and
+    // stays out of the panel's files.
+    if (file.copy.isEmpty()) {
+        ContentsListSetting::refuse(key, file.path, tr("no copy of it could be written to read it from"),
+                                    ProgramWindow::FileAttempt::Import, pick);
+        return;
+    }
     QString why;
     const QSize size = panel->thumbnailSize();
-    if (MovieItem* item = TransitionItems::loadWithTransition(file.path, size, panel->listWidgetFont(), &why))
+    if (MovieItem* item =
+            TransitionItems::loadWithTransition(file.path, size, panel->listWidgetFont(), &why, file.copy))
         panel->replaceItem(item, current);
     else
         ContentsListSetting::refuse(key, file.path, why, ProgramWindow::FileAttempt::Import, pick);

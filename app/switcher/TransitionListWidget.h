@@ -2,9 +2,9 @@
 // The transition browser, the second page beside the switcher panel: the built-in and the
 // user's own transition scenes, and for the background bus the stinger scenes with the clip
 // chooser. OK puts the chosen scene into the transition panel that opened the browser once a
-// worker has read its file (a file on a slow share keeps the window answering; an OK while one is
-// read follows it); one that cannot be opened then is told each time it is chosen and the panel
-// keeps what it has. Opening a project lets the reads under way go. A scene file of the user's
+// worker has read its file into a copy, from which the scene is built (a file on a slow share
+// keeps the window answering and is opened once; an OK while one is read follows it); one that
+// cannot be opened then is told each time it is chosen and the panel keeps what it has. Opening a project lets the reads under way go. A scene file of the user's
 // own that cannot be opened is told (once a run) and drops out of the list.
 //
 // Thread: the user-interface thread.
@@ -13,10 +13,12 @@
 #include "app/switcher/TransitionWidget.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 class Frame;
@@ -103,7 +105,9 @@ private:
     QPointer<TransitionWidget> m_panel;
     bool m_fromButton = false;
     QWidget* m_stingerPage = nullptr;
-    // The files chosen with OK, read on a worker, and the panel each pick is for.
+    // The files chosen with OK, read on a worker into copies of their own (kept for the run: the
+    // scenes built from them keep their document's path), and the panel each pick is for.
+    QTemporaryDir m_copies{QDir::temp().filePath(QStringLiteral("tornquil-transitions-XXXXXX"))};
     ThumbnailQueue m_reads{m_thumbnailSize};
     QHash<quint64, QPointer<TransitionWidget>> m_readsFor;
 };

@@ -6,6 +6,7 @@
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/project/ProjectManager.h"
+#include "app/inputs/KinetTransition.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/switcher/TransitionItems.h"
 #include "app/common/ProgramWindow.h"
@@ -218,6 +219,7 @@ void TransitionWidget::releaseAll()
         release(retired.get());
     m_retired.clear();
     m_clipHolder = nullptr;
+    m_clipOpening = nullptr;
     m_handOverDue = false;
 }
 
@@ -235,6 +237,8 @@ void TransitionWidget::retire(QListWidgetItem* item)
     }
     if (m_clipHolder == transition)
         m_clipHolder = nullptr;
+    if (m_clipOpening == transition)
+        m_clipOpening = nullptr;
     delete transition;
 }
 
@@ -245,21 +249,47 @@ bool TransitionWidget::handToBus()
     QListWidgetItem* current = currentItem();
     if (!bus || !current)
         return false;
+    // Followed before it is asked: a take that ends between a refusal and the following would
+    // leave the row off the bus for good.
+    connect(bus, &GfxTransition::transitionState, this, &TransitionWidget::busStateChanged,
+            Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
     ITransition* wanted = TransitionItems::transitionOf(current);
-    bool handed = true;
-    // A stinger's clip is set while no take plays it; the one playing keeps its clip.
+    // A clip still being opened for a stinger no longer chosen is let go of.
+    if (m_clipOpening && m_clipOpening != wanted)
+        if (auto* scene = dynamic_cast<KinetTransition*>(m_clipOpening))
+            scene->stopOpeningClip();
+    m_clipOpening = nullptr;
+    // A stinger's clip is set while no take plays it; the one playing keeps its clip. Its file
+    // is opened on a reader thread: the hand-over follows once it is open (clipOpened).
     if (wanted && wanted->isStinger()) {
         const QString clip = QSettings().value(TransitionItems::clipKey(current)).toString();
-        if (!clip.isEmpty())
-            handed = wanted->setStingerPath(clip);
+        bool taken = true;
+        if (!clip.isEmpty()) {
+            if (auto* scene = dynamic_cast<KinetTransition*>(wanted)) {
+                const KinetTransition::ClipChange change =
+                    scene->openStingerClip(clip, [this, wanted](bool ok) { clipOpened(wanted, ok); });
+                if (change == KinetTransition::ClipChange::Opening) {
+                    m_clipOpening = wanted;
+                    return false;
+                }
+                taken = change == KinetTransition::ClipChange::Taken;
+            } else {
+                taken = wanted->setStingerPath(clip);
+            }
+        }
+        if (!taken) {
+            m_handOverDue = true;
+            return false;
+        }
     }
+    return putOnBus(bus, wanted);
+}
+
+bool TransitionWidget::putOnBus(GfxTransition* bus, ITransition* wanted)
+{
     // The bus refuses while a take plays its transition: the hand-over follows the take.
-    if (bus->transition() != wanted && !bus->setTransition(wanted))
-        handed = false;
-    if (!handed) {
+    if (bus->transition() != wanted && !bus->setTransition(wanted)) {
         m_handOverDue = true;
-        connect(bus, &GfxTransition::transitionState, this, &TransitionWidget::busStateChanged,
-                Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
         return false;
     }
     // What the bus let go of: a stinger's clip goes, and transitions of rows taken away go.
@@ -270,10 +300,31 @@ bool TransitionWidget::handToBus()
     return true;
 }
 
+void TransitionWidget::clipOpened(ITransition* stinger, bool taken)
+{
+    if (m_clipOpening != stinger)
+        return;
+    m_clipOpening = nullptr;
+    GfxTransition* bus = busOf(m_layer);
+    if (!bus || stinger != TransitionItems::transitionOf(currentItem()))
+        return;
+    // Refused: a take plays the stinger, whose clip follows once it has ended.
+    if (!taken) {
+        m_handOverDue = true;
+        return;
+    }
+    const bool onBus = putOnBus(bus, stinger);
+    showDuration();
+    if (onBus)
+        followLever();
+}
+
 void TransitionWidget::busStateChanged(int bus, int state)
 {
+    // The take has ended: the bus takes the row chosen meanwhile at rest, with the take's result
+    // standing (the incoming source on program, the lever where the take left it).
     if (bus == m_layer && state == GfxTransition::Idle && m_handOverDue && handToBus())
-        showDuration(true);
+        showDuration();
 }
 
 void TransitionWidget::clearItems()
@@ -330,10 +381,24 @@ void TransitionWidget::transitionChange(QListWidgetItem* current, QListWidgetIte
 {
     if (!current || current != currentItem() || !KinetEngine::instance())
         return;
-    showDuration(handToBus());
+    const bool onBus = handToBus();
+    showDuration();
+    if (onBus)
+        followLever();
 }
 
-void TransitionWidget::showDuration(bool onBus)
+void TransitionWidget::followLever()
+{
+    // A bus the lever holds (part way, or armed at rest) shows the new transition at the lever's
+    // position; one at rest stays so. One that waits for a take to end is handed over at rest
+    // (moving the one that plays would stop its take).
+    GfxTransition* bus = busOf(m_layer);
+    if (m_layer == 0 && bus && bus->isSeekingActive())
+        if (CommandManager* commands = CommandManager::instance())
+            commands->switcherSlider(CommandManager::LeverReach::HeldBuses);
+}
+
+void TransitionWidget::showDuration()
 {
     ITransition* transition = TransitionItems::transitionOf(currentItem());
     Slider* slider = ui->durationSlider;
@@ -348,11 +413,6 @@ void TransitionWidget::showDuration(bool onBus)
         slider->setEnabled(true);
         slider->setValue(m_duration);
     }
-    // The transition on the bus stands at the lever's position; one that waits for a take to
-    // end is put there once it is on the bus (moving the one that plays would stop its take).
-    if (m_layer == 0 && onBus)
-        if (CommandManager* commands = CommandManager::instance())
-            commands->switcherSlider();
 }
 
 void TransitionWidget::currentRowChange(int row)
@@ -377,18 +437,18 @@ void TransitionWidget::localDurationChange(int ticks)
 
 void TransitionWidget::durationChange(int ticks)
 {
+    // A stinger's duration is its clip's; any other is held to what the slider can set (a value
+    // read from a file may lie beyond it). The control value then holds the slider's.
     QListWidgetItem* current = currentItem();
-    if (current && TransitionItems::isStinger(current)) {
-        ModelManager* model = ModelManager::instance();
-        if (Variant* value = model ? model->variant(CommandType::DskDuration, controlLayout(), controlIndex()) : nullptr) {
-            const QSignalBlocker block(value);
-            value->setValue(ui->durationSlider->value());
-        }
-        return;
-    }
-    // The background's duration comes from its own slider and the remembered setting only.
-    if (m_layer != 0)
+    if (!current || !TransitionItems::isStinger(current))
         ui->durationSlider->setValue(ticks);
+    if (ui->durationSlider->value() == ticks)
+        return;
+    ModelManager* model = ModelManager::instance();
+    if (Variant* value = model ? model->variant(CommandType::DskDuration, controlLayout(), controlIndex()) : nullptr) {
+        const QSignalBlocker block(value);
+        value->setValue(ui->durationSlider->value());
+    }
 }
 
 void TransitionWidget::replaceItem(QListWidgetItem* newItem, QListWidgetItem* oldItem)

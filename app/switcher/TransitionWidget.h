@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class GfxTransition;
 class ITransition;
 class ListWidget;
 class QFrame;
@@ -96,13 +97,20 @@ private:
     void refuse(const QString& path, const QString& why);
     // Hands the current row's transition to the bus, with a stinger's clip. While a take plays
     // the bus keeps the transition it plays (and a stinger its clip): the hand-over follows once
-    // the take has ended. Once the bus holds the current row's transition, the stinger it held
-    // before lets go of its clip and the transitions of rows taken away meanwhile are deleted.
-    // True when the bus holds it.
+    // the take has ended (the panel follows the bus from before it asks), with the bus at rest.
+    // A stinger's new clip is opened on a reader thread first, the bus keeping what it has
+    // meanwhile: the hand-over follows once it is open (clipOpened). Once the bus holds the
+    // current row's transition, the stinger it held before lets go of its clip and the
+    // transitions of rows taken away meanwhile are deleted. True when the bus holds it.
     bool handToBus();
+    bool putOnBus(GfxTransition* bus, ITransition* wanted);
+    void clipOpened(ITransition* stinger, bool taken);
     void busStateChanged(int bus, int state);
-    // The duration slider and label for the current row's transition; onBus: the bus holds it.
-    void showDuration(bool onBus);
+    // The duration slider and label for the current row's transition.
+    void showDuration();
+    // The background bus, when the lever holds it, put at the lever's position with the
+    // transition just handed over.
+    void followLever();
     // Takes every transition of the panel off its bus (a take of one ends at once), before they
     // are destroyed or rebuilt.
     void releaseAll();
@@ -118,7 +126,8 @@ private:
     int m_duration = 8;
     // Transitions of rows taken away that the bus still played.
     std::vector<std::unique_ptr<ITransition>> m_retired;
-    // The stinger whose clip the panel set last.
+    // The stinger whose clip the panel set last, and the one whose clip is being opened.
     ITransition* m_clipHolder = nullptr;
+    ITransition* m_clipOpening = nullptr;
     bool m_handOverDue = false;
 };

@@ -31,6 +31,8 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/AnswerTimer.h"
 #include "app/tests/HeldFile.h"
+#include "app/tests/SlowFile.h"
+#include "app/tests/WindowPulse.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/tests/ProgramPicture.h"
 #include "app/tests/ProjectWindowFixture.h"
@@ -588,6 +590,63 @@ TEST_F(MediaBrowsersTest, TheTransitionBrowsersOkOnASceneFileSlowToReadLeavesThe
         rows << background->form()->listWidget->item(row)->text();
     EXPECT_FALSE(rows.contains("slow wipe")) << "the let-go read never reached the panel: " << qPrintable(rows.join(", "));
     EXPECT_NE(opened, "slow wipe");
+}
+
+// OK in the transition browser on a scene file slow at every open (each open held 2 s, as on a
+// share): the worker reads the file once, into a copy, and the panel's thumbnail and transition
+// are built from that copy; the window answers throughout and the chosen scene reaches the panel
+// and its bus.
+TEST_F(MediaBrowsersTest, TheTransitionBrowsersOkOnASceneFileSlowAtEveryOpenOpensItOnceOffTheWindow)
+{
+    constexpr int kSlowMs = 2000;
+    const QString slowScene = file("share wipe.ksprj");
+    ASSERT_TRUE(QFile::copy(":/resources/contents/transitions/CubeUp.ksprj", slowScene));
+    ASSERT_TRUE(QFile::setPermissions(slowScene, QFile::ReadOwner | QFile::WriteOwner));
+    QSettings().setValue("ContentsList", QVariantMap{{"Transition", QStringList{slowScene}}});
+    ASSERT_NO_FATAL_FAILURE(start());
+    window->resize(1650, 876);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
+    auto* browser = window->findChild<TransitionListWidget*>("transitionList");
+    ASSERT_TRUE(background && browser);
+    ListWidget* choices = browser->form()->listWidget;
+    ASSERT_TRUE(waitUntil([&] { return paths(choices).contains(slowScene); }));
+
+    apptest::SlowFile slow(kSlowMs, true);
+    ASSERT_TRUE(slow.start(slowScene));
+    apptest::WindowPulse pulse;
+    QToolButton* gear = background->form()->transitionSelect;
+    apptest::clickThroughWindow(gear, gear->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return choices->isVisible(); }));
+    for (int row = 0; row < choices->count(); ++row)
+        if (choices->item(row)->text() == "share wipe") {
+            choices->scrollToItem(choices->item(row));
+            apptest::clickThroughWindow(choices->viewport(), choices->visualItemRect(choices->item(row)).center());
+        }
+    ASSERT_TRUE(waitUntil([&] { return choices->currentItem() && choices->currentItem()->text() == "share wipe"; }));
+    QAbstractButton* ok = browser->form()->okCancel->button(QDialogButtonBox::Ok);
+    apptest::clickThroughWindow(ok, ok->rect().center());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QListWidgetItem* current = background->currentItem();
+            ITransition* own = TransitionItems::transitionOf(current);
+            return current && current->text() == "share wipe" && own &&
+                   KinetEngine::instance()->transition(0)->transition() == own;
+        },
+        60000))
+        << "the chosen scene on the panel and its bus";
+    pulse.stop();
+    const int opens = slow.slowedOpens();
+    slow.stop();
+    std::printf("OK on a file slow at every open (%d ms): opened %d times, the window unanswered %lld ms at most.\n",
+                kSlowMs, opens, static_cast<long long>(pulse.longestMs()));
+    EXPECT_LT(pulse.longestMs(), kSlowMs / 2) << "the window waited on the chosen file";
+    EXPECT_EQ(opens, 1) << "the chosen file is read once";
+    EXPECT_EQ(TransitionItems::mediaPath(background->currentItem()), slowScene) << "the panel names the file itself";
+    EXPECT_TRUE(ContentsListSetting::files(TransitionItems::panelKey(0)).contains(slowScene));
+    // Its hover preview plays from the user's preview folder, as a thumbnail loaded from the file.
+    EXPECT_TRUE(QFileInfo(MovieItem::previewMovieOf(slowScene)).size() > 0);
 }
 
 TEST_F(MediaBrowsersTest, FilesThatCannotBeReadAreNotListedAndAreNamedWithTheirReasonInTheWindow)

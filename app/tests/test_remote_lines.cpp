@@ -11,18 +11,23 @@
 #include "app/control/Variant.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/SourcePath.h"
+#include "app/switcher/TransitionItems.h"
+#include "app/switcher/TransitionWidget.h"
 #include "app/tests/RemoteClient.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/ProjectWindowFixture.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/mix/GfxTransition.h"
+#include "libwidgets/widgets/lists/ListWidget.h"
+#include "libwidgets/widgets/values/Slider.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
@@ -220,4 +225,81 @@ TEST_F(RemoteLinesTest, LinesNamingWhatTheProjectLacksChangeNothingOnAirAndOnlyT
     }
     EXPECT_TRUE(other.heard.filter("STILL 999").isEmpty()) << qPrintable(other.heard.join(" | "));
     EXPECT_TRUE(sender.heard.filter(QRegularExpression("^2[01],5,STILL 999")).isEmpty());
+}
+
+// Duration lines set what the transition panel's slider can set. The background follows one in
+// its range as a keyer does (its take's length with it); one beyond the range (a tenth of a
+// second below it, a hundred times over) or one for a stinger, whose duration is its clip's
+// length, changes nothing and its sender hears why. A project file's duration beyond the range
+// is held to it: the control value holds what the slider shows.
+TEST_F(RemoteLinesTest, DurationLinesAndFilesSetOnlyWhatTheTransitionPanelCan)
+{
+    QSettings().setValue("ContentsList",
+                         QVariantMap{{"Transition_0", QStringList{":/resources/contents/transitions/Fade.ksprj",
+                                                                  ":/resources/contents/stinger/Stinger1.ksprj"}}});
+    QJsonObject command = document.value("COMMAND").toObject();
+    QJsonObject switcher = command.value("SWITCHER").toObject();
+    switcher.insert("[DSK] DURATION", "2147483647");
+    command.insert("SWITCHER", switcher);
+    document.insert("COMMAND", command);
+    start();
+    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
+    ASSERT_NE(background, nullptr);
+    ASSERT_TRUE(waitFor([&] { return background->form()->listWidget->count() == 6; }));
+    ASSERT_EQ(background->form()->listWidget->item(1)->text(), "Stinger1");
+    Slider* slider = background->form()->durationSlider;
+    GfxTransition* bus = KinetEngine::instance()->transition(0);
+    Variant* duration = v(CommandType::DskDuration);
+    v(CommandType::DskSelectTransition)->setValue(0);
+    ASSERT_TRUE(waitFor([&] { return bus->transition() == TransitionItems::transitionOf(background->currentItem()); }));
+    EXPECT_EQ(duration->strValue, QString::number(slider->value())) << "the file's duration held to the slider's";
+    EXPECT_LE(slider->value(), 20);
+
+    v(CommandType::RunningServer, LayoutType::System)->setValue(true);
+    NetworkManager* network = NetworkManager::instance();
+    ASSERT_TRUE(network && network->isRunning());
+    Client sender, other;
+    ASSERT_TRUE(sender.open(network->webSocketPort()));
+    ASSERT_TRUE(other.open(network->webSocketPort()));
+    ASSERT_TRUE(waitFor([&] { return network->clientCount() == 2; }));
+    const auto refused = [&](const char* line) {
+        SCOPED_TRACE(line);
+        const QString before = duration->strValue;
+        const int ticks = slider->value();
+        const double seconds = bus->timeScale();
+        sender.heard.clear();
+        other.heard.clear();
+        sender.socket.sendTextMessage(QString::fromLatin1(line));
+        // Its answer, after any state line still on its way.
+        const QString state = QString::fromLatin1(line).section(',', 0, 2);
+        ASSERT_TRUE(waitFor([&] { return !sender.heard.filter("ERROR,").isEmpty() || sender.heard.contains(state); }))
+            << qPrintable(sender.heard.join(" | "));
+        const QStringList errors = sender.heard.filter("ERROR,");
+        EXPECT_EQ(errors.size(), 1) << qPrintable(sender.heard.join(" | "));
+        std::printf("  %-22s -> %s\n", line, qPrintable(errors.value(0, sender.heard.join(" | "))));
+        EXPECT_EQ(duration->strValue, before);
+        EXPECT_EQ(slider->value(), ticks);
+        EXPECT_DOUBLE_EQ(bus->timeScale(), seconds);
+        EXPECT_FALSE(other.heard.contains(state)) << qPrintable(other.heard.join(" | "));
+    };
+    refused("31,1,2147483647,13,0");
+    refused("31,1,80,13,0");
+    refused("31,1,21,13,0");
+    refused("31,1,0,13,0");
+    refused("31,1,21,12,0");
+
+    // One in range: the background's slider, label and take follow, and the clients hear it.
+    sender.heard.clear();
+    sender.socket.sendTextMessage("31,1,15,13,0");
+    ASSERT_TRUE(waitFor([&] { return other.heard.contains("31,1,15"); })) << qPrintable(other.heard.join(" | "));
+    EXPECT_TRUE(sender.heard.filter("ERROR").isEmpty()) << qPrintable(sender.heard.join(" | "));
+    EXPECT_EQ(slider->value(), 15);
+    EXPECT_EQ(background->form()->durationLabel->text(), "1.5 sec");
+    EXPECT_DOUBLE_EQ(bus->timeScale(), 1.5);
+
+    // A stinger's duration is its clip's.
+    v(CommandType::DskSelectTransition)->setValue(1);
+    ASSERT_TRUE(waitFor([&] { return bus->transition() == TransitionItems::transitionOf(background->currentItem()); }));
+    ASSERT_FALSE(slider->isEnabled());
+    refused("31,1,10,13,0");
 }

@@ -41,6 +41,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <atomic>
+
 using apptest::waitUntil;
 using paneltest::TestTransition;
 
@@ -245,6 +247,73 @@ TEST_F(TransitionPanelTest, StingersLockTheDurationToTheirClipAndOrdinaryOnesRem
     EXPECT_EQ(QSettings().value("tq.transition.duration").toInt(), 15);
 }
 
+// A duration from the control model (a remote line, a macro, a project file) moves the
+// background's slider as it moves a keyer's, and sets the bus's take to it; one beyond what the
+// slider can set is held to it, and the control value then holds the slider's.
+TEST_F(TransitionPanelTest, ADurationFromTheControlModelDoesWhatItNamesOnEveryPanel)
+{
+    for (int layer : {0, 1}) {
+        SCOPED_TRACE(layer);
+        auto p = panel(layer);
+        p->appendItem(paneltest::itemWith("Fade", new TestTransition(10)));
+        p->currentRowChange(0);
+        const int layout = layer == 0 ? LayoutType::Switcher : LayoutType::Dsk;
+        const int index = layer == 0 ? 0 : layer - 1;
+        Variant* duration = v(CommandType::DskDuration, layout, index);
+        ASSERT_NE(duration, nullptr);
+        // As the switcher panel and the keyer strips bind it.
+        QObject::connect(duration, qOverload<int>(&Variant::valueChanged), p.get(), &TransitionWidget::durationChange);
+        duration->setValue(15);
+        EXPECT_EQ(p->form()->durationSlider->value(), 15);
+        EXPECT_EQ(p->form()->durationLabel->text(), "1.5 sec");
+        EXPECT_DOUBLE_EQ(engine->transition(layer)->timeScale(), 1.5);
+        duration->setValue(2147483647);
+        EXPECT_EQ(p->form()->durationSlider->value(), 20) << "held to the slider's range";
+        EXPECT_EQ(duration->strValue, "20");
+        EXPECT_DOUBLE_EQ(engine->transition(layer)->timeScale(), 2.0);
+        QObject::disconnect(duration, nullptr, p.get(), nullptr);
+        engine->transition(layer)->setTransition(nullptr);
+    }
+}
+
+// The panel follows its bus from before it asks: a take that ends just as the bus refuses the
+// row chosen during it (its end told while the bus refuses) still hands the row over.
+TEST_F(TransitionPanelTest, ATakeEndingAsTheBusRefusesTheRowStillHandsItOver)
+{
+    // A take that ends as the bus asks whether it plays.
+    class EndingTake : public TestTransition {
+    public:
+        explicit EndingTake(GfxTransition* bus) : m_bus(bus) {}
+        int playState() const override
+        {
+            const int state = TestTransition::playState();
+            if (state == Playing && endWhenAsked.exchange(false)) {
+                const_cast<EndingTake*>(this)->setPlayState(Stopped);
+                m_bus->emitState(GfxTransition::Idle, false, 0.0);
+            }
+            return state;
+        }
+        mutable std::atomic<bool> endWhenAsked{false};
+
+    private:
+        GfxTransition* m_bus;
+    };
+    GfxTransition* bus = engine->transition(0);
+    auto background = panel(0);
+    auto* take = new EndingTake(bus);
+    auto* next = new TestTransition(10);
+    background->appendItem(paneltest::itemWith("Take", take));
+    background->appendItem(paneltest::itemWith("Next", next));
+    background->currentRowChange(0);
+    ASSERT_EQ(bus->transition(), take);
+    take->setPlayState(ITransition::Playing);
+    take->endWhenAsked = true;
+    background->currentRowChange(1);
+    EXPECT_FALSE(take->endWhenAsked) << "the bus asked while the take played";
+    EXPECT_TRUE(waitUntil([&] { return bus->transition() == next; })) << "the row handed over after the take";
+    bus->setTransition(nullptr);
+}
+
 TEST_F(TransitionPanelTest, ReplacingAndRebuildingNeverKeepADestroyedTransition)
 {
     auto background = panel(0);
@@ -352,7 +421,8 @@ TEST_F(TransitionPanelTest, BrowserListsFiltersServesItsPanelAndStoresStingerCli
     ITransition* stinger = TransitionItems::transitionOf(background->currentItem());
     ASSERT_NE(stinger, nullptr);
     EXPECT_TRUE(stinger->isStinger());
-    EXPECT_EQ(engine->transition(0)->transition(), stinger);
+    // On the bus once its clip's file has been tried, on a reader thread.
+    EXPECT_TRUE(apptest::waitUntil([&] { return engine->transition(0)->transition() == stinger; }, 20000));
 
     // Reopened, the browser shows Stinger2 in its tab; another clip then Cancel stores nothing.
     browser->seCurrentItem(background.get(), false);

@@ -10,7 +10,9 @@
 #include "app/switcher/StingerEditor.h"
 #include "app/switcher/TransitionListWidget.h"
 #include "app/tests/ProgramFrames.h"
+#include "app/tests/SlowFile.h"
 #include "app/tests/StingerFixture.h"
+#include "app/tests/WindowPulse.h"
 #include "libwidgets/widgets/lists/ComboFileChooser.h"
 #include "testsupport/DialogAnswers.h"
 
@@ -20,10 +22,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 
 using namespace scenetest;
 
@@ -94,8 +99,10 @@ protected:
         ui->stingerEditor->clipUrl->setFileName(clip);
         if (!clickOk(browser))
             return nullptr;
+        // On the bus once its clip is open.
         auto* stinger = dynamic_cast<KinetTransition*>(panelsTransition());
-        if (!stinger || bus()->transition() != stinger || stinger->stingerPath() != clip)
+        if (!stinger ||
+            !apptest::waitUntil([&] { return bus()->transition() == stinger && stinger->stingerPath() == clip; }, 20000))
             return nullptr;
         if (!apptest::waitUntil([&] { return stinger->stingerDuration() > 0.0; }, 10000))
             return nullptr;
@@ -103,6 +110,14 @@ protected:
         value(CommandType::DskDuration)->setValue(qRound(seconds * 10), true);
         bus()->setTimeScale(seconds);
         return stinger;
+    }
+    // AUTO clicked, or through its control value where the browser covers the switcher.
+    void pressAutoOrByValue(bool byValue)
+    {
+        if (byValue)
+            autoByValue();
+        else
+            pressAuto();
     }
     // AUTO as a hotkey, a MIDI control or a remote line gives it: through its control value.
     void autoByValue()
@@ -139,6 +154,20 @@ protected:
         return path;
     }
 };
+
+// A stinger chosen whose clip's file is slow to open (held 1.5 s, as a clip on a share), from
+// the panel's row or by the browser's OK.
+struct SlowClipCase {
+    const char* name;
+    bool browser;
+};
+
+void PrintTo(const SlowClipCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SlowStingerClip : public TransitionsOnAir, public ::testing::WithParamInterface<SlowClipCase> {};
 
 // A quit while the take plays: the fixture's project goes at the end of the test, with the take
 // still under way; the buses are not emptied first, as the window's quit does not empty them.
@@ -292,4 +321,120 @@ TEST_F(QuitDuringATake, TheProjectGoesWhileATakePlays)
     ASSERT_NE(fade, nullptr);
     // An audio block and frames run on as the project goes at the end of the test.
     ASSERT_EQ(fade->playState(), ITransition::Playing);
+}
+
+// The stinger's clip is opened on a reader thread: while its file keeps its open waiting 1.5 s,
+// the engine draws every program frame on time and the window answers; the bus keeps the
+// transition it has meanwhile and takes the stinger, with its clip, once the file is open.
+TEST_P(SlowStingerClip, AStingerWhoseClipIsSlowToOpenKeepsTheProgramAndTheWindowGoing)
+{
+    constexpr int kSlowMs = 1500;
+    const SlowClipCase c = GetParam();
+    const QString clip = stingClip();
+    QSettings settings;
+    settings.setValue("tq.stinger2.mediapath", clip);
+    settings.setValue("ContentsList",
+                      QVariantMap{{TransitionItems::panelKey(0),
+                                   QStringList{":/resources/contents/transitions/Fade.ksprj",
+                                               ":/resources/contents/stinger/Stinger2.ksprj"}}});
+    settings.sync();
+    startClips();
+    ITransition* before = panelsTransition();
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(bus()->transition(), before);
+    TransitionListWidget* browser = nullptr;
+    if (c.browser) {
+        browser = openBrowser();
+        ASSERT_NE(browser, nullptr);
+        auto* ui = browser->form();
+        QTabBar* tabs = ui->tabWidget->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+        ASSERT_TRUE(clickRow(ui->stingerList, "Stinger2"));
+    }
+
+    // Every program frame's time, on the frame loop's thread.
+    apptest::ProgramFrames<qint64> frames(engine, [](const QImage&) {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    });
+    ASSERT_TRUE(apptest::waitUntil([&] { return frames.count() > 5; }, 10000));
+    apptest::SlowFile slow(kSlowMs, false);
+    ASSERT_TRUE(slow.start(clip));
+    apptest::WindowPulse pulse;
+    if (browser)
+        ASSERT_TRUE(clickOk(browser));
+    else
+        ASSERT_TRUE(clickRow(panel()->form()->listWidget, "Stinger2"));
+    ASSERT_TRUE(apptest::waitUntil([&] { return slow.slowedOpens() > 0; }, 20000)) << "the clip's open waited";
+    auto* stinger = dynamic_cast<KinetTransition*>(panelsTransition());
+    ASSERT_NE(stinger, nullptr);
+    ASSERT_TRUE(stinger->isStinger());
+    EXPECT_TRUE(slow.readerWaits() ? bus()->transition() == before : true)
+        << "the bus keeps its transition while the clip opens";
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return bus()->transition() == stinger && stinger->stingerPath() == clip && stinger->stingerDuration() > 0.0; },
+        20000))
+        << "the stinger on the bus with its clip";
+    const size_t taken = frames.count();
+    ASSERT_TRUE(apptest::waitUntil([&] { return frames.count() > taken + 10; }, 10000));
+    pulse.stop();
+    frames.stop();
+    qint64 longest = 0;
+    const std::vector<qint64> stamps = frames.frames();
+    for (size_t i = 1; i < stamps.size(); ++i)
+        longest = std::max(longest, stamps[i] - stamps[i - 1]);
+    std::printf("%s: clip open held %d ms; longest PROGRAM frame gap %lld ms, window unanswered %lld ms at most\n",
+                c.name, kSlowMs, static_cast<long long>(longest), static_cast<long long>(pulse.longestMs()));
+    EXPECT_LT(longest, kSlowMs / 2) << "PROGRAM stood still while the clip opened";
+    EXPECT_LT(pulse.longestMs(), kSlowMs / 2) << "the window waited for the clip's open";
+
+    // The stinger takes with its clip.
+    pressAutoOrByValue(browser != nullptr);
+    EXPECT_TRUE(apptest::waitUntil([&] { return stinger->playState() == ITransition::Playing; }, 5000));
+    EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && stinger->playState() != ITransition::Playing; }, 20000));
+    EXPECT_TRUE(programShows(isMagenta)) << "CLIP 2 on program after the stinger";
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, SlowStingerClip,
+                         ::testing::Values(SlowClipCase{"PanelRow", false}, SlowClipCase{"BrowserOk", true}),
+                         [](const ::testing::TestParamInfo<SlowClipCase>& info) { return std::string(info.param.name); });
+
+// Another row chosen while the stinger's clip is still opening (its file held): the bus takes that
+// row at once, the open is let go of, and once the file answers the stinger takes no clip and
+// the bus keeps the row chosen.
+TEST_F(TransitionsOnAir, AnotherRowChosenWhileAStingersClipOpensTakesTheBusAndTheClipIsLetGo)
+{
+    const QString clip = stingClip();
+    QSettings settings;
+    settings.setValue("tq.stinger2.mediapath", clip);
+    settings.setValue("ContentsList",
+                      QVariantMap{{TransitionItems::panelKey(0),
+                                   QStringList{":/resources/contents/transitions/Fade.ksprj",
+                                               ":/resources/contents/stinger/Stinger2.ksprj",
+                                               ":/resources/contents/transitions/SlideRight.ksprj"}}});
+    settings.sync();
+    startClips();
+    apptest::SlowFile slow(60000, false);
+    ASSERT_TRUE(slow.start(clip));
+    ASSERT_TRUE(clickRow(panel()->form()->listWidget, "Stinger2"));
+    auto* stinger = dynamic_cast<KinetTransition*>(panelsTransition());
+    ASSERT_NE(stinger, nullptr);
+    ASSERT_TRUE(apptest::waitUntil([&] { return slow.readerWaits(); }, 20000)) << "the clip's open waits";
+    EXPECT_TRUE(stinger->isOpeningClip());
+    ASSERT_TRUE(clickRow(panel()->form()->listWidget, "SlideRight"));
+    ITransition* slide = panelsTransition();
+    EXPECT_EQ(bus()->transition(), slide) << "the row chosen on the bus at once";
+    EXPECT_FALSE(stinger->isOpeningClip()) << "the stinger's open let go of";
+    slow.stop();
+    // The reader gets its file and goes; a few frames later nothing of it reached the stinger.
+    ASSERT_TRUE(apptest::waitUntil([&] { return !slow.readerWaits(); }, 5000));
+    apptest::ProgramFrames<int> frames(engine, [](const QImage&) { return 0; });
+    ASSERT_TRUE(apptest::waitUntil([&] { return frames.count() > 25; }, 10000));
+    EXPECT_TRUE(stinger->stingerPath().isEmpty()) << qPrintable(stinger->stingerPath());
+    EXPECT_DOUBLE_EQ(stinger->stingerDuration(), 0.0);
+    EXPECT_EQ(bus()->transition(), slide);
+    pressAuto();
+    EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && slide->playState() != ITransition::Playing; }, 20000));
+    EXPECT_TRUE(programShows(isMagenta)) << "CLIP 2 on program after the take";
 }

@@ -163,21 +163,14 @@ Media* MediaRegistry::createMedia(InitializeCallback* owner, MediaPreset& preset
     Media* media = SourceSwap::take(this, preset);
     if (!media)
         media = openMedia(preset);
-    if (!media)
-        return nullptr;
-    QMutexLocker canvas(m_canvasMutex);
-    media->addRef(owner);
-    QMutexLocker lists(&m_listMutex);
-    m_mediaList.append(media);
-    return media;
+    return adopt(owner, media);
 }
 
-Media* MediaRegistry::openMedia(MediaPreset& preset)
+// Makes the source with create and opens it (its file read): no lock is held, and the source is
+// neither listed nor owned yet. Null, with the reason logged, when it cannot be opened.
+Media* MediaRegistry::makeAndLoad(const Creator& create, MediaPreset& preset)
 {
-    const Creator create = creatorFor(preset.mediaInfo()->kind);
-    if (!create)
-        return nullptr;
-    Media* media = create(preset);
+    Media* media = create ? create(preset) : nullptr;
     if (!media)
         return nullptr;
     if (!media->loadMedia(true)) {
@@ -186,6 +179,11 @@ Media* MediaRegistry::openMedia(MediaPreset& preset)
         return nullptr;
     }
     return media;
+}
+
+Media* MediaRegistry::openMedia(MediaPreset& preset)
+{
+    return makeAndLoad(creatorFor(preset.mediaInfo()->kind), preset);
 }
 
 void MediaRegistry::closeMedia(Media* media)
@@ -215,6 +213,31 @@ bool MediaRegistry::opensAhead(const MediaPreset& preset)
     default:
         return false;
     }
+}
+
+MediaRegistry::Opener MediaRegistry::opener(const MediaPreset& preset) const
+{
+    const int kind = preset.mediaInfo()->kind;
+    if (kind != EnumType::MediaStream && kind != EnumType::MediaAudioFile)
+        return Opener();
+    const Creator create = creatorFor(kind);
+    if (!create)
+        return Opener();
+    return [create, preset]() -> Media* {
+        MediaPreset copy(preset);
+        return makeAndLoad(create, copy);
+    };
+}
+
+Media* MediaRegistry::adopt(InitializeCallback* owner, Media* opened)
+{
+    if (!opened)
+        return nullptr;
+    QMutexLocker canvas(m_canvasMutex);
+    opened->addRef(owner);
+    QMutexLocker lists(&m_listMutex);
+    m_mediaList.append(opened);
+    return opened;
 }
 
 Media* MediaRegistry::referenceMedia(InitializeCallback* owner, MediaPreset& preset)

@@ -5,11 +5,12 @@
 // is destroyed with its last owner. Also keeps the sources whose audio goes to the device
 // outputs, the registered video and audio renders, and finds sources by device name or slot.
 //
-// Threads: the making, sharing and deleting operations run on the user-interface thread. The
-// frame loop walks the source list under the canvas-change mutex, which list changes take; a
-// source is opened (its file read) before that, with no lock held, and only its listing takes
-// the mutex. A caller that holds the canvas while it makes or lets go of sources opens them
-// ahead and closes them after through a SourceSwap.
+// Threads: the making, sharing and deleting operations run on the user-interface thread (a file
+// source's opening on a worker excepted, see opener). The frame loop walks the source list under
+// the canvas-change mutex, which list changes take; a source is opened (its file read) before
+// that, with no lock held, and only its listing takes the mutex. A caller that holds the canvas
+// while it makes or lets go of sources opens them ahead and closes them after through a
+// SourceSwap.
 // The audio thread holds audioMutex() for each mixer block while it uses the lists' sources:
 // a source, an input list or an audio render is let go only after the block in progress has
 // finished, so an audio block never touches a deleted source.
@@ -33,6 +34,8 @@ class QGLContext;
 class MediaRegistry {
 public:
     using Creator = std::function<Media*(MediaPreset&)>;
+    // Makes and loads a source (its file opened) wherever it runs; null when it does not open.
+    using Opener = std::function<Media*()>;
 
     // canvasMutex and downloadMutex are the engine's (the canvas-change mutex must be
     // recursive); null makes the registry use mutexes of its own.
@@ -48,8 +51,9 @@ public:
     // Makes and opens a source of preset, not listed and owned by nobody: what createMedia
     // opens, for a SourceSwap outside the canvas lock. Null when it cannot be opened.
     Media* openMedia(MediaPreset& preset);
-    // Deletes a source that is out of the lists and owned by nobody (one openMedia made, or one
-    // deleteMedia left to a SourceSwap).
+    // Deletes a source that is out of the lists and owned by nobody (one openMedia or an opener
+    // made and nobody adopted, or one deleteMedia left to a SourceSwap); on another thread than
+    // the user-interface thread, the deletion is queued to it.
     void closeMedia(Media* media);
     // Whether preset's source reads a file or an address when it opens (clips, sound files,
     // pictures): the kinds a SourceSwap opens ahead and closes after the lock.
@@ -61,6 +65,16 @@ public:
     void deleteMedia(InitializeCallback* owner, Media* media);
     // Registers a source its user made, loaded and referenced itself.
     void addMedia(Media* media);
+    // A source made in two steps, so that a file slow to open (a share, a disk that spins up)
+    // keeps no thread waiting that must not: opener() gives, on the user-interface thread, what
+    // makes and loads the source for preset, to be run on a thread of the caller's (the source
+    // is neither listed nor owned then, and nothing else reaches it); adopt() lists the source
+    // it made as owned by owner, on the user-interface thread, as createMedia would have; one not
+    // adopted goes with closeMedia(), or, on the thread that made it, with delete. Only kinds
+    // whose making needs no user-interface thread (movie and sound files, streams) have an
+    // opener: an empty function for the others. createMedia adopts what it opened itself.
+    Opener opener(const MediaPreset& preset) const;
+    Media* adopt(InitializeCallback* owner, Media* opened);
     void setInputMediaList(const QList<Media*>& list);
 
     Media* findMedia(const QString& videoDeviceName);
@@ -103,6 +117,7 @@ public:
 
 private:
     Creator creatorFor(int kind) const;
+    static Media* makeAndLoad(const Creator& create, MediaPreset& preset);
     void destroy(Media* media);
     void destroyPending();
 

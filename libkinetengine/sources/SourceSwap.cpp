@@ -76,6 +76,16 @@ void SourceSwap::open(const MediaPreset& preset)
         m_opened.append({preset, media});
 }
 
+void SourceSwap::hold(const MediaPreset& preset, Media* opened)
+{
+    if (!opened)
+        return;
+    if (m_registry)
+        m_opened.append({preset, opened});
+    else
+        delete opened;
+}
+
 Media* SourceSwap::take(MediaRegistry* registry, const MediaPreset& preset)
 {
     for (SourceSwap* swap = t_current; swap; swap = swap->m_outer) {

@@ -46,6 +46,10 @@ public:
     // settings already, when the file cannot be opened (createMedia tells it then), or without
     // an engine.
     void open(const MediaPreset& preset);
+    // Takes a source opened elsewhere for preset (on a reader thread, through the registry's
+    // opener; neither listed nor owned): createMedia hands it over as one open() opened, and it
+    // is closed as the swap ends when nothing took it.
+    void hold(const MediaPreset& preset, Media* opened);
     // Sources opened and not yet taken.
     int opened() const { return m_opened.size(); }
 

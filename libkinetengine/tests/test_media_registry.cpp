@@ -331,6 +331,50 @@ TEST_F(Registry, FailedLoadDeletesAndLogsWithoutSecrets)
     EXPECT_FALSE(messages.first().contains(QStringLiteral("abc")));
 }
 
+// A file source made in two steps: made and loaded on another thread (a file slow to open keeps
+// no other thread waiting), unlisted and unowned until adopted on this one; one not adopted is
+// discarded. Only the file and stream kinds are made so.
+TEST_F(Registry, AFileSourceOpenedOnAnotherThreadIsListedOnlyOnceAdopted)
+{
+    for (int kind : {EnumType::MediaCapture, EnumType::MediaImage, EnumType::MediaBrowser, EnumType::MediaScene})
+        EXPECT_FALSE(registry.opener(preset(kind))) << kind;
+    const auto openElsewhere = [&](int kind) {
+        MediaPreset p = preset(kind);
+        p.mediaInfo()->url = QStringLiteral("/clips/a.mov");
+        const MediaRegistry::Opener open = registry.opener(p);
+        EXPECT_TRUE(open);
+        Media* made = nullptr;
+        std::thread reader([&] { made = open ? open() : nullptr; });
+        reader.join();
+        return made;
+    };
+    Owner owner;
+    for (int kind : {EnumType::MediaStream, EnumType::MediaAudioFile}) {
+        SCOPED_TRACE(kind);
+        Media* opened = openElsewhere(kind);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(counters.opened.load(), 1);
+        EXPECT_TRUE(registry.mediaList().isEmpty()) << "not listed before it is adopted";
+        EXPECT_EQ(registry.adopt(&owner, opened), opened);
+        EXPECT_EQ(registry.mediaList(), QList<Media*>{opened});
+        EXPECT_EQ(opened->refCount(), 1);
+        registry.deleteMedia(&owner, opened);
+        EXPECT_EQ(counters.alive.load(), 0);
+
+        Media* unwanted = openElsewhere(kind);
+        ASSERT_NE(unwanted, nullptr);
+        registry.closeMedia(unwanted);
+        EXPECT_EQ(counters.alive.load(), 0);
+        EXPECT_TRUE(registry.mediaList().isEmpty());
+        counters.opened = 0;
+    }
+    useGenerated(EnumType::MediaStream, false);
+    tqtest::LogCapture log;
+    EXPECT_EQ(openElsewhere(EnumType::MediaStream), nullptr) << "a file that does not open";
+    EXPECT_EQ(counters.alive.load(), 0);
+    EXPECT_TRUE(log.lines().value(0).startsWith(QStringLiteral("loadMedia Failed :")));
+}
+
 TEST_F(Registry, FindBySlotAndByDeviceName)
 {
     Owner slot(3, 2), other(4, 2);

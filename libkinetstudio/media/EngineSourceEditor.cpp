@@ -104,7 +104,7 @@ void EngineSourceEditorFactory::openAhead(const QMap<QString, PropertyValue>& va
 void EngineSourceEditorFactory::openAhead(const MediaPreset& preset, SourceSwap& swap) const
 {
     MediaPreset made(preset);
-    if (sourcePreset(made))
+    if (presetAhead(made))
         swap.open(made);
 }
 
@@ -275,13 +275,17 @@ void EngineSourceEditor::followDevice(const MediaModel::VideoDevice& video, cons
 void EngineSourceEditor::openAhead(const QMap<QString, PropertyValue>& values, SourceSwap& swap)
 {
     MediaPreset next;
-    if (!presetIn(values, &next))
-        return;
-    Media* running = media();
+    if (presetIn(values, &next) && presetAhead(next))
+        swap.open(next);
+}
+
+bool EngineSourceEditor::presetAhead(MediaPreset& next) const
+{
+    Media* running = m_media.load();
     if (running && keepsSource(running, next))
-        return;
-    if (auto* kind = dynamic_cast<const EngineSourceEditorFactory*>(factory()))
-        kind->openAhead(next, swap);
+        return false;
+    auto* kind = dynamic_cast<const EngineSourceEditorFactory*>(factory());
+    return kind && kind->presetAhead(next);
 }
 
 void EngineSourceEditor::load(bool on)

@@ -37,6 +37,9 @@ public:
     void openAhead(const QMap<QString, PropertyValue>& values, SourceSwap& swap) const override;
     // The source an object of the kind opens for preset, opened in swap (see sourcePreset).
     void openAhead(const MediaPreset& preset, SourceSwap& swap) const;
+    // Makes preset the one the kind's objects hand the engine for it; false when the kind opens
+    // its source where it is made (see sourcePreset).
+    bool presetAhead(MediaPreset& preset) const { return sourcePreset(preset); }
 
 protected:
     // A new object of the kind, not yet set up.
@@ -84,6 +87,11 @@ public:
     EngineNotifier* notifier() const { return m_notifier.get(); }
     // Whether a preset is being applied (notifications then do not write the property back).
     bool isUpdating() const { return m_updating; }
+
+    // Makes next the preset whose source an object of this kind opens ahead of a change (a
+    // file's: see EngineSourceEditorFactory::sourcePreset, for a SourceSwap or a reader thread);
+    // false when the running source serves next or the kind opens its source where it is made.
+    bool presetAhead(MediaPreset& next) const;
 
     static KinetEngine* engine();
 

@@ -2,6 +2,9 @@
 
 #include "app/system/FileReaders.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -9,6 +12,21 @@
 #include <QThreadPool>
 
 #include <functional>
+
+namespace {
+// A copy of the file at path in folder, under its own name; empty when it cannot be made.
+QString copyOf(const QString& path, const QString& folder)
+{
+    const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
+    if (!QDir().mkpath(folder) || !QFile::copy(path, copy)) {
+        QFile::remove(copy);
+        return QString();
+    }
+    // A copy of a read-only file (a built-in resource) stays the program's own to delete.
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+} // namespace
 
 // The running pick's worker hands its files over to owner, under mutex, while it is set.
 struct ThumbnailQueue::Link {
@@ -66,20 +84,24 @@ void ThumbnailQueue::start(const Pick& pick)
     const std::shared_ptr<Link> link = m_link;
     const quint64 run = m_running;
     const QSize size = m_iconSize;
+    const QString copies = m_copies;
     // The worker holds the link, never the queue: the queue lets go of it without waiting for
     // a file still being read.
-    FileReaders::pool()->start([link, pick, run, size] {
+    FileReaders::pool()->start([link, pick, run, size, copies] {
         const auto handOver = [&link](const std::function<void(ThumbnailQueue*)>& post) {
             QMutexLocker lock(&link->mutex);
             if (link->owner)
                 post(link->owner);
             return link->owner != nullptr;
         };
-        for (const File& file : pick.files) {
+        int index = 0;
+        for (File file : pick.files) {
             if (pick.waitMs > 0)
                 QThread::msleep(pick.waitMs);
+            if (!copies.isEmpty())
+                file.copy = copyOf(file.path, QDir(copies).filePath(QStringLiteral("%1-%2").arg(run).arg(index++)));
             MovieItem::Thumbnail thumbnail;
-            const bool ok = MovieItem::readThumbnail(file.path, size, &thumbnail);
+            const bool ok = MovieItem::readThumbnail(file.copy.isEmpty() ? file.path : file.copy, size, &thumbnail);
             const bool kept = handOver([&](ThumbnailQueue* owner) {
                 QMetaObject::invokeMethod(
                     owner, [owner, run, file, ok, thumbnail] { owner->take(run, file, ok, thumbnail); },

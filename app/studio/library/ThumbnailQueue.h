@@ -6,6 +6,10 @@
 // read in the order picked. Each file read is handed to the queue's thread as it comes
 // (fileRead), then the end of its pick (pickRead), and the next pick starts.
 //
+// With keepCopies() the worker copies each file into a folder first, reading it once, and reads
+// its thumbnail from the copy: whoever builds more from the file (a scene, say) builds it from
+// the copy (File::copy) and never opens the file itself again.
+//
 // letGo() lets the running pick go and drops those that wait, without waiting for a file still
 // being read: nothing the pick let go reads is handed over any more, not even what it had sent
 // before letGo() and this thread had not taken yet. The worker reaches the queue only through a
@@ -27,10 +31,13 @@
 class ThumbnailQueue : public QObject {
     Q_OBJECT
 public:
-    // One file of a pick, with the playing time the list keeps beside it (0 for none).
+    // One file of a pick, with the playing time the list keeps beside it (0 for none). copy: the
+    // copy the worker made of it (keepCopies), under the file's own name; empty otherwise or when
+    // the file could not be copied.
     struct File {
         QString path;
         double duration = 0;
+        QString copy{};
     };
     // The files of one pick of the operator's (ProgramWindow::FilePick), with a wait before each
     // file (a folder's new file is given time to be written whole).
@@ -45,6 +52,8 @@ public:
 
     // Reads pick's files after those of the picks that run or wait; returns at once.
     void queue(const Pick& pick);
+    // Each file read from now on is copied into a folder of its own below folder first.
+    void keepCopies(const QString& folder) { m_copies = folder; }
     // A pick is read or waits.
     bool isReading() const { return m_running != 0 || !m_waiting.isEmpty(); }
     // The files of the picks read or waiting that are not handed over yet, in order.
@@ -65,6 +74,7 @@ private:
     void finish(quint64 run);
 
     const QSize m_iconSize;
+    QString m_copies;
     std::shared_ptr<Link> m_link;
     // The running pick (its files not handed over yet) and its serial (0: none runs).
     Pick m_current;
