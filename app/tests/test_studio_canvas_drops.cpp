@@ -419,11 +419,13 @@ TEST_F(StudioCanvas, TheReadBackFollowsTheSceneFrameBuffersSize)
     // A larger frame buffer than the one the outputs opened with: the buffer grows with it.
     view()->viewportWidget()->makeCurrent();
     GLFramebufferObject larger(QSize(2560, 1440), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GLenum(GL_RGBA8));
-    ASSERT_TRUE(view()->outputs()->paint(&larger, true, true, KinetEngine::instance()->projectPreset()));
+    ASSERT_TRUE(view()->outputs()->paint(larger.texture(), larger.size(), true, true,
+                                         KinetEngine::instance()->projectPreset()));
     EXPECT_EQ(view()->outputs()->bufferSize(), QSize(2560, 1440));
     EXPECT_EQ(view()->outputs()->bufferBytes(), size_t(2560) * 1440 * 4);
     GLFramebufferObject smaller(QSize(640, 360), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GLenum(GL_RGBA8));
-    ASSERT_TRUE(view()->outputs()->paint(&smaller, true, true, KinetEngine::instance()->projectPreset()));
+    ASSERT_TRUE(view()->outputs()->paint(smaller.texture(), smaller.size(), true, true,
+                                         KinetEngine::instance()->projectPreset()));
     EXPECT_EQ(view()->outputs()->bufferBytes(), size_t(640) * 360 * 4);
     view()->viewportWidget()->doneCurrent();
     view()->enableNdiOutput(false);

@@ -2,9 +2,11 @@
 // from the Layer menu (an empty root group at the canvas centre, a group inside the group its
 // objects sit in), ungrouping a selected group only, select all, reverse leaving selected
 // keyframes alone, and layer moves beside or into rows that never make an object its own
-// descendant. Group and undo run over and over while the engine's thread draws the scene.
+// descendant. Group and undo run over and over while the engine's thread draws the scene; the
+// frame buffer the engine made for a group is freed by the engine's context when the group goes.
 #include "app/tests/StudioTimelineFixture.h"
 
+#include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/editors/NodeEditor.h"
 #include "libkinetstudio/keyframe/BaseKeyframeEditor.h"
@@ -12,6 +14,8 @@
 
 #include <QAction>
 #include <QGraphicsItem>
+#include <QMutexLocker>
+#include <QOpenGLContext>
 #include <functional>
 #include <iostream>
 
@@ -372,4 +376,34 @@ TEST_F(StudioTimelineCommands, TheCanvasesLaterWorkWaitsForTheEnginesCanvas)
     }
     EXPECT_EQ(childrenOf(scene()), "Pair,Box");
     EXPECT_EQ(childrenOf(object("Pair")), "Inner,Right,Left");
+}
+
+// A group the engine's frames have drawn (its frame buffer made by the engine's context, on the
+// engine's thread) and then undone on the window's thread: the frame buffer goes back to the
+// engine's context, which frees it at its next frame; the window's context frees none of the
+// engine's frame buffers (frame-buffer objects are not shared between contexts).
+TEST_F(StudioTimelineCommands, AnUndoneGroupsFrameBufferIsFreedByTheEnginesContext)
+{
+    startNestedSmall();
+    KinetEngine* engine = KinetEngine::instance();
+    ASSERT_NE(engine, nullptr);
+    click("Right");
+    studio->updateGroupCheck();
+    studio->actionGroup->trigger();
+    const QString group = parentOf("Right");
+    ASSERT_NE(group, "Pair");
+    // Frames that draw the group.
+    const qint64 grouped = engine->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return engine->framesRendered() > grouped + 3; }));
+    const int before = FboRetirement::pending();
+    {
+        // No frame meanwhile: what the undo gives up is still waiting when it is counted.
+        QMutexLocker frame(engine->canvasChangeMutex());
+        undoStep();
+        ASSERT_EQ(parentOf("Right"), "Pair");
+        EXPECT_GT(FboRetirement::pending(), before) << "the group's frame buffer was freed by the window's context";
+        EXPECT_EQ(FboRetirement::pending(QOpenGLContext::currentContext()), 0);
+    }
+    EXPECT_TRUE(waitUntil([&] { return FboRetirement::pending() <= before; }, 10000))
+        << "the engine's context frees it";
 }

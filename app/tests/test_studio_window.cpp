@@ -26,6 +26,9 @@
 #include "app/tests/StudioEmbeddedSupport.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/window/WindowManager.h"
+#include "libkinetengine/engine/IVideoRender.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
@@ -56,6 +59,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using apptest::TempHome;
@@ -590,3 +594,54 @@ TEST_F(StudioEmbedded, TheNextSceneOpensWithThePropertyPanelAtItsTop)
     openEditDocument();
     EXPECT_EQ(scrollBar->value(), 0);
 }
+
+// A scene whose virtual preset names a mix shows that live mix behind it on the canvas, from
+// the copies the engine's frame makes for the canvas (which never draws the engine's frame
+// buffer itself): each new picture of the mix reaches the canvas.
+TEST_F(StudioEmbedded, ASceneOnAMixShowsTheLiveMixBehindItAsTheMixChanges)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    ASSERT_NE(engine, nullptr);
+    // The program mix painted one colour, on the engine's thread right after the frame's mix,
+    // before the canvas copies it (the views are told in the order they came).
+    struct MixPainter : IVideoRender {
+        std::atomic<QRgb> colour{qRgb(255, 0, 0)};
+        void mixing() override
+        {
+            TextureManager* textures = KinetEngine::instance()->textureManager();
+            GLFramebufferObject* mix = textures ? textures->fbos(0) : nullptr;
+            if (!mix || !mix->bind())
+                return;
+            const QColor c(colour.load());
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            mix->release();
+        }
+        void mixingFinished() override {}
+        unsigned pictures() const override { return ProgramPicture; }
+    } painter;
+    engine->addVideoRender(&painter);
+    SceneManager* document = openEditDocument();
+    SceneEditor* scene = document->currentScene();
+    ASSERT_NE(scene, nullptr);
+    VirtualPreset onProgram = scene->virtualPreset();
+    onProgram.layoutType = 8;
+    onProgram.layoutIndex = 0;
+    scene->setVirtualPreset(onProgram);
+    GraphicsView* canvas = studio->graphicsView();
+    const auto shown = [&] {
+        canvas->viewport()->repaint();
+        const QImage shot = canvas->viewportWidget()->grabFrameBuffer().convertToFormat(QImage::Format_RGB32);
+        return shot.pixelColor(canvas->mapFromScene(QPointF(160, 90)));
+    };
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) {
+        SCOPED_TRACE(QColor(colour).name().toStdString());
+        painter.colour = colour;
+        EXPECT_TRUE(waitUntil([&] { return shown() == QColor(colour); }, 10000))
+            << "the canvas shows " << shown().name().toStdString();
+    }
+    studio->hide();
+    engine->removeVideoRender(&painter);
+}
+

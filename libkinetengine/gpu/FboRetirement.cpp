@@ -67,3 +67,15 @@ int pending(QOpenGLContext* context)
 }
 
 } // namespace FboRetirement
+
+void ContextFbo::reset(GLFramebufferObject* fbo)
+{
+    if (m_fbo) {
+        if (m_madeIn)
+            FboRetirement::release(m_fbo, m_madeIn);
+        else
+            delete m_fbo;
+    }
+    m_fbo = fbo;
+    m_madeIn = fbo ? QOpenGLContext::currentContext() : nullptr;
+}

@@ -10,7 +10,8 @@
 
 #include "libcommon/gl/GLWrappers.h"
 
-class QOpenGLContext;
+#include <QOpenGLContext>
+#include <QPointer>
 
 namespace FboRetirement {
 
@@ -23,3 +24,26 @@ int collect();
 int pending(QOpenGLContext* context = nullptr);
 
 } // namespace FboRetirement
+
+// A frame buffer made on one thread and given up on another (a scene object's, which the
+// engine's thread draws into and the window's thread deletes with the object): it goes back to
+// the context it was made in whenever it is replaced or dropped. One whose context is gone
+// already is freed as it is.
+class ContextFbo {
+public:
+    ContextFbo() = default;
+    ~ContextFbo() { reset(); }
+    ContextFbo(const ContextFbo&) = delete;
+    ContextFbo& operator=(const ContextFbo&) = delete;
+
+    // Takes fbo, made in the current context (null: none).
+    void reset(GLFramebufferObject* fbo = nullptr);
+    GLFramebufferObject* get() const { return m_fbo; }
+    GLFramebufferObject* operator->() const { return m_fbo; }
+    explicit operator bool() const { return m_fbo != nullptr; }
+    QOpenGLContext* madeIn() const { return m_madeIn; }
+
+private:
+    GLFramebufferObject* m_fbo = nullptr;
+    QPointer<QOpenGLContext> m_madeIn;
+};

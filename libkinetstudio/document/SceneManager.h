@@ -9,6 +9,7 @@
 #include "libkinetstudio/document/ObjectCopyData.h"
 #include "libkinetstudio/document/ObjectTypes.h"
 #include "libkinetstudio/events/EventStates.h"
+#include "libkinetstudio/gl/PictureExchange.h"
 
 #include <QHash>
 #include <QList>
@@ -158,10 +159,14 @@ public:
     void noteRecreatedParent(BaseEditor* parent);
     void sortRecreatedParents();
 
+    // The scene player's own frame buffer (the engine's: drawn and read on its threads only).
     QGLFramebufferObject* sceneFrameBuffer = nullptr;
     // The pictures the scene player has drawn into sceneFrameBuffer, raised after each (on the
-    // engine's processing thread): a canvas that shows the buffer repaints when it moved.
+    // engine's processing thread): a canvas that shows the picture repaints when it moved.
     std::atomic<unsigned> sceneFramesDrawn{0};
+    // Copies of that picture for the studio's window, which draws only these (PictureExchange),
+    // offered with the count of pictures drawn as their serial.
+    PictureExchange scenePicture;
     QString projectPath;
 
 private:

@@ -10,6 +10,7 @@
 #include "libkinetstudio/values/GeometryData.h"
 #include "libkinetstudio/values/LayerEffect.h"
 #include "libkinetstudio/values/ScenePresets.h"
+#include "libkinetengine/gpu/FboRetirement.h"
 
 #include <QPainterPath>
 #include <QVector2D>
@@ -112,7 +113,7 @@ public:
     // Records the current placement as the start or end placement of the scene's transition.
     void updateTransition();
     // The framebuffer the compositor renders the layer into: canvas-sized at first use, kept.
-    // Needs the compositor's GL context to be current.
+    // Needs the compositor's GL context to be current; freed by that context.
     GLFramebufferObject* renderFbo();
     // The same of the given size, made anew when the size differs (the compositor's padded one).
     GLFramebufferObject* renderFbo(const QSize& size);
@@ -175,8 +176,10 @@ private:
     Property<bool>* m_rasterize = nullptr;
     Property<QList<TransitionPreset>>* m_transitionPresets = nullptr;
     double m_traileAngle = 0;
-    std::unique_ptr<GLFramebufferObject> m_renderFbo;
-    std::unique_ptr<GLFramebufferObject> m_effectFbo;
+    // Made by the compositor on the engine's thread, dropped with the object on the window's:
+    // freed by the context they were made in.
+    ContextFbo m_renderFbo;
+    ContextFbo m_effectFbo;
     QRect m_effectRect;
     bool m_calculating = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
@@ -57,13 +59,30 @@ void main()
 
 enum class Shading { Masked, Plain };
 
-// One program of each shading per context, dropped with the context.
+// The programs made so far, one of each shading per context, dropped with the context. The
+// engine's thread (a scene's objects that show a picture) and the window's thread draw through
+// here at once, each in contexts of its own: the table is shared, the programs are not.
+struct Programs {
+    QMutex mutex;
+    QHash<QPair<QOpenGLContext*, int>, QOpenGLShaderProgram*> made;
+};
+
+Programs& programs()
+{
+    static Programs table;
+    return table;
+}
+
 QOpenGLShaderProgram* programFor(QOpenGLContext* context, Shading shading)
 {
-    static QHash<QPair<QOpenGLContext*, int>, QOpenGLShaderProgram*> programs;
     const QPair<QOpenGLContext*, int> key(context, int(shading));
-    if (QOpenGLShaderProgram* p = programs.value(key))
-        return p;
+    {
+        QMutexLocker lock(&programs().mutex);
+        if (QOpenGLShaderProgram* p = programs().made.value(key))
+            return p;
+    }
+    // Made with the table let go: compiling may take the software driver a while, and the
+    // context is this thread's alone, so no other thread makes its programs meanwhile.
     auto program = std::make_unique<QOpenGLShaderProgram>();
     if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex) ||
         !program->addShaderFromSourceCode(QOpenGLShader::Fragment,
@@ -78,9 +97,17 @@ QOpenGLShaderProgram* programFor(QOpenGLContext* context, Shading shading)
         return nullptr;
     }
     QOpenGLShaderProgram* made = program.release();
-    programs.insert(key, made);
+    {
+        QMutexLocker lock(&programs().mutex);
+        programs().made.insert(key, made);
+    }
     QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [key] {
-        delete programs.take(key);
+        QOpenGLShaderProgram* gone = nullptr;
+        {
+            QMutexLocker lock(&programs().mutex);
+            gone = programs().made.take(key);
+        }
+        delete gone;
     });
     return made;
 }

@@ -6,7 +6,9 @@
 // composition). The media layers share it.
 //
 // Thread: the one whose GL context the painter paints in; the texture must belong to that
-// context or one it shares with.
+// context or one it shares with, and no other thread may use it meanwhile (its filter is set
+// for the draw): the studio's window draws only textures of its own and the copies of the
+// engine's pictures it holds (PictureExchange).
 
 #include <QRectF>
 #include <QSize>

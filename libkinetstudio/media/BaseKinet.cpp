@@ -386,6 +386,12 @@ bool BaseKinet::render(double fps, bool)
         m_drawn = picture;
         m_sceneManager->sceneFramesDrawn.fetch_add(1);
     }
+    // The studio's window draws a copy of the picture (the part of the frame buffer the scene
+    // is drawn into), never the frame buffer itself: made while the studio shows the scene; a
+    // copy that found none free at its frame is made at a later one.
+    if (current->editorOpen && samples && target && target->textureFbo())
+        m_sceneManager->scenePicture.offer(target->textureFbo(), m_sceneManager->sceneFramesDrawn.load(),
+                                           QRect(0, 0, samples->width(), samples->height()));
     if (refresh[0] > 0)
         --refresh[0];
     publishSounds(current);

@@ -55,16 +55,16 @@ void CanvasOutputs::fitBuffer(const QSize& size)
     m_row.assign(size_t(size.width()) * 4, 0);
 }
 
-bool CanvasOutputs::paint(QGLFramebufferObject* frame, bool bottomUp, bool ndi, ProjectPreset* project)
+bool CanvasOutputs::paint(unsigned int texture, const QSize& size, bool bottomUp, bool ndi, ProjectPreset* project)
 {
-    if (!frame || !frame->isValid() || !project)
+    if (!texture || size.isEmpty() || !project)
         return true;
     const Kind wanted = ndi ? Kind::Ndi : Kind::DeckLink;
     if (m_manager && m_kind != wanted)
         close();
     if (!m_manager) {
         ++m_openings;
-        fitBuffer(frame->size());
+        fitBuffer(size);
         auto manager = std::make_unique<DeviceOutputManager>();
         if (!manager->initialize(project, {outputInfo(wanted)}) || !manager->start()) {
             manager.reset();
@@ -74,7 +74,7 @@ bool CanvasOutputs::paint(QGLFramebufferObject* frame, bool bottomUp, bool ndi, 
         m_manager = std::move(manager);
         m_kind = wanted;
     }
-    readBack(frame, bottomUp);
+    readBack(texture, size, bottomUp);
     return true;
 }
 
@@ -94,12 +94,11 @@ void CanvasOutputs::freeBuffer()
     m_bufferSize = QSize();
 }
 
-void CanvasOutputs::readBack(QGLFramebufferObject* frame, bool bottomUp)
+void CanvasOutputs::readBack(unsigned int texture, const QSize& size, bool bottomUp)
 {
-    const QSize size = frame->size();
     fitBuffer(size);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, frame->texture());
+    glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_buffer.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     glFinish();

@@ -2,9 +2,8 @@
 // The canvas's preview outputs: an NDI sender named after the application, or the DeckLink
 // board "DeckLink Quad (1)" in 1080i59.94 with its keyer, opened through a device output manager
 // at the first paint with a switch on, and then fed at every paint with the scene picture the
-// canvas shows (the frame buffer the scene manager publishes) read back as one BGRA picture, top
-// row first, as the program picture. The picture is read through the frame buffer's texture,
-// which the engine's context shares with the canvas's (frame-buffer objects are not shared).
+// canvas shows (the copy of the engine's picture the paint holds) read back as one BGRA picture,
+// top row first, as the program picture. The picture is read through its texture.
 //
 // The read-back buffer follows the frame buffer's size (made when the outputs open and again
 // whenever the size differs) and is freed when opening fails, so a read never writes past it.
@@ -23,7 +22,6 @@
 #include <vector>
 
 class DeviceOutputManager;
-class QGLFramebufferObject;
 class ProjectPreset;
 
 class CanvasOutputs {
@@ -39,11 +37,11 @@ public:
     static OutputInfo outputInfo(Kind kind);
 
     // One paint's share: opens the outputs when none are open (the NDI output when ndi is set,
-    // else the DeckLink one), reads frame back and hands it to them. frame holds its picture top
-    // row first, or bottom row first when bottomUp is set. False when the outputs could not be
-    // opened: the paint then leaves out the scene picture.
-    // An open output of the other kind is closed first.
-    bool paint(QGLFramebufferObject* frame, bool bottomUp, bool ndi, ProjectPreset* project);
+    // else the DeckLink one), reads the texture (of that size) back and hands it to them. It
+    // holds its picture top row first, or bottom row first when bottomUp is set. False when the
+    // outputs could not be opened: the paint then leaves out the scene picture. Nothing to do
+    // (true) without a texture. An open output of the other kind is closed first.
+    bool paint(unsigned int texture, const QSize& size, bool bottomUp, bool ndi, ProjectPreset* project);
     // Ends the open output and frees the read-back buffer; nothing when none is open.
     void close();
 
@@ -60,7 +58,7 @@ public:
 
 private:
     void fitBuffer(const QSize& size);
-    void readBack(QGLFramebufferObject* frame, bool bottomUp);
+    void readBack(unsigned int texture, const QSize& size, bool bottomUp);
     void freeBuffer();
 
     std::unique_ptr<DeviceOutputManager> m_manager;

@@ -171,7 +171,9 @@ GraphicsView::~GraphicsView()
     if (m_viewportWidget)
         m_viewportWidget->makeCurrent();
     m_backgroundCache.reset();
+    m_thumbnailCopy.reset();
     m_outputs.reset();
+    m_liveMix.clear();
     if (m_viewportWidget)
         m_viewportWidget->doneCurrent();
     qDebug() << "destroy GraphicsView";
@@ -432,16 +434,29 @@ bool GraphicsView::pictureBehind() const
     return document() != m_paintedDocument || drawnPictures() != m_paintedPicture;
 }
 
-bool GraphicsView::showsLiveMix() const
+int GraphicsView::liveMixIndex() const
 {
-    if (!m_embedded)
-        return false;
+    if (!m_embedded || !internalMode())
+        return -1;
     KStudio::SceneManager* manager = document();
     KStudio::SceneEditor* scene = manager ? manager->currentScene() : nullptr;
     if (!scene)
-        return false;
+        return -1;
     const KStudio::VirtualPreset preset = scene->virtualPreset();
-    return preset.layoutType >= 0 && preset.layoutIndex >= 0 && preset.layoutIndex < TextureManager::MixCount;
+    if (preset.layoutType < 0 || preset.layoutIndex < 0 || preset.layoutIndex >= TextureManager::MixCount)
+        return -1;
+    return preset.layoutIndex;
+}
+
+void GraphicsView::mixing()
+{
+    // The engine's processing thread, inside its frame: the mix the canvas shows behind the
+    // scene is copied for it (the canvas names it at each paint).
+    const int index = m_liveMixIndex.load();
+    KinetEngine* engine = index >= 0 ? KinetEngine::instance() : nullptr;
+    TextureManager* textures = engine ? engine->textureManager() : nullptr;
+    if (GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr)
+        m_liveMix.offer(mix, quint64(engine->framesRendered()) + 1);
 }
 
 bool GraphicsView::thumbnailCurrent() const
@@ -545,88 +560,91 @@ void GraphicsView::updateCacheBackground()
 void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
 {
     m_paintDrew = true;
-    {
-        const OwnDrawing own(m_paintLock);
-        painter->fillRect(exposed, WidgetPalette::window(-10));
-        if (!m_scene)
+    m_pictureShown = true;
+    // All of it the canvas's own: the checkerboard, and the copy of the live mix behind the
+    // scene that this paint holds.
+    const OwnDrawing own(m_paintLock);
+    painter->fillRect(exposed, WidgetPalette::window(-10));
+    if (!m_scene)
+        return;
+    const QTransform saved = painter->transform();
+    painter->resetTransform();
+    if (transform().m11() != m_cacheScale || !m_backgroundCache || m_backgroundDirty) {
+        m_backgroundDirty = false;
+        m_cacheScale = transform().m11();
+        updateCacheBackground();
+    }
+    if (m_backgroundCache && m_backgroundCache->isValid()) {
+        const QSize size = m_backgroundCache->size();
+        const QPoint at = mapFromScene(QPointF(0, 0));
+        const QRectF target(at, QSizeF(qRound(size.width() / m_pixelRatio), qRound(size.height() / m_pixelRatio)));
+        KStudio::drawTextureInPainter(painter, target, m_backgroundCache->texture(), size, upright(size));
+    }
+    painter->setTransform(saved);
+    if (m_paintLiveMix && !m_paintLiveMix->isNull()) {
+        const QSize size = m_paintLiveMix->size();
+        KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), m_paintLiveMix->texture(),
+                                      size, upright(size));
+    }
+    drawScenePicture(painter);
+}
+
+// The scene picture: the copy this paint holds, drawn and read back for the preview outputs
+// with the canvas let go (the paint's background, below the trackers).
+void GraphicsView::drawScenePicture(QPainter* painter)
+{
+    const KStudio::PictureExchange::Taken* picture = m_paintScenePicture;
+    const bool shown = picture && !picture->isNull();
+    // The preview outputs read the picture back first; while they cannot open, the paint
+    // shows neither the scene nor the trackers.
+    if (m_deckOutputEnabled || m_ndiOutputEnabled) {
+        KinetEngine* engine = KinetEngine::instance();
+        if (!m_outputs)
+            m_outputs = std::make_unique<CanvasOutputs>();
+        if (engine && !m_outputs->paint(shown ? picture->texture() : 0u, shown ? picture->size() : QSize(), false,
+                                        m_ndiOutputEnabled, engine->projectPreset())) {
+            m_pictureShown = false;
             return;
-        const QTransform saved = painter->transform();
-        painter->resetTransform();
-        if (transform().m11() != m_cacheScale || !m_backgroundCache || m_backgroundDirty) {
-            m_backgroundDirty = false;
-            m_cacheScale = transform().m11();
-            updateCacheBackground();
         }
-        if (m_backgroundCache && m_backgroundCache->isValid()) {
-            const QSize size = m_backgroundCache->size();
-            const QPoint at = mapFromScene(QPointF(0, 0));
-            const QRectF target(at, QSizeF(qRound(size.width() / m_pixelRatio), qRound(size.height() / m_pixelRatio)));
-            KStudio::drawTextureInPainter(painter, target, m_backgroundCache->texture(), size, upright(size));
-        }
-        painter->setTransform(saved);
     }
-    // The live mix behind the scene is the engine's frame buffer: drawn under the lock, which
-    // keeps the engine from replacing it meanwhile.
-    if (!internalMode())
+    if (!shown)
         return;
-    KStudio::SceneManager* manager = document();
-    KStudio::SceneEditor* scene = manager ? manager->currentScene() : nullptr;
-    KinetEngine* engine = KinetEngine::instance();
-    TextureManager* textures = engine ? engine->textureManager() : nullptr;
-    if (!scene || !textures)
+    // The picture's serial is the count of pictures drawn when it was copied: a picture drawn
+    // since is painted next.
+    m_paintedDocument = document();
+    m_paintedPicture = unsigned(picture->serial());
+    const QSize size = picture->size();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // The scene media renders its picture top row first.
+    KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), picture->texture(), size,
+                                  QRectF(0, 0, size.width(), size.height()));
+}
+
+void GraphicsView::copyForIcons(const KStudio::PictureExchange::Taken& picture)
+{
+    if (internalMode() || !m_thumbnailWanted || picture.isNull() || !m_pictureShown)
         return;
-    const KStudio::VirtualPreset preset = scene->virtualPreset();
-    if (preset.layoutType < 0 || preset.layoutIndex < 0 || preset.layoutIndex >= TextureManager::MixCount)
-        return;
-    if (GLFramebufferObject* mix = textures->fbos(preset.layoutIndex)) {
-        const QSize size = mix->size();
-        KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), mix->texture(), size,
-                                      upright(size));
-    }
+    m_thumbnailWanted = false;
+    m_copiedPicture = unsigned(picture.serial());
+    const QSize size = picture.size();
+    if (!m_thumbnailCopy || m_thumbnailCopy->size() != size)
+        m_thumbnailCopy = std::make_unique<GLFramebufferObject>(size, GLenum(GL_TEXTURE_2D));
+    m_thumbnailCopy->bind();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_thumbnailCopy->release();
+    QPainter copy(m_thumbnailCopy.get());
+    copy.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    KStudio::drawTextureInPainter(&copy, QRectF(0, 0, size.width(), size.height()), picture.texture(), size,
+                                  upright(size));
+    copy.end();
+    emit thumbnail(m_thumbnailCopy.get());
 }
 
 void GraphicsView::drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem[])
 {
-    KStudio::SceneManager* manager = document();
-    // The preview outputs read the scene picture back first (between two of the engine's
-    // frames, so never half drawn); while they cannot open, the paint shows neither the scene
-    // nor the trackers.
-    if (m_deckOutputEnabled || m_ndiOutputEnabled) {
-        QMutexLocker frameLock(canvasChangeMutex());
-        KinetEngine* engine = KinetEngine::instance();
-        if (!m_outputs)
-            m_outputs = std::make_unique<CanvasOutputs>();
-        QGLFramebufferObject* picture = manager ? manager->sceneFrameBuffer : nullptr;
-        if (engine && !m_outputs->paint(picture, false, m_ndiOutputEnabled, engine->projectPreset()))
-            return;
-    }
-    if (QGLFramebufferObject* frame = manager ? manager->sceneFrameBuffer : nullptr) {
-        // Taken before the texture is drawn: a picture finished meanwhile is painted next.
-        m_paintedDocument = manager;
-        m_paintedPicture = manager->sceneFramesDrawn.load();
-        const QSize size = frame->size();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        // The scene media renders its picture top row first.
-        KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), frame->texture(), size,
-                                      QRectF(0, 0, size.width(), size.height()));
-        KinetEngine* engine = KinetEngine::instance();
-        TextureManager* textures = engine ? engine->textureManager() : nullptr;
-        GLFramebufferObject* thumb = textures && !internalMode() && m_thumbnailWanted ? textures->sceneFbo() : nullptr;
-        if (thumb) {
-            m_thumbnailWanted = false;
-            m_copiedPicture = m_paintedPicture;
-            thumb->bind();
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            thumb->release();
-            QPainter copy(thumb);
-            copy.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            KStudio::drawTextureInPainter(&copy, QRectF(0, 0, size.width(), size.height()), frame->texture(), size,
-                                          upright(size));
-            copy.end();
-            emit thumbnail(thumb);
-        }
-    }
+    if (!m_pictureShown)
+        return;
     QMutexLocker lock(canvasChangeMutex());
     for (int i = 0; i < count; ++i) {
         QGraphicsItem* item = items[i];
@@ -788,13 +806,30 @@ void GraphicsView::paintEvent(QPaintEvent* event)
     }
     m_paintDrew = false;
     {
-        // Qt's view reads and marks the scene's items while it finds and draws them, as the
-        // engine's thread does when it renders the scene: the paint holds the canvas but where
-        // it draws what is the view's own.
-        QMutexLocker lock(canvasChangeMutex());
-        m_paintLock = lock.mutex();
-        QGraphicsView::paintEvent(event);
-        m_paintLock = nullptr;
+        // The engine's pictures this paint shows: the newest copies, held until the paint's
+        // draws from them are issued (PictureExchange), taken without the canvas.
+        KStudio::SceneManager* manager = m_scene ? document() : nullptr;
+        KStudio::PictureExchange::Taken scenePicture = manager ? manager->scenePicture.take()
+                                                               : KStudio::PictureExchange::Taken();
+        m_liveMixIndex.store(m_scene ? liveMixIndex() : -1);
+        KStudio::PictureExchange::Taken liveMix =
+            m_liveMixIndex.load() >= 0 ? m_liveMix.take() : KStudio::PictureExchange::Taken();
+        m_paintScenePicture = &scenePicture;
+        m_paintLiveMix = &liveMix;
+        {
+            // Qt's view reads and marks the scene's items while it finds and draws them, as the
+            // engine's thread does when it renders the scene: the paint holds the canvas but
+            // where it draws what is the view's own.
+            QMutexLocker lock(canvasChangeMutex());
+            m_paintLock = lock.mutex();
+            QGraphicsView::paintEvent(event);
+            m_paintLock = nullptr;
+        }
+        m_paintScenePicture = nullptr;
+        m_paintLiveMix = nullptr;
+        // The copy for the scene icons, once the view's painter has ended (its clip would
+        // cut the icon's copy short).
+        copyForIcons(scenePicture);
     }
     // Shown once the lock is let go: the swap waits for the driver to finish the drawing.
     if (m_paintDrew && m_viewportWidget)

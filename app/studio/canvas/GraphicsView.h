@@ -1,10 +1,10 @@
 #pragma once
 // The studio's canvas: the open scene's canvas scene in a graphics view on an OpenGL viewport
 // that shares the engine's context. The view does not paint the scene's objects itself: the
-// engine renders the scene every frame into the frame buffer the scene manager publishes, and
-// the canvas draws that texture as one quad over a cached checkerboard of the frame, then only
-// the objects' trackers, the tool's feedback and the view manager's overlays (safe areas, grid,
-// guides, rulers, snap indicator). It keeps the current canvas tool and the zoom (fitted or a
+// engine renders the scene every frame into the scene player's frame buffer, and the canvas
+// draws the copy of that picture made for it (SceneManager::scenePicture) as one quad over a
+// cached checkerboard of the frame, then only the objects' trackers, the tool's feedback and the
+// view manager's overlays (safe areas, grid, guides, rulers, snap indicator). It keeps the current canvas tool and the zoom (fitted or a
 // percentage), and it is the drop registry of the canvas.
 //
 // Drawing and editing: the key, input-method, pointer and wheel handlers pick, band-select and
@@ -20,13 +20,20 @@
 // player in turn draws a new picture only when the scene can have changed (BaseKinet), so that
 // a still scene costs no drawing at all.
 //
+// The engine's pictures (the scene picture, the live mix) are drawn from copies the view holds
+// for one paint (PictureExchange): the canvas never draws, reads or binds a GL object of the
+// engine's, and the engine's frame never waits for the canvas's drawing. Every other GL object
+// the canvas draws with is its own.
+//
 // Thread: the user-interface thread; mixing() and mixingFinished() are called on the engine's
-// threads and only queue a look at the frame.
+// threads: mixing() copies the live mix the canvas shows for it, mixingFinished() only queues a
+// look at the frame.
 
 #include "app/studio/canvas/DragDrop.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
+#include "libkinetstudio/gl/PictureExchange.h"
 
 #include <QGraphicsView>
 #include <QPointer>
@@ -103,7 +110,7 @@ public:
     // The size read-out of a shape drag ("120 x 80").
     QString creationLabel() const;
 
-    void mixing() override {}
+    void mixing() override;
     void mixingFinished() override;
     // The sources' textures, and embedded also the mixes a virtual-preset scene shows behind it.
     unsigned pictures() const override;
@@ -194,16 +201,19 @@ protected:
     void drawItems(QPainter* painter, int count, QGraphicsItem* items[], const QStyleOptionGraphicsItem options[]) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     // The engine's thread renders the same graphics scene: the view finds, sorts and paints its
-    // items only while it holds the canvas. What it draws of its own (the checkerboard, the tool
-    // feedback, the view manager's overlays) it draws with the canvas let go, and it shows the
-    // finished picture after letting go. A paint asked for while a change holds the canvas (Qt
-    // paints the views at the end of the canvas scene's own deferred work, which does) comes
-    // once the change has let go of it.
+    // items' trackers only while it holds the canvas. What it draws of its own (the checkerboard,
+    // the copies of the engine's pictures it holds, the tool feedback, the view manager's
+    // overlays) it draws with the canvas let go, and it shows the finished picture after letting
+    // go. A paint asked for while a change holds the canvas (Qt paints the views at the end of
+    // the canvas scene's own deferred work, which does) comes once the change has let go of it.
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void updateCacheBackground();
+    void drawScenePicture(QPainter* painter);
+    // Leaves a copy of the scene picture for the scene icons when one was asked for.
+    void copyForIcons(const KStudio::PictureExchange::Taken& picture);
     void applyTool(int tool);
     // The drag's source, or the drag manager for a drag from outside the program.
     void* dragKey(const QDropEvent* event) const;
@@ -233,8 +243,10 @@ private:
     // older one than that.
     unsigned drawnPictures() const;
     bool pictureBehind() const;
-    // Inside the program, the scene shows a slot's live mix behind it (drawBackground).
-    bool showsLiveMix() const;
+    // Inside the program, the scene shows a slot's live mix behind it (drawBackground): the
+    // mix frame buffer's number, or -1.
+    int liveMixIndex() const;
+    bool showsLiveMix() const { return liveMixIndex() >= 0; }
 
     // Guarded: a queued repaint can arrive after the document and its scene are gone.
     QPointer<KStudio::GraphicsScene> m_scene;
@@ -264,6 +276,18 @@ private:
     // scene draws nothing, and nothing is shown).
     QMutex* m_paintLock = nullptr;
     bool m_paintDrew = false;
+    // False when the paint leaves out the scene and its trackers (the preview outputs would not
+    // open).
+    bool m_pictureShown = true;
+    // The copies of the engine's pictures the paint under way holds (null outside a paint).
+    const KStudio::PictureExchange::Taken* m_paintScenePicture = nullptr;
+    const KStudio::PictureExchange::Taken* m_paintLiveMix = nullptr;
+    // The live mix the canvas shows, copied on the engine's thread (mixing()) from the mix
+    // frame buffer the user-interface thread names (-1: none).
+    KStudio::PictureExchange m_liveMix;
+    std::atomic<int> m_liveMixIndex{-1};
+    // The copy of the scene picture left for the scene icons (the canvas's own frame buffer).
+    std::unique_ptr<GLFramebufferObject> m_thumbnailCopy;
     bool m_thumbnailWanted = true;
     // The scene player's picture count (of that document) the canvas painted last, and the one
     // the last thumbnail copy was made of.

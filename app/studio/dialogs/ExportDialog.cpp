@@ -4,8 +4,6 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
-#include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -24,7 +22,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -298,22 +295,23 @@ void ExportDialog::makeExportImage()
 
 bool ExportDialog::exportImage(const QString& path)
 {
-    KinetEngine* engine = KinetEngine::instance();
-    TextureManager* textures = engine ? engine->textureManager() : nullptr;
-    if (!textures || path.isEmpty() || !makeStudioContextCurrent())
+    LibKinetStudio* library = LibKinetStudio::instance();
+    KStudio::SceneManager* manager = library ? library->sceneManager() : nullptr;
+    if (!manager || path.isEmpty() || !makeStudioContextCurrent())
         return false;
     QImage image;
     {
-        // The processing thread renders into these buffers under this lock: never read a frame
-        // in the middle of one.
-        QMutexLocker lock(engine->canvasChangeMutex());
-        GLFramebufferObject* samples = textures->sceneSamplesFbo();
-        GLFramebufferObject* plain = samples ? textures->sceneFbo() : nullptr;
-        if (!samples || !plain)
+        // The engine's last picture of the scene as the canvas shows it: the copy made for the
+        // studio's window (PictureExchange), read in the window's context. Its rows lie top
+        // first, as the scene player draws them.
+        const KStudio::PictureExchange::Taken picture = manager->scenePicture.take();
+        if (picture.isNull())
             return false;
-        const QRect full(QPoint(0, 0), plain->size());
-        QGLFramebufferObject::blitFramebuffer(plain, full, samples, full, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        image = plain->toImage();
+        image = QImage(picture.size(), QImage::Format_RGBA8888_Premultiplied);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, picture.texture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
-    return !image.isNull() && image.save(path);
+    return image.save(path);
 }

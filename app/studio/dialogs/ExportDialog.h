@@ -2,7 +2,8 @@
 // The clip export: the studio's scene saved to a private temporary copy, rendered frame by frame
 // off screen and recorded through an encoder of its own into one file per codec preset, behind
 // a small modal window with the frame count, the elapsed time, a progress bar and Cancel. Also
-// the two still images: the engine's last frame of the studio scene (exportImage(path)) and
+// the two still images: the engine's last picture of the studio scene, from the copy made for the
+// studio's window (exportImage(path)), and
 // frame 0 of the copy saved as "scene.png" on the desktop (makeExportImage).
 //
 // Thread: the user-interface thread; the work runs inside the dialog's own exec().

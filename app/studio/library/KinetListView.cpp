@@ -7,8 +7,6 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/studio/library/PlaceholderDrag.h"
 #include "libcommon/gl/GLWrappers.h"
-#include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetstudio/animation/AnimationCamera.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -226,16 +224,18 @@ void KinetListView::addCamera()
 {
     KStudio::SceneManager* doc = document();
     KStudio::SceneEditor* scene = currentScene();
-    QGLFramebufferObject* canvas = doc ? doc->sceneFrameBuffer : nullptr;
-    if (!canvas || !scene || scene->cameraPresets().size() > MaxKinets - 1) {
+    // The thumbnail is drawn from the copy of the engine's scene picture made for the studio's
+    // window (PictureExchange), in the canvas's context, into frame buffers of that context.
+    if (doc)
+        useCanvasContext();
+    KStudio::PictureExchange::Taken picture = doc ? doc->scenePicture.take() : KStudio::PictureExchange::Taken();
+    if (picture.isNull() || !scene || scene->cameraPresets().size() > MaxKinets - 1) {
+        picture = KStudio::PictureExchange::Taken();
         QMessageBox box(QMessageBox::Information, tr("Kinet"), tr("The maximum number of kinet is %1.").arg(MaxKinets),
                         QMessageBox::Ok, this);
         box.exec();
         return;
     }
-    KinetEngine* engine = KinetEngine::instance();
-    TextureManager* textures = engine ? engine->textureManager() : nullptr;
-    GLFramebufferObject* copy = textures ? textures->sceneFbo() : nullptr;
     const bool blocked = m_listWidget->blockSignals(true);
     KStudio::CameraPreset preset;
     preset.name = tr("Kinet ") + QString::number(m_listWidget->count() + 1);
@@ -244,21 +244,21 @@ void KinetListView::addCamera()
     preset.position = scene->cameraPosition();
     preset.rotate = QVector3D(0, 0, 0);
     preset.scale = scene->cameraScale();
-    if (copy) {
-        useCanvasContext();
-        copy->bind();
+    {
+        const QSize size = picture.size();
+        GLFramebufferObject copy(size, GLenum(GL_TEXTURE_2D));
+        copy.bind();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        copy->release();
-        // The canvas's frame buffer belongs to the engine's context; its texture is shared.
-        const QSize size = canvas->size();
-        QPainter painter(copy);
+        copy.release();
+        QPainter painter(&copy);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        KStudio::drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), canvas->texture(), size,
+        KStudio::drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), picture.texture(), size,
                                       QRectF(0, size.height(), size.width(), -size.height()));
         painter.end();
-        preset.thumbnail = createThumbnail(copy);
+        preset.thumbnail = createThumbnail(&copy);
     }
+    picture = KStudio::PictureExchange::Taken();
     QList<KStudio::CameraPreset> presets = scene->cameraPresets();
     presets << preset;
     {

@@ -7,7 +7,6 @@
 #include "app/studio/propertypages/EasingList.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetstudio/canvas/DrawUtils.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -106,27 +105,27 @@ bool KinetUi::refreshThumbnail(CameraPreset& kinet)
 {
     LibKinetStudio* library = LibKinetStudio::instance();
     SceneManager* manager = library ? library->sceneManager() : nullptr;
-    QGLFramebufferObject* frame = manager ? manager->sceneFrameBuffer : nullptr;
-    KinetEngine* engine = KinetEngine::instance();
-    TextureManager* textures = engine ? engine->textureManager() : nullptr;
     ISystemManager* system = library ? library->systemManager() : nullptr;
     IKinetListView* kinets = system ? system->kinetListView() : nullptr;
-    if (!frame || !textures || !kinets || !canvasContextCurrent())
+    if (!manager || !kinets || !canvasContextCurrent())
         return false;
-    GLFramebufferObject* spare = textures->sceneFbo();
-    if (!spare)
+    // The copy of the engine's scene picture made for the studio's window (PictureExchange),
+    // drawn in the canvas's context into a frame buffer of that context.
+    const PictureExchange::Taken frame = manager->scenePicture.take();
+    if (frame.isNull())
         return false;
-    const QSize size = frame->size();
-    spare->bind();
+    const QSize size = frame.size();
+    GLFramebufferObject spare(size, GLenum(GL_TEXTURE_2D));
+    spare.bind();
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    spare->release();
-    QPainter painter(spare);
+    spare.release();
+    QPainter painter(&spare);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), frame->texture(), size,
+    drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), frame.texture(), size,
                          QRectF(0, 0, size.width(), size.height()));
     painter.end();
-    const QPixmap thumbnail = kinets->createThumbnail(spare);
+    const QPixmap thumbnail = kinets->createThumbnail(&spare);
     if (thumbnail.isNull())
         return false;
     kinet.thumbnail = thumbnail;

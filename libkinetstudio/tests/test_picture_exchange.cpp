@@ -1,0 +1,252 @@
+// The engine's pictures handed to the studio's window as copies: a thread of the test stands for
+// the engine (a context of its own, sharing with the window's, drawing numbered pictures and
+// offering each), the test's thread for the window (taking copies and reading them back). A copy
+// the window holds stays the picture it was taken with however many frames the engine draws
+// meanwhile, the engine goes on drawing and publishing while the window holds one, a picture
+// already published is not copied again, and the copies' frame buffers go back to the context
+// that made them.
+
+#include "libkinetengine/gpu/FboRetirement.h"
+#include "libkinetstudio/gl/PictureExchange.h"
+
+#include "testsupport/GLTestContext.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QThread>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace KStudio;
+
+namespace {
+
+constexpr int kWide = 64;
+constexpr int kHigh = 36;
+
+// Picture n's colour: its number in red and green.
+QColor colourOf(quint64 n)
+{
+    return QColor(int(n % 256), int((n / 256) % 256), 77);
+}
+
+// The engine's stand-in: its own context on its own thread, sharing with the window's; each
+// frame clears its frame buffer to the frame's colour and offers it with the frame's number.
+class EngineStandIn {
+public:
+    explicit EngineStandIn(PictureExchange* exchange) : m_exchange(exchange)
+    {
+        QOpenGLContext* window = QOpenGLContext::currentContext();
+        m_surface = std::make_unique<QOffscreenSurface>();
+        m_surface->setFormat(window->format());
+        m_surface->create();
+        m_context = std::make_unique<QOpenGLContext>();
+        m_context->setFormat(window->format());
+        m_context->setShareContext(window);
+        m_ok = m_surface->isValid() && m_context->create() && QOpenGLContext::areSharing(m_context.get(), window);
+    }
+    ~EngineStandIn() { stop(); }
+
+    bool ok() const { return m_ok; }
+    QOpenGLContext* context() const { return m_context.get(); }
+
+    void start()
+    {
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_context->moveToThread(m_thread.get());
+        m_thread->start();
+    }
+    void stop()
+    {
+        if (!m_thread)
+            return;
+        m_quit = true;
+        m_thread->wait();
+        m_thread.reset();
+    }
+    std::atomic<quint64> frames{0};
+    std::atomic<qint64> longestOfferMicros{0};
+
+private:
+    void run()
+    {
+        m_context->makeCurrent(m_surface.get());
+        {
+            GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+                                        GL_RGBA8);
+            while (!m_quit) {
+                const quint64 n = frames.load() + 1;
+                picture.bind();
+                const QColor c = colourOf(n);
+                glClearColor(float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                picture.release();
+                QElapsedTimer offer;
+                offer.start();
+                m_exchange->offer(&picture, n);
+                const qint64 took = offer.nsecsElapsed() / 1000;
+                if (took > longestOfferMicros)
+                    longestOfferMicros = took;
+                glFlush();
+                frames = n;
+                FboRetirement::collect();
+                QThread::msleep(2);
+            }
+        }
+        m_context->doneCurrent();
+        m_context->moveToThread(QCoreApplication::instance()->thread());
+    }
+
+    PictureExchange* m_exchange;
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_quit{false};
+    bool m_ok = false;
+};
+
+// The colour a copy's texture holds, read in the window's context.
+QColor colourIn(const PictureExchange::Taken& taken)
+{
+    std::vector<unsigned char> pixels(size_t(taken.size().width()) * taken.size().height() * 4);
+    glBindTexture(GL_TEXTURE_2D, taken.texture());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const size_t middle = (size_t(taken.size().height() / 2) * taken.size().width() + taken.size().width() / 2) * 4;
+    return QColor(pixels[middle], pixels[middle + 1], pixels[middle + 2]);
+}
+
+bool waitFor(const std::function<bool()>& state, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!state()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class PictureExchangeTest : public tqtest::GLTest {};
+
+} // namespace
+
+TEST_F(PictureExchangeTest, AHeldCopyStaysThePictureItWasTakenWithWhileTheEngineDrawsOn)
+{
+    PictureExchange exchange;
+    EngineStandIn engine(&exchange);
+    ASSERT_TRUE(engine.ok());
+    engine.start();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        // Each round takes a copy the engine published after the last one was given back.
+        const int before = exchange.published();
+        ASSERT_TRUE(waitFor([&] { return exchange.published() > before; })) << "the engine publishes";
+        PictureExchange::Taken held = exchange.take();
+        ASSERT_FALSE(held.isNull());
+        EXPECT_EQ(held.size(), QSize(kWide, kHigh));
+        EXPECT_EQ(colourIn(held), colourOf(held.serial())) << "the copy is its serial's picture";
+        // Many copies later: the window goes on taking the newest (a second view, the next
+        // paints) while it holds this one, so the engine publishes into the other frame
+        // buffers all the while.
+        const int published = exchange.published();
+        for (int more = 1; more <= 12; ++more) {
+            ASSERT_TRUE(waitFor([&] { return exchange.published() >= published + more; }));
+            const PictureExchange::Taken newer = exchange.take();
+            ASSERT_FALSE(newer.isNull());
+            EXPECT_EQ(colourIn(newer), colourOf(newer.serial()));
+        }
+        EXPECT_EQ(colourIn(held), colourOf(held.serial())) << "the held copy was written";
+        const quint64 serial = held.serial();
+        held = PictureExchange::Taken();
+        const int given = exchange.published();
+        ASSERT_TRUE(waitFor([&] { return exchange.published() > given; }));
+        PictureExchange::Taken next = exchange.take();
+        ASSERT_FALSE(next.isNull());
+        EXPECT_GT(next.serial(), serial) << "a newer copy once the held one is given back";
+        EXPECT_EQ(colourIn(next), colourOf(next.serial()));
+    }
+    engine.stop();
+    exchange.clear();
+}
+
+// A window that holds a copy for a long while (a slow paint) never holds up the engine's frame:
+// its offers keep publishing into the other frame buffers and none waits for the window.
+TEST_F(PictureExchangeTest, TheEngineNeverWaitsForTheWindowsCopy)
+{
+    PictureExchange exchange;
+    EngineStandIn engine(&exchange);
+    ASSERT_TRUE(engine.ok());
+    engine.start();
+    ASSERT_TRUE(waitFor([&] { return exchange.published() > 0; }));
+    {
+        PictureExchange::Taken held = exchange.take();
+        ASSERT_FALSE(held.isNull());
+        const quint64 from = engine.frames.load();
+        ASSERT_TRUE(waitFor([&] { return engine.frames.load() > from + 100; })) << "frames go on while held";
+        EXPECT_EQ(colourIn(held), colourOf(held.serial()));
+    }
+    engine.stop();
+    // An offer that waited for the window's copy would have taken the whole hold (hundreds of
+    // milliseconds); a copy of this size is made in a few.
+    EXPECT_LT(engine.longestOfferMicros.load(), 250000) << "an offer waited";
+    exchange.clear();
+}
+
+// The same picture offered again (a frame that drew nothing new) makes no copy.
+TEST_F(PictureExchangeTest, APictureAlreadyPublishedIsNotCopiedAgain)
+{
+    PictureExchange exchange;
+    GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    EXPECT_TRUE(exchange.offer(&picture, 7));
+    EXPECT_FALSE(exchange.offer(&picture, 7)) << "copied again";
+    EXPECT_EQ(exchange.published(), 1);
+    EXPECT_TRUE(exchange.offer(&picture, 8));
+    EXPECT_EQ(exchange.publishedSerial(), 8u);
+    // A region: the copy has its size.
+    EXPECT_TRUE(exchange.offer(&picture, 9, QRect(0, 0, 32, 18)));
+    const PictureExchange::Taken taken = exchange.take();
+    EXPECT_EQ(taken.size(), QSize(32, 18));
+}
+
+// The copies' frame buffers are the engine's context's: an exchange dropped on the window's
+// thread leaves them to that context, which frees them.
+TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
+{
+    auto exchange = std::make_unique<PictureExchange>();
+    EngineStandIn engine(exchange.get());
+    ASSERT_TRUE(engine.ok());
+    engine.start();
+    // Every copy made: the engine goes round the frame buffers the window does not hold.
+    {
+        ASSERT_TRUE(waitFor([&] { return exchange->published() > 0; }));
+        const PictureExchange::Taken held = exchange->take();
+        EXPECT_FALSE(held.isNull());
+        ASSERT_TRUE(waitFor([&] { return exchange->published() > PictureExchange::Copies; }));
+    }
+    engine.stop();
+    exchange.reset();
+    EXPECT_EQ(FboRetirement::pending(engine.context()), PictureExchange::Copies)
+        << "left for the context that made them";
+    EXPECT_EQ(FboRetirement::pending(QOpenGLContext::currentContext()), 0);
+    // The engine's context frees them.
+    QOpenGLContext* window = QOpenGLContext::currentContext();
+    QSurface* windowSurface = window->surface();
+    QOffscreenSurface surface;
+    surface.setFormat(engine.context()->format());
+    surface.create();
+    ASSERT_TRUE(engine.context()->makeCurrent(&surface));
+    EXPECT_EQ(FboRetirement::collect(), PictureExchange::Copies);
+    engine.context()->doneCurrent();
+    window->makeCurrent(windowSurface);
+}
