@@ -86,10 +86,11 @@ void waitForAudio(MpegDecoder& player, int timeoutMs)
             return false;
         if (player.isEnableAudio() && demuxer->getAudioPacketSize() < 2)
             return true;
-        if (!player.isEnableVideo() || demuxer->getVideoPacketSize() >= 3)
-            return false;
-        const double fps = player.getFps() > 0.0 ? player.getFps() : 25.0;
-        return demuxer->lastVideoPts() < player.getDuration() - 2.0 / fps;
+        // Fewer than three pictures queued: the rest of the input is read first, also once its
+        // last picture is queued. A decoder that keeps pictures back (frame threads) gives up
+        // its last ones only once the input's end has been read, and a demuxer the machine
+        // has not given its turn yet has still to find that end.
+        return player.isEnableVideo() && demuxer->getVideoPacketSize() < 3;
     };
     while (demuxer && timer.elapsed() < timeoutMs && waiting())
         QThread::msleep(1);
