@@ -100,19 +100,6 @@ protected:
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 2, y));
         return slider->value() == ticks && QSettings().value("tq.transition.duration").toInt() == ticks;
     }
-    // A row of a browser list clicked with the mouse.
-    static bool clickRow(QListWidget* list, const QString& name)
-    {
-        for (int row = 0; row < list->count(); ++row) {
-            QListWidgetItem* item = list->item(row);
-            if (item->text() != name)
-                continue;
-            list->scrollToItem(item);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
-            return list->currentItem() == item;
-        }
-        return false;
-    }
     // The browser opened with the panel's gear and the row of name clicked in its tab.
     TransitionListWidget* browserWith(const QString& name)
     {
@@ -124,7 +111,7 @@ protected:
         const bool stinger = name.startsWith("Stinger");
         QTabBar* tabs = ui->tabWidget->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(stinger ? 1 : 0).center());
-        return clickRow(stinger ? ui->stingerList : ui->listWidget, name) ? browser : nullptr;
+        return apptest::clickRow(stinger ? ui->stingerList : ui->listWidget, name) ? browser : nullptr;
     }
 };
 

@@ -174,6 +174,31 @@ protected:
         Variant* v = model->variant(command, type, index);
         return v ? v->strValue : QString();
     }
+
+    // The background's panel and the transition browser of a window shown with a copy of
+    // CubeUp named name among the browser's files (its path in scene).
+    struct TransitionChoice {
+        QString scene;
+        TransitionWidget* background = nullptr;
+        TransitionListWidget* browser = nullptr;
+        ListWidget* choices = nullptr;
+    };
+    void showTransitionFile(const QString& name, TransitionChoice& c)
+    {
+        c.scene = file(name);
+        ASSERT_TRUE(QFile::copy(":/resources/contents/transitions/CubeUp.ksprj", c.scene));
+        ASSERT_TRUE(QFile::setPermissions(c.scene, QFile::ReadOwner | QFile::WriteOwner));
+        QSettings().setValue("ContentsList", QVariantMap{{"Transition", QStringList{c.scene}}});
+        ASSERT_NO_FATAL_FAILURE(start());
+        window->resize(1650, 876);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        c.background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
+        c.browser = window->findChild<TransitionListWidget*>("transitionList");
+        ASSERT_TRUE(c.background && c.browser);
+        c.choices = c.browser->form()->listWidget;
+        ASSERT_TRUE(waitUntil([&] { return paths(c.choices).contains(c.scene); }));
+    }
 };
 
 TEST_F(MediaBrowsersTest, TheProjectListsLoadDropWhatIsMissingAndWriteBack)
@@ -502,19 +527,12 @@ TEST_F(MediaBrowsersTest, TheMeBrowsersPickOfASceneFileSlowToReadLeavesTheWindow
 // is read follows it; opening a project lets a read go.
 TEST_F(MediaBrowsersTest, TheTransitionBrowsersOkOnASceneFileSlowToReadLeavesTheWindowAnswering)
 {
-    const QString slowScene = file("slow wipe.ksprj");
-    ASSERT_TRUE(QFile::copy(":/resources/contents/transitions/CubeUp.ksprj", slowScene));
-    ASSERT_TRUE(QFile::setPermissions(slowScene, QFile::ReadOwner | QFile::WriteOwner));
-    QSettings().setValue("ContentsList", QVariantMap{{"Transition", QStringList{slowScene}}});
-    ASSERT_NO_FATAL_FAILURE(start());
-    window->resize(1650, 876);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
-    auto* browser = window->findChild<TransitionListWidget*>("transitionList");
-    ASSERT_TRUE(background && browser);
-    ListWidget* choices = browser->form()->listWidget;
-    ASSERT_TRUE(waitUntil([&] { return paths(choices).contains(slowScene); }));
+    TransitionChoice made;
+    ASSERT_NO_FATAL_FAILURE(showTransitionFile("slow wipe.ksprj", made));
+    const QString slowScene = made.scene;
+    TransitionWidget* background = made.background;
+    TransitionListWidget* browser = made.browser;
+    ListWidget* choices = made.choices;
     const auto shown = [&] { return background->currentItem() ? background->currentItem()->text() : QString(); };
     const auto onBus = [&] {
         ITransition* own = TransitionItems::transitionOf(background->currentItem());
@@ -599,19 +617,12 @@ TEST_F(MediaBrowsersTest, TheTransitionBrowsersOkOnASceneFileSlowToReadLeavesThe
 TEST_F(MediaBrowsersTest, TheTransitionBrowsersOkOnASceneFileSlowAtEveryOpenOpensItOnceOffTheWindow)
 {
     constexpr int kSlowMs = 2000;
-    const QString slowScene = file("share wipe.ksprj");
-    ASSERT_TRUE(QFile::copy(":/resources/contents/transitions/CubeUp.ksprj", slowScene));
-    ASSERT_TRUE(QFile::setPermissions(slowScene, QFile::ReadOwner | QFile::WriteOwner));
-    QSettings().setValue("ContentsList", QVariantMap{{"Transition", QStringList{slowScene}}});
-    ASSERT_NO_FATAL_FAILURE(start());
-    window->resize(1650, 876);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
-    auto* browser = window->findChild<TransitionListWidget*>("transitionList");
-    ASSERT_TRUE(background && browser);
-    ListWidget* choices = browser->form()->listWidget;
-    ASSERT_TRUE(waitUntil([&] { return paths(choices).contains(slowScene); }));
+    TransitionChoice made;
+    ASSERT_NO_FATAL_FAILURE(showTransitionFile("share wipe.ksprj", made));
+    const QString slowScene = made.scene;
+    TransitionWidget* background = made.background;
+    TransitionListWidget* browser = made.browser;
+    ListWidget* choices = made.choices;
 
     apptest::SlowFile slow(kSlowMs, true);
     ASSERT_TRUE(slow.start(slowScene));

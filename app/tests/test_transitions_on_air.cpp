@@ -47,25 +47,27 @@ bool isCyan(const QColor& c)
     return near(c, 0, 255, 255);
 }
 
-// A row of a list clicked with the mouse.
-bool clickRow(QListWidget* list, const QString& name)
-{
-    for (int row = 0; row < list->count(); ++row) {
-        QListWidgetItem* item = list->item(row);
-        if (item->text() != name)
-            continue;
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
-        return list->currentItem() == item;
-    }
-    return false;
-}
-
 class TransitionsOnAir : public StingerTest {
 protected:
     TransitionWidget* panel() const { return window->videoMixerWidget()->switcherMixerWidget()->transitionWidget(); }
     GfxTransition* bus() const { return engine->transition(0); }
     ITransition* panelsTransition() const { return TransitionItems::transitionOf(panel()->currentItem()); }
+
+    // The panel's rows set for the start: Fade, Stinger2 with stingClip() as its clip, then
+    // the files of more. Returns the clip.
+    QString panelRows(const QStringList& more = {})
+    {
+        const QString clip = stingClip();
+        QSettings settings;
+        settings.setValue("tq.stinger2.mediapath", clip);
+        settings.setValue("ContentsList",
+                          QVariantMap{{TransitionItems::panelKey(0),
+                                       QStringList{":/resources/contents/transitions/Fade.ksprj",
+                                                   ":/resources/contents/stinger/Stinger2.ksprj"}
+                                           + more}});
+        settings.sync();
+        return clip;
+    }
 
     // The transition browser opened from the panel's gear button, as the operator opens it.
     TransitionListWidget* openBrowser()
@@ -93,7 +95,7 @@ protected:
         auto* ui = browser->form();
         QTabBar* tabs = ui->tabWidget->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
-        if (!clickRow(ui->stingerList, "Stinger2"))
+        if (!apptest::clickRow(ui->stingerList, "Stinger2"))
             return nullptr;
         ui->stingerEditor->clipUrl->addItem(clip);
         ui->stingerEditor->clipUrl->setFileName(clip);
@@ -185,7 +187,7 @@ TEST_F(TransitionsOnAir, OkInTheBrowserDuringATakeLetsItEndWithItsTransitionThen
     ASSERT_NE(browser, nullptr);
     KinetTransition* fade = playLongFade(true);
     ASSERT_NE(fade, nullptr);
-    ASSERT_TRUE(clickRow(browser->form()->listWidget, "CubeLeft"));
+    ASSERT_TRUE(apptest::clickRow(browser->form()->listWidget, "CubeLeft"));
     ASSERT_EQ(fade->playState(), ITransition::Playing) << "the take plays when OK is pressed";
     ASSERT_TRUE(clickOk(browser));
     EXPECT_EQ(panel()->currentItem()->text(), "CubeLeft");
@@ -330,14 +332,7 @@ TEST_P(SlowStingerClip, AStingerWhoseClipIsSlowToOpenKeepsTheProgramAndTheWindow
 {
     constexpr int kSlowMs = 1500;
     const SlowClipCase c = GetParam();
-    const QString clip = stingClip();
-    QSettings settings;
-    settings.setValue("tq.stinger2.mediapath", clip);
-    settings.setValue("ContentsList",
-                      QVariantMap{{TransitionItems::panelKey(0),
-                                   QStringList{":/resources/contents/transitions/Fade.ksprj",
-                                               ":/resources/contents/stinger/Stinger2.ksprj"}}});
-    settings.sync();
+    const QString clip = panelRows();
     startClips();
     ITransition* before = panelsTransition();
     ASSERT_NE(before, nullptr);
@@ -349,7 +344,7 @@ TEST_P(SlowStingerClip, AStingerWhoseClipIsSlowToOpenKeepsTheProgramAndTheWindow
         auto* ui = browser->form();
         QTabBar* tabs = ui->tabWidget->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
-        ASSERT_TRUE(clickRow(ui->stingerList, "Stinger2"));
+        ASSERT_TRUE(apptest::clickRow(ui->stingerList, "Stinger2"));
     }
 
     // Every program frame's time, on the frame loop's thread.
@@ -365,7 +360,7 @@ TEST_P(SlowStingerClip, AStingerWhoseClipIsSlowToOpenKeepsTheProgramAndTheWindow
     if (browser)
         ASSERT_TRUE(clickOk(browser));
     else
-        ASSERT_TRUE(clickRow(panel()->form()->listWidget, "Stinger2"));
+        ASSERT_TRUE(apptest::clickRow(panel()->form()->listWidget, "Stinger2"));
     ASSERT_TRUE(apptest::waitUntil([&] { return slow.slowedOpens() > 0; }, 20000)) << "the clip's open waited";
     auto* stinger = dynamic_cast<KinetTransition*>(panelsTransition());
     ASSERT_NE(stinger, nullptr);
@@ -405,24 +400,16 @@ INSTANTIATE_TEST_SUITE_P(Choices, SlowStingerClip,
 // the bus keeps the row chosen.
 TEST_F(TransitionsOnAir, AnotherRowChosenWhileAStingersClipOpensTakesTheBusAndTheClipIsLetGo)
 {
-    const QString clip = stingClip();
-    QSettings settings;
-    settings.setValue("tq.stinger2.mediapath", clip);
-    settings.setValue("ContentsList",
-                      QVariantMap{{TransitionItems::panelKey(0),
-                                   QStringList{":/resources/contents/transitions/Fade.ksprj",
-                                               ":/resources/contents/stinger/Stinger2.ksprj",
-                                               ":/resources/contents/transitions/SlideRight.ksprj"}}});
-    settings.sync();
+    const QString clip = panelRows({":/resources/contents/transitions/SlideRight.ksprj"});
     startClips();
     apptest::SlowFile slow(60000, false);
     ASSERT_TRUE(slow.start(clip));
-    ASSERT_TRUE(clickRow(panel()->form()->listWidget, "Stinger2"));
+    ASSERT_TRUE(apptest::clickRow(panel()->form()->listWidget, "Stinger2"));
     auto* stinger = dynamic_cast<KinetTransition*>(panelsTransition());
     ASSERT_NE(stinger, nullptr);
     ASSERT_TRUE(apptest::waitUntil([&] { return slow.readerWaits(); }, 20000)) << "the clip's open waits";
     EXPECT_TRUE(stinger->isOpeningClip());
-    ASSERT_TRUE(clickRow(panel()->form()->listWidget, "SlideRight"));
+    ASSERT_TRUE(apptest::clickRow(panel()->form()->listWidget, "SlideRight"));
     ITransition* slide = panelsTransition();
     EXPECT_EQ(bus()->transition(), slide) << "the row chosen on the bus at once";
     EXPECT_FALSE(stinger->isOpeningClip()) << "the stinger's open let go of";
