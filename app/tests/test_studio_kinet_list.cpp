@@ -35,6 +35,7 @@ class StudioKinetList : public StudioCanvas {
 protected:
     void openWith(const QList<KStudio::CameraPreset>& presets, const QString& current = QString())
     {
+        quint64 drawnBefore = 0;
         const QString path = canvastest::writeScene(home.path() + "/vs.ksprj", "", QSize(320, 180));
         open(path, QSize(320, 180));
         {
@@ -47,9 +48,14 @@ protected:
                 studiotest::addRectangle(studio->sceneManager(), scene(), QRectF(0, 0, 160, 90), QPointF(80, 45));
             box->getProperty("fill")->setVariantValue(QVariant::fromValue(KStudio::FillStyle(1, QColor(Qt::red))));
             box->getProperty("position")->setVariantValue(QPointF(80, 45));
+            drawnBefore = studio->sceneManager()->sceneFramesDrawn.load();
         }
+        // The thumbnails are drawn from the copy of the scene picture made for the window: one
+        // of a picture drawn with the box, and a paint of the view after it.
+        KStudio::PictureExchange& copies = studio->sceneManager()->scenePicture;
+        ASSERT_TRUE(apptest::waitUntil([&] { return copies.publishedSerial() > drawnBefore; }, 20000));
         const int before = view()->frameRepaints();
-        ASSERT_TRUE(apptest::waitUntil([&] { return view()->frameRepaints() > before + 2; }, 10000));
+        ASSERT_TRUE(apptest::waitUntil([&] { return view()->frameRepaints() > before; }, 10000));
         panel()->initialize();
     }
     KinetListView* panel() const { return studio->form()->kinetListView; }

@@ -228,14 +228,15 @@ void KinetListView::addCamera()
     // window (PictureExchange), in the canvas's context, into frame buffers of that context.
     if (doc)
         useCanvasContext();
-    KStudio::PictureExchange::Taken picture = doc ? doc->scenePicture.take() : KStudio::PictureExchange::Taken();
-    if (picture.isNull() || !scene || scene->cameraPresets().size() > MaxKinets - 1) {
-        picture = KStudio::PictureExchange::Taken();
+    if (!scene)
+        return;
+    if (scene->cameraPresets().size() > MaxKinets - 1) {
         QMessageBox box(QMessageBox::Information, tr("Kinet"), tr("The maximum number of kinet is %1.").arg(MaxKinets),
                         QMessageBox::Ok, this);
         box.exec();
         return;
     }
+    KStudio::PictureExchange::Taken picture = doc ? doc->scenePicture.take() : KStudio::PictureExchange::Taken();
     const bool blocked = m_listWidget->blockSignals(true);
     KStudio::CameraPreset preset;
     preset.name = tr("Kinet ") + QString::number(m_listWidget->count() + 1);
@@ -244,7 +245,15 @@ void KinetListView::addCamera()
     preset.position = scene->cameraPosition();
     preset.rotate = QVector3D(0, 0, 0);
     preset.scale = scene->cameraScale();
-    {
+    if (picture.isNull()) {
+        // No picture of the scene has reached the window yet (the studio has only just shown
+        // it): the kinet is added with an empty thumbnail.
+        QImage blank(m_iconSize, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        if (QListWidgetItem* current = m_listWidget->currentItem())
+            current->setIcon(QIcon(MovieItem::makeIcon(blank, m_iconSize.width(), m_iconSize.height(), 4)));
+        preset.thumbnail = QPixmap::fromImage(blank);
+    } else {
         const QSize size = picture.size();
         GLFramebufferObject copy(size, GLenum(GL_TEXTURE_2D));
         copy.bind();
