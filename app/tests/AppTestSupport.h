@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -172,21 +171,6 @@ inline bool clickMenuItem(QMenu* menu, const QString& text)
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
             return true;
         }
-    return false;
-}
-
-// Clicks the row of a list whose text is name, scrolled into view first; whether it became the
-// list's current row.
-inline bool clickRow(QListWidget* list, const QString& name)
-{
-    for (int row = 0; row < list->count(); ++row) {
-        QListWidgetItem* item = list->item(row);
-        if (item->text() != name)
-            continue;
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
-        return list->currentItem() == item;
-    }
     return false;
 }
 

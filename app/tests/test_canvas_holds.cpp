@@ -9,7 +9,8 @@
 // for the drawing. The figures go to the test's record.
 #include "app/tests/QuadrantClip.h"
 #include "app/tests/SceneProgramFixture.h"
-#include "app/tests/SlowOpen.h"
+#include "app/tests/FrameGaps.h"
+#include "app/tests/SlowFile.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -88,10 +89,10 @@ protected:
                    const std::function<bool()>& done)
     {
         SCOPED_TRACE(road);
-        apptest::SlowOpen slow;
-        ASSERT_TRUE(slow.hold(path, kHoldMs)) << "the file is held";
+        apptest::SlowFile slow(kHoldMs, false);
+        ASSERT_TRUE(slow.start(path)) << "the file is held";
         judge(road, kBoundMs, work, done);
-        EXPECT_TRUE(slow.finish()) << "its open waited on the file";
+        EXPECT_TRUE(apptest::waitUntil([&] { return slow.slowedOpens() > 0; }, 30000)) << "its open waited on the file";
     }
 
     apptest::FrameGaps gaps;

@@ -10,6 +10,7 @@
 #include "app/control/NetworkManager.h"
 #include "app/switcher/StingerEditor.h"
 #include "app/switcher/TransitionListWidget.h"
+#include "app/tests/ListRowClick.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/RemoteClient.h"
 #include "app/tests/StingerFixture.h"

@@ -9,6 +9,7 @@
 // the audio mixer can still reach it (a sanitizer build reports any such use).
 #include "app/switcher/StingerEditor.h"
 #include "app/switcher/TransitionListWidget.h"
+#include "app/tests/ListRowClick.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/SlowFile.h"
 #include "app/tests/StingerFixture.h"
