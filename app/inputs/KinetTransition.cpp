@@ -449,6 +449,14 @@ bool KinetTransition::swapStingerClip(const QString& path, Media* opened)
     BaseEditor* object = firstAlias(StingerAlias);
     MediaPreset preset = object ? presetOf(object) : MediaPreset();
     preset.mediaInfo()->url = path;
+    // The clip's object is drawn by the frame loop while the bus prepares or plays the effect:
+    // it changes between two frames, and never under a take. A change refused opens nothing,
+    // and a clip opened on a reader for it is closed as the swap ends.
+    if (!object || playState() == ITransition::Playing) {
+        if (opened)
+            swap.hold(preset, opened);
+        return false;
+    }
     auto* source = dynamic_cast<EngineSourceEditor*>(object);
     MediaPreset ahead(preset);
     if (source && source->presetAhead(ahead)) {
@@ -461,10 +469,6 @@ bool KinetTransition::swapStingerClip(const QString& path, Media* opened)
     }
     if (opened)
         swap.hold(preset, opened); // nothing takes it: closed as the swap ends
-    // The clip's object is drawn by the frame loop while the bus prepares or plays the effect:
-    // it changes between two frames, and never under a take.
-    if (!object || playState() == ITransition::Playing)
-        return false;
     QMutexLocker lock(canvasMutex());
     if (playState() == ITransition::Playing)
         return false;

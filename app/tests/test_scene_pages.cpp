@@ -10,10 +10,15 @@
 #include "app/studio/propertypages/TransitionUi.h"
 #include "app/studio/properties/taskpanel/ActionGroup.h"
 #include "app/tests/PropertyPanelFixture.h"
+#include "app/tests/StudioCanvasSupport.h"
+#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/DrawUtils.h"
+#include "libkinetstudio/model/PropertyBase.h"
+#include "libkinetstudio/values/FillStyle.h"
 #include "libwidgets/widgets/containers/CheckBox.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QSettings>
@@ -79,13 +84,42 @@ TEST_F(ScenePages, TheHiddenCameraAxesAreWrittenBackWithTheShownOne)
     easing->setCurrentIndex(3);
     EXPECT_EQ(scene->cameraEasing(), 3);
     // The kinet's record follows a placement once the scene has a rendered frame to take its
-    // thumbnail from; wait for the studio's engine to have drawn one, so the edit does not race it.
-    ASSERT_TRUE(apptest::waitUntil([this] { return studio->sceneManager()->sceneFrameBuffer != nullptr; }, 10000));
+    // thumbnail from; wait for a copy of one to have reached the window, so the edit does not
+    // race it.
+    ASSERT_TRUE(apptest::waitUntil([this] { return studio->sceneManager()->scenePicture.publishedSerial() > 0; }, 10000));
     type(camera("cameraPosX"), 40);
     EXPECT_EQ(scene->cameraPosition().x(), 40);
     EXPECT_EQ(scene->cameraPresets().at(0).position, QPointF()) << "only the current kinet follows";
     EXPECT_EQ(scene->cameraPresets().at(1).position, QPointF(40, 0)) << "the current kinet takes both boxes";
     EXPECT_FALSE(scene->cameraPresets().at(1).thumbnail.isNull());
+}
+
+// A placement typed on the page refreshes the current kinet's thumbnail from the picture the
+// canvas shows, the right way up: a red box over the canvas's top-left quarter is at the
+// thumbnail's top left.
+TEST_F(ScenePages, APlacementTypedRefreshesTheKinetsThumbnailTheRightWayUp)
+{
+    kinets(true);
+    unsigned drawnBefore = 0;
+    {
+        QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
+        BaseEditor* box =
+            studiotest::addRectangle(studio->sceneManager(), scene, QRectF(0, 0, 960, 540), QPointF(480, 270));
+        ASSERT_NE(box, nullptr);
+        box->getProperty("fill")->setVariantValue(QVariant::fromValue(FillStyle(1, QColor(Qt::red))));
+        box->getProperty("position")->setVariantValue(QPointF(480, 270));
+        drawnBefore = studio->sceneManager()->sceneFramesDrawn.load();
+    }
+    showScene();
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return studio->sceneManager()->scenePicture.publishedSerial() > drawnBefore; }, 20000))
+        << "a picture drawn with the box reaches the window";
+    type(camera("cameraPosX"), 1);
+    const QPixmap thumbnail = scene->cameraPresets().at(1).thumbnail;
+    ASSERT_FALSE(thumbnail.isNull());
+    const QImage picture = thumbnail.toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(canvastest::isRed(picture.pixelColor(20, 15))) << "the right way up";
+    EXPECT_FALSE(canvastest::isRed(picture.pixelColor(picture.width() - 20, picture.height() - 13)));
 }
 
 TEST_F(ScenePages, ASceneWhoseKinetIsMissingTakesNoCameraEdit)

@@ -3,7 +3,8 @@
 // textures, are not shared between the contexts of a share group: deleting one with another
 // context current frees a name of that other context (someone else's frame-buffer, or
 // nothing) and leaks the real one. A frame-buffer given up on another thread (a source deleted
-// on the user-interface thread, say) waits here until its own context collects it.
+// on the user-interface thread, say) waits here until its own context collects it, or until
+// that context goes (deleted then when it is current, else left with the names it took).
 //
 // Threads: release() on any thread; collect() on the thread whose context is current, e.g.
 // the processing thread once per frame and the engine's shutdown.
@@ -28,7 +29,7 @@ int pending(QOpenGLContext* context = nullptr);
 // A frame buffer made on one thread and given up on another (a scene object's, which the
 // engine's thread draws into and the window's thread deletes with the object): it goes back to
 // the context it was made in whenever it is replaced or dropped. One whose context is gone
-// already is freed as it is.
+// already is left: its name went with the context.
 class ContextFbo {
 public:
     ContextFbo() = default;
@@ -46,4 +47,5 @@ public:
 private:
     GLFramebufferObject* m_fbo = nullptr;
     QPointer<QOpenGLContext> m_madeIn;
+    bool m_hadContext = false;
 };

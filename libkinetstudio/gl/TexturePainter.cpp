@@ -1,5 +1,6 @@
 #include "libkinetstudio/gl/TexturePainter.h"
 
+#include <QGLFramebufferObject>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -322,6 +323,22 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     painter->endNativePainting();
     return true;
+}
+
+bool copyTextureUpsideDown(QGLFramebufferObject& target, unsigned int texture, const QSize& textureSize)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || !target.isValid() || !target.bind())
+        return false;
+    QOpenGLFunctions* gl = context->functions();
+    gl->glClearColor(0, 0, 0, 0);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    target.release();
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QSize size = target.size();
+    return drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), texture, textureSize,
+                                QRectF(0, textureSize.height(), textureSize.width(), -textureSize.height()));
 }
 
 } // namespace KStudio

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class QGLFramebufferObject;
 class QPainter;
 class QPainterPath;
 
@@ -23,6 +24,11 @@ namespace KStudio {
 // False (and nothing drawn) when the painter does not paint with OpenGL or the texture is 0.
 bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
                           const QRectF& source);
+
+// Fills target, a frame buffer of the current context, with the whole of texture turned upside
+// down over transparent: a picture whose rows lie top first (the scene player's) copied into a
+// frame buffer as its own rows lie. False when nothing was drawn.
+bool copyTextureUpsideDown(QGLFramebufferObject& target, unsigned int texture, const QSize& textureSize);
 
 // The rectangle a path fills when it is one upright rectangle (of any size or place), else
 // nothing: a turned, curved or pieced path.

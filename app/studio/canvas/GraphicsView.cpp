@@ -451,12 +451,19 @@ int GraphicsView::liveMixIndex() const
 void GraphicsView::mixing()
 {
     // The engine's processing thread, inside its frame: the mix the canvas shows behind the
-    // scene is copied for it (the canvas names it at each paint).
+    // scene is copied for it while the canvas is shown (it names the mix at each paint).
     const int index = m_liveMixIndex.load();
     KinetEngine* engine = index >= 0 ? KinetEngine::instance() : nullptr;
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
     if (GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr)
         m_liveMix.offer(mix, quint64(engine->framesRendered()) + 1);
+}
+
+void GraphicsView::hideEvent(QHideEvent* event)
+{
+    // A canvas not shown has no mix copied for it.
+    m_liveMixIndex.store(-1);
+    QGraphicsView::hideEvent(event);
 }
 
 bool GraphicsView::thumbnailCurrent() const
@@ -629,15 +636,7 @@ void GraphicsView::copyForIcons(const KStudio::PictureExchange::Taken& picture)
     const QSize size = picture.size();
     if (!m_thumbnailCopy || m_thumbnailCopy->size() != size)
         m_thumbnailCopy = std::make_unique<GLFramebufferObject>(size, GLenum(GL_TEXTURE_2D));
-    m_thumbnailCopy->bind();
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_thumbnailCopy->release();
-    QPainter copy(m_thumbnailCopy.get());
-    copy.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    KStudio::drawTextureInPainter(&copy, QRectF(0, 0, size.width(), size.height()), picture.texture(), size,
-                                  upright(size));
-    copy.end();
+    KStudio::copyTextureUpsideDown(*m_thumbnailCopy, picture.texture(), size);
     emit thumbnail(m_thumbnailCopy.get());
 }
 

@@ -207,6 +207,7 @@ protected:
     // go. A paint asked for while a change holds the canvas (Qt paints the views at the end of
     // the canvas scene's own deferred work, which does) comes once the change has let go of it.
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:

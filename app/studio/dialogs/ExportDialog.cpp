@@ -308,6 +308,8 @@ bool ExportDialog::exportImage(const QString& path)
         if (picture.isNull())
             return false;
         image = QImage(picture.size(), QImage::Format_RGBA8888_Premultiplied);
+        if (image.isNull())
+            return false;
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glBindTexture(GL_TEXTURE_2D, picture.texture());
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());

@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMutexLocker>
-#include <QPainter>
 #include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -245,28 +244,7 @@ void KinetListView::addCamera()
     preset.position = scene->cameraPosition();
     preset.rotate = QVector3D(0, 0, 0);
     preset.scale = scene->cameraScale();
-    if (picture.isNull()) {
-        // No picture of the scene has reached the window yet (the studio has only just shown
-        // it): the kinet is added with an empty thumbnail.
-        QImage blank(m_iconSize, QImage::Format_ARGB32_Premultiplied);
-        blank.fill(Qt::transparent);
-        if (QListWidgetItem* current = m_listWidget->currentItem())
-            current->setIcon(QIcon(MovieItem::makeIcon(blank, m_iconSize.width(), m_iconSize.height(), 4)));
-        preset.thumbnail = QPixmap::fromImage(blank);
-    } else {
-        const QSize size = picture.size();
-        GLFramebufferObject copy(size, GLenum(GL_TEXTURE_2D));
-        copy.bind();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        copy.release();
-        QPainter painter(&copy);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        KStudio::drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), picture.texture(), size,
-                                      QRectF(0, size.height(), size.width(), -size.height()));
-        painter.end();
-        preset.thumbnail = createThumbnail(&copy);
-    }
+    preset.thumbnail = thumbnailOf(picture);
     picture = KStudio::PictureExchange::Taken();
     QList<KStudio::CameraPreset> presets = scene->cameraPresets();
     presets << preset;
@@ -353,15 +331,24 @@ void KinetListView::showContextMenu(const QPoint& pos)
     emit kinetChanged(scene->name(), 0, true);
 }
 
-QPixmap KinetListView::createThumbnail(GLFramebufferObject* fbo)
+QPixmap KinetListView::thumbnailOf(const KStudio::PictureExchange::Taken& picture)
 {
-    if (!fbo)
-        return QPixmap();
-    if (!m_thumbnailFbo)
-        m_thumbnailFbo = std::make_unique<GLFramebufferObject>(m_iconSize, GLenum(GL_TEXTURE_2D));
-    QGLFramebufferObject::blitFramebuffer(m_thumbnailFbo.get(), QRect(QPoint(0, 0), m_iconSize), fbo,
-                                          QRect(0, 0, fbo->width(), fbo->height()), GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    const QImage image = m_thumbnailFbo->toImage().mirrored(false, true);
+    QImage image;
+    if (picture.isNull()) {
+        // No picture of the scene has reached the window yet (the studio has only just shown
+        // it): the thumbnail is empty.
+        image = QImage(m_iconSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    } else {
+        const QSize size = picture.size();
+        GLFramebufferObject copy(size, GLenum(GL_TEXTURE_2D));
+        KStudio::copyTextureUpsideDown(copy, picture.texture(), size);
+        if (!m_thumbnailFbo)
+            m_thumbnailFbo = std::make_unique<GLFramebufferObject>(m_iconSize, GLenum(GL_TEXTURE_2D));
+        QGLFramebufferObject::blitFramebuffer(m_thumbnailFbo.get(), QRect(QPoint(0, 0), m_iconSize), &copy,
+                                              QRect(QPoint(0, 0), size), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        image = m_thumbnailFbo->toImage().mirrored(false, true);
+    }
     if (QListWidgetItem* current = m_listWidget->currentItem())
         current->setIcon(QIcon(MovieItem::makeIcon(image, m_iconSize.width(), m_iconSize.height(), 4)));
     return QPixmap::fromImage(image);

@@ -35,7 +35,7 @@ public:
 
     void initialize() override;
     void updateSceneInteranl() override;
-    QPixmap createThumbnail(GLFramebufferObject* fbo) override;
+    QPixmap thumbnailOf(const KStudio::PictureExchange::Taken& picture) override;
 
     // The current scene's kinet with that identifier; null for none.
     const KStudio::CameraPreset* findPreset(const QString& id);

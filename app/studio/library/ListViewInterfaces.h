@@ -1,6 +1,8 @@
 #pragma once
 // What the studio library and the canvas ask of the studio's scene list and camera list.
 
+#include "libkinetstudio/gl/PictureExchange.h"
+
 #include <QPixmap>
 
 class GLFramebufferObject;
@@ -29,8 +31,10 @@ public:
     virtual void initialize() = 0;
     // After every engine frame: steps a running camera move.
     virtual void updateSceneInteranl() {}
-    // A thumbnail of the rendered canvas in fbo; also the current kinet's icon.
-    virtual QPixmap createThumbnail(GLFramebufferObject*) { return QPixmap(); }
+    // A thumbnail of picture (the copy of the scene picture the window holds; an empty one for a
+    // null picture), drawn in the canvas's GL context, which is current; also the current
+    // kinet's icon.
+    virtual QPixmap thumbnailOf(const KStudio::PictureExchange::Taken&) { return QPixmap(); }
 
 protected:
     ~IKinetListView() = default;

@@ -5,22 +5,18 @@
 #include "app/studio/library/ListViewInterfaces.h"
 #include "app/studio/properties/PropertyView.h"
 #include "app/studio/propertypages/EasingList.h"
-#include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/DrawUtils.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/facade/LibKinetStudio.h"
-#include "libkinetstudio/gl/TexturePainter.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
 #include "libwidgets/widgets/values/SpinBox.h"
 
-#include <QGLFramebufferObject>
 #include <QGLWidget>
 #include <QMutexLocker>
 #include <QOpenGLContext>
-#include <QPainter>
 #include <QToolButton>
 
 using namespace KStudio;
@@ -101,40 +97,29 @@ void KinetUi::blockSignal(bool on)
         control->blockSignals(on);
 }
 
-bool KinetUi::refreshThumbnail(CameraPreset& kinet)
+QPixmap KinetUi::sceneThumbnail()
 {
     LibKinetStudio* library = LibKinetStudio::instance();
     SceneManager* manager = library ? library->sceneManager() : nullptr;
     ISystemManager* system = library ? library->systemManager() : nullptr;
     IKinetListView* kinets = system ? system->kinetListView() : nullptr;
     if (!manager || !kinets || !canvasContextCurrent())
-        return false;
-    // The copy of the engine's scene picture made for the studio's window (PictureExchange),
-    // drawn in the canvas's context into a frame buffer of that context.
+        return QPixmap();
     const PictureExchange::Taken frame = manager->scenePicture.take();
-    if (frame.isNull())
-        return false;
-    const QSize size = frame.size();
-    GLFramebufferObject spare(size, GLenum(GL_TEXTURE_2D));
-    spare.bind();
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    spare.release();
-    QPainter painter(&spare);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    drawTextureInPainter(&painter, QRectF(0, 0, size.width(), size.height()), frame.texture(), size,
-                         QRectF(0, 0, size.width(), size.height()));
-    painter.end();
-    const QPixmap thumbnail = kinets->createThumbnail(&spare);
-    if (thumbnail.isNull())
-        return false;
-    kinet.thumbnail = thumbnail;
-    return true;
+    return frame.isNull() ? QPixmap() : kinets->thumbnailOf(frame);
 }
 
 void KinetUi::cameraChanged(double, bool)
 {
     QObject* source = sender();
+    const bool placement = source == cameraRotateX || source == cameraRotateY || source == cameraRotateZ ||
+                           source == cameraPosX || source == cameraPosY || source == cameraScale;
+    // The thumbnail is drawn before the canvas is taken: GL work the engine's frame need not
+    // wait for.
+    SceneEditor* shown = currentScene();
+    const QPixmap thumbnail = placement && shown && currentKinet(shown->cameraPresets(), shown->cameraUUID()) >= 0
+                                  ? sceneThumbnail()
+                                  : QPixmap();
     QMutexLocker lock(canvasMutex());
     if (m_view)
         m_view->setBlocakSignal(true);
@@ -149,8 +134,6 @@ void KinetUi::cameraChanged(double, bool)
         const int index = currentKinet(kinets, scene->cameraUUID());
         if (index >= 0) {
             CameraPreset& kinet = kinets[index];
-            const bool placement = source == cameraRotateX || source == cameraRotateY || source == cameraRotateZ ||
-                                   source == cameraPosX || source == cameraPosY || source == cameraScale;
             if (source == cameraRotateX || source == cameraRotateY || source == cameraRotateZ) {
                 kinet.rotate = turn;
                 scene->setCameraRotate(turn);
@@ -165,8 +148,10 @@ void KinetUi::cameraChanged(double, bool)
             } else if (source == easing) {
                 scene->setCameraEasing(easing->currentData(Qt::UserRole).toInt());
             }
-            if (placement && refreshThumbnail(kinet))
+            if (!thumbnail.isNull()) {
+                kinet.thumbnail = thumbnail;
                 scene->setCameraPresets(kinets);
+            }
             renderAgain(scene);
         }
     }
@@ -212,13 +197,19 @@ void KinetUi::reset()
     } else if (source == easingReset) {
         easing->setCurrentIndex(0);
     }
+    SceneEditor* shown = currentScene();
+    const QPixmap thumbnail = shown && currentKinet(shown->cameraPresets(), shown->cameraUUID()) >= 0
+                                  ? sceneThumbnail()
+                                  : QPixmap();
     QMutexLocker lock(canvasMutex());
     SceneEditor* scene = currentScene();
     if (!scene)
         return;
     QList<CameraPreset> kinets = scene->cameraPresets();
     const int index = currentKinet(kinets, scene->cameraUUID());
-    if (index >= 0 && refreshThumbnail(kinets[index]))
+    if (index >= 0 && !thumbnail.isNull()) {
+        kinets[index].thumbnail = thumbnail;
         scene->setCameraPresets(kinets);
+    }
     renderAgain(scene);
 }

@@ -25,10 +25,9 @@ public:
     void blockSignal(bool on);
     void createCurveIcons();
 
-    // Draws the scene's last rendered frame into the engine's spare scene buffer, in the canvas's
-    // GL context, and asks the camera list for its thumbnail; false without a frame, a context
-    // or a thumbnail.
-    static bool refreshThumbnail(KStudio::CameraPreset& kinet);
+    // The camera list's thumbnail of the copy of the scene picture the window has, drawn in the
+    // canvas's GL context with the canvas let go; null without a picture or a context.
+    static QPixmap sceneThumbnail();
 
 public slots:
     void cameraChanged(double value, bool firstValue);
