@@ -8,7 +8,8 @@
 #   LEGACY_GL silences the deprecation warnings of Qt's legacy OpenGL classes, which these
 #   libraries use on purpose.
 #
-# tq_tests(<name> [LINKS <targets...>] [DESKTOP <test sources...>] [APART <test sources...>])
+# tq_tests(<name> [LINKS <targets...>] [DESKTOP <test sources...>] [APART <test sources...>]
+#          [WIDENED <gtest filter>])
 #   One GoogleTest program from tests/*.cpp, run by CTest one test case per process, in
 #   parallel with the other programs' tests. The DESKTOP sources (tests/ relative) move the
 #   display's real pointer (hover through QCursor::setPos or a widget's QTest::mouseMove, real
@@ -17,6 +18,8 @@
 #   window sees the pointer move or the keys typed. A test source for the shared display that
 #   moves the pointer stops the configuration (tq_check_pointer_free). The APART sources are left to
 #   programs the caller makes itself (a program on an X server of its own, for example).
+#   WIDENED names the test cases of <name>_tests (a --gtest_filter) that run a second time with
+#   the gaps where threads meet widened (see tq_discover_tests).
 #
 # tq_test_environment(<test program>)
 #   The environment every test case of a program discovered by gtest_discover_tests runs with:
@@ -52,7 +55,7 @@ function(tq_library name)
 endfunction()
 
 function(tq_tests name)
-  cmake_parse_arguments(ARG "" "" "LINKS;DESKTOP;APART" ${ARGN})
+  cmake_parse_arguments(ARG "" "WIDENED" "LINKS;DESKTOP;APART" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   set(desktop)
@@ -74,12 +77,20 @@ function(tq_tests name)
   tq_check_pointer_free("${srcs}")
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${name} tq_testsupport ${ARG_LINKS})
-  tq_discover_tests(${name}_tests)
+  if(ARG_WIDENED)
+    tq_discover_tests(${name}_tests WIDENED "${ARG_WIDENED}")
+  else()
+    tq_discover_tests(${name}_tests)
+  endif()
 endfunction()
 
-# tq_discover_tests(<test program> [<more test properties>...])
-#   Registers every test case of the program with CTest, one case per process.
+# tq_discover_tests(<test program> [WIDENED <gtest filter>] [<more test properties>...])
+#   Registers every test case of the program with CTest, one case per process. In a build with
+#   the gap widening (TQ_GAP_WIDENING) other than the sanitizer build, the test cases WIDENED
+#   names are registered a second time, named "<case>.widened" and labelled "widened", run with
+#   TQ_WIDEN_GAPS=1 (libcommon/threads/GapWidening.h) in the same CTest run as the others.
 function(tq_discover_tests target)
+  cmake_parse_arguments(ARG "" "WIDENED" "" ${ARGN})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -87,8 +98,24 @@ function(tq_discover_tests target)
     PROPERTIES
       TIMEOUT 300
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-      ${ARGN})
-  tq_test_environment(${target})
+      ${ARG_UNPARSED_ARGUMENTS})
+  set(widened OFF)
+  if(ARG_WIDENED AND TQ_GAP_WIDENING AND NOT TQ_SANITIZE)
+    set(widened ON)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      TEST_FILTER "${ARG_WIDENED}"
+      TEST_SUFFIX ".widened"
+      TEST_LIST ${target}_WIDENED_TESTS
+      PROPERTIES
+        TIMEOUT 300
+        LABELS widened
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+        ${ARG_UNPARSED_ARGUMENTS})
+  endif()
+  tq_test_environment(${target} ${widened})
 endfunction()
 
 # tq_check_pointer_free(<sources>)
@@ -111,24 +138,37 @@ function(tq_check_pointer_free sources)
 endfunction()
 
 function(tq_test_environment target)
+  set(widened "${ARGV1}")
   set(environment "TQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};TQ_BINARY_DIR=${PROJECT_BINARY_DIR};LP_NUM_THREADS=2")
   set(held_names "OnTwoBusyCores|OnOneCore|WhileTheMachineIsBusy|^CoreClaim\\.")
-  # Read by CTest after the discovered tests' own file, which lists them in <target>_TESTS. CTest
-  # adds a test's ENVIRONMENT to what it had, so each test case is given it once.
+  # Read by CTest after the discovered tests' own file, which lists them in <target>_TESTS (and
+  # the widened second run's in <target>_WIDENED_TESTS). CTest adds a test's ENVIRONMENT to
+  # what it had, so each test case is given it once.
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
-  file(WRITE "${script}"
-       "if(${target}_TESTS)\n"
-       "  set(held \${${target}_TESTS})\n"
+  set(text "")
+  foreach(tests ${target}_TESTS ${target}_WIDENED_TESTS)
+    set(more "")
+    if(tests STREQUAL "${target}_WIDENED_TESTS")
+      if(NOT widened)
+        continue()
+      endif()
+      set(more ";TQ_WIDEN_GAPS=1")
+    endif()
+    string(APPEND text
+       "if(${tests})\n"
+       "  set(held \${${tests}})\n"
        "  list(FILTER held INCLUDE REGEX [==[${held_names}]==])\n"
-       "  set(free \${${target}_TESTS})\n"
+       "  set(free \${${tests}})\n"
        "  list(FILTER free EXCLUDE REGEX [==[${held_names}]==])\n"
        "  if(free)\n"
-       "    set_tests_properties(\${free} PROPERTIES ENVIRONMENT [==[${environment};TQ_CORE_LOCK=none]==])\n"
+       "    set_tests_properties(\${free} PROPERTIES ENVIRONMENT [==[${environment};TQ_CORE_LOCK=none${more}]==])\n"
        "  endif()\n"
        "  if(held)\n"
        "    set_tests_properties(\${held} PROPERTIES RESOURCE_LOCK held_cores\n"
-       "                         ENVIRONMENT [==[${environment};TQ_CORE_LOCK=held_cores]==])\n"
+       "                         ENVIRONMENT [==[${environment};TQ_CORE_LOCK=held_cores${more}]==])\n"
        "  endif()\n"
        "endif()\n")
+  endforeach()
+  file(WRITE "${script}" "${text}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

@@ -1,5 +1,8 @@
 // Test main shared by every test program: a QApplication (GL needs a real display; the test
 // command runs everything under Xvfb), then GoogleTest.
+#include "libcommon/threads/GapWidening.h"
+#include "testsupport/GapWideningLocks.h"
+#include "testsupport/HangWatchdog.h"
 #include "testsupport/ProcessReaper.h"
 
 #include <QApplication>
@@ -116,6 +119,21 @@ int main(int argc, char** argv)
     // What a test starts ends with the program, also when a test aborts or the runner kills it.
     if (!deathTestChild)
         tqtest::startProcessReaper();
+    // A test whose threads stop fails with their stacks, rather than at the runner's limit.
+    tqtest::startHangWatchdog();
+    // The gaps where threads meet widened, where the environment asks for it (GapWidening.h).
+    const bool locksWidened = tqtest::gapWideningLocksBuilt();
+    if (GapWidening::requested()) {
+        if (!GapWidening::built() || !locksWidened) {
+            std::fprintf(stderr, "TQ_WIDEN_GAPS: this build has no gap widening (configure it with "
+                                 "-DTQ_GAP_WIDENING=ON)\n");
+            return 2;
+        }
+        const GapWidening::Settings settings = GapWidening::settingsFromEnvironment();
+        std::fprintf(stderr, "gap widening: delays of 0 to %d us at one reach in %d, seed %llu (TQ_WIDEN_GAPS_SEED)\n",
+                     settings.maxDelayUs, settings.oneIn, static_cast<unsigned long long>(settings.seed));
+        GapWidening::enable(settings);
+    }
 
     const char* screens = std::getenv("TQ_TEST_SCREENS");
     if (!screens && &tqTestScreens)

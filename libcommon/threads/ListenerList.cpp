@@ -1,5 +1,18 @@
 #include "libcommon/threads/ListenerList.h"
 
+#include "libcommon/threads/GapWidening.h"
+
+namespace {
+// In a test build a thread may be held here a random short while, inside the turn: before the
+// call, where another thread's removal or call meets it, and after it (GapWidening.h).
+inline void widenTurn()
+{
+#if TQ_GAP_WIDENING
+    GapWidening::at(MeetingPoint::ListenerCall);
+#endif
+}
+} // namespace
+
 ListenerListBase::~ListenerListBase()
 {
     clear();
@@ -48,18 +61,22 @@ QVector<const void*> ListenerListBase::entries() const
 
 bool ListenerListBase::begin(Turn& turn, const void* listener)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_listeners.contains(listener))
-        return false;
-    turn.listener = listener;
-    turn.thread = std::this_thread::get_id();
-    turn.next = m_turns;
-    m_turns = &turn;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_listeners.contains(listener))
+            return false;
+        turn.listener = listener;
+        turn.thread = std::this_thread::get_id();
+        turn.next = m_turns;
+        m_turns = &turn;
+    }
+    widenTurn();
     return true;
 }
 
 void ListenerListBase::end(Turn& turn)
 {
+    widenTurn();
     std::lock_guard<std::mutex> lock(m_mutex);
     for (Turn** link = &m_turns; *link; link = &(*link)->next) {
         if (*link == &turn) {

@@ -5,6 +5,7 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/module/LibCommon.h"
+#include "libcommon/threads/GapWidening.h"
 #include "libcommon/timing/MonotonicClock.h"
 #include "libcommon/timing/PulseTimer.h"
 #include "libcommon/timing/RenderAnalysis.h"
@@ -90,6 +91,7 @@ KinetEngine::KinetEngine(QObject* parent) : QObject(parent)
         m_stillMixed = false;
     });
     m_instance.store(this);
+    GapWidening::watch(&m_canvasChangeMutex, MeetingPoint::FrameLock);
     m_previewMonitor = new AudioMonitor(2, 1.0f, 0.0f);
     m_programMonitor = new AudioMonitor(2, 1.0f, 0.0f);
 }
@@ -508,6 +510,7 @@ KinetEngine::~KinetEngine()
 
     KinetEngine* self = this;
     m_instance.compare_exchange_strong(self, nullptr);
+    GapWidening::unwatch(&m_canvasChangeMutex);
     qDebug() << "destroy End KinetEngine";
 }
 

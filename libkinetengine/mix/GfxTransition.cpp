@@ -1,6 +1,7 @@
 #include "libkinetengine/mix/GfxTransition.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/threads/GapWidening.h"
 #include "libcommon/util/Utility.h"
 #include "libkinetengine/audio/IAudioMixBus.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -15,9 +16,13 @@
 GfxTransition::GfxTransition(int index, QMutex* frameLock)
     : QObject(nullptr), m_busIndex(index), m_frameLock(frameLock)
 {
+    GapWidening::watch(&m_mutex, MeetingPoint::BusLock);
 }
 
-GfxTransition::~GfxTransition() = default;
+GfxTransition::~GfxTransition()
+{
+    GapWidening::unwatch(&m_mutex);
+}
 
 bool GfxTransition::setTransition(ITransition* transition)
 {

@@ -1,0 +1,104 @@
+// Test cases for the hang watchdog's own tests (test_hang_watchdog.cpp), run in a program of
+// their own with the test main every test program has, its watchdog included: one dead-locks,
+// the others wait in ways a passing test waits, each for longer than the watchdog's time
+// (TQ_HANG_SECONDS, which the caller sets short).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// Each wait lasts this long: well past the watchdog's time the caller gives it.
+constexpr std::chrono::seconds kWait{5};
+
+std::mutex g_first;
+std::mutex g_second;
+std::atomic<int> g_holding{0};
+
+// Each takes one mutex, waits until the other thread holds its own, and then takes the
+// other's: neither ever gets it.
+__attribute__((noinline)) void takeFirstThenSecond()
+{
+    std::lock_guard<std::mutex> first(g_first);
+    ++g_holding;
+    while (g_holding.load() < 2)
+        std::this_thread::yield();
+    std::lock_guard<std::mutex> second(g_second);
+}
+
+__attribute__((noinline)) void takeSecondThenFirst()
+{
+    std::lock_guard<std::mutex> second(g_second);
+    ++g_holding;
+    while (g_holding.load() < 2)
+        std::this_thread::yield();
+    std::lock_guard<std::mutex> first(g_first);
+}
+
+// A child process that sleeps the wait through, waited for with waitpid.
+void waitForASleepingChild()
+{
+    const std::string seconds = std::to_string(kWait.count());
+    const char* args[] = {"sleep", seconds.c_str(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, const_cast<char**>(args), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+TEST(HangFixture, TwoThreadsTakeTwoMutexesInOppositeOrder)
+{
+    std::thread one(takeFirstThenSecond);
+    std::thread other(takeSecondThenFirst);
+    one.join();
+    other.join();
+}
+
+TEST(HangFixture, SleepsInABoundedPoll)
+{
+    const auto end = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST(HangFixture, WaitsOutATimedWait)
+{
+    std::mutex mutex;
+    std::condition_variable never;
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_EQ(never.wait_for(lock, kWait), std::cv_status::timeout);
+}
+
+TEST(HangFixture, WaitsOnAChildProcess)
+{
+    waitForASleepingChild();
+}
+
+TEST(HangFixture, JoinsAThreadThatWaitsOnAChildProcess)
+{
+    std::thread waiter(waitForASleepingChild);
+    waiter.join();
+}
+
+TEST(HangFixture, JoinsABusyThread)
+{
+    std::atomic<unsigned long> spins{0};
+    std::thread busy([&] {
+        const auto end = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < end)
+            ++spins;
+    });
+    busy.join();
+    EXPECT_GT(spins.load(), 0u);
+}

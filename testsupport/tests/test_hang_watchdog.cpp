@@ -1,0 +1,79 @@
+// The test main's hang watchdog (testsupport/HangWatchdog.h), on the cases of a program of its
+// own (tests/hang_fixture.cpp) run with a watchdog time of two seconds: a dead-lock of two
+// threads fails its test with both threads' stacks; a test that sleeps in a bounded poll, waits
+// out a timed wait, waits on a child process (itself or through a thread it joins) or joins a
+// busy thread, each for longer than that, passes.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FixtureRun {
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QString output;
+};
+
+FixtureRun runFixture(const QString& test)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TQ_HANG_SECONDS", "2");
+    environment.remove("TQ_WIDEN_GAPS");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(TQ_HANG_FIXTURE, {"--gtest_filter=HangFixture." + test});
+    FixtureRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    // Its own waits take five seconds; the stacks of a dead-lock a few more.
+    run.finished = process.waitForFinished(150000);
+    if (!run.finished)
+        process.kill();
+    process.waitForFinished(10000);
+    run.crashed = process.exitStatus() == QProcess::CrashExit;
+    run.exitCode = process.exitCode();
+    run.output = QString::fromLocal8Bit(process.readAll());
+    return run;
+}
+
+class HangWatchdogPasses : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+TEST(HangWatchdog, FailsADeadLockWithEveryThreadsStack)
+{
+    const FixtureRun run = runFixture("TwoThreadsTakeTwoMutexesInOppositeOrder");
+    ASSERT_TRUE(run.finished) << "the dead-locked test was not ended:\n" << run.output.toStdString();
+    EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode;
+    const std::string output = run.output.toStdString();
+    EXPECT_NE(output.find("hang watchdog: HangFixture.TwoThreadsTakeTwoMutexesInOppositeOrder has stopped"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("hang watchdog: HangFixture.TwoThreadsTakeTwoMutexesInOppositeOrder failed"), std::string::npos)
+        << output;
+    // The thread list, then gdb's stacks: both threads in their takes, the test's in its join.
+    EXPECT_NE(output.find("threads (id, name, state, kernel wait, call):"), std::string::npos) << output;
+    EXPECT_NE(output.find("takeFirstThenSecond"), std::string::npos) << output;
+    EXPECT_NE(output.find("takeSecondThenFirst"), std::string::npos) << output;
+    EXPECT_NE(output.find("TwoThreadsTakeTwoMutexesInOppositeOrder_Test::TestBody"), std::string::npos) << output;
+}
+
+TEST_P(HangWatchdogPasses, AWaitLongerThanItsTime)
+{
+    const FixtureRun run = runFixture(GetParam());
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_FALSE(run.crashed) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.output.indexOf("hang watchdog"), -1) << run.output.toStdString();
+    EXPECT_NE(run.output.indexOf("[  PASSED  ] 1 test"), -1) << run.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, HangWatchdogPasses,
+                         ::testing::Values("SleepsInABoundedPoll", "WaitsOutATimedWait", "WaitsOnAChildProcess",
+                                           "JoinsAThreadThatWaitsOnAChildProcess", "JoinsABusyThread"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
