@@ -18,8 +18,8 @@
 #   window sees the pointer move or the keys typed. A test source for the shared display that
 #   moves the pointer stops the configuration (tq_check_pointer_free). The APART sources are left to
 #   programs the caller makes itself (a program on an X server of its own, for example).
-#   WIDENED names the test cases of <name>_tests (a --gtest_filter) that run a second time with
-#   the gaps where threads meet widened (see tq_discover_tests).
+#   WIDENED names the test cases of either program (a --gtest_filter) that run a second time
+#   with the gaps where threads meet widened (see tq_discover_tests).
 #
 # tq_test_environment(<test program>)
 #   The environment every test case of a program discovered by gtest_discover_tests runs with:
@@ -72,16 +72,12 @@ function(tq_tests name)
     add_executable(${name}_desktop_tests ${desktop} ${headers}
                    ${PROJECT_SOURCE_DIR}/testsupport/DesktopDisplay.cpp)
     target_link_libraries(${name}_desktop_tests PRIVATE ${name} tq_testsupport ${ARG_LINKS})
-    tq_discover_tests(${name}_desktop_tests)
+    tq_discover_tests(${name}_desktop_tests WIDENED "${ARG_WIDENED}")
   endif()
   tq_check_pointer_free("${srcs}")
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${name} tq_testsupport ${ARG_LINKS})
-  if(ARG_WIDENED)
-    tq_discover_tests(${name}_tests WIDENED "${ARG_WIDENED}")
-  else()
-    tq_discover_tests(${name}_tests)
-  endif()
+  tq_discover_tests(${name}_tests WIDENED "${ARG_WIDENED}")
 endfunction()
 
 # tq_discover_tests(<test program> [WIDENED <gtest filter>] [<more test properties>...])

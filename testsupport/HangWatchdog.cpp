@@ -121,16 +121,18 @@ template <class Each> void forEachNumber(const char* folder, Each&& each)
     close(fd);
 }
 
-// CPU time in clock ticks of process pid (its threads, and its children it has waited for),
-// and of every process below it.
-unsigned long long treeTicks(long pid, int depth)
+// CPU time in clock ticks of the processes below pid and, for pid itself, of its children it
+// has waited for (its own threads are looked at one by one, below).
+unsigned long long childTicks(long pid, int depth)
 {
     char path[96];
     char text[1024];
     std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
     if (readSmall(path, text, sizeof text) <= 0)
         return 0;
-    unsigned long long ticks = statNumber(text, 14) + statNumber(text, 15) + statNumber(text, 16) + statNumber(text, 17);
+    unsigned long long ticks = statNumber(text, 16) + statNumber(text, 17);
+    if (depth > 0)
+        ticks += statNumber(text, 14) + statNumber(text, 15);
     if (depth > 16)
         return ticks;
     std::snprintf(path, sizeof path, "/proc/%ld/task", pid);
@@ -145,26 +147,102 @@ unsigned long long treeTicks(long pid, int depth)
             const long child = std::strtol(at, &end, 10);
             if (end == at)
                 break;
-            ticks += treeTicks(child, depth + 1);
+            ticks += childTicks(child, depth + 1);
             at = end;
         }
     });
     return ticks;
 }
 
-// The program's CPU time and that of every process it started, less the watchdog's own thread.
-double usedSeconds(long self, long ownTask)
+// A thread's time on a CPU and how many times it was put on one.
+struct TaskTime {
+    long task = 0;
+    unsigned long long runNs = 0;
+    unsigned long long slices = 0;
+};
+
+TaskTime taskTime(long self, long task)
 {
-    static const double tick = double(sysconf(_SC_CLK_TCK));
-    unsigned long long ticks = treeTicks(self, 0);
+    TaskTime time;
+    time.task = task;
     char path[96];
-    char text[1024];
-    std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/stat", self, ownTask);
+    char text[4096];
+    std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/schedstat", self, task);
     if (readSmall(path, text, sizeof text) > 0) {
-        const unsigned long long own = statNumber(text, 14) + statNumber(text, 15);
-        ticks = ticks > own ? ticks - own : 0;
+        char* at = text;
+        time.runNs = std::strtoull(at, &at, 10);
+        std::strtoull(at, &at, 10); // time waiting for a CPU
+        time.slices = std::strtoull(at, &at, 10);
+        return time;
     }
-    return double(ticks) / tick;
+    // A kernel without scheduler statistics: clock ticks and context switches.
+    static const double tickNs = 1e9 / double(sysconf(_SC_CLK_TCK));
+    std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/stat", self, task);
+    if (readSmall(path, text, sizeof text) > 0)
+        time.runNs = (unsigned long long)(double(statNumber(text, 14) + statNumber(text, 15)) * tickNs);
+    std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/status", self, task);
+    if (readSmall(path, text, sizeof text) > 0) {
+        for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+            const char* at = std::strstr(text, key);
+            if (at)
+                time.slices += std::strtoull(at + std::strlen(key), nullptr, 10);
+        }
+    }
+    return time;
+}
+
+// What the program's threads (but the watchdog's) and the processes it started had used at one
+// moment.
+struct Usage {
+    static constexpr int kMaxTasks = 4096;
+    int count = 0;
+    TaskTime tasks[kMaxTasks];
+    unsigned long long childTicks = 0;
+};
+
+void takeUsage(long self, long ownTask, Usage& usage)
+{
+    usage.count = 0;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/task", self);
+    forEachNumber(path, [&](long task) {
+        if (task != ownTask && usage.count < Usage::kMaxTasks)
+            usage.tasks[usage.count++] = taskTime(self, task);
+    });
+    usage.childTicks = childTicks(self, 0);
+}
+
+// The work done between two moments, in CPU seconds: every process the program started, and
+// each of its threads that did some, but not the threads that only wake up now and then to look
+// (a silent sound output's pacing, a poll of a file at its end, a frame of a stopped picture), a
+// few tens of microseconds each time, hundreds of times a second.
+double workBetween(const Usage& before, const Usage& after, double seconds)
+{
+    // A thread that ran for longer than this each time it was put on a CPU, or used this share
+    // of one core, worked.
+    constexpr double kWorkSliceNs = 100e3;
+    constexpr double kWorkShare = 0.25;
+    static const double tick = double(sysconf(_SC_CLK_TCK));
+    double work = 0;
+    if (after.childTicks > before.childTicks)
+        work += double(after.childTicks - before.childTicks) / tick;
+    for (int i = 0; i < after.count; ++i) {
+        const TaskTime& now = after.tasks[i];
+        TaskTime then;
+        for (int j = 0; j < before.count; ++j) {
+            if (before.tasks[j].task == now.task) {
+                then = before.tasks[j];
+                break;
+            }
+        }
+        if (now.runNs < then.runNs || now.slices < then.slices)
+            continue;
+        const double ran = double(now.runNs - then.runNs);
+        const unsigned long long slices = now.slices - then.slices;
+        if (slices == 0 || ran / double(slices) >= kWorkSliceNs || ran >= kWorkShare * seconds * 1e9)
+            work += ran / 1e9;
+    }
+    return work;
 }
 
 // The call a thread waits in, from /proc/<pid>/task/<tid>/syscall: its number and its first
@@ -315,53 +393,55 @@ const char* testName(char* out, size_t size)
     return out;
 }
 
-void watch(double stillSeconds, double lateSeconds)
+void watch(double stillSeconds)
 {
     prctl(PR_SET_NAME, "tq-hang-watch");
     const long self = long(getpid());
     const long ownTask = long(syscall(SYS_gettid));
-    // A fiftieth of one core: a few threads woken now and then by their timers, no work.
-    constexpr double kIdleShare = 0.02;
-    const auto started = std::chrono::steady_clock::now();
-    auto stillSince = started;
-    double usedAtStill = usedSeconds(self, ownTask);
+    // A tenth of one core: no more than a stopped picture's frames, a few timers. A thread that
+    // works or a process that does (an encoder, a fixture's ffmpeg, a server that answers) takes
+    // more, also beside the other tests' load.
+    constexpr double kIdleShare = 0.10;
+    static Usage atStill;
+    static Usage now;
+    auto stillSince = std::chrono::steady_clock::now();
+    takeUsage(self, ownTask, atStill);
     MainThread last = mainThread(self);
-    bool lateTold = false;
     char name[512];
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const auto now = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto at = std::chrono::steady_clock::now();
         const MainThread state = mainThread(self);
-        const double used = usedSeconds(self, ownTask);
         const bool still = state.inFutexWait && last.inFutexWait && state.switches == last.switches &&
                            !waitsForAChild(self);
         last = state;
-        if (!still || used < usedAtStill) {
-            stillSince = now;
-            usedAtStill = used;
+        if (!still) {
+            stillSince = at;
+            takeUsage(self, ownTask, atStill);
+            continue;
         }
-        const double stillFor = std::chrono::duration<double>(now - stillSince).count();
-        if (stillSeconds > 0 && stillFor >= stillSeconds && used - usedAtStill < kIdleShare * stillFor) {
-            std::fprintf(stderr,
-                         "\nhang watchdog: %s has stopped: its thread has waited in one futex wait (with no time "
-                         "limit) for %.1f s "
-                         "while the program and the processes it started used %.2f s of CPU. Every thread:\n",
-                         testName(name, sizeof name), stillFor, used - usedAtStill);
-            printThreads(self);
-            printStacks(self);
-            std::fprintf(stderr, "hang watchdog: %s failed: its threads stopped (above); aborting\n",
-                         testName(name, sizeof name));
-            std::fflush(stderr);
-            std::abort();
+        const double stillFor = std::chrono::duration<double>(at - stillSince).count();
+        if (stillFor < stillSeconds)
+            continue;
+        takeUsage(self, ownTask, now);
+        const double work = workBetween(atStill, now, stillFor);
+        if (work >= kIdleShare * stillFor) {
+            // Still working: the wait is judged again over the next stretch.
+            stillSince = at;
+            atStill = now;
+            continue;
         }
-        const double age = std::chrono::duration<double>(now - started).count();
-        if (lateSeconds > 0 && age >= lateSeconds && !lateTold) {
-            lateTold = true;
-            std::fprintf(stderr, "\nhang watchdog: the program still runs after %.0f s, in %s. Every thread:\n", age,
-                         testName(name, sizeof name));
-            printThreads(self);
-            printStacks(self);
-        }
+        std::fprintf(stderr,
+                     "\nhang watchdog: %s has stopped: its thread has waited in one futex wait (with no time "
+                     "limit) for %.1f s while the program's threads and the processes it started did %.2f s of "
+                     "work. Every thread:\n",
+                     testName(name, sizeof name), stillFor, work);
+        printThreads(self);
+        printStacks(self);
+        std::fprintf(stderr, "hang watchdog: %s failed: its threads stopped (above); aborting\n",
+                     testName(name, sizeof name));
+        std::fflush(stderr);
+        std::abort();
     }
 }
 
@@ -374,11 +454,10 @@ void startHangWatchdog()
         return;
     started = true;
     const double stillSeconds = secondsFromEnvironment("TQ_HANG_SECONDS", 30);
-    const double lateSeconds = secondsFromEnvironment("TQ_HANG_LATE_SECONDS", 240);
-    if (stillSeconds <= 0 && lateSeconds <= 0)
+    if (stillSeconds <= 0)
         return;
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestTracker);
-    std::thread(watch, stillSeconds, lateSeconds).detach();
+    std::thread(watch, stillSeconds).detach();
 }
 
 } // namespace tqtest

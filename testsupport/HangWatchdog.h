@@ -6,17 +6,15 @@
 // A test counts as stopped when its thread (the program's main thread) has waited in one futex
 // wait with no time limit (a mutex, a condition, a join) without once waking for
 // TQ_HANG_SECONDS (30 by default; 0 turns the watchdog off), while no thread of the program
-// waited for a child process to end and the program's threads and every process it started
-// used together less than a fiftieth of one core. A test that waits in a bounded poll, a sleep or
+// waited for a child process to end and the program's threads and every process it started did
+// together less than a tenth of one core's work (a thread that only wakes up briefly to look, a
+// silent sound output's pacing or a poll of a file at its end, does none). A test that waits in a bounded poll, a sleep or
 // a timed wait wakes or waits with a limit; one that waits on a child process, a server or an X
 // server waits in another call (a waitpid, a poll, a read), or joins a thread that does; one
 // that joins a busy thread, or waits for a child that works, sees that work counted: none of
 // them is stopped. Then the watchdog prints the test's name, each
 // thread's state and call, and every thread's stack (gdb -batch -p), and aborts the program,
 // which fails the test in CTest.
-//
-// It also prints every thread's stack, once, when the program still runs after
-// TQ_HANG_LATE_SECONDS (240 by default), shortly before CTest's limit ends it, and lets it go on.
 
 namespace tqtest {
 

@@ -151,6 +151,12 @@ int main(int argc, char** argv)
         QApplication::setApplicationName("TornquilTest");
         result = RUN_ALL_TESTS();
     }
+    if (GapWidening::enabled()) {
+        for (MeetingPoint point : {MeetingPoint::ListenerCall, MeetingPoint::FrameLock, MeetingPoint::BusLock})
+            std::fprintf(stderr, "gap widening: %s reached %llu times, %llu delayed\n", GapWidening::name(point),
+                         static_cast<unsigned long long>(GapWidening::reached(point)),
+                         static_cast<unsigned long long>(GapWidening::delayed(point)));
+    }
     if (ownDisplay > 0) {
         kill(ownDisplay, SIGTERM);
         waitpid(ownDisplay, nullptr, 0);
