@@ -65,6 +65,23 @@ TEST(HangFixture, TwoThreadsTakeTwoMutexesInOppositeOrder)
     other.join();
 }
 
+// The same beside a thread that keeps waking up to look, as a silent sound output's pacing
+// does a thousand times a second: it moves, but does no work.
+TEST(HangFixture, TwoThreadsDeadLockBesideAThreadThatKeepsLooking)
+{
+    std::atomic<bool> stop{false};
+    std::thread looking([&] {
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+    });
+    std::thread one(takeFirstThenSecond);
+    std::thread other(takeSecondThenFirst);
+    one.join();
+    other.join();
+    stop = true;
+    looking.join();
+}
+
 TEST(HangFixture, SleepsInABoundedPoll)
 {
     const auto end = std::chrono::steady_clock::now() + kWait;

@@ -1,6 +1,7 @@
 // The test main's hang watchdog (testsupport/HangWatchdog.h), on the cases of a program of its
 // own (tests/hang_fixture.cpp) run with a watchdog time of two seconds: a dead-lock of two
-// threads fails its test with both threads' stacks; a test that sleeps in a bounded poll, waits
+// threads fails its test with both threads' stacks, also beside a thread that keeps waking up
+// to look; a test that sleeps in a bounded poll, waits
 // out a timed wait, waits on a child process (itself or through a thread it joins) or joins a
 // busy thread, each for longer than that, passes.
 #include <QProcess>
@@ -45,23 +46,28 @@ class HangWatchdogPasses : public ::testing::TestWithParam<const char*> {};
 
 } // namespace
 
-TEST(HangWatchdog, FailsADeadLockWithEveryThreadsStack)
+class HangWatchdogFails : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HangWatchdogFails, ADeadLockWithEveryThreadsStack)
 {
-    const FixtureRun run = runFixture("TwoThreadsTakeTwoMutexesInOppositeOrder");
+    const std::string test = GetParam();
+    const FixtureRun run = runFixture(QString::fromStdString(test));
     ASSERT_TRUE(run.finished) << "the dead-locked test was not ended:\n" << run.output.toStdString();
     EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode;
     const std::string output = run.output.toStdString();
-    EXPECT_NE(output.find("hang watchdog: HangFixture.TwoThreadsTakeTwoMutexesInOppositeOrder has stopped"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("hang watchdog: HangFixture.TwoThreadsTakeTwoMutexesInOppositeOrder failed"), std::string::npos)
-        << output;
+    EXPECT_NE(output.find("hang watchdog: HangFixture." + test + " has stopped"), std::string::npos) << output;
+    EXPECT_NE(output.find("hang watchdog: HangFixture." + test + " failed"), std::string::npos) << output;
     // The thread list, then gdb's stacks: both threads in their takes, the test's in its join.
     EXPECT_NE(output.find("threads (id, name, state, kernel wait, call):"), std::string::npos) << output;
     EXPECT_NE(output.find("takeFirstThenSecond"), std::string::npos) << output;
     EXPECT_NE(output.find("takeSecondThenFirst"), std::string::npos) << output;
-    EXPECT_NE(output.find("TwoThreadsTakeTwoMutexesInOppositeOrder_Test::TestBody"), std::string::npos) << output;
+    EXPECT_NE(output.find(test + "_Test::TestBody"), std::string::npos) << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(DeadLocks, HangWatchdogFails,
+                         ::testing::Values("TwoThreadsTakeTwoMutexesInOppositeOrder",
+                                           "TwoThreadsDeadLockBesideAThreadThatKeepsLooking"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_P(HangWatchdogPasses, AWaitLongerThanItsTime)
 {
