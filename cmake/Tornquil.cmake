@@ -84,7 +84,9 @@ endfunction()
 #   Registers every test case of the program with CTest, one case per process. In a build with
 #   the gap widening (TQ_GAP_WIDENING) other than the sanitizer build, the test cases WIDENED
 #   names are registered a second time, named "<case>.widened" and labelled "widened", run with
-#   TQ_WIDEN_GAPS=1 (libcommon/threads/GapWidening.h) in the same CTest run as the others.
+#   TQ_WIDEN_GAPS=1 (libcommon/threads/GapWidening.h) in the same CTest run as the others,
+#   started first (a run without its cost data from an earlier one starts the costliest first),
+#   so that none of them, slower widened, ends the run late.
 function(tq_discover_tests target)
   cmake_parse_arguments(ARG "" "WIDENED" "" ${ARGN})
   gtest_discover_tests(${target}
@@ -108,6 +110,7 @@ function(tq_discover_tests target)
       PROPERTIES
         TIMEOUT 300
         LABELS widened
+        COST 1000
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
         ${ARG_UNPARSED_ARGUMENTS})
   endif()

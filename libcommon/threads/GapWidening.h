@@ -17,7 +17,7 @@
 // Only a build configured with TQ_GAP_WIDENING=ON carries it (the test command's builds); in
 // any other every function here does nothing, and nothing in the environment can delay the
 // program. In a build that carries it, it is off until enable(): the test main turns it on when
-// TQ_WIDEN_GAPS=1 is set (CTest runs a selection of tests a second time so, labelled
+// TQ_WIDEN_GAPS=1 is set (the program itself never does) (CTest runs a selection of tests a second time so, labelled
 // "widened"); TQ_WIDEN_GAPS_MAX_US, TQ_WIDEN_GAPS_ONE_IN and TQ_WIDEN_GAPS_SEED change the
 // longest delay, how often one is made and the seed, which the test main prints.
 
