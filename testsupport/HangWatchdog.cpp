@@ -404,8 +404,10 @@ void watch(double stillSeconds)
     constexpr double kIdleShare = 0.10;
     static Usage atStill;
     static Usage now;
+    // The stretch the test's thread has been still for, once it is (what its threads and
+    // processes had used then is taken only then: the test's thread mostly moves).
+    bool stretch = false;
     auto stillSince = std::chrono::steady_clock::now();
-    takeUsage(self, ownTask, atStill);
     MainThread last = mainThread(self);
     char name[512];
     for (;;) {
@@ -416,6 +418,11 @@ void watch(double stillSeconds)
                            !waitsForAChild(self);
         last = state;
         if (!still) {
+            stretch = false;
+            continue;
+        }
+        if (!stretch) {
+            stretch = true;
             stillSince = at;
             takeUsage(self, ownTask, atStill);
             continue;
