@@ -45,13 +45,9 @@ TEST(StreamSecrets, TheStoreKeepsSecretsByServiceAndAccount)
 TEST(StreamSecrets, AnUnreachableStoreKeepsSecretsInMemoryForTheRun)
 {
     struct Unreachable : CredentialStore::Backend {
-        bool read(const QString&, const QString&, QString&, bool& found) override
-        {
-            found = false;
-            return false;
-        }
-        bool write(const QString&, const QString&, const QString&) override { return false; }
-        bool remove(const QString&, const QString&) override { return false; }
+        void read(const QString&, const QString&, ReadDone done) override { done(StoredSecret()); }
+        void write(const QString&, const QString&, const QString&, ChangeDone done) override { done(false); }
+        void remove(const QString&, const QString&, ChangeDone done) override { done(false); }
     };
     CredentialStore::setBackend(std::make_unique<Unreachable>());
     CredentialStore::write("Tornquil", "CAMERA/CAM 3", "rtmp://u:p@h/live");
