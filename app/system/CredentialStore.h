@@ -20,7 +20,7 @@
 // plain text anywhere. At the application's end the queue is given a few seconds to reach the
 // store.
 //
-// Thread: the user-interface thread. One process-wide store.
+// Thread: the user-interface thread (a backend's done from any). One process-wide store.
 
 #include <QHash>
 #include <QList>
